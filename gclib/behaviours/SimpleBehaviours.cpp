@@ -64,22 +64,22 @@ void RegisterSimpleBehaviours() {
 
 LodSelectionBehaviour::LodSelectionBehaviour() {
   m_uiExecutionFlags = IF_INSIDE_HORIZ_FOV;
-  m_Controllers.Reserve(16);
+  m_Models.Reserve(16);
 }
 
-LodSelectionBehaviour::~LodSelectionBehaviour() { m_Controllers.Free(); }
+LodSelectionBehaviour::~LodSelectionBehaviour() { m_Models.Free(); }
 
 void LodSelectionBehaviour::Collect() {
-  m_Controllers.Clear();
+  m_Models.Clear();
   for (GraphicItem* item : m_GraphicItems) {
     for (int i = 0; i < item->GetObjectCount(); ++i) {
-      KIV::CObject3d* object = item->GetObject(i);
-      if (!IsLodModelClass(object->GetClassID())) continue;
-      if (BufferController* controller = GetBufferController(object)) m_Controllers.PushBack(controller);
+      const GraphicItem::ObjectEntry& entry = item->GetObjectEntry(i);
+      if (!IsLodModelClass(entry.object->GetClassID()) || GetBufferController(entry.object) == nullptr) continue;
+      m_Models.PushBack(LodModel{entry.object, entry.keptController});
     }
   }
   m_Walks.clear();
-  m_Walks.resize(static_cast<size_t>(m_Controllers.Count()));
+  m_Walks.resize(static_cast<size_t>(m_Models.Count()));
   m_bItemsChanged = false;
 }
 
@@ -87,16 +87,16 @@ void LodSelectionBehaviour::Reset() { Collect(); }
 
 void LodSelectionBehaviour::Update(BehaviourInput* input) {
   if (m_bItemsChanged) Collect();
-  if (m_Controllers.IsEmpty() || input == nullptr) return;
+  if (m_Models.IsEmpty() || input == nullptr) return;
   for (int v = 0; v < input->m_iViewCount && v < BehaviourInput::kMaxViews; ++v) {
     KIV::int32 level = static_cast<KIV::int32>(m_LodInfo.m_uiForcedLodLevel);
     if (!m_LodInfo.m_bForceLodLevel) {
       level = input->m_iRequestedLod[v] == -1 ? KIV::CLODModel3d::LODLEVEL_AUTO : input->m_iRequestedLod[v];
     }
-    for (int c = 0; c < m_Controllers.Count(); ++c) {
-      BufferController* controller = m_Controllers[c];
-      KIV::CObject3d* object = controller->GetOwner();
-      if (object == nullptr) continue;
+    for (int c = 0; c < m_Models.Count(); ++c) {
+      KIV::CObject3d* object = m_Models[c].object;
+      BufferController* controller = m_Models[c].controller.For(object);
+      if (controller == nullptr) continue;
       controller->m_uiLodSlot = controller->GetManager()->StoreLod(object, controller->m_uiLodSlot, level, v);
       if (!m_bRecursive) continue;
       LodWalk& walk = m_Walks[static_cast<size_t>(c)];
@@ -128,14 +128,14 @@ void LodSelectionBehaviour::SetForcedLod(KIV::uint32 level, bool automatic) {
 }
 
 KIV::int32 LodSelectionBehaviour::GetNumLods() const {
-  if (m_Controllers.IsEmpty()) return -1;
-  const auto* model = KIV::CachedDynamicCast<const KIV::CLODModel3d>(m_Controllers[0]->GetOwner());
+  if (m_Models.IsEmpty()) return -1;
+  const auto* model = KIV::CachedDynamicCast<const KIV::CLODModel3d>(m_Models[0].object);
   return model != nullptr ? model->GetNumLODs() : -1;
 }
 
 KIV::int32 LodSelectionBehaviour::GetLodLevelBySquareDistance(float squareDistance, float projectionFactor) const {
-  if (m_Controllers.IsEmpty()) return -1;
-  const auto* model = KIV::CachedDynamicCast<const KIV::CLODModel3d>(m_Controllers[0]->GetOwner());
+  if (m_Models.IsEmpty()) return -1;
+  const auto* model = KIV::CachedDynamicCast<const KIV::CLODModel3d>(m_Models[0].object);
   return model != nullptr ? model->GetLODLevelBySquareDistance(squareDistance, projectionFactor) : -1;
 }
 

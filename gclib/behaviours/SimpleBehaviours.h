@@ -121,7 +121,7 @@ class LodSelectionBehaviour : public GraphicBehaviourInterface {
   const LodInfo& GetLodInfo() const { return m_LodInfo; }
   bool IsRecursive() const { return m_bRecursive; }
   void SetRecursive(bool recursive) { m_bRecursive = recursive; }
-  int GetControllerCount() const { return m_Controllers.Count(); }
+  int GetControllerCount() const { return m_Models.Count(); }
 
  private:
   void Collect();
@@ -138,8 +138,13 @@ class LodSelectionBehaviour : public GraphicBehaviourInterface {
 
   LodInfo m_LodInfo;
   bool m_bRecursive = true;
-  KIV::CGrowableArray<BufferController*> m_Controllers;
-  std::vector<LodWalk> m_Walks;  // one for each controller
+  // The level-of-detail objects of the items, each with its buffer controller.
+  struct LodModel {
+    KIV::CObject3d* object = nullptr;
+    KeptBufferController controller;
+  };
+  KIV::CGrowableArray<LodModel> m_Models;
+  std::vector<LodWalk> m_Walks;  // one for each model
 };
 
 class LodBehaviourDebug : public GraphicBehaviourInterface {

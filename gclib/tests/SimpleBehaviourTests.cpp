@@ -274,6 +274,42 @@ TEST_F(BehaviourTest, LodSelectionFollowsEveryHierarchyChangeBetweenUpdates) {
   late->Release();
 }
 
+// The behaviour keeps each model's buffer controller from its collection: a model that replaced or
+// dropped it since must still get its levels, through the controller it has now.
+TEST_F(BehaviourTest, LodSelectionStoresThroughTheControllerAModelHasAfterOneIsReplacedOrRemoved) {
+  struct Case {
+    const char* name;
+    void (*change)(KIV::CObject3d* model);
+  };
+  const Case cases[] = {
+      {"replaced", [](KIV::CObject3d* model) { GCLib::CreateBufferController(model); }},
+      {"removed", [](KIV::CObject3d* model) { model->RemoveController(GCLib::BufferController::kClassId); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char name[16];
+    std::snprintf(name, sizeof name, "m%d", n++);
+    auto* lod = static_cast<GCLib::LodSelectionBehaviour*>(Add(GCLib::LodSelectionBehaviour::kClassId, name));
+    auto* model = Object<KIV::CLODModel3d>(name);
+    Item(lod, name);
+    ASSERT_TRUE(lod->Attach(component.get()));
+    BehaviourInput input(1);
+    input.m_iRequestedLod[0] = 1;
+    lod->Update(&input);
+    ASSERT_EQ(lod->GetControllerCount(), 1);
+    manager->Synchronise();
+
+    c.change(model);
+    input.m_iRequestedLod[0] = 2;
+    lod->Update(&input);
+    EXPECT_EQ(manager->GetLodCount(manager->GetLodWriteHalf()), 1);
+    manager->Synchronise();
+    manager->ApplyLodView(0);
+    EXPECT_EQ(model->GetActiveLOD(), 2);
+  }
+}
+
 TEST_F(BehaviourTest, AnItemAddedAfterAttachIsCollectedAtTheNextUpdate) {
   auto* lod = static_cast<GCLib::LodSelectionBehaviour*>(Add(GCLib::LodSelectionBehaviour::kClassId, "Lod"));
   Object("Plain");
