@@ -252,7 +252,8 @@ void RenderOnTexture::Begin(KIV::CRenderDevice* device, KIV::ITexture* target, K
 
 void RenderOnTexture::End(KIV::CRenderDevice* device, KIV::ITexture*, KIV::CRenderDeviceStateContext&,
                           KIV::CCamera* camera) {
-  if (device == nullptr) return;
+  // An end recorded a frame after its begin finds nothing open: that list ended the begin's scene.
+  if (device == nullptr || m_open.empty()) return;
   EndLast(device, camera);
 }
 

@@ -252,6 +252,31 @@ TEST_F(ReplayTest, RenderToTextureLeftOpenIsEndedWithTheList) {
   target->Release();
 }
 
+// An end recorded in the list after its begin's finds the begin's scene already ended with that list:
+// it ends no scene, resolves nothing and gives no camera update back.
+TEST_F(ReplayTest, RenderToTextureEndedInTheNextListEndsNoScene) {
+  KIV::ITexture* target = device->CreateTexture(0, "rtt", 256, 128, 1, 0, CRenderDevice::kUsageRenderTarget);
+  KIV::CCamera* camera = KIV::CCameraManager::Create(0, 0);
+  renderer.BeginRenderToTexture(target, camera, nullptr);
+  ASSERT_TRUE(Quad(texture));
+  const auto first = Replay();
+  EXPECT_EQ(Calls(first, "BeginScene").size(), 1u);
+  EXPECT_EQ(Calls(first, "EndScene").size(), 1u);
+  renderer.EndRenderToTexture();
+  ASSERT_TRUE(Quad(texture));
+  const auto second = Replay();
+  EXPECT_TRUE(Calls(second, "EndScene").empty());
+  EXPECT_TRUE(Calls(second, "Resolve").empty());
+  EXPECT_TRUE(Calls(second, "EndCameraUpdate").empty());
+  EXPECT_FALSE(device->IsInScene());
+  const auto draws = Calls(second, "DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].target, nullptr);
+  renderer.BeginFrame();
+  camera->Release();
+  target->Release();
+}
+
 TEST_F(ReplayTest, ViewportMaskChoosesTheCommandsOfACamera) {
   const float tri[6] = {0, 0, 1, 0, 0, 1};
   const KIV::GColor white(255, 255, 255, 255);
