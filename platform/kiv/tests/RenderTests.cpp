@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -606,6 +607,38 @@ TEST(AfterFX, EachOperationKeepsItsOwnCountAndLastValues) {
   EXPECT_EQ(fx->GetCallCount("AB"), 1);
   EXPECT_EQ(fx->GetOperations().size(), 15u);
   EXPECT_EQ(fx->GetCallCount("Never"), 0);
+  fx->Release();
+}
+
+// A numbered operation is noted under its name, a space and the number as written in decimal, for
+// every sign and width of number and for a name too long to be made on the stack.
+TEST(AfterFX, ANumberedOperationIsNotedUnderItsNameAndNumber) {
+  struct Probe : AfterFXBase {
+    Probe() : AfterFXBase(1) {}
+    using AfterFXBase::NoteNumbered;
+  };
+  Probe* fx = NewObject<Probe>();
+  const std::string longName(80, 'L');
+  const struct {
+    const char* operation;
+    int number;
+    std::string expected;
+  } cases[] = {{"Op", 0, "Op 0"},
+               {"Op", 7, "Op 7"},
+               {"Op", 12, "Op 12"},
+               {"Op", -3, "Op -3"},
+               {"Op", INT_MIN, "Op -2147483648"},
+               {"Op", INT_MAX, "Op 2147483647"},
+               {"ExactlyFiftyOneCharactersLongOperationNameForTheEnd", INT_MIN,
+                "ExactlyFiftyOneCharactersLongOperationNameForTheEnd -2147483648"},
+               {longName.c_str(), 5, longName + " 5"}};
+  float value = 0.0f;
+  for (const auto& c : cases) {
+    fx->NoteNumbered(c.operation, c.number, {++value});
+    EXPECT_EQ(fx->GetCallCount(c.expected.c_str()), 1) << c.expected;
+    EXPECT_EQ(fx->GetLast(c.expected.c_str()), std::vector<float>{value}) << c.expected;
+  }
+  EXPECT_EQ(fx->GetOperations().size(), std::size(cases));
   fx->Release();
 }
 

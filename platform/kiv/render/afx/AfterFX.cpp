@@ -1,6 +1,8 @@
 #include "kiv/render/afx/AfterFX.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
@@ -52,6 +54,20 @@ void AfterFXBase::Note(const char* operation, std::initializer_list<float> value
   }
   ++record->count;
   record->last.assign(values.begin(), values.end());
+}
+
+void AfterFXBase::NoteNumbered(const char* operation, int number, std::initializer_list<float> values) {
+  char name[64];
+  const size_t length = std::strlen(operation);
+  // Room for the space, the longest number and the terminator.
+  if (length + 13 > sizeof name) {
+    Note((std::string(operation) + " " + std::to_string(number)).c_str(), values);
+    return;
+  }
+  std::memcpy(name, operation, length);
+  name[length] = ' ';
+  *std::to_chars(name + length + 1, name + sizeof name - 1, number).ptr = '\0';
+  Note(name, values);
 }
 
 AfxTextureSlots::~AfxTextureSlots() {

@@ -50,6 +50,8 @@ class KIV_API AfterFXBase : public Object {
 
  protected:
   void Note(const char* operation, std::initializer_list<float> values);
+  // Notes under "<operation> <number>", the name made on the stack: these are set every frame.
+  void NoteNumbered(const char* operation, int number, std::initializer_list<float> values);
 
  private:
   struct Record {
@@ -172,10 +174,10 @@ class KIV_API AFX_EffectBased_Rain : public AfterFXBase {
   AFX_EffectBased_Rain() : AfterFXBase(kKind) {}
   void Update(float value, float step) { Note("Update", {value, step}); }
   void SetRainDirection(int layer, const float* direction, float speed, float intensity) {
-    Note(Layer("SetRainDirection", layer).c_str(), {direction[0], direction[1], direction[2], speed, intensity});
+    NoteNumbered("SetRainDirection", layer, {direction[0], direction[1], direction[2], speed, intensity});
   }
   void SetRainScale(int layer, const float* scale, float distance) {
-    Note(Layer("SetRainScale", layer).c_str(), {scale[0], scale[1], distance});
+    NoteNumbered("SetRainScale", layer, {scale[0], scale[1], distance});
   }
   void SetLightningDensity(float density) { Note("SetLightningDensity", {density}); }
   void SetLightningAmbient(float ambient) { Note("SetLightningAmbient", {ambient}); }
@@ -191,7 +193,6 @@ class KIV_API AFX_EffectBased_Rain : public AfterFXBase {
 
  private:
   AfxTextureSlots m_inputs;
-  static std::string Layer(const char* name, int layer) { return std::string(name) + " " + std::to_string(layer); }
 };
 
 class KIV_API AFX_EffectBased_Flare : public AfterFXBase {
@@ -242,8 +243,8 @@ class KIV_API AFX_EffectBased_Flare : public AfterFXBase {
   ITexture* GetDepthTexture() const { return m_inputs.Get(0); }
   // The rectangle a viewport's radial glow is blurred in.
   void SetBlurViewport(int viewport, bool blur, const SViewport& rect) {
-    Note(("SetBlurViewport " + std::to_string(viewport)).c_str(),
-         {blur ? 1.0f : 0.0f, float(rect.x), float(rect.y), float(rect.width), float(rect.height)});
+    NoteNumbered("SetBlurViewport", viewport,
+                 {blur ? 1.0f : 0.0f, float(rect.x), float(rect.y), float(rect.width), float(rect.height)});
   }
   // Draws the objects that hide the sun into the occlusion pass (called by the render while set).
   using OccluderCallback = void (*)(CRenderDevice* device, void* data);
@@ -293,7 +294,7 @@ class KIV_API AFX_EffectBased_Bloom : public AfterFXBase {
     Note("SetBloomParameters", {start, desat, gamma, strength, texelStep, float(viewport)});
   }
   void SetUserSourceMultiplier(int source, float multiplier, uint32 viewport) {
-    Note(("SetUserSourceMultiplier " + std::to_string(source)).c_str(), {multiplier, float(viewport)});
+    NoteNumbered("SetUserSourceMultiplier", source, {multiplier, float(viewport)});
   }
   void SetHaloUserSourceParameters(float first, float last, float linearity, float halo, float downsample, int levels,
                                    int flag, uint32 viewport) {
