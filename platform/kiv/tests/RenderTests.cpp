@@ -581,13 +581,14 @@ TEST(AfterFX, EachOperationKeepsItsOwnCountAndLastValues) {
   };
   Probe* fx = NewObject<Probe>();
   char buffer[32];
+  constexpr int kNames = 40;  // more than it keeps at hand
   for (int round = 0; round < 3; ++round) {
-    for (int n = 0; n < 12; ++n) {
+    for (int n = 0; n < kNames; ++n) {
       std::snprintf(buffer, sizeof buffer, "Op%d", n);
       fx->Note(buffer, {float(round), float(n)});
     }
   }
-  for (int n = 0; n < 12; ++n) {
+  for (int n = 0; n < kNames; ++n) {
     std::snprintf(buffer, sizeof buffer, "Op%d", n);
     EXPECT_EQ(fx->GetCallCount(buffer), 3) << buffer;
     EXPECT_EQ(fx->GetLast(buffer), (std::vector<float>{2.0f, float(n)})) << buffer;
@@ -605,8 +606,38 @@ TEST(AfterFX, EachOperationKeepsItsOwnCountAndLastValues) {
   EXPECT_EQ(fx->GetCallCount("B"), 2);
   EXPECT_EQ(fx->GetLast("B"), std::vector<float>{5.0f});
   EXPECT_EQ(fx->GetCallCount("AB"), 1);
-  EXPECT_EQ(fx->GetOperations().size(), 15u);
+  EXPECT_EQ(fx->GetOperations().size(), kNames + 3u);
   EXPECT_EQ(fx->GetCallCount("Never"), 0);
+  fx->Release();
+}
+
+// Names noted in one order frame after frame, then in other orders, with names left out, new ones
+// put in and the buffer's text changed where the next name was expected: every note lands in the
+// record of its own name, as a plain map of counts and last values says.
+TEST(AfterFX, NotesInAnyOrderLandInTheRecordsOfTheirNames) {
+  struct Probe : AfterFXBase {
+    Probe() : AfterFXBase(1) {}
+    using AfterFXBase::Note;
+  };
+  Probe* fx = NewObject<Probe>();
+  const std::vector<std::vector<std::string>> frames = {
+      {"A", "B", "C"}, {"A", "B", "C"}, {"C", "A", "B"}, {"B"},           {"A", "X", "B", "C"},
+      {"A", "X", "B"}, {"AB", "A"},     {"C", "C", "C"}, {"A", "B", "C"}, {"B", "A"}};
+  std::map<std::string, std::pair<int, float>> expected;
+  char buffer[8];
+  float value = 0.0f;
+  for (const auto& frame : frames) {
+    for (const std::string& name : frame) {
+      std::snprintf(buffer, sizeof buffer, "%s", name.c_str());
+      fx->Note(buffer, {++value});
+      expected[name] = {expected[name].first + 1, value};
+    }
+  }
+  for (const auto& [name, record] : expected) {
+    EXPECT_EQ(fx->GetCallCount(name.c_str()), record.first) << name;
+    EXPECT_EQ(fx->GetLast(name.c_str()), std::vector<float>{record.second}) << name;
+  }
+  EXPECT_EQ(fx->GetOperations().size(), expected.size());
   fx->Release();
 }
 

@@ -36,22 +36,28 @@ std::vector<std::string> AfterFXBase::GetOperations() const {
   return names;
 }
 
-void AfterFXBase::Note(const char* operation, std::initializer_list<float> values) {
-  const std::string_view name(operation);
-  Record* record = nullptr;
-  for (const RecentRecord& recent : m_recent) {
-    if (recent.name != nullptr && *recent.name == name) {
-      record = recent.record;
-      break;
+AfterFXBase::Record* AfterFXBase::FindRecord(std::string_view name) {
+  int slot = -1;
+  if (m_recentCount > 0 && *m_recent[m_nextRecent].name == name) {
+    slot = m_nextRecent;
+  } else {
+    for (int i = 0; i < m_recentCount && slot < 0; ++i) {
+      if (*m_recent[i].name == name) slot = i;
     }
   }
-  if (record == nullptr) {
+  if (slot < 0) {
     auto it = m_records.find(name);
     if (it == m_records.end()) it = m_records.emplace(name, Record{}).first;
-    record = &it->second;
-    m_recent[m_nextRecent] = {&it->first, record};
-    m_nextRecent = (m_nextRecent + 1) % kRecentRecords;
+    // A full list gives up the slot that was expected, so the names noted in turn stay in turn.
+    slot = m_recentCount < kRecentRecords ? m_recentCount++ : m_nextRecent;
+    m_recent[slot] = {&it->first, &it->second};
   }
+  m_nextRecent = (slot + 1) % m_recentCount;
+  return m_recent[slot].record;
+}
+
+void AfterFXBase::Note(const char* operation, std::initializer_list<float> values) {
+  Record* record = FindRecord(std::string_view(operation));
   ++record->count;
   record->last.assign(values.begin(), values.end());
 }

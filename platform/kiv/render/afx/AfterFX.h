@@ -62,15 +62,18 @@ class KIV_API AfterFXBase : public Object {
   uint32 m_mode = 0;
   // Found by the caller's text: a note of a name already kept makes no string.
   std::map<std::string, Record, std::less<>> m_records;
-  // The records of the last names noted (records are never removed), tried before the map by their
-  // text: an effect is given the same few operations every frame.
+  // Records in the order their names were noted (records are never removed), tried before the map by
+  // their text, the one after the last note's first: an effect is given the same operations in the
+  // same order every frame.
   struct RecentRecord {
     const std::string* name = nullptr;
     Record* record = nullptr;
   };
-  static constexpr int kRecentRecords = 8;
+  static constexpr int kRecentRecords = 32;
   RecentRecord m_recent[kRecentRecords];
-  int m_nextRecent = 0;
+  int m_recentCount = 0;
+  int m_nextRecent = 0;  // the slot tried first
+  Record* FindRecord(std::string_view name);
 };
 
 // Holds a reference to each texture it is given (slot by slot) and drops it on replacement.
