@@ -190,9 +190,13 @@ RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first,
   m_list.count = 0;
   m_list.items = nullptr;
   if (m_pObjects == nullptr || m_records.empty()) return &m_list;
-  float view[16];
+  double column[4] = {};
   const bool haveView = camera != nullptr;
-  if (haveView) KIV::CCamera::ComputeViewMatrix(camera->GetWorldMatrix(), view);
+  if (haveView) {
+    float view[16];
+    KIV::CCamera::ComputeViewMatrix(camera->GetWorldMatrix(), view);
+    for (int k = 0; k < 4; ++k) column[k] = view[2 + 4 * k];
+  }
   const int last = std::min(LastObject(filter, first), static_cast<int>(m_records.size()));
   for (int i = std::max(first, 0); i < last; ++i) {
     PlugInObjectRecord* record = m_records[static_cast<size_t>(i)].get();
@@ -200,7 +204,7 @@ RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first,
     // One product serves the depth and the level: nothing moves while the list is made.
     float scratch[16];
     const float* world = record->object->World(scratch);
-    record->depthKey = DepthKey(DepthIn(world, record->object->GetLocalBoundingSphere(), haveView ? view : nullptr));
+    record->depthKey = DepthKey(DepthIn(world, record->object->GetLocalBoundingSphere(), haveView ? column : nullptr));
     record->visible = 1;
     AppendItems(record, LevelOf(*record, camera, world), true, m_items);
   }

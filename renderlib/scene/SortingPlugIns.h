@@ -77,11 +77,18 @@ class CWRSPlugInInterface {
   // without clearing its negative zeros first: a zero depth of either sign makes one key, and no
   // other value can come out of them.
   static double DepthIn(const float* world, const float* c, const float* view) {
+    if (view == nullptr) return DepthIn(world, c, static_cast<const double*>(nullptr));
+    const double column[4] = {view[2], view[6], view[10], view[14]};
+    return DepthIn(world, c, column);
+  }
+  // The same with the view matrix's depth column (elements 2, 6, 10 and 14) made doubles, as the
+  // products above make them, once for a whole list.
+  static double DepthIn(const float* world, const float* c, const double* column) {
     const double wx = c[0] * world[0] + c[1] * world[4] + c[2] * world[8] + world[12];
     const double wy = c[0] * world[1] + c[1] * world[5] + c[2] * world[9] + world[13];
     const double wz = c[0] * world[2] + c[1] * world[6] + c[2] * world[10] + world[14];
-    if (view == nullptr) return wz;
-    return wx * view[2] + wy * view[6] + wz * view[10] + view[14];
+    if (column == nullptr) return wz;
+    return wx * column[0] + wy * column[1] + wz * column[2] + column[3];
   }
 
  protected:

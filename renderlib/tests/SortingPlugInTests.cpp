@@ -13,6 +13,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
+#include "kiv/render/Camera.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/RenderObjects.h"
@@ -306,6 +307,39 @@ TEST_F(SortingFixture, TheNextFrameSeesObjectsParentsAndLinksThatMoved) {
     EXPECT_EQ(Names(sort->GetRenderList(nullptr, 0, nullptr, nullptr)), step.order);
   }
   holder->Release();
+}
+
+// With a camera, an object's depth is its distance along the camera's forward axis from the camera:
+// cameras turned and moved give the keys of those distances, worked out by hand.
+TEST_F(SortingFixture, TheDepthIsMeasuredAlongTheCamerasForwardAxis) {
+  const float place[3][2] = {{0, 1}, {3, 2}, {-2, 3}};  // x, z of a, b, c
+  for (int i = 0; i < 3; ++i) {
+    const char name[2] = {static_cast<char>('a' + i), '\0'};
+    KIV::CObject3d* object = Add(name, place[i][1]);
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, place[i][0], 0, place[i][1], 1};
+    object->SetLocalMatrix(m);
+  }
+  struct Case {
+    const char* what;
+    float pose[16];  // the camera's rows: its axes, then its place
+    double depth[3];
+  };
+  const Case cases[] = {
+      {"turned round at z 5", {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 5, 1}, {4, 3, 2}},
+      {"facing +x at x 1", {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1}, {-1, 2, -3}},
+      {"moved back along z", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 4, -2, 1}, {3, 4, 5}},
+  };
+  std::unique_ptr<CWRSPlugInInterface> sort(
+      CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, RenderLib::CSortMeshesByDist::kClassId));
+  sort->SetObjects(&objects);
+  KIV::CCamera* camera = KIV::CCameraManager::Create(0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    camera->SetLocalMatrix(c.pose);
+    ASSERT_EQ(sort->GetRenderList(nullptr, 0, nullptr, camera)->count, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(sort->GetRecord(i)->depthKey, CWRSPlugInInterface::DepthKey(c.depth[i])) << i;
+  }
+  camera->Release();
 }
 
 // Each product of the world matrix is a sum cleared first: terms that are all negative zeros give +0,
