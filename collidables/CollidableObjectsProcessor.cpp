@@ -258,14 +258,17 @@ void CollidableObjectsPoolProcessor::SyncGraphics(CGameWorld* world) {
   for (PoolSlot& slot : m_activeObjects) {
     if (slot.body == nullptr || slot.object == nullptr) continue;
     CDeformableCollidableObj3d& object = *slot.object;
+    const bool kinematic = slot.body->IsKinematic();
+    bool sync = !slot.body->IsStatic() && slot.body->IsActive();
+    const bool isTrigger = (slot.body->GetBehaviourMask() & trigger) != 0;
+    // Only a moving body, a kinematic one or a trigger can be synced: the others (most of the pool,
+    // at rest) need not have their matrix read.
+    if (!sync && !kinematic && !isTrigger) continue;
     KIV::GMatrix bodyMatrix;
     slot.body->GetMatrix(bodyMatrix);
     const KIV::GMatrix& drawn = object.GetCurrentTransform();
     const float* scale = object.GetScale();
-    bool sync = false;
-    if (slot.body->IsKinematic() && std::fabs(bodyMatrix.m[3][1] - drawn.m[3][1]) > 0.00002f) sync = true;
-    if (!slot.body->IsStatic() && slot.body->IsActive()) sync = true;
-    const bool isTrigger = (slot.body->GetBehaviourMask() & trigger) != 0;
+    if (kinematic && std::fabs(bodyMatrix.m[3][1] - drawn.m[3][1]) > 0.00002f) sync = true;
     if (!sync && isTrigger) {
       const float up = scale[1] > 0.01f ? drawn.m[1][1] / scale[1] : drawn.m[1][1];
       if (std::fabs(bodyMatrix.m[1][1] - up) > 0.002f) sync = true;

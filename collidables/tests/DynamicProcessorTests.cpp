@@ -164,6 +164,62 @@ TEST_F(DynamicProcessorTest, StaticAndTriggerBodiesAreNeverTracked) {
   }
 }
 
+// A body whose state and matrix a test sets.
+struct StubBody : Physics::Object {
+  bool isStatic = false, kinematic = false, active = false;
+  KIV::GMatrix matrix = KIV::GMatrix::IDENTITY;
+  void GetMatrix(KIV::GMatrix& out) const override { out = matrix; }
+  bool IsStatic() const override { return isStatic; }
+  bool IsKinematic() const override { return kinematic; }
+  bool IsActive() const override { return active; }
+};
+
+// The drawn pose follows a body that is awake and not static, a kinematic one that changed height, or
+// a trigger tipped over, whatever else it is; any other body keeps its drawn pose, however its
+// matrix moved.
+TEST_F(DynamicProcessorTest, TheDrawnPoseFollowsOnlyBodiesThatMayHaveMoved) {
+  const KIV::uint64 trigger = Physics::g_collisionCategoryTrigger.mask;
+  const struct {
+    const char* what;
+    bool isStatic, kinematic, active, isTrigger, tipped;
+    bool follows;
+  } cases[] = {{"asleep, lifted", false, false, false, false, false, false},
+               {"static and awake, lifted", true, false, true, false, false, false},
+               {"asleep, tipped", false, false, false, false, true, false},
+               {"awake, lifted", false, false, true, false, false, true},
+               {"kinematic asleep, lifted", false, true, false, false, false, true},
+               {"static and kinematic, lifted", true, true, false, false, false, true},
+               {"a trigger asleep, tipped", false, false, false, true, true, true},
+               {"a static trigger, tipped", true, false, false, true, true, true},
+               {"a trigger asleep, lifted", false, false, false, true, false, false}};
+  MakeCones(1, 1);
+  CollidablePoolSlot& slot = m_processor->GetActiveObjects()[Instance(0).CollidableObjectIndex];
+  Physics::Object* const real = slot.body;
+  StubBody stub;
+  slot.body = &stub;
+  CDeformableCollidableObj3d& object = *Instance(0).object;
+  const KIV::GMatrix start = object.GetCurrentTransform();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    object.SetScaledTransform(start);
+    const KIV::GMatrix before = object.GetCurrentTransform();
+    stub.isStatic = c.isStatic;
+    stub.kinematic = c.kinematic;
+    stub.active = c.active;
+    stub.SetBehaviourMask(c.isTrigger ? trigger : 0);
+    stub.matrix = start;
+    if (c.tipped) {
+      stub.matrix.m[1][1] = 0.0f;
+    } else {
+      stub.matrix.m[3][1] += 1.0f;
+    }
+    m_processor->SyncGraphics(nullptr);
+    const KIV::GMatrix& pose = object.GetCurrentTransform();
+    EXPECT_EQ(pose.m[3][1] != before.m[3][1] || pose.m[1][1] != before.m[1][1], c.follows);
+  }
+  slot.body = real;
+}
+
 TEST_F(DynamicProcessorTest, AHugePoolIsNoLargerThanItsObjects) {
   MakeCones(3, 1 << 30);
   EXPECT_EQ(m_processor->GetPoolSize(), 3);
