@@ -217,10 +217,14 @@ namespace {
   __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(s[0]), _mm_loadu_ps(world)), _mm_mul_ps(_mm_set1_ps(s[1]), _mm_loadu_ps(world + 4)));
   sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(s[2]), _mm_loadu_ps(world + 8)));
   _mm_storeu_ps(centre, _mm_add_ps(sum, _mm_loadu_ps(world + 12)));
+  // The square root instruction itself, without the library's test for a negative argument (made
+  // only to set errno): the same correctly rounded root, and a NaN radius compares alike either way.
+  const float squared = world[0] * world[0] + world[1] * world[1] + world[2] * world[2];
+  const float scale = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(squared)));
 #else
   for (int c = 0; c < 3; ++c) centre[c] = s[0] * world[c] + s[1] * world[4 + c] + s[2] * world[8 + c] + world[12 + c];
-#endif
   const float scale = std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
+#endif
   return frustum.IsSphereVisible(centre, s[3] * scale);
 }
 }  // namespace
