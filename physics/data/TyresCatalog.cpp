@@ -331,7 +331,10 @@ class TyresCollectionReader : public XMLParser {
 
 bool TyresCatalog::Read(const char* fileName) {
   TyresSpecificationReader reader(*this);
-  return !reader.ParseFile(XMLParser::PathText(fileName != nullptr ? fileName : ""));
+  const bool failed = !reader.ParseFile(XMLParser::PathText(fileName != nullptr ? fileName : ""));
+  // Tyres read before a failure stay too: the wheels look theirs up again either way.
+  m_observers.Notify([](TyresCatalogObserver& observer) { observer.OnTyresCatalogChanged(); });
+  return failed;
 }
 
 TyresCatalogCollection::~TyresCatalogCollection() {

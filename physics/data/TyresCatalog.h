@@ -156,7 +156,8 @@ class TyresCatalog {
   TyresCatalog(const TyresCatalog&) = delete;
   TyresCatalog& operator=(const TyresCatalog&) = delete;
 
-  // Reads a "TyresSpecification" file; true on failure. Tyres read before a failure stay.
+  // Reads a "TyresSpecification" file; true on failure. Tyres read before a failure stay. The
+  // observers hear of every read, failed or not.
   bool Read(const char* fileName);
 
   TyreProperties* FindTyre(const CObjectId& id);

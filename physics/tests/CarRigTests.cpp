@@ -15,11 +15,13 @@
 #include "physics/drivetrain/Engine.h"
 #include "physics/drivetrain/TransmissionPart.h"
 #include "physics/input/CarInputHandler.h"
+#include "physics/data/TyresCatalog.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/tests/support/BuggyRigTest.h"
 #include "physics/tests/support/VehicleRig.h"
+#include "physics/wheels/Wheel.h"
 #include "physics/world/World.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -131,6 +133,44 @@ TEST_F(CarRigTest, ATreeNamingAMissingWheelLeavesTheEngineUncoupled) {
   record->SecondPart = nullptr;
   car.ApplyProperties(m_tuning);
   EXPECT_EQ(car.GetTransmission(), nullptr);
+}
+
+// A read of the catalog is heard by the wheels: an axle whose tyre the catalog lacked takes it once
+// a read adds it, and the other axle keeps its own.
+TEST_F(CarRigTest, WheelsLookTheirTyreUpAgainAfterTheCatalogIsRead) {
+  m_tuning.m_front.tyre = CObjectId("MXHard");
+  MakeRig();
+  Vehicle& car = Car();
+  TyresCatalog* catalog = car.GetTyreType();
+  ASSERT_NE(catalog, nullptr);
+  const TyreProperties* soft = catalog->FindTyre(CObjectId("MXSoft"));
+  ASSERT_EQ(catalog->FindTyre(CObjectId("MXHard")), nullptr);
+  for (KIV::uint32 i = 0; i < 4; ++i) ASSERT_EQ(car.GetWheel(i)->GetTyreProperties(), soft) << i;
+
+  ASSERT_TRUE(MakeImage("Hard.xml",
+                        "<TyresSpecification><Tyre name=\"MXHard\"><Terrain name=\"DIRT\" condition=\"Dry\" "
+                        "isDefault=\"true\"><Grip><LongitudinalGrip gripPeak=\"1.6\" slipThreshold=\"0.12\" "
+                        "gripReduction=\"0.3\"/></Grip></Terrain></Tyre></TyresSpecification>"));
+  ASSERT_FALSE(catalog->Read("Hard.xml"));
+  const TyreProperties* hard = catalog->FindTyre(CObjectId("MXHard"));
+  ASSERT_NE(hard, nullptr);
+  const Wheel* front[] = {car.GetWheel(0), car.GetWheel(2)};
+  const Wheel* rear[] = {car.GetWheel(1), car.GetWheel(3)};
+  for (const Wheel* wheel : front) EXPECT_EQ(wheel->GetTyreProperties(), hard);
+  for (const Wheel* wheel : rear) EXPECT_EQ(wheel->GetTyreProperties(), soft);
+
+  m_rig->Place(128.0f, 200.0f);
+  for (int i = 0; i < 30; ++i) m_rig->Step();
+  for (const Wheel* wheel : front) {
+    EXPECT_FLOAT_EQ(wheel->GetCurrentTerrainTyreProperties().m_grip.longitudinalGrip.peakValue, 1.6f);
+  }
+  for (const Wheel* wheel : rear) {
+    EXPECT_FLOAT_EQ(wheel->GetCurrentTerrainTyreProperties().m_grip.longitudinalGrip.peakValue, 1.1f);
+  }
+  // A failed read (the tyre is there already) leaves every wheel on its tyre.
+  EXPECT_TRUE(catalog->Read("Hard.xml"));
+  for (const Wheel* wheel : front) EXPECT_EQ(wheel->GetTyreProperties(), hard);
+  for (const Wheel* wheel : rear) EXPECT_EQ(wheel->GetTyreProperties(), soft);
 }
 
 TEST_F(CarRigTest, TheTurbochargedEngineOfTheTuningFile) {

@@ -92,6 +92,8 @@ bool Wheel::SetTyreType(const CObjectId& id) {
   return false;
 }
 
+void Wheel::OnTyresCatalogChanged() { SetTyreType(m_poProperties != nullptr ? m_poProperties->tyre : m_oTyreType); }
+
 void Wheel::Reset() {
   if (TyresCatalog* catalog = FindCatalog()) m_catalogSubscription.Subscribe(&catalog->GetObservers());
   m_sData.fAngle = 0.0f;

@@ -77,7 +77,8 @@ class Wheel : public ContactPatchObserver, public TyresCatalogObserver {
   void OnTerrainChanged(const Terrain* terrain) override;
   void OnContactChanged() override { m_terrainChanged = true; }
   // TyresCatalogObserver
-  void OnTyresCatalogChanged() override { SetTyreType(m_oTyreType); }
+  // The axle's tyre is looked up again: a read may have added the one the catalog lacked.
+  void OnTyresCatalogChanged() override;
 
   // A new follower of this terrain replaces the old one (none for a null terrain).
   void AttachTerrainFollower(CollisionLib::Terrain* terrain);
