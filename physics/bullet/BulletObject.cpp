@@ -2,7 +2,10 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <memory>
+#include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "physics/bullet/BulletShapes.h"
 #include "physics/bullet/BulletWorld.h"
@@ -33,6 +36,36 @@ KIV::GMatrix Translation(const KIV::GVector3& offset) {
 btVector3 Mul(const btVector3& a, const btVector3& b) { return btVector3(a.x() * b.x(), a.y() * b.y(), a.z() * b.z()); }
 
 bool Shares(uint64_t mask, const CollisionCategory& category) { return (mask & category.mask) != 0; }
+
+// How many objects' bodies use each shape, so that resizing one body never resizes another that
+// shares its shape. Objects are made and scaled on the loading thread too; nothing here runs per step.
+class ShapeUsers {
+ public:
+  void Move(const btCollisionShape* from, const btCollisionShape* to) {
+    if (from == to) return;
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (from != nullptr) {
+      auto it = m_counts.find(from);
+      if (it != m_counts.end() && --it->second <= 0) m_counts.erase(it);
+    }
+    if (to != nullptr) ++m_counts[to];
+  }
+  int Count(const btCollisionShape* shape) {
+    std::lock_guard<std::mutex> hold(m_lock);
+    auto it = m_counts.find(shape);
+    return it != m_counts.end() ? it->second : 0;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::unordered_map<const btCollisionShape*, int> m_counts;
+};
+
+// Never destroyed: objects of static lifetime may still leave it at exit.
+ShapeUsers& Users() {
+  static ShapeUsers* s_users = new ShapeUsers();
+  return *s_users;
+}
 
 }  // namespace
 
@@ -107,8 +140,10 @@ BulletObject::BulletObject(const ObjectProperties& properties, CollisionLib::Ter
 }
 
 BulletObject::~BulletObject() {
+  if (m_body != nullptr) Users().Move(m_body->getCollisionShape(), nullptr);
   delete m_motionState;
   delete m_body;
+  m_ownShapes.clear();  // after the body that may use one
   delete m_contact.follower;
 }
 
@@ -134,6 +169,7 @@ void BulletObject::CreateBody(const ObjectProperties& properties) {
   if (properties.friction != 0.0f) info.m_friction = properties.friction;
   if (properties.restitution != 0.0f) info.m_restitution = properties.restitution;
   m_body = new btRigidBody(info);
+  Users().Move(nullptr, shape->GetShape());
   m_contact.triangleHint = -1;
   m_contact.owner = this;
   m_body->setUserPointer(&m_contact);
@@ -152,7 +188,7 @@ void BulletObject::ApplyProperties(const ObjectProperties& properties) {
   m_body->setFriction(properties.friction != 0.0f ? properties.friction : 0.5f);
   m_body->setRestitution(properties.restitution);
   if (auto* shape = static_cast<BulletCollisionShape*>(properties.shape); shape != nullptr && shape->GetShape()) {
-    m_body->setCollisionShape(shape->GetShape());
+    UseShape(shape->GetShape());
   }
   SetInertia(properties.mass, properties.inertia);
   if (m_motionState != nullptr) m_motionState->SetOffset(properties.graphicOriginOffset);
@@ -389,6 +425,40 @@ void RebuildInPlace(btCollisionShape* shape, Args&&... args) {
 
 }  // namespace
 
+void BulletObject::UseShape(btCollisionShape* shape) {
+  Users().Move(m_body->getCollisionShape(), shape);
+  m_body->setCollisionShape(shape);
+}
+
+bool BulletObject::SharedWithOthers(const btCollisionShape* shape) const {
+  return Users().Count(shape) > (m_body->getCollisionShape() == shape ? 1 : 0);
+}
+
+btCollisionShape* BulletObject::OwnShape(int shapeType) const {
+  for (const auto& own : m_ownShapes) {
+    if (own->getShapeType() == shapeType) return own.get();
+  }
+  return nullptr;
+}
+
+template <class T, class... Args>
+void BulletObject::ResizeShape(btCollisionShape* shape, Args&&... args) {
+  if (SharedWithOthers(shape)) {
+    // Another body keeps the shape as it is: this body resizes a shape of its own of that kind.
+    if (btCollisionShape* own = OwnShape(shape->getShapeType())) {
+      RebuildInPlace<T>(own, static_cast<Args&&>(args)...);
+      shape = own;
+    } else {
+      m_ownShapes.emplace_back(new T(static_cast<Args&&>(args)...));
+      shape = m_ownShapes.back().get();
+      StillAabbs::NoteShapesChanged();
+    }
+  } else {
+    RebuildInPlace<T>(shape, static_cast<Args&&>(args)...);
+  }
+  UseShape(shape);
+}
+
 void BulletObject::SetScale(const ScaledShapeInstance& instance) {
   auto* unscaled = static_cast<BulletCollisionShape*>(instance.unscaledShape);
   if (m_body == nullptr || unscaled == nullptr || unscaled->GetShape() == nullptr) return;
@@ -400,14 +470,29 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
       const btCollisionShape* current = m_body->getCollisionShape();
       const btScalar margin =
           current != nullptr && current->getShapeType() == BOX_SHAPE_PROXYTYPE ? current->getMargin() : 0.0f;
-      m_body->setCollisionShape(base);
-      RebuildInPlace<btBoxShape>(base, s * 0.5f);
-      base->setMargin(margin);
+      ResizeShape<btBoxShape>(base, s * 0.5f);
+      m_body->getCollisionShape()->setMargin(margin);
       break;
     }
     case CONVEX_HULL_SHAPE_PROXYTYPE: {
-      auto* own = static_cast<BulletCollisionShape*>(instance.instanceShape);
-      if (own != nullptr && own->GetShape() != nullptr) own->GetShape()->setLocalScaling(ToBt(instance.scale));
+      auto* instanceShape = static_cast<BulletCollisionShape*>(instance.instanceShape);
+      btCollisionShape* hull = instanceShape != nullptr ? instanceShape->GetShape() : nullptr;
+      if (hull == nullptr) break;
+      if (hull->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE && SharedWithOthers(hull)) {
+        // The same points and margin in a hull of this body's own, scaled alone.
+        const auto* shared = static_cast<const btConvexHullShape*>(hull);
+        btCollisionShape* own = OwnShape(CONVEX_HULL_SHAPE_PROXYTYPE);
+        if (own != nullptr) RebuildInPlace<btConvexHullShape>(own);
+        if (own == nullptr) own = m_ownShapes.emplace_back(new btConvexHullShape()).get();
+        auto* copy = static_cast<btConvexHullShape*>(own);
+        for (int i = 0; i < shared->getNumPoints(); ++i) copy->addPoint(shared->getUnscaledPoints()[i], false);
+        copy->recalcLocalAabb();
+        copy->setMargin(shared->getMargin());
+        hull = copy;
+        UseShape(hull);
+        StillAabbs::NoteShapesChanged();
+      }
+      hull->setLocalScaling(ToBt(instance.scale));
       break;
     }
     case SPHERE_SHAPE_PROXYTYPE: {
@@ -417,16 +502,20 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
         r = s.y();
         o = s.y() * 0.5f;
       }
-      m_body->setCollisionShape(base);
       // The sphere's margin is its radius: the kept boxes see the change through the margin.
-      static_cast<btSphereShape*>(base)->setUnscaledRadius(r);
+      btCollisionShape* sphere = base;
+      if (SharedWithOthers(base)) {
+        sphere = OwnShape(SPHERE_SHAPE_PROXYTYPE);
+        if (sphere == nullptr) sphere = m_ownShapes.emplace_back(new btSphereShape(r)).get();
+      }
+      static_cast<btSphereShape*>(sphere)->setUnscaledRadius(r);
+      UseShape(sphere);
       btTransform t = m_body->getWorldTransform();
       t.setOrigin(t.getOrigin() - t.getBasis().getColumn(1) * o);
       m_body->setWorldTransform(t);
       break;
     }
     case CAPSULE_SHAPE_PROXYTYPE: {
-      m_body->setCollisionShape(base);
       btScalar radius = -1.0f, height = 0.0f;
       if (flags & 0x200) {
         radius = btMax(s.y(), s.z()) * 0.5f;
@@ -439,15 +528,17 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
         height = s.z() - 2.0f * radius;
       }
       // The capsule keeps its own long axis; the flags say which instance axis is long.
-      if (radius >= 0.0f) RebuildInPlace<btCapsuleShape>(base, radius, btMax(height, btScalar(0)));
+      if (radius >= 0.0f) {
+        ResizeShape<btCapsuleShape>(base, radius, btMax(height, btScalar(0)));
+      } else {
+        UseShape(base);
+      }
       break;
     }
     case CONE_SHAPE_PROXYTYPE:
-      m_body->setCollisionShape(base);
-      RebuildInPlace<btConeShape>(base, btMax(s.x(), s.z()) * 0.5f, s.y());
+      ResizeShape<btConeShape>(base, btMax(s.x(), s.z()) * 0.5f, s.y());
       break;
     case CYLINDER_SHAPE_PROXYTYPE: {
-      m_body->setCollisionShape(base);
       btVector3 half(0, 0, 0);
       if (flags & 0x20) {
         const btScalar r = btMax(s.y(), s.z()) * 0.5f;
@@ -459,7 +550,11 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
         const btScalar r = btMax(s.x(), s.y()) * 0.5f;
         half = btVector3(r, r, s.z() * 0.5f);
       }
-      if (!half.isZero()) RebuildInPlace<btCylinderShape>(base, half);
+      if (!half.isZero()) {
+        ResizeShape<btCylinderShape>(base, half);
+      } else {
+        UseShape(base);
+      }
       break;
     }
     case SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE: {
@@ -470,10 +565,9 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
       }
       auto* mesh = static_cast<btBvhTriangleMeshShape*>(own->GetShape());
       if ((ToBt(instance.scale) - btVector3(1, 1, 1)).length() > 0.001f) {
-        m_body->setCollisionShape(base);
-        RebuildInPlace<btScaledBvhTriangleMeshShape>(base, mesh, ToBt(instance.scale));
+        ResizeShape<btScaledBvhTriangleMeshShape>(base, mesh, ToBt(instance.scale));
       } else {
-        m_body->setCollisionShape(mesh);
+        UseShape(mesh);
       }
       break;
     }

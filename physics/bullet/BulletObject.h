@@ -4,9 +4,13 @@
 #include <LinearMath/btMotionState.h>
 #include <LinearMath/btTransform.h>
 
+#include <memory>
+#include <vector>
+
 #include "genericlib/math/GMatrix.h"
 #include "physics/world/Object.h"
 
+class btCollisionShape;
 class btRigidBody;
 
 namespace CollisionLib {
@@ -119,8 +123,19 @@ class BulletObject : public Object {
   void CreateBody(const ObjectProperties& properties);
   void SnapFollower();
   void SetInertia(float mass, const KIV::GVector3& inertia);
+  // The body takes the shape, which counts it among its users.
+  void UseShape(btCollisionShape* shape);
+  bool SharedWithOthers(const btCollisionShape* shape) const;
+  btCollisionShape* OwnShape(int shapeType) const;
+  // The shape rebuilt as T(args) in place while no other body uses it, else this body's own shape of
+  // its kind; the body takes the one rebuilt.
+  template <class T, class... Args>
+  void ResizeShape(btCollisionShape* shape, Args&&... args);
 
   btRigidBody* m_body = nullptr;
+  // Shapes made for this body alone, at most one of each kind: the ones it resized while another
+  // body used the shape it was given.
+  std::vector<std::unique_ptr<btCollisionShape>> m_ownShapes;
   MotionState* m_motionState = nullptr;
   ContactRecord m_contact;
   uint32_t m_userValue = 0;

@@ -221,6 +221,57 @@ TEST_F(WorldTest, AStillBoxRebuiltToAnotherSizeIsMeasuredAgain) {
   EXPECT_TRUE(proxy->m_aabbMax == max);
 }
 
+// Bodies made from one record share its shape: scaling one of them leaves the others' shape as it
+// was, however often it is scaled.
+TEST_F(WorldTest, ScalingABodyLeavesTheBodiesSharingItsShapeAlone) {
+  auto* cylinder = MemNew<CylinderCollisionShapeProperties>();
+  cylinder->radius = 0.5f;
+  cylinder->height = 1.0f;
+  auto* hull = MemNew<ConvexHullCollisionShapeProperties>();
+  for (KIV::GVector3 v : {KIV::GVector3{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0, 0.5f, 0}, {0, -0.5f, 0.5f}}) {
+    hull->vertices.PushBack(v);
+  }
+  struct {
+    const char* kind;
+    CollisionShapeProperties* shape;
+    uint32_t axisFlags;
+    KIV::GVector3 scale;
+  } cases[] = {{"box", Box({1, 1, 1}), 0, {1, 1, 1}},
+               {"sphere", Sphere(0.5f), 0, {1, 1, 1}},
+               {"cylinder", cylinder, 0x80, {1, 1, 1}},
+               {"hull", hull, 0, {2, 3, 2}}};
+  auto bounds = [](const BulletObject& object) {
+    btTransform identity;
+    identity.setIdentity();
+    btVector3 lo, hi;
+    object.GetBody()->getCollisionShape()->getAabb(identity, lo, hi);
+    return hi;
+  };
+  for (const auto& c : cases) {
+    BulletObject* scaled = Add(c.shape, 0.0f, {5, 3, 5}, false);
+    ASSERT_NE(scaled, nullptr) << c.kind;
+    auto* other = static_cast<BulletObject*>(m_world->CreateObject(*m_properties.back(), nullptr));
+    ASSERT_NE(other, nullptr) << c.kind;
+    m_objects.push_back(other);
+    const btCollisionShape* shared = other->GetBody()->getCollisionShape();
+    ASSERT_EQ(scaled->GetBody()->getCollisionShape(), shared) << c.kind;
+    const btVector3 before = bounds(*other);
+    ScaledShapeInstance instance;
+    instance.axisFlags = c.axisFlags;
+    instance.unscaledShape = m_properties.back()->shape;
+    instance.instanceShape = m_properties.back()->shape;
+    instance.scale = c.scale;
+    for (KIV::GVector3 size : {KIV::GVector3{2, 3, 2}, {4, 6, 4}}) {
+      instance.size = size;
+      scaled->SetScale(instance);
+      const btVector3 grown = bounds(*scaled);
+      EXPECT_GT(grown.y(), before.y() + 0.4f) << c.kind << " " << size.y;
+      EXPECT_EQ(other->GetBody()->getCollisionShape(), shared) << c.kind;
+      EXPECT_TRUE(bounds(*other) == before) << c.kind << " " << size.y;
+    }
+  }
+}
+
 TEST_F(WorldTest, ScaledMeshesWaitForTheirInstanceMesh) {
   BulletObject* object = Add(MemNew<ScaledMeshCollisionShapeProperties>(), 0.0f, {5, 0, 5}, false);
   ASSERT_NE(object, nullptr);
