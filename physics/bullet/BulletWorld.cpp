@@ -684,6 +684,10 @@ const std::vector<btCollisionObject*>* BulletWorld::RayBodies(int mask) {
 
 namespace {
 
+// How far past a body's box the segment's box must stay for the box test to miss it for sure: far
+// beyond that test's rounding on a track's coordinates.
+constexpr btScalar kRayBoxReach = 0.25f;
+
 // The closest hit among the given bodies, as the broadphase walk finds it. The walk meets the bodies
 // in the order of its tree and a body's hit only counts when it is strictly closer than the hits
 // before it; so each body is tested alone and the closest one wins. Two bodies hit at the same
@@ -695,6 +699,28 @@ bool ClosestRayHitAmong(const std::vector<btCollisionObject*>& bodies,
   // The walk's ray: the same words the library's ray callback builds, for the same box tests.
   btVector3 direction = to - from;
   if (direction.fuzzyZero()) return false;  // no direction to walk along: the library's own answer
+  // A box the segment's own box misses by more than the box test's rounding could ever bridge gives
+  // no hit below: when every box is missed so, nothing is hit, without building the walk's ray.
+  {
+    const btVector3 reach(kRayBoxReach, kRayBoxReach, kRayBoxReach);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    lo -= reach;
+    hi += reach;
+    bool near = false;
+    for (const btCollisionObject* body : bodies) {
+      const auto* proxy = static_cast<const btDbvtProxy*>(body->getBroadphaseHandle());
+      if (proxy == nullptr || proxy->leaf == nullptr) return false;
+      const btDbvtVolume& box = proxy->leaf->volume;
+      if (lo.x() <= box.Maxs().x() && hi.x() >= box.Mins().x() && lo.y() <= box.Maxs().y() &&
+          hi.y() >= box.Mins().y() && lo.z() <= box.Maxs().z() && hi.z() >= box.Mins().z()) {
+        near = true;
+        break;
+      }
+    }
+    if (!near) return true;
+  }
   direction.normalize();
   btVector3 inverse;
   unsigned int signs[3];

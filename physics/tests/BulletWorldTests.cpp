@@ -491,7 +491,10 @@ TEST_F(WorldTest, RaysWithAMaskAnswerAsTheBroadphaseWalk) {
   } rays[] = {{{0, 1, 5}, {10, 1, 5}},      {{10, 1, 5}, {0, 1, 5}},    {{6, 5, 5}, {6, -1, 5}},
               {{3, 3, 5}, {3, 0, 5}},       {{12, 6, 8}, {12, 0, 8}},   {{12.5f, 6, 8.5f}, {12.5f, 0, 8.5f}},
               {{0, 1.5f, 5.5f}, {10, 1.5f, 5.5f}}, {{5.5f, 3, 4.5f}, {6.5f, 0, 5.5f}}, {{8, 8, 10}, {8, 1, 18}},
-              {{0, 9, 0}, {20, 9, 20}},     {{6, 1, 5}, {6, 1, 5}},     {{11, 0.55f, 7}, {13, 0.55f, 9}}};
+              {{0, 9, 0}, {20, 9, 20}},     {{6, 1, 5}, {6, 1, 5}},     {{11, 0.55f, 7}, {13, 0.55f, 9}},
+              // Down past the post's side, through it and ever further from it.
+              {{8.2f, 6, 14}, {8.2f, -1, 14}}, {{8.27f, 6, 14}, {8.27f, -1, 14}}, {{8.4f, 6, 14}, {8.4f, -1, 14}},
+              {{8.6f, 6, 14}, {8.6f, -1, 14}}, {{8, 6, 13.5f}, {8, -1, 13.5f}}};
   int met = 0;
   for (const auto& r : rays) {
     btCollisionWorld::ClosestRayResultCallback walk(btVector3(r.from.x, r.from.y, r.from.z),
