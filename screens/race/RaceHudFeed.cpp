@@ -289,8 +289,8 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
     Widgets::DataView::ModelCommitGuard laps(view);
     HudFeedSet(view, "NumLaps", r.laps);
   }
-  // Only the read-outs that changed are written: each reader makes what it shows from its value
-  // alone, so one given its value again would show the same.
+  // Only the read-outs that changed are written, but for the speedometer's speed: it shows that in
+  // a unit the options set without redrawing, so it gets the speed on every frame written.
   Widgets::DataView::ModelCommitGuard commit(view);
   if (all || r.position != w.position) HudFeedSet(view, "Position", m_PositionText.Of(r.position));
   if (all || r.riders != w.riders) HudFeedSet(view, "NumRiders", m_RidersText.Of(r.riders));
@@ -299,7 +299,7 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
   if (all || r.vehicle != w.vehicle) HudFeedSet(view, "PlayerVehicle", r.vehicle);
   if (all || !(r.participant == w.participant)) HudFeedSet(view, "PlayerParticipant", r.participant);
   if (all || r.speedKmh != w.speedKmh) HudFeedSet(view, "Speed", m_SpeedText.Of(r.speedKmh));
-  if (all || r.speed != w.speed) HudFeedSet(view, "PlayerSpeed", r.speed);
+  HudFeedSet(view, "PlayerSpeed", r.speed);
   if (all || r.progress != w.progress) HudFeedSet(view, "RaceProgress", r.progress);
   if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
     HudFeedSet(view, "GapAhead", HudFeedGapText(r.hasAhead, r.gapAhead));

@@ -21,6 +21,7 @@
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "widgets/dataview/IModel.h"
+#include "widgets/hud/ValueBehaviours.h"
 #include "widgets/racing/FormatTimeGapText.h"
 #include "widgets/racing/CompositeSpeed.h"
 #include "widgets/racing/GenericEvent.h"
@@ -49,11 +50,14 @@ TextLib::TextEntry NoGap() {
   return entry;
 }
 
-std::string TextOf(Widgets::DataView::IModel* view, const char* path) {
-  TextLib::TextEntry entry = ValueAt<TextLib::TextEntry>(view, path);
+std::string TextOf(const TextLib::TextEntry& entry) {
   std::string out;
   for (const char16_t* c = entry.GetText(nullptr); c != nullptr && *c != 0; ++c) out += static_cast<char>(*c);
   return out;
+}
+
+std::string TextOf(Widgets::DataView::IModel* view, const char* path) {
+  return TextOf(ValueAt<TextLib::TextEntry>(view, path));
 }
 
 class RaceHudFeedTest : public ::testing::Test {
@@ -203,6 +207,43 @@ TEST_F(RaceHudFeedTest, TheSpeedTextChangesWithTheWholeKmhAndTheSpeedAndProgress
   }
   EXPECT_EQ(TextOf(m_view.get(), "Speed"), "72");
   EXPECT_NEAR(ValueAt<float>(m_view.get(), "RaceProgress"), 120.0f / 1100.0f, 1e-6f);
+}
+
+// A speedometer bound to the view's speed; its unit is set as the options set it, without a redraw.
+struct Speedometer : IDataRequester {
+  explicit Speedometer(Widgets::DataView::IModel* view) : m_view(view), m_model(view->FindByPath("PlayerSpeed")) {
+    EXPECT_TRUE(label.AddChild(reading));
+    m_model->AddBinder(this);
+  }
+  ~Speedometer() override { m_model->RemoveBinder(this); }
+  bool OnModelChanged(Widgets::DataView::IModel*) override {
+    reading->SetValue(ValueAt<float>(m_view, "PlayerSpeed"));
+    return true;
+  }
+  Widgets::Label label{"HUD_speedometer", nullptr};
+  Widgets::SpeedBehaviour* reading = new Widgets::SpeedBehaviour("speed", nullptr);
+
+ private:
+  Widgets::DataView::IModel* m_view;
+  Widgets::DataView::IModel* m_model;
+};
+
+// The speedometer's unit changes alone: the next frame the HUD writes shows it, at the same speed.
+TEST_F(RaceHudFeedTest, AUnitChangeShowsOnTheSpeedometerAtTheNextWrittenFrame) {
+  m_view.reset(pagetest::MakeRecord(std::string(kFeedFields) + ",PlayerSpeed:float,RaceProgress:float"));
+  Speedometer meter(m_view.get());
+  RaceHudFeed feed("RaceHudPage");
+  Results(2).fRealDistanceFromEnd = 1000.0f;
+  Results(2).fDistanceRun = 100.0f;
+  Frame(feed);
+  Results(2).fDistanceRun = 105.0f;  // 10 m/s
+  Frame(feed);
+  EXPECT_EQ(TextOf(meter.label.GetText()), "36");
+  meter.reading->SetIsKmh(false);
+  Results(2).fDistanceRun = 110.0f;  // still 10 m/s, further on
+  Frame(feed);
+  EXPECT_EQ(feed.GetReadout().speed, 10.0f);
+  EXPECT_EQ(TextOf(meter.label.GetText()), "22") << "10 m/s is 22.4 mph";
 }
 
 TEST_F(RaceHudFeedTest, TheGapsAreTheRaceTimesAtThePlayersLastLineToTheRidersAheadAndBehind) {
