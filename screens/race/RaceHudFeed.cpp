@@ -307,7 +307,8 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
   if (all || r.hasBehind != w.hasBehind || r.gapBehind != w.gapBehind) {
     HudFeedSet(view, "GapBehind", HudFeedGapText(r.hasBehind, -r.gapBehind));
   }
-  if (all || r.position != w.position || r.lap != w.lap || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
+  // The log follows the race, not the views: a view made again is no news.
+  if (!m_bWritten || r.position != w.position || r.lap != w.lap || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
     HudFeedLog().Info("position %d/%d lap %d/%d gap ahead %s%.3f behind %s%.3f", r.position, r.riders, r.lap, r.laps,
                       r.hasAhead ? "+" : "none ", r.hasAhead ? r.gapAhead : 0.0f, r.hasBehind ? "-" : "none ",
                       r.hasBehind ? r.gapBehind : 0.0f);

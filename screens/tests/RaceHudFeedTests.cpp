@@ -16,6 +16,7 @@
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "kiv/tests/LogCapture.h"
 #include "widgets/tests/HudTestSupport.h"
 #include "screens/race/RaceHudFeed.h"
 #include "vehicle/VehicleCfg.h"
@@ -127,7 +128,11 @@ TEST_F(RaceHudFeedTest, AViewMadeAgainGetsEveryReadOutOfAnUnchangedRace) {
   Frame(feed);
   m_view.reset();
   m_view.reset(pagetest::MakeRecord(kFeedFields));
-  Frame(feed);
+  {
+    kivtest::LogCapture capture("/UI/RACE/HUD");
+    Frame(feed);
+    EXPECT_EQ(capture.Take().find("position "), std::string::npos) << "the race did not change: no log line";
+  }
   EXPECT_EQ(TextOf(m_view.get(), "Position"), "3");
   EXPECT_EQ(TextOf(m_view.get(), "NumRiders"), "4");
   EXPECT_EQ(ValueAt<int>(m_view.get(), "NumLaps"), 3);
