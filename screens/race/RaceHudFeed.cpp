@@ -54,6 +54,42 @@ TextLib::TextEntry HudFeedGapText(bool known, float seconds) {
   return entry;
 }
 
+// Which of the player's read-outs differ between two readings; all of them, as made, for a reader
+// that holds none yet.
+struct HudFeedChanges {
+  bool laps = true;
+  bool position = true;
+  bool riders = true;
+  bool lap = true;
+  bool vehicle = true;
+  bool participant = true;
+  bool speedKmh = true;
+  bool speed = true;
+  bool progress = true;
+  bool ahead = true;   // the gap to the rider ahead, or whether there is one
+  bool behind = true;  // and to the rider behind
+  bool Any() const {
+    return laps || position || riders || lap || vehicle || participant || speedKmh || speed || progress || ahead ||
+           behind;
+  }
+};
+
+HudFeedChanges HudFeedChangesOf(const RaceHudFeed::Readout& r, const RaceHudFeed::Readout& w) {
+  HudFeedChanges c;
+  c.laps = r.laps != w.laps;
+  c.position = r.position != w.position;
+  c.riders = r.riders != w.riders;
+  c.lap = r.lap != w.lap;
+  c.vehicle = r.vehicle != w.vehicle;
+  c.participant = !(r.participant == w.participant);
+  c.speedKmh = r.speedKmh != w.speedKmh;
+  c.speed = r.speed != w.speed;
+  c.progress = r.progress != w.progress;
+  c.ahead = r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead;
+  c.behind = r.hasBehind != w.hasBehind || r.gapBehind != w.gapBehind;
+  return c;
+}
+
 }  // namespace
 
 // ---- queries
@@ -274,17 +310,13 @@ void RaceHudFeed::ReadRace(float frameTime, CAbsRace* race, CZL_BaseVehicle* pla
 void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
   if (view == nullptr) return;
   const Readout& r = m_Readout;
-  const Readout& w = m_Written;
+  const HudFeedChanges news = HudFeedChangesOf(r, m_Written);
   // Another view (the page's layer made it again) holds none of the read-outs yet. Its serial tells
   // it apart even where it took the old one's address.
-  const bool all = !m_bWritten || view->GetSerial() != m_iWrittenSerial;
-  if (!all && r.position == w.position && r.riders == w.riders && r.lap == w.lap && r.laps == w.laps &&
-      r.hasAhead == w.hasAhead && r.hasBehind == w.hasBehind && r.gapAhead == w.gapAhead && r.gapBehind == w.gapBehind &&
-      r.speedKmh == w.speedKmh && r.speed == w.speed && r.progress == w.progress && r.vehicle == w.vehicle &&
-      r.participant == w.participant) {
-    return;
-  }
-  if (all || r.laps != w.laps) {
+  const bool fresh = !m_bWritten || view->GetSerial() != m_iWrittenSerial;
+  const HudFeedChanges c = fresh ? HudFeedChanges{} : news;
+  if (!c.Any()) return;
+  if (c.laps) {
     // The lap counter clamps its lap to the race's laps: those arrive first.
     Widgets::DataView::ModelCommitGuard laps(view);
     HudFeedSet(view, "NumLaps", r.laps);
@@ -292,23 +324,19 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
   // Only the read-outs that changed are written, but for the speedometer's speed: it shows that in
   // a unit the options set without redrawing, so it gets the speed on every frame written.
   Widgets::DataView::ModelCommitGuard commit(view);
-  if (all || r.position != w.position) HudFeedSet(view, "Position", m_PositionText.Of(r.position));
-  if (all || r.riders != w.riders) HudFeedSet(view, "NumRiders", m_RidersText.Of(r.riders));
+  if (c.position) HudFeedSet(view, "Position", m_PositionText.Of(r.position));
+  if (c.riders) HudFeedSet(view, "NumRiders", m_RidersText.Of(r.riders));
   // The lap counter clamps to the laps it holds when it takes the lap: new laps send the lap again.
-  if (all || r.lap != w.lap || r.laps != w.laps) HudFeedSet(view, "CurrentLap", r.lap);
-  if (all || r.vehicle != w.vehicle) HudFeedSet(view, "PlayerVehicle", r.vehicle);
-  if (all || !(r.participant == w.participant)) HudFeedSet(view, "PlayerParticipant", r.participant);
-  if (all || r.speedKmh != w.speedKmh) HudFeedSet(view, "Speed", m_SpeedText.Of(r.speedKmh));
+  if (c.lap || c.laps) HudFeedSet(view, "CurrentLap", r.lap);
+  if (c.vehicle) HudFeedSet(view, "PlayerVehicle", r.vehicle);
+  if (c.participant) HudFeedSet(view, "PlayerParticipant", r.participant);
+  if (c.speedKmh) HudFeedSet(view, "Speed", m_SpeedText.Of(r.speedKmh));
   HudFeedSet(view, "PlayerSpeed", r.speed);
-  if (all || r.progress != w.progress) HudFeedSet(view, "RaceProgress", r.progress);
-  if (all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
-    HudFeedSet(view, "GapAhead", HudFeedGapText(r.hasAhead, r.gapAhead));
-  }
-  if (all || r.hasBehind != w.hasBehind || r.gapBehind != w.gapBehind) {
-    HudFeedSet(view, "GapBehind", HudFeedGapText(r.hasBehind, -r.gapBehind));
-  }
+  if (c.progress) HudFeedSet(view, "RaceProgress", r.progress);
+  if (c.ahead) HudFeedSet(view, "GapAhead", HudFeedGapText(r.hasAhead, r.gapAhead));
+  if (c.behind) HudFeedSet(view, "GapBehind", HudFeedGapText(r.hasBehind, -r.gapBehind));
   // The log follows the race, not the views: a view made again is no news.
-  if (!m_bWritten || r.position != w.position || r.lap != w.lap || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead) {
+  if (!m_bWritten || news.position || news.lap || news.ahead) {
     HudFeedLog().Info("position %d/%d lap %d/%d gap ahead %s%.3f behind %s%.3f", r.position, r.riders, r.lap, r.laps,
                       r.hasAhead ? "+" : "none ", r.hasAhead ? r.gapAhead : 0.0f, r.hasBehind ? "-" : "none ",
                       r.hasBehind ? r.gapBehind : 0.0f);
@@ -324,25 +352,26 @@ void RaceHudFeed::WritePage(Widgets::View* page) {
     return;
   }
   const Readout& r = m_Readout;
-  const Readout& w = m_Shown;
-  const bool all = page != m_pShownPage;
+  const bool finish = r.finished != m_Shown.finished;
+  // A page other than the one shown holds none of the texts yet.
+  const HudFeedChanges c = page != m_pShownPage ? HudFeedChanges{} : HudFeedChangesOf(r, m_Shown);
   m_pShownPage = page;
+  if (!c.Any() && !finish) return;
   // A widget is looked up only for a text of its own that changes: most frames change none.
-  const bool place = all || r.position != w.position;
-  const bool field = all || r.riders != w.riders;
-  auto* position = place || field ? dynamic_cast<Widgets::Racing::Position*>(page->FindChild("HUD_position", false))
-                                  : nullptr;
+  auto* position = (c.position || c.riders)
+                       ? dynamic_cast<Widgets::Racing::Position*>(page->FindChild("HUD_position", false))
+                       : nullptr;
   if (position != nullptr) {
-    if (place) position->GetYourPosition().SetTextEntry(m_PositionText.Of(r.position));
-    if (field) position->GetPositionOf().SetTextEntry(m_RidersText.Of(r.riders));
+    if (c.position) position->GetYourPosition().SetTextEntry(m_PositionText.Of(r.position));
+    if (c.riders) position->GetPositionOf().SetTextEntry(m_RidersText.Of(r.riders));
   }
-  if (all || r.speedKmh != w.speedKmh) {
+  if (c.speedKmh) {
     if (auto* speed = dynamic_cast<Widgets::Racing::CompositeSpeed*>(page->FindChild("HUD_speed", false))) {
       speed->GetSpeed().SetTextEntry(m_SpeedText.Of(r.speedKmh));
     }
   }
   // The speedometer follows the data view's speed by its binding: once a lap what it shows.
-  if (all || r.lap != w.lap || r.finished != w.finished) {
+  if (c.lap || finish) {
     auto* meter = dynamic_cast<Widgets::Label*>(page->FindChild("HUD_speedometer", false));
     Widgets::SpeedBehaviour* reading = nullptr;
     for (int i = 0; meter != nullptr && i < meter->GetBehaviourCount() && reading == nullptr; ++i) {
@@ -359,12 +388,11 @@ void RaceHudFeed::WritePage(Widgets::View* page) {
                         reading->GetIsKmh() ? "km/h" : "mph", reading->GetValue());
     }
   }
-  const bool before = all || r.hasAhead != w.hasAhead || r.gapAhead != w.gapAhead;
-  const bool after = all || r.hasBehind != w.hasBehind || r.gapBehind != w.gapBehind;
-  auto* gap = before || after ? dynamic_cast<Widgets::Racing::RealTimeGap*>(page->FindChild("HUD_gap", false)) : nullptr;
+  auto* gap = (c.ahead || c.behind) ? dynamic_cast<Widgets::Racing::RealTimeGap*>(page->FindChild("HUD_gap", false))
+                                    : nullptr;
   if (gap != nullptr) {
-    if (before) gap->GetBefore().SetTextEntry(HudFeedGapText(r.hasAhead, r.gapAhead));
-    if (after) gap->GetAfter().SetTextEntry(HudFeedGapText(r.hasBehind, -r.gapBehind));
+    if (c.ahead) gap->GetBefore().SetTextEntry(HudFeedGapText(r.hasAhead, r.gapAhead));
+    if (c.behind) gap->GetAfter().SetTextEntry(HudFeedGapText(r.hasBehind, -r.gapBehind));
   }
   m_Shown = r;
 }
