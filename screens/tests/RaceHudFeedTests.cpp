@@ -75,6 +75,8 @@ class RaceHudFeedTest : public ::testing::Test {
   }
   CZL_BaseVehicle* Vehicle(int i) { return m_race->vehicles[static_cast<size_t>(i)]->vehicle.get(); }
   CAbsVehicleResults& Results(int i) { return m_race->Results(i); }
+  // The race goes on with the first riders of its field.
+  void SetField(int riders) { m_race->GetVehicleManager()->CZL_GenericManager::Init(riders, 0, false, &m_race->list); }
   // The rider closes a lap at that race time.
   void CloseLap(int i, float raceTime) {
     CAbsVehicleResults& r = Results(i);
@@ -195,23 +197,38 @@ TEST_F(RaceHudFeedTest, AReadOutIsDeliveredWhenItsValueOrTheLapsChangeAndNotForA
   EXPECT_EQ(position.seen.size(), 1u);
 }
 
-// The speed's text follows the whole km/h, the speedometer's value and the race's share every change.
-TEST_F(RaceHudFeedTest, TheSpeedTextChangesWithTheWholeKmhAndTheSpeedAndProgressWithEveryMetre) {
+// Each of the speed's text, the speedometer's value, the race's share and the field follows its own
+// input, whichever others change with it or stay.
+TEST_F(RaceHudFeedTest, TheSpeedTheShareAndTheFieldEachFollowTheirOwnChange) {
   m_view.reset(pagetest::MakeRecord(std::string(kFeedFields) + ",PlayerSpeed:float,RaceProgress:float"));
   RaceHudFeed feed("RaceHudPage");
-  Results(2).fRealDistanceFromEnd = 1000.0f;
-  const float distances[] = {100.0f, 105.0f, 110.01f, 120.0f};
-  for (float d : distances) {
-    SCOPED_TRACE(d);
-    Results(2).fDistanceRun = d;
-    Results(2).fRealDistanceFromEnd = 1100.0f - d;
+  struct Step {
+    float distance;
+    float fromEnd;
+    int riders;
+    const char* speed;  // km/h over the half-second frame
+  };
+  const Step steps[] = {
+      {100.0f, 1000.0f, 4, "0"},
+      {105.0f, 995.0f, 4, "36"},
+      {110.01f, 990.0f, 4, "36"},  // a little faster: the value changes, not the whole km/h
+      {120.01f, 980.0f, 4, "72"},
+      {130.01f, 970.0f, 4, "72"},  // the same speed, further on
+      {130.01f, 970.0f, 4, "0"},   // standing
+      {130.01f, 900.0f, 4, "0"},   // standing, nearer the end: the share alone
+      {130.01f, 900.0f, 3, "0"},   // a rider left: the field alone
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.distance << " m run, " << s.fromEnd << " m to go, " << s.riders << " riders");
+    Results(2).fDistanceRun = s.distance;
+    Results(2).fRealDistanceFromEnd = s.fromEnd;
+    SetField(s.riders);
     Frame(feed);
-    EXPECT_EQ(TextOf(m_view.get(), "Speed"), std::to_string(feed.GetReadout().speedKmh));
+    EXPECT_EQ(TextOf(m_view.get(), "Speed"), s.speed);
     EXPECT_EQ(ValueAt<float>(m_view.get(), "PlayerSpeed"), feed.GetReadout().speed);
-    EXPECT_EQ(ValueAt<float>(m_view.get(), "RaceProgress"), feed.GetReadout().progress);
+    EXPECT_FLOAT_EQ(ValueAt<float>(m_view.get(), "RaceProgress"), s.distance / (s.distance + s.fromEnd));
+    EXPECT_EQ(TextOf(m_view.get(), "NumRiders"), std::to_string(s.riders));
   }
-  EXPECT_EQ(TextOf(m_view.get(), "Speed"), "72");
-  EXPECT_NEAR(ValueAt<float>(m_view.get(), "RaceProgress"), 120.0f / 1100.0f, 1e-6f);
 }
 
 // A speedometer bound to the view's speed; its unit is set as the options set it, without a redraw.
