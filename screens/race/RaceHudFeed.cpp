@@ -54,6 +54,16 @@ TextLib::TextEntry HudFeedGapText(bool known, float seconds) {
   return entry;
 }
 
+Widgets::Racing::QueuedGenericEvent* HudFeedEventOf(Widgets::View* page) {
+  return page != nullptr ? dynamic_cast<Widgets::Racing::QueuedGenericEvent*>(page->FindChild("HUD_holeshot", false))
+                         : nullptr;
+}
+
+Widgets::Racing::QueuedGenericNotification* HudFeedNoticeOf(Widgets::View* page) {
+  return page != nullptr ? dynamic_cast<Widgets::Racing::QueuedGenericNotification*>(page->FindChild("HUD_laps", false))
+                         : nullptr;
+}
+
 // Which of the player's read-outs differ between two readings; all of them, as made, for a reader
 // that holds none yet.
 struct HudFeedChanges {
@@ -139,8 +149,20 @@ RaceHudFeed::~RaceHudFeed() {
   Unlink(nullptr);
 }
 
+void RaceHudFeed::OnViewDestroyed(Widgets::View* view) {
+  if (view == m_pLinkedPage) Unlink(nullptr);
+  if (view == m_pShownPage) m_pShownPage = nullptr;
+}
+
+bool RaceHudFeed::IsLinked(const Widgets::View* page, const Widgets::Racing::QueuedGenericEvent* event,
+                           const Widgets::Racing::QueuedGenericNotification* notice) const {
+  return page == m_pLinkedPage && event == m_pEvent && notice == m_pNotice &&
+         (event == nullptr || event->GetQueue() == &m_Queue) && (notice == nullptr || notice->GetQueue() == &m_Queue);
+}
+
 void RaceHudFeed::Unlink(Widgets::View* page) {
-  if (page != nullptr && page == m_pLinkedPage) {
+  // A page made again where the linked one was has widgets of its own: those are not reached.
+  if (page != nullptr && IsLinked(page, HudFeedEventOf(page), HudFeedNoticeOf(page))) {
     // The page stays: its messages end and its slots are free again.
     m_Queue.Clear();
     if (m_pEvent != nullptr) m_pEvent->SetQueue(nullptr);
@@ -157,15 +179,9 @@ void RaceHudFeed::Unlink(Widgets::View* page) {
 void RaceHudFeed::Link(Widgets::View* page) {
   // The widgets are looked up afresh: a page made again may sit where the old one was, but its
   // widgets are not linked to this queue yet.
-  auto* event = page != nullptr ? dynamic_cast<Widgets::Racing::QueuedGenericEvent*>(page->FindChild("HUD_holeshot", false))
-                                : nullptr;
-  auto* notice = page != nullptr
-                     ? dynamic_cast<Widgets::Racing::QueuedGenericNotification*>(page->FindChild("HUD_laps", false))
-                     : nullptr;
-  if (page == m_pLinkedPage && event == m_pEvent && notice == m_pNotice &&
-      (event == nullptr || event->GetQueue() == &m_Queue) && (notice == nullptr || notice->GetQueue() == &m_Queue)) {
-    return;
-  }
+  auto* event = HudFeedEventOf(page);
+  auto* notice = HudFeedNoticeOf(page);
+  if (IsLinked(page, event, notice)) return;
   // The old page went (its widgets with it) or another took its place: its elements are gone.
   m_Queue.Forget();
   m_pLastShown = nullptr;
@@ -410,6 +426,10 @@ void RaceHudFeed::CountShown() {
 
 void RaceHudFeed::Update(float frameTime, CAbsRace* race, CZL_BaseVehicle* player, Widgets::DataView::IModel* view,
                          Widgets::View* page) {
+  // The page is watched so that one made again where it was is not taken for it; a frame without
+  // one leaves none shown, whatever the race.
+  if (page != nullptr) m_PageLife.Subscribe(&page->GetLifeTimePublisher());
+  if (page == nullptr) m_pShownPage = nullptr;
   Link(page);
   ReadRace(frameTime, race, player);
   // Without a race and its player the read-outs keep what they last showed.

@@ -7,20 +7,22 @@
 // queued messages (the hole-shot event, the last-lap and finish notices) to one message queue,
 // shows them one at a time and keeps the queue still while the race is paused.
 //
-// It keeps no address of the page or its data view across frames: the layer may release either.
+// The layer may release the page or its data view between two frames: the view is told apart by
+// its serial, and the page's address is kept only to compare, forgotten when the page says it goes.
 #include <optional>
 
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "genericlib/events/Subscriber.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "widgets/hud/HudRaceReading.h"
 #include "widgets/racing/TimedPriorityQueue.h"
+#include "widgets/views/View.h"
 
 class CZL_BaseVehicle;
 class IParticipantsModule;
 
 namespace Widgets {
-class View;
 namespace DataView {
 class IModel;
 }
@@ -44,7 +46,7 @@ class RaceHudQueries : public Widgets::Hud::IHudQueryAccess {
   IParticipantsModule* m_pParticipants = nullptr;
 };
 
-class RaceHudFeed {
+class RaceHudFeed : private Widgets::View::LifeTimeObserver {
  public:
   // Messages waiting at most; the queue's own bound is the widgets' pools.
   static constexpr int kMessageSlots = 4;
@@ -69,15 +71,15 @@ class RaceHudFeed {
   };
 
   explicit RaceHudFeed(const char* pageName);
-  ~RaceHudFeed();
+  ~RaceHudFeed() override;
   RaceHudFeed(const RaceHudFeed&) = delete;
   RaceHudFeed& operator=(const RaceHudFeed&) = delete;
 
   // One frame of the race (any of the pointers may be null: what it needs is skipped).
   void Update(float frameTime, CAbsRace* race, CZL_BaseVehicle* player, Widgets::DataView::IModel* view,
               Widgets::View* page);
-  // The page's widgets let go of the queue when page is the linked page still on screen; otherwise
-  // the queue forgets them without reaching them.
+  // The page's widgets let go of the queue when page is the linked page still on screen, its
+  // widgets the linked ones; otherwise the queue forgets them without reaching them.
   void Unlink(Widgets::View* page);
 
   const Readout& GetReadout() const { return m_Readout; }
@@ -88,6 +90,12 @@ class RaceHudFeed {
   void OnHoleShot(CAbsRace::VehicleEventParams& params);
 
  private:
+  void OnViewDisplayed(Widgets::View*) override {}
+  // The page going: nothing of it is compared or reached any more.
+  void OnViewDestroyed(Widgets::View* view) override;
+  // Whether the page is the linked one and those its widgets, still on this queue.
+  bool IsLinked(const Widgets::View* page, const Widgets::Racing::QueuedGenericEvent* event,
+                const Widgets::Racing::QueuedGenericNotification* notice) const;
   void Link(Widgets::View* page);
   void ReadRace(float frameTime, CAbsRace* race, CZL_BaseVehicle* player);
   void Write(Widgets::DataView::IModel* view);
@@ -127,6 +135,8 @@ class RaceHudFeed {
   // What the page's read-out widgets last got, and from which page (compared only).
   Readout m_Shown;
   Widgets::View* m_pShownPage = nullptr;
+  // Told when the page last given goes.
+  SubscriberHelper<Widgets::View::LifeTimeObserver> m_PageLife{this};
   bool m_bLastLapShown = false;
   float m_fLastDistance = -1.0f;
 };

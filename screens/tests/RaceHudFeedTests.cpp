@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -313,42 +314,50 @@ TEST_F(RaceHudFeedTest, TheSpeedIsTheDistanceRunOverTheFrameAndHoldsWhilePaused)
   EXPECT_EQ(TextOf(m_view.get(), "Speed"), "36") << "a broken distance leaves the read-out";
 }
 
-// A page of the two queued message widgets, without a movie: nothing is ever ready to show.
-struct MessagePage {
-  MessagePage() {
-    page = new Widgets::View(nullptr, "RaceHudPage", nullptr);
-    event = new Widgets::Racing::QueuedGenericEvent("HUD_holeshot", page);
-    notice = new Widgets::Racing::QueuedGenericNotification("HUD_laps", page);
-    page->AddChild(event);
-    page->AddChild(notice);
+// A bare page, made on the heap or, for a page made again where the old one was, in the room given.
+struct TestPage {
+  struct Room {
+    alignas(Widgets::View) unsigned char bytes[sizeof(Widgets::View)];
+  };
+  explicit TestPage(Room* room)
+      : page(room != nullptr ? new (room) Widgets::View(nullptr, "RaceHudPage", nullptr)
+                             : new Widgets::View(nullptr, "RaceHudPage", nullptr)),
+        m_placed(room != nullptr) {}
+  ~TestPage() {
+    if (m_placed) {
+      page->~View();
+    } else {
+      delete page;
+    }
   }
-  ~MessagePage() { delete page; }
+  TestPage(const TestPage&) = delete;
+  TestPage& operator=(const TestPage&) = delete;
+  template <class W>
+  W* Add(const char* name) {
+    auto* widget = new W(name, page);
+    page->AddChild(widget);
+    return widget;
+  }
   Widgets::View* page;
-  Widgets::Racing::QueuedGenericEvent* event;
-  Widgets::Racing::QueuedGenericNotification* notice;
+
+ private:
+  bool m_placed;
+};
+
+// A page of the two queued message widgets, without a movie: nothing is ever ready to show.
+struct MessagePage : TestPage {
+  explicit MessagePage(Room* room = nullptr) : TestPage(room) {}
+  Widgets::Racing::QueuedGenericEvent* event = Add<Widgets::Racing::QueuedGenericEvent>("HUD_holeshot");
+  Widgets::Racing::QueuedGenericNotification* notice = Add<Widgets::Racing::QueuedGenericNotification>("HUD_laps");
 };
 
 // A page of the read-out widgets whose texts the feed sets itself, without a movie.
-struct ReadOutPage {
-  ReadOutPage() {
-    page = new Widgets::View(nullptr, "RaceHudPage", nullptr);
-    position = new Widgets::Racing::Position("HUD_position", page);
-    speed = new Widgets::Racing::CompositeSpeed("HUD_speed", page);
-    gap = new Widgets::Racing::RealTimeGap("HUD_gap", page);
-    page->AddChild(position);
-    page->AddChild(speed);
-    page->AddChild(gap);
-  }
-  ~ReadOutPage() { delete page; }
-  static std::string Shown(Widgets::Label& label) {
-    std::string out;
-    for (const char16_t* c = label.GetText().GetText(nullptr); c != nullptr && *c != 0; ++c) out += static_cast<char>(*c);
-    return out;
-  }
-  Widgets::View* page;
-  Widgets::Racing::Position* position;
-  Widgets::Racing::CompositeSpeed* speed;
-  Widgets::Racing::RealTimeGap* gap;
+struct ReadOutPage : TestPage {
+  explicit ReadOutPage(Room* room = nullptr) : TestPage(room) {}
+  static std::string Shown(Widgets::Label& label) { return TextOf(label.GetText()); }
+  Widgets::Racing::Position* position = Add<Widgets::Racing::Position>("HUD_position");
+  Widgets::Racing::CompositeSpeed* speed = Add<Widgets::Racing::CompositeSpeed>("HUD_speed");
+  Widgets::Racing::RealTimeGap* gap = Add<Widgets::Racing::RealTimeGap>("HUD_gap");
 };
 
 // Each read-out widget shows what the view holds, frame after frame as one input or another changes,
@@ -464,6 +473,47 @@ TEST_F(RaceHudFeedTest, APageThatGoesFirstIsForgottenAndAFeedThatGoesFirstUnlink
   }
   EXPECT_EQ(second.notice->GetQueue(), nullptr);
   EXPECT_EQ(second.event->GetQueue(), nullptr);
+}
+
+// Between two races the layer makes the page again where the old one was: the new page gets every
+// text of the next race, though it reads as the last one did.
+TEST_F(RaceHudFeedTest, APageMadeAgainWhereTheOldOneWasBetweenRacesGetsEveryText) {
+  RaceHudFeed feed("RaceHudPage");
+  TestPage::Room room;
+  {
+    ReadOutPage old(&room);
+    Frame(feed, old.page);
+    ASSERT_EQ(ReadOutPage::Shown(old.position->GetYourPosition()), "3");
+  }
+  feed.Update(0.5f, nullptr, nullptr, nullptr, nullptr);  // no race, no page
+  ReadOutPage again(&room);
+  ASSERT_EQ(again.page, reinterpret_cast<Widgets::View*>(&room));
+  Frame(feed, again.page);
+  EXPECT_EQ(ReadOutPage::Shown(again.position->GetYourPosition()), "3");
+  EXPECT_EQ(ReadOutPage::Shown(again.position->GetPositionOf()), "4");
+  EXPECT_EQ(ReadOutPage::Shown(again.speed->GetSpeed()), "0");
+}
+
+// The owner unlinks a page that was made again where the linked one was: the freed widgets and their
+// messages are not reached, and the new widgets, never linked, are left alone.
+TEST_F(RaceHudFeedTest, UnlinkingAPageMadeAgainWhereTheLinkedOneWasReachesNoneOfTheOldWidgets) {
+  RaceHudFeed feed("RaceHudPage");
+  MessagePage::Room room;
+  {
+    MessagePage old(&room);
+    Frame(feed, old.page);
+    CAbsRace::VehicleEventParams holeShot(0);
+    EventRegistry::GetInstance()->RaiseEvent("Race/HoleShot", CAbsRace::VehicleEventParams::GetMetadata(), &holeShot);
+    Frame(feed, old.page);
+    ASSERT_EQ(feed.GetQueue().GetWaitingCount(), 1);
+  }
+  MessagePage again(&room);
+  Widgets::TimedPriorityQueue other;
+  again.event->SetQueue(&other);  // the new page's own queue
+  feed.Unlink(again.page);
+  EXPECT_EQ(feed.GetQueue().GetWaitingCount(), 0);
+  EXPECT_EQ(again.event->GetQueue(), &other);
+  again.event->SetQueue(nullptr);
 }
 
 TEST_F(RaceHudFeedTest, TheQueriesNameARiderThroughTheParticipantsAndNoRiderIsTheSpecialOpponent) {
