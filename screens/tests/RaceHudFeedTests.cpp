@@ -371,10 +371,10 @@ TEST_F(RaceHudFeedTest, TheReadOutWidgetsFollowEachChangeAndANewPageGetsEveryTex
     EXPECT_TRUE(p.gap->GetBefore().GetText() == ValueAt<TextLib::TextEntry>(m_view.get(), "GapAhead"));
     EXPECT_TRUE(p.gap->GetAfter().GetText() == ValueAt<TextLib::TextEntry>(m_view.get(), "GapBehind"));
   };
-  ReadOutPage first;
-  Frame(feed, first.page);
-  expectShown(first);
-  EXPECT_EQ(ReadOutPage::Shown(first.position->GetYourPosition()), "3");
+  auto first = std::make_unique<ReadOutPage>();
+  Frame(feed, first->page);
+  expectShown(*first);
+  EXPECT_EQ(ReadOutPage::Shown(first->position->GetYourPosition()), "3");
 
   // Each step moves the player on by its distance over the half-second frame.
   struct Step {
@@ -386,26 +386,39 @@ TEST_F(RaceHudFeedTest, TheReadOutWidgetsFollowEachChangeAndANewPageGetsEveryTex
       {[] {}, 10.0f, "72"},
       {[] {}, 15.0f, "36"},
       {[] {}, 20.0f, "36"},
-      {[&] { CloseLap(1, 61.25f), CloseLap(2, 62.5f); }, 25.0f, "36"},
+      {[&] {
+         CloseLap(1, 61.25f);
+         CloseLap(2, 62.5f);
+       },
+       25.0f, "36"},
       {[&] { CloseLap(3, 63.0f); }, 25.0f, "0"},
       {[&] { Results(2).iPos = 1; }, 25.0f, "0"},
+      {[&] { SetField(3); }, 25.0f, "0"},  // the field alone
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(i);
     steps[i].change();
     Results(2).fDistanceRun = steps[i].distance;
-    Frame(feed, first.page);
-    expectShown(first);
-    EXPECT_EQ(ReadOutPage::Shown(first.speed->GetSpeed()), steps[i].speed);
+    Frame(feed, first->page);
+    expectShown(*first);
+    EXPECT_EQ(ReadOutPage::Shown(first->speed->GetSpeed()), steps[i].speed);
     if (i == 4) {
-      EXPECT_TRUE(first.gap->GetAfter().GetText() == GapEntry(-0.5f));
+      EXPECT_TRUE(first->gap->GetAfter().GetText() == GapEntry(-0.5f));
     }
   }
+  EXPECT_EQ(ReadOutPage::Shown(first->position->GetPositionOf()), "3");
 
+  // The layer lets the page go, then makes it again (where it was, as like as not).
+  first.reset();
   ReadOutPage second;
   Frame(feed, second.page);
   expectShown(second);
   EXPECT_EQ(ReadOutPage::Shown(second.position->GetYourPosition()), "2");
+  EXPECT_EQ(ReadOutPage::Shown(second.position->GetPositionOf()), "3");
+  SetField(4);
+  Frame(feed, second.page);
+  expectShown(second);
+  EXPECT_EQ(ReadOutPage::Shown(second.position->GetPositionOf()), "4") << "the field alone, on the new page";
 }
 
 TEST_F(RaceHudFeedTest, TheHoleShotTheLastLapAndTheFinishAreQueuedOnceEach) {
