@@ -231,7 +231,8 @@ TEST_F(RaceHudPage, TheReadOutsShowWhatTheHudFeedReadsOfTheRace) {
   ASSERT_TRUE(position != nullptr && gap != nullptr && speed != nullptr && lap != nullptr);
   auto* meter = dynamic_cast<Widgets::Label*>(page->FindChild("HUD_speedometer", false));
   Widgets::BarPointerBehaviour* bar = nullptr;
-  if (auto* holder = dynamic_cast<Widgets::Widget*>(page->FindChild("HUD_race_bar", false))) {
+  auto* holder = dynamic_cast<Widgets::Widget*>(page->FindChild("HUD_race_bar", false));
+  if (holder != nullptr) {
     for (int i = 0; i < holder->GetBehaviourCount() && bar == nullptr; ++i) {
       bar = dynamic_cast<Widgets::BarPointerBehaviour*>(holder->GetBehaviourEntry(i).behaviour);
     }
@@ -281,6 +282,13 @@ TEST_F(RaceHudPage, TheReadOutsShowWhatTheHudFeedReadsOfTheRace) {
   // The race bar: measured once its area is drawn, 200 wide over the race's 0..1.
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->IsMeasured());
+  // Once measured its pointer goes to each new value at once.
+  auto* pointer = dynamic_cast<Widgets::Widget*>(Widgets::FindByDottedPath(holder, "Gauge.Pointer"));
+  ASSERT_NE(pointer, nullptr);
+  for (float value : {0.25f, 0.75f}) {
+    bar->pointerValue.Set(value);
+    EXPECT_FLOAT_EQ(pointer->GetPosition().x, value * 200.0f) << value;
+  }
   // The player's flag clip: nothing until his flag, then the chequered flag at his finish; another
   // rider's finish does not touch it.
   ASSERT_NE(flag, nullptr);

@@ -280,7 +280,8 @@ void BarPointerBehaviour::BuildPaths() {
 
 void BarPointerBehaviour::SetPointerValue(float v) {
   m_value = v;
-  if (m_measured) ReadRange();
+  // Before the bar is measured its first placing takes the value.
+  if (m_measured && ReadRange()) PlacePointer();
 }
 
 void BarPointerBehaviour::SetTargetBar(const Text& bar) {
