@@ -25,12 +25,16 @@ CParticleSystem::CParticleSystem(const SystemDescriptor& descriptor, uint32 budg
 
 CParticleSystem::~CParticleSystem() {
   SafeRelease(m_material);
-  for (Emitter* emitter : m_emitters) emitter->Release();
+  for (Emitter* emitter : m_emitters) {
+    emitter->m_system = nullptr;
+    emitter->Release();
+  }
   for (IBehaviour* behaviour : m_behaviours) behaviour->Release();
 }
 
 bool CParticleSystem::AddEmitter(Emitter* emitter) {
-  if (emitter == nullptr || HasEmitter(emitter)) return false;
+  if (emitter == nullptr || emitter->m_system != nullptr) return false;
+  emitter->m_system = this;
   emitter->AddRef();
   m_emitters.push_back(emitter);
   return true;
@@ -40,6 +44,7 @@ bool CParticleSystem::RemoveEmitter(Emitter* emitter) {
   const auto found = std::find(m_emitters.begin(), m_emitters.end(), emitter);
   if (found == m_emitters.end()) return false;
   m_emitters.erase(found);
+  emitter->m_system = nullptr;
   for (IBehaviour* behaviour : m_behaviours) behaviour->ForgetEmitter(emitter);
   emitter->Release();
   return true;
@@ -50,7 +55,7 @@ Emitter* CParticleSystem::GetEmitter(int index) const {
 }
 
 bool CParticleSystem::HasEmitter(const Emitter* emitter) const {
-  return emitter != nullptr && std::find(m_emitters.begin(), m_emitters.end(), emitter) != m_emitters.end();
+  return emitter != nullptr && emitter->m_system == this;
 }
 
 bool CParticleSystem::AddBehaviour(IBehaviour* behaviour) {

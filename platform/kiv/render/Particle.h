@@ -161,7 +161,8 @@ class KIV_API CParticleSystem : public CObject3d {
   // (centre, radius) of the positions.
   static void ComputeCloudParams(const float* positions, uint32 count, float out[4]);
 
-  // Emitters (a reference held on each; false for null or one already held).
+  // Emitters (a reference held on each; false for null or one held already, by this system or
+  // another: an emitter stepped by two systems would age and show its particles twice).
   bool AddEmitter(Emitter* emitter);
   bool RemoveEmitter(Emitter* emitter);
   int GetNumEmitters() const { return static_cast<int>(m_emitters.size()); }
@@ -276,6 +277,7 @@ class KIV_API Emitter : public CObject3d {
   float m_size[2] = {0.1f, 0.1f};
   float m_carry = 0.0f;
   uint32 m_emittedTotal = 0;
+  CParticleSystem* m_system = nullptr;  // the system holding it (none: null)
   std::vector<float> m_positions;   // x, y, z, age
   std::vector<float> m_sizes;       // w, h
   std::vector<float> m_velocities;  // x, y, z

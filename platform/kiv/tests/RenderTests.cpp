@@ -1472,6 +1472,39 @@ TEST(Particles, AFullSystemDropsTheRestOfAHugeEmissionAndKeepsItsBudget) {
   b->Release();
 }
 
+// An emitter feeds one system at a time: a second system taking it too would age, move and show
+// its particles a second time each frame. Given back, or freed by its system's end, it may feed another.
+TEST(Particles, AnEmitterFeedsOneSystemAtATime) {
+  Particle::SystemDescriptor descriptor;
+  descriptor.emitRate = 0.0f;
+  auto* first = NewObject<Particle::CParticleSystem>(descriptor, 10u);
+  auto* second = NewObject<Particle::CParticleSystem>(descriptor, 10u);
+  auto* emitter = NewObject<Particle::Emitter>("E");
+  emitter->SetEmissionRate(10.0f);
+  ASSERT_TRUE(first->AddEmitter(emitter));
+  EXPECT_FALSE(first->AddEmitter(emitter));
+  EXPECT_FALSE(second->AddEmitter(emitter));
+  EXPECT_TRUE(first->HasEmitter(emitter));
+  EXPECT_FALSE(second->HasEmitter(emitter));
+  EXPECT_EQ(second->GetNumEmitters(), 0);
+  first->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  second->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  EXPECT_EQ(emitter->GetParticleCount(), 1u) << "stepped by its own system only";
+  EXPECT_EQ(emitter->GetParticlePositions()[3], 0.0f);
+  EXPECT_EQ(second->GetParticleCount(), 0u);
+
+  EXPECT_FALSE(second->RemoveEmitter(emitter));
+  ASSERT_TRUE(first->RemoveEmitter(emitter));
+  EXPECT_FALSE(first->HasEmitter(emitter));
+  ASSERT_TRUE(second->AddEmitter(emitter));
+  EXPECT_FALSE(first->AddEmitter(emitter));
+  second->Release();  // the emitter outlives it and is free again
+  EXPECT_TRUE(first->AddEmitter(emitter));
+  EXPECT_TRUE(first->HasEmitter(emitter));
+  first->Release();
+  emitter->Release();
+}
+
 // The particles drawn are ordered by their depth along the view: nearest first, or farthest first
 // for the reversed direction; particles at the same depth keep the order they were emitted in.
 TEST(Particles, RenderDataSortsByDepthAndKeepsTheEmissionOrderOfEqualDepths) {
