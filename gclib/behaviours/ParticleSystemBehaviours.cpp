@@ -223,6 +223,9 @@ bool LocalParticlesBehaviour::Copy(IBehaviour* other) const {
   target->m_pParent = m_pParent;
   target->m_Previous = m_Previous;
   target->m_Params = m_Params;
+  // Each emitter keeps the node it follows and where that node stood at its last step.
+  target->m_Follows = m_Follows;
+  target->m_nextFollow = m_nextFollow;
   return true;
 }
 

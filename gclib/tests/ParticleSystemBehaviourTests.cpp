@@ -270,6 +270,40 @@ TEST(LocalParticles, EachEmittersBatchFollowsItsOwnNodeInAnyOrder) {
   behaviour->Release();
 }
 
+// A copy follows what the original follows: each emitter its own node, its particles moved by that
+// node's move since the original's last step; the two then go on on their own.
+TEST(LocalParticles, ACopyKeepsEachEmittersNodeAndLastPlace) {
+  auto* original = KIV::NewObject<GameLib::LocalParticlesBehaviour>();
+  auto* copy = KIV::NewObject<GameLib::LocalParticlesBehaviour>();
+  auto* emitter = KIV::NewObject<KIV::Particle::Emitter>("E");
+  auto* node = KIV::NewObject<KIV::CObject3d>("Node");
+  const auto place = [node](float x) {
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
+    node->SetLocalMatrix(m);
+  };
+  place(10.0f);
+  original->SetParent(emitter, node);
+  TestBatch fresh({0.0f});
+  ParticleBatch b = fresh.Get();
+  b.emitter = emitter;
+  original->Step(b);  // the node's place at x 10 is its last
+  place(13.0f);
+  ASSERT_TRUE(original->Copy(copy));
+  EXPECT_EQ(copy->GetParent(emitter), node);
+  TestBatch old({0.5f});
+  ParticleBatch c = old.Get();
+  c.emitter = emitter;
+  copy->Step(c);
+  EXPECT_EQ(old.At(0)[0], 3.0f) << "moved by the node's move since the original's step";
+  copy->ForgetEmitter(emitter);
+  EXPECT_EQ(copy->GetParent(emitter), nullptr);
+  EXPECT_EQ(original->GetParent(emitter), node);
+  node->Release();
+  emitter->Release();
+  copy->Release();
+  original->Release();
+}
+
 TEST(ConstSizeParticles, SizeFollowsLifeAndShrinksNearTheReference) {
   auto* reference = KIV::NewObject<KIV::CObject3d>("Camera");
   auto* behaviour = KIV::NewObject<GameLib::ConstSizeParticlesBehaviour>();
