@@ -387,6 +387,18 @@ TEST_F(ParticleModuleTest, ADamagedEngineSmokesByItsDamageWhileTheBikeIsSeen) {
   for (int i = 0; i < 2; ++i) damage.FrameParts[i]->SetDamage(0.0f);
   module->Update(0.0f, 0.1f);
   EXPECT_FLOAT_EQ(smoke.emitters[0]->GetEmissionRate(), 0.0f) << "mended";
+  // The smoke follows a part added later, and one that tells no component of its changes.
+  DamageablePart* valve = MemNew<DamageablePart>(nullptr, u"Valve", u"Engine", 0.0f);
+  valve->SetDamage(0.75f);
+  damage.FrameParts.PushBack(valve);
+  module->Update(0.0f, 0.1f);
+  EXPECT_FLOAT_EQ(smoke.emitters[0]->GetEmissionRate(), 10.0f * 0.25f) << "a third engine part";
+  valve->SetDamage(0.3f);
+  module->Update(0.0f, 0.1f);
+  EXPECT_FLOAT_EQ(smoke.emitters[0]->GetEmissionRate(), 10.0f * 0.1f) << "its change unannounced";
+  damage.FrameParts[0]->SetDamage(0.6f);
+  module->Update(0.0f, 0.1f);
+  EXPECT_FLOAT_EQ(smoke.emitters[0]->GetEmissionRate(), 10.0f * 0.3f);
   manager->RemoveVehicle(bike);
   bike->SetDamageComponent(nullptr);
 }
