@@ -77,7 +77,15 @@ KIV::Metadata::Class* SkidModule::Config::GetMetadata() {
 
 KIV_SyncSkidManager::~KIV_SyncSkidManager() {
   if (m_pOwner != nullptr) m_pOwner->m_pSync = nullptr;
+  Clear();
   m_Strips.Free();
+  m_Work.Free();
+}
+
+void KIV_SyncSkidManager::AddStrip(SkidTrail* strip) {
+  if (strip == nullptr) return;
+  m_Strips.PushBack(strip);
+  strip->SetWorkList(&m_Work);
 }
 
 void KIV_SyncSkidManager::RemoveStrip(SkidTrail* strip) {
@@ -85,20 +93,39 @@ void KIV_SyncSkidManager::RemoveStrip(SkidTrail* strip) {
   if (index < 0) return;
   m_Strips[index] = m_Strips[m_Strips.Count() - 1];
   m_Strips.PopBack();
+  m_Work.EraseAt(m_Work.Find(strip));
+  strip->SetWorkList(nullptr);
+}
+
+void KIV_SyncSkidManager::Clear() {
+  // The strips outlive the command: none may go on listing itself here.
+  for (SkidTrail* strip : m_Strips) strip->SetWorkList(nullptr);
+  m_Strips.Clear();
+  m_Work.Clear();
 }
 
 void KIV_SyncSkidManager::RunPhaseOne() {
-  for (SkidTrail* strip : m_Strips) {
-    if (!strip->NeedsFlush()) continue;  // most strips laid nothing since the last point
+  // Each strip writes its own lists: visiting only those listed writes what visiting all would.
+  for (SkidTrail* strip : m_Work) {
+    if (!strip->NeedsFlush()) continue;
     m_uiWritten += strip->GetStagedCount(strip->GetCurrentList());
     strip->Flush();
   }
 }
 
 bool KIV_SyncSkidManager::Synchronize() {
-  for (SkidTrail* strip : m_Strips) {
+  int kept = 0;
+  for (SkidTrail* strip : m_Work) {
     if (strip->NeedsCommit()) strip->Commit();
+    // A strip keeps its place while a flush or a commit is still to come (a swap leaves the other
+    // list's points to flush at the next point).
+    if (strip->NeedsFlush() || strip->NeedsCommit()) {
+      m_Work[kept++] = strip;
+    } else {
+      strip->Unlist();
+    }
   }
+  while (m_Work.Count() > kept) m_Work.PopBack();
   return false;
 }
 

@@ -61,10 +61,10 @@ class KIV_SyncSkidManager : public KIV::ThreadSync {
   void RunPhaseTwo() override {}
   bool Synchronize() override;
 
-  void AddStrip(SkidTrail* strip) { m_Strips.PushBack(strip); }
+  void AddStrip(SkidTrail* strip);
   // The last strip takes the removed one's place.
   void RemoveStrip(SkidTrail* strip);
-  void Clear() { m_Strips.Clear(); }
+  void Clear();
   int GetStripCount() const { return m_Strips.Count(); }
   SkidTrail* GetStrip(int i) const { return m_Strips[i]; }
   void Disown() { m_pOwner = nullptr; }
@@ -75,6 +75,9 @@ class KIV_SyncSkidManager : public KIV::ThreadSync {
   SkidModule* m_pOwner;  // told when the thread manager destroys the command first
   KIV::uint64 m_uiWritten = 0;
   KIV::CGrowableArray<SkidTrail*> m_Strips;
+  // The strips given points or requests since they last had nothing to flush or commit: only they
+  // can have work (most strips of a race lay nothing in a frame).
+  KIV::CGrowableArray<SkidTrail*> m_Work;
 };
 
 // One participant's marks of one type, one strip per wheel; a trail effect of the vehicle's effect

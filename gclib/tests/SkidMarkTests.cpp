@@ -631,6 +631,52 @@ TEST_F(SkidModuleTest, ARequestOfAStripWithNothingStagedIsDoneAtTheSynchronisati
   }
 }
 
+// The synchronisation visits the strips that were given points or requests: a strip idle for many
+// points and then given a pair writes it, as does one strip of each participant in turn; strips
+// whose participant left, or whose command the thread manager destroyed, take points safely.
+TEST_F(SkidModuleTest, StripsGivenPointsAfterIdlePointsAreWrittenAtTheNextSynchronisation) {
+  auto threads = std::make_unique<KIV::CThreadManager>();
+  module = std::make_unique<SkidModule>(threads.get());
+  ASSERT_NO_FATAL_FAILURE(BuildTarmacMarks());
+  const auto lay = [](SkidSet& set, int wheel, float x) {
+    GCLib::TrailEdges edges;
+    edges.m_Left[0] = edges.m_Right[0] = x;
+    set.AddSegment(wheel, edges, 1.0f, 0.0f, x);
+  };
+  for (int i = 0; i < 5; ++i) threads->RunSyncPoint();
+  for (int round = 0; round < 3; ++round) {
+    for (int p = 0; p < module->GetParticipantCount(); ++p) {
+      SkidSet& set = *module->GetParticipant(p).sets[0];
+      SkidTrail* strip = set.GetTrail(round % set.GetStripCount());
+      const KIV::uint32 head = strip->GetVertexHead(strip->GetCurrentList());
+      const int list = strip->GetCurrentList();
+      lay(set, round % set.GetStripCount(), static_cast<float>(round + 1));
+      threads->RunSyncPoint();
+      EXPECT_EQ(strip->GetVertexHead(list), head + 2) << "round " << round << ", participant " << p;
+      threads->RunSyncPoint();
+      EXPECT_EQ(strip->GetVertexHead(1 - list), head + 2) << "the other list at its turn";
+      EXPECT_EQ(strip->GetStagedCount(0) + strip->GetStagedCount(1), 0u);
+      for (int i = 0; i < 3; ++i) threads->RunSyncPoint();
+    }
+  }
+  const KIV::uint64 written = module->GetSyncCommand()->GetWrittenPoints();
+  EXPECT_EQ(written, 24u) << "a pair into each of both lists, three rounds of two participants";
+  // A participant that leaves after laying points leaves no strip behind in the command.
+  CZL_BaseVehicle* bike = Bike("P2");
+  module->OnNotify(GraphicModule::NotifyParams<0>(nullptr, reinterpret_cast<std::uintptr_t>(bike)));
+  lay(*module->GetParticipant(1).sets[0], 0, 9.0f);
+  module->OnNotify(GraphicModule::NotifyParams<3>(nullptr, reinterpret_cast<std::uintptr_t>(bike->GetComponentSlot0())));
+  threads->RunSyncPoint();
+  EXPECT_EQ(module->GetSyncCommand()->GetWrittenPoints(), written);
+  // The thread manager goes first: the strips stay and take points with no command to tell.
+  threads.reset();
+  ASSERT_EQ(module->GetSyncCommand(), nullptr);
+  SkidSet& left = *module->GetParticipant(0).sets[0];
+  lay(left, 0, 10.0f);
+  left.Reset();
+  EXPECT_EQ(left.GetTrail(0)->GetStagedCount(0), 2u);
+}
+
 TEST_F(SkidModuleTest, ABikeWithoutTheBehaviourIsNotBoundAndTheThreadManagerMayGoFirst) {
   auto threads = std::make_unique<KIV::CThreadManager>();
   module = std::make_unique<SkidModule>(threads.get());

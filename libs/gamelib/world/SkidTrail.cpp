@@ -39,6 +39,12 @@ SkidTrail::~SkidTrail() {
   m_Ring.Free();
 }
 
+void SkidTrail::SetWorkList(KIV::CGrowableArray<SkidTrail*>* list) {
+  m_pWorkList = list;
+  m_bListed = false;
+  NoteWork();
+}
+
 void SkidTrail::Release() {
   KIV::SafeRelease(m_pOverlay);
   m_pSource = nullptr;
@@ -169,6 +175,7 @@ void SkidTrail::Stage(const float position[3], const float texCoord[2], KIV::uin
     }
   }
   m_Ring.Add(position, false);
+  NoteWork();
 }
 
 void SkidTrail::AddQuadPoints(const float positions[4][3], const float texCoords[4][2], const float colours[4][4],

@@ -5,6 +5,7 @@
 // Commit swaps the lists. The oldest marks go when the ring wraps.
 #include "gamelib/world/BoundedPointRing.h"
 #include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/Manager.h"
 
@@ -50,9 +51,23 @@ class SkidTrail {
   void AddPairPoints(const float positions[2][3], const float texCoords[2][2], const float colours[2][4],
                      const float normals[2][3], const float tangents[2][3]);
   // The skid module's requests, honoured at the next Commit.
-  void RequestRetraction(KIV::uint32 points) { m_uiRetraction += points; }
-  void RequestReset() { m_bResetRequested = true; }
-  void RequestBoundsRefit() { m_bBoundsChanged = true; }
+  void RequestRetraction(KIV::uint32 points) {
+    m_uiRetraction += points;
+    NoteWork();
+  }
+  void RequestReset() {
+    m_bResetRequested = true;
+    NoteWork();
+  }
+  void RequestBoundsRefit() {
+    m_bBoundsChanged = true;
+    NoteWork();
+  }
+  // The list the strip joins, once, whenever it is given points or a request (not owned; null: none),
+  // so that the synchronisation visits only strips that may have work. Set, the strip joins it at once.
+  // Unlist tells the strip its list's owner took it off.
+  void SetWorkList(KIV::CGrowableArray<SkidTrail*>* list);
+  void Unlist() { m_bListed = false; }
   // At the synchronisation point: Flush first, then Commit. Flush has work only with points staged
   // or vertices to rewind in the list written now.
   bool NeedsFlush() const { return m_uiRewind[m_iCurrent] != 0 || m_uiStaged[m_iCurrent] != 0; }
@@ -83,6 +98,11 @@ class SkidTrail {
   void ClearRing(int list);
   // Points staged in either list or a retraction asked for: Commit swaps the lists for them.
   bool NeedsListSwap() const { return m_uiStaged[0] != 0 || m_uiStaged[1] != 0 || m_uiRetraction != 0; }
+  void NoteWork() {
+    if (m_pWorkList == nullptr || m_bListed) return;
+    m_bListed = true;
+    m_pWorkList->PushBack(this);
+  }
 
   KIV::COverlayObj* m_pOverlay = nullptr;
   KIV::uint32 m_uiSegments = 0;
@@ -101,5 +121,7 @@ class SkidTrail {
   StagedPoint m_Staging[kStagingSize];
   bool m_bResetRequested = false;
   bool m_bBoundsChanged = false;
+  bool m_bListed = false;
+  KIV::CGrowableArray<SkidTrail*>* m_pWorkList = nullptr;
   BoundedPointRing m_Ring;
 };
