@@ -175,7 +175,6 @@ void SkidTrail::Stage(const float position[3], const float texCoord[2], KIV::uin
     }
   }
   m_Ring.Add(position, false);
-  NoteWork();
 }
 
 void SkidTrail::AddQuadPoints(const float positions[4][3], const float texCoords[4][2], const float colours[4][4],
@@ -183,6 +182,7 @@ void SkidTrail::AddQuadPoints(const float positions[4][3], const float texCoords
   KIV::uint32 argb[4];
   PackColours(colours, 4, argb);
   for (int i = 0; i < 4; ++i) Stage(positions[i], texCoords[i], argb[i], normals[i], tangents[i]);
+  NoteWork();
 }
 
 void SkidTrail::AddPairPoints(const float positions[2][3], const float texCoords[2][2], const float colours[2][4],
@@ -190,6 +190,7 @@ void SkidTrail::AddPairPoints(const float positions[2][3], const float texCoords
   KIV::uint32 argb[2];
   PackColours(colours, 2, argb);
   for (int i = 0; i < 2; ++i) Stage(positions[i], texCoords[i], argb[i], normals[i], tangents[i]);
+  NoteWork();
 }
 
 void SkidTrail::Flush() {
