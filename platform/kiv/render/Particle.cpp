@@ -140,6 +140,7 @@ void CParticleSystem::StepEmitters(float timeStep) {
     if (e->m_lifetimes.empty()) continue;
     alive += static_cast<uint32>(AgeEmitterParticles(e->m_positions, e->m_velocities, e->m_sizes, e->m_lifetimes, timeStep));
   }
+  size_t total = 0;  // the particles shown: every emitter's after its emission
   for (Emitter* e : m_emitters) {
     // Emit: rate x step, the fraction carried.
     const float rate = std::isfinite(e->m_rate) && e->m_rate > 0.0f ? e->m_rate : 0.0f;
@@ -166,6 +167,8 @@ void CParticleSystem::StepEmitters(float timeStep) {
       e->m_sizes.insert(e->m_sizes.end(), {e->m_size[0], e->m_size[1]});
       e->m_lifetimes.push_back(life > 0.0f ? life : 1.0f);
     }
+    // The behaviours below move, turn, size and place particles but keep their count.
+    total += e->m_lifetimes.size();
     if (e->m_lifetimes.empty()) continue;
     ParticleBatch batch;
     batch.emitter = e;
@@ -177,8 +180,6 @@ void CParticleSystem::StepEmitters(float timeStep) {
     for (IBehaviour* behaviour : m_behaviours) behaviour->Step(batch);
   }
   // What the system shows: every emitter's particles.
-  size_t total = 0;
-  for (const Emitter* e : m_emitters) total += e->m_lifetimes.size();
   m_positions.resize(3 * total);
   m_ages.resize(total);
   float* shownPositions = m_positions.data();
