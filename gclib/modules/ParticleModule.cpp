@@ -557,13 +557,17 @@ void ParticleModule::Update(float, float) {
   // every view then must have emitted nothing.
   for (int i = 0; i < m_Rows.Count(); ++i) {
     VechicleContainer* row = m_Rows[i];
-    const KIV::uint32 emitted = EmittedByRow(*row);
-    if (row->hiddenLastFrame) {
-      m_uiCulledEmitted += emitted - row->emittedLastFrame;
-      row->hiddenEmitted += emitted - row->emittedLastFrame;
-    }
-    row->emittedLastFrame = emitted;
     const bool hidden = row->input->IsHiddenInAllViews();
+    // The total is only asked for across an update out of every view: kept at its start, counted
+    // from at the next.
+    if (hidden || row->hiddenLastFrame) {
+      const KIV::uint32 emitted = EmittedByRow(*row);
+      if (row->hiddenLastFrame) {
+        m_uiCulledEmitted += emitted - row->emittedLastFrame;
+        row->hiddenEmitted += emitted - row->emittedLastFrame;
+      }
+      row->emittedLastFrame = emitted;
+    }
     // Each spell out of every view is told at its start and its end with what the bike emitted.
     if (hidden && !row->hiddenLastFrame) {
       row->hiddenFrames = 0;

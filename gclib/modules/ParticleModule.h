@@ -137,7 +137,7 @@ class ParticleModule : public VehicleWorldModule {
     const void* keptCollisionParts = nullptr;
     int keptFrameCount = 0;
     int keptCollisionCount = 0;
-    KIV::uint32 emittedLastFrame = 0;  // the clones' emitted total at the last update
+    KIV::uint32 emittedLastFrame = 0;  // the clones' emitted total at the last update out of every view
     bool hiddenLastFrame = false;       // out of every view at the last update
     KIV::uint32 hiddenFrames = 0;       // updates of the current spell out of every view
     KIV::uint32 hiddenEmitted = 0;      // what the clones emitted during that spell

@@ -286,6 +286,50 @@ TEST_F(ParticleModuleTest, AnExhaustEventMakesFourFramesOfFullExhaust) {
   EXPECT_FLOAT_EQ(row.visibility.emitters[0]->GetEmissionRate(), 0.0f);
 }
 
+// A spell out of every view counts what the bike's clones emitted from its first update to the one
+// that finds the bike in view again, not what they emitted while it was seen, spell after spell.
+TEST_F(ParticleModuleTest, ASpellOutOfEveryViewCountsOnlyWhatItsBikeEmittedMeanwhile) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = Bike();
+  manager->AddVehicle(bike);
+  ASSERT_EQ(module->GetVehicleCount(), 1);
+  const ParticleModule::VechicleContainer& row = module->GetVehicle(0);
+  ASSERT_EQ(row.visibility.Count(), 1);
+  KIV::Particle::Emitter* clone = row.visibility.emitters[0];
+  KIV::Particle::CParticleSystem* system = nullptr;
+  auto& objects = module->GetParticleWorld()->GetObjects();
+  for (int i = 0; i < objects.GetSize(); ++i) {
+    auto* s = dynamic_cast<KIV::Particle::CParticleSystem*>(objects.GetAt(i));
+    if (s != nullptr && s->HasEmitter(clone)) system = s;
+  }
+  ASSERT_NE(system, nullptr);
+  InputOf(bike)->m_fTimeStep = 0.1f;
+  const auto stepSecond = [system] {
+    for (int i = 0; i < 10; ++i) system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  };
+  const struct {
+    float seenRate;    // what the clone emits a second while the bike is seen
+    float hiddenRate;  // set on it while the bike is out of every view
+    KIV::uint32 counted;
+  } spells[] = {{5.0f, 3.0f, 3u}, {5.0f, 2.0f, 2u}, {5.0f, 0.0f, 0u}};
+  for (const auto& spell : spells) {
+    InputOf(bike)->m_bHide[0] = false;
+    module->Update(0.0f, 0.1f);
+    EXPECT_FLOAT_EQ(clone->GetEmissionRate(), spell.seenRate);
+    stepSecond();
+    InputOf(bike)->m_bHide[0] = true;
+    module->Update(0.0f, 0.1f);
+    EXPECT_FLOAT_EQ(clone->GetEmissionRate(), 0.0f);
+    clone->SetEmissionRate(spell.hiddenRate);
+    stepSecond();
+    module->Update(0.0f, 0.1f);
+    EXPECT_EQ(row.hiddenFrames, 2u);
+    InputOf(bike)->m_bHide[0] = false;
+    module->Update(0.0f, 0.1f);
+    EXPECT_EQ(row.hiddenEmitted, spell.counted) << spell.hiddenRate;
+  }
+}
+
 TEST_F(ParticleModuleTest, WheelsThrowTheirMaterialsDirtWhileInContactAndAWetWheelDrivesTheSpray) {
   manager->SetWorld(world);
   CZL_BaseVehicle* bike = Bike();
