@@ -223,9 +223,10 @@ bool LocalParticlesBehaviour::Copy(IBehaviour* other) const {
   target->m_pParent = m_pParent;
   target->m_Previous = m_Previous;
   target->m_Params = m_Params;
-  // Each emitter keeps the node it follows and where that node stood at its last step.
-  target->m_Follows = m_Follows;
-  target->m_nextFollow = m_nextFollow;
+  // A copy's follows belong to its own emitters, made as they are added to it: the source's are
+  // keyed on emitters the copy's system never holds, so it would never forget them.
+  target->m_Follows.clear();
+  target->m_nextFollow = 0;
   return true;
 }
 

@@ -270,36 +270,51 @@ TEST(LocalParticles, EachEmittersBatchFollowsItsOwnNodeInAnyOrder) {
   behaviour->Release();
 }
 
-// A copy follows what the original follows: each emitter its own node, its particles moved by that
-// node's move since the original's last step; the two then go on on their own.
-TEST(LocalParticles, ACopyKeepsEachEmittersNodeAndLastPlace) {
+// A copy takes the system's node and its last place but no follow of the source's emitters, which
+// its own system never holds; its own emitters get theirs as they come, each from its own steps.
+TEST(LocalParticles, ACopyFollowsOnlyItsOwnEmitters) {
   auto* original = KIV::NewObject<GameLib::LocalParticlesBehaviour>();
   auto* copy = KIV::NewObject<GameLib::LocalParticlesBehaviour>();
-  auto* emitter = KIV::NewObject<KIV::Particle::Emitter>("E");
+  auto* sourceEmitter = KIV::NewObject<KIV::Particle::Emitter>("Source");
+  auto* own = KIV::NewObject<KIV::Particle::Emitter>("Own");
+  auto* named = KIV::NewObject<KIV::Particle::Emitter>("Named");
+  auto* systemNode = KIV::NewObject<KIV::CObject3d>("System");
   auto* node = KIV::NewObject<KIV::CObject3d>("Node");
-  const auto place = [node](float x) {
+  const auto place = [](KIV::CObject3d* object, float x) {
     const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
-    node->SetLocalMatrix(m);
+    object->SetLocalMatrix(m);
   };
-  place(10.0f);
-  original->SetParent(emitter, node);
-  TestBatch fresh({0.0f});
-  ParticleBatch b = fresh.Get();
-  b.emitter = emitter;
-  original->Step(b);  // the node's place at x 10 is its last
-  place(13.0f);
+  const auto stepOld = [](GameLib::LocalParticlesBehaviour* behaviour, KIV::Particle::Emitter* emitter) {
+    TestBatch old({0.5f});
+    ParticleBatch b = old.Get();
+    b.emitter = emitter;
+    behaviour->Step(b);
+    return old.At(0)[0];
+  };
+  place(systemNode, 10.0f);
+  place(node, 20.0f);
+  original->SetParent(systemNode);
+  original->SetParent(sourceEmitter, node);
+  stepOld(original, nullptr);        // the system's node last at x 10
+  stepOld(original, sourceEmitter);  // the emitter's own node last at x 20
   ASSERT_TRUE(original->Copy(copy));
-  EXPECT_EQ(copy->GetParent(emitter), node);
-  TestBatch old({0.5f});
-  ParticleBatch c = old.Get();
-  c.emitter = emitter;
-  copy->Step(c);
-  EXPECT_EQ(old.At(0)[0], 3.0f) << "moved by the node's move since the original's step";
-  copy->ForgetEmitter(emitter);
-  EXPECT_EQ(copy->GetParent(emitter), nullptr);
-  EXPECT_EQ(original->GetParent(emitter), node);
-  node->Release();
-  emitter->Release();
+  EXPECT_EQ(copy->GetParent(), systemNode);
+  EXPECT_EQ(copy->GetParent(sourceEmitter), systemNode) << "no follow of the source's emitter";
+  EXPECT_EQ(original->GetParent(sourceEmitter), node);
+
+  // An emitter of the copy's own follows the system's node from the place the copy took, then
+  // from its own last step.
+  place(systemNode, 13.0f);
+  EXPECT_EQ(stepOld(copy, own), 3.0f);
+  place(systemNode, 15.0f);
+  EXPECT_EQ(stepOld(copy, own), 2.0f) << "from its own last step";
+  copy->SetParent(named, node);
+  EXPECT_EQ(copy->GetParent(named), node);
+  EXPECT_EQ(copy->GetParent(own), systemNode);
+  EXPECT_EQ(original->GetParent(own), systemNode) << "the original is left as it was";
+  EXPECT_EQ(original->GetParent(named), systemNode);
+  for (KIV::CObject3d* object : {systemNode, node}) object->Release();
+  for (KIV::Particle::Emitter* emitter : {sourceEmitter, own, named}) emitter->Release();
   copy->Release();
   original->Release();
 }
