@@ -167,6 +167,7 @@ class KIV_API CParticleSystem : public CObject3d {
   bool RemoveEmitter(Emitter* emitter);
   int GetNumEmitters() const { return static_cast<int>(m_emitters.size()); }
   Emitter* GetEmitter(int index) const;
+  // Whether this system holds the emitter; a non-null emitter must be live, as its system is read.
   bool HasEmitter(const Emitter* emitter) const;
   // Behaviours (a reference held on each); the first of the class, or null.
   bool AddBehaviour(IBehaviour* behaviour);
