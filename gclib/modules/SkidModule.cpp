@@ -93,7 +93,7 @@ void KIV_SyncSkidManager::RemoveStrip(SkidTrail* strip) {
   if (index < 0) return;
   m_Strips[index] = m_Strips[m_Strips.Count() - 1];
   m_Strips.PopBack();
-  m_Work.EraseAt(m_Work.Find(strip));
+  m_Work.Remove(strip);
   strip->SetWorkList(nullptr);
 }
 

@@ -17,6 +17,10 @@ class CObject3d;
 class Material;
 }  // namespace KIV
 
+namespace GraphicModule {
+class KIV_SyncSkidManager;
+}  // namespace GraphicModule
+
 class SkidTrail {
  public:
   static constexpr int kStagingSize = 24;
@@ -63,11 +67,6 @@ class SkidTrail {
     m_bBoundsChanged = true;
     NoteWork();
   }
-  // The list the strip joins, once, whenever it is given points or a request (not owned; null: none),
-  // so that the synchronisation visits only strips that may have work. Set, the strip joins it at once.
-  // Unlist tells the strip its list's owner took it off.
-  void SetWorkList(KIV::CGrowableArray<SkidTrail*>* list);
-  void Unlist() { m_bListed = false; }
   // At the synchronisation point: Flush first, then Commit. Flush has work only with points staged
   // or vertices to rewind in the list written now.
   bool NeedsFlush() const { return m_uiRewind[m_iCurrent] != 0 || m_uiStaged[m_iCurrent] != 0; }
@@ -90,6 +89,13 @@ class SkidTrail {
   const BoundedPointRing& GetPointRing() const { return m_Ring; }
 
  private:
+  // The synchronisation owns the work list: only it sets it and takes strips off it.
+  friend class GraphicModule::KIV_SyncSkidManager;
+  // The list the strip joins, once, whenever it is given points or a request (not owned; null: none),
+  // so that the synchronisation visits only strips that may have work. Set, the strip joins it at once.
+  // Unlist tells the strip its list's owner took it off.
+  void SetWorkList(KIV::CGrowableArray<SkidTrail*>* list);
+  void Unlist() { m_bListed = false; }
   void Stage(const float position[3], const float texCoord[2], KIV::uint32 argb, const float normal[3],
              const float tangent[3]);
   KIV::Material* FindReferenceMaterial(const KIV::TManager<KIV::CObject3d>* items, const CObjectId& name) const;
