@@ -142,11 +142,11 @@ void CParticleSystem::StepEmitters(float timeStep) {
   }
   size_t total = 0;  // the particles shown: every emitter's after its emission
   for (Emitter* e : m_emitters) {
-    // An idle emitter, with no rate, less than a particle carried and none alive, has nothing to emit
-    // or step: its carry would only add a zero (it is never -0, nor here a NaN).
-    if (!(e->m_rate > 0.0f) && e->m_carry < 1.0f && e->m_lifetimes.empty()) continue;
     // Emit: rate x step, the fraction carried.
     const float rate = std::isfinite(e->m_rate) && e->m_rate > 0.0f ? e->m_rate : 0.0f;
+    // An idle emitter, with no rate, less than a particle carried and none alive, has nothing to emit
+    // or step: its carry would only add a zero (it is never -0, nor here a NaN).
+    if (rate == 0.0f && e->m_carry < 1.0f && e->m_lifetimes.empty()) continue;
     e->m_carry += rate * timeStep;
     if (!(e->m_carry < 1.0e7f)) e->m_carry = 0.0f;
     // The emitter's place is only needed by what it emits: most emitters, idle, emit nothing this step.
