@@ -207,6 +207,7 @@ void CParticleSystem::StepEmitters(float timeStep) {
       shownAges[shown] = source[3];
     }
   }
+  assert(shown == total);
 }
 
 bool Emitter::Init(const Emitter& from) {
