@@ -298,10 +298,16 @@ void ParticleModule::OnWorldSet(KIV::CWorld* world) {
 }
 void ParticleModule::OnWorldCleared() { RestoreTemplates(); }
 
-int ParticleModule::FindWheelSet(const CObjectId& wheelId) {
+int ParticleModule::FindWheelSet(const CObjectId& wheelId) const {
   for (int i = 0; i < kWheelSets; ++i) {
     if (!m_Wheels[i].IsFree() && m_Wheels[i].wheelId == wheelId) return i;
   }
+  return -1;
+}
+
+int ParticleModule::ClaimWheelSet(const CObjectId& wheelId) {
+  const int found = FindWheelSet(wheelId);
+  if (found >= 0) return found;
   for (int i = 0; i < kWheelSets; ++i) {
     if (m_Wheels[i].IsFree()) {
       m_Wheels[i].wheelId = wheelId;
@@ -328,7 +334,7 @@ void ParticleModule::CollectWheelEmitters(const CObjectId& wheelId) {
   KIV::CGrowableArray<CObjectId> tags;
   for (KIV::Particle::Emitter* e : m_AllEmitters) {
     if (!ReadEmitterTags(e, tags) || !HasTag(tags, wheelId)) continue;
-    const int s = FindWheelSet(wheelId);
+    const int s = ClaimWheelSet(wheelId);
     if (s < 0) {
       ParticleModuleLog().Warning("emitter \"%s\": a fifth wheel name is refused", e->GetName());
       continue;

@@ -172,8 +172,10 @@ class ParticleModule : public VehicleWorldModule {
   // when the vehicle has no physics object, no such component or no input).
   bool AddVehicle(CZL_BaseVehicle* vehicle, GCLib::BehaviourInputVehicle* input);
   void RemoveVehicle(const CZL_BaseVehicle* vehicle);
-  // The set index of a wheel identifier (a free set takes it); -1 when four others are in use.
-  int FindWheelSet(const CObjectId& wheelId);
+  // The set index of a wheel identifier; -1 when no set has it.
+  int FindWheelSet(const CObjectId& wheelId) const;
+  // The same, a free set taking an identifier none has; -1 when four others are in use.
+  int ClaimWheelSet(const CObjectId& wheelId);
 
   const EmitterGroup& GetExhaustTemplates() const { return m_Exhaust; }
   const EmitterGroup& GetEngineSmokeTemplates() const { return m_EngineSmoke; }

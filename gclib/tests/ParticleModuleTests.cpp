@@ -242,11 +242,14 @@ TEST_F(ParticleModuleTest, TheScanSortsTheTemplatesByTagAndSilencesThem) {
   EXPECT_EQ(rear.groups[1].wetDriven[0], 1);
   EXPECT_FLOAT_EQ(rear.groups[0].hardness[0], 1.0f);
 
-  // Two more wheel names fit; a fifth is refused.
+  // Two more wheel names fit; a fifth is refused. Finding claims none.
+  EXPECT_EQ(module->FindWheelSet(CObjectId("FrontLeftWheel")), -1);
+  EXPECT_EQ(module->ClaimWheelSet(CObjectId("FrontLeftWheel")), 2);
   EXPECT_EQ(module->FindWheelSet(CObjectId("FrontLeftWheel")), 2);
-  EXPECT_EQ(module->FindWheelSet(CObjectId("FrontRightWheel")), 3);
-  EXPECT_EQ(module->FindWheelSet(CObjectId("RearLeftWheel")), -1);
-  EXPECT_EQ(module->FindWheelSet(CObjectId("FrontWheel")), 0);
+  EXPECT_EQ(module->ClaimWheelSet(CObjectId("FrontRightWheel")), 3);
+  EXPECT_EQ(module->ClaimWheelSet(CObjectId("RearLeftWheel")), -1);
+  EXPECT_EQ(module->ClaimWheelSet(CObjectId("FrontWheel")), 0);
+  EXPECT_EQ(module->FindWheelSet(CObjectId("RearWheel")), 1);
 
   // The world taken away gives the templates their rates back.
   manager->SetWorld(nullptr);
@@ -397,6 +400,23 @@ TEST_F(ParticleModuleTest, WheelsThrowTheirMaterialsDirtWhileInContactAndAWetWhe
   }
   EXPECT_GT(rearDirt.emitters[0]->GetParticleCount(), 10u);
   EXPECT_FLOAT_EQ(rearDirt.emitters[0]->GetParticlePositions()[0], 1.0f);
+  Unbind(bike);
+}
+
+// A wheel no emitter names throws nothing and takes no wheel set, frame after frame: the free sets
+// stay for wheel names the scan finds later.
+TEST_F(ParticleModuleTest, AWheelNoEmitterNamesTakesNoSet) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = Bike();
+  manager->AddVehicle(bike);
+  Roll(bike, 10.0f, dirt);
+  Bind(bike);
+  InputOf(bike)->m_Wheels[0].m_uiGraphicItemId = CObjectId("SpareWheel").ToUInt64();
+  InputOf(bike)->m_iRequestedLod[0] = 0;
+  for (int i = 0; i < 2; ++i) module->Update(0.0f, 0.1f);
+  EXPECT_EQ(module->FindWheelSet(CObjectId("SpareWheel")), -1);
+  for (int s = 2; s < ParticleModule::kWheelSets; ++s) EXPECT_TRUE(module->GetWheelSet(s).IsFree()) << s;
+  EXPECT_FLOAT_EQ(WheelGroup(0, "RearWheel", "SOFT_GROUND").emitters[0]->GetEmissionRate(), 60.0f) << "the known wheel goes on";
   Unbind(bike);
 }
 
