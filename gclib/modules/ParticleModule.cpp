@@ -16,7 +16,6 @@
 #include "physics/wheels/Wheel.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
-#include "vehicle/damage/DamageablePart.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
@@ -531,28 +530,9 @@ float FarthestFreshParticle(const ParticleModule::EmitterGroup& group, const flo
   return farthest;
 }
 
-// The average damage of the engine's parts. It changes only with the parts, which tell their
-// component of every change: it is read again when the component counted one or holds other parts,
-// and every frame while a part would not tell it.
+// The average damage of the engine's parts, read again only once they changed.
 float EngineDamage(ParticleModule::VechicleContainer& row) {
-  DamageComponent& damage = *row.damage;
-  const KIV::uint64 changes = *damage.GetStateCounter();
-  const auto& frame = damage.GetFrameParts();
-  const auto& collision = damage.GetCollisionParts();
-  if (row.keptDamageChanges != 0 && row.keptDamageChanges == changes && row.keptFrameParts == frame.Data() &&
-      row.keptFrameCount == frame.Count() && row.keptCollisionParts == collision.Data() && row.keptCollisionCount == collision.Count()) {
-    return row.engineDamage;
-  }
-  row.engineDamage = damage.GetAverageDamage(kEngineArea);
-  bool tellsHere = true;
-  for (const auto* parts : {&frame, &collision}) {
-    for (const DamageablePart* part : *parts) tellsHere = tellsHere && part != nullptr && part->GetOwner() == &damage;
-  }
-  row.keptDamageChanges = tellsHere ? changes : 0;
-  row.keptFrameParts = frame.Data();
-  row.keptFrameCount = frame.Count();
-  row.keptCollisionParts = collision.Data();
-  row.keptCollisionCount = collision.Count();
+  if (!row.damage->PartsUnchangedSince(row.damageStamp)) row.engineDamage = row.damage->GetAverageDamage(kEngineArea);
   return row.engineDamage;
 }
 

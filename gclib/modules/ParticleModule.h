@@ -19,6 +19,7 @@
 #include "gclib/modules/GraphicModule.h"
 #include "kiv/core/GrowableArray.h"
 #include "physics/reflection/VehicleObservers.h"
+#include "vehicle/damage/DamagePartsStamp.h"
 
 namespace KIV {
 class CWorld;
@@ -129,14 +130,9 @@ class ParticleModule : public VehicleWorldModule {
     KIV::uint32 toldAirborne = 0;  // one bit per wheel whose dirt a jump stopped
     KIV::uint32 toldLanding = 0;   // one bit per wheel whose dirt came back after that jump
     bool toldSmoke = false;
-    // The engine's damage as last read, kept while the damage component tells no change of its parts
-    // and holds the same ones (keptDamageChanges 0: read it again).
+    // The engine's damage as last read, kept while the damage component's parts are as stamped.
     float engineDamage = 0.0f;
-    KIV::uint64 keptDamageChanges = 0;
-    const void* keptFrameParts = nullptr;
-    const void* keptCollisionParts = nullptr;
-    int keptFrameCount = 0;
-    int keptCollisionCount = 0;
+    DamagePartsStamp damageStamp;
     KIV::uint32 emittedLastFrame = 0;  // the clones' emitted total at the last update out of every view
     bool hiddenLastFrame = false;       // out of every view at the last update
     KIV::uint32 hiddenFrames = 0;       // updates of the current spell out of every view

@@ -811,21 +811,39 @@ void DamageComponent::WritePartsState(NET::BitStream& stream) const {
   for (const DamageablePart* part : CollisionParts) part->WriteState(stream);
 }
 
-bool DamageComponent::PartsStateIsKept() const {
-  return m_partsReportHere && m_keptChanges == m_partsStateChanges && m_keptFrameData == FrameParts.Data() &&
-         m_keptFrameCount == FrameParts.Count() && m_keptCollisionData == CollisionParts.Data() &&
-         m_keptCollisionCount == CollisionParts.Count();
+bool DamageComponent::PartsMatch(const DamagePartsStamp& stamp) const {
+  return stamp.reported && stamp.changes == m_partsStateChanges && stamp.frameData == FrameParts.Data() &&
+         stamp.frameCount == FrameParts.Count() && stamp.collisionData == CollisionParts.Data() &&
+         stamp.collisionCount == CollisionParts.Count();
+}
+
+DamagePartsStamp DamageComponent::StampParts() const {
+  DamagePartsStamp stamp;
+  stamp.reported = true;
+  for (const KIV::CGrowableArray<DamageablePart*>* parts : {&FrameParts, &CollisionParts}) {
+    for (const DamageablePart* part : *parts) {
+      if (part == nullptr || part->GetOwner() != this) stamp.reported = false;
+    }
+  }
+  stamp.changes = m_partsStateChanges;
+  stamp.frameData = FrameParts.Data();
+  stamp.frameCount = FrameParts.Count();
+  stamp.collisionData = CollisionParts.Data();
+  stamp.collisionCount = CollisionParts.Count();
+  return stamp;
+}
+
+bool DamageComponent::PartsUnchangedSince(DamagePartsStamp& stamp) const {
+  if (PartsMatch(stamp)) return true;
+  stamp = StampParts();
+  return false;
 }
 
 void DamageComponent::KeepPartsState() const {
   // Only parts that report their changes here can be kept encoded.
-  m_partsReportHere = true;
-  for (const KIV::CGrowableArray<DamageablePart*>* parts : {&FrameParts, &CollisionParts}) {
-    for (const DamageablePart* part : *parts) {
-      if (part == nullptr || part->GetOwner() != this) m_partsReportHere = false;
-    }
-  }
-  if (!m_partsReportHere) return;
+  const DamagePartsStamp stamp = StampParts();
+  m_keptStamp.reported = false;
+  if (!stamp.reported) return;
   KIV::uint32 capacity = std::max<KIV::uint32>(512, static_cast<KIV::uint32>(m_keptPartsBytes.size()));
   for (;;) {
     // Every kept bit is one the parts write (each write ends the data, clearing the rest of its last
@@ -838,17 +856,10 @@ void DamageComponent::KeepPartsState() const {
       m_keptPartsBits = encoded.GetPosition();
       break;
     }
-    if (capacity >= kMaxPartsStateBytes) {
-      m_partsReportHere = false;
-      return;
-    }
+    if (capacity >= kMaxPartsStateBytes) return;
     capacity *= 2;
   }
-  m_keptChanges = m_partsStateChanges;
-  m_keptFrameData = FrameParts.Data();
-  m_keptFrameCount = FrameParts.Count();
-  m_keptCollisionData = CollisionParts.Data();
-  m_keptCollisionCount = CollisionParts.Count();
+  m_keptStamp = stamp;
 }
 
 bool DamageComponent::WriteStateBytes(std::vector<KIV::uint8>& out, KIV::uint32 maxBytes) const {
@@ -870,7 +881,7 @@ bool DamageComponent::WriteStateBytes(std::vector<KIV::uint8>& out, KIV::uint32 
 
 void DamageComponent::WriteState(NET::BitStream& stream) const {
   if (!PartsStateIsKept()) KeepPartsState();
-  if (m_partsReportHere) {
+  if (m_keptStamp.reported) {
     stream.WriteBits(m_keptPartsBytes.data(), m_keptPartsBits);
   } else {
     WritePartsState(stream);

@@ -17,6 +17,7 @@
 #include "physics/reflection/VehicleObservers.h"
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/damage/DamageComponentSettings.h"
+#include "vehicle/damage/DamagePartsStamp.h"
 
 class CZL_PhysicsComponent;
 class CZL_XmlElement;
@@ -89,6 +90,8 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   // the encoded parts are kept until it moves.
   void NoteStateChange() { ++m_partsStateChanges; }
   KIV::uint64* GetStateCounter() { return &m_partsStateChanges; }
+  // True when the parts are unchanged since the stamp was taken; otherwise false, the stamp taken anew.
+  bool PartsUnchangedSince(DamagePartsStamp& stamp) const;
 
   // ---- Physics::VehicleCollisionsObserver ----
   void OnCollision(const Physics::CollisionInfo& collision) override;
@@ -198,8 +201,11 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   void DestroyParts();
   bool DamagesEnabled() const;
   void ReadStateValues(NET::BitStream& stream);
-  // True when the kept bits still match the parts (same change count, same part lists).
-  bool PartsStateIsKept() const;
+  // True when the stamp still matches the parts (same change count, same part lists).
+  bool PartsMatch(const DamagePartsStamp& stamp) const;
+  DamagePartsStamp StampParts() const;
+  // True when the kept bits still match the parts.
+  bool PartsStateIsKept() const { return PartsMatch(m_keptStamp); }
   void KeepPartsState() const;
 
  public:
@@ -252,15 +258,10 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
  private:
   EventRegistry::EventNode* m_wreckEvent = nullptr;
 
-  // The parts' encoded state as of change count m_keptChanges, over the part lists it was taken from.
+  // The parts' encoded state as of the stamp. Not reported when a part reports to another owner (its
+  // changes would go unseen): then always encoded afresh.
   KIV::uint64 m_partsStateChanges = 1;
-  mutable KIV::uint64 m_keptChanges = 0;
   mutable std::vector<KIV::uint8> m_keptPartsBytes;
   mutable KIV::uint32 m_keptPartsBits = 0;
-  mutable DamageablePart* const* m_keptFrameData = nullptr;
-  mutable DamageablePart* const* m_keptCollisionData = nullptr;
-  mutable int m_keptFrameCount = -1;
-  mutable int m_keptCollisionCount = -1;
-  // False when a part reports to another owner (its changes would go unseen): always encoded afresh.
-  mutable bool m_partsReportHere = false;
+  mutable DamagePartsStamp m_keptStamp;
 };
