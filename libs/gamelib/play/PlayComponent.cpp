@@ -736,7 +736,7 @@ void CZL_PlayComponent::DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicl
     const int i = std::countr_zero(pending);
     CZL_BaseVehicle* other = vehicles[i];
     if (other == nullptr) continue;
-    auto* otherPlay = static_cast<CZL_PlayComponent*>(other->GetPlayComponent());
+    CZL_PlayComponent* otherPlay = Of(*other);
     CZL_PhysicsComponent* otherPhysics = other->GetPhysicsComponent();
     const float margin = m_pThresholds != nullptr ? m_pThresholds->OvertakeValid : 0.0f;
     const float rear = otherPhysics != nullptr ? otherPhysics->m_fRearToCMDistance : 0.0f;
