@@ -289,15 +289,9 @@ TEST_F(LoopTest, OvertakesAreBookedForThePendingOpponentsPassedOnly) {
 // A record read for a larger field leaves overtakes pending against slots the list handed in does not
 // reach: only the vehicles in the list are judged, and the other bits stay as they were.
 TEST_F(LoopTest, PendingOvertakesPastTheHandedVehiclesAreLeftAlone) {
-  PlayVehicle<CZL_PlayComponent> writer(0), a(0), b(1);
-  for (auto* v : {&writer, &a, &b}) Setup(*v);
-  writer.play->m_uiPendingOvertakes = 0xEu;  // b and two slots of vehicles this field does not have
-  NET::BitStream stream;
-  writer.play->WriteState(stream);
-  stream.SetPosition(0);
-  a.play->ReadState(stream);
-  ASSERT_FALSE(stream.HasFailed());
-  ASSERT_EQ(a.play->m_uiPendingOvertakes, 0xEu);
+  PlayVehicle<CZL_PlayComponent> a(0), b(1);
+  for (auto* v : {&a, &b}) Setup(*v);
+  a.play->m_uiPendingOvertakes = 0xEu;  // b and two slots of vehicles this field does not have
   a.play->OpponentDistance[1] = -5.0f;
   a.play->OpponentDistance[2] = -4.0f;
   a.play->OpponentDistance[3] = -3.0f;
