@@ -162,7 +162,8 @@ TEST(BlueFlag, RisesForARiderALapAheadCloseBehind) {
 }
 
 // A computer or remote rider's flag is not judged, and is judged again once he rides as the local
-// human.
+// human. This pins what the rider sees, not the early return for other riders: Raise and Lower leave
+// such a flag alone anyway, so the test passes with or without that shortcut.
 TEST(BlueFlag, RisesOnlyForTheLocalHuman) {
   for (KIV::uint16 flags : {KIV::uint16(CZL_PhysicsComponent::kFlagAI),
                             KIV::uint16(CZL_PhysicsComponent::kFlagHuman | CZL_PhysicsComponent::kFlagRemote)}) {
