@@ -12,6 +12,7 @@
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/modules/ModuleConfig.h"
 #include "gclib/rideranimation/RiderAnimationsBehaviour.h"
+#include "genericlib/KeptOrderSort.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
@@ -39,29 +40,12 @@ const KIV::LogContext& AnimLodModuleLog() {
 }
 
 // The entries of a view are sorted in place every frame, so they come in last frame's order, which
-// mostly still holds: an insertion sort moves the few that changed place, and as it only moves an
-// entry past strictly greater ones, equal entries keep their order, the one order a stable sort
-// gives. A distance that is not a number is not ordered against the others, and the two sorts may
-// then differ: a view with one goes through the library's stable sort.
+// mostly still holds.
 void SortKeptOrder(std::vector<LodSelectionModule::LodEntry>& entries) {
   using Entry = LodSelectionModule::LodEntry;
-  const auto less = [](const Entry& a, const Entry& b) { return LodSelectionModule::EntryPrecedes(a, b); };
-  for (const Entry& entry : entries) {
-    if (std::isnan(entry.distance2)) {
-      std::stable_sort(entries.begin(), entries.end(), less);
-      return;
-    }
-  }
-  for (size_t i = 1; i < entries.size(); ++i) {
-    if (!less(entries[i], entries[i - 1])) continue;
-    const Entry moved = entries[i];
-    size_t at = i;
-    do {
-      entries[at] = entries[at - 1];
-      --at;
-    } while (at > 0 && less(moved, entries[at - 1]));
-    entries[at] = moved;
-  }
+  GenericLib::SortKeptOrder(
+      entries.data(), entries.size(), [](const Entry& entry) { return entry.distance2; },
+      [](const Entry& a, const Entry& b) { return LodSelectionModule::EntryPrecedes(a, b); });
 }
 
 IGraphicModule* NewLodSelectionModule() { return new LodSelectionModule(); }
