@@ -18,6 +18,7 @@
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/track/Checkpoints.h"
 #include "gamelib/track/Markers.h"
+#include "genericlib/KeptOrderSort.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
@@ -30,24 +31,6 @@
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
-
-// A stable sort in place for the standings' few entries, which mostly keep last step's order: each
-// entry moves only past the ones it precedes, so a step without a change of place costs one
-// comparison per entry and no buffer. Equal entries keep their order, as the merge sort's did, and
-// the walk stays in bounds whatever the comparison answers.
-template <class T, class Less>
-void StableInsertionSort(T* items, int count, Less less) {
-  for (int i = 1; i < count; ++i) {
-    if (!less(items[i], items[i - 1])) continue;
-    T moving = items[i];
-    int j = i;
-    do {
-      items[j] = items[j - 1];
-      --j;
-    } while (j > 0 && less(moving, items[j - 1]));
-    items[j] = moving;
-  }
-}
 
 using V3 = KIV::GVector3;
 
@@ -610,12 +593,12 @@ void CZL_PlayManager::SortStandings(float* pairs, CZL_PlayComponent* const* comp
   for (int i = 0; i < count; ++i) {
     distances[i] = components[i] != nullptr ? components[i]->RealDistanceFromFinishLine : 0.0f;
   }
-  StableInsertionSort(m_Standings, count, [&distances](const Standing& a, const Standing& b) {
-    return distances[a.VehicleIndex] < distances[b.VehicleIndex];
-  });
+  // The standings come in last step's order, which mostly still holds.
+  const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
+  GenericLib::SortKeptOrder(m_Standings, n, [&distances](const Standing& s) { return distances[s.VehicleIndex]; });
   int order[kMaxStandings];
   for (int i = 0; i < count; ++i) order[i] = i;
-  StableInsertionSort(order, count, [pairs](int a, int b) { return pairs[a] < pairs[b]; });
+  GenericLib::SortKeptOrder(order, n, [pairs](int i) { return pairs[i]; });
   NeighboursFromPairs(order, count, components);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -67,42 +68,71 @@ TEST(PlayManagerStandings, SortedByRemainingDistanceKeepingTheOrderOfEqualOnes) 
   EXPECT_EQ(field.Play(1).GetPosition(), 1);
 }
 
-// Each step sorts the standings from the last step's order by the distance to the finish and the
-// neighbours from the vehicle order by the lap distance, equal ones keeping their order: a field level
-// throughout keeps last step's standings, and the reversed field turns both round.
-TEST(PlayManagerStandings, EachStepSortsFromTheLastOrderAndTheNeighboursFromTheVehicleOrder) {
-  constexpr int kCount = 5;
-  struct Case {
-    float remaining[kCount];  // RealDistanceFromFinishLine: the standings
-    float lap[kCount];        // DistanceFromFinishLine: the neighbours
-    int standings[kCount];
-    int neighbours[kCount];   // the vehicles by lap distance, the first behind the last
-  };
-  const Case cases[] = {
-      {{30, 10, 20, 10, 40}, {30, 10, 20, 10, 40}, {1, 3, 2, 0, 4}, {1, 3, 2, 0, 4}},
-      {{10, 10, 10, 10, 10}, {7, 7, 7, 7, 7}, {1, 3, 2, 0, 4}, {0, 1, 2, 3, 4}},
-      {{50, 40, 30, 20, 10}, {1, 1, 0, 0, 2}, {4, 3, 2, 1, 0}, {2, 3, 0, 1, 4}},
-      {{50, 40, 30, 25, 10}, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}},
-  };
-  Field<> field(kCount, Package("AIGuidanceSpline", Square(), true));
+// One step of a field: the distances to the finish (the standings) and the lap distances (the
+// neighbours) in vehicle order, then the standings and the vehicles by lap distance, the first behind
+// the last, that the step must give.
+struct StandingsStep {
+  std::vector<float> remaining;
+  std::vector<float> lap;
+  std::vector<int> standings;
+  std::vector<int> neighbours;
+};
+
+// Plays the steps one after the other on a field as large as their lists.
+void ExpectStandingsSteps(const std::vector<StandingsStep>& steps) {
+  const int count = static_cast<int>(steps.front().remaining.size());
+  Field<> field(count, Package("AIGuidanceSpline", Square(), true));
   field.manager.SetupSplines(nullptr);
   field.manager.InitStandings();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "standings " << c.standings[0] << c.standings[1] << c.standings[2]
-                                    << c.standings[3] << c.standings[4]);
-    for (int i = 0; i < kCount; ++i) {
+  for (size_t step = 0; step < steps.size(); ++step) {
+    const StandingsStep& c = steps[step];
+    SCOPED_TRACE(testing::Message() << "step " << step);
+    for (int i = 0; i < count; ++i) {
       field.Play(i).RealDistanceFromFinishLine = c.remaining[i];
       field.Play(i).DistanceFromFinishLine = c.lap[i];
     }
     field.manager.UpdateStandings(0.04f);
-    for (int place = 0; place < kCount; ++place) {
+    for (int place = 0; place < count; ++place) {
       EXPECT_EQ(field.manager.GetStanding(place).VehicleIndex, c.standings[place]) << "place " << place;
       EXPECT_EQ(field.Play(c.standings[place]).GetPosition(), place);
       const int vehicle = c.neighbours[place];
-      EXPECT_EQ(field.Play(vehicle).m_iVehicleAhead, c.neighbours[(place + kCount - 1) % kCount]) << vehicle;
-      EXPECT_EQ(field.Play(vehicle).m_iVehicleBehind, c.neighbours[(place + 1) % kCount]) << vehicle;
+      EXPECT_EQ(field.Play(vehicle).m_iVehicleAhead, c.neighbours[(place + count - 1) % count]) << vehicle;
+      EXPECT_EQ(field.Play(vehicle).m_iVehicleBehind, c.neighbours[(place + 1) % count]) << vehicle;
     }
   }
+}
+
+// Each step sorts the standings from the last step's order by the distance to the finish and the
+// neighbours from the vehicle order by the lap distance, equal ones keeping their order: a field level
+// throughout keeps last step's standings, and the reversed field turns both round.
+TEST(PlayManagerStandings, EachStepSortsFromTheLastOrderAndTheNeighboursFromTheVehicleOrder) {
+  ExpectStandingsSteps({
+      {{30, 10, 20, 10, 40}, {30, 10, 20, 10, 40}, {1, 3, 2, 0, 4}, {1, 3, 2, 0, 4}},
+      {{10, 10, 10, 10, 10}, {7, 7, 7, 7, 7}, {1, 3, 2, 0, 4}, {0, 1, 2, 3, 4}},
+      {{50, 40, 30, 20, 10}, {1, 1, 0, 0, 2}, {4, 3, 2, 1, 0}, {2, 3, 0, 1, 4}},
+      {{50, 40, 30, 25, 10}, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}, {4, 3, 2, 1, 0}},
+  });
+}
+
+// A distance that is not a number (a follower's state comes bit for bit from the stream) orders
+// against no other: both lists then come out as a stable merge sort leaves them, which a sort by
+// insertion does not match here.
+TEST(PlayManagerStandings, ADistanceThatIsNotANumberLeavesTheStableSortsOrder) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  ExpectStandingsSteps({{{1, nan, 0, -1}, {1, nan, 0, -1}, {3, 2, 0, 1}, {3, 2, 0, 1}}});
+}
+
+// A field larger than the library's insertion threshold, with ties in both lists: equal ones keep
+// their order, which an unstable sort of this size does not.
+TEST(PlayManagerStandings, ALargeFieldKeepsTheOrderOfEqualOnes) {
+  StandingsStep step;
+  for (int i = 0; i < 20; ++i) {
+    step.remaining.push_back(static_cast<float>((i * 7) % 4));
+    step.lap.push_back(static_cast<float>(i % 3));
+  }
+  step.standings = {0, 4, 8, 12, 16, 3, 7, 11, 15, 19, 2, 6, 10, 14, 18, 1, 5, 9, 13, 17};
+  step.neighbours = {0, 3, 6, 9, 12, 15, 18, 1, 4, 7, 10, 13, 16, 19, 2, 5, 8, 11, 14, 17};
+  ExpectStandingsSteps({step});
 }
 
 TEST(PlayManagerStandings, FinishScoresAndDisconnection) {
