@@ -110,7 +110,6 @@ void CZL_MotoXPlayComponent::InitCheckpoints(int first, int count, const float* 
   FirstCheckPoint = NextCheckPoint = static_cast<KIV::uint8>(d);
   NumOfCheckPoint = static_cast<KIV::uint8>(count);
   CurrentSector = static_cast<KIV::uint8>(c);
-  NextCheckPointDistance = distances;
   PassedFirstCheckPoint = false;
   ChallengeTime = 0.0f;
 }

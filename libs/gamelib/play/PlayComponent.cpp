@@ -410,13 +410,12 @@ void CZL_PlayComponent::UpdateLap() {
 
 // ---- checkpoints and challenge checks
 
-void CZL_PlayComponent::InitCheckpoints(int first, int count, const float* distances) {
+void CZL_PlayComponent::InitCheckpoints(int first, int count, const float* /*distances*/) {
   FirstCheckPoint = NextCheckPoint = static_cast<KIV::uint8>(first);
   NumOfCheckPoint = static_cast<KIV::uint8>(count);
   CurrentSector = 2;
   ChallengeTime = 0.0f;
   PassedFirstCheckPoint = false;
-  NextCheckPointDistance = distances;
 }
 
 void CZL_PlayComponent::RestartSectors() {

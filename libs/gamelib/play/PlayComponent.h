@@ -286,7 +286,6 @@ class CZL_PlayComponent : public GameObjectComponent,
   KIV::uint8 CurrentSector = 2;
   KIV::uint8 NumOfCheckPoint = 0;
   bool PassedFirstCheckPoint = false;
-  const float* NextCheckPointDistance = nullptr;
   float FallTime = -1.0f;
   KIV::int32 NumOpponents = 0;
   float FinishLineDistanceFromEnd = 0.0f;

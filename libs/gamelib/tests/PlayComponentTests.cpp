@@ -151,7 +151,10 @@ TEST_F(LoopTest, CheckpointsCountForwardsOnly) {
   PlayVehicle<CZL_PlayComponent> v(0);
   Setup(v, 20);
   v.play->SetLaps(0, 0);
-  v.play->InitCheckpoints(0, 2, nullptr);
+  // The distances handed in are not kept: the manager frees its list when it reloads the checkpoints.
+  auto* distances = new float[2]{30.0f, 60.0f};
+  v.play->InitCheckpoints(0, 2, distances);
+  delete[] distances;
   v.play->NextCheckPoint = 1;
   v.play->CurrentSector = 0;
   v.play->UpdateTracking(m_spline.Sample[20].Point);
