@@ -244,7 +244,8 @@ int CZL_PlayManager::GetSplineIndex(const CObjectId& id) const {
 
 void CZL_PlayManager::SetFinishLineCount(int count) {
   m_iNOfFinishLines = std::max(count, 1);
-  while (m_FinishLines.Count() < m_iNOfFinishLines) m_FinishLines.PushBack(nullptr);
+  m_FinishLines.Clear();
+  for (int i = 0; i < m_iNOfFinishLines; ++i) m_FinishLines.PushBack(nullptr);
 }
 
 void CZL_PlayManager::SetFinishLine(const KIV::GVector3& position, int index) {

@@ -309,6 +309,25 @@ TEST(PlayManagerCheckpoints, AReloadForgetsTheFinishLineAndCheckpointsOfTheOldSp
   EXPECT_EQ(field.manager.GetFinishLine(0), &field.manager.GetSpline(0)->Sample[10]);
 }
 
+// A track's finish-line section sets the count, then each line: a second, smaller section leaves
+// none of the first one's further lines readable.
+TEST(PlayManagerCheckpoints, ASmallerFinishLineSectionLeavesNoOldLine) {
+  Field<> field(1, Package("AIGuidanceSpline", Square(), true));
+  const CZL_SampledSpline* spline = field.manager.GetSpline(0);
+  const auto section = [&field, spline](std::initializer_list<int> samples) {
+    field.manager.SetFinishLineCount(static_cast<int>(samples.size()));
+    int index = 0;
+    for (int sample : samples) field.manager.SetFinishLine(spline->Sample[sample].Point, index++);
+  };
+  section({4, 10, 16});
+  ASSERT_EQ(field.manager.GetFinishLine(2), &spline->Sample[16]);
+  section({10});
+  EXPECT_EQ(field.manager.GetFinishLineCount(), 1);
+  EXPECT_EQ(field.manager.GetFinishLine(0), &spline->Sample[10]);
+  EXPECT_EQ(field.manager.GetFinishLine(1), nullptr);
+  EXPECT_EQ(field.manager.GetFinishLine(2), nullptr);
+}
+
 TEST(PlayManagerCheckpoints, WithoutCheckpointDataEverySampleIsSectorZero) {
   Field<> field(1, Package("AIGuidanceSpline", Square(), true));
   field.manager.SetupSplines(nullptr);
