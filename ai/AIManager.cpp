@@ -53,6 +53,7 @@ void CZL_AIManager::Setup(int vehicleCount, int ghostCount, KIV::uint32 flags,
   Init(count, std::max(ghostCount, 0), (flags & 1u) != 0, list != nullptr ? &first : nullptr);
   m_Physics.Clear();
   for (CZL_BaseVehicle* vehicle : m_Vehicles) m_Physics.PushBack(vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr);
+  HandOutPhysicsList();
 }
 
 void CZL_AIManager::InitAll(CAbsRace* race, const CZL_PlayManager* play) {
@@ -80,6 +81,11 @@ void CZL_AIManager::InitAll(CAbsRace* race, const CZL_PlayManager* play) {
     ai->Init(race, splineCount > 0 ? m_Splines : nullptr, splineCount, network, position);
     ai->ShareSplineGround(nullptr);
   }
+  HandOutPhysicsList();
+}
+
+void CZL_AIManager::HandOutPhysicsList() {
+  const int loop = GetLoopCount();
   for (int i = 0; i < loop; ++i) {
     if (CZL_AIComponent* ai = ComponentOf(m_Vehicles[i])) {
       ai->SetVehicles(m_Physics.Count() > 0 ? &m_Physics[0] : nullptr, loop, i);

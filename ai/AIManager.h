@@ -72,6 +72,8 @@ class CZL_AIManager : public CZL_GenericManager {
   // The vehicle's distance along the race (its play component's), 0 without one.
   static float TrackDistance(const CZL_BaseVehicle* vehicle);
   bool IsLocalHuman(const CZL_BaseVehicle* vehicle) const;
+  // Hands every component of the loop the physics list, which Setup refills.
+  void HandOutPhysicsList();
 
   KIV::int32 m_iRandom = 0;
   CAbsRace* m_pRace = nullptr;

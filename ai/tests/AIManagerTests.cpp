@@ -135,6 +135,23 @@ TEST_F(AIManagerTest, SetupCountsGhostsOnlyWithFlagBitZeroAndTakesAtMost29Vehicl
   EXPECT_EQ(manager.GetVehicles().Count(), 29);
 }
 
+// Setup refills the physics list the riders read their opponents from: riders already set up read
+// the grown field's list, not the one it replaced.
+TEST_F(AIManagerTest, SetupOnLiveRidersHandsThemTheGrownField) {
+  MakeRiders(2);
+  CZL_AIManager manager(1);
+  manager.Setup(2, 0, 0, &m_list);
+  manager.InitAll(&m_race, nullptr);
+  ASSERT_EQ(m_riders[0]->ai.GetVehicleCount(), 2);
+  MakeRiders(18);
+  manager.Setup(20, 0, 0, &m_list);
+  for (int rider : {0, 1, 19}) {
+    const CZL_AIComponent& ai = m_riders[rider]->ai;
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ai.GetVehicle(i), m_riders[i]->physics) << rider << " " << i;
+    EXPECT_EQ(ai.GetVehicleCount(), 20) << rider;
+  }
+}
+
 TEST_F(AIManagerTest, ResetAllSeedsTheVehiclesInManagerOrderAndSharesTheGenerator) {
   MakeRiders(3);
   CZL_AIManager manager(42);
