@@ -303,6 +303,10 @@ TEST_F(BehaviourTest, LodSelectionStoresThroughTheControllerAModelHasAfterOneIsR
     c.change(model);
     input.m_iRequestedLod[0] = 2;
     lod->Update(&input);
+    // The model's own controller now, not only the slot the model finds by itself, holds the level.
+    GCLib::BufferController* now = GCLib::GetBufferController(model);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now->m_uiLodSlot, GCLib::BufferController::kNoSlot);
     EXPECT_EQ(manager->GetLodCount(manager->GetLodWriteHalf()), 1);
     manager->Synchronise();
     manager->ApplyLodView(0);
