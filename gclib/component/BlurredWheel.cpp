@@ -56,13 +56,13 @@ bool BlurredWheel::Setup() {
     ObjectEntry& entry = m_Objects[i];
     if (entry.object == nullptr) continue;
     if (EntryHasTag(entry, kSharp)) {
-      m_Sharp.PushBack(Shown{entry.object, entry.Controller()});
+      m_Sharp.PushBack(Shown{entry.object});
       const int added = m_SharpMaterials.Collect(entry.object);
       const bool fading = EntryHasTag(entry, kFading);
       for (int k = 0; k < added; ++k) m_SharpFading.PushBack(fading);
     }
     if (EntryHasTag(entry, kBlurred)) {
-      m_Blurred.PushBack(Shown{entry.object, entry.Controller()});
+      m_Blurred.PushBack(Shown{entry.object});
       m_BlurredMaterials.Collect(entry.object);
     }
     if (EntryHasTag(entry, kUvShifted)) {

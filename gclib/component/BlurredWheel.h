@@ -13,8 +13,6 @@ class Material;
 
 namespace GCLib {
 
-class BufferController;
-
 class BlurredWheel : public GraphicItem {
  public:
   static constexpr KIV::uint32 kClassId = 0xB22F6F68u;
@@ -45,7 +43,6 @@ class BlurredWheel : public GraphicItem {
  private:
   struct Shown {
     KIV::CObject3d* object = nullptr;
-    BufferController* controller = nullptr;
   };
   struct UvShiftSet {
     KIV::CGrowableArray<KIV::Material*> materials;

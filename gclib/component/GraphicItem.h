@@ -2,8 +2,8 @@
 // GCLib::GraphicItem: a named part of a graphic component (a wheel, the wipers): some of the
 // component's 3D objects, each with its own tags and named vector parameters, that behaviours
 // address as one. The component creates items by class identifier through the item registry, owns
-// them and finds them by the identifier of their name. An item holds no references: the component's
-// object entries do.
+// them and finds them by the identifier of their name. An item holds no references to its objects: the
+// component's object entries do.
 #include "gclib/component/KeptBufferController.h"
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"

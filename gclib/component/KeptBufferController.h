@@ -32,7 +32,10 @@ class KeptBufferController {
  private:
   void Keep(BufferController* controller) const;
   BufferController* Renew(KIV::CObject3d* object) const;
-  // The same controller twice: as the engine's, for its owner and count, and as the buffers'.
+  // The same controller twice. This header only declares BufferController (item headers include it,
+  // and the buffers' header is large), so it cannot turn one pointer into the other: the engine's
+  // class, from Controller.h, gives the inline check its owner, and the buffers' class is what
+  // callers are answered.
   mutable KIV::Controller* m_held = nullptr;  // counted
   mutable BufferController* m_controller = nullptr;
 };
