@@ -108,8 +108,10 @@ void LodSelectionBehaviour::Update(BehaviourInput* input) {
       }
       if (walk.known) {
         // The walk starts at the object, whose level was stored just above in the same slot: only
-        // the models below it are left to store.
-        const int own = !walk.models.IsEmpty() && walk.models[0] == object ? 1 : 0;
+        // the models below it are left to store. A refused store left no slot: the walk stores the
+        // object again, and that refusal is counted too.
+        const bool stored = controller->m_uiLodSlot != BufferController::kNoSlot;
+        const int own = stored && !walk.models.IsEmpty() && walk.models[0] == object ? 1 : 0;
         SetLodDeferred(walk.models.Data() + own, walk.models.Count() - own, level, v);
       } else {
         SetLodDeferred(object, level, v);

@@ -314,6 +314,29 @@ TEST_F(BehaviourTest, LodSelectionStoresThroughTheControllerAModelHasAfterOneIsR
   }
 }
 
+// With the level table full, the model's own store is refused and leaves no slot, so the walk
+// stores it again: each refused store of the model and of the model below it is counted.
+TEST_F(BehaviourTest, LodSelectionCountsEveryRefusedStoreWhenTheTableIsFull) {
+  auto* lod = static_cast<GCLib::LodSelectionBehaviour*>(Add(GCLib::LodSelectionBehaviour::kClassId, "Lod"));
+  auto* model = Object<KIV::CLODModel3d>("Model");
+  auto* below = KIV::NewObject<KIV::CLODModel3d>("Below");
+  model->AddChild(below);
+  below->Release();
+  Item(lod, "Model");
+  ASSERT_TRUE(lod->Attach(component.get()));
+  // Every slot of the write half taken by one filler (no hint takes a new slot each time).
+  KIV::CObject3d* filler = Object("Filler");
+  for (int i = 0; i < BufferControllersManager::kLodSlots; ++i) {
+    manager->StoreLod(filler, GCLib::BufferController::kNoSlot, 0, 0);
+  }
+  const KIV::uint64 dropped = manager->GetDroppedCount();
+  BehaviourInput input(1);
+  input.m_iRequestedLod[0] = 1;
+  lod->Update(&input);
+  EXPECT_EQ(GCLib::GetBufferController(model)->m_uiLodSlot, GCLib::BufferController::kNoSlot);
+  EXPECT_EQ(manager->GetDroppedCount(), dropped + 3);
+}
+
 TEST_F(BehaviourTest, AnItemAddedAfterAttachIsCollectedAtTheNextUpdate) {
   auto* lod = static_cast<GCLib::LodSelectionBehaviour*>(Add(GCLib::LodSelectionBehaviour::kClassId, "Lod"));
   Object("Plain");
