@@ -289,12 +289,24 @@ bool GraphicComponent::RemoveObject3d(const KIV::uint64& key) {
     for (int i = 0; i < item.value->GetObjectCount(); ++i) {
       if (item.value->GetObject(i) == object) {
         item.value->RemoveObjectEntry(i);
+        MarkItemChanged(item.value);
         break;
       }
     }
   }
   object->Release();
   return true;
+}
+
+void GraphicComponent::MarkItemChanged(const GraphicItem* item) {
+  for (auto& entry : m_Behaviours) {
+    for (const GraphicItem* linked : entry.value->GetGraphicItems()) {
+      if (linked == item) {
+        entry.value->SetItemsChanged(true);
+        break;
+      }
+    }
+  }
 }
 
 KIV::CObject3d* GraphicComponent::FindObject3d(const KIV::uint64& key) const {
@@ -315,6 +327,7 @@ void GraphicComponent::ApplyLocalMatrices() {
 
 void GraphicComponent::ReleaseObjects3d() {
   for (auto& item : m_Items) {
+    if (item.value->GetObjectCount() > 0) MarkItemChanged(item.value);
     while (item.value->GetObjectCount() > 0) item.value->RemoveObjectEntry(item.value->GetObjectCount() - 1);
   }
   for (auto& entry : m_Objects) entry.value.object->Release();

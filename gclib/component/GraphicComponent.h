@@ -266,6 +266,9 @@ class GraphicComponent : public GraphicComponentInterface {
     KIV::CObject3d* object = nullptr;
     KIV::GMatrix matrix;
   };
+  // The behaviours linked to the item collect its objects again at their next update: one of its
+  // entries is gone, and with it the reference to its object.
+  void MarkItemChanged(const GraphicItem* item);
   struct TextureSlot {
     KIV::ITexture* texture = nullptr;  // the current one (not counted: the model world holds it)
     KIV::CGrowableArray<KIV::Material*> materials;

@@ -337,6 +337,28 @@ TEST_F(BehaviourTest, LodSelectionCountsEveryRefusedStoreWhenTheTableIsFull) {
   EXPECT_EQ(manager->GetDroppedCount(), dropped + 3);
 }
 
+// A removed object leaves the items of the component: a behaviour linked to one must not store
+// through the object it collected before (freed here, caught by the address sanitizer).
+TEST_F(BehaviourTest, RemovingAnObjectMakesItsItemsBehavioursCollectAgain) {
+  auto* lod = static_cast<GCLib::LodSelectionBehaviour*>(Add(GCLib::LodSelectionBehaviour::kClassId, "Lod"));
+  auto* model = KIV::NewObject<KIV::CLODModel3d>("Gone");
+  component->AddObject3d(model, nullptr);
+  model->Release();  // the component holds the only reference
+  Item(lod, "Gone");
+  ASSERT_TRUE(lod->Attach(component.get()));
+  BehaviourInput input(1);
+  lod->Update(&input);
+  ASSERT_EQ(lod->GetControllerCount(), 1);
+  manager->Synchronise();
+  manager->Synchronise();  // both halves let the model go
+  EXPECT_FALSE(lod->HaveItemsChanged());
+  ASSERT_TRUE(component->RemoveObject3d(Id("Gone")));
+  EXPECT_TRUE(lod->HaveItemsChanged());
+  lod->Update(&input);
+  EXPECT_EQ(lod->GetControllerCount(), 0);
+  EXPECT_EQ(manager->GetLodCount(manager->GetLodWriteHalf()), 0);
+}
+
 TEST_F(BehaviourTest, AnItemAddedAfterAttachIsCollectedAtTheNextUpdate) {
   auto* lod = static_cast<GCLib::LodSelectionBehaviour*>(Add(GCLib::LodSelectionBehaviour::kClassId, "Lod"));
   Object("Plain");
