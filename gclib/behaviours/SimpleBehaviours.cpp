@@ -88,6 +88,7 @@ void LodSelectionBehaviour::Reset() { Collect(); }
 void LodSelectionBehaviour::Update(BehaviourInput* input) {
   if (m_bItemsChanged) Collect();
   if (m_Models.IsEmpty() || input == nullptr) return;
+  const BufferLock held;
   for (int v = 0; v < input->m_iViewCount && v < BehaviourInput::kMaxViews; ++v) {
     KIV::int32 level = static_cast<KIV::int32>(m_LodInfo.m_uiForcedLodLevel);
     if (!m_LodInfo.m_bForceLodLevel) {
@@ -97,7 +98,7 @@ void LodSelectionBehaviour::Update(BehaviourInput* input) {
       KIV::CObject3d* object = m_Models[c].object;
       BufferController* controller = m_Models[c].controller.For(object);
       if (controller == nullptr) continue;
-      controller->m_uiLodSlot = controller->GetManager()->StoreLod(object, controller->m_uiLodSlot, level, v);
+      controller->m_uiLodSlot = controller->GetManager()->StoreLod(held, object, controller->m_uiLodSlot, level, v);
       if (!m_bRecursive) continue;
       LodWalk& walk = m_Walks[static_cast<size_t>(c)];
       const KIV::uint64 stamp = KIV::HierarchyStamp();
@@ -112,9 +113,9 @@ void LodSelectionBehaviour::Update(BehaviourInput* input) {
         // object again, and that refusal is counted too.
         const bool stored = controller->m_uiLodSlot != BufferController::kNoSlot;
         const int own = stored && !walk.models.IsEmpty() && walk.models[0] == object ? 1 : 0;
-        SetLodDeferred(walk.models.Data() + own, walk.models.Count() - own, level, v);
+        SetLodDeferred(held, walk.models.Data() + own, walk.models.Count() - own, level, v);
       } else {
-        SetLodDeferred(object, level, v);
+        SetLodDeferred(held, object, level, v);
       }
     }
   }

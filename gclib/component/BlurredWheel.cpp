@@ -91,8 +91,9 @@ void BlurredWheel::Reset() {
 
 void BlurredWheel::Show(const KIV::CGrowableArray<Shown>& objects, bool shown) {
   // Both views: a split screen draws the same wheel in each.
+  const BufferLock held;
   for (const Shown& s : objects) {
-    for (int view = 0; view < 2; ++view) SetHiddenDeferred(s.object, shown ? 0 : 1, view);
+    for (int view = 0; view < 2; ++view) SetHiddenDeferred(held, s.object, shown ? 0 : 1, view);
   }
 }
 

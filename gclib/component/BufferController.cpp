@@ -146,6 +146,12 @@ KIV::uint32 BufferControllersManager::StoreInNewMatrixSlot(KIV::CObject3d* objec
 }
 
 KIV::uint32 BufferControllersManager::StoreLod(KIV::CObject3d* model, KIV::uint32 hint, KIV::int32 level, int view) {
+  const BufferLock held;
+  return StoreLod(held, model, hint, level, view);
+}
+
+KIV::uint32 BufferControllersManager::StoreLod(const BufferLock&, KIV::CObject3d* model, KIV::uint32 hint,
+                                               KIV::int32 level, int view) {
   if (model == nullptr || view < 0 || view > 1) return hint;
   Half<LodSlot>& half = m_Lod[m_iLodWrite];
   const KIV::uint32 slot = TakeSlot(half, model, hint, "level-of-detail");
@@ -155,6 +161,12 @@ KIV::uint32 BufferControllersManager::StoreLod(KIV::CObject3d* model, KIV::uint3
 
 KIV::uint32 BufferControllersManager::StoreHidden(KIV::CObject3d* object, KIV::uint32 hint, KIV::uint8 hidden,
                                                   int view) {
+  const BufferLock held;
+  return StoreHidden(held, object, hint, hidden, view);
+}
+
+KIV::uint32 BufferControllersManager::StoreHidden(const BufferLock&, KIV::CObject3d* object, KIV::uint32 hint,
+                                                  KIV::uint8 hidden, int view) {
   if (object == nullptr || view < 0 || view > 1) return hint;
   Half<HiddenSlot>& half = m_Hidden[m_iHiddenWrite];
   const KIV::uint32 slot = TakeSlot(half, object, hint, "hidden-flag");
@@ -297,9 +309,10 @@ bool IsLodModelClass(KIV::uint32 classId) {
 }
 
 namespace {
-[[gnu::always_inline]] inline void StoreLodOfModel(KIV::CObject3d* object, KIV::int32 level, int view) {
+[[gnu::always_inline]] inline void StoreLodOfModel(const BufferLock& held, KIV::CObject3d* object, KIV::int32 level,
+                                                  int view) {
   if (BufferController* controller = GetOrCreateBufferController(object)) {
-    controller->m_uiLodSlot = controller->GetManager()->StoreLod(object, controller->m_uiLodSlot, level, view);
+    controller->m_uiLodSlot = controller->GetManager()->StoreLod(held, object, controller->m_uiLodSlot, level, view);
   }
 }
 
@@ -321,7 +334,12 @@ void WalkLodModels(KIV::CObject3d* object, int depth, Take& take) {
 }  // namespace
 
 void SetLodDeferred(KIV::CObject3d* object, KIV::int32 level, int view) {
-  auto store = [level, view](KIV::CObject3d* model) { StoreLodOfModel(model, level, view); };
+  const BufferLock held;
+  SetLodDeferred(held, object, level, view);
+}
+
+void SetLodDeferred(const BufferLock& held, KIV::CObject3d* object, KIV::int32 level, int view) {
+  auto store = [&held, level, view](KIV::CObject3d* model) { StoreLodOfModel(held, model, level, view); };
   WalkLodModels(object, 0, store);
 }
 
@@ -334,16 +352,33 @@ bool CollectLodModels(KIV::CObject3d* object, KIV::CGrowableArray<KIV::CObject3d
 }
 
 void SetLodDeferred(KIV::CObject3d* const* models, int count, KIV::int32 level, int view) {
-  for (int i = 0; i < count; ++i) StoreLodOfModel(models[i], level, view);
+  const BufferLock held;
+  SetLodDeferred(held, models, count, level, view);
+}
+
+void SetLodDeferred(const BufferLock& held, KIV::CObject3d* const* models, int count, KIV::int32 level, int view) {
+  for (int i = 0; i < count; ++i) StoreLodOfModel(held, models[i], level, view);
 }
 
 void SetHiddenDeferred(KIV::CObject3d* object, KIV::uint8 hidden, int view) {
-  SetHiddenDeferred(GetOrCreateBufferController(object), object, hidden, view);
+  const BufferLock held;
+  SetHiddenDeferred(held, object, hidden, view);
+}
+
+void SetHiddenDeferred(const BufferLock& held, KIV::CObject3d* object, KIV::uint8 hidden, int view) {
+  SetHiddenDeferred(held, GetOrCreateBufferController(object), object, hidden, view);
 }
 
 void SetHiddenDeferred(BufferController* controller, KIV::CObject3d* object, KIV::uint8 hidden, int view) {
+  const BufferLock held;
+  SetHiddenDeferred(held, controller, object, hidden, view);
+}
+
+void SetHiddenDeferred(const BufferLock& held, BufferController* controller, KIV::CObject3d* object, KIV::uint8 hidden,
+                       int view) {
   if (controller == nullptr) return;
-  controller->m_uiHiddenSlot = controller->GetManager()->StoreHidden(object, controller->m_uiHiddenSlot, hidden, view);
+  controller->m_uiHiddenSlot =
+      controller->GetManager()->StoreHidden(held, object, controller->m_uiHiddenSlot, hidden, view);
 }
 
 void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KIV::GMatrix>& palette) {

@@ -94,8 +94,13 @@ class alignas(128) BufferControllersManager {
   // Each answers the slot used, which the caller keeps as its next hint (kNoSlot when refused).
   KIV::uint32 StoreLocalMatrix(KIV::CObject3d* object, KIV::uint32 hint, const KIV::GMatrix& matrix);
   KIV::uint32 StoreLocalMatrix(const BufferLock& held, KIV::CObject3d* object, KIV::uint32 hint, const KIV::GMatrix& matrix);
+  // Every store takes the manager's lock, as the synchronisation may flip the halves meanwhile on
+  // another thread (the race's set-up stores its first hidden flags on a worker); the calls given a
+  // BufferLock store under the one held.
   KIV::uint32 StoreLod(KIV::CObject3d* model, KIV::uint32 hint, KIV::int32 level, int view);
+  KIV::uint32 StoreLod(const BufferLock& held, KIV::CObject3d* model, KIV::uint32 hint, KIV::int32 level, int view);
   KIV::uint32 StoreHidden(KIV::CObject3d* object, KIV::uint32 hint, KIV::uint8 hidden, int view);
+  KIV::uint32 StoreHidden(const BufferLock& held, KIV::CObject3d* object, KIV::uint32 hint, KIV::uint8 hidden, int view);
   KIV::uint32 StoreSkinPalette(KIV::CObject3d* object, KIV::uint32 hint, const KIV::CGrowableArray<KIV::GMatrix>& palette);
 
   // The render side, before it draws a view: the read half's levels (or hidden flags) of that view
@@ -206,14 +211,19 @@ inline void StoreMatrix(const BufferLock& held, BufferController* controller, co
 void UpdateObjectBufferController(const KIV::GMatrix& matrix, KIV::CObject3d* object);
 // For a level-of-detail model (either engine class), then every child, depth first.
 void SetLodDeferred(KIV::CObject3d* object, KIV::int32 level, int view);
+void SetLodDeferred(const BufferLock& held, KIV::CObject3d* object, KIV::int32 level, int view);
 // The level-of-detail models that walk reaches from the object, in the order it reaches them (the
 // array is emptied first; false when it could not hold them all), and the same stores for each model
 // of such a list.
 bool CollectLodModels(KIV::CObject3d* object, KIV::CGrowableArray<KIV::CObject3d*>& models);
 void SetLodDeferred(KIV::CObject3d* const* models, int count, KIV::int32 level, int view);
+void SetLodDeferred(const BufferLock& held, KIV::CObject3d* const* models, int count, KIV::int32 level, int view);
 void SetHiddenDeferred(KIV::CObject3d* object, KIV::uint8 hidden, int view);
+void SetHiddenDeferred(const BufferLock& held, KIV::CObject3d* object, KIV::uint8 hidden, int view);
 // The same through the object's controller, already found (null: nothing is stored).
 void SetHiddenDeferred(BufferController* controller, KIV::CObject3d* object, KIV::uint8 hidden, int view);
+void SetHiddenDeferred(const BufferLock& held, BufferController* controller, KIV::CObject3d* object, KIV::uint8 hidden,
+                       int view);
 // The per-view value of an object's channel is its hidden byte (1 hides).
 inline void WriteBufferedValue(KIV::CObject3d* object, int channel, KIV::uint8 value) { SetHiddenDeferred(object, value, channel); }
 void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KIV::GMatrix>& palette);

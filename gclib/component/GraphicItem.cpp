@@ -136,9 +136,10 @@ void GraphicItem::WriteMatrix(const KIV::GMatrix& matrix) {
 }
 
 void GraphicItem::SetHidden(bool hidden, int view) {
+  const BufferLock held;
   for (const ObjectEntry& entry : m_Objects) {
     // The entry keeps the object's controller: no search of the object's controllers per object and view.
-    SetHiddenDeferred(entry.Controller(), entry.object, hidden ? 1 : 0, view);
+    SetHiddenDeferred(held, entry.Controller(), entry.object, hidden ? 1 : 0, view);
   }
 }
 

@@ -2,7 +2,9 @@
 // detail and hidden flags view by view in the following period; full tables refuse further stores.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -356,6 +358,60 @@ TEST_F(BufferTest, FullTablesRefuseTheNextStoreAndCountIt) {
   manager->Synchronise();
   EXPECT_FLOAT_EQ(controllers[0]->GetOwner()->GetLocalMatrix()[12], 2.0f);
   EXPECT_FLOAT_EQ(last->GetOwner()->GetLocalMatrix()[12], 0.0f);
+}
+
+// The race's set-up stores hidden flags on a worker while the main loop synchronises: stores from
+// two threads racing the half flips must leave every slot's reference taken once and let go once,
+// with every table count in its room (a race shows as a reference kept or dropped too often, or as
+// the sanitizer's report). The run is bounded by its rounds.
+TEST_F(BufferTest, StoresFromTwoThreadsWhileAThirdSynchronisesKeepEveryReferenceCounted) {
+  constexpr int kPerThread = 16;
+  constexpr int kRounds = 400;
+  struct Stored {
+    KIV::CObject3d* object;
+    BufferController* controller;
+    int references;  // before any store
+  };
+  std::vector<Stored> sets[2];
+  for (std::vector<Stored>& set : sets) {
+    for (int i = 0; i < kPerThread; ++i) {
+      KIV::CObject3d* model = Model();
+      BufferController* controller = GCLib::CreateBufferController(model);
+      set.push_back({model, controller, model->GetRefCount()});
+    }
+  }
+  std::atomic<int> storing{2};
+  auto store = [&storing](std::vector<Stored>& set) {
+    for (int round = 0; round < kRounds; ++round) {
+      for (const Stored& s : set) {
+        GCLib::SetHiddenDeferred(s.controller, s.object, static_cast<KIV::uint8>(round & 1), round & 1);
+        s.controller->m_uiLodSlot = s.controller->GetManager()->StoreLod(s.object, s.controller->m_uiLodSlot, round % 2, 0);
+      }
+    }
+    storing.fetch_sub(1);
+  };
+  bool countsInRoom = true;
+  std::thread synchroniser([this, &storing, &countsInRoom] {
+    while (storing.load() > 0) {
+      manager->Synchronise();
+      for (int half = 0; half < 2; ++half) {
+        countsInRoom = countsInRoom && manager->GetLodCount(half) <= BufferControllersManager::kLodSlots &&
+                       manager->GetHiddenCount(half) <= BufferControllersManager::kHiddenSlots;
+      }
+    }
+  });
+  std::thread first(store, std::ref(sets[0]));
+  std::thread second(store, std::ref(sets[1]));
+  first.join();
+  second.join();
+  synchroniser.join();
+  EXPECT_TRUE(countsInRoom);
+  manager->Synchronise();
+  manager->Synchronise();
+  // Every slot's reference is let go: each object has the references it had before.
+  for (const std::vector<Stored>& set : sets) {
+    for (const Stored& s : set) EXPECT_EQ(s.object->GetRefCount(), s.references);
+  }
 }
 
 // An item keeps each object's controller; an object that replaced or dropped it (a reload of its
