@@ -62,9 +62,10 @@ class KIV_API AfterFXBase : public Object {
   uint32 m_mode = 0;
   // Found by the caller's text: a note of a name already kept makes no string.
   std::map<std::string, Record, std::less<>> m_records;
-  // Records in the order their names were noted (records are never removed), tried before the map by
-  // their text, the one after the last note's first: an effect is given the same operations in the
-  // same order every frame.
+  // Up to 32 records in the order their names were noted (records are never removed). A note first
+  // tries the record after the one the last note landed in, then the other listed ones, then the
+  // map: an effect is given the same operations in the same order every frame, so the first try
+  // mostly finds it.
   struct RecentRecord {
     const std::string* name = nullptr;
     Record* record = nullptr;
