@@ -212,6 +212,7 @@ namespace {
 // callers: the culling asks it of every object of every view.
 [[gnu::always_inline]] inline bool SphereInFrustum(const float* s, const float* world, const CFrustum& frustum) {
   float centre[4];
+  const float squared = world[0] * world[0] + world[1] * world[1] + world[2] * world[2];
 #ifdef KIV_ROW_PRODUCT_SSE
   // The three coordinates at once, each summed as the scalar line below sums it.
   __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(s[0]), _mm_loadu_ps(world)), _mm_mul_ps(_mm_set1_ps(s[1]), _mm_loadu_ps(world + 4)));
@@ -219,11 +220,10 @@ namespace {
   _mm_storeu_ps(centre, _mm_add_ps(sum, _mm_loadu_ps(world + 12)));
   // The square root instruction itself, without the library's test for a negative argument (made
   // only to set errno): the same correctly rounded root, and a NaN radius compares alike either way.
-  const float squared = world[0] * world[0] + world[1] * world[1] + world[2] * world[2];
   const float scale = _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(squared)));
 #else
   for (int c = 0; c < 3; ++c) centre[c] = s[0] * world[c] + s[1] * world[4 + c] + s[2] * world[8 + c] + world[12 + c];
-  const float scale = std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
+  const float scale = std::sqrt(squared);
 #endif
   return frustum.IsSphereVisible(centre, s[3] * scale);
 }
