@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "collidables/DeformableSkeletonVehicleElement.h"
@@ -553,6 +554,48 @@ TEST_F(DamageTest, TheStateRoundTripsAndAShortStreamChangesNothing) {
     EXPECT_TRUE(x.observer.calls.empty()) << cut;
     m_vehicles.pop_back();
   }
+}
+
+// A record that runs out of room in the middle of the scratch levels writes them as one block or not
+// at all: the stream holds the parts alone and stops at their end, whatever part of the levels fits.
+TEST_F(DamageTest, TheScratchLevelsOfAShortRecordGoInWholeOrNotAtAll) {
+  Settings("ScratchMaxValue=\"100\"", std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"/>)"));
+  DamagedVehicle& v = Make();
+  v.damage.GetDamageData().ScratchEffects[0] = 37.5f;
+  v.damage.GetDamageData().ScratchEffects[1] = 100.0f;
+  v.damage.SetPartDamage(CObjectId("Engine"), 0.5f, false);
+  ASSERT_EQ(v.damage.GetDamageData().GetScratchCount(), 2);
+  // Written after three bits, as a record is: neither the parts nor the levels start on a byte.
+  const auto write = [&](KIV::uint32 capacity, bool partsOnly) {
+    std::vector<KIV::uint8> bytes(capacity, 0xA5);
+    NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(bytes.data(), capacity);
+    stream.WriteUIntBits(5, 3);
+    if (partsOnly) {
+      v.damage.WritePartsState(stream);
+    } else {
+      v.damage.WriteState(stream);
+    }
+    return std::make_pair(bytes, stream.GetPosition());
+  };
+  NET::BitStream parts;
+  parts.WriteUIntBits(5, 3);
+  v.damage.WritePartsState(parts);
+  const KIV::uint32 partsEnd = parts.GetPosition();
+  const KIV::uint32 levelsEnd = partsEnd + 2 * 32;
+  for (KIV::uint32 capacity = (partsEnd + 7) / 8; capacity * 8 < levelsEnd; ++capacity) {
+    const auto [bytes, position] = write(capacity, false);
+    const auto [expected, partsPosition] = write(capacity, true);
+    ASSERT_EQ(partsPosition, partsEnd) << capacity;
+    EXPECT_EQ(position, partsEnd) << capacity;
+    EXPECT_EQ(bytes, expected) << capacity;
+  }
+  // With room for the levels they are there, and the record goes on past them.
+  const auto [bytes, position] = write((levelsEnd + 7) / 8, false);
+  EXPECT_GE(position, levelsEnd);
+  NET::BitStream reader = NET::BitStream::BitStreamOnBuffer(bytes.data(), KIV::uint32(bytes.size()));
+  reader.SetPosition(partsEnd);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(reader.ReadUInt32()), 0.375f);
+  EXPECT_FLOAT_EQ(std::bit_cast<float>(reader.ReadUInt32()), 1.0f);
 }
 
 // The bits of a stream from `from` on, as text.
