@@ -22,8 +22,9 @@ struct CoreObject {
 };
 
 CoreObject* g_core = nullptr;
-// Each draw installs the successor of the state it read, so draws on several threads take the
-// states one after another, each once, as they did under a lock.
+// Each draw installs the successor of the state it read by a compare-exchange, retried from the
+// newer state when another draw got in between, so draws on several threads take the states one
+// after another, each once, as they did under a lock.
 std::atomic<uint32_t> g_randomState{1};
 
 const String& EmptyString() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -123,7 +124,8 @@ TEST(MCoreRandom, FollowsTheStandardRecurrenceFromItsSeed) {
 TEST(MCoreRandom, DrawsOnSeveralThreadsTakeEachStateOnce) {
   KitScope kit;
   constexpr int kThreads = 4;
-  constexpr int kPerThread = 3000;
+  // Enough draws that the threads, let go together, overlap for most of them.
+  constexpr int kPerThread = 100000;
   SeedRandom(12345);
   std::vector<uint32_t> alone;
   for (int i = 0; i < kThreads * kPerThread; ++i) {
@@ -131,12 +133,17 @@ TEST(MCoreRandom, DrawsOnSeveralThreadsTakeEachStateOnce) {
   }
   const uint32_t after = GetRandom();
   SeedRandom(12345);
-  std::vector<std::vector<uint32_t>> drawn(kThreads);
+  std::vector<std::vector<uint32_t>> drawn(kThreads, std::vector<uint32_t>(kPerThread));
   std::vector<std::thread> threads;
+  // No thread draws before every one is running.
+  std::atomic<int> waiting{kThreads};
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&drawn, t] {
-      for (int i = 0; i < kPerThread; ++i) {
-        drawn[static_cast<size_t>(t)].push_back(GetRandom());
+    threads.emplace_back([&drawn, &waiting, t] {
+      waiting.fetch_sub(1);
+      while (waiting.load() != 0) {
+      }
+      for (uint32_t& draw : drawn[static_cast<size_t>(t)]) {
+        draw = GetRandom();
       }
     });
   }
