@@ -152,9 +152,8 @@ void MotionEventTrack::CopyTo(MotionEventTrack& target) const {
 }
 
 template <typename Fire>
-void MotionEventTrack::Emit(const MotionEvent& e, bool isStart, ActorInstance* actorInstance, MotionInstance* motionInstance,
-                            Fire& fire) const {
-  const EventManager* events = GetEventManager();
+void MotionEventTrack::Emit(const MotionEvent& e, bool isStart, const EventManager* events, ActorInstance* actorInstance,
+                            MotionInstance* motionInstance, Fire& fire) const {
   EventInfo info;
   info.actorInstance = actorInstance;
   info.motionInstance = motionInstance;
@@ -169,9 +168,8 @@ void MotionEventTrack::Emit(const MotionEvent& e, bool isStart, ActorInstance* a
 
 // Most windows cross no event: a record is made, with the event manager's entry, only for one that does.
 template <typename Fire>
-void MotionEventTrack::Scan(float from, float to, ActorInstance* actorInstance, MotionInstance* motionInstance,
-                            Fire fire) const {
-  auto emit = [&](const MotionEvent& e, bool isStart) { Emit(e, isStart, actorInstance, motionInstance, fire); };
+void MotionEventTrack::Scan(float from, float to, const EventManager* events, ActorInstance* actorInstance,
+                            MotionInstance* motionInstance, Fire fire) const {
   if (to >= from) {
     for (uint32_t i = 0; i < m_events.GetLength(); ++i) {
       const MotionEvent& e = m_events[i];
@@ -179,10 +177,10 @@ void MotionEventTrack::Scan(float from, float to, ActorInstance* actorInstance, 
         break;
       }
       if (from <= e.GetStartTime() && e.GetStartTime() < to) {
-        emit(e, true);
+        Emit(e, true, events, actorInstance, motionInstance, fire);
       }
       if (from <= e.GetEndTime() && e.GetEndTime() < to && !e.IsTickEvent()) {
-        emit(e, false);
+        Emit(e, false, events, actorInstance, motionInstance, fire);
       }
     }
     return;
@@ -193,10 +191,10 @@ void MotionEventTrack::Scan(float from, float to, ActorInstance* actorInstance, 
       break;
     }
     if (to < e.GetEndTime() && e.GetEndTime() <= from) {
-      emit(e, true);
+      Emit(e, true, events, actorInstance, motionInstance, fire);
     }
     if (to < e.GetStartTime() && e.GetStartTime() <= from && !e.IsTickEvent()) {
-      emit(e, false);
+      Emit(e, false, events, actorInstance, motionInstance, fire);
     }
   }
 }
@@ -206,12 +204,12 @@ void MotionEventTrack::ProcessEvents(float from, float to, ActorInstance* actorI
   if (!events) {
     return;
   }
-  Scan(from, to, actorInstance, motionInstance, [&](const EventInfo& i) { events->OnEvent(i); });
+  Scan(from, to, events, actorInstance, motionInstance, [&](const EventInfo& i) { events->OnEvent(i); });
 }
 
 void MotionEventTrack::ExtractEvents(float from, float to, MotionInstance* motionInstance, EventBuffer& buffer) const {
   ActorInstance* actorInstance = motionInstance ? motionInstance->GetActorInstance() : nullptr;
-  Scan(from, to, actorInstance, motionInstance, [&](const EventInfo& i) { buffer.AddEvent(i); });
+  Scan(from, to, GetEventManager(), actorInstance, motionInstance, [&](const EventInfo& i) { buffer.AddEvent(i); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@ namespace AnimKit {
 class ActorInstance;
 class BlendSetupInstance;
 class BlendSetupNode;
+class EventManager;
 class Motion;
 class MotionInstance;
 struct EventManagerEventType;
@@ -143,9 +144,11 @@ class MotionEventTrack {
 
  private:
   template <typename Fire>
-  void Emit(const MotionEvent& e, bool isStart, ActorInstance* actorInstance, MotionInstance* motionInstance, Fire& fire) const;
+  void Emit(const MotionEvent& e, bool isStart, const EventManager* events, ActorInstance* actorInstance,
+            MotionInstance* motionInstance, Fire& fire) const;
   template <typename Fire>
-  void Scan(float from, float to, ActorInstance* actorInstance, MotionInstance* motionInstance, Fire fire) const;
+  void Scan(float from, float to, const EventManager* events, ActorInstance* actorInstance, MotionInstance* motionInstance,
+            Fire fire) const;
   int32_t InsertEvent(const MotionEvent& e);
 
   MCore::Array<MotionEvent> m_events;
