@@ -173,6 +173,34 @@ TEST_F(CarRigTest, WheelsLookTheirTyreUpAgainAfterTheCatalogIsRead) {
   for (const Wheel* wheel : rear) EXPECT_EQ(wheel->GetTyreProperties(), soft);
 }
 
+// A tyre the wheel has stays through later reads: one set by SetTyreType is not put back to the
+// axle's, and a failed read adding nothing changes no wheel's blend.
+TEST_F(CarRigTest, ATyreSetLaterSurvivesTheCatalogsReads) {
+  MakeRig();
+  Vehicle& car = Car();
+  TyresCatalog* catalog = car.GetTyreType();
+  ASSERT_NE(catalog, nullptr);
+  ASSERT_TRUE(MakeImage("Hard.xml",
+                        "<TyresSpecification><Tyre name=\"MXHard\"><Terrain name=\"DIRT\" condition=\"Dry\" "
+                        "isDefault=\"true\"><Grip><LongitudinalGrip gripPeak=\"1.6\" slipThreshold=\"0.12\" "
+                        "gripReduction=\"0.3\"/></Grip></Terrain></Tyre></TyresSpecification>"));
+  ASSERT_FALSE(catalog->Read("Hard.xml"));
+  const TyreProperties* hard = catalog->FindTyre(CObjectId("MXHard"));
+  ASSERT_NE(hard, nullptr);
+  Wheel& wheel = *car.GetWheel(0);
+  ASSERT_FALSE(wheel.SetTyreType(CObjectId("MXHard")));
+  m_rig->Place(128.0f, 200.0f);
+  for (int i = 0; i < 30; ++i) m_rig->Step();
+  const float peak = wheel.GetCurrentTerrainTyreProperties().m_grip.longitudinalGrip.peakValue;
+  ASSERT_FLOAT_EQ(peak, 1.6f);
+
+  EXPECT_TRUE(catalog->Read("Hard.xml"));
+  EXPECT_EQ(wheel.GetTyreProperties(), hard);
+  EXPECT_EQ(wheel.GetCurrentTerrainTyreProperties().m_grip.longitudinalGrip.peakValue, peak);
+  EXPECT_TRUE(catalog->Read("Missing.xml"));
+  EXPECT_EQ(wheel.GetTyreProperties(), hard);
+}
+
 TEST_F(CarRigTest, TheTurbochargedEngineOfTheTuningFile) {
   vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(), m_ground.get());
   Engine& engine = rig.GetVehicle().GetEngine();

@@ -72,6 +72,7 @@ bool Wheel::Bind(Properties* properties, float ratio, int groupIndex) {
   (void)ratio;  // the wear ratio reaches the wheel through the tyre decay
   m_poProperties = properties;
   const bool missing = properties == nullptr || SetTyreType(properties->tyre);
+  m_axleTyreMissing = properties != nullptr && missing;
   m_brake.Bind(this, properties != nullptr ? &properties->brake : nullptr, m_fWheelRadius);
   m_fTireDistanceEfficiency = 1.0f;
   m_wheelGroupIdx = groupIndex;
@@ -84,15 +85,30 @@ bool Wheel::SetTyreType(const CObjectId& id) {
   if (tyre == nullptr) return true;
   m_oTyreType = id;
   m_tyreProperties = tyre;
+  m_axleTyreMissing = false;
+  BlendAgain();
+  return false;
+}
+
+void Wheel::BlendAgain() {
   if (m_terrain != nullptr && m_terrain->material.index < 64) {
     UpdateTerrainTyreProperties(m_terrain);
   } else {
     m_terrainChanged = true;
   }
-  return false;
 }
 
-void Wheel::OnTyresCatalogChanged() { SetTyreType(m_poProperties != nullptr ? m_poProperties->tyre : m_oTyreType); }
+void Wheel::OnTyresCatalogChanged() {
+  if (m_axleTyreMissing) {
+    SetTyreType(m_poProperties->tyre);
+    return;
+  }
+  // The tyre's records were replaced in place (the stamp names their layout): they are blended again.
+  if (m_tyreProperties != nullptr && m_foundForTyre == m_tyreProperties &&
+      m_foundForStamp != m_tyreProperties->GetTableStamp()) {
+    BlendAgain();
+  }
+}
 
 void Wheel::Reset() {
   if (TyresCatalog* catalog = FindCatalog()) m_catalogSubscription.Subscribe(&catalog->GetObservers());

@@ -77,7 +77,9 @@ class Wheel : public ContactPatchObserver, public TyresCatalogObserver {
   void OnTerrainChanged(const Terrain* terrain) override;
   void OnContactChanged() override { m_terrainChanged = true; }
   // TyresCatalogObserver
-  // The axle's tyre is looked up again: a read may have added the one the catalog lacked.
+  // An axle's tyre the catalog lacked is looked up again, as a read may have added it; a tyre the
+  // wheel has (the axle's or one SetTyreType set later) stays, blended again only when the read
+  // replaced its records.
   void OnTyresCatalogChanged() override;
 
   // A new follower of this terrain replaces the old one (none for a null terrain).
@@ -200,6 +202,7 @@ class Wheel : public ContactPatchObserver, public TyresCatalogObserver {
   uint64_t m_foundForStamp = 0;
   uint64_t m_foundForMaterial = 0;
   bool m_terrainChanged = true;
+  bool m_axleTyreMissing = false;  // the bound axle's tyre was not in the catalog
   SubscriberHelper<TyresCatalogObserver> m_catalogSubscription;
   World* m_world = nullptr;
   bool m_longitudinalReductionChanged = true;
@@ -215,6 +218,8 @@ class Wheel : public ContactPatchObserver, public TyresCatalogObserver {
   float m_fTerrainVibration = 0.0f;
 
  private:
+  // Blends the tyre's records now on a known material, before the next use otherwise.
+  void BlendAgain();
   // The catalog of the vehicle's tyre type (Vehicle::GetTyreType); null without a vehicle or world.
   TyresCatalog* FindCatalog() const;
 };
