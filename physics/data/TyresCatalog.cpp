@@ -333,8 +333,23 @@ bool TyresCatalog::Read(const char* fileName) {
   TyresSpecificationReader reader(*this);
   const bool failed = !reader.ParseFile(XMLParser::PathText(fileName != nullptr ? fileName : ""));
   // Tyres read before a failure stay too: the wheels look theirs up again either way.
-  m_observers.Notify([](TyresCatalogObserver& observer) { observer.OnTyresCatalogChanged(); });
+  NotifyObservers();
   return failed;
+}
+
+void TyresCatalog::NotifyObservers() {
+  m_observers.Notify([](TyresCatalogObserver& observer) { observer.OnTyresCatalogChanged(); });
+}
+
+void TyresCatalog::Take(const TyresCatalog& source) {
+  for (const TyreEntry& entry : source.m_tyres) {
+    if (TyreProperties* kept = FindTyre(entry.tyre->GetName())) {
+      *kept = *entry.tyre;
+    } else {
+      AddTyre(*entry.tyre);
+    }
+  }
+  NotifyObservers();
 }
 
 TyresCatalogCollection::~TyresCatalogCollection() {
@@ -347,6 +362,13 @@ bool TyresCatalogCollection::Load(const char* fileName) {
 }
 
 void TyresCatalogCollection::AddCatalog(const CObjectId& id, const char* fileName) {
+  if (TyresCatalog* kept = FindCatalog(id)) {
+    TyresCatalog fresh;
+    fresh.Read(fileName);  // as a new catalog would: what it read before a failure counts
+    kept->m_filename = fileName;
+    kept->Take(fresh);
+    return;
+  }
   auto* catalog = new TyresCatalog();
   catalog->m_filename = fileName;
   catalog->Read(fileName);  // a catalog that fails keeps what it read

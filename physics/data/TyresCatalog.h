@@ -157,7 +157,8 @@ class TyresCatalog {
   TyresCatalog& operator=(const TyresCatalog&) = delete;
 
   // Reads a "TyresSpecification" file; true on failure. Tyres read before a failure stay. The
-  // observers hear of every read, failed or not.
+  // observers hear of every read, failed or not, on the reading thread: reads are for between races,
+  // on the simulation thread.
   bool Read(const char* fileName);
 
   TyreProperties* FindTyre(const CObjectId& id);
@@ -176,6 +177,12 @@ class TyresCatalog {
 
  private:
   friend class TyresCatalogCollection;
+  // The source's tyres replace this catalog's of their names in place (their blocks stay, their
+  // table stamps change) or join it; tyres the source lacks stay, as wheels may point at them. The
+  // observers hear of it.
+  void Take(const TyresCatalog& source);
+  void NotifyObservers();
+
   // Each tyre has its own block: wheels keep pointers to it while later tyres are added.
   struct TyreEntry {
     uint64_t id;
@@ -201,6 +208,7 @@ class TyresCatalogCollection {
   // Reads the collection file and each catalog it lists; true on failure. A catalog whose own file
   // fails keeps what it read and does not fail the collection.
   bool Load(const char* fileName);
+  // A catalog of an id already listed reads the file again in its place (see TyresCatalog::Take).
   void AddCatalog(const CObjectId& id, const char* fileName);
   TyresCatalog* FindCatalog(const CObjectId& id) const;
   // True, changing nothing, when no catalog has the id.

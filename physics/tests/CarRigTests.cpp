@@ -201,6 +201,33 @@ TEST_F(CarRigTest, ATyreSetLaterSurvivesTheCatalogsReads) {
   EXPECT_EQ(wheel.GetTyreProperties(), hard);
 }
 
+// Loading the collection again reads each catalog's file over the catalog the wheels use: their
+// tyre keeps its block and they blend its new records.
+TEST_F(CarRigTest, AReloadedCatalogReachesTheWheelsInPlace) {
+  MakeRig();
+  Vehicle& car = Car();
+  TyresCatalog* catalog = car.GetTyreType();
+  ASSERT_NE(catalog, nullptr);
+  const TyreProperties* soft = car.GetWheel(0)->GetTyreProperties();
+  m_rig->Place(128.0f, 200.0f);
+  for (int i = 0; i < 30; ++i) m_rig->Step();
+  ASSERT_FLOAT_EQ(car.GetWheel(0)->GetCurrentTerrainTyreProperties().m_grip.longitudinalGrip.peakValue, 1.1f);
+
+  ASSERT_TRUE(MakeImage("Tyres.xml",
+                        "<TyresSpecification><Tyre name=\"MXSoft\"><Terrain name=\"DIRT\" condition=\"Dry\" "
+                        "isDefault=\"true\"><Grip><LongitudinalGrip gripPeak=\"0.9\" slipThreshold=\"0.12\" "
+                        "gripReduction=\"0.3\"/></Grip></Terrain></Tyre></TyresSpecification>"));
+  TyresCatalogCollection& collection = m_resources.GetTyresCatalogCollection();
+  ASSERT_FALSE(m_resources.LoadTyresCatalogs("TyresCollection.xml"));
+  EXPECT_EQ(collection.GetCatalogCount(), 1);
+  EXPECT_EQ(collection.GetDefaultCatalog(), catalog);
+  for (KIV::uint32 i = 0; i < 4; ++i) {
+    const Wheel& wheel = *car.GetWheel(i);
+    EXPECT_EQ(wheel.GetTyreProperties(), soft) << i;
+    EXPECT_FLOAT_EQ(wheel.GetCurrentTerrainTyreProperties().m_grip.longitudinalGrip.peakValue, 0.9f) << i;
+  }
+}
+
 TEST_F(CarRigTest, TheTurbochargedEngineOfTheTuningFile) {
   vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(), m_ground.get());
   Engine& engine = rig.GetVehicle().GetEngine();

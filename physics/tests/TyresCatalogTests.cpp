@@ -155,6 +155,46 @@ TEST_F(TyresTest, CollectionListsCatalogsAndChoosesTheDefault) {
   EXPECT_EQ(none.GetDefaultCatalog(), nullptr);
 }
 
+// A second load, or a retry after a failed one, reads the listed files again into the catalogs of
+// their ids: no catalog doubles, tyres found before keep their blocks and take the new records.
+TEST_F(TyresTest, LoadingAgainReadsTheCatalogsInPlace) {
+  const auto tyres = [&](const char* file, const char* peak) {
+    MakeImage(file, std::string("<TyresSpecification><Tyre name=\"T\"><Terrain name=\"DIRT\" condition=\"Dry\">"
+                                "<Grip><LongitudinalGrip gripPeak=\"") +
+                        peak + "\"/></Grip></Terrain></Tyre></TyresSpecification>");
+  };
+  const auto peakOf = [](TyresCatalog* catalog) {
+    return catalog->FindTyre(Id("T"))->FindTerrainProperties(Id("DIRT"), Id("Dry"))->m_grip.longitudinalGrip.peakValue;
+  };
+  tyres("Data/a.xml", "1");
+  tyres("Data/b.xml", "2");
+  MakeImage("Data/list.xml", "<TyresCatalogCollection><TyresCatalog id=\"A\" file=\"Data/a.xml\"/>"
+                             "<TyresCatalog id=\"B\" file=\"Data/b.xml\"/><TyresCatalog id=\"C\"/>"
+                             "</TyresCatalogCollection>");
+  TyresCatalogCollection collection;
+  EXPECT_TRUE(collection.Load("Data/list.xml"));
+  ASSERT_EQ(collection.GetCatalogCount(), 2);
+  TyresCatalog* a = collection.FindCatalog(Id("A"));
+  TyresCatalog* b = collection.FindCatalog(Id("B"));
+  ASSERT_TRUE(a && b);
+  const TyreProperties* tyre = a->FindTyre(Id("T"));
+
+  tyres("Data/a.xml", "3");
+  MakeImage("Data/list.xml", "<TyresCatalogCollection><TyresCatalog id=\"A\" file=\"Data/a.xml\"/>"
+                             "<TyresCatalog id=\"B\" file=\"Data/b.xml\"/></TyresCatalogCollection>");
+  for (int load = 0; load < 2; ++load) {
+    EXPECT_FALSE(collection.Load("Data/list.xml")) << load;
+    ASSERT_EQ(collection.GetCatalogCount(), 2) << load;
+    EXPECT_EQ(collection.GetCatalog(0), a);
+    EXPECT_EQ(collection.GetCatalog(1), b);
+    EXPECT_EQ(collection.GetDefaultCatalog(), a);
+    EXPECT_EQ(a->GetTyreCount(), 1);
+    EXPECT_EQ(a->FindTyre(Id("T")), tyre);
+    EXPECT_FLOAT_EQ(peakOf(a), 3.0f) << load;
+    EXPECT_FLOAT_EQ(peakOf(b), 2.0f) << load;
+  }
+}
+
 TEST(TyreRecords, LerpBlendsEveryFloatAndKeepsTheIdentifiers) {
   TyreProperties::TerrainSpecificProperties a, b, out;
   a.m_grip.longitudinalGrip.peakValue = 1.0f;
