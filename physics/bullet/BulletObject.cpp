@@ -491,6 +491,9 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
         hull = copy;
         UseShape(hull);
         StillAabbs::NoteShapesChanged();
+      } else if (m_body->getCollisionShape() == OwnShape(CONVEX_HULL_SHAPE_PROXYTYPE)) {
+        UseShape(hull);  // back on the shape nobody else uses any more, which is scaled below
+        StillAabbs::NoteShapesChanged();
       }
       hull->setLocalScaling(ToBt(instance.scale));
       break;

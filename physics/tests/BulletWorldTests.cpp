@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -269,6 +270,14 @@ TEST_F(WorldTest, ScalingABodyLeavesTheBodiesSharingItsShapeAlone) {
       EXPECT_EQ(other->GetBody()->getCollisionShape(), shared) << c.kind;
       EXPECT_TRUE(bounds(*other) == before) << c.kind << " " << size.y;
     }
+    // Once `other` is gone nobody else uses the record's shape: `scaled` is rebuilt in place on it.
+    m_world->RemoveObject(*other);
+    MemDelete(other);
+    m_objects.erase(std::find(m_objects.begin(), m_objects.end(), other));
+    instance.size = {3, 4, 3};
+    scaled->SetScale(instance);
+    EXPECT_EQ(scaled->GetBody()->getCollisionShape(), shared) << c.kind << ": the user count fell with `other`";
+    EXPECT_GT(bounds(*scaled).y(), before.y() + 0.4f) << c.kind;
   }
 }
 
