@@ -173,6 +173,9 @@ void BreakableObjectsProcessor::AddObject(CDeformableCollidableObj3d* object, Ob
 }
 
 void BreakableObjectsProcessor::Initialize(Physics::World* world, ObjectTable& table, bool) {
+  // Bodies of a binding not cleared use the pool's shapes that are made anew below: they go first,
+  // from the world they are in.
+  DestroySlots();
   m_world = world;
   for (int c = 0; c < kShapeClasses; ++c) {
     if (m_shapeClasses[c]) m_shapeCache.Fill(m_poolSize, c, world);

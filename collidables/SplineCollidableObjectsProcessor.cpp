@@ -114,6 +114,9 @@ void SplineCollidableObjectsProcessor::NotifyBound(int slotIndex) {
 }
 
 void SplineCollidableObjectsProcessor::Initialize(Physics::World* world, ObjectTable& table, bool keepAll) {
+  // Bodies of a binding not cleared use the pool's shapes that are made anew below: they go first,
+  // from the world they are in.
+  DestroySlots();
   m_world = world;
   const KIV::int32 n = m_elements.Count();
   // A binding with few objects shrank the pool: the next binding starts from the settings' size.
