@@ -684,9 +684,11 @@ const std::vector<btCollisionObject*>* BulletWorld::RayBodies(int mask) {
 
 namespace {
 
-// How far past a body's box the segment's box must stay for the box test to miss it for sure: far
-// beyond that test's rounding on a track's coordinates.
+// How far past a body's box the segment's box must stay for the box test to miss it for sure, on
+// segments up to kRayBoxLength long: that test's rounding grows with the segment's length and stays
+// far below the reach there (it would come near it only past some 1e5 m).
 constexpr btScalar kRayBoxReach = 0.25f;
+constexpr btScalar kRayBoxLength = 1000.0f;
 
 // The closest hit among the given bodies, as the broadphase walk finds it. The walk meets the bodies
 // in the order of its tree and a body's hit only counts when it is strictly closer than the hits
@@ -696,50 +698,47 @@ bool ClosestRayHitAmong(const std::vector<btCollisionObject*>& bodies,
                         btCollisionWorld::ClosestRayResultCallback& result) {
   const btVector3& from = result.m_rayFromWorld;
   const btVector3& to = result.m_rayToWorld;
-  // The walk's ray: the same words the library's ray callback builds, for the same box tests.
   btVector3 direction = to - from;
   if (direction.fuzzyZero()) return false;  // no direction to walk along: the library's own answer
-  // A box the segment's own box misses by more than the box test's rounding could ever bridge gives
-  // no hit below: when every box is missed so, nothing is hit, without building the walk's ray.
-  {
-    const btVector3 reach(kRayBoxReach, kRayBoxReach, kRayBoxReach);
-    btVector3 lo = from, hi = from;
-    lo.setMin(to);
-    hi.setMax(to);
-    lo -= reach;
-    hi += reach;
-    bool near = false;
-    for (const btCollisionObject* body : bodies) {
-      const auto* proxy = static_cast<const btDbvtProxy*>(body->getBroadphaseHandle());
-      if (proxy == nullptr || proxy->leaf == nullptr) return false;
-      const btDbvtVolume& box = proxy->leaf->volume;
-      if (lo.x() <= box.Maxs().x() && hi.x() >= box.Mins().x() && lo.y() <= box.Maxs().y() &&
-          hi.y() >= box.Mins().y() && lo.z() <= box.Maxs().z() && hi.z() >= box.Mins().z()) {
-        near = true;
-        break;
-      }
-    }
-    if (!near) return true;
-  }
-  direction.normalize();
+  // A body whose box the segment's own box misses by the reach fails the box test below: it is
+  // passed over, and the walk's ray is built only once a body is near.
+  const bool passFar = direction.length2() <= kRayBoxLength * kRayBoxLength;
+  const btVector3 reach(kRayBoxReach, kRayBoxReach, kRayBoxReach);
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  lo -= reach;
+  hi += reach;
+  // The walk's ray: the same words the library's ray callback builds, for the same box tests.
+  bool built = false;
   btVector3 inverse;
   unsigned int signs[3];
-  for (int i = 0; i < 3; ++i) {
-    inverse[i] = direction[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[i];
-    signs[i] = inverse[i] < 0.0;
-  }
-  const btScalar lambdaMax = direction.dot(to - from);
+  btScalar lambdaMax = 0.0f;
   btTransform fromTransform, toTransform;
-  fromTransform.setIdentity();
-  fromTransform.setOrigin(from);
-  toTransform.setIdentity();
-  toTransform.setOrigin(to);
 
   bool tie = false;
   for (btCollisionObject* body : bodies) {
     const auto* proxy = static_cast<const btDbvtProxy*>(body->getBroadphaseHandle());
     if (proxy == nullptr || proxy->leaf == nullptr) return false;
-    const btVector3 bounds[2] = {proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()};
+    const btDbvtVolume& box = proxy->leaf->volume;
+    if (passFar && (lo.x() > box.Maxs().x() || hi.x() < box.Mins().x() || lo.y() > box.Maxs().y() ||
+                    hi.y() < box.Mins().y() || lo.z() > box.Maxs().z() || hi.z() < box.Mins().z())) {
+      continue;
+    }
+    if (!built) {
+      built = true;
+      direction.normalize();
+      for (int i = 0; i < 3; ++i) {
+        inverse[i] = direction[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / direction[i];
+        signs[i] = inverse[i] < 0.0;
+      }
+      lambdaMax = direction.dot(to - from);
+      fromTransform.setIdentity();
+      fromTransform.setOrigin(from);
+      toTransform.setIdentity();
+      toTransform.setOrigin(to);
+    }
+    const btVector3 bounds[2] = {box.Mins(), box.Maxs()};
     btScalar tmin = 1.0f;
     if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax)) continue;
     if (!result.needsCollision(const_cast<btDbvtProxy*>(proxy))) continue;

@@ -503,7 +503,9 @@ TEST_F(WorldTest, RaysWithAMaskAnswerAsTheBroadphaseWalk) {
               {{0, 9, 0}, {20, 9, 20}},     {{6, 1, 5}, {6, 1, 5}},     {{11, 0.55f, 7}, {13, 0.55f, 9}},
               // Down past the post's side, through it and ever further from it.
               {{8.2f, 6, 14}, {8.2f, -1, 14}}, {{8.27f, 6, 14}, {8.27f, -1, 14}}, {{8.4f, 6, 14}, {8.4f, -1, 14}},
-              {{8.6f, 6, 14}, {8.6f, -1, 14}}, {{8, 6, 13.5f}, {8, -1, 13.5f}}};
+              {{8.6f, 6, 14}, {8.6f, -1, 14}}, {{8, 6, 13.5f}, {8, -1, 13.5f}},
+              // Longer than the far boxes are passed over for: down onto the post and past it.
+              {{8, 1500, 14}, {8, -1, 14}}, {{8.6f, 1500, 14}, {8.6f, -1, 14}}};
   int met = 0;
   for (const auto& r : rays) {
     btCollisionWorld::ClosestRayResultCallback walk(btVector3(r.from.x, r.from.y, r.from.z),
