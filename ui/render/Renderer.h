@@ -91,7 +91,8 @@ class RenderOnTexture {
     std::unique_ptr<KIV::CRenderDeviceTargetContext> context;
     KIV::CCamera* camera = nullptr;  // the begin's
   };
-  // Ends the camera's update and the scene of the last begin, and gives back the targets before it.
+  // Ends the camera's update and the scene of the last begin, and gives back the targets before it;
+  // called only while a begin is open.
   void EndLast(KIV::CRenderDevice* device, KIV::CCamera* camera);
 
   std::vector<OpenTarget> m_open;

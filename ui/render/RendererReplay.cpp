@@ -266,10 +266,8 @@ void RenderOnTexture::EndLast(KIV::CRenderDevice* device, KIV::CCamera* camera) 
   if (camera != nullptr) camera->EndCameraUpdate(device);
   device->Resolve(31);
   device->EndScene();
-  if (!m_open.empty()) {
-    m_open.back().context->Close();
-    m_open.pop_back();
-  }
+  m_open.back().context->Close();
+  m_open.pop_back();
 }
 
 }  // namespace UI
