@@ -81,8 +81,8 @@ class CWRSPlugInInterface {
     const double column[4] = {view[2], view[6], view[10], view[14]};
     return DepthIn(world, c, column);
   }
-  // The same with the view matrix's depth column (elements 2, 6, 10 and 14) made doubles, as the
-  // products above make them, once for a whole list.
+  // The same with the view matrix's depth column (elements 2, 6, 10 and 14) made doubles once for a
+  // whole list, as the products below take them.
   static double DepthIn(const float* world, const float* c, const double* column) {
     const double wx = c[0] * world[0] + c[1] * world[4] + c[2] * world[8] + world[12];
     const double wy = c[0] * world[1] + c[1] * world[5] + c[2] * world[9] + world[13];
