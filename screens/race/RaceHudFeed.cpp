@@ -426,10 +426,10 @@ void RaceHudFeed::CountShown() {
 
 void RaceHudFeed::Update(float frameTime, CAbsRace* race, CZL_BaseVehicle* player, Widgets::DataView::IModel* view,
                          Widgets::View* page) {
-  // The page is watched so that one made again where it was is not taken for it; a frame without
-  // one leaves none shown, whatever the race.
+  // The page is watched so that one made again where it was is not taken for it. Only the page
+  // given is watched, so a frame with another page or none leaves none shown, whatever the race.
   if (page != nullptr) m_PageLife.Subscribe(&page->GetLifeTimePublisher());
-  if (page == nullptr) m_pShownPage = nullptr;
+  if (page != m_pShownPage) m_pShownPage = nullptr;
   Link(page);
   ReadRace(frameTime, race, player);
   // Without a race and its player the read-outs keep what they last showed.

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -488,23 +489,27 @@ TEST_F(RaceHudFeedTest, APageThatGoesFirstIsForgottenAndAFeedThatGoesFirstUnlink
   EXPECT_EQ(second.event->GetQueue(), nullptr);
 }
 
-// Between two races the layer makes the page again where the old one was: the new page gets every
-// text of the next race, though it reads as the last one did.
+// Between two races the layer makes the page again where the old one was, the frame between them
+// given no page or another page: the new page gets every text of the next race, though it reads as
+// the last one did.
 TEST_F(RaceHudFeedTest, APageMadeAgainWhereTheOldOneWasBetweenRacesGetsEveryText) {
-  RaceHudFeed feed("RaceHudPage");
-  TestPage::Room room;
-  {
-    ReadOutPage old(&room);
-    Frame(feed, old.page);
-    ASSERT_EQ(ReadOutPage::Shown(old.position->GetYourPosition()), "3");
+  ReadOutPage another;
+  for (Widgets::View* between : {static_cast<Widgets::View*>(nullptr), another.page}) {
+    SCOPED_TRACE(between == nullptr ? "no page between" : "another page between");
+    RaceHudFeed feed("RaceHudPage");
+    TestPage::Room room;
+    std::optional<ReadOutPage> old(std::in_place, &room);
+    Frame(feed, old->page);
+    ASSERT_EQ(ReadOutPage::Shown(old->position->GetYourPosition()), "3");
+    feed.Update(0.5f, nullptr, nullptr, nullptr, between);  // no race
+    old.reset();
+    ReadOutPage again(&room);
+    ASSERT_EQ(again.page, reinterpret_cast<Widgets::View*>(&room));
+    Frame(feed, again.page);
+    EXPECT_EQ(ReadOutPage::Shown(again.position->GetYourPosition()), "3");
+    EXPECT_EQ(ReadOutPage::Shown(again.position->GetPositionOf()), "4");
+    EXPECT_EQ(ReadOutPage::Shown(again.speed->GetSpeed()), "0");
   }
-  feed.Update(0.5f, nullptr, nullptr, nullptr, nullptr);  // no race, no page
-  ReadOutPage again(&room);
-  ASSERT_EQ(again.page, reinterpret_cast<Widgets::View*>(&room));
-  Frame(feed, again.page);
-  EXPECT_EQ(ReadOutPage::Shown(again.position->GetYourPosition()), "3");
-  EXPECT_EQ(ReadOutPage::Shown(again.position->GetPositionOf()), "4");
-  EXPECT_EQ(ReadOutPage::Shown(again.speed->GetSpeed()), "0");
 }
 
 // The owner unlinks a page that was made again where the linked one was: the freed widgets and their
