@@ -363,10 +363,7 @@ void RaceHudFeed::Write(Widgets::DataView::IModel* view) {
 }
 
 void RaceHudFeed::WritePage(Widgets::View* page) {
-  if (page == nullptr) {
-    m_pShownPage = nullptr;
-    return;
-  }
+  if (page == nullptr) return;
   const Readout& r = m_Readout;
   const bool finish = r.finished != m_Shown.finished;
   // A page other than the one shown holds none of the texts yet.
