@@ -161,8 +161,9 @@ bool RaceHudFeed::IsLinked(const Widgets::View* page, const Widgets::Racing::Que
 }
 
 void RaceHudFeed::Unlink(Widgets::View* page) {
-  // A page made again where the linked one was has widgets of its own: those are not reached.
-  if (page != nullptr && IsLinked(page, HudFeedEventOf(page), HudFeedNoticeOf(page))) {
+  // The linked page is watched: once it goes it is linked no more, so a page made again where it
+  // was is not taken for it and the freed widgets are not reached.
+  if (page != nullptr && page == m_pLinkedPage) {
     // The page stays: its messages end and its slots are free again.
     m_Queue.Clear();
     if (m_pEvent != nullptr) m_pEvent->SetQueue(nullptr);

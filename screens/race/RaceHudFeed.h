@@ -78,8 +78,8 @@ class RaceHudFeed : private Widgets::View::LifeTimeObserver {
   // One frame of the race (any of the pointers may be null: what it needs is skipped).
   void Update(float frameTime, CAbsRace* race, CZL_BaseVehicle* player, Widgets::DataView::IModel* view,
               Widgets::View* page);
-  // The page's widgets let go of the queue when page is the linked page still on screen, its
-  // widgets the linked ones; otherwise the queue forgets them without reaching them.
+  // The page's widgets let go of the queue when page is the linked page still on screen (a linked
+  // page that goes unlinks itself); otherwise the queue forgets them without reaching them.
   void Unlink(Widgets::View* page);
 
   const Readout& GetReadout() const { return m_Readout; }

@@ -512,8 +512,9 @@ TEST_F(RaceHudFeedTest, APageMadeAgainWhereTheOldOneWasBetweenRacesGetsEveryText
   }
 }
 
-// The owner unlinks a page that was made again where the linked one was: the freed widgets and their
-// messages are not reached, and the new widgets, never linked, are left alone.
+// The linked page goes unheard by its owner but heard by the feed, which forgets its messages then;
+// the owner then unlinks a page made again where it was: the freed widgets are not reached, and the
+// new widgets, never linked, are left alone.
 TEST_F(RaceHudFeedTest, UnlinkingAPageMadeAgainWhereTheLinkedOneWasReachesNoneOfTheOldWidgets) {
   RaceHudFeed feed("RaceHudPage");
   MessagePage::Room room;
@@ -525,6 +526,7 @@ TEST_F(RaceHudFeedTest, UnlinkingAPageMadeAgainWhereTheLinkedOneWasReachesNoneOf
     Frame(feed, old.page);
     ASSERT_EQ(feed.GetQueue().GetWaitingCount(), 1);
   }
+  EXPECT_EQ(feed.GetQueue().GetWaitingCount(), 0) << "the page's end unlinked it";
   MessagePage again(&room);
   Widgets::TimedPriorityQueue other;
   again.event->SetQueue(&other);  // the new page's own queue
