@@ -53,11 +53,7 @@ TextLib::TextEntry NoGap() {
   return entry;
 }
 
-std::string TextOf(const TextLib::TextEntry& entry) {
-  std::string out;
-  for (const char16_t* c = entry.GetText(nullptr); c != nullptr && *c != 0; ++c) out += static_cast<char>(*c);
-  return out;
-}
+std::string TextOf(const TextLib::TextEntry& entry) { return hudtest::Narrow(entry.GetText(nullptr)); }
 
 std::string TextOf(Widgets::DataView::IModel* view, const char* path) {
   return TextOf(ValueAt<TextLib::TextEntry>(view, path));
