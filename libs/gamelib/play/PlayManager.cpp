@@ -577,7 +577,10 @@ void CZL_PlayManager::StandingComponents(CZL_PlayComponent** components) const {
   for (int i = 0; i < m_iStandingsCount; ++i) components[i] = GetComponent(i);
 }
 
-void CZL_PlayManager::NeighboursFromPairs(const int* order, int count, CZL_PlayComponent* const* components) {
+void CZL_PlayManager::SortNeighbours(const float* pairs, int count, CZL_PlayComponent* const* components) {
+  int order[kMaxStandings];
+  for (int i = 0; i < count; ++i) order[i] = i;
+  GenericLib::SortKeptOrder(order, count > 0 ? static_cast<std::size_t>(count) : 0, [pairs](int i) { return pairs[i]; });
   for (int p = 0; p < count; ++p) {
     CZL_PlayComponent* component = components[order[p]];
     if (component == nullptr) continue;
@@ -597,10 +600,7 @@ void CZL_PlayManager::SortStandings(float* pairs, CZL_PlayComponent* const* comp
   // The standings come in last step's order, which mostly still holds.
   const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
   GenericLib::SortKeptOrder(m_Standings, n, [&distances](const Standing& s) { return distances[s.VehicleIndex]; });
-  int order[kMaxStandings];
-  for (int i = 0; i < count; ++i) order[i] = i;
-  GenericLib::SortKeptOrder(order, n, [pairs](int i) { return pairs[i]; });
-  NeighboursFromPairs(order, count, components);
+  SortNeighbours(pairs, count, components);
 }
 
 void CZL_PlayManager::UpdateStandings(float dt) {
@@ -834,10 +834,7 @@ bool CZL_PlayManager::ReadStandings(NET::BitStream& stream) {
   }
   float pairs[kMaxStandings] = {};
   for (int i = 0; i < count; ++i) pairs[i] = components[i] != nullptr ? components[i]->DistanceFromFinishLine : 0.0f;
-  int order[kMaxStandings];
-  for (int i = 0; i < count; ++i) order[i] = i;
-  std::stable_sort(order, order + count, [&pairs](int a, int b) { return pairs[a] < pairs[b]; });
-  NeighboursFromPairs(order, count, components);
+  SortNeighbours(pairs, count, components);
   return true;
 }
 

@@ -173,7 +173,10 @@ class CZL_PlayManager : public CZL_GenericManager {
   // over the standings (null where a vehicle has none).
   void StandingComponents(CZL_PlayComponent** components) const;
   void SortStandings(float* pairs, CZL_PlayComponent* const* components);
-  void NeighboursFromPairs(const int* order, int count, CZL_PlayComponent* const* components);
+  // Each vehicle's ahead and behind from pairs[vehicle] (its lap distance), ordered as the standings
+  // are: equal ones keep their vehicle order, and a list holding a distance that is not a number
+  // goes through the stable sort.
+  void SortNeighbours(const float* pairs, int count, CZL_PlayComponent* const* components);
   int StepPlace(int vehicle, int direction, bool wrap, bool activeOnly) const;
   bool AllStandings() const { return m_iStandingsCount == m_iVehicleCount && m_iVehicleCount > 0; }
   void ClearSplines();
