@@ -99,10 +99,10 @@ void CZL_MotoXPlayComponent::InitLaps() {
   SetStartLaps(start);
 }
 
-void CZL_MotoXPlayComponent::InitCheckpoints(int first, int count, const float* distances) {
+void CZL_MotoXPlayComponent::InitCheckpoints(int first, int count) {
   const CZL_SplineInfo* link = LaunchLinkSample();
   if (link == nullptr) {
-    CZL_PlayComponent::InitCheckpoints(first, count, distances);
+    CZL_PlayComponent::InitCheckpoints(first, count);
     return;
   }
   const int c = link->CheckpointSector;

@@ -19,7 +19,7 @@ class CZL_MotoXPlayComponent : public CZL_PlayComponent, public Physics::Vehicle
                     const CZL_SampledSpline* startingSpline) override;
   void Reset() override;
   float GetRaceDistance() override { return CoveredRaceDistance(); }
-  void InitCheckpoints(int first, int count, const float* distances) override;
+  void InitCheckpoints(int first, int count) override;
   void InitLaps() override;
   void UpdateDistanceFromFinish() override;
   void UpdateStartDistances() override;

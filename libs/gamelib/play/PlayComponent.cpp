@@ -410,7 +410,7 @@ void CZL_PlayComponent::UpdateLap() {
 
 // ---- checkpoints and challenge checks
 
-void CZL_PlayComponent::InitCheckpoints(int first, int count, const float* /*distances*/) {
+void CZL_PlayComponent::InitCheckpoints(int first, int count) {
   FirstCheckPoint = NextCheckPoint = static_cast<KIV::uint8>(first);
   NumOfCheckPoint = static_cast<KIV::uint8>(count);
   CurrentSector = 2;

@@ -101,7 +101,7 @@ class CZL_PlayComponent : public GameObjectComponent,
   // for a larger field) is neither read nor cleared.
   virtual void DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, int count, bool& overtook);
   virtual void ApplyStartHold();
-  virtual void InitCheckpoints(int first, int count, const float* distances);
+  virtual void InitCheckpoints(int first, int count);
   virtual void OnEndLap() {}
   virtual void AddPlayElement(PlayElement* element, const PlayElement::Settings* settings,
                               const PlayElement::Params* params);

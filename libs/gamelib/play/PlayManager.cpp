@@ -547,7 +547,7 @@ void CZL_PlayManager::InitStartDistances() {
       component->FinishLineDistanceFromEnd = line->EndDistance;
     }
     component->UpdateStartDistances();
-    component->InitCheckpoints(m_iCheckPointNum > 0 ? 0 : 255, m_iCheckPointNum, m_pfNextCheckPointDistance);
+    component->InitCheckpoints(m_iCheckPointNum > 0 ? 0 : 255, m_iCheckPointNum);
   }
 }
 

@@ -151,10 +151,7 @@ TEST_F(LoopTest, CheckpointsCountForwardsOnly) {
   PlayVehicle<CZL_PlayComponent> v(0);
   Setup(v, 20);
   v.play->SetLaps(0, 0);
-  // The distances handed in are not kept: the manager frees its list when it reloads the checkpoints.
-  auto* distances = new float[2]{30.0f, 60.0f};
-  v.play->InitCheckpoints(0, 2, distances);
-  delete[] distances;
+  v.play->InitCheckpoints(0, 2);
   v.play->NextCheckPoint = 1;
   v.play->CurrentSector = 0;
   v.play->UpdateTracking(m_spline.Sample[20].Point);
@@ -180,10 +177,10 @@ TEST_F(LoopTest, NoCheckpointsOnALapAlreadyDrivenOrWithoutCheckpoints) {
     Setup(v, 20);
     if (withoutCheckpoints) {
       v.play->SetLaps(0, 0);
-      v.play->InitCheckpoints(255, 0, nullptr);
+      v.play->InitCheckpoints(255, 0);
     } else {
       v.play->SetLaps(0, 1);  // lap below the highest lap
-      v.play->InitCheckpoints(0, 2, nullptr);
+      v.play->InitCheckpoints(0, 2);
       v.play->NextCheckPoint = 1;
       v.play->CurrentSector = 0;
     }
