@@ -60,6 +60,9 @@ class VehicleFlag : public PlayElement {
   void ApplyReadRaised(bool raised);
   // The race has started (false without a race).
   static bool RaceHasStarted();
+  // Raise and Lower move only a local human's flag, so for any other rider a rule that looks over
+  // the field may skip the look and keep the flag's current state: true then.
+  bool KeepsItsState() const { return !IsLocalHuman(); }
 
   EventRegistry::EventNode* m_pRaisedEvent = nullptr;
   EventRegistry::EventNode* m_pLoweredEvent = nullptr;

@@ -32,10 +32,8 @@ YellowFlag::YellowFlag()
     : VehicleFlag("Race/Vehicle/Flags/YellowFlagRaised", "Race/Vehicle/Flags/YellowFlagLowered") {}
 
 bool YellowFlag::ShouldBeRaised(float, CZL_BaseVehicle* const* vehicles, int count) {
+  if (KeepsItsState()) return Raised;
   if (m_pPlayComponent == nullptr || vehicles == nullptr) return false;
-  // Raise and Lower move only a local human's yellow flag: any other keeps its state whatever the
-  // field does, so the look over every rider is spared.
-  if (!IsLocalHuman()) return Raised;
   const Params& config = ParamsAs<Params>();
   for (int i = 0; i < count; ++i) {
     const CZL_PlayComponent* other = PlayOf(vehicles[i]);
@@ -121,9 +119,7 @@ BlueFlag::BlueFlag()
     : VehicleFlag("Race/Vehicle/Flags/BlueFlagRaised", "Race/Vehicle/Flags/BlueFlagLowered") {}
 
 bool BlueFlag::ShouldBeRaised(float, CZL_BaseVehicle* const* vehicles, int count) {
-  // As for the yellow flag: Raise and Lower move only a local human's flag, and the rule has no
-  // state of its own, so any other rider's flag keeps its state without the look behind.
-  if (!IsLocalHuman()) return Raised;
+  if (KeepsItsState()) return Raised;
   if (m_pPlayComponent == nullptr || vehicles == nullptr || m_pVehicle == nullptr) return false;
   const int behind = m_pPlayComponent->m_iVehicleBehind;
   if (behind < 0 || behind >= count || vehicles[behind] == nullptr) return false;
