@@ -414,7 +414,8 @@ void BulletObject::Reset() {
 
 namespace {
 
-// The library shape rebuilt in place, so every body that shares it sees the new dimensions.
+// The library shape rebuilt at its own address, only ever for a shape no other body uses (or this
+// body's own), so no other body's shape changes under it.
 template <class T, class... Args>
 void RebuildInPlace(btCollisionShape* shape, Args&&... args) {
   T* typed = static_cast<T*>(shape);
