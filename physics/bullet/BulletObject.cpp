@@ -414,14 +414,13 @@ void BulletObject::Reset() {
 
 namespace {
 
-// The library shape rebuilt at its own address, only ever for a shape no other body uses (or this
-// body's own), so no other body's shape changes under it.
+// The library shape rebuilt as T(args) at its own address, only ever for a shape no other body uses
+// (or this body's own); the caller notes the change for the kept boxes.
 template <class T, class... Args>
-void RebuildInPlace(btCollisionShape* shape, Args&&... args) {
+void RebuildInPlace(btCollisionShape* shape, const Args&... args) {
   T* typed = static_cast<T*>(shape);
   typed->~T();
-  new (typed) T(static_cast<Args&&>(args)...);
-  StillAabbs::NoteShapesChanged();
+  new (typed) T(args...);
 }
 
 }  // namespace
@@ -443,21 +442,19 @@ btCollisionShape* BulletObject::OwnShape(int shapeType) const {
 }
 
 template <class T, class... Args>
-void BulletObject::ResizeShape(btCollisionShape* shape, Args&&... args) {
-  if (SharedWithOthers(shape)) {
-    // Another body keeps the shape as it is: this body resizes a shape of its own of that kind.
-    if (btCollisionShape* own = OwnShape(shape->getShapeType())) {
-      RebuildInPlace<T>(own, static_cast<Args&&>(args)...);
-      shape = own;
-    } else {
-      m_ownShapes.emplace_back(new T(static_cast<Args&&>(args)...));
-      shape = m_ownShapes.back().get();
-      StillAabbs::NoteShapesChanged();
-    }
-  } else {
-    RebuildInPlace<T>(shape, static_cast<Args&&>(args)...);
-  }
-  UseShape(shape);
+BulletObject::ResizeTarget BulletObject::ShapeToResize(btCollisionShape* shape, const Args&... args) {
+  if (!SharedWithOthers(shape)) return {shape, false};
+  // Another body keeps the shape as it is: this body resizes a shape of its own of that kind.
+  if (btCollisionShape* own = OwnShape(shape->getShapeType())) return {own, false};
+  return {m_ownShapes.emplace_back(new T(args...)).get(), true};
+}
+
+template <class T, class... Args>
+void BulletObject::ResizeShape(btCollisionShape* shape, const Args&... args) {
+  const ResizeTarget target = ShapeToResize<T>(shape, args...);
+  if (!target.made) RebuildInPlace<T>(target.shape, args...);
+  StillAabbs::NoteShapesChanged();
+  UseShape(target.shape);
 }
 
 void BulletObject::SetScale(const ScaledShapeInstance& instance) {
@@ -479,24 +476,27 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
       auto* instanceShape = static_cast<BulletCollisionShape*>(instance.instanceShape);
       btCollisionShape* hull = instanceShape != nullptr ? instanceShape->GetShape() : nullptr;
       if (hull == nullptr) break;
-      if (hull->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE && SharedWithOthers(hull)) {
-        // The same points and margin in a hull of this body's own, scaled alone.
-        const auto* shared = static_cast<const btConvexHullShape*>(hull);
-        btCollisionShape* own = OwnShape(CONVEX_HULL_SHAPE_PROXYTYPE);
-        if (own != nullptr) RebuildInPlace<btConvexHullShape>(own);
-        if (own == nullptr) own = m_ownShapes.emplace_back(new btConvexHullShape()).get();
-        auto* copy = static_cast<btConvexHullShape*>(own);
-        for (int i = 0; i < shared->getNumPoints(); ++i) copy->addPoint(shared->getUnscaledPoints()[i], false);
-        copy->recalcLocalAabb();
-        copy->setMargin(shared->getMargin());
-        hull = copy;
-        UseShape(hull);
-        StillAabbs::NoteShapesChanged();
-      } else if (m_body->getCollisionShape() == OwnShape(CONVEX_HULL_SHAPE_PROXYTYPE)) {
-        UseShape(hull);  // back on the shape nobody else uses any more, which is scaled below
+      const bool onOwnHull = m_body->getCollisionShape() == OwnShape(CONVEX_HULL_SHAPE_PROXYTYPE);
+      btCollisionShape* scaled = hull;
+      if (hull->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE) {
+        const ResizeTarget target = ShapeToResize<btConvexHullShape>(hull);
+        scaled = target.shape;
+        if (scaled != hull) {
+          // The same points and margin in a hull of this body's own, scaled alone.
+          if (!target.made) RebuildInPlace<btConvexHullShape>(scaled);
+          const auto* shared = static_cast<const btConvexHullShape*>(hull);
+          auto* copy = static_cast<btConvexHullShape*>(scaled);
+          for (int i = 0; i < shared->getNumPoints(); ++i) copy->addPoint(shared->getUnscaledPoints()[i], false);
+          copy->recalcLocalAabb();
+          copy->setMargin(shared->getMargin());
+        }
+      }
+      // On its own hull, or back on the shape nobody else uses any more.
+      if (scaled != hull || onOwnHull) {
+        UseShape(scaled);
         StillAabbs::NoteShapesChanged();
       }
-      hull->setLocalScaling(ToBt(instance.scale));
+      scaled->setLocalScaling(ToBt(instance.scale));
       break;
     }
     case SPHERE_SHAPE_PROXYTYPE: {
@@ -507,11 +507,7 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
         o = s.y() * 0.5f;
       }
       // The sphere's margin is its radius: the kept boxes see the change through the margin.
-      btCollisionShape* sphere = base;
-      if (SharedWithOthers(base)) {
-        sphere = OwnShape(SPHERE_SHAPE_PROXYTYPE);
-        if (sphere == nullptr) sphere = m_ownShapes.emplace_back(new btSphereShape(r)).get();
-      }
+      btCollisionShape* sphere = ShapeToResize<btSphereShape>(base, r).shape;
       static_cast<btSphereShape*>(sphere)->setUnscaledRadius(r);
       UseShape(sphere);
       btTransform t = m_body->getWorldTransform();

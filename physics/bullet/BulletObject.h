@@ -127,10 +127,17 @@ class BulletObject : public Object {
   void UseShape(btCollisionShape* shape);
   bool SharedWithOthers(const btCollisionShape* shape) const;
   btCollisionShape* OwnShape(int shapeType) const;
-  // The shape rebuilt as T(args) in place while no other body uses it, else this body's own shape of
-  // its kind; the body takes the one rebuilt.
+  // The shape this body resizes for `shape`: `shape` itself while no other body uses it, else this
+  // body's own shape of its kind, `made` as T(args) when it had none yet.
+  struct ResizeTarget {
+    btCollisionShape* shape;
+    bool made;
+  };
   template <class T, class... Args>
-  void ResizeShape(btCollisionShape* shape, Args&&... args);
+  ResizeTarget ShapeToResize(btCollisionShape* shape, const Args&... args);
+  // The shape to resize rebuilt as T(args) (or just made so); the body takes it.
+  template <class T, class... Args>
+  void ResizeShape(btCollisionShape* shape, const Args&... args);
 
   btRigidBody* m_body = nullptr;
   // Shapes made for this body alone, at most one of each kind: the ones it resized while another
