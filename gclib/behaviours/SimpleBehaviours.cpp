@@ -131,13 +131,13 @@ void LodSelectionBehaviour::SetForcedLod(KIV::uint32 level, bool automatic) {
 }
 
 KIV::int32 LodSelectionBehaviour::GetNumLods() const {
-  if (m_Models.IsEmpty()) return -1;
+  if (m_bItemsChanged || m_Models.IsEmpty()) return -1;
   const auto* model = KIV::CachedDynamicCast<const KIV::CLODModel3d>(m_Models[0].object);
   return model != nullptr ? model->GetNumLODs() : -1;
 }
 
 KIV::int32 LodSelectionBehaviour::GetLodLevelBySquareDistance(float squareDistance, float projectionFactor) const {
-  if (m_Models.IsEmpty()) return -1;
+  if (m_bItemsChanged || m_Models.IsEmpty()) return -1;
   const auto* model = KIV::CachedDynamicCast<const KIV::CLODModel3d>(m_Models[0].object);
   return model != nullptr ? model->GetLODLevelBySquareDistance(squareDistance, projectionFactor) : -1;
 }

@@ -114,7 +114,8 @@ class LodSelectionBehaviour : public GraphicBehaviourInterface {
   void Update(BehaviourInput* input) override;
 
   void SetForcedLod(KIV::uint32 level, bool automatic);
-  // -1 without a collected object.
+  // -1 without a collected object, and while the items have changed since the last collection (a
+  // removed model may be freed already).
   KIV::int32 GetNumLods() const;
   KIV::int32 GetLodLevelBySquareDistance(float squareDistance, float projectionFactor) const;
 

@@ -337,11 +337,14 @@ TEST_F(BehaviourTest, LodSelectionCountsEveryRefusedStoreWhenTheTableIsFull) {
   EXPECT_EQ(manager->GetDroppedCount(), dropped + 3);
 }
 
-// A removed object leaves the items of the component: a behaviour linked to one must not store
-// through the object it collected before (freed here, caught by the address sanitizer).
+// A removed object leaves the items of the component: a behaviour linked to one must neither store
+// through the object it collected before nor read its levels when asked before the next update
+// (freed here, caught by the address sanitizer).
 TEST_F(BehaviourTest, RemovingAnObjectMakesItsItemsBehavioursCollectAgain) {
   auto* lod = static_cast<GCLib::LodSelectionBehaviour*>(Add(GCLib::LodSelectionBehaviour::kClassId, "Lod"));
   auto* model = KIV::NewObject<KIV::CLODModel3d>("Gone");
+  model->AddLevel(0.0f, nullptr);
+  model->AddLevel(20.0f, nullptr);
   component->AddObject3d(model, nullptr);
   model->Release();  // the component holds the only reference
   Item(lod, "Gone");
@@ -352,8 +355,12 @@ TEST_F(BehaviourTest, RemovingAnObjectMakesItsItemsBehavioursCollectAgain) {
   manager->Synchronise();
   manager->Synchronise();  // both halves let the model go
   EXPECT_FALSE(lod->HaveItemsChanged());
+  ASSERT_EQ(lod->GetNumLods(), 2);
+  ASSERT_EQ(lod->GetLodLevelBySquareDistance(900.0f, 1.0f), 1);
   ASSERT_TRUE(component->RemoveObject3d(Id("Gone")));
   EXPECT_TRUE(lod->HaveItemsChanged());
+  EXPECT_EQ(lod->GetNumLods(), -1);
+  EXPECT_EQ(lod->GetLodLevelBySquareDistance(900.0f, 1.0f), -1);
   lod->Update(&input);
   EXPECT_EQ(lod->GetControllerCount(), 0);
   EXPECT_EQ(manager->GetLodCount(manager->GetLodWriteHalf()), 0);
