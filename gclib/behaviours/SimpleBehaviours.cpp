@@ -1,5 +1,6 @@
 #include "gclib/behaviours/SimpleBehaviours.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -111,8 +112,8 @@ void LodSelectionBehaviour::Update(BehaviourInput* input) {
         // The walk starts at the object, whose level was stored just above in the same slot: only
         // the models below it are left to store. A refused store left no slot: the walk stores the
         // object again, and that refusal is counted too.
-        const bool stored = controller->m_uiLodSlot != BufferController::kNoSlot;
-        const int own = stored && !walk.models.IsEmpty() && walk.models[0] == object ? 1 : 0;
+        assert(!walk.models.IsEmpty() && walk.models[0] == object);
+        const int own = controller->m_uiLodSlot != BufferController::kNoSlot ? 1 : 0;
         SetLodDeferred(held, walk.models.Data() + own, walk.models.Count() - own, level, v);
       } else {
         SetLodDeferred(held, object, level, v);
