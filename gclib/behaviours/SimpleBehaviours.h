@@ -122,7 +122,7 @@ class LodSelectionBehaviour : public GraphicBehaviourInterface {
   const LodInfo& GetLodInfo() const { return m_LodInfo; }
   bool IsRecursive() const { return m_bRecursive; }
   void SetRecursive(bool recursive) { m_bRecursive = recursive; }
-  int GetControllerCount() const { return m_Models.Count(); }
+  int GetModelCount() const { return m_Models.Count(); }
 
  private:
   void Collect();

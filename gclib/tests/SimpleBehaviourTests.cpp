@@ -191,7 +191,7 @@ TEST_F(BehaviourTest, LodSelectionWritesRequestedForcedOrAutomaticLevels) {
   input.m_iRequestedLod[0] = -1;
   input.m_iRequestedLod[1] = 1;
   lod->Update(&input);
-  EXPECT_EQ(lod->GetControllerCount(), 1);
+  EXPECT_EQ(lod->GetModelCount(), 1);
   EXPECT_EQ(lod->GetNumLods(), 3);
   EXPECT_EQ(lod->GetLodLevelBySquareDistance(900.0f, 1.0f), 1);
   manager->Synchronise();
@@ -297,7 +297,7 @@ TEST_F(BehaviourTest, LodSelectionStoresThroughTheControllerAModelHasAfterOneIsR
     BehaviourInput input(1);
     input.m_iRequestedLod[0] = 1;
     lod->Update(&input);
-    ASSERT_EQ(lod->GetControllerCount(), 1);
+    ASSERT_EQ(lod->GetModelCount(), 1);
     manager->Synchronise();
 
     c.change(model);
@@ -351,7 +351,7 @@ TEST_F(BehaviourTest, RemovingAnObjectMakesItsItemsBehavioursCollectAgain) {
   ASSERT_TRUE(lod->Attach(component.get()));
   BehaviourInput input(1);
   lod->Update(&input);
-  ASSERT_EQ(lod->GetControllerCount(), 1);
+  ASSERT_EQ(lod->GetModelCount(), 1);
   manager->Synchronise();
   manager->Synchronise();  // both halves let the model go
   EXPECT_FALSE(lod->HaveItemsChanged());
@@ -362,7 +362,7 @@ TEST_F(BehaviourTest, RemovingAnObjectMakesItsItemsBehavioursCollectAgain) {
   EXPECT_EQ(lod->GetNumLods(), -1);
   EXPECT_EQ(lod->GetLodLevelBySquareDistance(900.0f, 1.0f), -1);
   lod->Update(&input);
-  EXPECT_EQ(lod->GetControllerCount(), 0);
+  EXPECT_EQ(lod->GetModelCount(), 0);
   EXPECT_EQ(manager->GetLodCount(manager->GetLodWriteHalf()), 0);
 }
 
@@ -373,13 +373,13 @@ TEST_F(BehaviourTest, AnItemAddedAfterAttachIsCollectedAtTheNextUpdate) {
   ASSERT_TRUE(lod->Attach(component.get()));
   BehaviourInput input(1);
   lod->Update(&input);
-  EXPECT_EQ(lod->GetControllerCount(), 0);
+  EXPECT_EQ(lod->GetModelCount(), 0);
   EXPECT_EQ(manager->GetLodCount(manager->GetLodWriteHalf()), 0);
   Object<KIV::CLODModel3d>("Late");
   Item(lod, "Late");
   EXPECT_TRUE(lod->HaveItemsChanged());
   lod->Update(&input);
-  EXPECT_EQ(lod->GetControllerCount(), 1);
+  EXPECT_EQ(lod->GetModelCount(), 1);
   EXPECT_FALSE(lod->HaveItemsChanged());
 }
 
