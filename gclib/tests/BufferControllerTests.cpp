@@ -11,6 +11,7 @@
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/ViewHooks.h"
+#include "gclib/tests/support/ControllerChanges.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/RenderObjects.h"
@@ -417,15 +418,7 @@ TEST_F(BufferTest, StoresFromTwoThreadsWhileAThirdSynchronisesKeepEveryReference
 // An item keeps each object's controller; an object that replaced or dropped it (a reload of its
 // controllers) must still get the item's writes, through the controller it has now.
 TEST_F(BufferTest, AnItemWritesThroughTheControllerItsObjectHasNowAfterOneIsReplacedOrRemoved) {
-  struct Case {
-    const char* name;
-    void (*change)(KIV::CObject3d* object);
-  };
-  const Case cases[] = {
-      {"replaced", [](KIV::CObject3d* object) { GCLib::CreateBufferController(object); }},
-      {"removed", [](KIV::CObject3d* object) { object->RemoveController(BufferController::kClassId); }},
-  };
-  for (const Case& c : cases) {
+  for (const gclibtest::ControllerChange& c : gclibtest::kControllerChanges) {
     SCOPED_TRACE(c.name);
     KIV::CObject3d* object = Object();
     GCLib::GraphicItem item;

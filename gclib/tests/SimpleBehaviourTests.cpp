@@ -10,6 +10,7 @@
 #include "gclib/behaviours/SimpleBehaviours.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponent.h"
+#include "gclib/tests/support/ControllerChanges.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/LODModel.h"
@@ -277,16 +278,8 @@ TEST_F(BehaviourTest, LodSelectionFollowsEveryHierarchyChangeBetweenUpdates) {
 // The behaviour keeps each model's buffer controller from its collection: a model that replaced or
 // dropped it since must still get its levels, through the controller it has now.
 TEST_F(BehaviourTest, LodSelectionStoresThroughTheControllerAModelHasAfterOneIsReplacedOrRemoved) {
-  struct Case {
-    const char* name;
-    void (*change)(KIV::CObject3d* model);
-  };
-  const Case cases[] = {
-      {"replaced", [](KIV::CObject3d* model) { GCLib::CreateBufferController(model); }},
-      {"removed", [](KIV::CObject3d* model) { model->RemoveController(GCLib::BufferController::kClassId); }},
-  };
   int n = 0;
-  for (const Case& c : cases) {
+  for (const gclibtest::ControllerChange& c : gclibtest::kControllerChanges) {
     SCOPED_TRACE(c.name);
     char name[16];
     std::snprintf(name, sizeof name, "m%d", n++);
