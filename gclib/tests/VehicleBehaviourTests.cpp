@@ -30,6 +30,7 @@
 #include "gclib/component/ItemDamageSwitch.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/component/SectorBasedItem.h"
+#include "gclib/tests/support/ControllerChanges.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/vehiclebehaviours/HandsBehaviour.h"
 #include "gclib/vehiclebehaviours/VehicleBehaviourRegistrations.h"
@@ -144,6 +145,28 @@ TEST_F(VehicleBehaviourTest, TheNeedleStaysAtItsMinimumBelowTheScaleAndTurnsOnPa
   needle->Update(nullptr);
   Sync();
   EXPECT_FLOAT_EQ(object->GetLocalMatrix()[0], before);
+}
+
+// The needle keeps its object's controller from attach: one replaced or removed since must not be
+// written through (freed, or without its owner), the needle turns through the one it has now.
+TEST_F(VehicleBehaviourTest, TheNeedleTurnsThroughTheControllerItHasNowAfterOneIsReplacedOrRemoved) {
+  int n = 0;
+  for (const gclibtest::ControllerChange& c : gclibtest::kControllerChanges) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Needle" + std::to_string(n++);
+    auto* needle = static_cast<AnalogicRPMBehaviour*>(Add(AnalogicRPMBehaviour::kClassId, name.c_str()));
+    KIV::CObject3d* object = Single(needle, name.c_str());
+    ASSERT_TRUE(needle->Attach(component.get()));
+    c.change(object);
+    // The entry lets its old controller go, as every write through the item does.
+    component->FindGraphicItem(Id(name.c_str()))->WriteMatrix(KIV::GMatrix::IDENTITY);
+    Sync();
+    CockpitBehaviourInput input(1);
+    input.m_fEngineSpeed = 19000.0f;
+    needle->Update(&input);
+    Sync();
+    EXPECT_NEAR(object->GetLocalMatrix()[0], std::cos(120.0f * 0.017453292f), 1e-4f);
+  }
 }
 
 TEST_F(VehicleBehaviourTest, TheDigitalRevCounterShowsEveryPlaceWithLeadingZerosAndLightsItsSegments) {

@@ -196,7 +196,7 @@ bool AnalogicRPMBehaviour::Attach(GraphicComponentInterface* component) {
   if (item != nullptr && item->GetObjectCount() > 0) {
     const GraphicItem::ObjectEntry& e = item->GetObjectEntry(0);
     m_pNeedle = e.object;
-    m_pController = e.Controller();
+    m_Controller = e.keptController;
     m_Rest = ReadLocalMatrix(e.object);
   }
   return true;
@@ -211,9 +211,9 @@ float AnalogicRPMBehaviour::NeedleAngle(float rpm) const {
 
 void AnalogicRPMBehaviour::Update(BehaviourInput* input) {
   CockpitBehaviourInput* cockpit = AsCockpitInput(input);
-  if (cockpit == nullptr || m_pController == nullptr) return;
+  if (cockpit == nullptr || m_pNeedle == nullptr) return;
   const float angle = NeedleAngle(cockpit->m_fEngineSpeed);
-  StoreMatrix(m_pController, RotateLocal(KIV::GVector3{0, 1, 0}, -angle * kDegToRad, m_Rest));
+  StoreMatrix(m_Controller.For(m_pNeedle), RotateLocal(KIV::GVector3{0, 1, 0}, -angle * kDegToRad, m_Rest));
 }
 
 // ---- digital rev counter -------------------------------------------------------------------------

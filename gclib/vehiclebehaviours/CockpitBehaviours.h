@@ -4,6 +4,7 @@
 // shows a digit by restoring its objects' rest matrices and hides anything else 10000 units below the
 // vehicle; each flickers at random in proportion to the input's fault level.
 #include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/component/KeptBufferController.h"
 #include "genericlib/math/GMatrix.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
@@ -139,7 +140,7 @@ class AnalogicRPMBehaviour : public GraphicBehaviourInterface {
   float NeedleAngle(float rpm) const;
 
  private:
-  BufferController* m_pController = nullptr;
+  KeptBufferController m_Controller;  // the needle's
   KIV::CObject3d* m_pNeedle = nullptr;
   KIV::GMatrix m_Rest = KIV::GMatrix::IDENTITY;
   Config m_Config;
