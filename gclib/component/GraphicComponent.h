@@ -266,8 +266,10 @@ class GraphicComponent : public GraphicComponentInterface {
     KIV::CObject3d* object = nullptr;
     KIV::GMatrix matrix;
   };
-  // The behaviours linked to the item collect its objects again at their next update: one of its
-  // entries is gone, and with it the reference to its object.
+  // Flags the behaviours linked to the item as changed: one of its entries is gone, and with it the
+  // reference to its object. Only a behaviour that reads the flag (the level-of-detail selection)
+  // collects again at its next update; others keep what they took at attach (the wheel records'
+  // parts, for one).
   void MarkItemChanged(const GraphicItem* item);
   struct TextureSlot {
     KIV::ITexture* texture = nullptr;  // the current one (not counted: the model world holds it)
