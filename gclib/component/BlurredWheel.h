@@ -41,8 +41,10 @@ class BlurredWheel : public GraphicItem {
   int GetUvShiftCount(int set) const { return m_UvShift[set].materials.Count(); }
 
  private:
+  // An object with the controller its entry keeps, found once per object for both views.
   struct Shown {
     KIV::CObject3d* object = nullptr;
+    KeptBufferController controller;
   };
   struct UvShiftSet {
     KIV::CGrowableArray<KIV::Material*> materials;
