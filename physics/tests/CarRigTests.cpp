@@ -135,6 +135,13 @@ TEST_F(CarRigTest, ATreeNamingAMissingWheelLeavesTheEngineUncoupled) {
   EXPECT_EQ(car.GetTransmission(), nullptr);
 }
 
+// A tyre file of one tyre, default on dry dirt with the given longitudinal grip peak.
+std::string OneTyreFile(const char* name, const char* peak) {
+  return std::string("<TyresSpecification><Tyre name=\"") + name +
+         "\"><Terrain name=\"DIRT\" condition=\"Dry\" isDefault=\"true\"><Grip><LongitudinalGrip gripPeak=\"" + peak +
+         "\" slipThreshold=\"0.12\" gripReduction=\"0.3\"/></Grip></Terrain></Tyre></TyresSpecification>";
+}
+
 // A read of the catalog is heard by the wheels: an axle whose tyre the catalog lacked takes it once
 // a read adds it, and the other axle keeps its own.
 TEST_F(CarRigTest, WheelsLookTheirTyreUpAgainAfterTheCatalogIsRead) {
@@ -147,10 +154,7 @@ TEST_F(CarRigTest, WheelsLookTheirTyreUpAgainAfterTheCatalogIsRead) {
   ASSERT_EQ(catalog->FindTyre(CObjectId("MXHard")), nullptr);
   for (KIV::uint32 i = 0; i < 4; ++i) ASSERT_EQ(car.GetWheel(i)->GetTyreProperties(), soft) << i;
 
-  ASSERT_TRUE(MakeImage("Hard.xml",
-                        "<TyresSpecification><Tyre name=\"MXHard\"><Terrain name=\"DIRT\" condition=\"Dry\" "
-                        "isDefault=\"true\"><Grip><LongitudinalGrip gripPeak=\"1.6\" slipThreshold=\"0.12\" "
-                        "gripReduction=\"0.3\"/></Grip></Terrain></Tyre></TyresSpecification>"));
+  ASSERT_TRUE(MakeImage("Hard.xml", OneTyreFile("MXHard", "1.6")));
   ASSERT_FALSE(catalog->Read("Hard.xml"));
   const TyreProperties* hard = catalog->FindTyre(CObjectId("MXHard"));
   ASSERT_NE(hard, nullptr);
@@ -180,10 +184,7 @@ TEST_F(CarRigTest, ATyreSetLaterSurvivesTheCatalogsReads) {
   Vehicle& car = Car();
   TyresCatalog* catalog = car.GetTyreType();
   ASSERT_NE(catalog, nullptr);
-  ASSERT_TRUE(MakeImage("Hard.xml",
-                        "<TyresSpecification><Tyre name=\"MXHard\"><Terrain name=\"DIRT\" condition=\"Dry\" "
-                        "isDefault=\"true\"><Grip><LongitudinalGrip gripPeak=\"1.6\" slipThreshold=\"0.12\" "
-                        "gripReduction=\"0.3\"/></Grip></Terrain></Tyre></TyresSpecification>"));
+  ASSERT_TRUE(MakeImage("Hard.xml", OneTyreFile("MXHard", "1.6")));
   ASSERT_FALSE(catalog->Read("Hard.xml"));
   const TyreProperties* hard = catalog->FindTyre(CObjectId("MXHard"));
   ASSERT_NE(hard, nullptr);
@@ -213,10 +214,7 @@ TEST_F(CarRigTest, AReloadedCatalogReachesTheWheelsInPlace) {
   for (int i = 0; i < 30; ++i) m_rig->Step();
   ASSERT_FLOAT_EQ(car.GetWheel(0)->GetCurrentTerrainTyreProperties().m_grip.longitudinalGrip.peakValue, 1.1f);
 
-  ASSERT_TRUE(MakeImage("Tyres.xml",
-                        "<TyresSpecification><Tyre name=\"MXSoft\"><Terrain name=\"DIRT\" condition=\"Dry\" "
-                        "isDefault=\"true\"><Grip><LongitudinalGrip gripPeak=\"0.9\" slipThreshold=\"0.12\" "
-                        "gripReduction=\"0.3\"/></Grip></Terrain></Tyre></TyresSpecification>"));
+  ASSERT_TRUE(MakeImage("Tyres.xml", OneTyreFile("MXSoft", "0.9")));
   TyresCatalogCollection& collection = m_resources.GetTyresCatalogCollection();
   ASSERT_FALSE(m_resources.LoadTyresCatalogs("TyresCollection.xml"));
   EXPECT_EQ(collection.GetCatalogCount(), 1);
