@@ -68,6 +68,7 @@
 #include "kiv/engine/VirtualWindow.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "kiv/threads/Scheduler.h"
 #include "kiv/threads/Thread.h"
 #include "kiv/threads/ThreadManager.h"
 #include "launcher/Vestibule.h"
@@ -234,6 +235,7 @@ CZL_App::~CZL_App() {
   }
   // The fixed clock of the saves and seeds reads this application's engine: it goes with it.
   if (g_pSaveClockEngine == m_pEngine) g_pSaveClockEngine = nullptr;
+  KIV::CScheduler::SetImmediateSchedulers(false);
   LoadingHooks::Uninstall();
   if (GetOnScreenInfoView() == m_pScreenInfo.get()) SetOnScreenInfoView(nullptr);
   m_pScreenInfo.reset();
@@ -344,6 +346,13 @@ void CZL_App::Start() {
   if (m_bHideCursor != 0 && m_pEngine != nullptr) {
     if (KIV::CVirtualWindow* window = m_pEngine->GetWindow()) window->ShowCursor(false);
   }
+
+  // A fixed-step run's schedulers (the worlds' among them) run their tasks on the main thread, as its
+  // sequences run their worker steps: a frame's few short tasks then never wait on a worker that the
+  // machine's other load keeps from starting (that waking and waiting doubled the demo play's
+  // processor time).
+  KIV::CScheduler::SetImmediateSchedulers(m_pEngine != nullptr &&
+                                          m_pEngine->GetClockMode() == KIV::EClockMode::FixedStep);
 
   // The shared render targets exist before anything draws; a device that cannot hold them ends the game.
   StartRenderTargets();

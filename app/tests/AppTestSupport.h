@@ -16,12 +16,14 @@
 #include "genericlib/files/MixerRTLib.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/engine/VirtualWindow.h"
+#include "kiv/threads/Scheduler.h"
 #include "kiv/threads/ThreadManager.h"
 #include "sound/library/ZL_AudioManager.h"
 
 namespace apptest {
 
 inline void ResetShellState() {
+  KIV::CScheduler::SetImmediateSchedulers(false);
   g_bQuitDialogOpen = 0;
   g_iQuitBlockers = 0;
   g_bClosePending = 0;

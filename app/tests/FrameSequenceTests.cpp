@@ -29,6 +29,22 @@ TEST_F(FrameSequence, FirstFrameOnlyResetsTheEngineFlag) {
   EXPECT_FALSE(game.App().IsInitialised());
 }
 
+// A fixed-step start makes the schedulers started afterwards run their tasks on the pushing thread;
+// a real-time one leaves them threaded, and the application's end sets them back.
+TEST_F(FrameSequence, OnlyAFixedStepStartRunsSchedulerTasksOnThePushingThread) {
+  for (const bool fixed : {true, false}) {
+    {
+      ScriptedGame game;
+      ASSERT_TRUE(game.IsReady());
+      if (!fixed) game.Engine().SetClockMode(KIV::EClockMode::RealTime);
+      game.Frames(2);
+      ASSERT_TRUE(game.App().IsInitialised());
+      EXPECT_EQ(KIV::CScheduler::GetImmediateSchedulers(), fixed);
+    }
+    EXPECT_FALSE(KIV::CScheduler::GetImmediateSchedulers());
+  }
+}
+
 TEST_F(FrameSequence, StartOnSecondFrameIdleThirdWorkFromFourth) {
   TimerClock clock(CObjectId("FrameSequenceClock"));
   ScriptedGame game;

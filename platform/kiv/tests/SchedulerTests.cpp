@@ -59,14 +59,24 @@ TEST(Scheduler, ImmediateModeRunsEachTaskAtOnceInPushOrder) {
       ASSERT_TRUE(scheduler.Initialize("Pool", 2, nullptr, 0, -1));
       scheduler.SetRunImmediately(true);
     } else {
-      // The process-wide switch makes a single-worker scheduler immediate; two workers stay threaded.
-      KIV::CScheduler::SetImmediateSingleWorker(true);
-      KIV::CScheduler two;
-      ASSERT_TRUE(two.Initialize("Two", 2, nullptr, 0, -1));
-      EXPECT_FALSE(two.RunsImmediately());
-      ASSERT_TRUE(scheduler.Initialize("One", 1, nullptr, 0, -1));
-      KIV::CScheduler::SetImmediateSingleWorker(false);
+      // The process-wide switch makes schedulers started while it is on immediate, without workers;
+      // one started before keeps its workers, and so does one started after it is off again.
+      const bool was = KIV::CScheduler::GetImmediateSchedulers();
+      KIV::CScheduler before;
+      ASSERT_TRUE(before.Initialize("Before", 2, nullptr, 0, -1));
+      KIV::CScheduler::SetImmediateSchedulers(true);
+      ASSERT_TRUE(scheduler.Initialize("Three", 3, nullptr, 0, -1));
+      KIV::CScheduler::SetImmediateSchedulers(false);
+      KIV::CScheduler after;
+      ASSERT_TRUE(after.Initialize("After", 2, nullptr, 0, -1));
+      KIV::CScheduler::SetImmediateSchedulers(was);
+      EXPECT_TRUE(scheduler.IsInitialized());
       EXPECT_TRUE(scheduler.RunsImmediately());
+      EXPECT_EQ(scheduler.GetWorkerCount(), 0u);
+      for (KIV::CScheduler* threaded : {&before, &after}) {
+        EXPECT_FALSE(threaded->RunsImmediately());
+        EXPECT_EQ(threaded->GetWorkerCount(), 2u);
+      }
     }
     TaskLog log;
     std::vector<Task> tasks;

@@ -12,7 +12,7 @@
 namespace KIV {
 
 namespace {
-std::atomic<bool> g_immediateSingleWorker{false};
+std::atomic<bool> g_immediateSchedulers{false};
 }
 
 struct CScheduler::State {
@@ -60,10 +60,10 @@ bool CScheduler::Initialize(const char* name, uint32 workerCount, const uint32* 
   s.priority = priority;
   s.processors.clear();
   if (processorList != nullptr) s.processors.assign(processorList, processorList + workerCount);
-  if (workerCount == 1 && g_immediateSingleWorker.load()) s.immediate = true;
+  s.immediate = g_immediateSchedulers.load();
   s.stopping = false;
   s.started = true;
-  for (uint32 i = 0; i < workerCount; ++i) {
+  for (uint32 i = 0; i < workerCount && !s.immediate; ++i) {
     auto worker = std::make_unique<CThread>();
     if (!worker->Create(&State::WorkerMain, &s, 0, true)) continue;
     worker->SetName((s.name + " " + std::to_string(i)).c_str());
@@ -145,7 +145,7 @@ uint64 CScheduler::GetCompletedTaskCount() const {
   return m_state->completed;
 }
 
-void CScheduler::SetImmediateSingleWorker(bool on) { g_immediateSingleWorker.store(on); }
-bool CScheduler::GetImmediateSingleWorker() { return g_immediateSingleWorker.load(); }
+void CScheduler::SetImmediateSchedulers(bool on) { g_immediateSchedulers.store(on); }
+bool CScheduler::GetImmediateSchedulers() { return g_immediateSchedulers.load(); }
 
 }  // namespace KIV

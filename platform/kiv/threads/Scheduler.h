@@ -2,9 +2,9 @@
 // KIV::CScheduler: a pool of named worker threads that run pushed tasks in push order. Each worker
 // may be pinned to a processor of the list given at start-up.
 //
-// A scheduler set to run tasks at once (SetRunImmediately, or started with one worker while the
-// process asks for it with SetImmediateSingleWorker) calls each task on the pushing thread, so a
-// fixed-step run repeats exactly.
+// A scheduler set to run tasks at once (SetRunImmediately, or started while the process asks for it
+// with SetImmediateSchedulers) calls each task on the pushing thread, so a fixed-step run repeats
+// exactly and its frames never wait for a worker to be woken.
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,9 +47,10 @@ class KIV_API CScheduler {
   // Tasks that have ended since start-up.
   uint64 GetCompletedTaskCount() const;
 
-  // Process-wide: schedulers started afterwards with one worker run their tasks at once.
-  static void SetImmediateSingleWorker(bool on);
-  static bool GetImmediateSingleWorker();
+  // Process-wide: schedulers started afterwards run their tasks at once and start no worker threads
+  // (their worker count is 0); those already started keep their mode.
+  static void SetImmediateSchedulers(bool on);
+  static bool GetImmediateSchedulers();
 
   struct State;
 
