@@ -561,6 +561,11 @@ bool DamageComponent::IsEvaluationOverThreshold() const {
 }
 
 void DamageComponent::NotifyObservers() {
+  // Most steps have nothing to tell: the flags are read once, without a branch each, and all stay clear.
+  bool pending = m_wreckNotification | m_damageNotification | m_scratchNotification;
+  for (bool glass : m_glassNotifications) pending |= glass;
+  for (bool light : m_lightNotifications) pending |= light;
+  if (!pending) return;
   if (m_wreckNotification) {
     SetWrecked(true);
     m_observers.Notify([](DamageObserver& o) { o.OnWreck(); });

@@ -466,6 +466,74 @@ TEST_F(DamageTest, TheWreckComesOnceFromTheEvaluation) {
   EXPECT_EQ(events.wrecks.size(), 2u);
 }
 
+// The evaluation is the weighted sum of the parts' damage after each step, whatever changed them
+// since the step before: a step, a direct set, a state read, a part added, a reset.
+TEST_F(DamageTest, TheEvaluationFollowsEveryChangeOfTheParts) {
+  Settings("DamageEvalutationThreshold=\"2\"",
+           PartList(R"(<DamageablePart key="A" area="X" weigth="0.5"><FrameTimeCheck/></DamageablePart>
+                       <DamageablePart key="B" area="X" weigth="0.25"/>)"));
+  DamagedVehicle& v = Make();
+  DamagedVehicle& other = Make();
+  other.Part("A").SetDamage(0.2f);
+  other.Part("B").SetDamage(0.8f);
+  NET::BitStream otherState;
+  other.damage.WriteState(otherState);
+  KIV::CGrowableArray<DamageablePart*>& parts = v.damage.FrameParts;
+  const int count = parts.Count();
+
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    float evaluation;
+  };
+  const Step steps[] = {
+      {"nothing", [] {}, 0.0f},
+      {"a set", [&] { v.Part("A").SetDamage(0.5f); }, 0.25f},
+      {"nothing again", [] {}, 0.25f},
+      {"a set of the other part", [&] { v.Part("B").SetDamage(1.0f); }, 0.5f},
+      {"a state read", [&] { otherState.SetPosition(0); v.damage.ReadState(otherState); }, 0.3f},
+      {"a part added", [&] {
+         parts.PushBack(MemNew<DamageablePart>(&v.damage, u"Extra", u"X", 0.5f));
+         parts[parts.Count() - 1]->SetDamage(1.0f);
+       }, 0.8f},
+      {"the part taken out", [&] {
+         MemDelete(parts[parts.Count() - 1]);
+         parts.PopBack();
+       }, 0.3f},
+      {"a reset", [&] { v.damage.ResetDamage(false); }, 0.0f},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    v.damage.Update(0.1f);
+    EXPECT_NEAR(v.damage.GetDamageEvaluation(), step.evaluation, 1e-6f) << step.name;
+  }
+  EXPECT_EQ(parts.Count(), count);
+}
+
+// Each pending notification is told alone, once, and a step with none pending tells nothing.
+TEST_F(DamageTest, EachPendingNotificationIsToldOnItsOwn) {
+  Settings("", PartList(R"(<DamageablePart key="A" area="X"/>)"));
+  DamagedVehicle& v = Make();
+  DamageComponent& d = v.damage;
+  struct Case {
+    std::string call;
+    bool* flag;
+  };
+  std::vector<Case> cases = {{"damage", &d.m_damageNotification}, {"scratch", &d.m_scratchNotification}};
+  for (int i = 0; i < DamageComponent::kGlassCount; ++i) cases.push_back({"glass" + std::to_string(i), &d.m_glassNotifications[i]});
+  for (int i = 0; i < DamageComponent::kLightCount; ++i) cases.push_back({"light" + std::to_string(i), &d.m_lightNotifications[i]});
+  cases.push_back({"wreck", &d.m_wreckNotification});  // last: it leaves the vehicle wrecked
+  for (const Case& c : cases) {
+    v.observer.calls.clear();
+    *c.flag = true;
+    d.NotifyObservers();
+    EXPECT_EQ(v.observer.calls, std::vector<std::string>{c.call}) << c.call;
+    EXPECT_FALSE(*c.flag) << c.call;
+    d.NotifyObservers();
+    EXPECT_EQ(v.observer.calls.size(), 1u) << c.call;
+  }
+}
+
 // ---- damage by name and the state
 
 TEST_F(DamageTest, DamageByNameScratchesAndTheSkeleton) {
