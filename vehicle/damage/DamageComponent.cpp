@@ -1,7 +1,6 @@
 #include "vehicle/damage/DamageComponent.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -58,8 +57,6 @@ const CObjectId kLightIds[DamageComponent::kLightCount] = {CObjectId("LIGHT_FL")
 
 
 float DmgClampUnit(float x) { return std::max(0.0f, std::min(x, 1.0f)); }
-
-void PutFloat(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); }
 
 // An attribute's value copied out of the document's scratch area.
 KIV::TString<char16_t> AttrOf(CZL_XmlElement* element, const char16_t* name) {
@@ -895,11 +892,13 @@ void DamageComponent::WriteState(NET::BitStream& stream) const {
     NET::FieldRun<16> run(stream);
     for (float level : DamageData.ScratchEffects) run.Real(level / 100.0f);
   }
-  stream.WriteBit(m_enabled);
-  PutFloat(stream, DamageEvalutation);
-  stream.WriteBit(VehicleWrecked);
-  stream.WriteBit(HasTechnicalProblems);
-  PutFloat(stream, WreckControllerRecord.Health);
+  // The last five fields gathered in one run: the same bits as their single writes.
+  NET::BitRun run(stream);
+  run.Bit(m_enabled);
+  run.Real(DamageEvalutation);
+  run.Bit(VehicleWrecked);
+  run.Bit(HasTechnicalProblems);
+  run.Real(WreckControllerRecord.Health);
 }
 
 void DamageComponent::ReadStateValues(NET::BitStream& stream) {
