@@ -557,29 +557,32 @@ bool DamageComponent::IsEvaluationOverThreshold() const {
   return Settings != nullptr && DamageEvalutation > Settings->DamageEvalutationThreshold;
 }
 
-void DamageComponent::NotifyObservers() {
-  // Most steps have nothing to tell: the flags are read once, without a branch each, and all stay clear.
-  bool pending = m_wreckNotification | m_damageNotification | m_scratchNotification;
-  for (bool glass : m_glassNotifications) pending |= glass;
-  for (bool light : m_lightNotifications) pending |= light;
-  if (!pending) return;
-  if (m_wreckNotification) {
+template <class Visit>
+void DamageComponent::ForEachNotification(Visit&& visit) {
+  visit(m_wreckNotification, [this] {
     SetWrecked(true);
     m_observers.Notify([](DamageObserver& o) { o.OnWreck(); });
-  }
-  if (m_damageNotification) m_observers.Notify([](DamageObserver& o) { o.OnDamage(); });
-  if (m_scratchNotification) m_observers.Notify([](DamageObserver& o) { o.OnScratch(); });
+  });
+  visit(m_damageNotification, [this] { m_observers.Notify([](DamageObserver& o) { o.OnDamage(); }); });
+  visit(m_scratchNotification, [this] { m_observers.Notify([](DamageObserver& o) { o.OnScratch(); }); });
   for (int i = 0; i < kGlassCount; ++i) {
-    if (m_glassNotifications[i]) m_observers.Notify([i](DamageObserver& o) { o.OnGlassBroken(i); });
+    visit(m_glassNotifications[i], [this, i] { m_observers.Notify([i](DamageObserver& o) { o.OnGlassBroken(i); }); });
   }
   for (int i = 0; i < kLightCount; ++i) {
-    if (m_lightNotifications[i]) m_observers.Notify([i](DamageObserver& o) { o.OnLightBroken(i); });
+    visit(m_lightNotifications[i], [this, i] { m_observers.Notify([i](DamageObserver& o) { o.OnLightBroken(i); }); });
   }
-  std::fill(std::begin(m_glassNotifications), std::end(m_glassNotifications), false);
-  std::fill(std::begin(m_lightNotifications), std::end(m_lightNotifications), false);
-  m_damageNotification = false;
-  m_scratchNotification = false;
-  m_wreckNotification = false;
+}
+
+void DamageComponent::NotifyObservers() {
+  // Most steps have nothing to tell: the flags are read once, without a branch each, and all stay clear.
+  bool pending = false;
+  ForEachNotification([&pending](bool flag, auto&&) { pending |= flag; });
+  if (!pending) return;
+  ForEachNotification([](bool flag, auto&& tell) {
+    if (flag) tell();
+  });
+  // Cleared once all are told, with any flag an observer raised meanwhile.
+  ForEachNotification([](bool& flag, auto&&) { flag = false; });
 }
 
 void DamageComponent::SetWrecked(bool wrecked) {

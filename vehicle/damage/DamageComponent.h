@@ -197,6 +197,10 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   void AddScratches(const KIV::GVector3& point, float amount, const CollisionLib::Material* material);
   float SpeedRangeMultiplier(float deltaSpeed) const;
   void OnDamageChanged();
+  // Calls visit(flag, tell) for every notification flag with the step that tells it, in the order
+  // they are told: the one list both the quick check and the telling read.
+  template <class Visit>
+  void ForEachNotification(Visit&& visit);
   void ReleaseEvents();
   void DestroyParts();
   bool DamagesEnabled() const;
