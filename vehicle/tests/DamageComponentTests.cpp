@@ -624,46 +624,84 @@ TEST_F(DamageTest, TheStateRoundTripsAndAShortStreamChangesNothing) {
   }
 }
 
-// A record that runs out of room in the middle of the scratch levels writes them as one block or not
-// at all: the stream holds the parts alone and stops at their end, whatever part of the levels fits.
-TEST_F(DamageTest, TheScratchLevelsOfAShortRecordGoInWholeOrNotAtAll) {
+// A record that runs out of room writes what its fields written one by one would: the scratch levels
+// as one block or not at all, the fields after them each by its own write. At every capacity up to
+// the whole record the bytes, the position and the failure are those of that field by field record.
+TEST_F(DamageTest, AShortRecordWritesWhatItsFieldsOneByOneWould) {
   Settings("ScratchMaxValue=\"100\"", std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"/>)"));
   DamagedVehicle& v = Make();
-  v.damage.GetDamageData().ScratchEffects[0] = 37.5f;
-  v.damage.GetDamageData().ScratchEffects[1] = 100.0f;
-  v.damage.SetPartDamage(CObjectId("Engine"), 0.5f, false);
-  ASSERT_EQ(v.damage.GetDamageData().GetScratchCount(), 2);
-  // Written after three bits, as a record is: neither the parts nor the levels start on a byte.
-  const auto write = [&](KIV::uint32 capacity, bool partsOnly) {
-    std::vector<KIV::uint8> bytes(capacity, 0xA5);
-    NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(bytes.data(), capacity);
+  DamageComponent& d = v.damage;
+  d.GetDamageData().ScratchEffects[0] = 37.5f;
+  d.GetDamageData().ScratchEffects[1] = 100.0f;
+  d.SetPartDamage(CObjectId("Engine"), 0.5f, false);
+  ASSERT_EQ(d.GetDamageData().GetScratchCount(), 2);
+  d.DamageEvalutation = 0.375f;
+  d.WreckControllerRecord.Health = 0.625f;
+  struct Written {
+    std::vector<KIV::uint8> bytes;
+    KIV::uint32 position;
+    bool failed;
+  };
+  // Written after three bits, as a record is: no field starts on a byte.
+  const auto write = [](KIV::uint32 capacity, const std::function<void(NET::BitStream&)>& fields) {
+    Written w{std::vector<KIV::uint8>(capacity, 0xA5), 0, false};
+    NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(w.bytes.data(), capacity);
     stream.WriteUIntBits(5, 3);
-    if (partsOnly) {
-      v.damage.WritePartsState(stream);
-    } else {
-      v.damage.WriteState(stream);
-    }
-    return std::make_pair(bytes, stream.GetPosition());
+    fields(stream);
+    w.position = stream.GetPosition();
+    w.failed = stream.HasFailed();
+    return w;
+  };
+  const auto record = [&d](NET::BitStream& stream) { d.WriteState(stream); };
+  const auto fieldByField = [&d](NET::BitStream& stream) {
+    d.WritePartsState(stream);
+    const KIV::uint32 levels[] = {std::bit_cast<KIV::uint32>(0.375f), std::bit_cast<KIV::uint32>(1.0f)};
+    stream.WriteUInt32s(levels, 2);
+    stream.WriteBit(d.IsEnabled());
+    stream.WriteUInt32(std::bit_cast<KIV::uint32>(d.DamageEvalutation));
+    stream.WriteBit(d.IsWrecked());
+    stream.WriteBit(d.GetHasTechnicalProblems());
+    stream.WriteUInt32(std::bit_cast<KIV::uint32>(d.WreckControllerRecord.Health));
   };
   NET::BitStream parts;
   parts.WriteUIntBits(5, 3);
-  v.damage.WritePartsState(parts);
+  d.WritePartsState(parts);
   const KIV::uint32 partsEnd = parts.GetPosition();
   const KIV::uint32 levelsEnd = partsEnd + 2 * 32;
-  for (KIV::uint32 capacity = (partsEnd + 7) / 8; capacity * 8 < levelsEnd; ++capacity) {
-    const auto [bytes, position] = write(capacity, false);
-    const auto [expected, partsPosition] = write(capacity, true);
-    ASSERT_EQ(partsPosition, partsEnd) << capacity;
-    EXPECT_EQ(position, partsEnd) << capacity;
-    EXPECT_EQ(bytes, expected) << capacity;
+  const KIV::uint32 recordEnd = levelsEnd + 1 + 32 + 1 + 1 + 32;
+
+  // Two sets of the three flags, every pair of them unequal in one set: no two change places unseen.
+  struct Flags {
+    bool enabled, wrecked, technicalProblems;
+  };
+  for (const Flags& flags : {Flags{true, false, true}, Flags{false, true, true}}) {
+    d.SetEnabled(flags.enabled);
+    d.VehicleWrecked = flags.wrecked;
+    d.HasTechnicalProblems = flags.technicalProblems;
+    const std::string name = flags.enabled ? "enabled" : "wrecked";
+    const auto compare = [&](KIV::uint32 capacity) {
+      const Written got = write(capacity, record);
+      const Written expected = write(capacity, fieldByField);
+      EXPECT_EQ(got.bytes, expected.bytes) << name << " " << capacity;
+      EXPECT_EQ(got.position, expected.position) << name << " " << capacity;
+      EXPECT_EQ(got.failed, expected.failed) << name << " " << capacity;
+      if (capacity * 8 < levelsEnd) {
+        EXPECT_EQ(got.position, partsEnd) << name << " " << capacity;
+      }
+    };
+    for (KIV::uint32 capacity = (partsEnd + 7) / 8; capacity <= (recordEnd + 7) / 8; ++capacity) compare(capacity);
+    // The short buffers leave the last fields to their single writes; the first buffer the state is
+    // written into has the room to gather them.
+    compare(512);
+    // With room for it all the record is whole, its levels after the parts.
+    const Written whole = write((recordEnd + 7) / 8, record);
+    EXPECT_FALSE(whole.failed) << name;
+    EXPECT_EQ(whole.position, recordEnd) << name;
+    NET::BitStream reader = NET::BitStream::BitStreamOnBuffer(whole.bytes.data(), KIV::uint32(whole.bytes.size()));
+    reader.SetPosition(partsEnd);
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(reader.ReadUInt32()), 0.375f) << name;
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(reader.ReadUInt32()), 1.0f) << name;
   }
-  // With room for the levels they are there, and the record goes on past them.
-  const auto [bytes, position] = write((levelsEnd + 7) / 8, false);
-  EXPECT_GE(position, levelsEnd);
-  NET::BitStream reader = NET::BitStream::BitStreamOnBuffer(bytes.data(), KIV::uint32(bytes.size()));
-  reader.SetPosition(partsEnd);
-  EXPECT_FLOAT_EQ(std::bit_cast<float>(reader.ReadUInt32()), 0.375f);
-  EXPECT_FLOAT_EQ(std::bit_cast<float>(reader.ReadUInt32()), 1.0f);
 }
 
 // The bits of a stream from `from` on, as text.
