@@ -466,8 +466,8 @@ TEST_F(DamageTest, TheWreckComesOnceFromTheEvaluation) {
   EXPECT_EQ(events.wrecks.size(), 2u);
 }
 
-// The evaluation is the weighted sum of the parts' damage after each step, whatever changed them
-// since the step before: a step, a direct set, a state read, a part added, a reset.
+// After each step the evaluation is the weighted sum of the parts' damage, however the parts came to
+// it: a step, a direct set, a state read, a part added or taken out, a reset.
 TEST_F(DamageTest, TheEvaluationFollowsEveryChangeOfTheParts) {
   Settings("DamageEvalutationThreshold=\"2\"",
            PartList(R"(<DamageablePart key="A" area="X" weigth="0.5"><FrameTimeCheck/></DamageablePart>
