@@ -177,6 +177,8 @@ void CZL_PlayManager::ClearSplines() {
   for (const CZL_SplineInfo*& line : m_FinishLines) line = nullptr;
   std::fill(std::begin(m_pCheckpointSamples), std::end(m_pCheckpointSamples), nullptr);
   m_iCheckPointNum = 0;
+  // The racing line belongs to the freed set: the next one loaded is made its own.
+  m_bAlreadyOptimizedSpline = false;
   // One count for the whole process: a manager made again at the same address, or another one
   // loading into objects at a freed one's address, never hands out a stamp given before.
   static std::atomic<KIV::uint32> s_stamps{0};

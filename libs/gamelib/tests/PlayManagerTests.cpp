@@ -373,6 +373,25 @@ TEST(PlayManagerRacingLine, AStraightSplineMovesToOneSideThenSmooths) {
   }
 }
 
+// The racing line is made once for a set of splines: set-up again keeps it, and a reloaded set,
+// back to the points of its file, gets its own.
+TEST(PlayManagerRacingLine, MadeOnceForEachLoadedSetOfSplines) {
+  const std::string package = Package("AIGuidanceSpline", playtest::LinePoints(20, 10.0f), false);
+  Field<> field(1, package);
+  CAbsRaceSettings settings;
+  settings.AutoOptimizeMainSpline = true;
+  const auto lastX = [&field] { return field.manager.GetSpline(0)->Sample[19].Point.x; };
+  field.manager.SetupSplines(&settings);
+  ASSERT_NEAR(lastX(), 0.6f, 0.01f);
+  const float optimized = lastX();
+  field.manager.SetupSplines(&settings);
+  EXPECT_EQ(lastX(), optimized);
+  ASSERT_TRUE(field.manager.LoadSplinesFromBuffer(package.data(), package.size()));
+  ASSERT_EQ(lastX(), 0.0f);
+  field.manager.SetupSplines(&settings);
+  EXPECT_EQ(lastX(), optimized);
+}
+
 // ---- jump lists
 
 MarkerSection JumpPoints(const std::vector<std::pair<V3, V3>>& pairs, bool oddExtra = false) {
