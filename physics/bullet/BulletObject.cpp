@@ -476,7 +476,6 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
       auto* instanceShape = static_cast<BulletCollisionShape*>(instance.instanceShape);
       btCollisionShape* hull = instanceShape != nullptr ? instanceShape->GetShape() : nullptr;
       if (hull == nullptr) break;
-      const bool onOwnHull = m_body->getCollisionShape() == OwnShape(CONVEX_HULL_SHAPE_PROXYTYPE);
       btCollisionShape* scaled = hull;
       if (hull->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE) {
         const ResizeTarget target = ShapeToResize<btConvexHullShape>(hull);
@@ -491,8 +490,8 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
           copy->setMargin(shared->getMargin());
         }
       }
-      // On its own hull, or back on the shape nobody else uses any more.
-      if (scaled != hull || onOwnHull) {
+      // On its own copy, or on the instance's hull whatever shape the body had before.
+      if (scaled != hull || m_body->getCollisionShape() != scaled) {
         UseShape(scaled);
         StillAabbs::NoteShapesChanged();
       }

@@ -129,6 +129,13 @@ class WorldTest : public ::testing::Test {
     b->size = size;
     return b;
   }
+  static ConvexHullCollisionShapeProperties* Tetrahedron() {
+    auto* hull = MemNew<ConvexHullCollisionShapeProperties>();
+    for (KIV::GVector3 v : {KIV::GVector3{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0, 0.5f, 0}, {0, -0.5f, 0.5f}}) {
+      hull->vertices.PushBack(v);
+    }
+    return hull;
+  }
   static KIV::GVector3 Position(const Object& object) {
     KIV::GVector3 p;
     KIV::GQuaternion q;
@@ -228,10 +235,7 @@ TEST_F(WorldTest, ScalingABodyLeavesTheBodiesSharingItsShapeAlone) {
   auto* cylinder = MemNew<CylinderCollisionShapeProperties>();
   cylinder->radius = 0.5f;
   cylinder->height = 1.0f;
-  auto* hull = MemNew<ConvexHullCollisionShapeProperties>();
-  for (KIV::GVector3 v : {KIV::GVector3{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0, 0.5f, 0}, {0, -0.5f, 0.5f}}) {
-    hull->vertices.PushBack(v);
-  }
+  ConvexHullCollisionShapeProperties* hull = Tetrahedron();
   struct {
     const char* kind;
     CollisionShapeProperties* shape;
@@ -279,6 +283,25 @@ TEST_F(WorldTest, ScalingABodyLeavesTheBodiesSharingItsShapeAlone) {
     EXPECT_EQ(scaled->GetBody()->getCollisionShape(), shared) << c.kind << ": the user count fell with `other`";
     EXPECT_GT(bounds(*scaled).y(), before.y() + 0.4f) << c.kind;
   }
+}
+
+// A body scaled on a hull no other body uses, whatever shape it had before, collides with that
+// hull at the instance's scale.
+TEST_F(WorldTest, ABodyScaledOnAHullOfItsOwnMovesOntoIt) {
+  BulletObject* object = Add(Box({1, 1, 1}), 0.0f, {5, 3, 5}, false);
+  ASSERT_NE(object, nullptr);
+  ObjectProperties& record = *m_properties.emplace_back(std::make_unique<ObjectProperties>());
+  record.collisionShapeProperties = Tetrahedron();
+  record.shape = m_world->CreateCollisionShape(*record.collisionShapeProperties, 0.0f);
+  ASSERT_NE(record.shape, nullptr);
+  ScaledShapeInstance instance;
+  instance.unscaledShape = record.shape;
+  instance.instanceShape = record.shape;
+  instance.scale = {2, 3, 2};
+  object->SetScale(instance);
+  const btCollisionShape* shape = object->GetBody()->getCollisionShape();
+  EXPECT_EQ(shape, static_cast<BulletCollisionShape*>(record.shape)->GetShape());
+  EXPECT_TRUE(shape->getLocalScaling() == btVector3(2, 3, 2));
 }
 
 TEST_F(WorldTest, ScaledMeshesWaitForTheirInstanceMesh) {
