@@ -7,7 +7,6 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
-#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "physics/pilot/RagdollLimitControl.h"
 #include "physics/reflection/PhysicsReflection.h"
@@ -81,9 +80,14 @@ Rider::~Rider() {
   delete m_terrainFollower;  // the terrain makes its followers with new
 }
 
+void Rider::Attach(Vehicle* vehicle, VehicleElement::Properties* properties) {
+  Pilot::Attach(vehicle, properties);
+  m_riderRecord.Keep(m_properties);
+}
+
 const Rider::Properties& Rider::RiderProperties() const {
   static const Properties s_defaults;
-  const auto* p = KIV::CachedDynamicCast<const Properties>(m_properties);
+  const Properties* p = m_riderRecord.Of(m_properties);
   return p != nullptr ? *p : s_defaults;
 }
 

@@ -8,6 +8,7 @@
 // a fall switches the abandoned bike's terrain collision on and calls the vehicle's fall hook.
 #include "kiv/render/BoundingBox.h"
 #include "physics/pilot/Pilot.h"
+#include "physics/vehicle/KeptRecordCast.h"
 
 namespace CollisionLib {
 class TerrainFollower;
@@ -43,6 +44,7 @@ class Rider : public Pilot {
   Rider();
   ~Rider() override;
   const CObjectId& GetClassID() const override { return GetStaticClassID(); }
+  void Attach(Vehicle* vehicle, VehicleElement::Properties* properties) override;
   void Reset() override;
   // Tuck-in ramp, then the fallen flight.
   void PostUpdate() override;
@@ -125,6 +127,9 @@ class Rider : public Pilot {
   bool WalkFollower(const KIV::GVector3& p);
   void UpdateFallenBody(float dt);
   void AlignFallenOrientation(float dt, const KIV::GVector3& direction, float upRate, float forwardRate);
+
+ private:
+  KeptRecordCast<Properties, VehicleElement::Properties> m_riderRecord;  // read by RiderProperties
 };
 
 class Rider::Properties : public Pilot::Properties {

@@ -7,7 +7,6 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
-#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "physics/input/BikeInputHandler.h"
 #include "physics/pilot/RagdollLimitControl.h"
@@ -52,7 +51,7 @@ VehicleElement::Properties* ZERider::Properties::Clone() const { return MemNew<P
 
 const ZERider::Properties& ZERider::ZEProperties() const {
   static const Properties s_defaults;
-  const auto* p = KIV::CachedDynamicCast<const Properties>(m_properties);
+  const Properties* p = m_zeRecord.Of(m_properties);
   return p != nullptr ? *p : s_defaults;
 }
 
@@ -61,6 +60,7 @@ void ZERider::Attach(Vehicle* vehicle, VehicleElement::Properties* properties) {
   m_bikeInputHandler = nullptr;
   m_ragdollLimitControl = nullptr;
   Rider::Attach(vehicle, properties);
+  m_zeRecord.Keep(m_properties);
 }
 
 void ZERider::Reset() {

@@ -51,6 +51,7 @@ class ZERider : public Rider {
   void StartLeanReduction(KIV::int32 kind, float reduction, float holdTime, float fadeTime);
 
   const BikeInputHandler* m_bikeInputHandler = nullptr;  // m_inputHandler as a bike's, or null: set with it
+  KeptRecordCast<Properties, VehicleElement::Properties> m_zeRecord;  // read by ZEProperties
 };
 
 class ZERider::Properties : public Rider::Properties {

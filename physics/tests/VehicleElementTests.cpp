@@ -2,13 +2,16 @@
 // and rebuilding, the step gates, lookups by id; the reflection pieces the records use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "physics/reflection/PhysicsReflection.h"
+#include "physics/vehicle/KeptRecordCast.h"
 #include "physics/vehicle/Vehicle.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -322,6 +325,30 @@ TEST_F(TuningTest, EmptySlotsAreSkipped) {
 
 // The data can make pointers refer to records read elsewhere in the same file; each record is
 // still deleted once and an embedded record never.
+// A kept cast answers for the record and the record class it was made for and casts any other one
+// again: another record, and a record of another class built where the kept one was.
+TEST(VehicleElementRecords, AKeptCastIsMadeAgainForAnotherRecordOrClass) {
+  Physics::KeptRecordCast<ProbeElement::Properties, VehicleElement::Properties> kept;
+  ProbeElement::Properties probe, second;
+  OtherProperties other;
+  kept.Keep(&probe);
+  EXPECT_EQ(kept.Of(&probe), &probe);
+  EXPECT_EQ(kept.Of(&second), &second);
+  EXPECT_EQ(kept.Of(&other), nullptr);
+  EXPECT_EQ(kept.Of(nullptr), nullptr);
+  alignas(std::max(alignof(ProbeElement::Properties), alignof(OtherProperties)))
+      unsigned char storage[std::max(sizeof(ProbeElement::Properties), sizeof(OtherProperties))];
+  auto* first = new (storage) ProbeElement::Properties();
+  kept.Keep(first);
+  ASSERT_EQ(kept.Of(first), first);
+  first->~Properties();
+  auto* replaced = new (storage) OtherProperties();
+  EXPECT_EQ(kept.Of(replaced), nullptr);
+  replaced->~OtherProperties();
+  kept.Keep(nullptr);
+  EXPECT_EQ(kept.Of(&probe), &probe);
+}
+
 TEST(TuningRecords, SharedReferencesAreDeletedOnce) {
   auto* data = MemNew<Vehicle::DataProperties>();
   ASSERT_NE(data, nullptr);

@@ -1,0 +1,32 @@
+#pragma once
+// An element's record cast to its own record class, kept with the record and the record's class it
+// was made for. Kept only where the record is bound (the element's own thread) and only read by
+// the per-step calls: a record, or a record class, other than the kept ones is cast again, so a
+// record replaced through the metadata is still read as its own class.
+#include <typeinfo>
+
+#include "kiv/core/CachedCast.h"
+
+namespace Physics {
+
+template <class To, class From>
+class KeptRecordCast {
+ public:
+  void Keep(const From* record) {
+    m_record = record;
+    m_type = record != nullptr ? &typeid(*record) : nullptr;
+    m_cast = dynamic_cast<const To*>(record);
+  }
+  // The record as a To, or null when it is not one.
+  const To* Of(const From* record) const {
+    if (record != nullptr && record == m_record && &typeid(*record) == m_type) return m_cast;
+    return KIV::CachedDynamicCast<const To>(record);
+  }
+
+ private:
+  const From* m_record = nullptr;
+  const std::type_info* m_type = nullptr;
+  const To* m_cast = nullptr;
+};
+
+}  // namespace Physics
