@@ -130,6 +130,7 @@ CZL_PhysicsComponent::CZL_PhysicsComponent(const CObjectId& physicsPropertiesId,
     : Physics::Vehicle(physicsPropertiesId) {
   m_uiFlags = 0;
   std::snprintf(m_aiTyreType, sizeof(m_aiTyreType), "%s", wet ? "AIWet" : "AIDry");
+  m_aiTyreId = CObjectId(m_aiTyreType);
   if (CollisionLib::MaterialsCatalog* materials = CollisionLib::MaterialsCatalog::GetInstance()) {
     m_nonTerrainMaterials = materials->FindGroup(CObjectId("NonTerrainMaterials"));
     m_hardTerrains = materials->FindGroup(CObjectId("HardTerrains"));
@@ -334,7 +335,7 @@ void CZL_PhysicsComponent::Configure() {
     if (Config->FrontTyre != none) front.tyre = Config->FrontTyre;
     if (Config->RearTyre != none) rear.tyre = Config->RearTyre;
     if ((Config->Flags & 0x20) != 0) {
-      const CObjectId aiTyre = m_aiTyreType[0] != '\0' ? CObjectId(m_aiTyreType) : none;
+      const CObjectId aiTyre = m_aiTyreType[0] != '\0' ? m_aiTyreId : none;
       front.tyre = aiTyre;
       rear.tyre = aiTyre;
     }
@@ -827,11 +828,11 @@ void CZL_PhysicsComponent::GetTyreGripOnTerrain(float (&grip)[4], const CObjectI
   grip[0] = grip[1] = grip[2] = grip[3] = 0.0f;
   Physics::TyresCatalog* catalog = GetTyreType();
   if (catalog == nullptr) return;
-  Physics::TyreProperties* tyre = catalog->FindTyre(CObjectId(m_aiTyreType));
+  Physics::TyreProperties* tyre = catalog->FindTyre(m_aiTyreId);
   if (tyre == nullptr) tyre = catalog->GetFirstTyre();
   if (tyre == nullptr) return;
   // The dry condition under the name the tyre files and the wheels use.
-  const CObjectId dry("Dry");
+  constexpr CObjectId dry("Dry");
   const Physics::TyreProperties::TerrainSpecificProperties* terrain = tyre->FindTerrainProperties(terrainId, dry);
   if (terrain == nullptr) terrain = tyre->FindDefaultProperties(dry);
   if (terrain == nullptr) return;

@@ -204,6 +204,7 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   Physics::VehicleElement* m_gfxSteeringWheel = nullptr;
   Physics::VehicleElement* m_tricks = nullptr;
   char m_aiTyreType[65] = {};
+  CObjectId m_aiTyreId;  // the name's id, made with it: the AI's grip asks for it at every step
   float m_revBandLow = -1.0f;
   float m_revBandHigh = -1.0f;
   float m_engineRpmFraction = 0.0f;
