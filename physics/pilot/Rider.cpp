@@ -85,7 +85,7 @@ void Rider::Attach(Vehicle* vehicle, VehicleElement::Properties* properties) {
   m_riderRecord.Keep(m_properties);
 }
 
-const Rider::Properties& Rider::RiderProperties() const {
+const Rider::Properties& Rider::CastRiderProperties() const {
   static const Properties s_defaults;
   const Properties* p = m_riderRecord.Of(m_properties);
   return p != nullptr ? *p : s_defaults;

@@ -120,7 +120,11 @@ class Rider : public Pilot {
   float m_followerHeight = 0.0f;               // ground height under the follower's last walk
 
  protected:
-  const Properties& RiderProperties() const;
+  // Inline: asked for at every step.
+  const Properties& RiderProperties() const {
+    const Properties* kept = m_riderRecord.Kept(m_properties);
+    return kept != nullptr ? *kept : CastRiderProperties();
+  }
   float StepLength() const;
   float Gravity() const;
   // The follower walks to p; true when it stopped at a border. Its ground height is kept.
@@ -129,6 +133,8 @@ class Rider : public Pilot {
   void AlignFallenOrientation(float dt, const KIV::GVector3& direction, float upRate, float forwardRate);
 
  private:
+  // The record cast anew, or the defaults when it is none of this class.
+  const Properties& CastRiderProperties() const;
   KeptRecordCast<Properties, VehicleElement::Properties> m_riderRecord;  // read by RiderProperties
 };
 

@@ -49,7 +49,7 @@ VehicleElement* ZERider::Properties::CreateElement(Vehicle* vehicle) {
 
 VehicleElement::Properties* ZERider::Properties::Clone() const { return MemNew<Properties>(*this); }
 
-const ZERider::Properties& ZERider::ZEProperties() const {
+const ZERider::Properties& ZERider::CastZEProperties() const {
   static const Properties s_defaults;
   const Properties* p = m_zeRecord.Of(m_properties);
   return p != nullptr ? *p : s_defaults;

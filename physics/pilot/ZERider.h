@@ -35,7 +35,11 @@ class ZERider : public Rider {
   void UpdateGraphicPose();
   void BlendToAttachedPose();
 
-  const Properties& ZEProperties() const;
+  // Inline: asked for several times at every step.
+  const Properties& ZEProperties() const {
+    const Properties* kept = m_zeRecord.Kept(m_properties);
+    return kept != nullptr ? *kept : CastZEProperties();
+  }
 
   static const CObjectId& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();
@@ -49,6 +53,8 @@ class ZERider : public Rider {
 
  private:
   void StartLeanReduction(KIV::int32 kind, float reduction, float holdTime, float fadeTime);
+  // The record cast anew, or the defaults when it is none of this class.
+  const Properties& CastZEProperties() const;
 
   const BikeInputHandler* m_bikeInputHandler = nullptr;  // m_inputHandler as a bike's, or null: set with it
   KeptRecordCast<Properties, VehicleElement::Properties> m_zeRecord;  // read by ZEProperties

@@ -17,9 +17,13 @@ class KeptRecordCast {
     m_type = record != nullptr ? &typeid(*record) : nullptr;
     m_cast = dynamic_cast<const To*>(record);
   }
+  // The kept cast when it was made for this record and its class and the record is a To, else null.
+  const To* Kept(const From* record) const {
+    return record != nullptr && record == m_record && &typeid(*record) == m_type ? m_cast : nullptr;
+  }
   // The record as a To, or null when it is not one.
   const To* Of(const From* record) const {
-    if (record != nullptr && record == m_record && &typeid(*record) == m_type) return m_cast;
+    if (const To* kept = Kept(record)) return kept;
     return KIV::CachedDynamicCast<const To>(record);
   }
 
