@@ -7,6 +7,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "physics/pilot/RagdollLimitControl.h"
 #include "physics/reflection/PhysicsReflection.h"
@@ -87,7 +88,7 @@ void Rider::Attach(Vehicle* vehicle, VehicleElement::Properties* properties) {
 
 const Rider::Properties& Rider::CastRiderProperties() const {
   static const Properties s_defaults;
-  const Properties* p = m_riderRecord.Of(m_properties);
+  const Properties* p = KIV::CachedDynamicCast<const Properties>(m_properties);
   return p != nullptr ? *p : s_defaults;
 }
 

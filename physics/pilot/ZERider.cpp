@@ -7,6 +7,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "physics/input/BikeInputHandler.h"
 #include "physics/pilot/RagdollLimitControl.h"
@@ -51,7 +52,7 @@ VehicleElement::Properties* ZERider::Properties::Clone() const { return MemNew<P
 
 const ZERider::Properties& ZERider::CastZEProperties() const {
   static const Properties s_defaults;
-  const Properties* p = m_zeRecord.Of(m_properties);
+  const Properties* p = KIV::CachedDynamicCast<const Properties>(m_properties);
   return p != nullptr ? *p : s_defaults;
 }
 

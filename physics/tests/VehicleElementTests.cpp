@@ -325,28 +325,29 @@ TEST_F(TuningTest, EmptySlotsAreSkipped) {
 
 // The data can make pointers refer to records read elsewhere in the same file; each record is
 // still deleted once and an embedded record never.
-// A kept cast answers for the record and the record class it was made for and casts any other one
-// again: another record, and a record of another class built where the kept one was.
-TEST(VehicleElementRecords, AKeptCastIsMadeAgainForAnotherRecordOrClass) {
+// A kept cast answers for the record and the record class it was made for and for no other one:
+// another record, and a record of another class built where the kept one was, are left to the caller.
+TEST(VehicleElementRecords, AKeptCastAnswersOnlyForItsRecordAndClass) {
   Physics::KeptRecordCast<ProbeElement::Properties, VehicleElement::Properties> kept;
   ProbeElement::Properties probe, second;
   OtherProperties other;
   kept.Keep(&probe);
-  EXPECT_EQ(kept.Of(&probe), &probe);
-  EXPECT_EQ(kept.Of(&second), &second);
-  EXPECT_EQ(kept.Of(&other), nullptr);
-  EXPECT_EQ(kept.Of(nullptr), nullptr);
+  EXPECT_EQ(kept.Kept(&probe), &probe);
+  EXPECT_EQ(kept.Kept(&second), nullptr);
+  EXPECT_EQ(kept.Kept(nullptr), nullptr);
+  kept.Keep(&other);
+  EXPECT_EQ(kept.Kept(&other), nullptr) << "kept for a record that is not a probe's";
   alignas(std::max(alignof(ProbeElement::Properties), alignof(OtherProperties)))
       unsigned char storage[std::max(sizeof(ProbeElement::Properties), sizeof(OtherProperties))];
   auto* first = new (storage) ProbeElement::Properties();
   kept.Keep(first);
-  ASSERT_EQ(kept.Of(first), first);
+  ASSERT_EQ(kept.Kept(first), first);
   first->~Properties();
   auto* replaced = new (storage) OtherProperties();
-  EXPECT_EQ(kept.Of(replaced), nullptr);
+  EXPECT_EQ(kept.Kept(replaced), nullptr);
   replaced->~OtherProperties();
   kept.Keep(nullptr);
-  EXPECT_EQ(kept.Of(&probe), &probe);
+  EXPECT_EQ(kept.Kept(&probe), nullptr);
 }
 
 TEST(TuningRecords, SharedReferencesAreDeletedOnce) {

@@ -1,11 +1,9 @@
 #pragma once
 // An element's record cast to its own record class, kept with the record and the record's class it
 // was made for. Kept only where the record is bound (the element's own thread) and only read by
-// the per-step calls: a record, or a record class, other than the kept ones is cast again, so a
-// record replaced through the metadata is still read as its own class.
+// the per-step calls: for a record, or a record class, other than the kept ones it answers null and
+// the caller casts again, so a record replaced through the metadata is still read as its own class.
 #include <typeinfo>
-
-#include "kiv/core/CachedCast.h"
 
 namespace Physics {
 
@@ -20,11 +18,6 @@ class KeptRecordCast {
   // The kept cast when it was made for this record and its class and the record is a To, else null.
   const To* Kept(const From* record) const {
     return record != nullptr && record == m_record && &typeid(*record) == m_type ? m_cast : nullptr;
-  }
-  // The record as a To, or null when it is not one.
-  const To* Of(const From* record) const {
-    if (const To* kept = Kept(record)) return kept;
-    return KIV::CachedDynamicCast<const To>(record);
   }
 
  private:
