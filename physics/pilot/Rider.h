@@ -132,10 +132,12 @@ class Rider : public Pilot {
   void UpdateFallenBody(float dt);
   void AlignFallenOrientation(float dt, const KIV::GVector3& direction, float upRate, float forwardRate);
 
+  // Read by RiderProperties and narrowed by the subclasses' own record reads.
+  KeptRecordCast<Properties, VehicleElement::Properties> m_riderRecord;
+
  private:
   // The record cast anew, or the defaults when it is none of this class.
   const Properties& CastRiderProperties() const;
-  KeptRecordCast<Properties, VehicleElement::Properties> m_riderRecord;  // read by RiderProperties
 };
 
 class Rider::Properties : public Pilot::Properties {

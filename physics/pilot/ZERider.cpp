@@ -61,7 +61,6 @@ void ZERider::Attach(Vehicle* vehicle, VehicleElement::Properties* properties) {
   m_bikeInputHandler = nullptr;
   m_ragdollLimitControl = nullptr;
   Rider::Attach(vehicle, properties);
-  m_zeRecord.Keep(m_properties);
 }
 
 void ZERider::Reset() {

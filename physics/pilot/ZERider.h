@@ -37,7 +37,7 @@ class ZERider : public Rider {
 
   // Inline: asked for several times at every step.
   const Properties& ZEProperties() const {
-    const Properties* kept = m_zeRecord.Kept(m_properties);
+    const Properties* kept = m_riderRecord.KeptAs<Properties>(m_properties);
     return kept != nullptr ? *kept : CastZEProperties();
   }
 
@@ -57,7 +57,6 @@ class ZERider : public Rider {
   const Properties& CastZEProperties() const;
 
   const BikeInputHandler* m_bikeInputHandler = nullptr;  // m_inputHandler as a bike's, or null: set with it
-  KeptRecordCast<Properties, VehicleElement::Properties> m_zeRecord;  // read by ZEProperties
 };
 
 class ZERider::Properties : public Rider::Properties {

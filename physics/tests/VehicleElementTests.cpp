@@ -350,6 +350,29 @@ TEST(VehicleElementRecords, AKeptCastAnswersOnlyForItsRecordAndClass) {
   EXPECT_EQ(kept.Kept(&probe), nullptr);
 }
 
+// A kept cast narrows to a record class deriving from its own only for its record, and only when
+// that record is exactly of the class: a record of a further subclass is left to the caller's cast.
+TEST(VehicleElementRecords, AKeptCastNarrowsOnlyToItsRecordsExactClass) {
+  class FurtherProbe : public ProbeElement::Properties {};
+  ProbeElement::Properties probe, second;
+  FurtherProbe further;
+  OtherProperties other;
+  const struct {
+    const char* what;
+    const VehicleElement::Properties* kept;
+    const VehicleElement::Properties* asked;
+    const ProbeElement::Properties* narrowed;
+  } cases[] = {{"its own probe", &probe, &probe, &probe},
+               {"another probe", &probe, &second, nullptr},
+               {"a further subclass", &further, &further, nullptr},
+               {"another class", &other, &other, nullptr}};
+  for (const auto& c : cases) {
+    Physics::KeptRecordCast<VehicleElement::Properties, VehicleElement::Properties> kept;
+    kept.Keep(c.kept);
+    EXPECT_EQ(kept.KeptAs<ProbeElement::Properties>(c.asked), c.narrowed) << c.what;
+  }
+}
+
 TEST(TuningRecords, SharedReferencesAreDeletedOnce) {
   auto* data = MemNew<Vehicle::DataProperties>();
   ASSERT_NE(data, nullptr);

@@ -19,6 +19,14 @@ class KeptRecordCast {
   const To* Kept(const From* record) const {
     return record != nullptr && record == m_record && &typeid(*record) == m_type ? m_cast : nullptr;
   }
+  // The kept cast as an Exact, a class deriving from To, when it holds for this record and the
+  // record's class is exactly Exact, else null: a subclass's element narrows its base's kept cast
+  // instead of keeping one of its own.
+  template <class Exact>
+  const Exact* KeptAs(const From* record) const {
+    const To* kept = Kept(record);
+    return kept != nullptr && m_type == &typeid(Exact) ? static_cast<const Exact*>(kept) : nullptr;
+  }
 
  private:
   const From* m_record = nullptr;
