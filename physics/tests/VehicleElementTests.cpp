@@ -325,6 +325,22 @@ TEST_F(TuningTest, EmptySlotsAreSkipped) {
 
 // The data can make pointers refer to records read elsewhere in the same file; each record is
 // still deleted once and an embedded record never.
+TEST(TuningRecords, SharedReferencesAreDeletedOnce) {
+  auto* data = MemNew<Vehicle::DataProperties>();
+  ASSERT_NE(data, nullptr);
+  auto* record = MemNew<ProbeElement::Properties>();
+  data->m_elements.PushBack(record);
+  data->m_elements.PushBack(record);
+  auto* tree = MemNew<Physics::Differential::Properties>();
+  auto* leaf = MemNew<Physics::WheelTransmissionPart::Properties>();
+  tree->FirstPart = leaf;
+  tree->SecondPart = tree;  // a cycle
+  data->m_vehicle.Transmission = tree;
+  data->m_vehicle.FrontDifferential.FirstPart = leaf;
+  data->m_vehicle.RearDifferential.SecondPart = &data->m_vehicle.CentralDifferential;
+  MemDelete(data);  // the sanitizer build checks the frees
+}
+
 // A kept cast answers for the record and the record class it was made for and for no other one:
 // another record, and a record of another class built where the kept one was, are left to the caller.
 TEST(VehicleElementRecords, AKeptCastAnswersOnlyForItsRecordAndClass) {
@@ -371,22 +387,6 @@ TEST(VehicleElementRecords, AKeptCastNarrowsOnlyToItsRecordsExactClass) {
     kept.Keep(c.kept);
     EXPECT_EQ(kept.KeptAs<ProbeElement::Properties>(c.asked), c.narrowed) << c.what;
   }
-}
-
-TEST(TuningRecords, SharedReferencesAreDeletedOnce) {
-  auto* data = MemNew<Vehicle::DataProperties>();
-  ASSERT_NE(data, nullptr);
-  auto* record = MemNew<ProbeElement::Properties>();
-  data->m_elements.PushBack(record);
-  data->m_elements.PushBack(record);
-  auto* tree = MemNew<Physics::Differential::Properties>();
-  auto* leaf = MemNew<Physics::WheelTransmissionPart::Properties>();
-  tree->FirstPart = leaf;
-  tree->SecondPart = tree;  // a cycle
-  data->m_vehicle.Transmission = tree;
-  data->m_vehicle.FrontDifferential.FirstPart = leaf;
-  data->m_vehicle.RearDifferential.SecondPart = &data->m_vehicle.CentralDifferential;
-  MemDelete(data);  // the sanitizer build checks the frees
 }
 
 TEST(VehicleReflection, ClassIdentifiersAreHashedOnce) {
