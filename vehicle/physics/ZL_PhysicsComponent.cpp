@@ -129,8 +129,7 @@ void CZL_TuningSettingsApplier::Apply(int group) {
 CZL_PhysicsComponent::CZL_PhysicsComponent(const CObjectId& physicsPropertiesId, bool wet)
     : Physics::Vehicle(physicsPropertiesId) {
   m_uiFlags = 0;
-  std::snprintf(m_aiTyreType, sizeof(m_aiTyreType), "%s", wet ? "AIWet" : "AIDry");
-  m_aiTyreId = CObjectId(m_aiTyreType);
+  SetAITyre(wet ? "AIWet" : "AIDry");
   if (CollisionLib::MaterialsCatalog* materials = CollisionLib::MaterialsCatalog::GetInstance()) {
     m_nonTerrainMaterials = materials->FindGroup(CObjectId("NonTerrainMaterials"));
     m_hardTerrains = materials->FindGroup(CObjectId("HardTerrains"));
@@ -140,6 +139,11 @@ CZL_PhysicsComponent::CZL_PhysicsComponent(const CObjectId& physicsPropertiesId,
     events->AssignNode(m_semiHighSideEvent, kPcSemiHighSideEventPath);
     events->AssignNode(m_semiLowSideEvent, kPcSemiLowSideEventPath);
   }
+}
+
+void CZL_PhysicsComponent::SetAITyre(const char* name) {
+  std::snprintf(m_aiTyreType, sizeof(m_aiTyreType), "%s", name);
+  m_aiTyreId = CObjectId(m_aiTyreType);
 }
 
 CZL_PhysicsComponent::~CZL_PhysicsComponent() {
@@ -334,11 +338,7 @@ void CZL_PhysicsComponent::Configure() {
   if (Config != nullptr) {
     if (Config->FrontTyre != none) front.tyre = Config->FrontTyre;
     if (Config->RearTyre != none) rear.tyre = Config->RearTyre;
-    if ((Config->Flags & 0x20) != 0) {
-      const CObjectId aiTyre = m_aiTyreType[0] != '\0' ? m_aiTyreId : none;
-      front.tyre = aiTyre;
-      rear.tyre = aiTyre;
-    }
+    if ((Config->Flags & 0x20) != 0) front.tyre = rear.tyre = m_aiTyreId;
   }
 
   // 15: each wheel's tyre, worn by the share of the race a lap is.

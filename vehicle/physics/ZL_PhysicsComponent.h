@@ -190,6 +190,8 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   void UpdateDriftCosine();
   // The armed push's synthetic collision: reported to the physics object and the damage side.
   void ReportRespawnImpact();
+  // The AI tyre's name and its id, written together: the AI's grip asks for the id at every step.
+  void SetAITyre(const char* name);
 
   KIV::CGrowableArray<CZL_TuningSettingsApplier*> m_tuningSettingsAppliers;  // owned
   ::InputFilter* m_inputFilter = nullptr;
@@ -204,7 +206,7 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   Physics::VehicleElement* m_gfxSteeringWheel = nullptr;
   Physics::VehicleElement* m_tricks = nullptr;
   char m_aiTyreType[65] = {};
-  CObjectId m_aiTyreId;  // the name's id, made with it: the AI's grip asks for it at every step
+  CObjectId m_aiTyreId;  // written with m_aiTyreType by SetAITyre
   float m_revBandLow = -1.0f;
   float m_revBandHigh = -1.0f;
   float m_engineRpmFraction = 0.0f;
