@@ -302,6 +302,13 @@ TEST_F(WorldTest, ABodyScaledOnAHullOfItsOwnMovesOntoIt) {
   const btCollisionShape* shape = object->GetBody()->getCollisionShape();
   EXPECT_EQ(shape, static_cast<BulletCollisionShape*>(record.shape)->GetShape());
   EXPECT_TRUE(shape->getLocalScaling() == btVector3(2, 3, 2));
+  // A ray down onto its apex meets it 1.5 m above its centre, where the box and the unscaled hull
+  // end 0.5 m up (the hull's margin adds 4 cm).
+  m_world->AddObject(*object, false);
+  RayHit hit;
+  ASSERT_TRUE(m_world->RayCast({5, 10, 5}, {5, -10, 5}, hit, 0));
+  EXPECT_EQ(hit.object, object);
+  EXPECT_NEAR(hit.point.y, 4.5f, 0.06f);
 }
 
 TEST_F(WorldTest, ScaledMeshesWaitForTheirInstanceMesh) {
