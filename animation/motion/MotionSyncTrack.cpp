@@ -6,9 +6,11 @@
 namespace AnimKit {
 
 void MotionSyncTrack::InitFromEventTrack(const MotionEventTrack& track) {
-  m_markers.Clear(false);
-  for (uint32_t i = 0; i < track.GetNumEvents(); ++i) {
-    AddMarker(track.GetEvent(i).GetEventTypeId(), track.GetEvent(i).GetStartTime());
+  const uint32_t n = track.GetNumEvents();
+  Marker* out = Refill(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const MotionEvent& e = track.GetEvent(i);
+    out[i] = Marker{e.GetEventTypeId(), e.GetStartTime()};
   }
   m_duration = track.GetMotion() ? track.GetMotion()->GetMaxTime() : 0.0f;
 }

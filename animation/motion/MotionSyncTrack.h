@@ -35,9 +35,10 @@ class MotionSyncTrack {
     if (&other == this) {
       return;
     }
-    m_markers.Clear(false);
-    for (const Marker& m : other.m_markers) {
-      m_markers.Add(m);
+    const uint32_t n = other.m_markers.GetLength();
+    Marker* out = Refill(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      out[i] = other.m_markers[i];
     }
     m_duration = other.m_duration;
   }
@@ -58,6 +59,20 @@ class MotionSyncTrack {
   float CalcSegmentLength(int32_t left, int32_t right) const;
 
  private:
+  // Room for exactly n markers, to be written by the caller. The tracks are copied every update
+  // with the same count, so the storage already fits and only the count is set; a larger count
+  // grows it one marker at a time, as adding the markers did, so the storage keeps the sizes it had.
+  Marker* Refill(uint32_t n) {
+    if (n <= m_markers.GetMaxLength()) {
+      m_markers.Resize(n);
+    } else {
+      m_markers.Clear(false);
+      for (uint32_t i = 0; i < n; ++i) {
+        m_markers.Add(Marker{});
+      }
+    }
+    return m_markers.GetPtr();
+  }
   bool SegmentMatches(uint32_t l, uint32_t r, int32_t a, int32_t b) const {
     return m_markers[l].id == a && m_markers[r].id == b;
   }

@@ -361,3 +361,60 @@ TEST(MotionSyncTrack, OccurrencesOfAMarkerPairAndTheirMatches) {
 }
 
 }  // namespace
+
+namespace {
+
+// The markers a sync track must hold for an event track: one per event, in the track's order.
+void ExpectMarkersOf(const AnimKit::MotionSyncTrack& sync, const MotionEventTrack& track, const char* step) {
+  ASSERT_EQ(sync.GetNumMarkers(), track.GetNumEvents()) << step;
+  for (uint32_t i = 0; i < track.GetNumEvents(); ++i) {
+    EXPECT_EQ(sync.GetMarker(i).id, track.GetEvent(i).GetEventTypeId()) << step << " marker " << i;
+    EXPECT_EQ(sync.GetMarker(i).time, track.GetEvent(i).GetStartTime()) << step << " marker " << i;
+  }
+}
+
+// The tracks are filled again every update into the storage they had: each refill and each copy
+// must take the source's markers as they are now, whether the count stays, shrinks or grows.
+TEST(MotionSyncTrack, RefillsAndCopiesFollowTheSourceAsItChanges) {
+  KitScope kit;
+  EventManager& events = *AnimKit::GetEventManager();
+  const int32_t left = events.RegisterEventType("SyncLeft");
+  const int32_t right = events.RegisterEventType("SyncRight");
+  MotionEventTrack track(nullptr);
+  AnimKit::MotionSyncTrack sync;
+  AnimKit::MotionSyncTrack copy;
+  copy.AddMarker(9, 9.0f);  // a copy replaces what was there
+
+  struct Step {
+    const char* name;
+    std::vector<float> times;  // the track's events, alternating left and right
+  };
+  const Step steps[] = {
+      {"three", {0.1f, 0.4f, 0.8f}},
+      {"one", {0.3f}},
+      {"grown past the storage", {0.05f, 0.2f, 0.35f, 0.5f, 0.65f, 0.9f}},
+      {"none", {}},
+      {"two", {0.25f, 0.75f}},
+  };
+  for (const Step& s : steps) {
+    track.RemoveAllEvents();
+    for (size_t i = 0; i < s.times.size(); ++i) {
+      ASSERT_GE(track.AddEvent(s.times[i], i % 2 == 0 ? left : right, ""), 0) << s.name;
+    }
+    sync.InitFromEventTrack(track);
+    ExpectMarkersOf(sync, track, s.name);
+    copy.CopyFrom(sync);
+    ExpectMarkersOf(copy, track, s.name);
+  }
+
+  // Edited in place, same count: the next refill and copy take the new ids and times.
+  track.GetEvent(0).SetStartTime(0.3f);
+  track.GetEvent(1).SetEventTypeId(left);
+  sync.InitFromEventTrack(track);
+  ExpectMarkersOf(sync, track, "edited");
+  copy.CopyFrom(sync);
+  ExpectMarkersOf(copy, track, "edited");
+  EXPECT_EQ(sync.GetDuration(), 0.0f);  // no motion: no duration
+}
+
+}  // namespace
