@@ -9,6 +9,7 @@
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
 #include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Memory.h"
 #include "animation/motion/EventManager.h"
 #include "animation/motion/Motion.h"
 #include "animation/motion/MotionEventTrack.h"
@@ -373,8 +374,33 @@ void ExpectMarkersOf(const AnimKit::MotionSyncTrack& sync, const MotionEventTrac
   }
 }
 
+// What a call changed in the sync tracks' memory category: bytes held and blocks allocated.
+struct MarkerMemory {
+  int64_t bytes;
+  uint64_t allocations;
+};
+template <typename Call>
+MarkerMemory MarkerMemoryOf(Call&& call) {
+  const MCore::CategoryStats before = MCore::GetCategoryStats(564);
+  call();
+  const MCore::CategoryStats after = MCore::GetCategoryStats(564);
+  return {static_cast<int64_t>(after.bytesInUse - before.bytesInUse), after.totalAllocations - before.totalAllocations};
+}
+
+// The storage a refill must leave: none taken while the count fits, and on growth the size that
+// adding the markers one by one reaches (doubling from the size it had).
+void ExpectStorage(const MarkerMemory& change, uint32_t& room, uint32_t expectedRoom, const char* step) {
+  const int64_t markerBytes = sizeof(AnimKit::MotionSyncTrack::Marker);
+  EXPECT_EQ(change.bytes, (static_cast<int64_t>(expectedRoom) - room) * markerBytes) << step;
+  if (expectedRoom == room) {
+    EXPECT_EQ(change.allocations, 0u) << step;
+  }
+  room = expectedRoom;
+}
+
 // The tracks are filled again every update into the storage they had: each refill and each copy
-// must take the source's markers as they are now, whether the count stays, shrinks or grows.
+// must take the source's markers as they are now, whether the count stays, shrinks or grows, and
+// allocate only when the count outgrows the storage.
 TEST(MotionSyncTrack, RefillsAndCopiesFollowTheSourceAsItChanges) {
   KitScope kit;
   EventManager& events = *AnimKit::GetEventManager();
@@ -384,35 +410,38 @@ TEST(MotionSyncTrack, RefillsAndCopiesFollowTheSourceAsItChanges) {
   AnimKit::MotionSyncTrack sync;
   AnimKit::MotionSyncTrack copy;
   copy.AddMarker(9, 9.0f);  // a copy replaces what was there
+  uint32_t syncRoom = 0;
+  uint32_t copyRoom = 1;
 
   struct Step {
     const char* name;
     std::vector<float> times;  // the track's events, alternating left and right
+    uint32_t room;             // the markers the storage holds afterwards
   };
   const Step steps[] = {
-      {"three", {0.1f, 0.4f, 0.8f}},
-      {"one", {0.3f}},
-      {"grown past the storage", {0.05f, 0.2f, 0.35f, 0.5f, 0.65f, 0.9f}},
-      {"none", {}},
-      {"two", {0.25f, 0.75f}},
+      {"three", {0.1f, 0.4f, 0.8f}, 4},
+      {"one", {0.3f}, 4},
+      {"grown past the storage", {0.05f, 0.2f, 0.35f, 0.5f, 0.65f, 0.9f}, 8},
+      {"none", {}, 8},
+      {"two", {0.25f, 0.75f}, 8},
   };
   for (const Step& s : steps) {
     track.RemoveAllEvents();
     for (size_t i = 0; i < s.times.size(); ++i) {
       ASSERT_GE(track.AddEvent(s.times[i], i % 2 == 0 ? left : right, ""), 0) << s.name;
     }
-    sync.InitFromEventTrack(track);
+    ExpectStorage(MarkerMemoryOf([&] { sync.InitFromEventTrack(track); }), syncRoom, s.room, s.name);
     ExpectMarkersOf(sync, track, s.name);
-    copy.CopyFrom(sync);
+    ExpectStorage(MarkerMemoryOf([&] { copy.CopyFrom(sync); }), copyRoom, s.room, s.name);
     ExpectMarkersOf(copy, track, s.name);
   }
 
   // Edited in place, same count: the next refill and copy take the new ids and times.
   track.GetEvent(0).SetStartTime(0.3f);
   track.GetEvent(1).SetEventTypeId(left);
-  sync.InitFromEventTrack(track);
+  ExpectStorage(MarkerMemoryOf([&] { sync.InitFromEventTrack(track); }), syncRoom, 8, "edited");
   ExpectMarkersOf(sync, track, "edited");
-  copy.CopyFrom(sync);
+  ExpectStorage(MarkerMemoryOf([&] { copy.CopyFrom(sync); }), copyRoom, 8, "edited");
   ExpectMarkersOf(copy, track, "edited");
   EXPECT_EQ(sync.GetDuration(), 0.0f);  // no motion: no duration
 }
