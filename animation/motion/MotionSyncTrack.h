@@ -17,8 +17,8 @@ class MotionSyncTrack {
     float time = 0.0f;
   };
 
-  MotionSyncTrack() : m_markers(564) {}
-  MotionSyncTrack(const MotionSyncTrack& other) : m_markers(1), m_duration(other.m_duration) {
+  MotionSyncTrack() : m_markers(kMarkerCategory) {}
+  MotionSyncTrack(const MotionSyncTrack& other) : m_markers(kMarkerCategory), m_duration(other.m_duration) {
     m_markers.Resize(other.m_markers.GetLength());
     for (uint32_t i = 0; i < other.m_markers.GetLength(); ++i) {
       m_markers[i] = other.m_markers[i];
@@ -59,6 +59,8 @@ class MotionSyncTrack {
   float CalcSegmentLength(int32_t left, int32_t right) const;
 
  private:
+  static constexpr uint16_t kMarkerCategory = 564;
+
   // Room for exactly n markers, to be written by the caller. The tracks are copied every update
   // with the same count, so the storage already fits and only the count is set; a larger count
   // grows it one marker at a time, as adding the markers did, so the storage keeps the sizes it had.

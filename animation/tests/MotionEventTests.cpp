@@ -2,6 +2,7 @@
 // registry.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -444,6 +445,19 @@ TEST(MotionSyncTrack, RefillsAndCopiesFollowTheSourceAsItChanges) {
   ExpectStorage(MarkerMemoryOf([&] { copy.CopyFrom(sync); }), copyRoom, 8, "edited");
   ExpectMarkersOf(copy, track, "edited");
   EXPECT_EQ(sync.GetDuration(), 0.0f);  // no motion: no duration
+
+  // A copy-constructed track keeps its markers in the same category, in storage of the exact count;
+  // growing it doubles from that size.
+  ASSERT_GE(track.AddEvent(0.9f, left, ""), 0);
+  sync.InitFromEventTrack(track);
+  std::optional<AnimKit::MotionSyncTrack> constructed;
+  uint32_t constructedRoom = 0;
+  ExpectStorage(MarkerMemoryOf([&] { constructed.emplace(sync); }), constructedRoom, 3, "constructed");
+  ExpectMarkersOf(*constructed, track, "constructed");
+  ASSERT_GE(track.AddEvent(0.95f, right, ""), 0);
+  ExpectStorage(MarkerMemoryOf([&] { constructed->InitFromEventTrack(track); }), constructedRoom, 6,
+                "constructed, grown");
+  ExpectMarkersOf(*constructed, track, "constructed, grown");
 }
 
 }  // namespace
