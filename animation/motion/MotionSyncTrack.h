@@ -61,18 +61,20 @@ class MotionSyncTrack {
  private:
   static constexpr uint16_t kMarkerCategory = 564;
 
-  // Room for exactly n markers, to be written by the caller. The tracks are copied every update
+  // Room for exactly n markers, to be written by the caller. The tracks are filled every update
   // with the same count, so the storage already fits and only the count is set; a larger count
-  // grows it one marker at a time, as adding the markers did, so the storage keeps the sizes it had.
+  // takes, in one allocation, the size that adding the markers one by one reaches (the array
+  // doubles from the size it had), so the storage keeps the sizes it had.
   Marker* Refill(uint32_t n) {
-    if (n <= m_markers.GetMaxLength()) {
-      m_markers.Resize(n);
-    } else {
-      m_markers.Clear(false);
-      for (uint32_t i = 0; i < n; ++i) {
-        m_markers.Add(Marker{});
+    uint32_t room = m_markers.GetMaxLength();
+    if (n > room) {
+      while (room < n) {
+        room = room == 0 ? 1 : room * 2;
       }
+      m_markers.Clear(false);  // the old markers are all overwritten: not moved
+      m_markers.Reserve(room);
     }
+    m_markers.Resize(n);
     return m_markers.GetPtr();
   }
   bool SegmentMatches(uint32_t l, uint32_t r, int32_t a, int32_t b) const {

@@ -388,14 +388,12 @@ MarkerMemory MarkerMemoryOf(Call&& call) {
   return {static_cast<int64_t>(after.bytesInUse - before.bytesInUse), after.totalAllocations - before.totalAllocations};
 }
 
-// The storage a refill must leave: none taken while the count fits, and on growth the size that
-// adding the markers one by one reaches (doubling from the size it had).
+// The storage a refill must leave: none taken while the count fits, and on growth one block of the
+// size that adding the markers one by one reaches (doubling from the size it had).
 void ExpectStorage(const MarkerMemory& change, uint32_t& room, uint32_t expectedRoom, const char* step) {
   const int64_t markerBytes = sizeof(AnimKit::MotionSyncTrack::Marker);
   EXPECT_EQ(change.bytes, (static_cast<int64_t>(expectedRoom) - room) * markerBytes) << step;
-  if (expectedRoom == room) {
-    EXPECT_EQ(change.allocations, 0u) << step;
-  }
+  EXPECT_EQ(change.allocations, expectedRoom == room ? 0u : 1u) << step;
   room = expectedRoom;
 }
 
