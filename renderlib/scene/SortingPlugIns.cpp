@@ -190,9 +190,11 @@ RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first,
   m_list.count = 0;
   m_list.items = nullptr;
   if (m_pObjects == nullptr || m_records.empty()) return &m_list;
+  // Only the sorter reads the depth keys: without one that does, they are left as they were.
+  const bool depth = m_pSorter && m_pSorter->ReadsDepth();
   double column[4] = {};
   const bool haveView = camera != nullptr;
-  if (haveView) {
+  if (depth && haveView) {
     float view[16];
     KIV::CCamera::ComputeViewMatrix(camera->GetWorldMatrix(), view);
     for (int k = 0; k < 4; ++k) column[k] = view[2 + 4 * k];
@@ -201,10 +203,14 @@ RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first,
   for (int i = std::max(first, 0); i < last; ++i) {
     PlugInObjectRecord* record = m_records[static_cast<size_t>(i)].get();
     if (!Takes(record->object, filter, i, first)) continue;
-    // One product serves the depth and the level: nothing moves while the list is made.
+    // One product serves the depth and the level: nothing moves while the list is made. Without the
+    // depth, the level asks for it only of a model that chooses by distance.
     float scratch[16];
-    const float* world = record->object->World(scratch);
-    record->depthKey = DepthKey(DepthIn(world, record->object->GetLocalBoundingSphere(), haveView ? column : nullptr));
+    const float* world = nullptr;
+    if (depth) {
+      world = record->object->World(scratch);
+      record->depthKey = DepthKey(DepthIn(world, record->object->GetLocalBoundingSphere(), haveView ? column : nullptr));
+    }
     record->visible = 1;
     AppendItems(record, LevelOf(*record, camera, world), true, m_items);
   }

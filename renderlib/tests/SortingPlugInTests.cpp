@@ -309,6 +309,44 @@ TEST_F(SortingFixture, TheNextFrameSeesObjectsParentsAndLinksThatMoved) {
   holder->Release();
 }
 
+// A list sorted by material leaves the depth keys alone: a sorter that reads them, given afterwards,
+// must order the next list by where the objects are by then, not where they were when last keyed.
+TEST_F(SortingFixture, ADepthSorterGivenAfterMaterialListsSeesTheObjectsWhereTheyAreNow) {
+  KIV::CObject3d* a = Add("a", 1.0f);
+  Add("b", 2.0f);
+  KIV::CObject3d* c = Add("c", 3.0f);
+  struct Case {
+    KIV::uint32 sorter;
+    std::vector<std::string> before, after;  // a and c swap places in between
+  };
+  const Case cases[] = {
+      {RenderLib::CSortMeshesByDist::kClassId, {"a", "b", "c"}, {"c", "b", "a"}},
+      {RenderLib::CSortMeshesByInvDist::kClassId, {"c", "b", "a"}, {"a", "b", "c"}},
+      {RenderLib::CSortMeshesByEffect::kClassId, {"c", "b", "a"}, {"a", "b", "c"}},
+      {RenderLib::CSortMeshesByPriority::kClassId, {"c", "b", "a"}, {"a", "b", "c"}},
+  };
+  const auto place = [](KIV::CObject3d* object, float z) {
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, z, 1};
+    object->SetLocalMatrix(m);
+  };
+  KIV::CCamera* camera = KIV::CCameraManager::Create(0, 0);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << k.sorter);
+    place(a, 1.0f);
+    place(c, 3.0f);
+    std::unique_ptr<CWRSPlugInInterface> sort(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, k.sorter));
+    sort->SetObjects(&objects);
+    EXPECT_EQ(Names(sort->GetRenderList(nullptr, 0, nullptr, camera)), k.before);
+    sort->SetSorter(RenderLib::CSorter::Create(RenderLib::CSortMeshesByMaterial::kClassId));
+    place(a, 3.0f);
+    place(c, 1.0f);
+    EXPECT_EQ(sort->GetRenderList(nullptr, 0, nullptr, camera)->count, 3);
+    sort->SetSorter(RenderLib::CSorter::Create(k.sorter));
+    EXPECT_EQ(Names(sort->GetRenderList(nullptr, 0, nullptr, camera)), k.after);
+  }
+  camera->Release();
+}
+
 // With a camera, an object's depth is its distance along the camera's forward axis from the camera:
 // cameras turned and moved give the keys of those distances, worked out by hand.
 TEST_F(SortingFixture, TheDepthIsMeasuredAlongTheCamerasForwardAxis) {

@@ -19,6 +19,8 @@ class CSorter {
   virtual void Sort(RenderItem** first, RenderItem** last) = 0;
   // The part of the range that Sort orders (the whole range here).
   virtual void SelectRange(RenderItem**& first, RenderItem**& last);
+  // Whether Sort reads the records' depth keys: a list sorted without them need not work them out.
+  virtual bool ReadsDepth() const { return true; }
 
   // A new sorter of the kind, or null for an unknown kind (0 is "None").
   static CSorter* Create(KIV::uint32 classId);
@@ -39,6 +41,7 @@ class CSortMeshesByMaterial : public CMaterialRangeSorter {
   KIV::uint32 GetClassId() const override { return kClassId; }
   // The material's 64-bit identifier, larger first.
   void Sort(RenderItem** first, RenderItem** last) override;
+  bool ReadsDepth() const override { return false; }
 
  private:
   struct Keyed {
