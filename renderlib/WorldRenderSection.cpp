@@ -270,6 +270,8 @@ void CWorldRenderSection::RestoreLODs() {
 int CWorldRenderSection::DrawPrimitiveList(const RenderList* list, KIV::CRenderDevice* device, bool useOverrideMaterial) {
   if (list == nullptr || device == nullptr) return 1;
   (void)useOverrideMaterial;  // the headless draw records no material
+  // Two or three device calls an item: the lock is taken once for them all.
+  const KIV::CRenderDevice::CallRun run(*device);
   for (int i = 0; i < list->count; ++i) {
     const RenderItem* item = list->items[i];
     if (item == nullptr || item->enabled == 0 || item->customDraw != 0 || item->mesh == nullptr) continue;

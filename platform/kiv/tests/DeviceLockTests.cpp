@@ -1,5 +1,6 @@
 // The render device's lock: held again by its holder, shut to the others until every hold is given
-// back, and a device's matrices never read half written.
+// back, a run of one thread's device calls held as one, and a device's matrices never read half
+// written.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,6 +62,34 @@ TEST(DeviceLockTest, NestedHoldsOfSeveralThreadsShutEachOtherOut) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(counter, static_cast<long>(kThreads) * kRounds);
+}
+
+// A draw loop's run of calls holds the device: its own calls go through, another thread's call waits
+// for the run's end and then lands after the run's last.
+TEST(DeviceLockTest, ACallRunShutsOtherThreadsOutUntilItEnds) {
+  KIV::CRenderDevice device;
+  const float mine[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+  const float theirs[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+  std::atomic<bool> stored{false};
+  std::thread other;
+  {
+    const KIV::CRenderDevice::CallRun run(device);
+    other = std::thread([&] {
+      device.SetTransform(0, theirs);
+      stored = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(stored.load());
+    device.SetTransform(0, mine);
+    float m[16];
+    device.GetTransform(0, m);
+    EXPECT_EQ(m[12], 1.0f);
+    EXPECT_FALSE(stored.load());
+  }
+  other.join();
+  float m[16];
+  device.GetTransform(0, m);
+  EXPECT_EQ(m[0], 2.0f) << "the waiting call came after the run";
 }
 
 TEST(DeviceLockTest, DeviceTransformsAreReadWhole) {
