@@ -229,7 +229,8 @@ void CWorldScene::ClearGroups() {
   for (Viewport& viewport : m_viewports) {
     for (KIV::CObject3d*& object : viewport.groupObjects) KIV::SafeRelease(object);
     viewport.groupObjects.clear();
-    viewport.groups.clear();
+    viewport.groupBytes.clear();
+    viewport.groupEnds.clear();
   }
   m_bGroupsDirty = true;
 }
@@ -403,8 +404,10 @@ void CWorldScene::RebuildObjectGroups() {
   ClearGroups();
   m_bGroupsDirty = false;
   const size_t n = m_viewports.size();
-  // Each viewport's groups in the order their objects are first met, found again by object.
+  // Each viewport's groups in the order their objects are first met, found again by object, with the
+  // bytes of each group until they are laid out one group after another.
   std::vector<std::unordered_map<const KIV::CObject3d*, size_t>> found(n);
+  std::vector<std::vector<std::vector<KIV::uint8*>>> bytesOf(n);
   for (SceneSectionEntry& entry : m_entries) {
     if (entry.visibilityCheck == kSkipVisibility) continue;
     const CWorldRenderSection::ObjectList& objects = entry.section->GetObjects();
@@ -417,15 +420,23 @@ void CWorldScene::RebuildObjectGroups() {
         while (object->GetParent() != nullptr) object = object->GetParent();
       }
       for (size_t v = 0; v < n; ++v) {
-        std::vector<Viewport::Group>& groups = m_viewports[v].groups;
+        std::vector<std::vector<KIV::uint8*>>& groups = bytesOf[v];
         const auto [at, added] = found[v].try_emplace(object, groups.size());
         if (added) {
           object->AddRef();
           groups.emplace_back();
           m_viewports[v].groupObjects.push_back(object);
         }
-        groups[at->second].bytes.push_back(&entry.visibility[v][static_cast<size_t>(i)]);
+        groups[at->second].push_back(&entry.visibility[v][static_cast<size_t>(i)]);
       }
+    }
+  }
+  for (size_t v = 0; v < n; ++v) {
+    Viewport& viewport = m_viewports[v];
+    viewport.groupEnds.reserve(bytesOf[v].size());
+    for (const std::vector<KIV::uint8*>& bytes : bytesOf[v]) {
+      viewport.groupBytes.insert(viewport.groupBytes.end(), bytes.begin(), bytes.end());
+      viewport.groupEnds.push_back(viewport.groupBytes.size());
     }
   }
 }
@@ -439,12 +450,16 @@ void CWorldScene::CullObjects(int viewport) {
     v.render->UpdateWorldFrustum();
   }
   const size_t count = v.groupObjects.size();
-  assert(v.groups.size() == count);
+  assert(v.groupEnds.size() == count);
   v.groupVisible.resize(count);
   KIV::CObject3d::AreVisible(v.groupObjects.data(), count, v.render->GetWorldFrustum(), v.groupVisible.data());
-  for (size_t i = 0; i < count; ++i) {
-    const KIV::uint8 visible = v.groupVisible[i];
-    for (KIV::uint8* byte : v.groups[i].bytes) *byte = visible;
+  // The block and the answers read into locals: the byte stores may alias anything.
+  KIV::uint8* const* bytes = v.groupBytes.data();
+  const KIV::uint8* answers = v.groupVisible.data();
+  const size_t* ends = v.groupEnds.data();
+  for (size_t i = 0, k = 0; i < count; ++i) {
+    const KIV::uint8 visible = answers[i];
+    for (const size_t end = ends[i]; k < end; ++k) *bytes[k] = visible;
   }
 }
 

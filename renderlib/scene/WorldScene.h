@@ -72,12 +72,11 @@ class CWorldScene : public KIV::Object {
     int savedViewport[4] = {0, 0, 0, 0};
     float savedDepth[2] = {0.0f, 1.0f};
     // The object groups: each group's object (counted; all tested in one call), the visibility bytes
-    // its answer goes to, at the same index, and the answers of the last test.
-    struct Group {
-      std::vector<KIV::uint8*> bytes;
-    };
+    // its answer goes to (group after group in one block, a group's run ending at its entry of
+    // groupEnds, at the same index) and the answers of the last test.
     std::vector<KIV::CObject3d*> groupObjects;
-    std::vector<Group> groups;
+    std::vector<KIV::uint8*> groupBytes;
+    std::vector<size_t> groupEnds;
     std::vector<KIV::uint8> groupVisible;
     KIV::CPVSVisibility* pvs = nullptr;  // owned; made by the visibility update over the world's PVS world
     bool pvsUpdated = false;
@@ -196,7 +195,7 @@ class CWorldScene : public KIV::Object {
   void RebuildObjectGroups();
   int GetGroupCount(int viewport) const {
     const Viewport* v = GetViewport(viewport);
-    return v != nullptr ? static_cast<int>(v->groups.size()) : 0;
+    return v != nullptr ? static_cast<int>(v->groupEnds.size()) : 0;
   }
   // One walk over the entries for one camera (the environment map's faces).
   int RenderSectionsForCamera(KIV::CRenderDevice* device, KIV::CCamera* camera, float time, float frameTime, int face);
