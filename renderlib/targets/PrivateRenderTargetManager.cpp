@@ -607,9 +607,9 @@ void PrivateRenderTargetManager::ResetViewportShadowMaps() {
 }
 
 void PrivateRenderTargetManager::BuildTargetSet(int viewport, const RenderTargetNames& names, RenderTargetSet& out) {
-  // Built in place, with no set copied after: the old references go first, as a move into the set
-  // would drop them, and every field is written below.
-  out.Release();
+  // Built in place, with no set copied after: every field is written below, and the references are
+  // counted at the end against those the set held, which a pass's set rebuilt each frame mostly keeps.
+  const RenderTargetSet::References before = out.TakeReferences();
   RenderTargetSet& set = out;
 
   // Output colour.
@@ -718,12 +718,7 @@ void PrivateRenderTargetManager::BuildTargetSet(int viewport, const RenderTarget
   }
 
   // The set holds its own references from here on.
-  for (KIV::ITexture* texture : set.colour) {
-    if (texture != nullptr) texture->AddRef();
-  }
-  for (KIV::ITexture* texture : {set.depthStencil, set.inputColour, set.inputDepth, set.shadowMap}) {
-    if (texture != nullptr) texture->AddRef();
-  }
+  set.CountReplacing(before);
   set.mode = 0;
   if (flip) {
     m_iSceneIndex ^= 1;

@@ -53,6 +53,28 @@ void RenderTargetSet::Release() {
   KIV::SafeRelease(shadowMap);
 }
 
+RenderTargetSet::References RenderTargetSet::GetReferences() const {
+  return {{colour[0], colour[1], colour[2], colour[3], depthStencil, inputColour, inputDepth, shadowMap}};
+}
+
+RenderTargetSet::References RenderTargetSet::TakeReferences() {
+  const References taken = GetReferences();
+  for (KIV::ITexture*& texture : colour) texture = nullptr;
+  depthStencil = inputColour = inputDepth = shadowMap = nullptr;
+  return taken;
+}
+
+void RenderTargetSet::CountReplacing(const References& before) {
+  static_assert(kMaxColourTargets == 4, "GetReferences lists every colour target");
+  const References now = GetReferences();
+  for (int i = 0; i < kReferenceCount; ++i) {
+    if (now.at[i] != before.at[i]) Hold(now.at[i]);
+  }
+  for (int i = 0; i < kReferenceCount; ++i) {
+    if (now.at[i] != before.at[i] && before.at[i] != nullptr) before.at[i]->Release();
+  }
+}
+
 bool RenderTargetSet::HasTargets() const {
   for (const KIV::ITexture* texture : colour) {
     if (texture != nullptr) return true;

@@ -298,6 +298,10 @@ TEST_F(RenderTargetManagerTest, ABuiltSetHoldsOneReferenceOnEachTarget) {
     EXPECT_EQ(set.colour[1], nullptr);
     EXPECT_EQ(set.depthStencil, nullptr);
     EXPECT_EQ(set.colourCount, 1);
+    // Built again from the same names, as a pass is each frame: every target keeps its one hold.
+    manager.BuildTargetSet(0, names, set);
+    EXPECT_EQ(manager.GetTarget(44)->GetRefCount(), halo + 1);
+    EXPECT_EQ(manager.GetTarget(23)->GetRefCount(), reflection + 1);
   }
   EXPECT_EQ(manager.GetTarget(23)->GetRefCount(), reflection);
   EXPECT_EQ(manager.GetTarget(44)->GetRefCount(), halo);
