@@ -86,11 +86,15 @@ void BM_PlugIn(benchmark::State& state) {
 
 void BM_StdSort(benchmark::State& state) {
   Scene& scene = TheScene();
-  // The same items the plug-ins make, sorted by the same key with std::sort directly.
-  std::unique_ptr<CWRSPlugInInterface> maker(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0));
+  // The same items the plug-ins make, sorted by the same key with std::sort directly. The maker's
+  // sorter reads the depth keys, so the records have them; its items are one block, and address order
+  // puts them back in the order they were gathered.
+  std::unique_ptr<CWRSPlugInInterface> maker(
+      CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, RenderLib::CSortMeshesByDist::kClassId));
   maker->SetObjects(&scene.objects);
   const RenderLib::RenderList* list = maker->GetRenderList(nullptr, 0, nullptr, nullptr);
   std::vector<RenderLib::RenderItem*> items(list->items, list->items + list->count);
+  std::sort(items.begin(), items.end());
   const bool byMaterial = state.range(0) == 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -190,7 +190,7 @@ RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first,
   m_list.count = 0;
   m_list.items = nullptr;
   if (m_pObjects == nullptr || m_records.empty()) return &m_list;
-  // Only the sorter reads the depth keys: without one that does, they are left as they were.
+  // The depth keys are written only for a sorter that reads them; otherwise they stay stale, or 0.
   const bool depth = m_pSorter && m_pSorter->ReadsDepth();
   double column[4] = {};
   const bool haveView = camera != nullptr;
