@@ -271,7 +271,7 @@ int CWorldRenderSection::DrawPrimitiveList(const RenderList* list, KIV::CRenderD
   if (list == nullptr || device == nullptr) return 1;
   (void)useOverrideMaterial;  // the headless draw records no material
   // Two or three device calls an item: the lock is taken once for them all.
-  const KIV::CRenderDevice::CallRun run(*device);
+  const auto hold = device->HoldCalls();
   for (int i = 0; i < list->count; ++i) {
     const RenderItem* item = list->items[i];
     if (item == nullptr || item->enabled == 0 || item->customDraw != 0 || item->mesh == nullptr) continue;

@@ -110,14 +110,16 @@ int NoFlagRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera*, int, 
   device->SetRenderState(0, 19, 13);       // RENDERSTATE_SRCBLEND: BLENDFACTOR_BLENDFACTOR
   device->SetRenderState(0, 20, 14);       // RENDERSTATE_DSTBLEND: BLENDFACTOR_INVBLENDFACTOR
   const ObjectList& objects = GetObjects();
-  const KIV::CRenderDevice::CallRun run(*device);  // one lock for the loop's transforms and draws
-  for (int i = 0; i < objects.GetSize(); ++i) {
-    KIV::CObject3d* object = objects.GetAt(i);
-    KIV::CMesh* mesh = object->GetMesh();
-    if (mesh == nullptr) continue;
-    device->SetTransform(0, object->GetLocalMatrix());
-    device->DrawIndexedPrimitive(static_cast<int>(mesh->GetPrimitiveType()), 0, 0, mesh->GetVertexCount(), 0,
-                                 mesh->GetVertexCount() / 3);
+  {
+    const auto hold = device->HoldCalls();  // one lock for the loop's transforms and draws
+    for (int i = 0; i < objects.GetSize(); ++i) {
+      KIV::CObject3d* object = objects.GetAt(i);
+      KIV::CMesh* mesh = object->GetMesh();
+      if (mesh == nullptr) continue;
+      device->SetTransform(0, object->GetLocalMatrix());
+      device->DrawIndexedPrimitive(static_cast<int>(mesh->GetPrimitiveType()), 0, 0, mesh->GetVertexCount(), 0,
+                                   mesh->GetVertexCount() / 3);
+    }
   }
   device->PopRenderStates();
   return 1;

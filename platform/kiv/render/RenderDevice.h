@@ -209,19 +209,10 @@ class KIV_API CRenderDevice {
   void PushRenderStates();
   void PopRenderStates();
 
-  // Holds the device's lock from construction to destruction, for a draw loop on one thread: each call
-  // it makes meanwhile takes the lock again with a count instead of an exchange, and calls of other
+  // Holds the device's lock while the returned lock lives, for a draw loop on one thread: each call it
+  // makes meanwhile takes the lock again with a count instead of an exchange, and calls of other
   // threads wait for the loop's end. Nothing in the loop may wait for another thread.
-  class CallRun {
-   public:
-    explicit CallRun(const CRenderDevice& device) : m_lock(device.m_drawLock) { m_lock.lock(); }
-    ~CallRun() { m_lock.unlock(); }
-    CallRun(const CallRun&) = delete;
-    CallRun& operator=(const CallRun&) = delete;
-
-   private:
-    DeviceLock& m_lock;
-  };
+  [[nodiscard]] std::unique_lock<DeviceLock> HoldCalls() const { return std::unique_lock<DeviceLock>(m_drawLock); }
 
   // Transforms by type, 16 floats each: 0 world, 1 view, 2 projection, 6 the 2D screen transform
   // (identity unless set); types up to kTransformCount - 1 are kept. Inline: the draw loops set the

@@ -64,20 +64,24 @@ TEST(DeviceLockTest, NestedHoldsOfSeveralThreadsShutEachOtherOut) {
   EXPECT_EQ(counter, static_cast<long>(kThreads) * kRounds);
 }
 
-// A draw loop's run of calls holds the device: its own calls go through, another thread's call waits
-// for the run's end and then lands after the run's last.
-TEST(DeviceLockTest, ACallRunShutsOtherThreadsOutUntilItEnds) {
+// A draw loop's hold on the device: its own calls go through, another thread's call waits
+// for the hold's end and then lands after the loop's last.
+TEST(DeviceLockTest, HeldCallsShutOtherThreadsOutUntilTheHoldEnds) {
   KIV::CRenderDevice device;
   const float mine[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
   const float theirs[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+  std::atomic<bool> started{false};
   std::atomic<bool> stored{false};
   std::thread other;
   {
-    const KIV::CRenderDevice::CallRun run(device);
+    const auto hold = device.HoldCalls();
     other = std::thread([&] {
+      started = true;
       device.SetTransform(0, theirs);
       stored = true;
     });
+    // Once the thread is about to call, a call that did not wait would land within the sleep.
+    while (!started.load()) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(stored.load());
     device.SetTransform(0, mine);
