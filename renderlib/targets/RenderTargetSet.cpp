@@ -12,11 +12,7 @@ void Hold(KIV::ITexture* texture) {
 
 RenderTargetSet& RenderTargetSet::operator=(const RenderTargetSet& other) {
   if (this == &other) return *this;
-  for (KIV::ITexture* texture : other.colour) Hold(texture);
-  Hold(other.depthStencil);
-  Hold(other.inputColour);
-  Hold(other.inputDepth);
-  Hold(other.shadowMap);
+  for (KIV::ITexture* texture : other.GetReferences().at) Hold(texture);
   Release();
   CopyFields(other);
   return *this;
@@ -26,11 +22,7 @@ RenderTargetSet& RenderTargetSet::operator=(RenderTargetSet&& other) noexcept {
   if (this == &other) return *this;
   Release();
   CopyFields(other);
-  for (KIV::ITexture*& texture : other.colour) texture = nullptr;
-  other.depthStencil = nullptr;
-  other.inputColour = nullptr;
-  other.inputDepth = nullptr;
-  other.shadowMap = nullptr;
+  other.TakeReferences();  // now this set's
   return *this;
 }
 
@@ -46,14 +38,13 @@ void RenderTargetSet::CopyFields(const RenderTargetSet& other) {
 }
 
 void RenderTargetSet::Release() {
-  for (KIV::ITexture*& texture : colour) KIV::SafeRelease(texture);
-  KIV::SafeRelease(depthStencil);
-  KIV::SafeRelease(inputColour);
-  KIV::SafeRelease(inputDepth);
-  KIV::SafeRelease(shadowMap);
+  for (KIV::ITexture* texture : TakeReferences().at) {
+    if (texture != nullptr) texture->Release();
+  }
 }
 
 RenderTargetSet::References RenderTargetSet::GetReferences() const {
+  static_assert(kMaxColourTargets == 4, "GetReferences lists every colour target");
   return {{colour[0], colour[1], colour[2], colour[3], depthStencil, inputColour, inputDepth, shadowMap}};
 }
 
@@ -65,7 +56,6 @@ RenderTargetSet::References RenderTargetSet::TakeReferences() {
 }
 
 void RenderTargetSet::CountReplacing(const References& before) {
-  static_assert(kMaxColourTargets == 4, "GetReferences lists every colour target");
   const References now = GetReferences();
   for (int i = 0; i < kReferenceCount; ++i) {
     if (now.at[i] != before.at[i]) Hold(now.at[i]);

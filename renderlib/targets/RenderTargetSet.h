@@ -95,13 +95,6 @@ class RenderTargetSet {
   struct References {
     KIV::ITexture* at[kReferenceCount];
   };
-  // The texture members with the references they hold, each member left null without a count given
-  // back: for CountReplacing, once they are written again.
-  References TakeReferences();
-  // After the texture members were written again without counting: a reference on each new one and
-  // `before`'s given back, member by member, the ones a member kept costing nothing. Every new
-  // reference is taken before any old one goes, so a texture only moving to another member stays.
-  void CountReplacing(const References& before);
 
   KIV::ITexture* colour[kMaxColourTargets] = {};
   KIV::ITexture* depthStencil = nullptr;
@@ -116,6 +109,16 @@ class RenderTargetSet {
   // Every field of `other` into this one, the references as they are (no count taken or given).
   void CopyFields(const RenderTargetSet& other);
   References GetReferences() const;
+
+  // The manager builds its sets in place and counts only the references that changed.
+  friend class PrivateRenderTargetManager;
+  // The texture members with the references they hold, each member left null without a count given
+  // back: for CountReplacing, once they are written again.
+  References TakeReferences();
+  // After the texture members were written again without counting: a reference on each new one and
+  // `before`'s given back, member by member, the ones a member kept costing nothing. Every new
+  // reference is taken before any old one goes, so a texture only moving to another member stays.
+  void CountReplacing(const References& before);
 };
 
 }  // namespace RenderLib

@@ -307,6 +307,39 @@ TEST_F(RenderTargetManagerTest, ABuiltSetHoldsOneReferenceOnEachTarget) {
   EXPECT_EQ(manager.GetTarget(44)->GetRefCount(), halo);
 }
 
+// A texture that counts its destruction.
+struct CountedTexture : KIV::ITexture2d {
+  explicit CountedTexture(int* freed) : KIV::ITexture2d("Counted", 4, 4, 1, 0), freed(freed) {}
+  ~CountedTexture() override { ++*freed; }
+  int* freed;
+};
+
+// A set that is a texture's last holder gives it back when rebuilt without it: freed once, and not
+// again when the set goes.
+TEST_F(RenderTargetManagerTest, ARebuiltSetFreesATextureItHeldLast) {
+  PrivateRenderTargetManager manager;
+  manager.Configure(Params(640, 360));
+  ASSERT_TRUE(manager.CreateTargets(&engine));
+  int freed = 0;
+  CountedTexture* texture = KIV::NewObject<CountedTexture>(&freed);
+  ASSERT_NE(texture, nullptr);
+  manager.SetTarget(44, texture);
+  texture->Release();
+  {
+    RenderTargetSet set;
+    RenderTargetNames names;
+    names.output = RenderLib::kColorHalo;
+    manager.BuildTargetSet(0, names, set);
+    ASSERT_EQ(set.colour[0], texture);
+    manager.SetTarget(44, nullptr);
+    EXPECT_EQ(freed, 0) << "the set still holds it";
+    manager.BuildTargetSet(0, names, set);
+    EXPECT_EQ(set.colour[0], nullptr);
+    EXPECT_EQ(freed, 1);
+  }
+  EXPECT_EQ(freed, 1);
+}
+
 TEST_F(RenderTargetManagerTest, ShadowMapsPerViewportAndTheirGuards) {
   PrivateRenderTargetManager manager;
   manager.Configure(Params(640, 360));
