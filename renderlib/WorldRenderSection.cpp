@@ -276,7 +276,11 @@ int CWorldRenderSection::DrawPrimitiveList(const RenderList* list, KIV::CRenderD
     const RenderItem* item = list->items[i];
     if (item == nullptr || item->enabled == 0 || item->customDraw != 0 || item->mesh == nullptr) continue;
     KIV::CMesh* mesh = item->mesh;
-    if (item->worldMatrix != nullptr) device->SetTransform(0, item->worldMatrix);
+    // Drawn at the world product the list was sorted and culled by (the object's kept one).
+    if (item->object != nullptr) {
+      float scratch[16];
+      device->SetTransform(0, item->object->World(scratch));
+    }
     // An instanced mesh draws once per instance record; a record of no size is one instance.
     if (KIV::IVertexBuffer* instances = mesh->GetInstanceBuffer()) {
       const KIV::uint32 stride = instances->GetStride();

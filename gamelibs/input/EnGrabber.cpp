@@ -151,7 +151,8 @@ void CEnGrabber::Draw(KIV::CRenderDevice* device) {
   for (int i = 0; i < m_pObjects->GetSize(); ++i) {
     KIV::CObject3d* object = m_pObjects->GetAt(i);
     if (object == nullptr) continue;
-    device->SetTransform(0, object->GetLocalMatrix());
+    float scratch[16];
+    device->SetTransform(0, object->World(scratch));
     device->Record("DrawObject", object->GetName());
   }
   states.Close();

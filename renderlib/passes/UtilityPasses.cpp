@@ -116,7 +116,8 @@ int NoFlagRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera*, int, 
       KIV::CObject3d* object = objects.GetAt(i);
       KIV::CMesh* mesh = object->GetMesh();
       if (mesh == nullptr) continue;
-      device->SetTransform(0, object->GetLocalMatrix());
+      float scratch[16];
+      device->SetTransform(0, object->World(scratch));
       device->DrawIndexedPrimitive(static_cast<int>(mesh->GetPrimitiveType()), 0, 0, mesh->GetVertexCount(), 0,
                                    mesh->GetVertexCount() / 3);
     }

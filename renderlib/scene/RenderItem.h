@@ -30,7 +30,6 @@ struct PlugInObjectRecord {
 
 struct RenderItem {
   KIV::CMesh* mesh = nullptr;  // null: the object draws itself
-  const float* worldMatrix = nullptr;
   KIV::CObject3d* object = nullptr;
   const float* reflectionMatrix = nullptr;
   KIV::uint32 dynamicReflection = 0;

@@ -159,7 +159,6 @@ void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level, boo
   const auto append = [&](KIV::CMesh* mesh) -> RenderItem& {
     RenderItem& item = out.emplace_back();
     item.mesh = mesh;
-    item.worldMatrix = object->GetLocalMatrix();
     item.object = object;
     item.reflectionMatrix = record->reflectionMatrix;
     item.dynamicReflection = record->dynamicReflection;
@@ -283,7 +282,6 @@ RenderList* CWRSPlugInPresort::GetRenderList(const PlugInFilter* filter, int fir
     for (int k = starts[static_cast<size_t>(level)]; k < starts[static_cast<size_t>(level) + 1]; ++k) {
       RenderItem& item = m_items[static_cast<size_t>(k)];
       item.enabled = 1;
-      item.worldMatrix = record->object->GetLocalMatrix();
       if (m_bRealtime) m_visible.push_back(item.sortedPosition);
     }
   }

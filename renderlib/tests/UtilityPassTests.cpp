@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "renderlib/passes/MaterialBindingList.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/scene/RenderItem.h"
+#include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -281,6 +284,54 @@ TEST(DrawLoopTest, AnInstancedMeshWithoutAStrideIsDrawnOnce) {
   for (const auto& call : device.GetDrawLog()) draws += call.call == "DrawIndexedPrimitive" ? 1 : 0;
   EXPECT_EQ(draws, 1);
   mesh->Release();
+}
+
+// Every plug-in's items are drawn at their object's world product, the one they were sorted and
+// culled by: a child under a scaled, moved parent at local x parent, an object without a parent at
+// its local matrix bit for bit.
+TEST(DrawLoopTest, ItemsAreDrawnAtTheirObjectsWorldMatrix) {
+  const float parentAt[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 10, 20, 30, 1};
+  const float childAt[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+  const float childWorld[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 12, 24, 36, 1};
+  const float loneAt[16] = {0.1f, 0.7f, 0, 0, -0.7f, 0.1f, 0, 0, 0, 0, 1.0f / 3.0f, 0, 5.3f, -0.9f, 1e-7f, 1};
+  KIV::CObject3d* parent = KIV::NewObject<KIV::CObject3d>("Parent");
+  KIV::CObject3d* child = KIV::NewObject<KIV::CObject3d>("Child");
+  KIV::CObject3d* lone = KIV::NewObject<KIV::CObject3d>("Lone");
+  KIV::CMesh* mesh = KIV::CMeshManager::Create("Mesh");
+  KIV::Material* material = KIV::NewObject<KIV::Material>("Mat");
+  mesh->AddMaterial(material);
+  material->Release();
+  parent->SetLocalMatrix(parentAt);
+  child->SetLocalMatrix(childAt);
+  lone->SetLocalMatrix(loneAt);
+  child->SetMesh(mesh);
+  lone->SetMesh(mesh);
+  mesh->Release();
+  parent->AddChild(child);
+  child->Release();
+  PlugInObjectList objects;
+  objects.Add(child);
+  objects.Add(lone);
+  lone->Release();
+  for (KIV::uint32 kind : {CWRSPlugInInterface::kSortId, CWRSPlugInInterface::kPresortId,
+                           CWRSPlugInInterface::kRealtimePresortId}) {
+    std::unique_ptr<CWRSPlugInInterface> plugIn(CWRSPlugInInterface::Create(kind, 0));
+    ASSERT_NE(plugIn, nullptr);
+    plugIn->SetObjects(&objects);
+    DefaultRenderSection pass;
+    KIV::CRenderDevice device;
+    device.ClearDrawLog();
+    ASSERT_EQ(pass.DrawPrimitiveList(plugIn->GetRenderList(nullptr, 0, nullptr, nullptr), &device, false), 1);
+    std::vector<KIV::CRenderDevice::DrawCall> draws;
+    for (const auto& call : device.GetDrawLog()) {
+      if (call.call == "DrawIndexedPrimitive") draws.push_back(call);
+    }
+    ASSERT_EQ(draws.size(), 2u) << kind;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(draws[0].world[i], childWorld[i]) << kind << " child, element " << i;
+    EXPECT_EQ(std::memcmp(draws[1].world, loneAt, sizeof loneAt), 0) << kind << " lone object";
+  }
+  objects.RemoveAll();
+  parent->Release();
 }
 
 TEST(DrawLoopTest, TheLowQualityDistanceSendsFarModelsToTheirDistantLevel) {
