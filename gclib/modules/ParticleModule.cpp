@@ -662,11 +662,6 @@ void ParticleModule::UpdateRow(VechicleContainer& row, int index) {
     const float skidAmount = std::fabs(wheel.m_fSlipRatio);
     for (int p = 0; p < set.groups.Count(); ++p) {
       EmitterGroup& group = set.groups[p];
-      for (int i = 0; i < group.Count(); ++i) {
-        KIV::GMatrix placed;
-        group.baseMatrices[i].Multiply(placed, frame);
-        group.emitters[i]->SetLocalMatrix(&placed.m[0][0]);
-      }
       const CollisionLib::MaterialGroup* materialGroup = set.materialGroups[p];
       const bool matches = materialGroup != nullptr && material != nullptr && (materialGroup->members & material->bit) != 0;
       const bool isWater = set.materialIds[p] == kWaterId;
@@ -675,6 +670,14 @@ void ParticleModule::UpdateRow(VechicleContainer& row, int index) {
       const float before = group.Count() > 0 ? group.emitters[0]->GetEmissionRate() : 0.0f;
       // A ground that reports no hardness counts as hard.
       group.SetEmission(g * speed, g * skidAmount, 1.0f, wheel.m_fSurfaceValue > 0.0f ? wheel.m_fSurfaceValue : 1.0f);
+      // Only an emitter with a rate emits in the next step, the only use of its place: the idle ones
+      // keep theirs until they emit again, placed then at the contact of that frame.
+      for (int i = 0; i < group.Count(); ++i) {
+        if (!(group.emitters[i]->GetEmissionRate() > 0.0f)) continue;
+        KIV::GMatrix placed;
+        group.baseMatrices[i].Multiply(placed, frame);
+        group.emitters[i]->SetLocalMatrix(&placed.m[0][0]);
+      }
       const KIV::uint32 wheelBit = w < 32 ? 1u << w : 0u;
       const float after = group.Count() > 0 ? group.emitters[0]->GetEmissionRate() : 0.0f;
       if ((row.toldAirborne & wheelBit) == 0 && wheelBit != 0 && !contact && before > 0.0f && after == 0.0f) {

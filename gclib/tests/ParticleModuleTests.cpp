@@ -403,6 +403,40 @@ TEST_F(ParticleModuleTest, WheelsThrowTheirMaterialsDirtWhileInContactAndAWetWhe
   Unbind(bike);
 }
 
+// A wheel's dirt that stopped while the wheel flew comes back where the wheel lands, not where it
+// took off: the frames without dirt leave the emitters where they were.
+TEST_F(ParticleModuleTest, DirtThatStoppedInTheAirComesBackAtTheLandingContact) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = Bike();
+  manager->AddVehicle(bike);
+  Roll(bike, 10.0f, dirt);
+  Bind(bike);
+  GCLib::VehicleWheelInput& rear = InputOf(bike)->m_Wheels[1];
+  rear.m_fSurfaceValue = 1.0f;
+  InputOf(bike)->m_iRequestedLod[0] = 0;
+  Physics::Wheel& wheel = *bike->GetPhysicsComponent()->GetWheel(1);
+  module->Update(0.0f, 0.1f);
+  const KIV::Particle::Emitter& rearDirt = *WheelGroup(0, "RearWheel", "SOFT_GROUND").emitters[0];
+  ASSERT_GT(rearDirt.GetEmissionRate(), 0.0f);
+  wheel.m_bOnGround = false;
+  for (const float x : {3.0f, 5.0f}) {
+    rear.m_ContactPosition[0] = x;
+    module->Update(0.0f, 0.1f);
+    ASSERT_EQ(rearDirt.GetEmissionRate(), 0.0f) << "in the air at " << x;
+  }
+  wheel.m_bOnGround = true;
+  rear.m_ContactPosition[0] = 7.0f;
+  module->Update(0.0f, 0.1f);
+  KIV::Particle::CParticleSystem* dirtSystem = SystemNamed("Dirt");
+  ASSERT_NE(dirtSystem, nullptr);
+  dirtSystem->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  ASSERT_GT(rearDirt.GetParticleCount(), 0u);
+  for (size_t i = 0; i < rearDirt.GetParticlePositions().size(); i += 4) {
+    EXPECT_FLOAT_EQ(rearDirt.GetParticlePositions()[i], 7.0f) << "particle " << i / 4;
+  }
+  Unbind(bike);
+}
+
 // A wheel no emitter names throws nothing and takes no wheel set, frame after frame: the free sets
 // stay for wheel names the scan finds later.
 TEST_F(ParticleModuleTest, AWheelNoEmitterNamesTakesNoSet) {
