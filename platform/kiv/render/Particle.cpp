@@ -149,9 +149,10 @@ void CParticleSystem::StepEmitters(float timeStep) {
     if (rate == 0.0f && e->m_carry < 1.0f && e->m_lifetimes.empty()) continue;
     e->m_carry += rate * timeStep;
     if (!(e->m_carry < 1.0e7f)) e->m_carry = 0.0f;
-    // The emitter's place is only needed by what it emits: most emitters, idle, emit nothing this step.
+    // The emitter's place is only needed by what it emits: most emitters, idle or in a full system,
+    // emit nothing this step.
     float world[16];
-    if (e->m_carry >= 1.0f) e->ComputeWorldMatrix(world);
+    bool placed = false;
     while (e->m_carry >= 1.0f) {
       e->m_carry -= 1.0f;
       // A full system drops the rest of this step's particles (not one by one: a huge rate would
@@ -159,6 +160,10 @@ void CParticleSystem::StepEmitters(float timeStep) {
       if (alive >= m_budget) {
         e->m_carry = std::fmod(e->m_carry, 1.0f);
         break;
+      }
+      if (!placed) {
+        e->ComputeWorldMatrix(world);
+        placed = true;
       }
       ++alive;
       ++e->m_emittedTotal;
