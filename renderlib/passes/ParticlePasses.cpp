@@ -138,7 +138,9 @@ bool ParticleRenderSection::AddObject(KIV::CObject3d* object) {
 }
 
 bool ParticleRenderSection::RemoveObject(KIV::CObject3d* object) {
-  if (!DefaultRenderSection::RemoveObject(object)) return false;
+  // The base section lets go of its reference last: held by the pass alone, the system goes with it,
+  // and its budget is read before.
+  if (!Contains(object)) return false;
   WaitSortDone();
   WaitSortStarted();
   for (size_t g = 0; g < m_groups.size(); ++g) {
@@ -156,7 +158,7 @@ bool ParticleRenderSection::RemoveObject(KIV::CObject3d* object) {
     }
     break;
   }
-  return true;
+  return DefaultRenderSection::RemoveObject(object);
 }
 
 void ParticleRenderSection::RemoveAll() {

@@ -88,6 +88,23 @@ TEST(ParticlePassTest, SystemsShareTheGroupOfTheirMaterialAndTheLastOneTakesItAw
   EXPECT_FALSE(pass.RemoveObject(b.get()));
 }
 
+// A system the pass alone still holds goes when the pass lets it go: its budget leaves the group
+// first, read while the system still lives.
+TEST(ParticlePassTest, ASystemOnlyThePassHoldsLeavesItsGroupWithItsBudget) {
+  ParticleRenderSection pass;
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust"));
+  Ref<CParticleSystem> kept = System(dust.get(), 50);
+  CParticleSystem* held = System(dust.get(), 100).release();
+  ASSERT_TRUE(pass.AddObject(kept.get()));
+  ASSERT_TRUE(pass.AddObject(held));
+  held->Release();  // the pass's reference is the last
+  ASSERT_EQ(pass.GetGroupCount(), 1);
+  EXPECT_EQ(pass.GetGroup(0).data->GetCapacity(), 150u);
+  EXPECT_TRUE(pass.RemoveObject(held));
+  EXPECT_EQ(pass.GetGroup(0).data->GetCapacity(), 50u);
+  EXPECT_EQ(pass.GetGroup(0).systems.size(), 1u);
+}
+
 TEST(ParticlePassTest, AFrameDrawsTheParticlesBackToFrontAndDropsThoseBehindTheNearPlane) {
   ParticleRenderSection pass;
   pass.SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0xD332B7F1u));
