@@ -373,16 +373,21 @@ void ScatterByByte(const std::vector<uint64>& entries, std::vector<uint64>& out,
 void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, uint32 (&counts)[4][256]) {
   const size_t n = entries.size();
   scratch.resize(n);
-  for (int pass = 0; pass < 4; ++pass) {
-    const int shift = 32 + 8 * pass;
-    uint32* count = counts[pass];
-    if (count[(entries[0] >> shift) & 0xFFu] == n) continue;
-    uint32 start = 0;
-    for (int b = 0; b < 256; ++b) {
-      const uint32 c = count[b];
-      count[b] = start;
-      start += c;
+  // A pass is skipped when every key has the byte of the first one. The counts stay the same from pass
+  // to pass, so each one's first places are all made up front, the four in one loop.
+  bool skip[4];
+  for (int pass = 0; pass < 4; ++pass) skip[pass] = counts[pass][(entries[0] >> (32 + 8 * pass)) & 0xFFu] == n;
+  uint32 start[4] = {0, 0, 0, 0};
+  for (int b = 0; b < 256; ++b) {
+    for (int pass = 0; pass < 4; ++pass) {
+      const uint32 c = counts[pass][b];
+      counts[pass][b] = start[pass];
+      start[pass] += c;
     }
+  }
+  for (int pass = 0; pass < 4; ++pass) {
+    if (skip[pass]) continue;
+    uint32* count = counts[pass];
     // The byte's position as a constant of each pass.
     switch (pass) {
       case 0: ScatterByByte<32>(entries, scratch, count); break;
