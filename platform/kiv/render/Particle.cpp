@@ -200,7 +200,8 @@ void CParticleSystem::StepEmitters(float timeStep) {
 #ifdef KIV_ROW_PRODUCT_SSE
     // A whole row each: its fourth lane lands on the next particle's x, written right after. The last
     // particle shown has no next one and takes the plain copy.
-    for (; i < n && shown + 1 < total; ++i, ++shown, source += 4) {
+    const size_t rows = std::min(n, total - 1 - shown);  // n > 0 leaves shown < total
+    for (; i < rows; ++i, ++shown, source += 4) {
       _mm_storeu_ps(&shownPositions[3 * shown], _mm_loadu_ps(source));
       shownAges[shown] = source[3];
     }
