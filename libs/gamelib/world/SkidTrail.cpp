@@ -206,7 +206,7 @@ void SkidTrail::Flush() {
   const VertexLayout layout(buffer);
   auto vertex = [&](KIV::uint32 index) { return bytes + static_cast<size_t>(index % n) * layout.GetStride(); };
 
-  KIV::uint32 head = m_uiHead[list];
+  KIV::uint32 head = m_uiHead[list] % n;
   if (m_uiRewind[list] != 0) {
     const KIV::uint32 steps = m_uiRewind[list] < n ? m_uiRewind[list] : n;
     head = (head + n - steps) % n;
@@ -224,14 +224,14 @@ void SkidTrail::Flush() {
     KIV::uint32 read = m_uiRead[list];
     for (KIV::uint32 i = 0; i < m_uiStaged[list]; ++i) {
       const StagedPoint& p = m_Staging[read];
-      KIV::uint8* v = vertex(head);
+      KIV::uint8* v = bytes + static_cast<size_t>(head) * layout.GetStride();  // head < n here
       layout.SetPosition(v, p.position);
       layout.SetColour(v, p.colour);
       layout.SetNormal(v, p.normal);
       layout.SetTangent(v, p.tangent);
       layout.SetTexCoord(v, p.texCoord[0], p.texCoord[1]);
       std::memcpy(last, p.position, sizeof last);
-      head = (head + 1) % n;
+      head = head + 1 < n ? head + 1 : 0;
       read = NextStagingSlot(read);
     }
     m_uiRead[list] = read;
