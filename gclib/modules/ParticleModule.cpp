@@ -670,10 +670,10 @@ void ParticleModule::UpdateRow(VechicleContainer& row, int index) {
       const float before = group.Count() > 0 ? group.emitters[0]->GetEmissionRate() : 0.0f;
       // A ground that reports no hardness counts as hard.
       group.SetEmission(g * speed, g * skidAmount, 1.0f, wheel.m_fSurfaceValue > 0.0f ? wheel.m_fSurfaceValue : 1.0f);
-      // Only an emitter with a rate emits in the next step, the only use of its place: the idle ones
-      // keep theirs until they emit again, placed then at the contact of that frame.
+      // Only an emitter that can emit in the next step uses its place: the idle ones keep theirs until
+      // they emit again, placed then at the contact of that frame.
       for (int i = 0; i < group.Count(); ++i) {
-        if (!(group.emitters[i]->GetEmissionRate() > 0.0f)) continue;
+        if (!group.emitters[i]->CanEmit()) continue;
         KIV::GMatrix placed;
         group.baseMatrices[i].Multiply(placed, frame);
         group.emitters[i]->SetLocalMatrix(&placed.m[0][0]);

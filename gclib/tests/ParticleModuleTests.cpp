@@ -418,11 +418,13 @@ TEST_F(ParticleModuleTest, DirtThatStoppedInTheAirComesBackAtTheLandingContact) 
   module->Update(0.0f, 0.1f);
   const KIV::Particle::Emitter& rearDirt = *WheelGroup(0, "RearWheel", "SOFT_GROUND").emitters[0];
   ASSERT_GT(rearDirt.GetEmissionRate(), 0.0f);
+  const float takeOff = rearDirt.GetLocalMatrix()[12];
   wheel.m_bOnGround = false;
   for (const float x : {3.0f, 5.0f}) {
     rear.m_ContactPosition[0] = x;
     module->Update(0.0f, 0.1f);
     ASSERT_EQ(rearDirt.GetEmissionRate(), 0.0f) << "in the air at " << x;
+    EXPECT_FLOAT_EQ(rearDirt.GetLocalMatrix()[12], takeOff) << "in the air at " << x;
   }
   wheel.m_bOnGround = true;
   rear.m_ContactPosition[0] = 7.0f;

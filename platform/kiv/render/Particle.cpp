@@ -143,7 +143,7 @@ void CParticleSystem::StepEmitters(float timeStep) {
   size_t total = 0;  // the particles shown: every emitter's after its emission
   for (Emitter* e : m_emitters) {
     // Emit: rate x step, the fraction carried.
-    const float rate = std::isfinite(e->m_rate) && e->m_rate > 0.0f ? e->m_rate : 0.0f;
+    const float rate = e->CanEmit() ? e->m_rate : 0.0f;
     // An idle emitter, with no rate, less than a particle carried and none alive, has nothing to emit
     // or step: its carry would only add a zero (it is never -0, nor here a NaN).
     if (rate == 0.0f && e->m_carry < 1.0f && e->m_lifetimes.empty()) continue;

@@ -19,6 +19,7 @@
 // that name; "Spread" (default 0) is a non-negative real, "Velocity" three reals and "Size" two
 // non-negative reals; "RatioProperty" and "SpeedProperty" ("1") give it the two driven properties. A
 // file that breaks these rules is refused as a whole.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,9 @@ class KIV_API Emitter : public CObject3d {
     m_spread = spread;
   }
   float GetEmissionRate() const { return m_rate; }
+  // Whether a step can emit: only with a finite positive rate, since a step leaves its emitter less
+  // than one particle carried (m_carry < 1) for the next.
+  bool CanEmit() const { return std::isfinite(m_rate) && m_rate > 0.0f; }
   void SetEmissionRateSpread(float spread) { m_spread = spread; }
   float GetEmissionRateSpread() const { return m_spread; }
   // The parameters it was built with.
