@@ -149,10 +149,10 @@ void CParticleSystem::StepEmitters(float timeStep) {
     if (rate == 0.0f && e->m_carry < 1.0f && e->m_lifetimes.empty()) continue;
     e->m_carry += rate * timeStep;
     if (!(e->m_carry < 1.0e7f)) e->m_carry = 0.0f;
-    // The emitter's place is only needed by what it emits: most emitters, idle or in a full system,
-    // emit nothing this step.
+    // The emitter's place is only needed by what it emits, and it emits exactly when a whole particle
+    // is carried into a system with room: most emitters, idle or in a full system, emit nothing.
     float world[16];
-    bool placed = false;
+    if (e->m_carry >= 1.0f && alive < m_budget) e->ComputeWorldMatrix(world);
     while (e->m_carry >= 1.0f) {
       e->m_carry -= 1.0f;
       // A full system drops the rest of this step's particles (not one by one: a huge rate would
@@ -160,10 +160,6 @@ void CParticleSystem::StepEmitters(float timeStep) {
       if (alive >= m_budget) {
         e->m_carry = std::fmod(e->m_carry, 1.0f);
         break;
-      }
-      if (!placed) {
-        e->ComputeWorldMatrix(world);
-        placed = true;
       }
       ++alive;
       ++e->m_emittedTotal;
