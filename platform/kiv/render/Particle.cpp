@@ -190,13 +190,14 @@ void CParticleSystem::StepEmitters(float timeStep) {
   float* shownAges = m_ages.data();
   size_t shown = 0;
   for (const Emitter* e : m_emitters) {
-    const float* source = e->m_positions.data();
     const size_t n = e->m_lifetimes.size();
+    if (n == 0) continue;  // shows nothing; past here shown < total, so total - 1 - shown cannot wrap
+    const float* source = e->m_positions.data();
     size_t i = 0;
 #ifdef KIV_ROW_PRODUCT_SSE
     // A whole row each: its fourth lane lands on the next particle's x, written right after. The last
     // particle shown has no next one and takes the plain copy.
-    const size_t rows = std::min(n, total - 1 - shown);  // n > 0 leaves shown < total
+    const size_t rows = std::min(n, total - 1 - shown);
     for (; i < rows; ++i, ++shown, source += 4) {
       _mm_storeu_ps(&shownPositions[3 * shown], _mm_loadu_ps(source));
       shownAges[shown] = source[3];
