@@ -256,6 +256,48 @@ TEST(SkidTrail, ReferenceObjectMaterialIsTakenFromTheItemList) {
   object->Release();
 }
 
+// A full staging buffer holds three times a two-segment ring: the flush wraps it, staged point i going
+// to (head + i) % n and the strip closed at the new head, as a per-point modulo would place them.
+TEST(SkidTrail, AFlushOfMoreStagedPointsThanTheRingHoldsWrapsItPointByPoint) {
+  TestSource source;
+  SkidTrail trail;
+  SkidTrail::Config config;
+  config.segments = 2;
+  ASSERT_TRUE(trail.Setup(&source, nullptr, config));
+  AddPair(trail, 100.0f);  // both lists write it, leaving their heads past it
+  for (int sync = 0; sync < 2; ++sync) {
+    trail.Flush();
+    trail.Commit();
+  }
+  for (int i = 0; i < 12; ++i) AddPair(trail, static_cast<float>(i));
+  const int list = trail.GetCurrentList();
+  const KIV::uint32 staged = SkidTrail::kStagingSize;
+  ASSERT_EQ(trail.GetStagedCount(list), staged);
+  const KIV::uint32 n = trail.GetVertexCount();
+  ASSERT_EQ(n, 8u);
+  const KIV::uint32 start = trail.GetVertexHead(list);
+  ASSERT_NE(start, 0u);  // the wrap starts mid-ring
+
+  float expected[8][3];
+  for (KIV::uint32 i = 0; i < staged; ++i) {
+    const float point[3] = {static_cast<float>(i / 2), 0.0f, i % 2 == 0 ? 1.0f : -1.0f};
+    std::memcpy(expected[(start + i) % n], point, sizeof point);
+  }
+  const KIV::uint32 head = (start + staged) % n;
+  const float last[3] = {11.0f, 0.0f, -1.0f};
+  float ahead[3];
+  std::memcpy(ahead, expected[(head + 5) % n], sizeof ahead);
+  for (KIV::uint32 k = 0; k < 4; ++k) std::memcpy(expected[(head + k) % n], k < 2 ? last : ahead, sizeof last);
+
+  trail.Flush();
+  EXPECT_EQ(trail.GetVertexHead(list), head);
+  for (KIV::uint32 v = 0; v < n; ++v) {
+    float p[3];
+    Position(Buffer(trail, list), static_cast<int>(v), p);
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(p[c], expected[v][c]) << "vertex " << v << " axis " << c;
+  }
+}
+
 TEST(SkidTrail, TrailWithoutSetupIgnoresPointsAndSynchronisation) {
   SkidTrail trail;
   AddPair(trail, 1.0f);

@@ -204,7 +204,8 @@ void SkidTrail::Flush() {
   auto* bytes = static_cast<KIV::uint8*>(buffer->LockData(2));
   if (bytes == nullptr) return;
   const VertexLayout layout(buffer);
-  auto vertex = [&](KIV::uint32 index) { return bytes + static_cast<size_t>(index % n) * layout.GetStride(); };
+  auto slot = [&](KIV::uint32 index) { return bytes + static_cast<size_t>(index) * layout.GetStride(); };  // index < n
+  auto vertex = [&](KIV::uint32 index) { return slot(index % n); };
 
   KIV::uint32 head = m_uiHead[list] % n;
   if (m_uiRewind[list] != 0) {
@@ -224,7 +225,7 @@ void SkidTrail::Flush() {
     KIV::uint32 read = m_uiRead[list];
     for (KIV::uint32 i = 0; i < m_uiStaged[list]; ++i) {
       const StagedPoint& p = m_Staging[read];
-      KIV::uint8* v = bytes + static_cast<size_t>(head) * layout.GetStride();  // head < n here
+      KIV::uint8* v = slot(head);
       layout.SetPosition(v, p.position);
       layout.SetColour(v, p.colour);
       layout.SetNormal(v, p.normal);
