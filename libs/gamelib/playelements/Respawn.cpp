@@ -223,20 +223,20 @@ void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
     RespawnByRider();
     m_bRespawnCollision = false;
   }
-  if (config.EnableManualRespawn) UpdateManual();
-  if (config.EnableAutoRespawn && !m_bSeveralFinishLines) UpdateAutomatic(dt);
-  if (config.EnableFallRespawn) UpdateFall();
-  if (config.EnableUpsideDownRespawn) UpdateUpsideDown();
-  if (config.EnableAfterRespawnCheck) UpdateAfterRespawnCheck(vehicles, count);
-  if (config.EnableRespawnBorders) UpdateRespawnBorders();
+  // The rules share the parameters looked up once for the step.
+  if (config.EnableManualRespawn) UpdateManual(config);
+  if (config.EnableAutoRespawn && !m_bSeveralFinishLines) UpdateAutomatic(config, dt);
+  if (config.EnableFallRespawn) UpdateFall(config);
+  if (config.EnableUpsideDownRespawn) UpdateUpsideDown(config);
+  if (config.EnableAfterRespawnCheck) UpdateAfterRespawnCheck(config, vehicles, count);
+  if (config.EnableRespawnBorders) UpdateRespawnBorders(config);
   m_vLastPosition = m_pVehicle->m_reference.m_position;
   m_fLastSpeed = m_pVehicle->m_fSpeed;
   m_fLastFromFinish = m_pPlayComponent->DistanceFromFinishLine;
   m_fLastRaceTime = m_pPlayComponent->RaceTime;
 }
 
-void Respawn::UpdateManual() {
-  const Params& config = Config();
+void Respawn::UpdateManual(const Params& config) {
   Physics::Vehicle::Input& input = m_pVehicle->m_sInput;
   // The race's phase can only clear a press: without one there is nothing to ask it.
   if (const CAbsRace* race = input.bRespawn != 0 ? GetCurrentRace() : nullptr) {
@@ -290,8 +290,7 @@ void Respawn::UpdateManual() {
   m_bFastForwardFirst = false;
 }
 
-void Respawn::UpdateAutomatic(float dt) {
-  const Params& config = Config();
+void Respawn::UpdateAutomatic(const Params& config, float dt) {
   if (m_pPlayComponent->IsOutsideTrackEdges(-kOutOfBoundsDistance)) {
     MarkCause("off the track");
     RespawnByRider();
@@ -318,12 +317,11 @@ void Respawn::UpdateAutomatic(float dt) {
   }
 }
 
-void Respawn::UpdateFall() {
+void Respawn::UpdateFall(const Params& config) {
   if (m_pVehicle->Rider == nullptr) return;
   m_iAfterFallStepCounter = IsRiderFallen() ? CountUp(m_iAfterFallStepCounter) : 0;
   const float step = PlayElementAI::GetStepLength(m_pAIComponent);
   if (!(step > 0.0f)) return;
-  const Params& config = Config();
   const CVehicleCfg* cfg = m_pVehicle->GetConfig();
   const bool computer = cfg != nullptr && cfg->IsAI();
   const float limit = computer ? config.RespawnWaitTimeAI : config.RespawnWaitTime;
@@ -336,8 +334,8 @@ void Respawn::UpdateFall() {
   }
 }
 
-void Respawn::UpdateUpsideDown() {
-  if (!PlayElementAI::IsBlockedLongerThan(m_pAIComponent, Config().RespawnUpsideDown)) return;
+void Respawn::UpdateUpsideDown(const Params& config) {
+  if (!PlayElementAI::IsBlockedLongerThan(m_pAIComponent, config.RespawnUpsideDown)) return;
   PlayElementAI::ClearBlockedCounter(m_pAIComponent);
   // Only a blocked vehicle is measured: the tilt and the wheels off the ground decide nothing else.
   const KIV::GVector3& up = m_pVehicle->m_reference.GetAxis(1);
@@ -348,7 +346,7 @@ void Respawn::UpdateUpsideDown() {
   for (KIV::uint32 i = 0; i < m_pVehicle->GetNumWheels(); ++i) airborne += m_pVehicle->GetWheel(i)->m_bOnGround ? 0 : 1;
   if (std::fabs(tilt) > kUpsideDownDegrees && airborne >= 2) {
     MarkCause("upside down");
-    RequestRespawn(Config().RespawnDisplacement);
+    RequestRespawn(config.RespawnDisplacement);
   }
 }
 
@@ -378,23 +376,23 @@ bool Respawn::IsAnyBodyNear(CZL_BaseVehicle* const* vehicles, int count) const {
   return false;
 }
 
-void Respawn::UpdateAfterRespawnCheck(CZL_BaseVehicle* const* vehicles, int count) {
+void Respawn::UpdateAfterRespawnCheck(const Params& config, CZL_BaseVehicle* const* vehicles, int count) {
   if (!m_bAfterRespawnCheck) return;
   m_iAfterRespawnCheckSteps = CountUp(m_iAfterRespawnCheckSteps);
   // Without an AI step the check tests from its first update.
   const float step = PlayElementAI::GetStepLength(m_pAIComponent);
-  if (step > 0.0f && !(float(m_iAfterRespawnCheckSteps) > Config().CollisionCheckTime / step)) return;
+  if (step > 0.0f && !(float(m_iAfterRespawnCheckSteps) > config.CollisionCheckTime / step)) return;
   if (vehicles != nullptr && IsAnyBodyNear(vehicles, count)) return;
   if (!IsBlackFlagRaised()) m_pVehicle->SetCollisionsBetweenVehicles(AllowVehicleCollision());
   m_bAfterRespawnCheck = false;
   m_iAfterRespawnCheckSteps = 0;
 }
 
-void Respawn::UpdateRespawnBorders() {
+void Respawn::UpdateRespawnBorders(const Params& config) {
   float right = 0.0f;
   float left = 0.0f;
   if (!m_pPlayComponent->ComputeMargins(m_pVehicle->m_reference.m_position, true, right, left)) return;
-  const float delta = Config().RespawnBordersDelta;
+  const float delta = config.RespawnBordersDelta;
   if (left < delta || right < delta) {
     MarkCause("past a respawn border");
     RespawnByRider();

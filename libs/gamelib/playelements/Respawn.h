@@ -94,14 +94,14 @@ class Respawn : public PlayElement, public Physics::VehicleCollisionsObserver, p
   void Notify(int code) const;
   bool AllowVehicleCollision() const;
   bool IsBlackFlagRaised() const;
-  void UpdateManual();
-  void UpdateAutomatic(float dt);
-  void UpdateFall();
-  void UpdateUpsideDown();
-  void UpdateAfterRespawnCheck(CZL_BaseVehicle* const* vehicles, int count);
+  void UpdateManual(const Params& config);
+  void UpdateAutomatic(const Params& config, float dt);
+  void UpdateFall(const Params& config);
+  void UpdateUpsideDown(const Params& config);
+  void UpdateAfterRespawnCheck(const Params& config, CZL_BaseVehicle* const* vehicles, int count);
   // Another colliding vehicle within the check distance whose body is about to touch this one's.
   bool IsAnyBodyNear(CZL_BaseVehicle* const* vehicles, int count) const;
-  void UpdateRespawnBorders();
+  void UpdateRespawnBorders(const Params& config);
 
   float m_fSlowSinceTime = -1.0f;
   bool m_bFastForwardNotified = false;
