@@ -733,8 +733,9 @@ float CZL_AIComponent::GetTargetSpeed(float lookAheadTime, bool withModifiers) c
                                                                          : params->SpeedReduction;
   float difficulty = 1.0f;
   const int level = DifficultyLevel();
-  if (!IsHumanDriven() && level >= 0 && AIConfig::GetInstance() != nullptr) {
-    if (const AIDifficultyModifiers* entry = AIConfig::GetInstance()->GetDifficulty(level)) {
+  const AIConfig* config = !IsHumanDriven() && level >= 0 ? AIConfig::GetInstance() : nullptr;
+  if (config != nullptr) {
+    if (const AIDifficultyModifiers* entry = config->GetDifficulty(level)) {
       difficulty = entry->RacePerformanceModifier;
     }
   }

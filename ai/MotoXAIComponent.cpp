@@ -208,6 +208,11 @@ float MotoXAIComponent::ClearanceRight() const {
   return play != nullptr ? play->GetRightMargin() : 0.0f;
 }
 
+float MotoXAIComponent::NarrowerClearance() const {
+  const CZL_PlayComponent* play = GetPlay();
+  return play != nullptr ? std::min(play->GetLeftMargin(), play->GetRightMargin()) : 0.0f;
+}
+
 float MotoXAIComponent::LateralPosition() const {
   const CZL_PlayComponent* play = GetPlay();
   return play != nullptr ? play->SideDistanceFromSpline : 0.0f;
@@ -481,7 +486,7 @@ KIV::int8 MotoXAIComponent::ComputeSteer(const CZL_SplineInfo* target, float sid
   if (!AreAllWheelsOffGround() && m_bHasNextJump) {
     const float d = m_fNextJumpDistance;
     const float w = d > t->JumpMaxDistance ? 0.0f : MotoXRamp(d, 0.0f, t->JumpMaxDistance);
-    const float b = MotoXRamp(std::min(ClearanceLeft(), ClearanceRight()), t->JumpDistBorderMin, t->JumpDistBorderMax);
+    const float b = MotoXRamp(NarrowerClearance(), t->JumpDistBorderMin, t->JumpDistBorderMax);
     const float weight = d > t->JumpMaxDistance ? 0.0f : b * (1.0f - w);
     const float error = m_fNextJumpOrientationError;
     if (!(weight <= 0.0f && std::fabs(error) < 1e-10f)) {

@@ -161,6 +161,8 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   const TrelmoNewParams* Trelmo() const;
   float ClearanceLeft() const;
   float ClearanceRight() const;
+  // The smaller of the two, from one lookup of the play component.
+  float NarrowerClearance() const;
   float LateralPosition() const;
   float HalfWidth() const { return m_vBoxSize.x * 0.5f; }
   void DrawTargetWait();
