@@ -1184,11 +1184,21 @@ bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_
   if (!(t > 0.0f)) return false;
   float c = params.Aggressiveness * other.m_fSpeed;
   if (m_pDriverSkills != nullptr) c *= m_pDriverSkills->Aggressivity;
+  const float closing = own->m_fSpeed - c;
+  auto stoppingTime = [&](float share) {
+    return closing / std::max(m_fDecelerationCapacity * share, 0.0001f) + params.SaveguardTime;
+  };
   // Leaned, the brakes get only the grip the corner leaves: the rider judges his stopping by that, so
   // he sees the obstacle soon enough to go round it.
-  if (!brakeShare) brakeShare = std::clamp(BrakeShareLeftByLean(*own), kMinBrakeShare, 1.0f);
-  const float capacity = std::max(m_fDecelerationCapacity * *brakeShare, 0.0001f);
-  return (own->m_fSpeed - c) / capacity + params.SaveguardTime > t;
+  if (!brakeShare) {
+    // While the lean is a number the share lies in [kMinBrakeShare, 1], and the stopping time is
+    // longest at one end (the least share, or the whole one when the aggression leaves the closing
+    // speed below zero): a bike reached after that longest time needs no look at the tyres.
+    const bool bounded = m_fDecelerationCapacity > 0.0f && !std::isnan(own->m_reference.GetAxis(0).y);
+    if (bounded && !(stoppingTime(closing >= 0.0f ? kMinBrakeShare : 1.0f) > t)) return false;
+    brakeShare = std::clamp(BrakeShareLeftByLean(*own), kMinBrakeShare, 1.0f);
+  }
+  return stoppingTime(*brakeShare) > t;
 }
 
 float CZL_AIComponent::BrakeShareLeftByLean(const CZL_PhysicsComponent& physics) {

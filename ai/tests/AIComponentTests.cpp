@@ -1478,27 +1478,34 @@ TEST_F(MotoXTest, RightAfterTheStartTheRiderSteersAwayFromAndBrakesForARiderAbou
   m_vehicle.m_poPlayComponent = nullptr;
 }
 
-// A leaned rider brakes with only the grip his corner leaves, so he must see a standing bike ahead
-// from further off than an upright one: at the farthest gap where the upright rider still rides on,
-// the leaned one (tan(lean) 0.5 of grip 1: half his braking) already takes it for one to avoid.
-TEST_F(MotoXTest, ALeanedRiderTakesAStandingBikeForOneToAvoidFromFurtherOff) {
-  MakeSpline("AIGuidanceSpline", 40, 20.0f);
-  m_params->AICollisionParams.CollisionWidth = 2.0f;
-  CZL_PlayComponent play;
-  play.SetOwner(&m_vehicle);
-  m_vehicle.m_poPlayComponent = &play;
-  KIV::CGrowableArray<CZL_SampledSpline*> lines;
-  lines.PushBack(m_splines[0].get());
-  play.SetupSplines(lines, nullptr, 2, {0.0f, 0.0f, 0.0f}, nullptr);
-  InitMoto();
-  CZL_PhysicsComponent other(CObjectId("TB"), false);
-  other.Index = 1;
-  other.m_uiFlags = CZL_PhysicsComponent::kFlagAI;
-  m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
-  CZL_PhysicsComponent* field[] = {m_physics, &other};
-  m_moto.SetVehicles(field, 2, 0);
-  play.DistanceFromFinishLine = 300.0f;
-  auto reacts = [&](float gap, float tanLean) {
+// A rider on a line with one other bike straight ahead of him at a chosen gap, both riding along it.
+class MotoXAvoidTest : public MotoXTest {
+ protected:
+  void SetUp() override {
+    MotoXTest::SetUp();
+    MakeSpline("AIGuidanceSpline", 40, 20.0f);
+    m_params->AICollisionParams.CollisionWidth = 2.0f;
+    m_play.SetOwner(&m_vehicle);
+    m_vehicle.m_poPlayComponent = &m_play;
+    KIV::CGrowableArray<CZL_SampledSpline*> lines;
+    lines.PushBack(m_splines[0].get());
+    m_play.SetupSplines(lines, nullptr, 2, {0.0f, 0.0f, 0.0f}, nullptr);
+    InitMoto();
+    m_other.Index = 1;
+    m_other.m_uiFlags = CZL_PhysicsComponent::kFlagAI;
+    m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+    m_field[0] = m_physics;
+    m_field[1] = &m_other;
+    m_moto.SetVehicles(m_field, 2, 0);
+    m_play.DistanceFromFinishLine = 300.0f;
+  }
+  void TearDown() override {
+    m_vehicle.m_poPlayComponent = nullptr;
+    MotoXTest::TearDown();
+  }
+  // Whether the rider at 20 m/s, leaned by tan(lean), takes the other bike riding at otherSpeed gap
+  // metres ahead for one to avoid.
+  bool Reacts(float gap, float tanLean, float otherSpeed = 0.0f) {
     m_physics->PlaceAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, -1);
     const float lean = std::atan(tanLean);
     m_physics->m_reference.m_pose.m[0][0] = std::cos(lean);
@@ -1506,20 +1513,51 @@ TEST_F(MotoXTest, ALeanedRiderTakesAStandingBikeForOneToAvoidFromFurtherOff) {
     m_physics->m_reference.m_pose.m[0][2] = 0.0f;
     m_physics->m_fSpeed = 20.0f;
     m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 20.0f};
-    other.PlaceAt({0.0f, 0.0f, gap}, {0.0f, 0.0f, 1.0f}, -1);
-    play.UpdateGap(1, 300.0f - gap);
-    return m_moto.FindVehicleToAvoid() == &other;
-  };
-  ASSERT_TRUE(reacts(5.0f, 0.0f)) << "a bike five metres ahead is one to avoid";
-  float farthest = 0.0f;
-  for (float gap = 5.0f; gap < 200.0f && reacts(gap, 0.0f); gap += 0.5f) farthest = gap;
+    m_other.PlaceAt({0.0f, 0.0f, gap}, {0.0f, 0.0f, 1.0f}, -1);
+    m_other.m_fSpeed = otherSpeed;
+    m_other.m_reference.m_linearVelocity = {0.0f, 0.0f, otherSpeed};
+    m_play.UpdateGap(1, 300.0f - gap);
+    return m_moto.FindVehicleToAvoid() == &m_other;
+  }
+  // The farthest gap, in half metres from five, at which he still reacts.
+  float FarthestReaction(float tanLean, float otherSpeed = 0.0f) {
+    float farthest = 0.0f;
+    for (float gap = 5.0f; gap < 200.0f && Reacts(gap, tanLean, otherSpeed); gap += 0.5f) farthest = gap;
+    return farthest;
+  }
+  CZL_PlayComponent m_play;
+  CZL_PhysicsComponent m_other{CObjectId("TB"), false};
+  CZL_PhysicsComponent* m_field[2] = {};
+};
+
+// A leaned rider brakes with only the grip his corner leaves, so he must see a standing bike ahead
+// from further off than an upright one: at the farthest gap where the upright rider still rides on,
+// the leaned one (tan(lean) 0.5 of grip 1: half his braking) already takes it for one to avoid.
+TEST_F(MotoXAvoidTest, ALeanedRiderTakesAStandingBikeForOneToAvoidFromFurtherOff) {
+  ASSERT_TRUE(Reacts(5.0f, 0.0f)) << "a bike five metres ahead is one to avoid";
+  const float farthest = FarthestReaction(0.0f);
   ASSERT_LT(farthest, 150.0f) << "an upright rider ignores a bike far ahead";
-  EXPECT_FALSE(reacts(farthest + 0.5f, 0.0f));
-  EXPECT_TRUE(reacts(farthest + 0.5f, 0.5f)) << "leaned, he reacts beyond " << farthest << " m";
-  EXPECT_TRUE(reacts(farthest + 0.5f, -0.5f)) << "leaned the other way too";
+  EXPECT_FALSE(Reacts(farthest + 0.5f, 0.0f));
+  EXPECT_TRUE(Reacts(farthest + 0.5f, 0.5f)) << "leaned, he reacts beyond " << farthest << " m";
+  EXPECT_TRUE(Reacts(farthest + 0.5f, -0.5f)) << "leaned the other way too";
   // Laid down flat he still counts on half his brakes: not every bike on the track is in his way.
-  EXPECT_FALSE(reacts(2.0f * farthest + 20.0f, 5.0f));
-  m_vehicle.m_poPlayComponent = nullptr;
+  EXPECT_FALSE(Reacts(2.0f * farthest + 20.0f, 5.0f));
+}
+
+// An aggression that counts the bike ahead as faster than the rider leaves him a margin of his
+// safeguard time less what his braking takes off it: leaned, with half his braking, the margin is
+// smaller, so he reacts only nearer than upright, and laid flat no further than that.
+TEST_F(MotoXAvoidTest, AboveTheClosingSpeedALeanedRiderReactsOnlyNearer) {
+  m_params->AICollisionParams.Aggressiveness = 2.0f;  // counts a bike at 15 m/s as one at 30
+  m_params->AICollisionParams.SaveguardTime = 10.0f;
+  m_params->AICollisionParams.LateralForecastSecs = 0.0f;
+  const float upright = FarthestReaction(0.0f, 15.0f);
+  const float leaned = FarthestReaction(0.5f, 15.0f);
+  ASSERT_GT(leaned, 0.0f) << "a bike just ahead is one to avoid, leaned or not";
+  EXPECT_LT(leaned, upright);
+  EXPECT_TRUE(Reacts(upright, 0.0f, 15.0f));
+  EXPECT_FALSE(Reacts(upright, 0.5f, 15.0f));
+  EXPECT_EQ(FarthestReaction(5.0f, 15.0f), leaned) << "the least share of his braking";
 }
 
 // Far ahead, and unless both riders are on a straight or the other is a slow human, the time to a
