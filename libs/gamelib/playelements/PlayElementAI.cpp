@@ -7,33 +7,31 @@ namespace PlayElementAI {
 
 using FlagAI::AsAI;
 
-namespace {
+float GetStepLength(const CZL_AIComponent* ai) { return ai != nullptr ? ai->GetDt() : 0.0f; }
 
-// The component's step length, 0 without one.
-float StepOf(const CZL_AIComponent* component) { return component != nullptr ? component->GetDt() : 0.0f; }
-
-}  // namespace
-
-float GetStepLength(GameObjectComponent* ai) { return StepOf(AsAI(ai)); }
+float GetStepLength(GameObjectComponent* ai) { return GetStepLength(AsAI(ai)); }
 
 KIV::uint32 GetBlockedCounter(GameObjectComponent* ai) {
   const CZL_AIComponent* component = AsAI(ai);
   return component != nullptr ? component->GetBlockedCounter() : 0;
 }
 
-bool IsBlockedLongerThan(GameObjectComponent* ai, float seconds) {
-  // GetStepLength and GetBlockedCounter with the component looked up once.
-  const CZL_AIComponent* component = AsAI(ai);
-  const float step = StepOf(component);
+bool IsBlockedLongerThan(const CZL_AIComponent* ai, float seconds) {
+  // GetStepLength and GetBlockedCounter of the one component.
+  const float step = GetStepLength(ai);
   if (!(step > 0.0f)) return false;
   const float steps = seconds / step;
   if (!(steps < 4294967295.0f)) return false;
-  return component->GetBlockedCounter() > KIV::uint32(steps > 0.0f ? steps : 0.0f);
+  return ai->GetBlockedCounter() > KIV::uint32(steps > 0.0f ? steps : 0.0f);
 }
 
-void ClearBlockedCounter(GameObjectComponent* ai) {
-  if (CZL_AIComponent* component = AsAI(ai)) component->ClearBlockedCounter();
+bool IsBlockedLongerThan(GameObjectComponent* ai, float seconds) { return IsBlockedLongerThan(AsAI(ai), seconds); }
+
+void ClearBlockedCounter(CZL_AIComponent* ai) {
+  if (ai != nullptr) ai->ClearBlockedCounter();
 }
+
+void ClearBlockedCounter(GameObjectComponent* ai) { ClearBlockedCounter(AsAI(ai)); }
 
 void RestartBlockedCheck(GameObjectComponent* ai) {
   if (CZL_AIComponent* component = AsAI(ai)) component->RestartBlockedCheck();

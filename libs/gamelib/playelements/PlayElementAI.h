@@ -6,6 +6,7 @@
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Types.h"
 
+class CZL_AIComponent;
 class CZL_SampledSpline;
 class GameObjectComponent;
 
@@ -17,6 +18,11 @@ KIV::uint32 GetBlockedCounter(GameObjectComponent* ai);
 // Blocked longer than seconds: the counter beyond the whole steps in seconds; never without a step.
 bool IsBlockedLongerThan(GameObjectComponent* ai, float seconds);
 void ClearBlockedCounter(GameObjectComponent* ai);
+// The same three of a component already found by FlagAI::AsAI (null: none), for a rule that asks
+// more than one of them in a step.
+float GetStepLength(const CZL_AIComponent* ai);
+bool IsBlockedLongerThan(const CZL_AIComponent* ai, float seconds);
+void ClearBlockedCounter(CZL_AIComponent* ai);
 // The blocked check starts a new window from the vehicle's new place.
 void RestartBlockedCheck(GameObjectComponent* ai);
 const CZL_SampledSpline* FindSpline(GameObjectComponent* ai, const CObjectId& id);

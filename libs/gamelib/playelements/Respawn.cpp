@@ -226,8 +226,10 @@ void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
   // The rules share the parameters looked up once for the step.
   if (config.EnableManualRespawn) UpdateManual(config);
   if (config.EnableAutoRespawn && !m_bSeveralFinishLines) UpdateAutomatic(config, dt);
-  if (config.EnableFallRespawn) UpdateFall(config);
-  if (config.EnableUpsideDownRespawn) UpdateUpsideDown(config);
+  // The fall and upside-down rules ask the AI component found once for both.
+  CZL_AIComponent* ai = config.EnableFallRespawn || config.EnableUpsideDownRespawn ? FlagAI::AsAI(m_pAIComponent) : nullptr;
+  if (config.EnableFallRespawn) UpdateFall(config, ai);
+  if (config.EnableUpsideDownRespawn) UpdateUpsideDown(config, ai);
   if (config.EnableAfterRespawnCheck) UpdateAfterRespawnCheck(config, vehicles, count);
   if (config.EnableRespawnBorders) UpdateRespawnBorders(config);
   m_vLastPosition = m_pVehicle->m_reference.m_position;
@@ -317,10 +319,10 @@ void Respawn::UpdateAutomatic(const Params& config, float dt) {
   }
 }
 
-void Respawn::UpdateFall(const Params& config) {
+void Respawn::UpdateFall(const Params& config, const CZL_AIComponent* ai) {
   if (m_pVehicle->Rider == nullptr) return;
   m_iAfterFallStepCounter = IsRiderFallen() ? CountUp(m_iAfterFallStepCounter) : 0;
-  const float step = PlayElementAI::GetStepLength(m_pAIComponent);
+  const float step = PlayElementAI::GetStepLength(ai);
   if (!(step > 0.0f)) return;
   const CVehicleCfg* cfg = m_pVehicle->GetConfig();
   const bool computer = cfg != nullptr && cfg->IsAI();
@@ -334,9 +336,9 @@ void Respawn::UpdateFall(const Params& config) {
   }
 }
 
-void Respawn::UpdateUpsideDown(const Params& config) {
-  if (!PlayElementAI::IsBlockedLongerThan(m_pAIComponent, config.RespawnUpsideDown)) return;
-  PlayElementAI::ClearBlockedCounter(m_pAIComponent);
+void Respawn::UpdateUpsideDown(const Params& config, CZL_AIComponent* ai) {
+  if (!PlayElementAI::IsBlockedLongerThan(ai, config.RespawnUpsideDown)) return;
+  PlayElementAI::ClearBlockedCounter(ai);
   // Only a blocked vehicle is measured: the tilt and the wheels off the ground decide nothing else.
   const KIV::GVector3& up = m_pVehicle->m_reference.GetAxis(1);
   const float length = up.Length();

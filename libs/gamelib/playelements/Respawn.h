@@ -11,6 +11,7 @@
 #include "physics/reflection/VehicleObservers.h"
 
 class CAbsRaceSettings;
+class CZL_AIComponent;
 
 class Respawn : public PlayElement, public Physics::VehicleCollisionsObserver, public Physics::VehicleRespawnObserver {
  public:
@@ -96,8 +97,8 @@ class Respawn : public PlayElement, public Physics::VehicleCollisionsObserver, p
   bool IsBlackFlagRaised() const;
   void UpdateManual(const Params& config);
   void UpdateAutomatic(const Params& config, float dt);
-  void UpdateFall(const Params& config);
-  void UpdateUpsideDown(const Params& config);
+  void UpdateFall(const Params& config, const CZL_AIComponent* ai);
+  void UpdateUpsideDown(const Params& config, CZL_AIComponent* ai);
   void UpdateAfterRespawnCheck(const Params& config, CZL_BaseVehicle* const* vehicles, int count);
   // Another colliding vehicle within the check distance whose body is about to touch this one's.
   bool IsAnyBodyNear(CZL_BaseVehicle* const* vehicles, int count) const;
