@@ -1191,11 +1191,10 @@ bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_
   // Leaned, the brakes get only the grip the corner leaves: the rider judges his stopping by that, so
   // he sees the obstacle soon enough to go round it.
   if (!brakeShare) {
-    // While the lean is a number the share lies in [kMinBrakeShare, 1], and the stopping time is
-    // longest at one end (the least share, or the whole one when the aggression leaves the closing
-    // speed below zero): a bike reached after that longest time needs no look at the tyres.
-    const bool bounded = m_fDecelerationCapacity > 0.0f && !std::isnan(own->m_reference.GetAxis(0).y);
-    if (bounded && !(stoppingTime(closing >= 0.0f ? kMinBrakeShare : 1.0f) > t)) return false;
+    // The share lies in [kMinBrakeShare, 1] and the stopping time is monotone in it, so it is longest
+    // at one end: the least share, or the whole one when the aggression leaves the closing speed
+    // below zero. A bike reached after that time needs no look at the tyres; a NaN answers no either way.
+    if (!(stoppingTime(closing >= 0.0f ? kMinBrakeShare : 1.0f) > t)) return false;
     brakeShare = std::clamp(BrakeShareLeftByLean(*own), kMinBrakeShare, 1.0f);
   }
   return stoppingTime(*brakeShare) > t;
