@@ -179,12 +179,13 @@ void CZL_PlayManager::ClearSplines() {
   m_iCheckPointNum = 0;
   // The racing line belongs to the freed set: the next one loaded is made its own.
   m_bAlreadyOptimizedSpline = false;
-  // The jumps and zones were measured along the old splines: a track without those markers has none,
-  // rather than the riders steering for the last track's jumps.
+  // The jumps, zones and hole-shot point were measured along the old splines: a track without those
+  // markers has none, rather than the riders steering for the last track's jumps.
   m_JumpLists.clear();
   m_AutodriveZones = AutodriveZoneList();
   m_ChangeZones = AutodriveZoneList();
   m_IgnorePaceNotesZones.Clear();
+  m_fHoleShotDistance = kNoHoleShotDistance;
   // One count for the whole process: a manager made again at the same address, or another one
   // loading into objects at a freed one's address, never hands out a stamp given before.
   static std::atomic<KIV::uint32> s_stamps{0};

@@ -166,7 +166,8 @@ class CZL_PlayManager : public CZL_GenericManager {
   bool m_bPlayHighlights = false;
   bool m_bAlreadyOptimizedSpline = false;
   KIV::int32 m_iNOfFinishLines = 1;
-  float m_fHoleShotDistance = 0.0f;  // from the end of the main spline
+  static constexpr float kNoHoleShotDistance = 0.0f;
+  float m_fHoleShotDistance = kNoHoleShotDistance;  // from the end of the main spline
 
  private:
   // The play component of each vehicle index below the standings' count, looked up once for a pass

@@ -526,23 +526,27 @@ TEST(PlayManagerZones, PaceNotesZonesArePairsOfDistancesToTheEndOnTheMainSpline)
   EXPECT_EQ(bare.GetIgnorePaceNotesZones().Count(), 0);
 }
 
-// The jumps and the zones were measured along the freed splines: a new track whose markers have no
-// such section has none of them.
+// The jumps, the zones and the hole-shot point were measured along the freed splines: a new track
+// whose markers have no such section has none of them.
 TEST(PlayManagerSplines, AReloadForgetsTheJumpsAndZonesOfTheOldSplines) {
   const std::string package = Package("AIGuidanceSpline", playtest::LinePoints(101, 10.0f), false);
   Field<> field(1, package);
   const MarkerSection pair = JumpPoints({{{-2, 0, 500}, {2, 0, 501}}});
+  const float neverLoadedHoleShot = CZL_PlayManager().GetHoleShotDistance();
   field.manager.BuildJumpLists(pair);
   field.manager.SetChangeZones(pair);
   field.manager.SetIgnorePaceNotesZones(JumpPoints({{{0, 0, 100}, {0, 0, 300}}}));
+  field.manager.SetHoleShotDistance(pair);
   ASSERT_NE(field.manager.FindMarkerList(CObjectId("AIGuidanceSpline")), nullptr);
   ASSERT_EQ(field.manager.GetChangeZones().GetZones().Count(), 1);
   ASSERT_EQ(field.manager.GetIgnorePaceNotesZones().Count(), 1);
+  ASSERT_NE(field.manager.GetHoleShotDistance(), neverLoadedHoleShot);
   ASSERT_TRUE(field.manager.LoadSplinesFromBuffer(package.data(), package.size()));
   EXPECT_EQ(field.manager.FindMarkerList(CObjectId("AIGuidanceSpline")), nullptr);
   EXPECT_EQ(field.manager.GetChangeZones().GetZones().Count(), 0);
   EXPECT_EQ(field.manager.GetIgnorePaceNotesZones().Count(), 0);
   EXPECT_FALSE(field.manager.IsInIgnorePaceNotesZone(800.0f));
+  EXPECT_EQ(field.manager.GetHoleShotDistance(), neverLoadedHoleShot);
   // The new track's markers are measured on the new samples.
   field.manager.BuildJumpLists(pair);
   const MarkerList* list = field.manager.FindMarkerList(CObjectId("AIGuidanceSpline"));
