@@ -280,35 +280,6 @@ TEST(PlayManagerCheckpoints, SectorsFromTheTrackDistancesSkippingUnmatchedOnes) 
   distances.Free();
 }
 
-// Reloaded splines free the samples the finish line and the checkpoints were found on: until the
-// new track's markers set them again there are none, and the start distances read no freed sample.
-TEST(PlayManagerCheckpoints, AReloadForgetsTheFinishLineAndCheckpointsOfTheOldSplines) {
-  Checkpoints record;
-  Checkpoints::TrackEntry entry;
-  FillCheckpoints(record, entry);
-  CAbsRaceSettings settings;
-  settings.Track = CObjectId("Track");
-  const std::string package = Package("AIGuidanceSpline", Square(), true);
-  Field<> field(1, package);
-  field.manager.SetFinishLine(field.manager.GetSpline(0)->Sample[10].Point, 0);
-  field.manager.SetupSplines(&settings);
-  ASSERT_NE(field.manager.GetFinishLine(0), nullptr);
-  ASSERT_EQ(field.manager.GetCheckpointCount(), 2);
-  field.manager.InitStartDistances();
-  const float lineBefore = field.Play(0).FinishLineDistanceFromEnd;
-  ASSERT_TRUE(field.manager.LoadSplinesFromBuffer(package.data(), package.size()));
-  EXPECT_EQ(field.manager.GetFinishLine(0), nullptr);
-  EXPECT_EQ(field.manager.GetVehicleFinishLine(0), nullptr);
-  EXPECT_EQ(field.manager.GetCheckpointCount(), 0);
-  EXPECT_EQ(field.manager.GetCheckpointSample(0), nullptr);
-  field.manager.InitStartDistances();
-  EXPECT_EQ(field.Play(0).FinishLineDistanceFromEnd, lineBefore);
-  EXPECT_EQ(field.Play(0).FirstCheckPoint, 255);
-  // The new track's line is found on the new samples.
-  field.manager.SetFinishLine(field.manager.GetSpline(0)->Sample[10].Point, 0);
-  EXPECT_EQ(field.manager.GetFinishLine(0), &field.manager.GetSpline(0)->Sample[10]);
-}
-
 // A track's finish-line section sets the count, then each line: a second, smaller section leaves
 // none of the first one's further lines readable.
 TEST(PlayManagerCheckpoints, ASmallerFinishLineSectionLeavesNoOldLine) {
@@ -526,24 +497,61 @@ TEST(PlayManagerZones, PaceNotesZonesArePairsOfDistancesToTheEndOnTheMainSpline)
   EXPECT_EQ(bare.GetIgnorePaceNotesZones().Count(), 0);
 }
 
+// ---- reloading the splines
+
+// Reloaded splines free the samples the finish line and the checkpoints were found on: until the
+// new track's markers set them again there are none, and the start distances read no freed sample.
+TEST(PlayManagerSplines, AReloadForgetsTheFinishLineAndCheckpointsOfTheOldSplines) {
+  Checkpoints record;
+  Checkpoints::TrackEntry entry;
+  FillCheckpoints(record, entry);
+  CAbsRaceSettings settings;
+  settings.Track = CObjectId("Track");
+  const std::string package = Package("AIGuidanceSpline", Square(), true);
+  Field<> field(1, package);
+  field.manager.SetFinishLine(field.manager.GetSpline(0)->Sample[10].Point, 0);
+  field.manager.SetupSplines(&settings);
+  ASSERT_NE(field.manager.GetFinishLine(0), nullptr);
+  ASSERT_EQ(field.manager.GetCheckpointCount(), 2);
+  field.manager.InitStartDistances();
+  const float lineBefore = field.Play(0).FinishLineDistanceFromEnd;
+  ASSERT_TRUE(field.manager.LoadSplinesFromBuffer(package.data(), package.size()));
+  EXPECT_EQ(field.manager.GetFinishLine(0), nullptr);
+  EXPECT_EQ(field.manager.GetVehicleFinishLine(0), nullptr);
+  EXPECT_EQ(field.manager.GetCheckpointCount(), 0);
+  EXPECT_EQ(field.manager.GetCheckpointSample(0), nullptr);
+  field.manager.InitStartDistances();
+  EXPECT_EQ(field.Play(0).FinishLineDistanceFromEnd, lineBefore);
+  EXPECT_EQ(field.Play(0).FirstCheckPoint, 255);
+  // The new track's line is found on the new samples.
+  field.manager.SetFinishLine(field.manager.GetSpline(0)->Sample[10].Point, 0);
+  EXPECT_EQ(field.manager.GetFinishLine(0), &field.manager.GetSpline(0)->Sample[10]);
+}
+
 // The jumps, the zones and the hole-shot point were measured along the freed splines: a new track
 // whose markers have no such section has none of them.
 TEST(PlayManagerSplines, AReloadForgetsTheJumpsAndZonesOfTheOldSplines) {
-  const std::string package = Package("AIGuidanceSpline", playtest::LinePoints(101, 10.0f), false);
+  const std::vector<V3> line = playtest::LinePoints(101, 10.0f);
+  const std::string package = trackmake::WriteSplinePackage(
+      {playtest::SplineRecord("AIGuidanceSpline", line, false), playtest::SplineRecord("AIPaddockSpline", line, false)}, {});
   Field<> field(1, package);
   const MarkerSection pair = JumpPoints({{{-2, 0, 500}, {2, 0, 501}}});
+  const MarkerSection zone = JumpPoints({{{0, 0, 100}, {0, 0, 300}}});
   const float neverLoadedHoleShot = CZL_PlayManager().GetHoleShotDistance();
   field.manager.BuildJumpLists(pair);
   field.manager.SetChangeZones(pair);
-  field.manager.SetIgnorePaceNotesZones(JumpPoints({{{0, 0, 100}, {0, 0, 300}}}));
+  field.manager.BuildAutodriveZones(zone);
+  field.manager.SetIgnorePaceNotesZones(zone);
   field.manager.SetHoleShotDistance(pair);
   ASSERT_NE(field.manager.FindMarkerList(CObjectId("AIGuidanceSpline")), nullptr);
   ASSERT_EQ(field.manager.GetChangeZones().GetZones().Count(), 1);
+  ASSERT_EQ(field.manager.GetAutodriveZones().GetZones().Count(), 1);
   ASSERT_EQ(field.manager.GetIgnorePaceNotesZones().Count(), 1);
   ASSERT_NE(field.manager.GetHoleShotDistance(), neverLoadedHoleShot);
   ASSERT_TRUE(field.manager.LoadSplinesFromBuffer(package.data(), package.size()));
   EXPECT_EQ(field.manager.FindMarkerList(CObjectId("AIGuidanceSpline")), nullptr);
   EXPECT_EQ(field.manager.GetChangeZones().GetZones().Count(), 0);
+  EXPECT_EQ(field.manager.GetAutodriveZones().GetZones().Count(), 0);
   EXPECT_EQ(field.manager.GetIgnorePaceNotesZones().Count(), 0);
   EXPECT_FALSE(field.manager.IsInIgnorePaceNotesZone(800.0f));
   EXPECT_EQ(field.manager.GetHoleShotDistance(), neverLoadedHoleShot);
