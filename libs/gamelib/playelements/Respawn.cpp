@@ -201,9 +201,9 @@ void Respawn::RequestRespawn(int displacement) {
   FlagAI::RequestRespawn(m_pAIComponent, m_pVehicle, nullptr, displacement);
 }
 
-void Respawn::RespawnByRider() {
+void Respawn::RespawnByRider(const Params& config) {
   if (IsHumanDriven()) {
-    RequestRespawn(Config().RespawnDisplacement);
+    RequestRespawn(config.RespawnDisplacement);
   } else if (m_pVehicle != nullptr) {
     m_pVehicle->RespawnVehicleOnSpline(true, 0, nullptr, nullptr);
   }
@@ -220,7 +220,7 @@ void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
     m_pVehicle->ArmRespawnPush(owner != nullptr ? owner->GetDamageComponent() : nullptr,
                                config.RespawnDamageMultiplier);
     MarkCause("respawn trigger");
-    RespawnByRider();
+    RespawnByRider(config);
     m_bRespawnCollision = false;
   }
   // The rules share the parameters looked up once for the step.
@@ -295,7 +295,7 @@ void Respawn::UpdateManual(const Params& config) {
 void Respawn::UpdateAutomatic(const Params& config, float dt) {
   if (m_pPlayComponent->IsOutsideTrackEdges(-kOutOfBoundsDistance)) {
     MarkCause("off the track");
-    RespawnByRider();
+    RespawnByRider(config);
     return;
   }
   bool inZone =
@@ -355,8 +355,8 @@ void Respawn::UpdateUpsideDown(const Params& config, CZL_AIComponent* ai) {
 // Every vehicle of the race is looked at, not only the neighbours in the standings: a lapped rider
 // re-placed on the same spot as this one lies far from it in the standings, and walking them both
 // turned solid inside each other.
-bool Respawn::IsAnyBodyNear(CZL_BaseVehicle* const* vehicles, int count) const {
-  const float reach = Config().CollisionCheckDistance;
+bool Respawn::IsAnyBodyNear(const Params& config, CZL_BaseVehicle* const* vehicles, int count) const {
+  const float reach = config.CollisionCheckDistance;
   const int self = VehicleIndex();
   const KIV::GVector3& here = m_pVehicle->m_reference.m_position;
   BodyBox own;
@@ -384,7 +384,7 @@ void Respawn::UpdateAfterRespawnCheck(const Params& config, CZL_BaseVehicle* con
   // Without an AI step the check tests from its first update.
   const float step = PlayElementAI::GetStepLength(m_pAIComponent);
   if (step > 0.0f && !(float(m_iAfterRespawnCheckSteps) > config.CollisionCheckTime / step)) return;
-  if (vehicles != nullptr && IsAnyBodyNear(vehicles, count)) return;
+  if (vehicles != nullptr && IsAnyBodyNear(config, vehicles, count)) return;
   if (!IsBlackFlagRaised()) m_pVehicle->SetCollisionsBetweenVehicles(AllowVehicleCollision());
   m_bAfterRespawnCheck = false;
   m_iAfterRespawnCheckSteps = 0;
@@ -397,7 +397,7 @@ void Respawn::UpdateRespawnBorders(const Params& config) {
   const float delta = config.RespawnBordersDelta;
   if (left < delta || right < delta) {
     MarkCause("past a respawn border");
-    RespawnByRider();
+    RespawnByRider(config);
   }
 }
 

@@ -90,7 +90,7 @@ class Respawn : public PlayElement, public Physics::VehicleCollisionsObserver, p
  private:
   const Params& Config() const { return ParamsAs<Params>(); }
   // Human-driven: the AI's respawn request; anyone else is re-placed at once.
-  void RespawnByRider();
+  void RespawnByRider(const Params& config);
   void RequestRespawn(int displacement);
   void Notify(int code) const;
   bool AllowVehicleCollision() const;
@@ -101,7 +101,7 @@ class Respawn : public PlayElement, public Physics::VehicleCollisionsObserver, p
   void UpdateUpsideDown(const Params& config, CZL_AIComponent* ai);
   void UpdateAfterRespawnCheck(const Params& config, CZL_BaseVehicle* const* vehicles, int count);
   // Another colliding vehicle within the check distance whose body is about to touch this one's.
-  bool IsAnyBodyNear(CZL_BaseVehicle* const* vehicles, int count) const;
+  bool IsAnyBodyNear(const Params& config, CZL_BaseVehicle* const* vehicles, int count) const;
   void UpdateRespawnBorders(const Params& config);
 
   float m_fSlowSinceTime = -1.0f;
