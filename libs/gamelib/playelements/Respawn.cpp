@@ -226,11 +226,12 @@ void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
   // The rules share the parameters looked up once for the step.
   if (config.EnableManualRespawn) UpdateManual(config);
   if (config.EnableAutoRespawn && !m_bSeveralFinishLines) UpdateAutomatic(config, dt);
-  // The fall and upside-down rules ask the AI component found once for both.
-  CZL_AIComponent* ai = config.EnableFallRespawn || config.EnableUpsideDownRespawn ? FlagAI::AsAI(m_pAIComponent) : nullptr;
+  // The fall, upside-down and after-respawn rules ask the AI component found once for all three.
+  const bool aiRules = config.EnableFallRespawn || config.EnableUpsideDownRespawn || config.EnableAfterRespawnCheck;
+  CZL_AIComponent* ai = aiRules ? FlagAI::AsAI(m_pAIComponent) : nullptr;
   if (config.EnableFallRespawn) UpdateFall(config, ai);
   if (config.EnableUpsideDownRespawn) UpdateUpsideDown(config, ai);
-  if (config.EnableAfterRespawnCheck) UpdateAfterRespawnCheck(config, vehicles, count);
+  if (config.EnableAfterRespawnCheck) UpdateAfterRespawnCheck(config, ai, vehicles, count);
   if (config.EnableRespawnBorders) UpdateRespawnBorders(config);
   m_vLastPosition = m_pVehicle->m_reference.m_position;
   m_fLastSpeed = m_pVehicle->m_fSpeed;
@@ -378,11 +379,12 @@ bool Respawn::IsAnyBodyNear(const Params& config, CZL_BaseVehicle* const* vehicl
   return false;
 }
 
-void Respawn::UpdateAfterRespawnCheck(const Params& config, CZL_BaseVehicle* const* vehicles, int count) {
+void Respawn::UpdateAfterRespawnCheck(const Params& config, const CZL_AIComponent* ai, CZL_BaseVehicle* const* vehicles,
+                                      int count) {
   if (!m_bAfterRespawnCheck) return;
   m_iAfterRespawnCheckSteps = CountUp(m_iAfterRespawnCheckSteps);
   // Without an AI step the check tests from its first update.
-  const float step = PlayElementAI::GetStepLength(m_pAIComponent);
+  const float step = PlayElementAI::GetStepLength(ai);
   if (step > 0.0f && !(float(m_iAfterRespawnCheckSteps) > config.CollisionCheckTime / step)) return;
   if (vehicles != nullptr && IsAnyBodyNear(config, vehicles, count)) return;
   if (!IsBlackFlagRaised()) m_pVehicle->SetCollisionsBetweenVehicles(AllowVehicleCollision());

@@ -99,7 +99,7 @@ class Respawn : public PlayElement, public Physics::VehicleCollisionsObserver, p
   void UpdateAutomatic(const Params& config, float dt);
   void UpdateFall(const Params& config, const CZL_AIComponent* ai);
   void UpdateUpsideDown(const Params& config, CZL_AIComponent* ai);
-  void UpdateAfterRespawnCheck(const Params& config, CZL_BaseVehicle* const* vehicles, int count);
+  void UpdateAfterRespawnCheck(const Params& config, const CZL_AIComponent* ai, CZL_BaseVehicle* const* vehicles, int count);
   // Another colliding vehicle within the check distance whose body is about to touch this one's.
   bool IsAnyBodyNear(const Params& config, CZL_BaseVehicle* const* vehicles, int count) const;
   void UpdateRespawnBorders(const Params& config);
