@@ -198,24 +198,26 @@ const TrelmoNewParams* MotoXAIComponent::Trelmo() const {
   return params != nullptr ? &params->TrelmoNewParams : nullptr;
 }
 
-float MotoXAIComponent::ClearanceLeft() const {
+template <class Read>
+float MotoXAIComponent::FromPlay(Read read) const {
   const CZL_PlayComponent* play = GetPlay();
-  return play != nullptr ? play->GetLeftMargin() : 0.0f;
+  return play != nullptr ? read(*play) : 0.0f;
+}
+
+float MotoXAIComponent::ClearanceLeft() const {
+  return FromPlay([](const CZL_PlayComponent& play) { return play.GetLeftMargin(); });
 }
 
 float MotoXAIComponent::ClearanceRight() const {
-  const CZL_PlayComponent* play = GetPlay();
-  return play != nullptr ? play->GetRightMargin() : 0.0f;
+  return FromPlay([](const CZL_PlayComponent& play) { return play.GetRightMargin(); });
 }
 
 float MotoXAIComponent::NarrowerClearance() const {
-  const CZL_PlayComponent* play = GetPlay();
-  return play != nullptr ? std::min(play->GetLeftMargin(), play->GetRightMargin()) : 0.0f;
+  return FromPlay([](const CZL_PlayComponent& play) { return std::min(play.GetLeftMargin(), play.GetRightMargin()); });
 }
 
 float MotoXAIComponent::LateralPosition() const {
-  const CZL_PlayComponent* play = GetPlay();
-  return play != nullptr ? play->SideDistanceFromSpline : 0.0f;
+  return FromPlay([](const CZL_PlayComponent& play) { return play.SideDistanceFromSpline; });
 }
 
 void MotoXAIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, int count,
