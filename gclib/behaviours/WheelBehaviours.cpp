@@ -148,7 +148,11 @@ void WheelBehaviour::CollectWheelParts() {
 
 void WheelBehaviour::Update(BehaviourInput* input) {
   WheelsBehaviourInterface::Update(input);
-  if (m_bWheelsChanged) CollectWheelParts();
+  // A removed object leaves its item and takes its controllers with it: the parts are found again.
+  if (m_bWheelsChanged || m_bItemsChanged) {
+    CollectWheelParts();
+    m_bItemsChanged = false;
+  }
   if (input == nullptr) return;
   if (m_bFirstUpdate) {
     m_bFirstUpdate = false;
@@ -202,7 +206,7 @@ bool WheelBikeBehaviour::MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dumm
   if (damper == nullptr || dummy == nullptr) return false;
   out.object = damper;
   out.target = dummy;
-  out.controller = GetOrCreateBufferController(damper);
+  out.controller.For(damper);
   out.rest = LocalMatrix(damper);
   out.restX = {out.rest.m[0][0], out.rest.m[0][1], out.rest.m[0][2]};
   // The target in the part's rest frame: (rest x parent world)^-1 x target world.
@@ -220,7 +224,9 @@ bool WheelBikeBehaviour::MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dumm
 }
 
 void WheelBikeBehaviour::StretchPart::Update(const BufferLock& held) {
-  if (object == nullptr || target == nullptr || controller == nullptr) return;
+  if (object == nullptr || target == nullptr) return;
+  BufferController* store = controller.For(object);
+  if (store == nullptr) return;
   // The target's walk up the rig usually passes the part's parent: its matrices are found once for both
   // worlds (a parent off it is walked on its own), the rows the same as each world's own walk gives.
   const WorldChain walk(held, target);
@@ -234,7 +240,7 @@ void WheelBikeBehaviour::StretchPart::Update(const BufferLock& held) {
   // Part and target at one point give no direction: the rest pose is kept.
   if (!(length > 0.0f) || !std::isfinite(length)) {
     current = rest;
-    StoreMatrix(held, controller, current);
+    StoreMatrix(held, store, current);
     return;
   }
   const KIV::GVector3 d{t.x / length, t.y / length, t.z / length};
@@ -254,7 +260,7 @@ void WheelBikeBehaviour::StretchPart::Update(const BufferLock& held) {
   KIV::GMatrix scaled;
   scale.Multiply(scaled, axes);
   scaled.Multiply(current, rest);
-  StoreMatrix(held, controller, current);
+  StoreMatrix(held, store, current);
 }
 
 void WheelBikeBehaviour::BuildRecords() {
@@ -268,7 +274,10 @@ void WheelBikeBehaviour::BuildRecords() {
     for (int i = 0; i < item->GetObjectCount(); ++i) {
       const GraphicItem::ObjectEntry& entry = item->GetObjectEntry(i);
       if (entry.object == nullptr) continue;
-      PartHandle part{entry.object, GetOrCreateBufferController(entry.object), LocalMatrix(entry.object)};
+      PartHandle part;
+      part.object = entry.object;
+      part.controller.For(entry.object);
+      part.rest = LocalMatrix(entry.object);
       bool steering = false, spinning = false, fork = false;
       for (KIV::uint64 tag : entry.tags) {
         steering = steering || tag == kHandle || tag == kRake;
@@ -292,23 +301,29 @@ void WheelBikeBehaviour::ApplyWheel(const BufferLock& held, const VehicleWheelIn
   for (const PartHandle& part : record.steering) {
     KIV::GMatrix m = wheel.m_SuspensionMatrix;
     SetTranslation(m, part.rest.m[3]);
-    StoreMatrix(held, part.controller, m);
+    StoreMatrix(held, part.controller.For(part.object), m);
   }
   if (!record.spinning.IsEmpty()) {
     const float c = std::cos(wheel.m_fRotationAngle), sn = std::sin(wheel.m_fRotationAngle);
-    for (const PartHandle& part : record.spinning) StoreMatrix(held, part.controller, AxleMatrixOf(c, sn, 1.0f, part.rest.m[3]));
+    for (const PartHandle& part : record.spinning) {
+      StoreMatrix(held, part.controller.For(part.object), AxleMatrixOf(c, sn, 1.0f, part.rest.m[3]));
+    }
   }
   for (StretchPart& stretch : record.stretch) stretch.Update(held);
   for (const PartHandle& part : record.fork) {
     KIV::GMatrix m = part.rest;
     SetTranslation(m, wheel.m_Hub);
-    StoreMatrix(held, part.controller, m);
+    StoreMatrix(held, part.controller.For(part.object), m);
   }
 }
 
 void WheelBikeBehaviour::Update(BehaviourInput* input) {
   WheelsBehaviourInterface::Update(input);
-  if (m_bWheelsChanged) BuildRecords();
+  // A removed object leaves its item (and may be freed): the records are made again from the items.
+  if (m_bWheelsChanged || m_bItemsChanged) {
+    BuildRecords();
+    m_bItemsChanged = false;
+  }
   if (!IsWheelVehicleInput(input)) return;
   if (IsCoarserThan(input->GetFinestLod(), kLodLimit)) return;
   auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;

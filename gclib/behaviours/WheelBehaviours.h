@@ -5,6 +5,7 @@
 // GCLib::WheelBikeBehaviour (bikes): the handlebar and rake follow the steering (the swing arm its
 // swing), the tyres spin, the fork slides with the hub and each damper stretches between its ends.
 #include "gclib/behaviours/WheelsBehaviour.h"
+#include "gclib/component/KeptBufferController.h"
 #include "genericlib/math/GMatrix.h"
 #include "kiv/core/GrowableArray.h"
 
@@ -58,9 +59,11 @@ class WheelBikeBehaviour : public WheelsBehaviourInterface {
   static constexpr KIV::uint32 kClassId = 0x56376FF6u;
   static constexpr KIV::uint32 kLodLimit = 3;
 
+  // The objects are the items' entries, kept until the items change; their controllers are kept
+  // counted, so one an object replaced or removed is never written through.
   struct PartHandle {
     KIV::CObject3d* object = nullptr;
-    BufferController* controller = nullptr;
+    KeptBufferController controller;
     KIV::GMatrix rest = KIV::GMatrix::IDENTITY;  // the local matrix at set-up
   };
 
@@ -68,7 +71,7 @@ class WheelBikeBehaviour : public WheelsBehaviourInterface {
   struct StretchPart {
     KIV::CObject3d* object = nullptr;
     KIV::CObject3d* target = nullptr;
-    BufferController* controller = nullptr;
+    KeptBufferController controller;
     KIV::GMatrix rest = KIV::GMatrix::IDENTITY;
     float restLength = 1.0f;
     KIV::GMatrix current = KIV::GMatrix::IDENTITY;

@@ -413,14 +413,15 @@ TEST(BlurWheelRangeTest, CarAndBikeBlurFollowTheirSpeedRanges) {
 class WheelBehaviourTest : public VehicleItemTest {
  protected:
   GCLib::GraphicBehaviourInterface* Behaviour(KIV::uint32 classId, std::vector<const char*> items,
-                                              std::vector<std::pair<const char*, const char*>> parameters = {}) {
+                                              std::vector<std::pair<const char*, const char*>> parameters = {},
+                                              const char* name = "B") {
     std::vector<KIV::uint64> ids;
     std::vector<const char*> values;
     for (auto& p : parameters) {
       ids.push_back(Id(p.first));
       values.push_back(p.second);
     }
-    GCLib::GraphicBehaviourInterface* b = component->AddBehaviour(classId, "B", ids.data(), values.data(), int(ids.size()));
+    GCLib::GraphicBehaviourInterface* b = component->AddBehaviour(classId, name, ids.data(), values.data(), int(ids.size()));
     for (const char* item : items) component->LinkBehaviourToGraphicItem(b->GetId(), Id(item));
     return b;
   }
@@ -568,6 +569,53 @@ TEST_F(WheelBehaviourTest, ABikeWheelListInAnotherOrderStillMovesEachTyreWithIts
   Sync();
   expectSpin(frontTyre, 0.7f, "front, listed second");
   expectSpin(rearTyre, 2.0f, "rear, listed first");
+}
+
+// The wheel behaviours keep their parts' objects and controllers between frames: an object removed
+// from the component (freed here, as it holds the only reference) must leave the parts before the next
+// store, and a controller the object replaced must not be written through (both caught by the address
+// sanitizer, and by the part counts and stored matrices).
+TEST_F(WheelBehaviourTest, WheelPartsFollowARemovedObjectAndAReplacedController) {
+  auto onlyHeldByComponent = [this](const char* name) {
+    KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>(name);
+    component->AddObject3d(object, name);
+    object->Release();
+    return object;
+  };
+  KIV::CObject3d* tyre = Object("Tyre");
+  onlyHeldByComponent("Bars");
+  Item("Front", GCLib::GraphicItem::kClassId, {{"Tyre", "TYRE", nullptr, 0}, {"Bars", "HANDLE", nullptr, 0}}, "WHEEL");
+  onlyHeldByComponent("CarTyre");
+  Item("FL", GCLib::GraphicItem::kClassId, {{"CarTyre", "TYRE", nullptr, 0}}, "WHEEL");
+  auto* bike = static_cast<GCLib::WheelBikeBehaviour*>(Behaviour(GCLib::WheelBikeBehaviour::kClassId, {"Front"}));
+  auto* car = static_cast<GCLib::WheelBehaviour*>(Behaviour(GCLib::WheelBehaviour::kClassId, {"FL"}, {}, "Car"));
+  ASSERT_TRUE(component->AttachBehaviours());
+  Wheel("Front").m_fRotationAngle = 0.4f;
+  // Each its own wheel list, so that neither collects again for a wheel count it has no item for.
+  GCLib::BehaviourInputVehicle carInput{1};
+  carInput.m_Wheels.PushBack(GCLib::VehicleWheelInput{});
+  carInput.m_Wheels[0].m_uiGraphicItemId = Id("FL");
+  bike->Update(&input);
+  car->Update(&carInput);
+  Sync();
+  ASSERT_EQ(bike->GetBikeWheelCount(), 1);
+  EXPECT_EQ(bike->GetBikeWheel(0).steering.Count(), 1);
+  ASSERT_EQ(car->GetWheelPartCount(), 1);
+  EXPECT_NE(car->GetWheelParts(0).tyre, nullptr);
+
+  ASSERT_TRUE(component->RemoveObject3d(Id("Bars")));
+  ASSERT_TRUE(component->RemoveObject3d(Id("CarTyre")));
+  ASSERT_TRUE(tyre->RemoveController(GCLib::BufferController::kClassId));
+  input.m_Wheels[0].m_fRotationAngle = 0.9f;
+  bike->Update(&input);
+  car->Update(&carInput);
+  Sync();
+  EXPECT_EQ(bike->GetBikeWheel(0).steering.Count(), 0) << "the removed handlebar is no longer a part";
+  EXPECT_EQ(car->GetWheelParts(0).tyre, nullptr) << "the removed tyre's controller is no longer kept";
+  ASSERT_NE(GCLib::GetBufferController(tyre), nullptr) << "the tyre got a controller again";
+  const float c = std::cos(0.9f), s = std::sin(0.9f);
+  const float spin[4][4] = {{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}};
+  ExpectMatrix(Local(tyre), spin, "the tyre spins through its new controller");
 }
 
 TEST_F(WheelBehaviourTest, SixVibratingBonesMoveOnlyTheFirstFourTheFourthByFourTimesTheFirst) {
