@@ -52,9 +52,15 @@ BufferController::~BufferController() = default;
 
 // ---- the manager ------------------------------------------------------------------------------------
 
-BufferControllersManager* BufferControllersManager::GetInstance() {
+std::atomic<BufferControllersManager*> BufferControllersManager::s_instance{nullptr};
+
+BufferControllersManager* BufferControllersManager::MakeInstance() {
   // Made once and kept for the program's life (the render side may still read it at exit).
-  static BufferControllersManager* instance = new BufferControllersManager();
+  static BufferControllersManager* const instance = [] {
+    auto* made = new BufferControllersManager();
+    s_instance.store(made, std::memory_order_release);
+    return made;
+  }();
   return instance;
 }
 

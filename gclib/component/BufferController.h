@@ -11,6 +11,7 @@
 // room (2048 matrices, 2048 levels and 2048 hidden flags per half, 128 palettes): a store beyond it
 // is refused, the hint stays "no slot" (kNoSlot), a drop counter rises and one line is logged per
 // period.
+#include <atomic>
 #include <mutex>
 
 #include "gamelibs/resources/ThreadCommandManager.h"
@@ -82,7 +83,11 @@ class alignas(128) BufferControllersManager {
     BufferControllersManager* m_pManager;
   };
 
-  static BufferControllersManager* GetInstance();
+  // Inline: asked for at every store, world lookup and lock of the frame.
+  static BufferControllersManager* GetInstance() {
+    BufferControllersManager* made = s_instance.load(std::memory_order_acquire);
+    return made != nullptr ? made : MakeInstance();
+  }
 
   // Once: a command queue registered with the thread manager, running the synchronisation command
   // as a persistent command. The second value is not used. False for a null thread manager or when
@@ -153,6 +158,9 @@ class alignas(128) BufferControllersManager {
   };
 
   BufferControllersManager() = default;
+  // The one manager, made at the first call (from any thread) and published in s_instance.
+  [[gnu::noinline]] static BufferControllersManager* MakeInstance();
+  static std::atomic<BufferControllersManager*> s_instance;
   // Counts the refused store (logging the first of the period) and answers kNoSlot.
   [[gnu::cold, gnu::noinline]] KIV::uint32 Refused(const char* table);
   // The next matrix slot for an object the hint does not lead to (its reference taken), kept out of
