@@ -119,33 +119,43 @@ KIV::GMatrix DriverIKBehaviour::LookAt(const GVector3& a, const GVector3& b, con
   return m;
 }
 
-bool DriverIKBehaviour::Attach(GraphicComponentInterface* component) {
-  if (!GraphicBehaviourInterface::Attach(component)) return false;
+int DriverIKBehaviour::FindBones() {
   GraphicItem* item = FindGraphicItem(KIV::Hash64(kItemName));
+  bool moved[kBoneCount] = {};
+  int count = 0;
   for (int b = 0; b < kBoneCount; ++b) {
-    m_pBones[b] = nullptr;
-    m_pControllers[b] = nullptr;
-    m_Rest[b] = KIV::GMatrix::IDENTITY;
-    if (item == nullptr) continue;
-    const KIV::uint64 id = KIV::Hash64(kBoneNames[b]);
-    KIV::CObject3d* found = item->FindObject3dById(id);
-    for (int i = 0; found == nullptr && i < item->GetObjectCount(); ++i) {
-      KIV::CObject3d* object = item->GetObject(i);
-      if (object != nullptr && object->GetNameId() == id) found = object;
+    KIV::CObject3d* found = nullptr;
+    if (item != nullptr) {
+      const KIV::uint64 id = KIV::Hash64(kBoneNames[b]);
+      found = item->FindObject3dById(id);
+      for (int i = 0; found == nullptr && i < item->GetObjectCount(); ++i) {
+        KIV::CObject3d* object = item->GetObject(i);
+        if (object != nullptr && object->GetNameId() == id) found = object;
+      }
     }
+    count += found != nullptr ? 1 : 0;
+    if (found == m_pBones[b]) continue;
+    moved[b] = true;
     m_pBones[b] = found;
-    if (found == nullptr) continue;
-    m_Rest[b] = LocalOf(found);
-    m_pControllers[b] = GetOrCreateBufferController(found);
+    m_Rest[b] = found != nullptr ? LocalOf(found) : KIV::GMatrix::IDENTITY;
+    m_Controllers[b].For(found);
   }
   for (ArmChain& chain : m_Chains) {
     const KIV::CObject3d* forearm = m_pBones[chain.bones[2]];
     const KIV::CObject3d* wrist = m_pBones[chain.bones[3]];
-    chain.upperLength = forearm != nullptr ? forearm->GetLocalMatrix()[12] : 0.0f;
-    chain.lowerLength = wrist != nullptr ? wrist->GetLocalMatrix()[12] : 0.0f;
+    if (moved[chain.bones[2]]) chain.upperLength = forearm != nullptr ? forearm->GetLocalMatrix()[12] : 0.0f;
+    if (moved[chain.bones[3]]) chain.lowerLength = wrist != nullptr ? wrist->GetLocalMatrix()[12] : 0.0f;
   }
-  int found = 0;
-  for (const KIV::CObject3d* bone : m_pBones) found += bone != nullptr ? 1 : 0;
+  m_bItemsChanged = false;
+  return count;
+}
+
+bool DriverIKBehaviour::Attach(GraphicComponentInterface* component) {
+  if (!GraphicBehaviourInterface::Attach(component)) return false;
+  // Every bone found anew, with its rest pose and lengths as the rig has them now.
+  for (KIV::CObject3d*& bone : m_pBones) bone = nullptr;
+  for (ArmChain& chain : m_Chains) chain.upperLength = chain.lowerLength = 0.0f;
+  const int found = FindBones();
   IkLog().Info("\"%s\": %d of %d objects, arms of %.2f and %.2f m reaching for %s and %s", kItemName, found, kBoneCount,
                m_Chains[0].upperLength, m_Chains[0].lowerLength, m_pBones[kRightHandle] != nullptr ? "the right grip" : "nothing",
                m_pBones[kLeftHandle] != nullptr ? "the left grip" : "nothing");
@@ -153,7 +163,7 @@ bool DriverIKBehaviour::Attach(GraphicComponentInterface* component) {
 }
 
 void DriverIKBehaviour::WriteLocal(const BufferLock& held, int bone, const KIV::GMatrix& local) {
-  if (m_pControllers[bone] != nullptr) StoreMatrix(held, m_pControllers[bone], local);
+  if (m_pBones[bone] != nullptr) StoreMatrix(held, m_Controllers[bone].For(m_pBones[bone]), local);
 }
 
 void DriverIKBehaviour::WriteRestPose(const BufferLock& held) {
@@ -226,6 +236,7 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
 }
 
 void DriverIKBehaviour::Update(BehaviourInput* input) {
+  if (m_bItemsChanged) FindBones();
   if (input == nullptr) return;
   const KIV::int32 lod = input->GetFinestLod();
   if (lod != -1 && lod > kFinestIkLod) return;

@@ -4,6 +4,7 @@
 // reaching for its grip object. Every frame starts from the rest pose taken at attach. The objects
 // are those of the rider's graphic item "DriverIK"; any may be missing, which leaves its step out.
 #include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/component/KeptBufferController.h"
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
 
@@ -61,9 +62,14 @@ class DriverIKBehaviour : public GraphicBehaviourInterface {
   void WriteRestPose(const BufferLock& held);
   void WriteLocal(const BufferLock& held, int bone, const KIV::GMatrix& local);
   void SolveArm(const BufferLock& held, const ArmChain& chain);
+  // The bones of the item: a bone that is no longer the same object takes the new one's rest pose,
+  // and a chain its lengths. Answers how many were found.
+  int FindBones();
 
+  // The item's objects, found again once the items have changed (a removed object may be freed); the
+  // controllers are kept counted, so one a bone replaced or removed is never written through.
   KIV::CObject3d* m_pBones[kBoneCount] = {};
-  BufferController* m_pControllers[kBoneCount] = {};
+  KeptBufferController m_Controllers[kBoneCount];
   KIV::GMatrix m_Rest[kBoneCount];
   ArmChain m_Chains[2];
 };

@@ -159,6 +159,29 @@ TEST_F(DriverIKTest, CoarseLevelsOfDetailLeaveTheArmsAsTheyAre) {
   EXPECT_NEAR(arm->GetLocalMatrix()[9], -1.0f, 1e-5f) << "level 1 still solves";
 }
 
+// The bones are kept between frames: a bone removed from the component's items must leave the arm
+// before its next solve, and a controller a bone replaced must not be written through (caught by the
+// address sanitizer, and by the bones found and the solved pose).
+TEST_F(DriverIKTest, ABoneLeavingTheItemIsDroppedAndAReplacedControllerIsTakenAgain) {
+  float g[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.7f, 0, 1};
+  grip->SetLocalMatrix(g);
+  ASSERT_TRUE(arm->RemoveController(GCLib::BufferController::kClassId));
+  ik.Update(&input);
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  ASSERT_NE(GCLib::GetBufferController(arm), nullptr) << "the arm got a controller again";
+  EXPECT_NEAR(arm->GetLocalMatrix()[9], -1.0f, 1e-5f) << "the arm is turned through its new controller";
+
+  ASSERT_TRUE(component->RemoveObject3d(KIV::Hash64("BONE_R_WRIST")));
+  ik.SetItemsChanged(true);  // as the component marks the behaviours linked to the item
+  ik.Update(&input);
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  EXPECT_EQ(ik.GetBone(DriverIKBehaviour::kRightWrist), nullptr);
+  EXPECT_EQ(ik.GetBone(DriverIKBehaviour::kRightForearm), forearm) << "the bones left keep their places";
+  EXPECT_FLOAT_EQ(ik.GetChain(0).upperLength, 0.3f);
+  EXPECT_FLOAT_EQ(ik.GetRest(DriverIKBehaviour::kRightArm).m[2][1], 0.0f) << "a kept bone keeps its rest pose, not its turn";
+  EXPECT_FLOAT_EQ(arm->GetLocalMatrix()[9], 0.0f) << "an arm without its wrist is not solved: it is at rest";
+}
+
 TEST(ShirtMovement, TheFlutterRisesWithTheSpeedBetweenTheLimitsRaisedToTheExponent) {
   GCLib::ShirtMovementBehaviour::Params p;
   p.m_Amplitude = 0.5f;
