@@ -1,5 +1,6 @@
 #include "gclib/behaviours/DetachedPartSwitchBehaviour.h"
 
+#include "gclib/component/BufferController.h"
 #include "gclib/component/DetachableItem.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
@@ -53,10 +54,11 @@ bool DetachedPartSwitchBehaviour::IsCockpitView() const {
 void DetachedPartSwitchBehaviour::Update(BehaviourInput* input) {
   if (input == nullptr) return;
   const bool cockpit = IsCockpitView();
+  const BufferLock held;  // every part's stores under one hold
   for (const Entry& entry : m_Entries) {
     for (int view = 0; view < input->m_iViewCount && view < BehaviourInput::kMaxViews; ++view) {
       const bool hidden = input->m_bHide[view] && !(entry.cockpitVisible && cockpit);
-      entry.item->SetHidden(hidden, view);
+      entry.item->SetHidden(held, hidden, view);
       if (view == 0 && &entry == &m_Entries[0] && (hidden ? 1 : 0) != m_iLoggedHidden) {
         m_iLoggedHidden = hidden ? 1 : 0;
         SwitchLog().Info("vehicle %d: detachable part \"%s\" %s in view 0", m_iVehicle, entry.item->GetName().c_str(),

@@ -28,9 +28,11 @@ class OnInputHiddenBehaviour : public GraphicBehaviourInterface {
   KIV::uint32 GetClassId() const override { return X::kClassId; }
   void Update(BehaviourInput* input) override {
     if (input == nullptr) return;
+    // Every view's stores of every item under one hold of the buffers' lock.
+    const BufferLock held;
     for (int v = 0; v < input->m_iViewCount && v < BehaviourInput::kMaxViews; ++v) {
       const bool hidden = X::IsHidden(*input, v);
-      for (GraphicItem* item : m_GraphicItems) item->SetHidden(hidden, v);
+      for (GraphicItem* item : m_GraphicItems) item->SetHidden(held, hidden, v);
     }
   }
 };

@@ -137,6 +137,10 @@ void GraphicItem::WriteMatrix(const KIV::GMatrix& matrix) {
 
 void GraphicItem::SetHidden(bool hidden, int view) {
   const BufferLock held;
+  SetHidden(held, hidden, view);
+}
+
+void GraphicItem::SetHidden(const BufferLock& held, bool hidden, int view) {
   for (const ObjectEntry& entry : m_Objects) {
     // The entry keeps the object's controller: no search of the object's controllers per object and view.
     SetHiddenDeferred(held, entry.Controller(), entry.object, hidden ? 1 : 0, view);
@@ -157,7 +161,8 @@ void GraphicItem::ShowLight() {
   const int shown = IsLightShown() ? 1 : 0;
   if (shown == m_iLightShown) return;
   m_iLightShown = shown;
-  for (int view = 0; view < 2; ++view) SetHidden(shown == 0, view);
+  const BufferLock held;  // both views' stores under one hold
+  for (int view = 0; view < 2; ++view) SetHidden(held, shown == 0, view);
 }
 
 }  // namespace GCLib

@@ -19,6 +19,7 @@ class CObject3d;
 namespace GCLib {
 
 class BufferController;
+class BufferLock;
 
 // A named vector parameter of an object of an item.
 struct ObjParam {
@@ -77,8 +78,10 @@ class GraphicItem {
 
   // Every object through its buffer controller.
   void WriteMatrix(const KIV::GMatrix& matrix);
-  // Every object's hidden byte of the view (1 hides), deferred.
+  // Every object's hidden byte of the view (1 hides), deferred; the second under the buffers' lock the
+  // caller holds for a run of items or views.
   void SetHidden(bool hidden, int view);
+  void SetHidden(const BufferLock& held, bool hidden, int view);
 
   // Light items: a light state and a broken state (0 off, 1 on, 2 the reset mark). The item is
   // shown in every view while it is lit and not broken, hidden otherwise; only a change is written.
