@@ -1088,6 +1088,14 @@ TEST_F(LeverTest, TheLeversTurnWithTheClutchAndTheFrontBrake) {
   Sync();
   EXPECT_NEAR(TurnDegrees(levers->GetLever(1)), -30.0f, 1e-3f);
   EXPECT_FLOAT_EQ(Y(levers->GetLever(1)), 0.5f);
+  // A controller the lever lets go is not written through again (the address sanitizer sees a
+  // freed one): the lever gets a new one and turns through it.
+  ASSERT_TRUE(levers->GetLever(1)->RemoveController(GCLib::BufferController::kClassId));
+  levers->GetLever(1)->SetLocalMatrix(&KIV::GMatrix::IDENTITY.m[0][0]);
+  levers->Update(nullptr);
+  Sync();
+  ASSERT_NE(GCLib::GetBufferController(levers->GetLever(1)), nullptr);
+  EXPECT_NEAR(TurnDegrees(levers->GetLever(1)), -30.0f, 1e-3f);
   struct Case {
     float clutch, brake, left, right;
   };

@@ -77,9 +77,8 @@ KIV::GMatrix RotateLocal(const KIV::GVector3& axis, float angle, const KIV::GMat
 void TurnedObject::Store(const BufferLock& held, KIV::CObject3d* object, const KIV::GVector3& axis, float angle,
                          const KIV::GMatrix& rest) {
   if (object == nullptr) return;
-  if (object != m_pObject || m_pController == nullptr) {
+  if (object != m_pObject) {
     m_pObject = object;
-    m_pController = GetOrCreateBufferController(object);
     m_bKnown = false;
   }
   if (!m_bKnown || std::memcmp(&m_fAngle, &angle, sizeof angle) != 0 || std::memcmp(&m_Axis, &axis, sizeof axis) != 0 ||
@@ -90,7 +89,7 @@ void TurnedObject::Store(const BufferLock& held, KIV::CObject3d* object, const K
     m_Rest = rest;
     m_bKnown = true;
   }
-  StoreMatrix(held, m_pController, m_Turned);
+  StoreMatrix(held, m_Controller.For(object), m_Turned);
 }
 
 // ---- handles -------------------------------------------------------------------------------------

@@ -107,14 +107,15 @@ KIV::GMatrix RotateLocal(const KIV::GVector3& axis, float angle, const KIV::GMat
 // An object turned from a rest matrix each frame, stored as WriteObjectMatrix stores RotateLocal's
 // matrix. The turned matrix is kept with the object, axis, angle and rest it was made from, and made
 // again only when one of them differs in its bits (a lever left alone keeps its angle for many
-// frames); the object's buffer controller is found once for the object.
+// frames); the object's buffer controller is kept counted, so one the object replaced or removed is
+// never written through.
 class TurnedObject {
  public:
   void Store(const BufferLock& held, KIV::CObject3d* object, const KIV::GVector3& axis, float angle, const KIV::GMatrix& rest);
 
  private:
   KIV::CObject3d* m_pObject = nullptr;
-  BufferController* m_pController = nullptr;
+  KeptBufferController m_Controller;
   bool m_bKnown = false;
   KIV::GVector3 m_Axis;
   float m_fAngle = 0.0f;
