@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "gclib/behaviours/BlurWheelBehaviours.h"
 #include "gclib/behaviours/VehicleInputs.h"
@@ -190,24 +191,92 @@ WheelBikeBehaviour::~WheelBikeBehaviour() {
   m_ByWheelIndex.Free();
 }
 
-void WheelBikeBehaviour::ClearRecords() {
-  for (BikeWheel* wheel : m_Wheels) {
-    wheel->steering.Free();
-    wheel->spinning.Free();
-    wheel->fork.Free();
+namespace {
+
+using BikeWheel = WheelBikeBehaviour::BikeWheel;
+using PartHandle = WheelBikeBehaviour::PartHandle;
+using StretchPart = WheelBikeBehaviour::StretchPart;
+
+// A record counts its objects, so that a new object cannot take the address of one it kept and be
+// taken for it when the records are made again.
+void Hold(KIV::CObject3d* object) {
+  if (object != nullptr) object->AddRef();
+}
+
+void Drop(KIV::CObject3d* object) {
+  if (object != nullptr) object->Release();
+}
+
+void FreeWheels(KIV::CGrowableArray<BikeWheel*>& wheels) {
+  for (BikeWheel* wheel : wheels) {
+    for (auto* list : {&wheel->steering, &wheel->spinning, &wheel->fork}) {
+      for (const PartHandle& part : *list) Drop(part.object);
+      list->Free();
+    }
+    for (const StretchPart& stretch : wheel->stretch) {
+      Drop(stretch.object);
+      Drop(stretch.target);
+    }
     wheel->stretch.Free();
     delete wheel;
   }
-  m_Wheels.Clear();
+  wheels.Clear();
+}
+
+// The part an older record made of the object, if any: its rest pose is the one taken at set-up,
+// while the object's local matrix now holds the pose last stored.
+const PartHandle* OldPart(const KIV::CGrowableArray<BikeWheel*>& old, const KIV::CObject3d* object) {
+  for (const BikeWheel* wheel : old) {
+    for (const auto* list : {&wheel->steering, &wheel->spinning, &wheel->fork}) {
+      for (const PartHandle& part : *list) {
+        if (part.object == object) return &part;
+      }
+    }
+  }
+  return nullptr;
+}
+
+const StretchPart* OldStretch(const KIV::CGrowableArray<BikeWheel*>& old, const KIV::CObject3d* object) {
+  for (const BikeWheel* wheel : old) {
+    for (const StretchPart& stretch : wheel->stretch) {
+      if (stretch.object == object) return &stretch;
+    }
+  }
+  return nullptr;
+}
+
+void AddPart(KIV::CGrowableArray<PartHandle>& list, const PartHandle& part) {
+  Hold(part.object);
+  list.PushBack(part);
+}
+
+// The damper's record: an older one of the same damper and dummy is kept whole, one of the same
+// damper to another dummy gives its rest pose.
+bool MakeStretch(const KIV::CGrowableArray<BikeWheel*>& old, KIV::CObject3d* damper, KIV::CObject3d* dummy,
+                 StretchPart& out) {
+  if (damper == nullptr) return false;
+  const StretchPart* kept = OldStretch(old, damper);
+  if (kept != nullptr && kept->target == dummy) {
+    out = *kept;
+    return true;
+  }
+  return WheelBikeBehaviour::MakeDamper(damper, dummy, kept != nullptr ? kept->rest : LocalMatrix(damper), out);
+}
+
+}  // namespace
+
+void WheelBikeBehaviour::ClearRecords() {
+  FreeWheels(m_Wheels);
   m_ByWheelIndex.Clear();
 }
 
-bool WheelBikeBehaviour::MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dummy, StretchPart& out) {
+bool WheelBikeBehaviour::MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dummy, const KIV::GMatrix& rest,
+                                    StretchPart& out) {
   if (damper == nullptr || dummy == nullptr) return false;
   out.object = damper;
   out.target = dummy;
   out.controller.For(damper);
-  out.rest = LocalMatrix(damper);
+  out.rest = rest;
   out.restX = {out.rest.m[0][0], out.rest.m[0][1], out.rest.m[0][2]};
   // The target in the part's rest frame: (rest x parent world)^-1 x target world.
   KIV::GMatrix parentWorld = KIV::GMatrix::IDENTITY, frame, targetWorld;
@@ -264,6 +333,7 @@ void WheelBikeBehaviour::StretchPart::Update(const BufferLock& held) {
 }
 
 void WheelBikeBehaviour::BuildRecords() {
+  KIV::CGrowableArray<BikeWheel*> old(std::move(m_Wheels));
   ClearRecords();
   for (GraphicItem* item : m_WheelItems) {
     auto* wheel = new BikeWheel();
@@ -277,24 +347,31 @@ void WheelBikeBehaviour::BuildRecords() {
       PartHandle part;
       part.object = entry.object;
       part.controller.For(entry.object);
-      part.rest = LocalMatrix(entry.object);
+      const PartHandle* kept = OldPart(old, entry.object);
+      part.rest = kept != nullptr ? kept->rest : LocalMatrix(entry.object);
       bool steering = false, spinning = false, fork = false;
       for (KIV::uint64 tag : entry.tags) {
         steering = steering || tag == kHandle || tag == kRake;
         spinning = spinning || tag == kTyre;
         fork = fork || tag == kFrontSusp;
       }
-      if (steering) wheel->steering.PushBack(part);
-      if (spinning) wheel->spinning.PushBack(part);
-      if (fork) wheel->fork.PushBack(part);
+      if (steering) AddPart(wheel->steering, part);
+      if (spinning) AddPart(wheel->spinning, part);
+      if (fork) AddPart(wheel->fork, part);
     }
     // A damper needs exactly one of each end.
     StretchPart stretch;
-    if (dampers.Count() == 1 && dummies.Count() == 1 && MakeDamper(dampers[0], dummies[0], stretch)) wheel->stretch.PushBack(stretch);
+    if (dampers.Count() == 1 && dummies.Count() == 1 && MakeStretch(old, dampers[0], dummies[0], stretch)) {
+      Hold(stretch.object);
+      Hold(stretch.target);
+      wheel->stretch.PushBack(stretch);
+    }
     dampers.Free();
     dummies.Free();
     m_Wheels.PushBack(wheel);
   }
+  FreeWheels(old);
+  old.Free();
 }
 
 void WheelBikeBehaviour::ApplyWheel(const BufferLock& held, const VehicleWheelInput& wheel, BikeWheel& record) {

@@ -94,7 +94,8 @@ class WheelBikeBehaviour : public WheelsBehaviourInterface {
   KIV::uint32 GetClassId() const override { return kClassId; }
   void Update(BehaviourInput* input) override;
 
-  static bool MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dummy, StretchPart& out);
+  // The damper's record at the given rest pose (its local matrix at set-up).
+  static bool MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dummy, const KIV::GMatrix& rest, StretchPart& out);
   // The wheel's parts placed under the buffer lock the caller holds for all the bike's wheels.
   static void ApplyWheel(const BufferLock& held, const VehicleWheelInput& wheel, BikeWheel& record);
 

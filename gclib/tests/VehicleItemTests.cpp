@@ -618,6 +618,57 @@ TEST_F(WheelBehaviourTest, WheelPartsFollowARemovedObjectAndAReplacedController)
   ExpectMatrix(Local(tyre), spin, "the tyre spins through its new controller");
 }
 
+// Collecting the parts again after an item change must not take the pose last stored for the rest
+// pose: a stretched damper would stretch again from its stretched length. Its twin, whose items did
+// not change, shows what the damper must hold.
+TEST_F(WheelBehaviourTest, ADamperKeepsItsRestPoseWhenAnotherObjectLeavesItsItem) {
+  KIV::CObject3d* chassis = Object("Chassis");
+  Object("Bars", {}, chassis);
+  struct Rig {
+    KIV::CObject3d* shock;
+    KIV::CObject3d* end;
+  };
+  auto rig = [&](const char* item, const char* shockName, const char* endName, bool withBars) {
+    const Rig r{Object(shockName, {}, chassis), Object(endName, {}, chassis)};
+    const float shockAt[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.9f, -0.3f, 1};
+    const float endAt[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.6f, -0.3f, 1};
+    r.shock->SetLocalMatrix(shockAt);
+    r.end->SetLocalMatrix(endAt);
+    std::vector<GraphicItemObjectDesc> objects = {{shockName, "DAMPER", nullptr, 0}, {endName, "DAMPER_DUMMY", nullptr, 0}};
+    if (withBars) objects.push_back({"Bars", "HANDLE", nullptr, 0});
+    Item(item, GCLib::GraphicItem::kClassId, objects, "WHEEL");
+    return r;
+  };
+  const Rig changed = rig("Rear", "Shock", "ShockEnd", true);
+  const Rig twin = rig("Twin", "TwinShock", "TwinEnd", false);
+  auto* bike = Behaviour(GCLib::WheelBikeBehaviour::kClassId, {"Rear"});
+  auto* twinBike = Behaviour(GCLib::WheelBikeBehaviour::kClassId, {"Twin"}, {}, "Twin");
+  ASSERT_TRUE(component->AttachBehaviours());
+  Wheel("Rear");
+  GCLib::BehaviourInputVehicle twinInput{1};
+  twinInput.m_Wheels.PushBack(GCLib::VehicleWheelInput{});
+  twinInput.m_Wheels[0].m_uiGraphicItemId = Id("Twin");
+  auto step = [&](float endY) {
+    const float endAt[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, endY, -0.3f, 1};
+    changed.end->SetLocalMatrix(endAt);
+    twin.end->SetLocalMatrix(endAt);
+    bike->Update(&input);
+    twinBike->Update(&twinInput);
+    Sync();
+  };
+  step(0.6f);  // the records are made at rest
+  step(0.45f);
+  ASSERT_NEAR(changed.shock->GetLocalMatrix()[5], 1.5f, 1e-5f) << "stretched before the change";
+
+  ASSERT_TRUE(component->RemoveObject3d(Id("Bars")));
+  for (float endY : {0.45f, 0.5f}) {
+    SCOPED_TRACE(endY);
+    step(endY);
+    ExpectMatrix(Local(changed.shock), Local(twin.shock).m, "the damper as its twin");
+  }
+  EXPECT_NEAR(changed.shock->GetLocalMatrix()[5], 4.0f / 3.0f, 1e-5f);
+}
+
 TEST_F(WheelBehaviourTest, SixVibratingBonesMoveOnlyTheFirstFourTheFourthByFourTimesTheFirst) {
   std::vector<GraphicItemObjectDesc> bones;
   std::vector<KIV::CObject3d*> objects;
