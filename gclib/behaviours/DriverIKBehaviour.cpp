@@ -136,6 +136,8 @@ int DriverIKBehaviour::FindBones() {
     count += found != nullptr ? 1 : 0;
     if (found == m_pBones[b]) continue;
     moved[b] = true;
+    if (found != nullptr) found->AddRef();
+    if (m_pBones[b] != nullptr) m_pBones[b]->Release();
     m_pBones[b] = found;
     m_Rest[b] = found != nullptr ? LocalOf(found) : KIV::GMatrix::IDENTITY;
     m_Controllers[b].For(found);
@@ -150,11 +152,22 @@ int DriverIKBehaviour::FindBones() {
   return count;
 }
 
+DriverIKBehaviour::~DriverIKBehaviour() { DropBones(); }
+
+void DriverIKBehaviour::DropBones() {
+  for (int b = 0; b < kBoneCount; ++b) {
+    m_Controllers[b] = KeptBufferController();
+    m_Rest[b] = KIV::GMatrix::IDENTITY;
+    if (m_pBones[b] != nullptr) m_pBones[b]->Release();
+    m_pBones[b] = nullptr;
+  }
+  for (ArmChain& chain : m_Chains) chain.upperLength = chain.lowerLength = 0.0f;
+}
+
 bool DriverIKBehaviour::Attach(GraphicComponentInterface* component) {
   if (!GraphicBehaviourInterface::Attach(component)) return false;
   // Every bone found anew, with its rest pose and lengths as the rig has them now.
-  for (KIV::CObject3d*& bone : m_pBones) bone = nullptr;
-  for (ArmChain& chain : m_Chains) chain.upperLength = chain.lowerLength = 0.0f;
+  DropBones();
   const int found = FindBones();
   IkLog().Info("\"%s\": %d of %d objects, arms of %.2f and %.2f m reaching for %s and %s", kItemName, found, kBoneCount,
                m_Chains[0].upperLength, m_Chains[0].lowerLength, m_pBones[kRightHandle] != nullptr ? "the right grip" : "nothing",

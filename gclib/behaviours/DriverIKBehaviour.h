@@ -47,6 +47,7 @@ class DriverIKBehaviour : public GraphicBehaviourInterface {
   static KIV::GMatrix LookAt(const KIV::GVector3& a, const KIV::GVector3& b, const KIV::GVector3& up);
 
   DriverIKBehaviour();
+  ~DriverIKBehaviour() override;
   KIV::uint32 GetClassId() const override { return kClassId; }
   bool Attach(GraphicComponentInterface* component) override;
   void Reset() override;
@@ -65,9 +66,12 @@ class DriverIKBehaviour : public GraphicBehaviourInterface {
   // The bones of the item: a bone that is no longer the same object takes the new one's rest pose,
   // and a chain its lengths. Answers how many were found.
   int FindBones();
+  // Forgets every bone with its rest pose, controller and chain lengths.
+  void DropBones();
 
-  // The item's objects, found again once the items have changed (a removed object may be freed); the
-  // controllers are kept counted, so one a bone replaced or removed is never written through.
+  // The item's objects, found again once the items have changed. The bones are counted, so that a new
+  // object cannot take a kept bone's address and be taken for it; so are the controllers, so that one
+  // a bone replaced or removed is never written through.
   KIV::CObject3d* m_pBones[kBoneCount] = {};
   KeptBufferController m_Controllers[kBoneCount];
   KIV::GMatrix m_Rest[kBoneCount];

@@ -2,6 +2,7 @@
 // material parameters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -180,6 +181,23 @@ TEST_F(DriverIKTest, ABoneLeavingTheItemIsDroppedAndAReplacedControllerIsTakenAg
   EXPECT_FLOAT_EQ(ik.GetChain(0).upperLength, 0.3f);
   EXPECT_FLOAT_EQ(ik.GetRest(DriverIKBehaviour::kRightArm).m[2][1], 0.0f) << "a kept bone keeps its rest pose, not its turn";
   EXPECT_FLOAT_EQ(arm->GetLocalMatrix()[9], 0.0f) << "an arm without its wrist is not solved: it is at rest";
+}
+
+// A bone freed and made again (a reload) may come back at the freed one's address: the arm must take
+// the new bone's rest pose and length, not keep the old ones for the same address.
+TEST_F(DriverIKTest, ABoneMadeAgainAfterTheOldOneIsFreedTakesItsOwnRestPose) {
+  wrist->Detach();
+  objects.erase(std::find(objects.begin(), objects.end(), wrist));
+  wrist->Release();
+  ASSERT_TRUE(component->RemoveObject3d(KIV::Hash64("BONE_R_WRIST")));
+  KIV::CObject3d* again = Bone("BONE_R_WRIST", forearm, 0.45f);
+  component->FindGraphicItem(KIV::Hash64("DriverIK"))->AddObject(again, "BONE_R_WRIST", nullptr, 0);
+  ik.SetItemsChanged(true);
+  ik.Update(&input);
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  EXPECT_EQ(ik.GetBone(DriverIKBehaviour::kRightWrist), again);
+  EXPECT_FLOAT_EQ(ik.GetRest(DriverIKBehaviour::kRightWrist).m[3][0], 0.45f);
+  EXPECT_FLOAT_EQ(ik.GetChain(0).lowerLength, 0.45f);
 }
 
 TEST(ShirtMovement, TheFlutterRisesWithTheSpeedBetweenTheLimitsRaisedToTheExponent) {
