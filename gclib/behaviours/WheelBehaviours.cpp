@@ -127,8 +127,8 @@ void WheelBehaviour::CollectWheelParts() {
   for (GraphicItem* item : m_WheelItems) {
     WheelParts parts;
     parts.id = item->GetId();
-    parts.brake = ControllerOf(item->FindObject3dById(kBrake));
-    parts.tyre = ControllerOf(item->FindObject3dById(kTyre));
+    parts.brake.Set(item->FindObject3dById(kBrake));
+    parts.tyre.Set(item->FindObject3dById(kTyre));
     KIV::CObject3d* damper = item->FindObject3dById(kDamper);
     KIV::CObject3d* dummy = item->FindObject3dById(kDamperDummy);
     parts.damper = ControllerOf(damper);
@@ -170,15 +170,15 @@ void WheelBehaviour::Update(BehaviourInput* input) {
       }
     }
     if (parts == nullptr) continue;
-    if (moveBrake && parts->brake != nullptr) {
+    if (moveBrake && parts->brake.object != nullptr) {
       KIV::GMatrix brake = wheel.m_SuspensionMatrix;
       SetTranslation(brake, wheel.m_Hub);
-      StoreMatrix(parts->brake, brake);
+      StoreMatrix(parts->brake.Controller(), brake);
     }
-    if (parts->tyre != nullptr) {
+    if (parts->tyre.object != nullptr) {
       // A wheel item without a measured radius keeps its model size.
       const float s = wheel.m_fGraphicWheelValue > 0.0f ? wheel.m_fRadius / wheel.m_fGraphicWheelValue : 1.0f;
-      StoreMatrix(parts->tyre, AxleMatrix(wheel.m_fRotationAngle, std::isfinite(s) ? s : 1.0f, wheel.m_Position));
+      StoreMatrix(parts->tyre.Controller(), AxleMatrix(wheel.m_fRotationAngle, std::isfinite(s) ? s : 1.0f, wheel.m_Position));
     }
   }
 }

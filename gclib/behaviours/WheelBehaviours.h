@@ -26,8 +26,9 @@ class WheelBehaviour : public WheelsBehaviourInterface {
 
   struct WheelParts {
     KIV::uint64 id = 0;
-    BufferController* brake = nullptr;
-    BufferController* tyre = nullptr;
+    // Kept with their objects, so that a controller an object replaced is never stored through.
+    ControlledObject brake;
+    ControlledObject tyre;
     BufferController* damper = nullptr;
     BufferController* damperParent = nullptr;
     BufferController* damperDummy = nullptr;

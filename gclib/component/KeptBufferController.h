@@ -40,4 +40,19 @@ class KeptBufferController {
   mutable BufferController* m_controller = nullptr;
 };
 
+// An object kept across frames with its kept controller. The object is not counted: a holder that may
+// keep it longer than the object's owner does counts it itself.
+struct ControlledObject {
+  // Takes the object and makes its controller now, at set-up, rather than at the first store.
+  void Set(KIV::CObject3d* taken) {
+    object = taken;
+    kept.For(taken);
+  }
+  // The object's controller (null for no object).
+  BufferController* Controller() const { return kept.For(object); }
+
+  KIV::CObject3d* object = nullptr;
+  KeptBufferController kept;
+};
+
 }  // namespace GCLib

@@ -571,9 +571,9 @@ TEST_F(WheelBehaviourTest, ABikeWheelListInAnotherOrderStillMovesEachTyreWithIts
   expectSpin(rearTyre, 2.0f, "rear, listed first");
 }
 
-// The wheel behaviours keep their parts' objects and controllers between frames: an object removed
-// from the component (freed here, as it holds the only reference) must leave the parts before the next
-// store, and a controller the object replaced must not be written through (both caught by the address
+// The wheel behaviours keep their parts' objects and controllers between frames: a controller an
+// object replaced must not be written through, and an object removed from the component (freed once
+// nothing else holds it) must leave the parts before the next store (both caught by the address
 // sanitizer, and by the part counts and stored matrices).
 TEST_F(WheelBehaviourTest, WheelPartsFollowARemovedObjectAndAReplacedController) {
   auto onlyHeldByComponent = [this](const char* name) {
@@ -585,37 +585,50 @@ TEST_F(WheelBehaviourTest, WheelPartsFollowARemovedObjectAndAReplacedController)
   KIV::CObject3d* tyre = Object("Tyre");
   onlyHeldByComponent("Bars");
   Item("Front", GCLib::GraphicItem::kClassId, {{"Tyre", "TYRE", nullptr, 0}, {"Bars", "HANDLE", nullptr, 0}}, "WHEEL");
-  onlyHeldByComponent("CarTyre");
+  KIV::CObject3d* carTyre = onlyHeldByComponent("CarTyre");
   Item("FL", GCLib::GraphicItem::kClassId, {{"CarTyre", "TYRE", nullptr, 0}}, "WHEEL");
   auto* bike = static_cast<GCLib::WheelBikeBehaviour*>(Behaviour(GCLib::WheelBikeBehaviour::kClassId, {"Front"}));
   auto* car = static_cast<GCLib::WheelBehaviour*>(Behaviour(GCLib::WheelBehaviour::kClassId, {"FL"}, {}, "Car"));
   ASSERT_TRUE(component->AttachBehaviours());
-  Wheel("Front").m_fRotationAngle = 0.4f;
+  Wheel("Front");
   // Each its own wheel list, so that neither collects again for a wheel count it has no item for.
   GCLib::BehaviourInputVehicle carInput{1};
   carInput.m_Wheels.PushBack(GCLib::VehicleWheelInput{});
   carInput.m_Wheels[0].m_uiGraphicItemId = Id("FL");
-  bike->Update(&input);
-  car->Update(&carInput);
-  Sync();
+  auto step = [&](float angle) {
+    input.m_Wheels[0].m_fRotationAngle = angle;
+    carInput.m_Wheels[0].m_fRotationAngle = angle;
+    bike->Update(&input);
+    car->Update(&carInput);
+    Sync();
+  };
+  auto expectSpin = [](const KIV::CObject3d* object, float angle, const char* what) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float spin[4][4] = {{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}};
+    ExpectMatrix(Local(object), spin, what);
+  };
+  step(0.4f);
   ASSERT_EQ(bike->GetBikeWheelCount(), 1);
   EXPECT_EQ(bike->GetBikeWheel(0).steering.Count(), 1);
   ASSERT_EQ(car->GetWheelPartCount(), 1);
-  EXPECT_NE(car->GetWheelParts(0).tyre, nullptr);
+  EXPECT_EQ(car->GetWheelParts(0).tyre.object, carTyre);
+
+  // No item changes: the parts are kept, and each store asks the object for its controller.
+  ASSERT_TRUE(tyre->RemoveController(GCLib::BufferController::kClassId));
+  ASSERT_TRUE(carTyre->RemoveController(GCLib::BufferController::kClassId));
+  step(0.9f);
+  for (const KIV::CObject3d* object : {tyre, carTyre}) {
+    SCOPED_TRACE(object->GetName());
+    ASSERT_NE(GCLib::GetBufferController(object), nullptr) << "the tyre got a controller again";
+    expectSpin(object, 0.9f, "the tyre spins through its new controller");
+  }
 
   ASSERT_TRUE(component->RemoveObject3d(Id("Bars")));
   ASSERT_TRUE(component->RemoveObject3d(Id("CarTyre")));
-  ASSERT_TRUE(tyre->RemoveController(GCLib::BufferController::kClassId));
-  input.m_Wheels[0].m_fRotationAngle = 0.9f;
-  bike->Update(&input);
-  car->Update(&carInput);
-  Sync();
+  step(1.3f);
   EXPECT_EQ(bike->GetBikeWheel(0).steering.Count(), 0) << "the removed handlebar is no longer a part";
-  EXPECT_EQ(car->GetWheelParts(0).tyre, nullptr) << "the removed tyre's controller is no longer kept";
-  ASSERT_NE(GCLib::GetBufferController(tyre), nullptr) << "the tyre got a controller again";
-  const float c = std::cos(0.9f), s = std::sin(0.9f);
-  const float spin[4][4] = {{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}};
-  ExpectMatrix(Local(tyre), spin, "the tyre spins through its new controller");
+  EXPECT_EQ(car->GetWheelParts(0).tyre.object, nullptr) << "the removed tyre is no longer kept";
+  expectSpin(tyre, 1.3f, "the tyre left spins on");
 }
 
 // Collecting the parts again after an item change must not take the pose last stored for the rest
