@@ -104,8 +104,11 @@ class DriverIKTest : public ::testing::Test {
         {"BONE_R_WRIST", "BONE_R_WRIST", nullptr, 0},
         {"RightHandlePos", "RightHandlePos", nullptr, 0}};
     const int items = component->CreateGraphicItem("DriverIK", desc, 4, "DriverIK", GCLib::GraphicItem::kClassId);
-    ASSERT_TRUE(ik.AddGraphicItem(component->GetGraphicItem(items - 1)));
-    ASSERT_TRUE(ik.Attach(component.get()));
+    // Owned and linked by the component, which marks it when an object leaves the item.
+    ik = static_cast<DriverIKBehaviour*>(component->AddBehaviour(DriverIKBehaviour::kClassId, "IK", nullptr, nullptr, 0));
+    ASSERT_NE(ik, nullptr);
+    component->LinkBehaviourToGraphicItem(ik->GetId(), component->GetGraphicItem(items - 1)->GetId());
+    ASSERT_TRUE(ik->Attach(component.get()));
     input.m_iViewCount = 1;
   }
   void TearDown() override {
@@ -122,21 +125,30 @@ class DriverIKTest : public ::testing::Test {
     objects.push_back(bone);
     return bone;
   }
+  // Takes the bone out of its parent and the component and drops the fixture's reference: only the
+  // behaviour may still hold it, so the address sanitizer sees any use once it lets go.
+  void RemoveBone(KIV::CObject3d*& bone, const char* name) {
+    bone->Detach();
+    ASSERT_TRUE(component->RemoveObject3d(KIV::Hash64(name)));
+    objects.erase(std::find(objects.begin(), objects.end(), bone));
+    bone->Release();
+    bone = nullptr;
+  }
   std::unique_ptr<GCLib::GraphicComponentVehicle> component;
   std::vector<KIV::CObject3d*> objects;
   KIV::CObject3d *arm = nullptr, *forearm = nullptr, *wrist = nullptr, *grip = nullptr;
-  DriverIKBehaviour ik;
+  DriverIKBehaviour* ik = nullptr;
   GCLib::RiderBehaviourInput input{1};
 };
 
 TEST_F(DriverIKTest, AttachFindsTheBonesAndLengthsAndTheArmTurnsTowardsAGripOutOfReach) {
-  EXPECT_EQ(ik.GetBone(DriverIKBehaviour::kRightForearm), forearm);
-  EXPECT_EQ(ik.GetBone(DriverIKBehaviour::kLeftArm), nullptr);
-  EXPECT_FLOAT_EQ(ik.GetChain(0).upperLength, 0.3f);
-  EXPECT_FLOAT_EQ(ik.GetChain(0).lowerLength, 0.3f);
+  EXPECT_EQ(ik->GetBone(DriverIKBehaviour::kRightForearm), forearm);
+  EXPECT_EQ(ik->GetBone(DriverIKBehaviour::kLeftArm), nullptr);
+  EXPECT_FLOAT_EQ(ik->GetChain(0).upperLength, 0.3f);
+  EXPECT_FLOAT_EQ(ik->GetChain(0).lowerLength, 0.3f);
   float g[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.7f, 0, 1};  // straight up, 10 cm out of reach
   grip->SetLocalMatrix(g);
-  ik.Update(&input);
+  ik->Update(&input);
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   const float* a = arm->GetLocalMatrix();
   // The upper arm's frame looks from the shoulder to the elbow, straight up: its Z axis points down.
@@ -150,12 +162,12 @@ TEST_F(DriverIKTest, CoarseLevelsOfDetailLeaveTheArmsAsTheyAre) {
   float g[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.7f, 0, 1};
   grip->SetLocalMatrix(g);
   input.m_iRequestedLod[0] = 2;
-  ik.Update(&input);
+  ik->Update(&input);
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   EXPECT_FLOAT_EQ(arm->GetLocalMatrix()[0], 1.0f);
   EXPECT_FLOAT_EQ(arm->GetLocalMatrix()[9], 0.0f);
   input.m_iRequestedLod[0] = 1;
-  ik.Update(&input);
+  ik->Update(&input);
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   EXPECT_NEAR(arm->GetLocalMatrix()[9], -1.0f, 1e-5f) << "level 1 still solves";
 }
@@ -167,37 +179,32 @@ TEST_F(DriverIKTest, ABoneLeavingTheItemIsDroppedAndAReplacedControllerIsTakenAg
   float g[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.7f, 0, 1};
   grip->SetLocalMatrix(g);
   ASSERT_TRUE(arm->RemoveController(GCLib::BufferController::kClassId));
-  ik.Update(&input);
+  ik->Update(&input);
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   ASSERT_NE(GCLib::GetBufferController(arm), nullptr) << "the arm got a controller again";
   EXPECT_NEAR(arm->GetLocalMatrix()[9], -1.0f, 1e-5f) << "the arm is turned through its new controller";
 
-  ASSERT_TRUE(component->RemoveObject3d(KIV::Hash64("BONE_R_WRIST")));
-  ik.SetItemsChanged(true);  // as the component marks the behaviours linked to the item
-  ik.Update(&input);
+  RemoveBone(wrist, "BONE_R_WRIST");
+  ik->Update(&input);
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
-  EXPECT_EQ(ik.GetBone(DriverIKBehaviour::kRightWrist), nullptr);
-  EXPECT_EQ(ik.GetBone(DriverIKBehaviour::kRightForearm), forearm) << "the bones left keep their places";
-  EXPECT_FLOAT_EQ(ik.GetChain(0).upperLength, 0.3f);
-  EXPECT_FLOAT_EQ(ik.GetRest(DriverIKBehaviour::kRightArm).m[2][1], 0.0f) << "a kept bone keeps its rest pose, not its turn";
+  EXPECT_EQ(ik->GetBone(DriverIKBehaviour::kRightWrist), nullptr);
+  EXPECT_EQ(ik->GetBone(DriverIKBehaviour::kRightForearm), forearm) << "the bones left keep their places";
+  EXPECT_FLOAT_EQ(ik->GetChain(0).upperLength, 0.3f);
+  EXPECT_FLOAT_EQ(ik->GetRest(DriverIKBehaviour::kRightArm).m[2][1], 0.0f) << "a kept bone keeps its rest pose, not its turn";
   EXPECT_FLOAT_EQ(arm->GetLocalMatrix()[9], 0.0f) << "an arm without its wrist is not solved: it is at rest";
 }
 
 // A bone freed and made again (a reload) may come back at the freed one's address: the arm must take
 // the new bone's rest pose and length, not keep the old ones for the same address.
 TEST_F(DriverIKTest, ABoneMadeAgainAfterTheOldOneIsFreedTakesItsOwnRestPose) {
-  wrist->Detach();
-  objects.erase(std::find(objects.begin(), objects.end(), wrist));
-  wrist->Release();
-  ASSERT_TRUE(component->RemoveObject3d(KIV::Hash64("BONE_R_WRIST")));
+  RemoveBone(wrist, "BONE_R_WRIST");
   KIV::CObject3d* again = Bone("BONE_R_WRIST", forearm, 0.45f);
   component->FindGraphicItem(KIV::Hash64("DriverIK"))->AddObject(again, "BONE_R_WRIST", nullptr, 0);
-  ik.SetItemsChanged(true);
-  ik.Update(&input);
+  ik->Update(&input);
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
-  EXPECT_EQ(ik.GetBone(DriverIKBehaviour::kRightWrist), again);
-  EXPECT_FLOAT_EQ(ik.GetRest(DriverIKBehaviour::kRightWrist).m[3][0], 0.45f);
-  EXPECT_FLOAT_EQ(ik.GetChain(0).lowerLength, 0.45f);
+  EXPECT_EQ(ik->GetBone(DriverIKBehaviour::kRightWrist), again);
+  EXPECT_FLOAT_EQ(ik->GetRest(DriverIKBehaviour::kRightWrist).m[3][0], 0.45f);
+  EXPECT_FLOAT_EQ(ik->GetChain(0).lowerLength, 0.45f);
 }
 
 TEST(ShirtMovement, TheFlutterRisesWithTheSpeedBetweenTheLimitsRaisedToTheExponent) {
