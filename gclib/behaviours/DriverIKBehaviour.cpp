@@ -148,7 +148,6 @@ int DriverIKBehaviour::FindBones() {
     if (moved[chain.bones[2]]) chain.upperLength = forearm != nullptr ? forearm->GetLocalMatrix()[12] : 0.0f;
     if (moved[chain.bones[3]]) chain.lowerLength = wrist != nullptr ? wrist->GetLocalMatrix()[12] : 0.0f;
   }
-  m_bItemsChanged = false;
   return count;
 }
 
@@ -168,6 +167,7 @@ bool DriverIKBehaviour::Attach(GraphicComponentInterface* component) {
   if (!GraphicBehaviourInterface::Attach(component)) return false;
   // Every bone found anew, with its rest pose and lengths as the rig has them now.
   DropBones();
+  SetItemsChanged(false);  // found now: the first update need not look again
   const int found = FindBones();
   IkLog().Info("\"%s\": %d of %d objects, arms of %.2f and %.2f m reaching for %s and %s", kItemName, found, kBoneCount,
                m_Chains[0].upperLength, m_Chains[0].lowerLength, m_pBones[kRightHandle] != nullptr ? "the right grip" : "nothing",
@@ -249,7 +249,7 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
 }
 
 void DriverIKBehaviour::Update(BehaviourInput* input) {
-  if (m_bItemsChanged) FindBones();
+  if (TakeItemsChanged()) FindBones();
   if (input == nullptr) return;
   const KIV::int32 lod = input->GetFinestLod();
   if (lod != -1 && lod > kFinestIkLod) return;

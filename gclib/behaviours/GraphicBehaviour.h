@@ -110,6 +110,13 @@ class GraphicBehaviourInterface {
   // False when the item is null or already held; sets the items-changed flag.
   bool AddGraphicItem(GraphicItem* item);
   bool HaveItemsChanged() const { return m_bItemsChanged; }
+  // Whether the items changed since the last call, clearing the flag: a behaviour that collects from
+  // its items asks it before each update.
+  bool TakeItemsChanged() {
+    const bool changed = m_bItemsChanged;
+    m_bItemsChanged = false;
+    return changed;
+  }
   void SetItemsChanged(bool changed) { m_bItemsChanged = changed; }
   const KIV::CGrowableArray<GraphicItem*>& GetGraphicItems() const { return m_GraphicItems; }
 

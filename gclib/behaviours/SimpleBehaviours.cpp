@@ -81,13 +81,15 @@ void LodSelectionBehaviour::Collect() {
   }
   m_Walks.clear();
   m_Walks.resize(static_cast<size_t>(m_Models.Count()));
-  m_bItemsChanged = false;
 }
 
-void LodSelectionBehaviour::Reset() { Collect(); }
+void LodSelectionBehaviour::Reset() {
+  SetItemsChanged(false);  // collected now: the next update need not collect again
+  Collect();
+}
 
 void LodSelectionBehaviour::Update(BehaviourInput* input) {
-  if (m_bItemsChanged) Collect();
+  if (TakeItemsChanged()) Collect();
   if (m_Models.IsEmpty() || input == nullptr) return;
   const BufferLock held;
   for (int v = 0; v < input->m_iViewCount && v < BehaviourInput::kMaxViews; ++v) {

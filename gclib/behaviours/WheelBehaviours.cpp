@@ -150,10 +150,7 @@ void WheelBehaviour::CollectWheelParts() {
 void WheelBehaviour::Update(BehaviourInput* input) {
   WheelsBehaviourInterface::Update(input);
   // A removed object leaves its item and takes its controllers with it: the parts are found again.
-  if (m_bWheelsChanged || m_bItemsChanged) {
-    CollectWheelParts();
-    m_bItemsChanged = false;
-  }
+  if (TakeItemsChanged() || m_bWheelsChanged) CollectWheelParts();
   if (input == nullptr) return;
   if (m_bFirstUpdate) {
     m_bFirstUpdate = false;
@@ -397,10 +394,7 @@ void WheelBikeBehaviour::ApplyWheel(const BufferLock& held, const VehicleWheelIn
 void WheelBikeBehaviour::Update(BehaviourInput* input) {
   WheelsBehaviourInterface::Update(input);
   // A removed object leaves its item (and may be freed): the records are made again from the items.
-  if (m_bWheelsChanged || m_bItemsChanged) {
-    BuildRecords();
-    m_bItemsChanged = false;
-  }
+  if (TakeItemsChanged() || m_bWheelsChanged) BuildRecords();
   if (!IsWheelVehicleInput(input)) return;
   if (IsCoarserThan(input->GetFinestLod(), kLodLimit)) return;
   auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;
