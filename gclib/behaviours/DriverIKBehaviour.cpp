@@ -134,17 +134,17 @@ int DriverIKBehaviour::FindBones() {
       }
     }
     count += found != nullptr ? 1 : 0;
-    if (found == m_pBones[b]) continue;
+    KIV::CObject3d* const old = m_Bones[b].object;
+    if (found == old) continue;
     moved[b] = true;
     if (found != nullptr) found->AddRef();
-    if (m_pBones[b] != nullptr) m_pBones[b]->Release();
-    m_pBones[b] = found;
+    m_Bones[b].Set(found);
+    if (old != nullptr) old->Release();
     m_Rest[b] = found != nullptr ? LocalOf(found) : KIV::GMatrix::IDENTITY;
-    m_Controllers[b].For(found);
   }
   for (ArmChain& chain : m_Chains) {
-    const KIV::CObject3d* forearm = m_pBones[chain.bones[2]];
-    const KIV::CObject3d* wrist = m_pBones[chain.bones[3]];
+    const KIV::CObject3d* forearm = m_Bones[chain.bones[2]].object;
+    const KIV::CObject3d* wrist = m_Bones[chain.bones[3]].object;
     if (moved[chain.bones[2]]) chain.upperLength = forearm != nullptr ? forearm->GetLocalMatrix()[12] : 0.0f;
     if (moved[chain.bones[3]]) chain.lowerLength = wrist != nullptr ? wrist->GetLocalMatrix()[12] : 0.0f;
   }
@@ -155,10 +155,10 @@ DriverIKBehaviour::~DriverIKBehaviour() { DropBones(); }
 
 void DriverIKBehaviour::DropBones() {
   for (int b = 0; b < kBoneCount; ++b) {
-    m_Controllers[b] = KeptBufferController();
+    KIV::CObject3d* const old = m_Bones[b].object;
+    m_Bones[b] = ControlledObject();
     m_Rest[b] = KIV::GMatrix::IDENTITY;
-    if (m_pBones[b] != nullptr) m_pBones[b]->Release();
-    m_pBones[b] = nullptr;
+    if (old != nullptr) old->Release();
   }
   for (ArmChain& chain : m_Chains) chain.upperLength = chain.lowerLength = 0.0f;
 }
@@ -170,19 +170,20 @@ bool DriverIKBehaviour::Attach(GraphicComponentInterface* component) {
   SetItemsChanged(false);  // found now: the first update need not look again
   const int found = FindBones();
   IkLog().Info("\"%s\": %d of %d objects, arms of %.2f and %.2f m reaching for %s and %s", kItemName, found, kBoneCount,
-               m_Chains[0].upperLength, m_Chains[0].lowerLength, m_pBones[kRightHandle] != nullptr ? "the right grip" : "nothing",
-               m_pBones[kLeftHandle] != nullptr ? "the left grip" : "nothing");
+               m_Chains[0].upperLength, m_Chains[0].lowerLength,
+               m_Bones[kRightHandle].object != nullptr ? "the right grip" : "nothing",
+               m_Bones[kLeftHandle].object != nullptr ? "the left grip" : "nothing");
   return true;
 }
 
 void DriverIKBehaviour::WriteLocal(const BufferLock& held, int bone, const KIV::GMatrix& local) {
-  if (m_pBones[bone] != nullptr) StoreMatrix(held, m_Controllers[bone].For(m_pBones[bone]), local);
+  if (m_Bones[bone].object != nullptr) StoreMatrix(held, m_Bones[bone].Controller(), local);
 }
 
 void DriverIKBehaviour::WriteRestPose(const BufferLock& held) {
   // Only the chain bones: the grips are the bike's.
   for (int b = 0; b < kLeftHandle; ++b) {
-    if (m_pBones[b] != nullptr) WriteLocal(held, b, m_Rest[b]);
+    if (m_Bones[b].object != nullptr) WriteLocal(held, b, m_Rest[b]);
   }
 }
 
@@ -192,10 +193,10 @@ void DriverIKBehaviour::Reset() {
 }
 
 void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) {
-  KIV::CObject3d* arm = m_pBones[chain.bones[1]];
-  KIV::CObject3d* forearm = m_pBones[chain.bones[2]];
-  KIV::CObject3d* wrist = m_pBones[chain.bones[3]];
-  const KIV::CObject3d* grip = m_pBones[chain.target];
+  KIV::CObject3d* arm = m_Bones[chain.bones[1]].object;
+  KIV::CObject3d* forearm = m_Bones[chain.bones[2]].object;
+  KIV::CObject3d* wrist = m_Bones[chain.bones[3]].object;
+  const KIV::CObject3d* grip = m_Bones[chain.target].object;
   if (grip == nullptr || arm == nullptr || forearm == nullptr || wrist == nullptr) return;
   // The wrist's chain up to the root holds the forearm and the arm (and their parents) when the rig
   // hangs them so: their worlds are read from it. Every chain bone took its slot with the rest pose,
@@ -258,13 +259,15 @@ void DriverIKBehaviour::Update(BehaviourInput* input) {
   if (input->GetClassId() == BehaviourInputVehicle::kClassId) {
     const auto& vehicle = static_cast<const BehaviourInputVehicle&>(*input);
     KIV::GMatrix local;
-    if (m_pBones[kDriver] != nullptr) WriteLocal(held, kDriver, vehicle.m_Spare[0].Multiply(local, m_Rest[kDriver]));
-    if (m_pBones[kNeck] != nullptr) {
+    if (m_Bones[kDriver].object != nullptr) {
+      WriteLocal(held, kDriver, vehicle.m_Spare[0].Multiply(local, m_Rest[kDriver]));
+    }
+    if (m_Bones[kNeck].object != nullptr) {
       KIV::GMatrix neck = vehicle.m_Spare[1];
       SetIkTranslation(neck, GVector3{0.0f, 0.0f, 0.0f});
       WriteLocal(held, kNeck, neck.Multiply(local, m_Rest[kNeck]));
     }
-    if (m_pBones[kSteering] != nullptr) {
+    if (m_Bones[kSteering].object != nullptr) {
       KIV::GMatrix rotation;
       KIV::GMatrix::FromUnitAxisAngle(GVector3{0.0f, 0.0f, 1.0f}, rotation, vehicle.m_fSteeringWheelAngle);
       WriteLocal(held, kSteering, rotation.Multiply(local, m_Rest[kSteering]));

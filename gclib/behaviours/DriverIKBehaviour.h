@@ -53,7 +53,7 @@ class DriverIKBehaviour : public GraphicBehaviourInterface {
   void Reset() override;
   void Update(BehaviourInput* input) override;
 
-  KIV::CObject3d* GetBone(int bone) const { return m_pBones[bone]; }
+  KIV::CObject3d* GetBone(int bone) const { return m_Bones[bone].object; }
   const ArmChain& GetChain(int side) const { return m_Chains[side]; }
   ArmChain& GetChain(int side) { return m_Chains[side]; }
   const KIV::GMatrix& GetRest(int bone) const { return m_Rest[bone]; }
@@ -72,8 +72,7 @@ class DriverIKBehaviour : public GraphicBehaviourInterface {
   // The item's objects, found again once the items have changed. The bones are counted, so that a new
   // object cannot take a kept bone's address and be taken for it; so are the controllers, so that one
   // a bone replaced or removed is never written through.
-  KIV::CObject3d* m_pBones[kBoneCount] = {};
-  KeptBufferController m_Controllers[kBoneCount];
+  ControlledObject m_Bones[kBoneCount];
   KIV::GMatrix m_Rest[kBoneCount];
   ArmChain m_Chains[2];
 };

@@ -76,7 +76,7 @@ void LodSelectionBehaviour::Collect() {
     for (int i = 0; i < item->GetObjectCount(); ++i) {
       const GraphicItem::ObjectEntry& entry = item->GetObjectEntry(i);
       if (!IsLodModelClass(entry.object->GetClassID()) || GetBufferController(entry.object) == nullptr) continue;
-      m_Models.PushBack(LodModel{entry.object, entry.keptController});
+      m_Models.PushBack(entry);
     }
   }
   m_Walks.clear();
@@ -99,7 +99,7 @@ void LodSelectionBehaviour::Update(BehaviourInput* input) {
     }
     for (int c = 0; c < m_Models.Count(); ++c) {
       KIV::CObject3d* object = m_Models[c].object;
-      BufferController* controller = m_Models[c].controller.For(object);
+      BufferController* controller = m_Models[c].Controller();
       if (controller == nullptr) continue;
       controller->m_uiLodSlot = controller->GetManager()->StoreLod(held, object, controller->m_uiLodSlot, level, v);
       if (!m_bRecursive) continue;

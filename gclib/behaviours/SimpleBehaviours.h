@@ -142,11 +142,7 @@ class LodSelectionBehaviour : public GraphicBehaviourInterface {
   LodInfo m_LodInfo;
   bool m_bRecursive = true;
   // The level-of-detail objects of the items, each with its buffer controller.
-  struct LodModel {
-    KIV::CObject3d* object = nullptr;
-    KeptBufferController controller;
-  };
-  KIV::CGrowableArray<LodModel> m_Models;
+  KIV::CGrowableArray<ControlledObject> m_Models;
   std::vector<LodWalk> m_Walks;  // one for each model
 };
 

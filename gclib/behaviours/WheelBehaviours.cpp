@@ -270,9 +270,8 @@ void WheelBikeBehaviour::ClearRecords() {
 bool WheelBikeBehaviour::MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dummy, const KIV::GMatrix& rest,
                                     StretchPart& out) {
   if (damper == nullptr || dummy == nullptr) return false;
-  out.object = damper;
+  out.Set(damper);
   out.target = dummy;
-  out.controller.For(damper);
   out.rest = rest;
   out.restX = {out.rest.m[0][0], out.rest.m[0][1], out.rest.m[0][2]};
   // The target in the part's rest frame: (rest x parent world)^-1 x target world.
@@ -291,7 +290,7 @@ bool WheelBikeBehaviour::MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dumm
 
 void WheelBikeBehaviour::StretchPart::Update(const BufferLock& held) {
   if (object == nullptr || target == nullptr) return;
-  BufferController* store = controller.For(object);
+  BufferController* store = Controller();
   if (store == nullptr) return;
   // The target's walk up the rig usually passes the part's parent: its matrices are found once for both
   // worlds (a parent off it is walked on its own), the rows the same as each world's own walk gives.
@@ -342,8 +341,7 @@ void WheelBikeBehaviour::BuildRecords() {
       const GraphicItem::ObjectEntry& entry = item->GetObjectEntry(i);
       if (entry.object == nullptr) continue;
       PartHandle part;
-      part.object = entry.object;
-      part.controller.For(entry.object);
+      part.Set(entry.object);
       const PartHandle* kept = OldPart(old, entry.object);
       part.rest = kept != nullptr ? kept->rest : LocalMatrix(entry.object);
       bool steering = false, spinning = false, fork = false;
@@ -375,19 +373,19 @@ void WheelBikeBehaviour::ApplyWheel(const BufferLock& held, const VehicleWheelIn
   for (const PartHandle& part : record.steering) {
     KIV::GMatrix m = wheel.m_SuspensionMatrix;
     SetTranslation(m, part.rest.m[3]);
-    StoreMatrix(held, part.controller.For(part.object), m);
+    StoreMatrix(held, part.Controller(), m);
   }
   if (!record.spinning.IsEmpty()) {
     const float c = std::cos(wheel.m_fRotationAngle), sn = std::sin(wheel.m_fRotationAngle);
     for (const PartHandle& part : record.spinning) {
-      StoreMatrix(held, part.controller.For(part.object), AxleMatrixOf(c, sn, 1.0f, part.rest.m[3]));
+      StoreMatrix(held, part.Controller(), AxleMatrixOf(c, sn, 1.0f, part.rest.m[3]));
     }
   }
   for (StretchPart& stretch : record.stretch) stretch.Update(held);
   for (const PartHandle& part : record.fork) {
     KIV::GMatrix m = part.rest;
     SetTranslation(m, wheel.m_Hub);
-    StoreMatrix(held, part.controller.For(part.object), m);
+    StoreMatrix(held, part.Controller(), m);
   }
 }
 

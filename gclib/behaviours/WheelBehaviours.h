@@ -60,19 +60,15 @@ class WheelBikeBehaviour : public WheelsBehaviourInterface {
   static constexpr KIV::uint32 kClassId = 0x56376FF6u;
   static constexpr KIV::uint32 kLodLimit = 3;
 
-  // The objects are the items' entries, kept until the items change; their controllers are kept
-  // counted, so one an object replaced or removed is never written through.
-  struct PartHandle {
-    KIV::CObject3d* object = nullptr;
-    KeptBufferController controller;
+  // The objects are the items' entries, kept (and counted) until the items change; their controllers
+  // are kept counted, so one an object replaced or removed is never written through.
+  struct PartHandle : ControlledObject {
     KIV::GMatrix rest = KIV::GMatrix::IDENTITY;  // the local matrix at set-up
   };
 
   // A part stretched along its local Y axis towards its target (a damper towards its dummy).
-  struct StretchPart {
-    KIV::CObject3d* object = nullptr;
+  struct StretchPart : ControlledObject {
     KIV::CObject3d* target = nullptr;
-    KeptBufferController controller;
     KIV::GMatrix rest = KIV::GMatrix::IDENTITY;
     float restLength = 1.0f;
     KIV::GMatrix current = KIV::GMatrix::IDENTITY;

@@ -56,13 +56,13 @@ bool BlurredWheel::Setup() {
     ObjectEntry& entry = m_Objects[i];
     if (entry.object == nullptr) continue;
     if (EntryHasTag(entry, kSharp)) {
-      m_Sharp.PushBack(Shown{entry.object, entry.keptController});
+      m_Sharp.PushBack(entry);
       const int added = m_SharpMaterials.Collect(entry.object);
       const bool fading = EntryHasTag(entry, kFading);
       for (int k = 0; k < added; ++k) m_SharpFading.PushBack(fading);
     }
     if (EntryHasTag(entry, kBlurred)) {
-      m_Blurred.PushBack(Shown{entry.object, entry.keptController});
+      m_Blurred.PushBack(entry);
       m_BlurredMaterials.Collect(entry.object);
     }
     if (EntryHasTag(entry, kUvShifted)) {
@@ -93,7 +93,7 @@ void BlurredWheel::Show(const KIV::CGrowableArray<Shown>& objects, bool shown) {
   // Both views: a split screen draws the same wheel in each.
   const BufferLock held;
   for (const Shown& s : objects) {
-    BufferController* controller = s.controller.For(s.object);
+    BufferController* controller = s.Controller();
     for (int view = 0; view < 2; ++view) SetHiddenDeferred(held, controller, s.object, shown ? 0 : 1, view);
   }
 }

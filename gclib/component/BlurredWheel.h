@@ -42,10 +42,7 @@ class BlurredWheel : public GraphicItem {
 
  private:
   // An object with the controller its entry keeps, found once per object for both views.
-  struct Shown {
-    KIV::CObject3d* object = nullptr;
-    KeptBufferController controller;
-  };
+  using Shown = ControlledObject;
   struct UvShiftSet {
     KIV::CGrowableArray<KIV::Material*> materials;
     KIV::CGrowableArray<KIV::int32> indices;

@@ -61,8 +61,7 @@ int GraphicItem::AddObject(KIV::CObject3d* object, const char* tags, const ObjPa
     if (entry.object == object) return m_Objects.Count();
   }
   ObjectEntry entry;
-  entry.object = object;
-  entry.Controller();
+  entry.Set(object);
   AppendTagIds(tags, entry.tags);
   if (params != nullptr && paramCount > 0) {
     entry.params.Reserve(paramCount);

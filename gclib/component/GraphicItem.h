@@ -31,12 +31,8 @@ class GraphicItem {
  public:
   static constexpr KIV::uint32 kClassId = 0x02A3D4EBu;
 
-  struct ObjectEntry {
-    // The object's buffer controller, kept between calls (see KeptBufferController).
-    BufferController* Controller() const { return keptController.For(object); }
-
-    KIV::CObject3d* object = nullptr;
-    KeptBufferController keptController;
+  // The object with its buffer controller, kept between calls (see KeptBufferController).
+  struct ObjectEntry : ControlledObject {
     KIV::CGrowableArray<KIV::uint64> tags;
     KIV::CGrowableArray<ObjParam> params;
   };

@@ -77,8 +77,8 @@ KIV::GMatrix RotateLocal(const KIV::GVector3& axis, float angle, const KIV::GMat
 void TurnedObject::Store(const BufferLock& held, KIV::CObject3d* object, const KIV::GVector3& axis, float angle,
                          const KIV::GMatrix& rest) {
   if (object == nullptr) return;
-  if (object != m_pObject) {
-    m_pObject = object;
+  if (object != m_Object.object) {
+    m_Object.object = object;
     m_bKnown = false;
   }
   if (!m_bKnown || std::memcmp(&m_fAngle, &angle, sizeof angle) != 0 || std::memcmp(&m_Axis, &axis, sizeof axis) != 0 ||
@@ -89,7 +89,7 @@ void TurnedObject::Store(const BufferLock& held, KIV::CObject3d* object, const K
     m_Rest = rest;
     m_bKnown = true;
   }
-  StoreMatrix(held, m_Controller.For(object), m_Turned);
+  StoreMatrix(held, m_Object.Controller(), m_Turned);
 }
 
 // ---- handles -------------------------------------------------------------------------------------
@@ -194,8 +194,7 @@ bool AnalogicRPMBehaviour::Attach(GraphicComponentInterface* component) {
   GraphicItem* item = GetGraphicItem(0);
   if (item != nullptr && item->GetObjectCount() > 0) {
     const GraphicItem::ObjectEntry& e = item->GetObjectEntry(0);
-    m_pNeedle = e.object;
-    m_Controller = e.keptController;
+    m_Needle = e;
     m_Rest = ReadLocalMatrix(e.object);
   }
   return true;
@@ -210,9 +209,9 @@ float AnalogicRPMBehaviour::NeedleAngle(float rpm) const {
 
 void AnalogicRPMBehaviour::Update(BehaviourInput* input) {
   CockpitBehaviourInput* cockpit = AsCockpitInput(input);
-  if (cockpit == nullptr || m_pNeedle == nullptr) return;
+  if (cockpit == nullptr || m_Needle.object == nullptr) return;
   const float angle = NeedleAngle(cockpit->m_fEngineSpeed);
-  StoreMatrix(m_Controller.For(m_pNeedle), RotateLocal(KIV::GVector3{0, 1, 0}, -angle * kDegToRad, m_Rest));
+  StoreMatrix(m_Needle.Controller(), RotateLocal(KIV::GVector3{0, 1, 0}, -angle * kDegToRad, m_Rest));
 }
 
 // ---- digital rev counter -------------------------------------------------------------------------

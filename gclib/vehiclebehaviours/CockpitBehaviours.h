@@ -114,8 +114,7 @@ class TurnedObject {
   void Store(const BufferLock& held, KIV::CObject3d* object, const KIV::GVector3& axis, float angle, const KIV::GMatrix& rest);
 
  private:
-  KIV::CObject3d* m_pObject = nullptr;
-  KeptBufferController m_Controller;
+  ControlledObject m_Object;
   bool m_bKnown = false;
   KIV::GVector3 m_Axis;
   float m_fAngle = 0.0f;
@@ -141,8 +140,7 @@ class AnalogicRPMBehaviour : public GraphicBehaviourInterface {
   float NeedleAngle(float rpm) const;
 
  private:
-  KeptBufferController m_Controller;  // the needle's
-  KIV::CObject3d* m_pNeedle = nullptr;
+  ControlledObject m_Needle;
   KIV::GMatrix m_Rest = KIV::GMatrix::IDENTITY;
   Config m_Config;
 };
