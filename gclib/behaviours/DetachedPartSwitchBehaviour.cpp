@@ -54,17 +54,21 @@ bool DetachedPartSwitchBehaviour::IsCockpitView() const {
 void DetachedPartSwitchBehaviour::Update(BehaviourInput* input) {
   if (input == nullptr) return;
   const bool cockpit = IsCockpitView();
-  const BufferLock held;  // every part's stores under one hold
-  for (const Entry& entry : m_Entries) {
-    for (int view = 0; view < input->m_iViewCount && view < BehaviourInput::kMaxViews; ++view) {
-      const bool hidden = input->m_bHide[view] && !(entry.cockpitVisible && cockpit);
-      entry.item->SetHidden(held, hidden, view);
-      if (view == 0 && &entry == &m_Entries[0] && (hidden ? 1 : 0) != m_iLoggedHidden) {
-        m_iLoggedHidden = hidden ? 1 : 0;
-        SwitchLog().Info("vehicle %d: detachable part \"%s\" %s in view 0", m_iVehicle, entry.item->GetName().c_str(),
-                         hidden ? "hidden" : "shown");
+  const int logged = m_iLoggedHidden;
+  {
+    const BufferLock held;  // every part's stores under one hold
+    for (const Entry& entry : m_Entries) {
+      for (int view = 0; view < input->m_iViewCount && view < BehaviourInput::kMaxViews; ++view) {
+        const bool hidden = input->m_bHide[view] && !(entry.cockpitVisible && cockpit);
+        entry.item->SetHidden(held, hidden, view);
+        if (view == 0 && &entry == &m_Entries[0]) m_iLoggedHidden = hidden ? 1 : 0;
       }
     }
+  }
+  // Logged after the hold: the buffers' lock is held no longer than the stores need.
+  if (m_iLoggedHidden != logged) {
+    SwitchLog().Info("vehicle %d: detachable part \"%s\" %s in view 0", m_iVehicle, m_Entries[0].item->GetName().c_str(),
+                     m_iLoggedHidden != 0 ? "hidden" : "shown");
   }
 }
 
