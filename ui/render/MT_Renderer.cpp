@@ -114,6 +114,11 @@ bool MT_Renderer::DrawQuad3D(const KIV::GVector3* corners, const float* uvs, con
   return list != nullptr && list->DrawQuad3D(corners, uvs, normal, colour, texture);
 }
 
+bool MT_Renderer::DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor& colour, KIV::ITexture* texture) {
+  Renderer* list = m_renderers[s_writeIndex];
+  return list != nullptr && list->DrawPreparedQuad(corners, colour, texture, nullptr);
+}
+
 bool MT_Renderer::DrawPrimitives3D(KIV::int32 kind, const KIV::GVector3* positions, const float* uvs, KIV::uint32 count,
                                    const KIV::GColor& colour, KIV::ITexture* texture, KIV::uint32 viewportMask) {
   Renderer* list = m_renderers[s_writeIndex];

@@ -71,6 +71,8 @@ class MT_Renderer : public KIV::CObject3d {
   bool DrawPreparedColored(KIV::int32 kind, const PreparedVertex* vertices, const KIV::GColor* colours,
                            KIV::uint32 count, KIV::ITexture* texture, const ColorTransform* transform,
                            KIV::uint32 viewportMask);
+  // Renderer::DrawPreparedQuad on list W.
+  bool DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor& colour, KIV::ITexture* texture);
   // Renderer::DrawPreparedQuadList on list W.
   bool DrawPreparedQuadList(const PreparedVertex* vertices, const KIV::uint32* argb, KIV::uint32 quads,
                             KIV::ITexture* texture, const ColorTransform* transform, KIV::uint32 viewportMask);

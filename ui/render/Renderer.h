@@ -149,6 +149,11 @@ class Renderer : public KIV::CObject3d {
   bool DrawPreparedQuadList(const PreparedVertex* vertices, const KIV::uint32* argb, KIV::uint32 quads,
                             KIV::ITexture* texture, const ColorTransform* transform, KIV::uint32 viewportMask);
 
+  // The two triangles of a quad over its prepared corners 0, 1, 2, 3 in one colour: what DrawQuad3D
+  // writes for the corners and coordinates the corners were prepared from.
+  bool DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor& colour, KIV::ITexture* texture,
+                        const ColorTransform* transform);
+
   void BeginMaskWrite() { AppendState(kDrawBeginMaskWrite); }
   void BeginMaskUse() { AppendState(kDrawBeginMaskUse); }
   void BeginMaskErase() { AppendState(kDrawBeginMaskErase); }
@@ -185,9 +190,6 @@ class Renderer : public KIV::CObject3d {
                   KIV::uint32 viewportMask, KIV::uint32* first);
   // A state command of that kind at the end of the list; null (nothing recorded) when it has no room.
   DrawCommand* AppendState(KIV::int32 kind);
-  // The two triangles of a quad over its prepared corners 0, 1, 2, 3 in one colour.
-  bool DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor& colour, KIV::ITexture* texture,
-                        const ColorTransform* transform);
   KIV::uint32 VertexColor(const KIV::GColor& colour) const;
   const KIV::GMatrix& Top() const;
   void ApplyStencil(KIV::CRenderDeviceStateContext& context, KIV::int32 kind, int& depth) const;

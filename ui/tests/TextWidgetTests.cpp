@@ -106,6 +106,21 @@ class TextWidgetTest : public UiDataFolderTest {
     }
     return quads;
   }
+  // Every byte of the vertices the widget records.
+  std::vector<KIV::uint8> VertexBytes(UI::TextWidget& widget) {
+    renderer.BeginFrame();
+    widget.Draw(&renderer);
+    renderer.EndFrame();
+    std::vector<KIV::uint8> bytes;
+    UI::Renderer& list = *renderer.GetWriteRenderer();
+    for (int c = 0; c < list.GetCommandCount(); ++c) {
+      const UI::DrawCommand& command = list.GetCommand(c);
+      if (command.vertexBuffer == nullptr) continue;
+      const KIV::uint8* first = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
+      bytes.insert(bytes.end(), first, first + command.vertexCount * UI::VertexManager::kVertexSize);
+    }
+    return bytes;
+  }
   static float Half(const KIV::uint8* p) {
     KIV::uint16 h;
     std::memcpy(&h, p, 2);
@@ -252,6 +267,56 @@ TEST_F(TextWidgetTest, AFontLoadedAgainIsLookedUpAndMeasuredAgain) {
     EXPECT_FLOAT_EQ(quads[0].left, 210.0f - 26.0f) << c.font;
     EXPECT_FLOAT_EQ(quads[1].left, 210.0f - 13.0f) << c.font;
     fonts->Clear();
+  }
+}
+
+// A widget drawn again keeps its glyph quads only while nothing that places them changed: after each
+// step it writes the bytes a new widget in the same state writes.
+TEST_F(TextWidgetTest, ADrawAgainWritesWhatANewWidgetWrites) {
+  struct State {
+    const char16_t* text = u"ab";
+    float scale = 1.0f;
+    KIV::GVector3 position{10, 0, 0};
+    KIV::GVector3 size{200, 30, 0};
+    UI::HorizontalAlignment horizontal = UI::AlignRight;
+    UI::VerticalAlignment vertical = UI::AlignMiddle;
+    KIV::GColor color{255, 255, 255, 255};
+  };
+  const auto apply = [](UI::TextWidget& widget, const State& state) {
+    Text(widget, state.text, state.scale);
+    widget.Position = state.position;
+    widget.Size = state.size;
+    widget.m_HorizontalAlignment = state.horizontal;
+    widget.m_VerticalAlignment = state.vertical;
+    widget.Color = state.color;
+  };
+  const struct {
+    const char* what;
+    void (*change)(State&);
+  } steps[] = {
+      {"unchanged", [](State&) {}},
+      {"x", [](State& s) { s.position.x = 12.5f; }},
+      {"y", [](State& s) { s.position.y = -3.0f; }},
+      {"z", [](State& s) { s.position.z = 0.25f; }},
+      {"width", [](State& s) { s.size.x = 150.0f; }},
+      {"height", [](State& s) { s.size.y = 40.0f; }},
+      {"horizontal", [](State& s) { s.horizontal = UI::AlignCenter; }},
+      {"vertical", [](State& s) { s.vertical = UI::AlignBottom; }},
+      {"scale", [](State& s) { s.scale = 1.5f; }},
+      {"colour", [](State& s) { s.color = KIV::GColor(10, 20, 30, 40); }},
+      {"text of the same length", [](State& s) { s.text = u"ba"; }},
+  };
+  State state;
+  UI::TextWidget kept;
+  apply(kept, state);
+  ASSERT_FALSE(VertexBytes(kept).empty());
+  for (const auto& step : steps) {
+    step.change(state);
+    apply(kept, state);
+    const std::vector<KIV::uint8> again = VertexBytes(kept);
+    UI::TextWidget fresh;
+    apply(fresh, state);
+    EXPECT_EQ(again, VertexBytes(fresh)) << step.what;
   }
 }
 

@@ -128,6 +128,60 @@ void TextWidget::Bind(const KIV::MetadataRegistryContext* context) {
   Size = KIV::GVector3{width * Scale, static_cast<float>(font->GetLineHeight()) * Scale, 0.0f};
 }
 
+TextWidget::Placement TextWidget::CurrentPlacement() const {
+  Placement placement;
+  placement.scale = Scale;
+  placement.position = Position;
+  placement.width = Size.x;
+  placement.height = Size.y;
+  placement.horizontal = m_HorizontalAlignment;
+  placement.vertical = m_VerticalAlignment;
+  return placement;
+}
+
+bool TextWidget::SamePlacement(const Placement& a, const Placement& b) {
+  static_assert(sizeof(Placement) == 8 * sizeof(float), "no padding between the fields compared");
+  return std::memcmp(&a, &b, sizeof(Placement)) == 0;
+}
+
+void TextWidget::PrepareQuads(const UI::Font& font, const Placement& placement) {
+  m_Quads.Clear();
+  const float scale = placement.scale;
+  const float width = m_fMeasuredWidth * scale;
+  const float height = m_fMeasuredHeight * scale;
+  float x = placement.position.x, y = placement.position.y;
+  const float z = placement.position.z;
+  if (placement.horizontal == AlignCenter) x += (placement.width - width) * 0.5f;
+  else if (placement.horizontal == AlignRight) x += placement.width - width;
+  if (placement.vertical == AlignMiddle) y -= (placement.height - height) * 0.5f;
+  else if (placement.vertical == AlignBottom) y -= placement.height - height;
+  const float spacing = font.GetSpacing().x;
+  const bool met = font.IsMetFont();
+  const int length = m_MeasuredText.Length();
+  for (int i = 0; i < length; ++i) {
+    const UI::Font::Glyph* glyph = font.FindGlyph(m_MeasuredText[i]);
+    if (glyph == nullptr) continue;
+    if (i > 0) x += font.GetKerning(m_MeasuredText[i - 1], m_MeasuredText[i]) * scale;
+    const float W = glyph->GetSize().x * scale, H = glyph->GetSize().y * scale;
+    const float ox = x + glyph->GetOffset().x * scale, oy = y - glyph->GetOffset().y * scale;
+    const KIV::GVector3 corners[4] = {{ox, oy, z}, {ox, oy - H, z}, {ox + W, oy, z}, {ox + W, oy - H, z}};
+    GlyphQuad quad;
+    for (int c = 0; c < 4; ++c) {
+      const float uv[2] = {glyph->GetUV(c).x, glyph->GetUV(c).y};
+      quad.corners[c] = PrepareVertex(corners[c].x, corners[c].y, corners[c].z, uv);
+    }
+    quad.texture = glyph->GetTexture();
+    // Without room the text is laid out again at the next draw.
+    if (!m_Quads.PushBack(quad)) {
+      m_bQuadsValid = false;
+      return;
+    }
+    x += glyph->GetAdvance(spacing, met) * scale;
+  }
+  m_QuadPlacement = placement;
+  m_bQuadsValid = true;
+}
+
 void TextWidget::Draw(MT_Renderer* renderer) {
   const UI::Font* font = GetFont();
   if (font == nullptr || renderer == nullptr) return;
@@ -137,33 +191,11 @@ void TextWidget::Draw(MT_Renderer* renderer) {
     m_fMeasuredWidth = MeasureAdvances(*font, Text, nullptr, &m_fMeasuredHeight);
     m_MeasuredText = Text;
     m_pMeasuredFont = font;
+    m_bQuadsValid = false;
   }
-  const float width = m_fMeasuredWidth * Scale;
-  const float height = m_fMeasuredHeight * Scale;
-  float x = Position.x, y = Position.y;
-  const float z = Position.z;
-  if (m_HorizontalAlignment == AlignCenter) x += (Size.x - width) * 0.5f;
-  else if (m_HorizontalAlignment == AlignRight) x += Size.x - width;
-  if (m_VerticalAlignment == AlignMiddle) y -= (Size.y - height) * 0.5f;
-  else if (m_VerticalAlignment == AlignBottom) y -= Size.y - height;
-  const float spacing = font->GetSpacing().x;
-  const bool met = font->IsMetFont();
-  const KIV::GVector3 normal{0.0f, 0.0f, -1.0f};
-  for (int i = 0; i < length; ++i) {
-    const UI::Font::Glyph* glyph = font->FindGlyph(Text[i]);
-    if (glyph == nullptr) continue;
-    if (i > 0) x += font->GetKerning(Text[i - 1], Text[i]) * Scale;
-    const float W = glyph->GetSize().x * Scale, H = glyph->GetSize().y * Scale;
-    const float ox = x + glyph->GetOffset().x * Scale, oy = y - glyph->GetOffset().y * Scale;
-    const KIV::GVector3 corners[4] = {{ox, oy, z}, {ox, oy - H, z}, {ox + W, oy, z}, {ox + W, oy - H, z}};
-    float uvs[8];
-    for (int c = 0; c < 4; ++c) {
-      uvs[2 * c] = glyph->GetUV(c).x;
-      uvs[2 * c + 1] = glyph->GetUV(c).y;
-    }
-    renderer->DrawQuad3D(corners, uvs, normal, Color, glyph->GetTexture());
-    x += glyph->GetAdvance(spacing, met) * Scale;
-  }
+  const Placement placement = CurrentPlacement();
+  if (!m_bQuadsValid || !SamePlacement(placement, m_QuadPlacement)) PrepareQuads(*font, placement);
+  for (const GlyphQuad& quad : m_Quads) renderer->DrawPreparedQuad(quad.corners, Color, quad.texture);
 }
 
 Widget* LocalizedTextWidget::Clone(Widget* target) const {

@@ -4,9 +4,16 @@
 // dictionary entry it names when it has no Text of its own.
 // A text is measured with its font's metrics (advances, kerning, line height) at its first bind, or
 // whenever its query gives a new text; a size given by the page is kept and the text aligned in it.
+// Drawn again with the same text, font, scale, position, size and alignments, it draws the glyph
+// quads it prepared the last time.
 #include "kiv/core/TString.h"
+#include "ui/render/VertexManager.h"
 #include "ui/widgets/Query.h"
 #include "ui/widgets/Widget.h"
+
+namespace KIV {
+class ITexture;
+}
 
 namespace UI {
 
@@ -55,6 +62,29 @@ class TextWidget : public Widget {
   const UI::Font* m_pMeasuredFont = nullptr;
   float m_fMeasuredWidth = 0.0f;
   float m_fMeasuredHeight = 0.0f;
+
+  // The glyph quads of the last draw and what placed them besides the measured text and font.
+  struct GlyphQuad {
+    PreparedVertex corners[4];
+    KIV::ITexture* texture;
+  };
+  struct Placement {
+    float scale = 0.0f;
+    KIV::GVector3 position{0.0f, 0.0f, 0.0f};
+    float width = 0.0f;
+    float height = 0.0f;
+    KIV::int32 horizontal = -1;
+    KIV::int32 vertical = -1;
+  };
+  // The placement this draw asks for.
+  Placement CurrentPlacement() const;
+  // Compared bit for bit, so that a zero of the other sign counts as a change.
+  static bool SamePlacement(const Placement& a, const Placement& b);
+  // Lays the measured text out in quads from the placement.
+  void PrepareQuads(const UI::Font& font, const Placement& placement);
+  KIV::CGrowableArray<GlyphQuad> m_Quads;
+  Placement m_QuadPlacement;
+  bool m_bQuadsValid = false;
 };
 
 class LocalizedTextWidget : public TextWidget {
