@@ -311,6 +311,67 @@ TEST_F(WidgetDrawTest, BitmapQuadHasItsCornersColourAndMirroredUvs) {
   EXPECT_EQ(argb, 0x280A141Eu);
 }
 
+// A bitmap drawn again keeps its prepared quad only while its rectangle, window and sprite mapping
+// stay: after each step it writes the bytes a new widget in the same state writes.
+TEST_F(WidgetDrawTest, ABitmapDrawnAgainWritesWhatANewOneWrites) {
+  struct State {
+    const char* sprite = "Box";
+    KIV::GVector3 position{10, 20, 0};
+    KIV::GVector3 size{16, 8, 0};
+    bool mirrorX = false;
+    bool mirrorY = false;
+    GColor color{255, 255, 255, 255};
+  };
+  const auto apply = [](UI::BitmapWidget& widget, const State& state) {
+    widget.Bitmap = CObjectId(state.sprite);
+    widget.Position = state.position;
+    widget.Size = state.size;
+    widget.MirrorX = state.mirrorX;
+    widget.MirrorY = state.mirrorY;
+    widget.Color = state.color;
+    widget.Bind(nullptr);
+  };
+  // The bytes of the vertices one draw of the widget records.
+  const auto bytes = [this](UI::BitmapWidget& widget) {
+    renderer.EndFrame();
+    renderer.BeginFrame();
+    widget.Draw(&renderer);
+    std::vector<KIV::uint8> out;
+    for (int c = 0; c < List().GetCommandCount(); ++c) {
+      const UI::DrawCommand& command = List().GetCommand(c);
+      const KIV::uint8* first = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
+      out.insert(out.end(), first, first + command.vertexCount * UI::VertexManager::kVertexSize);
+    }
+    return out;
+  };
+  const struct {
+    const char* what;
+    void (*change)(State&);
+  } steps[] = {
+      {"unchanged", [](State&) {}},
+      {"x", [](State& s) { s.position.x = 11.5f; }},
+      {"y", [](State& s) { s.position.y = 4.0f; }},
+      {"width", [](State& s) { s.size.x = 20.0f; }},
+      {"height", [](State& s) { s.size.y = 3.0f; }},
+      {"mirror x", [](State& s) { s.mirrorX = true; }},
+      {"mirror y", [](State& s) { s.mirrorY = true; }},
+      {"colour", [](State& s) { s.color = GColor(10, 20, 30, 40); }},
+      {"another sprite's mapping", [](State& s) { s.sprite = "Menu"; }},
+  };
+  State state;
+  UI::BitmapWidget kept;
+  apply(kept, state);
+  ASSERT_EQ(bytes(kept).size(), 6u * UI::VertexManager::kVertexSize);
+  for (const auto& step : steps) {
+    step.change(state);
+    apply(kept, state);
+    const std::vector<KIV::uint8> again = bytes(kept);
+    UI::BitmapWidget fresh;
+    apply(fresh, state);
+    EXPECT_EQ(again, bytes(fresh)) << step.what;
+  }
+}
+
 TEST_F(WidgetDrawTest, RotatedSpriteMeasuresUprightAndUnknownSpriteDrawsNothing) {
   UI::BitmapWidget turned;
   turned.Bitmap = CObjectId("Turned");

@@ -38,14 +38,23 @@ KIV::GVector3 SpriteTexelSize(const SpriteEntry& sprite) {
   return KIV::GVector3{width, height, 0.0f};
 }
 
+void PrepareSpriteQuad(const SpriteEntry& sprite, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                       float v1, PreparedVertex corners[4]) {
+  const KIV::GVector3 positions[4] = {{x0, y0, 0.0f}, {x0, y1, 0.0f}, {x1, y0, 0.0f}, {x1, y1, 0.0f}};
+  const KIV::GVector2 t[4] = {sprite.MapTexCoord(u0, v0), sprite.MapTexCoord(u0, v1), sprite.MapTexCoord(u1, v0),
+                              sprite.MapTexCoord(u1, v1)};
+  for (int c = 0; c < 4; ++c) {
+    const float uv[2] = {t[c].x, t[c].y};
+    corners[c] = PrepareVertex(positions[c].x, positions[c].y, positions[c].z, uv);
+  }
+}
+
 void DrawSpriteQuad(MT_Renderer* renderer, const SpriteEntry& sprite, float x0, float y0, float x1, float y1, float u0,
                     float v0, float u1, float v1, const KIV::GColor& colour) {
   if (renderer == nullptr) return;
-  const KIV::GVector3 corners[4] = {{x0, y0, 0.0f}, {x0, y1, 0.0f}, {x1, y0, 0.0f}, {x1, y1, 0.0f}};
-  const KIV::GVector2 t[4] = {sprite.MapTexCoord(u0, v0), sprite.MapTexCoord(u0, v1), sprite.MapTexCoord(u1, v0),
-                              sprite.MapTexCoord(u1, v1)};
-  const float uvs[8] = {t[0].x, t[0].y, t[1].x, t[1].y, t[2].x, t[2].y, t[3].x, t[3].y};
-  renderer->DrawQuad3D(corners, uvs, KIV::GVector3{0.0f, 0.0f, -1.0f}, colour, sprite.GetTexture());
+  PreparedVertex corners[4];
+  PrepareSpriteQuad(sprite, x0, y0, x1, y1, u0, v0, u1, v1, corners);
+  renderer->DrawPreparedQuad(corners, colour, sprite.GetTexture());
 }
 
 const KIV::uint64& BitmapWidget::StaticClassId() {
@@ -91,13 +100,21 @@ void BitmapWidget::Bind(const KIV::MetadataRegistryContext* context) {
 }
 
 void BitmapWidget::Draw(MT_Renderer* renderer) {
-  if (m_pSprite == nullptr) return;
+  if (m_pSprite == nullptr || renderer == nullptr) return;
   float uL = m_WindowTopLeft.x, vT = m_WindowTopLeft.y;
   float uR = m_WindowBottomRight.x, vB = m_WindowBottomRight.y;
   if (MirrorX) std::swap(uL, uR);
   if (MirrorY) std::swap(vT, vB);
-  DrawSpriteQuad(renderer, *m_pSprite, Position.x, Position.y, Position.x + Size.x, Position.y - Size.y, uL, vT, uR, vB,
-                 Color);
+  const KIV::GMatrix& uv = m_pSprite->GetUVMatrix();
+  const QuadInputs inputs{{Position.x, Position.y, Position.x + Size.x, Position.y - Size.y, uL, vT, uR, vB},
+                          {uv.m[0][0], uv.m[1][0], uv.m[3][0], uv.m[0][1], uv.m[1][1], uv.m[3][1]}};
+  // The sprite (or another one made where it was) may map anew: its mapping is part of the inputs.
+  if (!m_bQuadValid || std::memcmp(&inputs, &m_QuadInputs, sizeof inputs) != 0) {
+    PrepareSpriteQuad(*m_pSprite, inputs.rect[0], inputs.rect[1], inputs.rect[2], inputs.rect[3], uL, vT, uR, vB, m_Quad);
+    m_QuadInputs = inputs;
+    m_bQuadValid = true;
+  }
+  renderer->DrawPreparedQuad(m_Quad, Color, m_pSprite->GetTexture());
 }
 
 #pragma GCC diagnostic push

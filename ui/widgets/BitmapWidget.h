@@ -1,8 +1,10 @@
 #pragma once
 // UI::BitmapWidget: draws one sprite of the UI texture manager over the widget's rectangle. The sprite
 // is named by Bitmap or, from the next bind on, by what TextureNameQuery yields; a widget read without
-// a size takes its sprite's size in texels.
+// a size takes its sprite's size in texels. Its quad is prepared again only when the rectangle, the
+// window or the sprite's mapping changed.
 #include "genericlib/math/GVector.h"
+#include "ui/render/VertexManager.h"
 #include "ui/widgets/Query.h"
 #include "ui/widgets/Widget.h"
 
@@ -35,6 +37,15 @@ class BitmapWidget : public Widget {
   SpriteEntry* m_pSprite = nullptr;
   KIV::GVector2 m_WindowTopLeft{0.0f, 0.0f};
   KIV::GVector2 m_WindowBottomRight{1.0f, 1.0f};
+  // What the kept quad was prepared from: the rectangle and window, then the six terms of the
+  // sprite's mapping; compared bit for bit.
+  struct QuadInputs {
+    float rect[8];
+    float mapping[6];
+  };
+  QuadInputs m_QuadInputs{};
+  PreparedVertex m_Quad[4]{};
+  bool m_bQuadValid = false;
 };
 
 // Sprite refresh shared by the sprite widgets: when wanted differs from loaded, the held entry is
@@ -47,5 +58,8 @@ KIV::GVector3 SpriteTexelSize(const SpriteEntry& sprite);
 // (x0, y0) down to (x1, y1), with the sprite texture coordinates of the window (u0, v0)-(u1, v1).
 void DrawSpriteQuad(MT_Renderer* renderer, const SpriteEntry& sprite, float x0, float y0, float x1, float y1, float u0,
                     float v0, float u1, float v1, const KIV::GColor& colour);
+// The four corners DrawSpriteQuad draws, prepared.
+void PrepareSpriteQuad(const SpriteEntry& sprite, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                       float v1, PreparedVertex corners[4]);
 
 }  // namespace UI
