@@ -111,15 +111,7 @@ class TextWidgetTest : public UiDataFolderTest {
     renderer.BeginFrame();
     widget.Draw(&renderer);
     renderer.EndFrame();
-    std::vector<KIV::uint8> bytes;
-    UI::Renderer& list = *renderer.GetWriteRenderer();
-    for (int c = 0; c < list.GetCommandCount(); ++c) {
-      const UI::DrawCommand& command = list.GetCommand(c);
-      if (command.vertexBuffer == nullptr) continue;
-      const KIV::uint8* first = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
-      bytes.insert(bytes.end(), first, first + command.vertexCount * UI::VertexManager::kVertexSize);
-    }
-    return bytes;
+    return RecordedVertexBytes(*renderer.GetWriteRenderer());
   }
   static float Half(const KIV::uint8* p) {
     KIV::uint16 h;

@@ -17,6 +17,18 @@
 #include "ui/render/VertexManager.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
+// Every byte of the vertices the list's commands record, command after command.
+inline std::vector<KIV::uint8> RecordedVertexBytes(const UI::Renderer& list) {
+  std::vector<KIV::uint8> bytes;
+  for (int c = 0; c < list.GetCommandCount(); ++c) {
+    const UI::DrawCommand& command = list.GetCommand(c);
+    if (command.vertexBuffer == nullptr) continue;
+    const KIV::uint8* first = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
+    bytes.insert(bytes.end(), first, first + command.vertexCount * UI::VertexManager::kVertexSize);
+  }
+  return bytes;
+}
+
 // A temporary game folder that can take files of the sample data (ZEPH_SOURCE_DATA): a "*.dds"
 // sample is made from its text form "dds WIDTH HEIGHT ...".
 class UiDataFolderTest : public xmltest::XmlFolderTest {

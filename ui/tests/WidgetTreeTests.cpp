@@ -336,13 +336,7 @@ TEST_F(WidgetDrawTest, ABitmapDrawnAgainWritesWhatANewOneWrites) {
     renderer.EndFrame();
     renderer.BeginFrame();
     widget.Draw(&renderer);
-    std::vector<KIV::uint8> out;
-    for (int c = 0; c < List().GetCommandCount(); ++c) {
-      const UI::DrawCommand& command = List().GetCommand(c);
-      const KIV::uint8* first = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
-      out.insert(out.end(), first, first + command.vertexCount * UI::VertexManager::kVertexSize);
-    }
-    return out;
+    return RecordedVertexBytes(List());
   };
   const struct {
     const char* what;

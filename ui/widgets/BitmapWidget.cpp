@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -14,6 +13,7 @@
 #include "ui/render/MT_Renderer.h"
 #include "ui/textures/Resources.h"
 #include "ui/textures/SpriteEntry.h"
+#include "ui/widgets/SameBits.h"
 
 namespace UI {
 
@@ -109,7 +109,7 @@ void BitmapWidget::Draw(MT_Renderer* renderer) {
   const QuadInputs inputs{{Position.x, Position.y, Position.x + Size.x, Position.y - Size.y, uL, vT, uR, vB},
                           {uv.m[0][0], uv.m[1][0], uv.m[3][0], uv.m[0][1], uv.m[1][1], uv.m[3][1]}};
   // The sprite (or another one made where it was) may map anew: its mapping is part of the inputs.
-  if (!m_bQuadValid || std::memcmp(&inputs, &m_QuadInputs, sizeof inputs) != 0) {
+  if (!m_bQuadValid || !SameBits(inputs, m_QuadInputs)) {
     PrepareSpriteQuad(*m_pSprite, inputs.rect[0], inputs.rect[1], inputs.rect[2], inputs.rect[3], uL, vT, uR, vB, m_Quad);
     m_QuadInputs = inputs;
     m_bQuadValid = true;

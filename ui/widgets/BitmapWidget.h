@@ -43,6 +43,7 @@ class BitmapWidget : public Widget {
     float rect[8];
     float mapping[6];
   };
+  static_assert(sizeof(QuadInputs) == 14 * sizeof(float), "no padding between the fields compared");
   QuadInputs m_QuadInputs{};
   PreparedVertex m_Quad[4]{};
   bool m_bQuadValid = false;

@@ -16,6 +16,7 @@
 #include "ui/fonts/FontManager.h"
 #include "ui/render/MT_Renderer.h"
 #include "ui/textures/Resources.h"
+#include "ui/widgets/SameBits.h"
 
 namespace UI {
 
@@ -139,11 +140,6 @@ TextWidget::Placement TextWidget::CurrentPlacement() const {
   return placement;
 }
 
-bool TextWidget::SamePlacement(const Placement& a, const Placement& b) {
-  static_assert(sizeof(Placement) == 8 * sizeof(float), "no padding between the fields compared");
-  return std::memcmp(&a, &b, sizeof(Placement)) == 0;
-}
-
 void TextWidget::PrepareQuads(const UI::Font& font, const Placement& placement) {
   m_Quads.Clear();
   const float scale = placement.scale;
@@ -194,7 +190,7 @@ void TextWidget::Draw(MT_Renderer* renderer) {
     m_bQuadsValid = false;
   }
   const Placement placement = CurrentPlacement();
-  if (!m_bQuadsValid || !SamePlacement(placement, m_QuadPlacement)) PrepareQuads(*font, placement);
+  if (!m_bQuadsValid || !SameBits(placement, m_QuadPlacement)) PrepareQuads(*font, placement);
   for (const GlyphQuad& quad : m_Quads) renderer->DrawPreparedQuad(quad.corners, Color, quad.texture);
 }
 

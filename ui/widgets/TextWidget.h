@@ -76,10 +76,9 @@ class TextWidget : public Widget {
     KIV::int32 horizontal = -1;
     KIV::int32 vertical = -1;
   };
+  static_assert(sizeof(Placement) == 8 * sizeof(float), "no padding between the fields compared");
   // The placement this draw asks for.
   Placement CurrentPlacement() const;
-  // Compared bit for bit, so that a zero of the other sign counts as a change.
-  static bool SamePlacement(const Placement& a, const Placement& b);
   // Lays the measured text out in quads from the placement.
   void PrepareQuads(const UI::Font& font, const Placement& placement);
   KIV::CGrowableArray<GlyphQuad> m_Quads;
