@@ -12,6 +12,7 @@
 #include "genericlib/math/HalfFloat.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
+#include "ui/render/PreparedVertex.h"
 
 namespace KIV {
 class CEngine;
@@ -23,14 +24,6 @@ class Class;
 }  // namespace KIV
 
 namespace UI {
-
-// The first 16 bytes of a vertex of the layout below (position, half texture coordinates): what a
-// drawer that shows the same quads frame after frame keeps, the colour being added at each write.
-struct PreparedVertex {
-  float xyz[3];
-  KIV::uint16 st[2];
-};
-static_assert(sizeof(PreparedVertex) == 16);
 
 class VertexManager {
  public:

@@ -11,6 +11,7 @@
 #include "kiv/meta/TypeHandlers.h"
 #include "kiv/render/RenderObjects.h"
 #include "ui/render/MT_Renderer.h"
+#include "ui/render/VertexManager.h"
 #include "ui/textures/Resources.h"
 #include "ui/textures/SpriteEntry.h"
 #include "ui/widgets/SameBits.h"

@@ -4,7 +4,7 @@
 // a size takes its sprite's size in texels. Its quad is prepared again only when the rectangle, the
 // window or the sprite's mapping changed.
 #include "genericlib/math/GVector.h"
-#include "ui/render/VertexManager.h"
+#include "ui/render/PreparedVertex.h"
 #include "ui/widgets/Query.h"
 #include "ui/widgets/Widget.h"
 

@@ -15,6 +15,7 @@
 #include "ui/fonts/Font.h"
 #include "ui/fonts/FontManager.h"
 #include "ui/render/MT_Renderer.h"
+#include "ui/render/VertexManager.h"
 #include "ui/textures/Resources.h"
 #include "ui/widgets/SameBits.h"
 

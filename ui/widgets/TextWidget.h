@@ -7,7 +7,7 @@
 // Drawn again with the same text, font, scale, position, size and alignments, it draws the glyph
 // quads it prepared the last time.
 #include "kiv/core/TString.h"
-#include "ui/render/VertexManager.h"
+#include "ui/render/PreparedVertex.h"
 #include "ui/widgets/Query.h"
 #include "ui/widgets/Widget.h"
 
