@@ -141,8 +141,8 @@ TextWidget::Placement TextWidget::CurrentPlacement() const {
   return placement;
 }
 
-void TextWidget::PrepareQuads(const UI::Font& font, const Placement& placement) {
-  m_Quads.Clear();
+template <class Visit>
+bool TextWidget::LayOutQuads(const UI::Font& font, const Placement& placement, Visit visit) const {
   const float scale = placement.scale;
   const float width = m_fMeasuredWidth * scale;
   const float height = m_fMeasuredHeight * scale;
@@ -168,15 +168,10 @@ void TextWidget::PrepareQuads(const UI::Font& font, const Placement& placement) 
       quad.corners[c] = PrepareVertex(corners[c].x, corners[c].y, corners[c].z, uv);
     }
     quad.texture = glyph->GetTexture();
-    // Without room the text is laid out again at the next draw.
-    if (!m_Quads.PushBack(quad)) {
-      m_bQuadsValid = false;
-      return;
-    }
+    if (!visit(quad)) return false;
     x += glyph->GetAdvance(spacing, met) * scale;
   }
-  m_QuadPlacement = placement;
-  m_bQuadsValid = true;
+  return true;
 }
 
 void TextWidget::Draw(MT_Renderer* renderer) {
@@ -191,8 +186,22 @@ void TextWidget::Draw(MT_Renderer* renderer) {
     m_bQuadsValid = false;
   }
   const Placement placement = CurrentPlacement();
-  if (!m_bQuadsValid || !SameBits(placement, m_QuadPlacement)) PrepareQuads(*font, placement);
-  for (const GlyphQuad& quad : m_Quads) renderer->DrawPreparedQuad(quad.corners, Color, quad.texture);
+  if (!m_bQuadsValid || !SameBits(placement, m_QuadPlacement)) {
+    m_Quads.Clear();
+    m_bQuadsValid = LayOutQuads(*font, placement, [this](const GlyphQuad& quad) { return m_Quads.PushBack(quad); });
+    m_QuadPlacement = placement;
+  }
+  const auto draw = [&](const GlyphQuad& quad) {
+    renderer->DrawPreparedQuad(quad.corners, Color, quad.texture);
+    return true;
+  };
+  if (m_bQuadsValid) {
+    for (const GlyphQuad& quad : m_Quads) draw(quad);
+    return;
+  }
+  // Without room to keep them all, every quad is drawn as laid out and laid out again next time.
+  m_Quads.Clear();
+  LayOutQuads(*font, placement, draw);
 }
 
 Widget* LocalizedTextWidget::Clone(Widget* target) const {

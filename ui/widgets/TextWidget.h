@@ -79,8 +79,10 @@ class TextWidget : public Widget {
   static_assert(sizeof(Placement) == 8 * sizeof(float), "no padding between the fields compared");
   // The placement this draw asks for.
   Placement CurrentPlacement() const;
-  // Lays the measured text out in quads from the placement.
-  void PrepareQuads(const UI::Font& font, const Placement& placement);
+  // Lays the measured text out from the placement, handing each glyph quad to visit in order; false
+  // when visit refused one (the rest are not laid out).
+  template <class Visit>
+  bool LayOutQuads(const UI::Font& font, const Placement& placement, Visit visit) const;
   KIV::CGrowableArray<GlyphQuad> m_Quads;
   Placement m_QuadPlacement;
   bool m_bQuadsValid = false;
