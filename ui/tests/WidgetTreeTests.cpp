@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,19 @@ class WidgetDrawTest : public UiDataFolderTest {
     UiDataFolderTest::TearDown();
   }
   UI::Renderer& List() { return *renderer.GetWriteRenderer(); }
+  // Destroys the sprite and builds one of the same name, texture and references at its address over
+  // the page rectangle topLeft-bottomRight.
+  void RemakeInPlace(UI::SpriteEntry& sprite, const KIV::GVector2& topLeft, const KIV::GVector2& bottomRight) {
+    const CObjectId id = sprite.GetId();
+    KIV::ITexture* texture = sprite.GetTexture();
+    const int count = sprite.GetCount();
+    const bool skinned = sprite.IsSkinned();
+    texture->AddRef();  // the entry's own reference goes with it
+    sprite.~SpriteEntry();
+    new (&sprite) UI::SpriteEntry(id, texture, topLeft, bottomRight, false, skinned);
+    texture->Release();
+    for (int i = 0; i < count; ++i) resources->GetTextureManager()->FindSprite(id);
+  }
   // Position (x, y) and texture coordinates of vertex i of the list's command c.
   void Vertex(int c, KIV::uint32 i, float* xy, float* uv) {
     const UI::DrawCommand& command = List().GetCommand(c);
@@ -364,6 +378,19 @@ TEST_F(WidgetDrawTest, ABitmapDrawnAgainWritesWhatANewOneWrites) {
     apply(fresh, state);
     EXPECT_EQ(again, bytes(fresh)) << step.what;
   }
+
+  // The sprite re-made where it was with another mapping, as a library loaded again may place it:
+  // the same address, so only its mapping tells the kept quad is stale.
+  UI::SpriteEntry* sprite = resources->FindSprite(CObjectId(state.sprite));
+  ASSERT_NE(sprite, nullptr);
+  const std::vector<KIV::uint8> before = bytes(kept);
+  RemakeInPlace(*sprite, {0.5f, 0.0f}, {0.75f, 0.25f});
+  const std::vector<KIV::uint8> again = bytes(kept);
+  EXPECT_NE(again, before);
+  UI::BitmapWidget fresh;
+  apply(fresh, state);
+  EXPECT_EQ(again, bytes(fresh));
+  resources->ReleaseTexture(CObjectId(state.sprite));
 }
 
 TEST_F(WidgetDrawTest, RotatedSpriteMeasuresUprightAndUnknownSpriteDrawsNothing) {
