@@ -2,6 +2,7 @@
 // automations of tests/data/Automations press the pad's buttons as a player would, and the main
 // menu page built from its descriptor answers them.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <set>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iterator>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -37,15 +40,28 @@ const std::string kPadBmlMake = ZEPH_BMLMAKE;
 const std::string kPadMixPack = ZEPH_MIXPACK;
 const std::string kPadAutomations = ZEPH_AUTOMATIONS_DIR;
 
+// How long a run closed on a text may take to show it.
+constexpr std::chrono::seconds kPadCloseLimit{240};
+
 struct PadRun {
   int exitCode = -1;
   std::string errors;
 };
 
+// Whether the file holds the text.
+bool PadFileHolds(const std::string& file, const std::string& text) {
+  std::ifstream in(file);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str().find(text) != std::string::npos;
+}
+
 // Runs program with args from cwd, the environment plus env; standard error is kept.
+// closeOnceSeen: when not empty, the program's window is closed (SIGTERM) as soon as its standard
+// error holds that text, or after kPadCloseLimit whatever it holds.
 PadRun PadRunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd,
-                     const std::string& errorsFile) {
+                     const std::string& errorsFile, const std::string& closeOnceSeen = "") {
   PadRun result;
   const pid_t child = ::fork();
   if (child < 0) return result;
@@ -63,7 +79,18 @@ PadRun PadRunProgram(const std::string& program, const std::vector<std::string>&
     ::_exit(127);
   }
   int status = 0;
-  if (::waitpid(child, &status, 0) != child) return result;
+  const auto started = std::chrono::steady_clock::now();
+  for (bool closed = closeOnceSeen.empty();;) {
+    const pid_t ended = ::waitpid(child, &status, closed ? 0 : WNOHANG);
+    if (ended == child) break;
+    if (ended != 0) return result;
+    if (PadFileHolds(errorsFile, closeOnceSeen) || std::chrono::steady_clock::now() - started > kPadCloseLimit) {
+      ::kill(child, SIGTERM);
+      closed = true;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   std::ifstream in(errorsFile);
   std::stringstream text;
@@ -119,7 +146,7 @@ class MenuPadRun : public ::testing::Test {
     const std::string saves = appdata.empty() ? scratch + "/appdata" : appdata;
     fs::create_directories(saves);
     return PadRunProgram(game + "/zeph", {"--frames", std::to_string(frames), "--fixed-step", "--input-script", scratch + "/pad.txt"},
-                         {{"ZEPH_APPDATA", saves}, {"ZEPH_LOG", log}}, game, scratch + "/stderr.txt");
+                         {{"ZEPH_APPDATA", saves}, {"ZEPH_LOG", log}}, game, scratch + "/stderr.txt", m_closeOnceSeen);
   }
 
   std::string m_root;
@@ -128,6 +155,8 @@ class MenuPadRun : public ::testing::Test {
   std::string m_padScript = "frame 1: connect pad0\n";
   // Adds to the run's game folder (game, scratch) before the program starts.
   std::function<void(const std::string&, const std::string&)> m_prepareGame;
+  // When not empty, the run's window is closed once its standard error holds this text.
+  std::string m_closeOnceSeen;
 };
 
 // The lines holding one of the texts, in order.
@@ -208,7 +237,10 @@ TEST_F(MenuPadRun, TheMainMenuMountsTheContentPackagesAndReportsTheDamagedOne) {
                                           << "<File Name=\"MIXFILES.LST\"/></PackageFileInfo></DLC>";
   };
   const char* const log = "/GAME/DIRECTOR,/FSM/Automation,/FSM/DLCLoading,/UI/SCREENS/DLC_RESULT,/GAME/APP,/DLC,/FSM/Menu/States";
-  const PadRun run = PlayAutomation("ContentReport", 3000, log);
+  // The worker mounts on its own clock while fixed-step frames run unthrottled: the run goes on until
+  // the root page is entered, however many frames the mount takes.
+  m_closeOnceSeen = "state MainMenuRoot entered";
+  const PadRun run = PlayAutomation("ContentReport", 1000000, log);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("2 downloadable-content folder(s) found"), std::string::npos) << run.errors;
   const size_t mounting = run.errors.find("MainMenuContent: mounting 2 content folder(s) on the resource worker");
@@ -225,6 +257,7 @@ TEST_F(MenuPadRun, TheMainMenuMountsTheContentPackagesAndReportsTheDamagedOne) {
   EXPECT_NE(run.errors.find("state MainMenuRoot entered", ok), std::string::npos) << run.errors.substr(ok);
 
   m_prepareGame = nullptr;
+  m_closeOnceSeen.clear();
   const PadRun plain = PlayAutomation("ContentReport", 3000, log);
   EXPECT_EQ(plain.exitCode, 0) << plain.errors;
   EXPECT_NE(plain.errors.find("MainMenuContent: no content waiting to be mounted"), std::string::npos) << plain.errors;
