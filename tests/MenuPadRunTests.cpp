@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "kiv/core/Hash.h"
+#include "tests/ProcessStop.h"
 
 #if defined(ZEPH_GAME_DIR) && defined(ZEPH_AUTOMATIONS_DIR)
 
@@ -42,6 +43,8 @@ const std::string kPadAutomations = ZEPH_AUTOMATIONS_DIR;
 
 // How long a run closed on a text may take to show it.
 constexpr std::chrono::seconds kPadCloseLimit{240};
+// How long a closed run may take to end before it is killed.
+constexpr std::chrono::seconds kPadStopGrace{10};
 
 struct PadRun {
   int exitCode = -1;
@@ -80,16 +83,17 @@ PadRun PadRunProgram(const std::string& program, const std::vector<std::string>&
   }
   int status = 0;
   const auto started = std::chrono::steady_clock::now();
-  for (bool closed = closeOnceSeen.empty();;) {
-    const pid_t ended = ::waitpid(child, &status, closed ? 0 : WNOHANG);
-    if (ended == child) break;
-    if (ended != 0) return result;
-    if (PadFileHolds(errorsFile, closeOnceSeen) || std::chrono::steady_clock::now() - started > kPadCloseLimit) {
-      ::kill(child, SIGTERM);
-      closed = true;
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (pid_t running = child;;) {
+    const pid_t ended = ::waitpid(running, &status, closeOnceSeen.empty() ? 0 : WNOHANG);
+    if (ended == running) break;
+    // A wait error leaves the child unknown: it is stopped, not left behind.
+    if (ended != 0 || PadFileHolds(errorsFile, closeOnceSeen) ||
+        std::chrono::steady_clock::now() - started > kPadCloseLimit) {
+      // The game acts on the signal at a frame start only, and may hold a close.
+      status = processstop::StopProcess(running, kPadStopGrace);
+      break;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   std::ifstream in(errorsFile);

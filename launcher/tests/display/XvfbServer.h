@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/ProcessStop.h"
+
 extern char** environ;
 
 namespace VestibuleDisplayTest {
@@ -35,23 +37,7 @@ inline bool ProgramOnPath(const std::string& name) {
   return false;
 }
 
-// Stops a process: SIGTERM, then SIGKILL after `grace`, and collects it.
-inline void StopProcess(pid_t& pid, std::chrono::milliseconds grace = std::chrono::seconds(5)) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  const auto deadline = Clock::now() + grace;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() >= deadline) {
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  pid = -1;
-}
+using processstop::StopProcess;
 
 // The environment of this process with some variables replaced.
 inline std::vector<std::string> EnvironmentWith(const std::vector<std::pair<std::string, std::string>>& changes) {
