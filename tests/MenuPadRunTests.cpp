@@ -51,12 +51,15 @@ struct PadRun {
   std::string errors;
 };
 
-// Whether the file holds the text.
-bool PadFileHolds(const std::string& file, const std::string& text) {
-  std::ifstream in(file);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str().find(text) != std::string::npos;
+// Whether the file holds the text. Reads only what was added since `offset`, and the text's length
+// less one byte before it, so that a text split across two reads is found too.
+bool PadFileHolds(const std::string& file, const std::string& text, std::streamoff& offset) {
+  std::ifstream in(file, std::ios::binary);
+  const std::streamoff from = std::max<std::streamoff>(0, offset - static_cast<std::streamoff>(text.size()) + 1);
+  if (!in.seekg(from)) return false;
+  const std::string added{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  offset = from + static_cast<std::streamoff>(added.size());
+  return added.find(text) != std::string::npos;
 }
 
 // Runs program with args from cwd, the environment plus env; standard error is kept.
@@ -83,11 +86,12 @@ PadRun PadRunProgram(const std::string& program, const std::vector<std::string>&
   }
   int status = 0;
   const auto started = std::chrono::steady_clock::now();
+  std::streamoff seen = 0;
   for (pid_t running = child;;) {
     const pid_t ended = ::waitpid(running, &status, closeOnceSeen.empty() ? 0 : WNOHANG);
     if (ended == running) break;
     // A wait error leaves the child unknown: it is stopped, not left behind.
-    if (ended != 0 || PadFileHolds(errorsFile, closeOnceSeen) ||
+    if (ended != 0 || PadFileHolds(errorsFile, closeOnceSeen, seen) ||
         std::chrono::steady_clock::now() - started > kPadCloseLimit) {
       // The game acts on the signal at a frame start only, and may hold a close.
       status = processstop::StopProcess(running, kPadStopGrace);
