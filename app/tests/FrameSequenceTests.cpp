@@ -29,8 +29,8 @@ TEST_F(FrameSequence, FirstFrameOnlyResetsTheEngineFlag) {
   EXPECT_FALSE(game.App().IsInitialised());
 }
 
-// A fixed-step start makes the schedulers started afterwards run their tasks on the pushing thread;
-// a real-time one leaves them threaded, and the application's end sets them back.
+// A fixed-step start makes the schedulers started afterwards run their tasks on the pushing thread
+// without workers; a real-time one leaves them to a worker, and the application's end sets them back.
 TEST_F(FrameSequence, OnlyAFixedStepStartRunsSchedulerTasksOnThePushingThread) {
   for (const bool fixed : {true, false}) {
     {
@@ -39,7 +39,15 @@ TEST_F(FrameSequence, OnlyAFixedStepStartRunsSchedulerTasksOnThePushingThread) {
       if (!fixed) game.Engine().SetClockMode(KIV::EClockMode::RealTime);
       game.Frames(2);
       ASSERT_TRUE(game.App().IsInitialised());
-      EXPECT_EQ(KIV::CScheduler::GetImmediateSchedulers(), fixed);
+      // A scheduler started as the worlds start theirs.
+      KIV::CScheduler scheduler;
+      ASSERT_TRUE(scheduler.Initialize("FrameSequenceScheduler", 2, nullptr, KIV::CThread::kPriorityNormal, -1));
+      EXPECT_EQ(scheduler.GetWorkerCount(), fixed ? 0u : 2u);
+      KIV::uint32 taskThread = 0;
+      const auto noteThread = [](void* thread) { *static_cast<KIV::uint32*>(thread) = KIV::CThread::GetCurrentId(); };
+      ASSERT_TRUE(scheduler.PushTask(noteThread, &taskThread));
+      scheduler.WaitForEndOfAllTasks();
+      EXPECT_EQ(taskThread == KIV::CThread::GetCurrentId(), fixed) << (fixed ? "fixed-step" : "real-time");
     }
     EXPECT_FALSE(KIV::CScheduler::GetImmediateSchedulers());
   }
