@@ -39,6 +39,9 @@ KIV::GVector3 SpriteTexelSize(const SpriteEntry& sprite) {
   return KIV::GVector3{width, height, 0.0f};
 }
 
+namespace {
+
+// The four corners DrawSpriteQuad draws, prepared.
 void PrepareSpriteQuad(const SpriteEntry& sprite, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                        float v1, PreparedVertex corners[4]) {
   const KIV::GVector3 positions[4] = {{x0, y0, 0.0f}, {x0, y1, 0.0f}, {x1, y0, 0.0f}, {x1, y1, 0.0f}};
@@ -49,6 +52,8 @@ void PrepareSpriteQuad(const SpriteEntry& sprite, float x0, float y0, float x1, 
     corners[c] = PrepareVertex(positions[c].x, positions[c].y, positions[c].z, uv);
   }
 }
+
+}  // namespace
 
 void DrawSpriteQuad(MT_Renderer* renderer, const SpriteEntry& sprite, float x0, float y0, float x1, float y1, float u0,
                     float v0, float u1, float v1, const KIV::GColor& colour) {

@@ -59,8 +59,5 @@ KIV::GVector3 SpriteTexelSize(const SpriteEntry& sprite);
 // (x0, y0) down to (x1, y1), with the sprite texture coordinates of the window (u0, v0)-(u1, v1).
 void DrawSpriteQuad(MT_Renderer* renderer, const SpriteEntry& sprite, float x0, float y0, float x1, float y1, float u0,
                     float v0, float u1, float v1, const KIV::GColor& colour);
-// The four corners DrawSpriteQuad draws, prepared.
-void PrepareSpriteQuad(const SpriteEntry& sprite, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                       float v1, PreparedVertex corners[4]);
 
 }  // namespace UI

@@ -200,7 +200,6 @@ void TextWidget::Draw(MT_Renderer* renderer) {
     return;
   }
   // Without room to keep them all, every quad is drawn as laid out and laid out again next time.
-  m_Quads.Clear();
   LayOutQuads(*font, placement, draw);
 }
 
