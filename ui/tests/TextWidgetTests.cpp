@@ -302,14 +302,7 @@ TEST_F(TextWidgetTest, ADrawAgainWritesWhatANewWidgetWrites) {
   UI::TextWidget kept;
   apply(kept, state);
   ASSERT_FALSE(VertexBytes(kept).empty());
-  for (const auto& step : steps) {
-    step.change(state);
-    apply(kept, state);
-    const std::vector<KIV::uint8> again = VertexBytes(kept);
-    UI::TextWidget fresh;
-    apply(fresh, state);
-    EXPECT_EQ(again, VertexBytes(fresh)) << step.what;
-  }
+  ExpectKeptDrawsAsNew(kept, state, steps, apply, [this](UI::TextWidget& widget) { return VertexBytes(widget); });
 }
 
 TEST_F(TextWidgetTest, TextQueryRunsAtEveryBindOrOnlyWhileTheTextIsEmpty) {

@@ -2,6 +2,7 @@
 // Shared set-ups of the UI library's tests.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -27,6 +28,20 @@ inline std::vector<KIV::uint8> RecordedVertexBytes(const UI::Renderer& list) {
     bytes.insert(bytes.end(), first, first + command.vertexCount * UI::VertexManager::kVertexSize);
   }
   return bytes;
+}
+
+// Makes each step's change (its `what`, its `change(State&)`) to the state and applies it to the
+// kept widget and to a new one: the kept widget's draw must write the bytes the new one's writes.
+template <typename Widget, typename State, typename Step, size_t N, typename Apply, typename Bytes>
+void ExpectKeptDrawsAsNew(Widget& kept, State& state, const Step (&steps)[N], Apply apply, Bytes bytes) {
+  for (const Step& step : steps) {
+    step.change(state);
+    apply(kept, state);
+    const std::vector<KIV::uint8> again = bytes(kept);
+    Widget fresh;
+    apply(fresh, state);
+    EXPECT_EQ(again, bytes(fresh)) << step.what;
+  }
 }
 
 // A temporary game folder that can take files of the sample data (ZEPH_SOURCE_DATA): a "*.dds"

@@ -370,14 +370,7 @@ TEST_F(WidgetDrawTest, ABitmapDrawnAgainWritesWhatANewOneWrites) {
   UI::BitmapWidget kept;
   apply(kept, state);
   ASSERT_EQ(bytes(kept).size(), 6u * UI::VertexManager::kVertexSize);
-  for (const auto& step : steps) {
-    step.change(state);
-    apply(kept, state);
-    const std::vector<KIV::uint8> again = bytes(kept);
-    UI::BitmapWidget fresh;
-    apply(fresh, state);
-    EXPECT_EQ(again, bytes(fresh)) << step.what;
-  }
+  ExpectKeptDrawsAsNew(kept, state, steps, apply, bytes);
 
   // The sprite re-made where it was with another mapping, as a library loaded again may place it:
   // the same address, so only its mapping tells the kept quad is stale.
