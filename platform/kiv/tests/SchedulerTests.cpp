@@ -73,6 +73,8 @@ TEST(Scheduler, ImmediateModeRunsEachTaskAtOnceInPushOrder) {
       EXPECT_TRUE(scheduler.IsInitialized());
       EXPECT_TRUE(scheduler.RunsImmediately());
       EXPECT_EQ(scheduler.GetWorkerCount(), 0u);
+      scheduler.SetRunImmediately(false);
+      EXPECT_TRUE(scheduler.RunsImmediately()) << "without workers its tasks still run inline";
       for (KIV::CScheduler* threaded : {&before, &after}) {
         EXPECT_FALSE(threaded->RunsImmediately());
         EXPECT_EQ(threaded->GetWorkerCount(), 2u);

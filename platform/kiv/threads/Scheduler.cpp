@@ -60,10 +60,11 @@ bool CScheduler::Initialize(const char* name, uint32 workerCount, const uint32* 
   s.priority = priority;
   s.processors.clear();
   if (processorList != nullptr) s.processors.assign(processorList, processorList + workerCount);
-  s.immediate = g_immediateSchedulers.load();
+  // Started while the process asks for it, the scheduler has no workers: its tasks run inline.
+  const bool withoutWorkers = g_immediateSchedulers.load();
   s.stopping = false;
   s.started = true;
-  for (uint32 i = 0; i < workerCount && !s.immediate; ++i) {
+  for (uint32 i = 0; i < workerCount && !withoutWorkers; ++i) {
     auto worker = std::make_unique<CThread>();
     if (!worker->Create(&State::WorkerMain, &s, 0, true)) continue;
     worker->SetName((s.name + " " + std::to_string(i)).c_str());
@@ -131,7 +132,7 @@ void CScheduler::SetRunImmediately(bool on) {
 }
 bool CScheduler::RunsImmediately() const {
   std::lock_guard<std::mutex> lock(m_state->mutex);
-  return m_state->immediate;
+  return m_state->immediate || (m_state->started && m_state->workers.empty());
 }
 const std::string& CScheduler::GetName() const { return m_state->name; }
 uint32 CScheduler::GetWorkerCount() const {

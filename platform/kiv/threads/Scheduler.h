@@ -2,9 +2,10 @@
 // KIV::CScheduler: a pool of named worker threads that run pushed tasks in push order. Each worker
 // may be pinned to a processor of the list given at start-up.
 //
-// A scheduler set to run tasks at once (SetRunImmediately, or started while the process asks for it
-// with SetImmediateSchedulers) calls each task on the pushing thread, so a fixed-step run repeats
-// exactly and its frames never wait for a worker to be woken.
+// A scheduler set to run tasks at once (SetRunImmediately), or started without workers (while the
+// process asks for it with SetImmediateSchedulers, or when no thread could start), calls each task on
+// the pushing thread, so a fixed-step run repeats exactly and its frames never wait for a worker to
+// be woken.
 #include <memory>
 #include <string>
 #include <vector>
