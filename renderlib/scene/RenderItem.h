@@ -16,8 +16,9 @@ namespace RenderLib {
 
 struct PlugInObjectRecord {
   KIV::CObject3d* object = nullptr;  // not counted: the section's object list holds it
-  KIV::int32 depthKey = 0;           // view-space depth x 1000, rounded, saturated; written only for
-                                     // a sorter that reads it, stale or 0 otherwise
+  KIV::int32 depthKey = 0;           // view-space depth x 1000, rounded, saturated; the sort plug-in
+                                     // writes it only for a sorter that reads it (the presort always
+                                     // does), so it is stale or 0 otherwise
   KIV::uint8 visible = 0;
   KIV::uint8 lodModel = 0;
   KIV::uint8 plainLodClass = 0;     // the object's class is the plain LOD model's (skinning by class)
