@@ -27,6 +27,12 @@ class Array {
 
   uint32_t GetLength() const { return m_count; }
   uint32_t GetMaxLength() const { return m_capacity; }
+  // The capacity adding elements one at a time up to a length of n would leave.
+  uint32_t GetMaxLengthAfterAdding(uint32_t n) const {
+    uint32_t capacity = m_capacity;
+    while (capacity < n) capacity = GrownCapacity(capacity, capacity + 1);
+    return capacity;
+  }
   bool IsEmpty() const { return m_count == 0; }
   uint16_t GetMemoryCategory() const { return m_category; }
   void SetMemoryCategory(uint16_t category) { m_category = category; }
@@ -155,11 +161,12 @@ class Array {
   }
 
  private:
+  static uint32_t GrownCapacity(uint32_t capacity, uint32_t needed) {
+    const uint32_t doubled = capacity * 2;
+    return needed > doubled ? needed : doubled;
+  }
   void Grow(uint32_t needed) {
-    if (needed > m_capacity) {
-      const uint32_t doubled = m_capacity * 2;
-      Reserve(needed > doubled ? needed : doubled);
-    }
+    if (needed > m_capacity) Reserve(GrownCapacity(m_capacity, needed));
   }
 
   T* m_data = nullptr;

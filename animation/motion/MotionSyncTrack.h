@@ -63,14 +63,11 @@ class MotionSyncTrack {
 
   // Room for exactly n markers, to be written by the caller. The tracks are filled every update
   // with the same count, so the storage already fits and only the count is set; a larger count
-  // takes, in one allocation, the size that adding the markers one by one reaches (the array
-  // doubles from the size it had), so the storage keeps the sizes it had.
+  // takes, in one allocation, the size that adding the markers one by one reaches, so the storage
+  // keeps the sizes it had.
   Marker* Refill(uint32_t n) {
-    uint32_t room = m_markers.GetMaxLength();
-    if (n > room) {
-      while (room < n) {
-        room = room == 0 ? 1 : room * 2;
-      }
+    if (n > m_markers.GetMaxLength()) {
+      const uint32_t room = m_markers.GetMaxLengthAfterAdding(n);
       m_markers.Clear(false);  // the old markers are all overwritten: not moved
       m_markers.Reserve(room);
     }
