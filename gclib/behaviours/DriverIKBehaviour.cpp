@@ -134,12 +134,12 @@ int DriverIKBehaviour::FindBones() {
       }
     }
     count += found != nullptr ? 1 : 0;
-    KIV::CObject3d* const old = m_Bones[b].object;
+    KIV::CObject3d* old = m_Bones[b].object;
     if (found == old) continue;
     moved[b] = true;
-    if (found != nullptr) found->AddRef();
+    HoldObject(found);
     m_Bones[b].Set(found);
-    if (old != nullptr) old->Release();
+    KIV::SafeRelease(old);
     m_Rest[b] = found != nullptr ? LocalOf(found) : KIV::GMatrix::IDENTITY;
   }
   for (ArmChain& chain : m_Chains) {
@@ -155,10 +155,10 @@ DriverIKBehaviour::~DriverIKBehaviour() { DropBones(); }
 
 void DriverIKBehaviour::DropBones() {
   for (int b = 0; b < kBoneCount; ++b) {
-    KIV::CObject3d* const old = m_Bones[b].object;
+    KIV::CObject3d* old = m_Bones[b].object;
     m_Bones[b] = ControlledObject();
     m_Rest[b] = KIV::GMatrix::IDENTITY;
-    if (old != nullptr) old->Release();
+    KIV::SafeRelease(old);
   }
   for (ArmChain& chain : m_Chains) chain.upperLength = chain.lowerLength = 0.0f;
 }

@@ -1,5 +1,6 @@
 #include "gclib/behaviours/WheelBehaviours.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -149,8 +150,7 @@ void WheelBehaviour::CollectWheelParts() {
 
 void WheelBehaviour::Update(BehaviourInput* input) {
   WheelsBehaviourInterface::Update(input);
-  // A removed object leaves its item and takes its controllers with it: the parts are found again.
-  if (TakeItemsChanged() || m_bWheelsChanged) CollectWheelParts();
+  if (m_bWheelsChanged) CollectWheelParts();
   if (input == nullptr) return;
   if (m_bFirstUpdate) {
     m_bFirstUpdate = false;
@@ -194,25 +194,21 @@ using BikeWheel = WheelBikeBehaviour::BikeWheel;
 using PartHandle = WheelBikeBehaviour::PartHandle;
 using StretchPart = WheelBikeBehaviour::StretchPart;
 
-// A record counts its objects, so that a new object cannot take the address of one it kept and be
-// taken for it when the records are made again.
-void Hold(KIV::CObject3d* object) {
-  if (object != nullptr) object->AddRef();
-}
-
-void Drop(KIV::CObject3d* object) {
-  if (object != nullptr) object->Release();
+// The lists of a wheel's parts placed from the wheel's input.
+template <class Wheel>
+auto PartLists(Wheel& wheel) {
+  return std::array{&wheel.steering, &wheel.spinning, &wheel.fork};
 }
 
 void FreeWheels(KIV::CGrowableArray<BikeWheel*>& wheels) {
   for (BikeWheel* wheel : wheels) {
-    for (auto* list : {&wheel->steering, &wheel->spinning, &wheel->fork}) {
-      for (const PartHandle& part : *list) Drop(part.object);
+    for (auto* list : PartLists(*wheel)) {
+      for (PartHandle& part : *list) KIV::SafeRelease(part.object);
       list->Free();
     }
-    for (const StretchPart& stretch : wheel->stretch) {
-      Drop(stretch.object);
-      Drop(stretch.target);
+    for (StretchPart& stretch : wheel->stretch) {
+      KIV::SafeRelease(stretch.object);
+      KIV::SafeRelease(stretch.target);
     }
     wheel->stretch.Free();
     delete wheel;
@@ -220,12 +216,13 @@ void FreeWheels(KIV::CGrowableArray<BikeWheel*>& wheels) {
   wheels.Clear();
 }
 
-// The part an older record made of the object, if any: its rest pose is the one taken at set-up,
-// while the object's local matrix now holds the pose last stored.
-const PartHandle* OldPart(const KIV::CGrowableArray<BikeWheel*>& old, const KIV::CObject3d* object) {
+// The record of the object an older wheel made in one of the lists `listsOf` gives, if any: its rest
+// pose is the one taken at set-up, while the object's local matrix now holds the pose last stored.
+template <class Part, class Lists>
+const Part* OldRecord(const KIV::CGrowableArray<BikeWheel*>& old, const KIV::CObject3d* object, const Lists& listsOf) {
   for (const BikeWheel* wheel : old) {
-    for (const auto* list : {&wheel->steering, &wheel->spinning, &wheel->fork}) {
-      for (const PartHandle& part : *list) {
+    for (const KIV::CGrowableArray<Part>* list : listsOf(*wheel)) {
+      for (const Part& part : *list) {
         if (part.object == object) return &part;
       }
     }
@@ -233,17 +230,16 @@ const PartHandle* OldPart(const KIV::CGrowableArray<BikeWheel*>& old, const KIV:
   return nullptr;
 }
 
+const PartHandle* OldPart(const KIV::CGrowableArray<BikeWheel*>& old, const KIV::CObject3d* object) {
+  return OldRecord<PartHandle>(old, object, [](const BikeWheel& wheel) { return PartLists(wheel); });
+}
+
 const StretchPart* OldStretch(const KIV::CGrowableArray<BikeWheel*>& old, const KIV::CObject3d* object) {
-  for (const BikeWheel* wheel : old) {
-    for (const StretchPart& stretch : wheel->stretch) {
-      if (stretch.object == object) return &stretch;
-    }
-  }
-  return nullptr;
+  return OldRecord<StretchPart>(old, object, [](const BikeWheel& wheel) { return std::array{&wheel.stretch}; });
 }
 
 void AddPart(KIV::CGrowableArray<PartHandle>& list, const PartHandle& part) {
-  Hold(part.object);
+  HoldObject(part.object);
   list.PushBack(part);
 }
 
@@ -251,7 +247,6 @@ void AddPart(KIV::CGrowableArray<PartHandle>& list, const PartHandle& part) {
 // damper to another dummy gives its rest pose.
 bool MakeStretch(const KIV::CGrowableArray<BikeWheel*>& old, KIV::CObject3d* damper, KIV::CObject3d* dummy,
                  StretchPart& out) {
-  if (damper == nullptr) return false;
   const StretchPart* kept = OldStretch(old, damper);
   if (kept != nullptr && kept->target == dummy) {
     out = *kept;
@@ -357,8 +352,8 @@ void WheelBikeBehaviour::BuildRecords() {
     // A damper needs exactly one of each end.
     StretchPart stretch;
     if (dampers.Count() == 1 && dummies.Count() == 1 && MakeStretch(old, dampers[0], dummies[0], stretch)) {
-      Hold(stretch.object);
-      Hold(stretch.target);
+      HoldObject(stretch.object);
+      HoldObject(stretch.target);
       wheel->stretch.PushBack(stretch);
     }
     dampers.Free();
@@ -391,8 +386,7 @@ void WheelBikeBehaviour::ApplyWheel(const BufferLock& held, const VehicleWheelIn
 
 void WheelBikeBehaviour::Update(BehaviourInput* input) {
   WheelsBehaviourInterface::Update(input);
-  // A removed object leaves its item (and may be freed): the records are made again from the items.
-  if (TakeItemsChanged() || m_bWheelsChanged) BuildRecords();
+  if (m_bWheelsChanged) BuildRecords();
   if (!IsWheelVehicleInput(input)) return;
   if (IsCoarserThan(input->GetFinestLod(), kLodLimit)) return;
   auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;

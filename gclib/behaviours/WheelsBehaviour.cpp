@@ -6,10 +6,15 @@
 namespace GCLib {
 
 void WheelsBehaviourInterface::Update(BehaviourInput* input) {
-  if (input == nullptr || input->GetClassId() != BehaviourInputVehicle::kClassId) return;
+  // A removed object leaves its item (and may be freed): what was collected from the items is stale.
+  const bool itemsChanged = TakeItemsChanged();
+  if (input == nullptr || input->GetClassId() != BehaviourInputVehicle::kClassId) {
+    m_bWheelsChanged = m_bWheelsChanged || itemsChanged;
+    return;
+  }
   const auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;
   if (wheels.Count() == m_WheelItems.Count()) {
-    m_bWheelsChanged = false;
+    m_bWheelsChanged = itemsChanged;
     return;
   }
   m_WheelItems.Clear();

@@ -2,7 +2,8 @@
 // GCLib::WheelsBehaviourInterface: the base of the behaviours that act per wheel. Each update first
 // matches the input's wheels with the behaviour's graphic items: while the wheel count stays that of
 // the items collected the list is kept; otherwise it is collected again, one item per input wheel whose
-// graphic item the behaviour holds, in the input's wheel order.
+// graphic item the behaviour holds, in the input's wheel order. A change of the items (an object
+// removed from one) also counts as a change of the wheels.
 //
 // ParameterFields: a parameter value of "|"-separated key=value fields.
 #include <string>

@@ -287,6 +287,10 @@ BufferController* GetOrCreateBufferController(KIV::CObject3d* object) {
   return controller != nullptr ? controller : CreateBufferController(object);
 }
 
+void HoldObject(KIV::CObject3d* object) {
+  if (object != nullptr) object->AddRef();
+}
+
 void KeptBufferController::Keep(BufferController* controller) const {
   if (controller == m_controller) return;
   if (controller != nullptr) controller->AddRef();

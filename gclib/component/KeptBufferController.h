@@ -40,8 +40,12 @@ class KeptBufferController {
   mutable BufferController* m_controller = nullptr;
 };
 
+// Counts an object (null is none) that a holder keeps longer than the object's owner may, so that a
+// new object cannot take its address and be taken for it; KIV::SafeRelease drops it.
+void HoldObject(KIV::CObject3d* object);
+
 // An object kept across frames with its kept controller. The object is not counted: a holder that may
-// keep it longer than the object's owner does counts it itself.
+// keep it longer than the object's owner does counts it itself (HoldObject).
 struct ControlledObject {
   // Takes the object and makes its controller now, at set-up, rather than at the first store.
   void Set(KIV::CObject3d* taken) {
