@@ -31,10 +31,6 @@ KIV::GMatrix LocalMatrix(const KIV::CObject3d* object) {
   return m;
 }
 
-BufferController* ControllerOf(KIV::CObject3d* object) {
-  return object != nullptr ? GetOrCreateBufferController(object) : nullptr;
-}
-
 // The inverse of a rigid transform (rotation rows and a translation).
 KIV::GMatrix RigidInverse(const KIV::GMatrix& m) {
   KIV::GMatrix out = KIV::GMatrix::IDENTITY;
@@ -130,20 +126,6 @@ void WheelBehaviour::CollectWheelParts() {
     parts.id = item->GetId();
     parts.brake.Set(item->FindObject3dById(kBrake));
     parts.tyre.Set(item->FindObject3dById(kTyre));
-    KIV::CObject3d* damper = item->FindObject3dById(kDamper);
-    KIV::CObject3d* dummy = item->FindObject3dById(kDamperDummy);
-    parts.damper = ControllerOf(damper);
-    parts.damperParent = damper != nullptr ? ControllerOf(damper->GetParent()) : nullptr;
-    parts.damperDummy = ControllerOf(dummy);
-    if (damper != nullptr && dummy != nullptr) {
-      parts.damperRest = LocalMatrix(damper);
-      parts.dummyRest = LocalMatrix(dummy);
-      const float dx = parts.dummyRest.m[3][0] - parts.damperRest.m[3][0];
-      const float dy = parts.dummyRest.m[3][1] - parts.damperRest.m[3][1];
-      const float dz = parts.dummyRest.m[3][2] - parts.damperRest.m[3][2];
-      const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-      parts.damperRestLength = length < 0.0001f ? 1.0f : length;
-    }
     m_Parts.PushBack(parts);
   }
 }

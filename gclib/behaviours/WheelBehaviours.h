@@ -29,12 +29,6 @@ class WheelBehaviour : public WheelsBehaviourInterface {
     // Kept with their objects, so that a controller an object replaced is never stored through.
     ControlledObject brake;
     ControlledObject tyre;
-    BufferController* damper = nullptr;
-    BufferController* damperParent = nullptr;
-    BufferController* damperDummy = nullptr;
-    float damperRestLength = 1.0f;
-    KIV::GMatrix damperRest = KIV::GMatrix::IDENTITY;
-    KIV::GMatrix dummyRest = KIV::GMatrix::IDENTITY;
   };
 
   WheelBehaviour();
