@@ -182,9 +182,7 @@ void DriverIKBehaviour::WriteLocal(const BufferLock& held, int bone, const KIV::
 
 void DriverIKBehaviour::WriteRestPose(const BufferLock& held) {
   // Only the chain bones: the grips are the bike's.
-  for (int b = 0; b < kLeftHandle; ++b) {
-    if (m_Bones[b].object != nullptr) WriteLocal(held, b, m_Rest[b]);
-  }
+  for (int b = 0; b < kLeftHandle; ++b) WriteLocal(held, b, m_Rest[b]);
 }
 
 void DriverIKBehaviour::Reset() {

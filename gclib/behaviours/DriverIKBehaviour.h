@@ -1,8 +1,9 @@
 #pragma once
 // GCLib::DriverIKBehaviour: keeps the rider's body, neck and steering bones in line with the bike and
 // puts the hands on the handlebar grips, each arm solved as a two-bone chain (shoulder, elbow, wrist)
-// reaching for its grip object. Every frame starts from the rest pose taken at attach. The objects
-// are those of the rider's graphic item "DriverIK"; any may be missing, which leaves its step out.
+// reaching for its grip object. Every frame starts from the rest pose taken when the bone is found.
+// The objects are those of the rider's graphic item "DriverIK"; any may be missing, which leaves its
+// step out.
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/component/KeptBufferController.h"
 #include "genericlib/math/GMatrix.h"

@@ -194,9 +194,9 @@ TEST_F(DriverIKTest, ABoneLeavingTheItemIsDroppedAndAReplacedControllerIsTakenAg
   EXPECT_FLOAT_EQ(arm->GetLocalMatrix()[9], 0.0f) << "an arm without its wrist is not solved: it is at rest";
 }
 
-// A bone freed and made again (a reload) may come back at the freed one's address: the arm must take
-// the new bone's rest pose and length, not keep the old ones for the same address.
-TEST_F(DriverIKTest, ABoneMadeAgainAfterTheOldOneIsFreedTakesItsOwnRestPose) {
+// A new bone in place of a removed one (a reload): the arm takes the new bone's rest pose and length,
+// not the old ones.
+TEST_F(DriverIKTest, ANewBoneReplacingARemovedOneTakesItsOwnRestPoseAndLength) {
   RemoveBone(wrist, "BONE_R_WRIST");
   KIV::CObject3d* again = Bone("BONE_R_WRIST", forearm, 0.45f);
   component->FindGraphicItem(KIV::Hash64("DriverIK"))->AddObject(again, "BONE_R_WRIST", nullptr, 0);

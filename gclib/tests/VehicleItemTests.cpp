@@ -425,12 +425,16 @@ class WheelBehaviourTest : public VehicleItemTest {
     for (const char* item : items) component->LinkBehaviourToGraphicItem(b->GetId(), Id(item));
     return b;
   }
-  GCLib::VehicleWheelInput& Wheel(const char* item) {
+  // A wheel of the item added to the wheel list (the fixture's by default).
+  GCLib::VehicleWheelInput& Wheel(const char* item) { return Wheel(item, input); }
+  static GCLib::VehicleWheelInput& Wheel(const char* item, GCLib::BehaviourInputVehicle& to) {
     GCLib::VehicleWheelInput wheel;
     wheel.m_uiGraphicItemId = Id(item);
-    input.m_Wheels.PushBack(wheel);
-    return input.m_Wheels.Back();
+    to.m_Wheels.PushBack(wheel);
+    return to.m_Wheels.Back();
   }
+  // The object's local matrix is the spin by the angle about its local X axis, unscaled, at the origin.
+  static void ExpectSpin(const KIV::CObject3d* object, float angle, const char* what);
   GCLib::BehaviourInputVehicle input{1};
 };
 
@@ -438,6 +442,12 @@ void ExpectMatrix(const KIV::GMatrix& got, const float want[4][4], const char* w
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(got.m[r][c], want[r][c], 1e-5f) << what << " [" << r << "][" << c << "]";
   }
+}
+
+void WheelBehaviourTest::ExpectSpin(const KIV::CObject3d* object, float angle, const char* what) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  const float spin[4][4] = {{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}};
+  ExpectMatrix(Local(object), spin, what);
 }
 
 TEST_F(WheelBehaviourTest, ACarTyreSpinsScaledToThePhysicalRadiusAndTheBrakeMovesOnlyNearTheViewer) {
@@ -515,9 +525,7 @@ TEST_F(WheelBehaviourTest, ABikeFollowsItsWheelsUnlessEveryViewIsTooFar) {
     EXPECT_EQ(tyre->GetLocalMatrix()[5] != 1.0f, c.moves);
   }
   ASSERT_EQ(behaviour->GetBikeWheelCount(), 2);
-  const float ca = std::cos(1.0f), sa = std::sin(1.0f);
-  const float spin[4][4] = {{1, 0, 0, 0}, {0, ca, sa, 0}, {0, -sa, ca, 0}, {0, 0, 0, 1}};
-  ExpectMatrix(Local(tyre), spin, "tyre");
+  ExpectSpin(tyre, 1.0f, "tyre");
   KIV::GMatrix steer = KIV::GMatrix::IDENTITY;
   steer.SetRotationY(0.2f);
   const float bars2[4][4] = {{steer.m[0][0], steer.m[0][1], steer.m[0][2], 0},
@@ -550,25 +558,20 @@ TEST_F(WheelBehaviourTest, ABikeWheelListInAnotherOrderStillMovesEachTyreWithIts
   Item("Rear", GCLib::GraphicItem::kClassId, {{"RearTyre", "TYRE", nullptr, 0}}, "WHEEL");
   auto* behaviour = Behaviour(GCLib::WheelBikeBehaviour::kClassId, {"Front", "Rear"});
   ASSERT_TRUE(component->AttachBehaviours());
-  auto expectSpin = [](const KIV::CObject3d* tyre, float angle, const char* what) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    const float want[4][4] = {{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}};
-    ExpectMatrix(Local(tyre), want, what);
-  };
   Wheel("Front").m_fRotationAngle = 0.3f;
   Wheel("Rear").m_fRotationAngle = 1.1f;
   behaviour->Update(&input);
   Sync();
-  expectSpin(frontTyre, 0.3f, "front, listed first");
-  expectSpin(rearTyre, 1.1f, "rear, listed second");
+  ExpectSpin(frontTyre, 0.3f, "front, listed first");
+  ExpectSpin(rearTyre, 1.1f, "rear, listed second");
   // The same wheels listed the other way round.
   input.m_Wheels.Clear();
   Wheel("Rear").m_fRotationAngle = 2.0f;
   Wheel("Front").m_fRotationAngle = 0.7f;
   behaviour->Update(&input);
   Sync();
-  expectSpin(frontTyre, 0.7f, "front, listed second");
-  expectSpin(rearTyre, 2.0f, "rear, listed first");
+  ExpectSpin(frontTyre, 0.7f, "front, listed second");
+  ExpectSpin(rearTyre, 2.0f, "rear, listed first");
 }
 
 // The wheel behaviours keep their parts' objects and controllers between frames: a controller an
@@ -593,19 +596,13 @@ TEST_F(WheelBehaviourTest, WheelPartsFollowARemovedObjectAndAReplacedController)
   Wheel("Front");
   // Each its own wheel list, so that neither collects again for a wheel count it has no item for.
   GCLib::BehaviourInputVehicle carInput{1};
-  carInput.m_Wheels.PushBack(GCLib::VehicleWheelInput{});
-  carInput.m_Wheels[0].m_uiGraphicItemId = Id("FL");
+  Wheel("FL", carInput);
   auto step = [&](float angle) {
     input.m_Wheels[0].m_fRotationAngle = angle;
     carInput.m_Wheels[0].m_fRotationAngle = angle;
     bike->Update(&input);
     car->Update(&carInput);
     Sync();
-  };
-  auto expectSpin = [](const KIV::CObject3d* object, float angle, const char* what) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    const float spin[4][4] = {{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}};
-    ExpectMatrix(Local(object), spin, what);
   };
   step(0.4f);
   ASSERT_EQ(bike->GetBikeWheelCount(), 1);
@@ -620,7 +617,7 @@ TEST_F(WheelBehaviourTest, WheelPartsFollowARemovedObjectAndAReplacedController)
   for (const KIV::CObject3d* object : {tyre, carTyre}) {
     SCOPED_TRACE(object->GetName());
     ASSERT_NE(GCLib::GetBufferController(object), nullptr) << "the tyre got a controller again";
-    expectSpin(object, 0.9f, "the tyre spins through its new controller");
+    ExpectSpin(object, 0.9f, "the tyre spins through its new controller");
   }
 
   ASSERT_TRUE(component->RemoveObject3d(Id("Bars")));
@@ -628,7 +625,7 @@ TEST_F(WheelBehaviourTest, WheelPartsFollowARemovedObjectAndAReplacedController)
   step(1.3f);
   EXPECT_EQ(bike->GetBikeWheel(0).steering.Count(), 0) << "the removed handlebar is no longer a part";
   EXPECT_EQ(car->GetWheelParts(0).tyre.object, nullptr) << "the removed tyre is no longer kept";
-  expectSpin(tyre, 1.3f, "the tyre left spins on");
+  ExpectSpin(tyre, 1.3f, "the tyre left spins on");
 }
 
 // Collecting the parts again after an item change must not take the pose last stored for the rest
@@ -659,8 +656,7 @@ TEST_F(WheelBehaviourTest, ADamperKeepsItsRestPoseWhenAnotherObjectLeavesItsItem
   ASSERT_TRUE(component->AttachBehaviours());
   Wheel("Rear");
   GCLib::BehaviourInputVehicle twinInput{1};
-  twinInput.m_Wheels.PushBack(GCLib::VehicleWheelInput{});
-  twinInput.m_Wheels[0].m_uiGraphicItemId = Id("Twin");
+  Wheel("Twin", twinInput);
   auto step = [&](float endY) {
     const float endAt[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, endY, -0.3f, 1};
     changed.end->SetLocalMatrix(endAt);
