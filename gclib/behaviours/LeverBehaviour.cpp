@@ -37,25 +37,35 @@ bool LeverBehaviour::FindLevers() {
   static const char* const kTags[2] = {"LEVER_L", "LEVER_R"};
   const GraphicItem* item = FindGraphicItem(KIV::Hash64("Levers"));
   KIV::CObject3d* found[2] = {nullptr, nullptr};
-  for (int side = 0; side < 2; ++side) {
+  bool both = true;
+  for (int side = 0; both && side < 2; ++side) {
     found[side] = item != nullptr ? item->FindObject3dById(KIV::Hash64(kTags[side])) : nullptr;
     if (found[side] == nullptr) {
       LeverLog().Warning("In graphic item, expected to find object with tag %s, found nothing. Check logical name in "
                          "BikeBehaviourConfig.xml \n",
                          kTags[side]);
-      return false;
+      both = false;
     }
   }
   for (int side = 0; side < 2; ++side) {
-    m_pLevers[side] = found[side];
-    m_Rest[side] = ReadLocalMatrix(found[side]);
+    KIV::CObject3d* const lever = both ? found[side] : nullptr;
+    if (lever == m_pLevers[side]) continue;
+    HoldObject(lever);
+    KIV::SafeRelease(m_pLevers[side]);
+    m_pLevers[side] = lever;
+    m_Rest[side] = lever != nullptr ? ReadLocalMatrix(lever) : KIV::GMatrix::IDENTITY;
   }
-  return true;
+  return both;
+}
+
+LeverBehaviour::~LeverBehaviour() {
+  for (KIV::CObject3d*& lever : m_pLevers) KIV::SafeRelease(lever);
 }
 
 bool LeverBehaviour::Attach(GraphicComponentInterface* component) {
   if (m_bAttached) return m_pLevers[0] != nullptr;
   if (!GraphicBehaviourInterface::Attach(component)) return false;
+  SetItemsChanged(false);  // found now: the first update need not look again
   return FindLevers();
 }
 
@@ -67,6 +77,7 @@ void LeverBehaviour::SetGameObject(void* gameObject) {
 }
 
 void LeverBehaviour::Update(BehaviourInput*) {
+  if (TakeItemsChanged()) FindLevers();
   if (m_pLevers[0] == nullptr || m_pLevers[1] == nullptr) return;
   if (m_bReadBack) {
     m_bReadBack = false;

@@ -21,6 +21,7 @@ class LeverBehaviour : public GraphicBehaviourInterface {
   static constexpr KIV::uint32 kClassId = 0xB33715A4u;
   static constexpr float kTurnDegrees = 30.0f;
 
+  ~LeverBehaviour() override;
   KIV::uint32 GetClassId() const override { return kClassId; }
   // False without both lever objects in the "Levers" item.
   bool Attach(GraphicComponentInterface* component) override;
@@ -35,10 +36,13 @@ class LeverBehaviour : public GraphicBehaviourInterface {
   KIV::CObject3d* GetLever(int side) const { return m_pLevers[side]; }
 
  private:
+  // Both levers of the item or none; a lever that is another object takes its rest matrix.
   bool FindLevers();
 
   const Physics::Vehicle* m_pVehicle = nullptr;
   int m_iVehicle = -1;  // the vehicle's index, for the log
+  // Found again once the items have changed, and counted, so that a removed lever is not freed under
+  // the behaviour and a new object cannot take a kept lever's address.
   KIV::CObject3d* m_pLevers[2] = {nullptr, nullptr};
   KIV::GMatrix m_Rest[2] = {KIV::GMatrix::IDENTITY, KIV::GMatrix::IDENTITY};
   TurnedObject m_Turned[2];

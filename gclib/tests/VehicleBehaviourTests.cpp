@@ -1126,6 +1126,29 @@ TEST_F(LeverTest, ALeversItemWithoutTheRightLeverFailsToAttach) {
   levers->Update(nullptr);  // nothing to turn, no crash
 }
 
+// A lever removed from the component is freed once nothing holds it: the behaviour must let it go at
+// its next update rather than store through it (the address sanitizer sees a freed one), and stop
+// turning the other.
+TEST_F(LeverTest, ARemovedLeverStopsBothLeversWithoutTouchingItAgain) {
+  LeverBehaviour* levers = Levers(true);
+  ASSERT_TRUE(levers->Attach(component.get()));
+  KIV::CObject3d* clutch = levers->GetLever(0);
+  ASSERT_EQ(objects.back(), levers->GetLever(1));
+  objects.back()->Release();  // the component's and the behaviour's counts are left
+  objects.pop_back();
+  levers->SetVehicle(&bike);
+  bike.m_fFrontBrake = 1.0f;
+  levers->Update(nullptr);
+  Sync();
+  ASSERT_TRUE(component->RemoveObject3d(Id("Brake")));
+  bike.GetEngine().m_sData.clutch = 1.0f;
+  levers->Update(nullptr);
+  Sync();
+  EXPECT_EQ(levers->GetLever(0), nullptr);
+  EXPECT_EQ(levers->GetLever(1), nullptr);
+  EXPECT_NEAR(TurnDegrees(clutch), 0.0f, 1e-3f) << "the clutch lever is no longer turned";
+}
+
 class LightTest : public VehicleBehaviourTest {
  protected:
   // The four corners and a stop light on the rear's centre.
