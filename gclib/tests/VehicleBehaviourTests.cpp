@@ -147,6 +147,26 @@ TEST_F(VehicleBehaviourTest, TheNeedleStaysAtItsMinimumBelowTheScaleAndTurnsOnPa
   EXPECT_FLOAT_EQ(object->GetLocalMatrix()[0], before);
 }
 
+// A needle removed from the component is freed once nothing holds it: the behaviour lets it go at its
+// next update rather than store through it (the address sanitizer sees a freed one).
+TEST_F(VehicleBehaviourTest, ARemovedNeedleIsLetGoWithoutBeingTouchedAgain) {
+  auto* needle = static_cast<AnalogicRPMBehaviour*>(Add(AnalogicRPMBehaviour::kClassId, "Rpm"));
+  KIV::CObject3d* object = Single(needle, "Needle", 0.25f);
+  ASSERT_TRUE(needle->Attach(component.get()));
+  ASSERT_EQ(needle->GetNeedle(), object);
+  ASSERT_EQ(objects.back(), object);
+  objects.back()->Release();  // the component's and the behaviour's counts are left
+  objects.pop_back();
+  CockpitBehaviourInput input(1);
+  input.m_fEngineSpeed = 11000.0f;
+  needle->Update(&input);
+  Sync();
+  ASSERT_TRUE(component->RemoveObject3d(Id("Needle")));
+  needle->Update(&input);
+  Sync();
+  EXPECT_EQ(needle->GetNeedle(), nullptr);
+}
+
 // The needle keeps its object's controller from attach: one replaced or removed since must not be
 // written through (freed, or without its owner), the needle turns through the one it has now.
 TEST_F(VehicleBehaviourTest, TheNeedleTurnsThroughTheControllerItHasNowAfterOneIsReplacedOrRemoved) {

@@ -188,15 +188,24 @@ KIV::Metadata::Class* AnalogicRPMBehaviour::Config::GetMetadata() {
       });
 }
 
+AnalogicRPMBehaviour::~AnalogicRPMBehaviour() { KIV::SafeRelease(m_Needle.object); }
+
+void AnalogicRPMBehaviour::FindNeedle() {
+  const GraphicItem* item = GetGraphicItem(0);
+  KIV::CObject3d* const found = item != nullptr && item->GetObjectCount() > 0 ? item->GetObject(0) : nullptr;
+  if (found == m_Needle.object) return;
+  HoldObject(found);
+  KIV::CObject3d* old = m_Needle.object;
+  m_Needle.Set(found);
+  KIV::SafeRelease(old);
+  m_Rest = found != nullptr ? ReadLocalMatrix(found) : KIV::GMatrix::IDENTITY;
+}
+
 bool AnalogicRPMBehaviour::Attach(GraphicComponentInterface* component) {
   if (m_bAttached) return true;
   if (!GraphicBehaviourInterface::Attach(component)) return false;
-  GraphicItem* item = GetGraphicItem(0);
-  if (item != nullptr && item->GetObjectCount() > 0) {
-    const GraphicItem::ObjectEntry& e = item->GetObjectEntry(0);
-    m_Needle = e;
-    m_Rest = ReadLocalMatrix(e.object);
-  }
+  SetItemsChanged(false);  // found now: the first update need not look again
+  FindNeedle();
   return true;
 }
 
@@ -208,6 +217,7 @@ float AnalogicRPMBehaviour::NeedleAngle(float rpm) const {
 }
 
 void AnalogicRPMBehaviour::Update(BehaviourInput* input) {
+  if (TakeItemsChanged()) FindNeedle();
   CockpitBehaviourInput* cockpit = AsCockpitInput(input);
   if (cockpit == nullptr || m_Needle.object == nullptr) return;
   const float angle = NeedleAngle(cockpit->m_fEngineSpeed);

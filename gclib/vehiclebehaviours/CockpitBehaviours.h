@@ -132,14 +132,21 @@ class AnalogicRPMBehaviour : public GraphicBehaviourInterface {
     float m_MinAngle = 5.0f;
     float m_MaxAngle = 120.0f;
   };
+  ~AnalogicRPMBehaviour() override;
   KIV::uint32 GetClassId() const override { return kClassId; }
   bool Attach(GraphicComponentInterface* component) override;
   void Update(BehaviourInput* input) override;
   Config& GetConfig() { return m_Config; }
   // The needle's angle in degrees for an engine speed.
   float NeedleAngle(float rpm) const;
+  KIV::CObject3d* GetNeedle() const { return m_Needle.object; }
 
  private:
+  // The first object of the first item; another object than the one kept takes its rest matrix.
+  void FindNeedle();
+
+  // Found again once the items have changed, and counted, so that a removed needle is not freed under
+  // the behaviour and a new object cannot take its address.
   ControlledObject m_Needle;
   KIV::GMatrix m_Rest = KIV::GMatrix::IDENTITY;
   Config m_Config;
