@@ -132,7 +132,7 @@ void WheelBehaviour::CollectWheelParts() {
 
 void WheelBehaviour::Update(BehaviourInput* input) {
   WheelsBehaviourInterface::Update(input);
-  if (m_bWheelsChanged) CollectWheelParts();
+  if (TakeWheelsOrItemsChanged()) CollectWheelParts();
   if (input == nullptr) return;
   if (m_bFirstUpdate) {
     m_bFirstUpdate = false;
@@ -368,7 +368,7 @@ void WheelBikeBehaviour::ApplyWheel(const BufferLock& held, const VehicleWheelIn
 
 void WheelBikeBehaviour::Update(BehaviourInput* input) {
   WheelsBehaviourInterface::Update(input);
-  if (m_bWheelsChanged) BuildRecords();
+  if (TakeWheelsOrItemsChanged()) BuildRecords();
   if (!IsWheelVehicleInput(input)) return;
   if (IsCoarserThan(input->GetFinestLod(), kLodLimit)) return;
   auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;

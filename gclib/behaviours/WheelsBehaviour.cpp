@@ -6,15 +6,10 @@
 namespace GCLib {
 
 void WheelsBehaviourInterface::Update(BehaviourInput* input) {
-  // A removed object leaves its item (and may be freed): what was collected from the items is stale.
-  const bool itemsChanged = TakeItemsChanged();
-  if (input == nullptr || input->GetClassId() != BehaviourInputVehicle::kClassId) {
-    m_bWheelsChanged = m_bWheelsChanged || itemsChanged;
-    return;
-  }
+  if (input == nullptr || input->GetClassId() != BehaviourInputVehicle::kClassId) return;
   const auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;
   if (wheels.Count() == m_WheelItems.Count()) {
-    m_bWheelsChanged = itemsChanged;
+    m_bWheelsChanged = false;
     return;
   }
   m_WheelItems.Clear();

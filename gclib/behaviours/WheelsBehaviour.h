@@ -2,8 +2,7 @@
 // GCLib::WheelsBehaviourInterface: the base of the behaviours that act per wheel. Each update first
 // matches the input's wheels with the behaviour's graphic items: while the wheel count stays that of
 // the items collected the list is kept; otherwise it is collected again, one item per input wheel whose
-// graphic item the behaviour holds, in the input's wheel order. A change of the items (an object
-// removed from one) also counts as a change of the wheels.
+// graphic item the behaviour holds, in the input's wheel order.
 //
 // ParameterFields: a parameter value of "|"-separated key=value fields.
 #include <string>
@@ -34,6 +33,14 @@ class WheelsBehaviourInterface : public GraphicBehaviourInterface {
     record = find(itemId);
     if (record != nullptr && (at < kept.Count() || kept.Resize(at + 1))) kept[at] = record;
     return record;
+  }
+
+  // For a behaviour whose parts come from its items' objects: the wheels changed, or an object left an
+  // item (and may be freed). Takes the item change either way. Behaviours that keep values read from
+  // materials or poses at collection (the brake glow's base colours) keep to the wheel change alone.
+  bool TakeWheelsOrItemsChanged() {
+    const bool items = TakeItemsChanged();
+    return items || m_bWheelsChanged;
   }
 
   bool m_bWheelsChanged = true;
