@@ -9,13 +9,6 @@ using FlagAI::AsAI;
 
 float GetStepLength(const CZL_AIComponent* ai) { return ai != nullptr ? ai->GetDt() : 0.0f; }
 
-float GetStepLength(GameObjectComponent* ai) { return GetStepLength(AsAI(ai)); }
-
-KIV::uint32 GetBlockedCounter(GameObjectComponent* ai) {
-  const CZL_AIComponent* component = AsAI(ai);
-  return component != nullptr ? component->GetBlockedCounter() : 0;
-}
-
 bool IsBlockedLongerThan(const CZL_AIComponent* ai, float seconds) {
   // GetStepLength and GetBlockedCounter of the one component.
   const float step = GetStepLength(ai);
@@ -30,8 +23,6 @@ bool IsBlockedLongerThan(GameObjectComponent* ai, float seconds) { return IsBloc
 void ClearBlockedCounter(CZL_AIComponent* ai) {
   if (ai != nullptr) ai->ClearBlockedCounter();
 }
-
-void ClearBlockedCounter(GameObjectComponent* ai) { ClearBlockedCounter(AsAI(ai)); }
 
 void RestartBlockedCheck(GameObjectComponent* ai) {
   if (CZL_AIComponent* component = AsAI(ai)) component->RestartBlockedCheck();

@@ -11,15 +11,11 @@ class CZL_SampledSpline;
 class GameObjectComponent;
 
 namespace PlayElementAI {
-// The length of the AI's update step in seconds.
-float GetStepLength(GameObjectComponent* ai);
-// Consecutive updates of the started race in which the vehicle was too slow or not progressing.
-KIV::uint32 GetBlockedCounter(GameObjectComponent* ai);
-// Blocked longer than seconds: the counter beyond the whole steps in seconds; never without a step.
+// Blocked longer than seconds: the blocked counter (consecutive updates of the started race in which
+// the vehicle was too slow or not progressing) beyond the whole steps in seconds; never without a step.
 bool IsBlockedLongerThan(GameObjectComponent* ai, float seconds);
-void ClearBlockedCounter(GameObjectComponent* ai);
-// The same three of a component already found by FlagAI::AsAI (null: none), for a rule that asks
-// more than one of them in a step.
+// These three take a component already found by FlagAI::AsAI (null: none), so the rules of a step
+// share one cast. The step length is the AI's update step in seconds.
 float GetStepLength(const CZL_AIComponent* ai);
 bool IsBlockedLongerThan(const CZL_AIComponent* ai, float seconds);
 void ClearBlockedCounter(CZL_AIComponent* ai);
