@@ -227,7 +227,8 @@ void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
   if (config.EnableManualRespawn) UpdateManual(config);
   if (config.EnableAutoRespawn && !m_bSeveralFinishLines) UpdateAutomatic(config, dt);
   // The fall, upside-down and after-respawn rules ask the AI component found once for all three.
-  const bool aiRules = config.EnableFallRespawn || config.EnableUpsideDownRespawn || config.EnableAfterRespawnCheck;
+  const bool aiRules = config.EnableFallRespawn || config.EnableUpsideDownRespawn ||
+                       (config.EnableAfterRespawnCheck && m_bAfterRespawnCheck);
   CZL_AIComponent* ai = aiRules ? FlagAI::AsAI(m_pAIComponent) : nullptr;
   if (config.EnableFallRespawn) UpdateFall(config, ai);
   if (config.EnableUpsideDownRespawn) UpdateUpsideDown(config, ai);
@@ -411,9 +412,10 @@ void Respawn::OnCollision(const Physics::CollisionInfo& collision) {
 }
 
 void Respawn::OnBorderCollision(const Physics::Wheel&) {
-  if (Config().EnableRespawnOnBorderCollision) {
+  const Params& config = Config();
+  if (config.EnableRespawnOnBorderCollision) {
     MarkCause("border collision");
-    RequestRespawn(Config().RespawnDisplacement);
+    RequestRespawn(config.RespawnDisplacement);
   }
 }
 
