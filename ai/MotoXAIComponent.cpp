@@ -993,7 +993,9 @@ void MotoXAIComponent::StartAlignment() {
   const GVector3& side = own->m_reference.GetAxis(0);
   float steerSum = 0.0f;
   float smallest = 1e30f;
-  const CZL_PlayComponent* play = GetPlay();  // once for the field (TrackGapTo's lookup)
+  const CZL_PlayComponent* play = GetPlay();  // once for the field (TrackGapTo's and the clearances' lookup)
+  const float left = play != nullptr ? play->GetLeftMargin() : 0.0f;
+  const float right = play != nullptr ? play->GetRightMargin() : 0.0f;
   for (int i = 0; i < m_iVehicleCount; ++i) {
     const CZL_PhysicsComponent* other = m_ppVehicles[i];
     if (i == m_iOwnIndex || other == nullptr || other == own) continue;
@@ -1014,8 +1016,8 @@ void MotoXAIComponent::StartAlignment() {
     if (time == 0.0f) time = 0.0001f;
     const float lateral = r3.x * side.x + r3.z * side.z;
     float m = lateral > 0.0f ? -1.0f : (lateral < 0.0f ? 1.0f : -0.0f);
-    if (m > 0.0f && ClearanceLeft() < 1.5f) m = -1.0f;
-    else if (m <= 0.0f && ClearanceRight() < 1.5f) m = 1.0f;
+    if (m > 0.0f && left < 1.5f) m = -1.0f;
+    else if (m <= 0.0f && right < 1.5f) m = 1.0f;
     steerSum += 0.1f / time * m;
     smallest = std::min(smallest, time);
   }
