@@ -1612,32 +1612,11 @@ TEST_F(MotoXTest, TimeToCollisionAlongTheLineOrByPositions) {
   m_vehicle.m_poPlayComponent = nullptr;
 }
 
-TEST_F(MotoXTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
-  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+TEST_F(MotoXAvoidTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
   m_params->Brake_Count = 0.1f;
-  m_params->AICollisionParams.CollisionWidth = 2.0f;
-  CZL_PlayComponent play;
-  play.SetOwner(&m_vehicle);
-  m_vehicle.m_poPlayComponent = &play;
-  KIV::CGrowableArray<CZL_SampledSpline*> lines;
-  lines.PushBack(m_splines[0].get());
-  play.SetupSplines(lines, nullptr, 2, {0.0f, 0.0f, 0.0f}, nullptr);
-  InitMoto();
-  CZL_PhysicsComponent other(CObjectId("TB"), false);
-  other.Index = 1;
-  other.m_uiFlags = CZL_PhysicsComponent::kFlagAI;
-  other.PlaceAt({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 1.0f}, -1);
-  m_physics->PlaceAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, -1);
-  m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
-  CZL_PhysicsComponent* field[] = {m_physics, &other};
-  m_moto.SetVehicles(field, 2, 0);
-  play.DistanceFromFinishLine = 100.0f;
-  play.UpdateGap(1, 90.0f);  // ten metres ahead, standing
-  m_physics->m_fSpeed = 20.0f;
-  m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 20.0f};
-  ASSERT_EQ(m_moto.FindVehicleToAvoid(), &other);
+  ASSERT_TRUE(Reacts(10.0f, 0.0f)) << "ten metres ahead, standing";
 
-  m_moto.SetTargetVehicle(&other);
+  m_moto.SetTargetVehicle(&m_other);
   m_moto.SetClock(30.0f);  // long after the start's alignment
   m_moto.RequestStateByName("Avoid");
   KIV::int32 random = 5;
@@ -1650,11 +1629,10 @@ TEST_F(MotoXTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
     EXPECT_EQ(m_physics->m_sInput.cRearBrake, 127);
   }
   // Once nothing is in the way any more the rider goes for the pass.
-  play.UpdateGap(1, -500.0f);
+  m_play.UpdateGap(1, -500.0f);
   EXPECT_EQ(m_moto.FindVehicleToAvoid(), nullptr);
   m_moto.Update(&random, 1.0f / 60.0f);
   EXPECT_STREQ(StateName(), "Overtake");
-  m_vehicle.m_poPlayComponent = nullptr;
 }
 
 }  // namespace aicomponent_tests
