@@ -119,12 +119,17 @@ class BitStream {
   // is written and the stream fails.
   // Inline up to the store: every record's runs end here, most of them a few fields long.
   bool WriteUInt32s(const KIV::uint32* values, KIV::uint32 count) {
-    if (count != 0 && m_position <= m_length &&
-        KIV::uint64(m_position) + KIV::uint64(count) * 32 <= KIV::uint64(m_writeRoom) * 8) {
-      PutWords(values, count);
-      return true;
+    return TryWriteUInt32s(values, count) || WriteUInt32sChecked(values, count);
+  }
+  // WriteUInt32s where the buffer holds the fields as it stands (a sound stream, not past its length,
+  // nothing to grow); false otherwise, with the stream untouched.
+  bool TryWriteUInt32s(const KIV::uint32* values, KIV::uint32 count) {
+    if (count == 0 || m_position > m_length ||
+        KIV::uint64(m_position) + KIV::uint64(count) * 32 > KIV::uint64(m_writeRoom) * 8) {
+      return false;
     }
-    return WriteUInt32sChecked(values, count);
+    PutWords(values, count);
+    return true;
   }
   // The first n bits of the buffer: n / 8 whole bytes, then the n mod 8 most significant bits of the
   // next byte.

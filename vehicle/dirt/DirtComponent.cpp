@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -48,6 +49,14 @@ void DirtyPart::WriteState(NET::BitStream& stream) const {
   // The levels one 32-bit field each, in one run: a float's bytes in memory are its field's bytes.
   const int count = TypeCount();
   if (count > 0) stream.WriteUInt32s(reinterpret_cast<const KIV::uint32*>(m_levels), static_cast<KIV::uint32>(count));
+}
+
+bool DirtyPart::AppendLevels(KIV::uint32* words, KIV::uint32& count, KIV::uint32 capacity) const {
+  const auto n = static_cast<KIV::uint32>(TypeCount());
+  if (n > capacity - count) return false;
+  std::memcpy(words + count, m_levels, n * sizeof(float));
+  count += n;
+  return true;
 }
 
 bool DirtyPart::ReadState(NET::BitStream& stream, float (&out)[kLevelCount]) const {
@@ -202,6 +211,15 @@ void DirtComponent::Clean() {
 }
 
 void DirtComponent::WriteState(NET::BitStream& stream) const {
+  // The parts' levels go out as one block where the stream holds it as it stands: the same bytes as
+  // their blocks in turn. A stream short of room gets each part's block by itself, so that it fails
+  // at the same block as before with the blocks before it written.
+  constexpr KIV::uint32 kGatheredWords = 64;
+  KIV::uint32 words[kGatheredWords];
+  KIV::uint32 count = 0;
+  const bool gathered =
+      ForEachUsedSlot([&](int slot) { return m_parts[slot]->AppendLevels(words, count, kGatheredWords); });
+  if (gathered && stream.TryWriteUInt32s(words, count)) return;
   ForEachUsedSlot([&](int slot) { m_parts[slot]->WriteState(stream); });
 }
 

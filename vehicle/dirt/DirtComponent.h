@@ -31,6 +31,9 @@ class DirtyPart {
   void Reset();
   // The level of every dirt type, in dirt-type order.
   void WriteState(NET::BitStream& stream) const;
+  // The bits of the same levels appended to words[count...] and counted in; false, nothing appended,
+  // when they do not fit under `capacity`.
+  bool AppendLevels(KIV::uint32* words, KIV::uint32& count, KIV::uint32 capacity) const;
   // Reads them into out (the part's levels stay); false when the stream ran out or a level is negative
   // or not finite.
   bool ReadState(NET::BitStream& stream, float (&out)[kLevelCount]) const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -483,6 +484,57 @@ TEST_F(DirtComponentTest, APartInAnySlotIsWrittenReadAndCleanedInSlotOrderUntilI
   EXPECT_EQ(dirt.CountParts(), 4);
   levelsWritten(levels);
   EXPECT_EQ(levels, (std::vector<float>(4, 0.0f)));
+}
+
+// The state is the parts' blocks in slot order whatever the room: at every capacity of the buffer,
+// from a position off a byte, the bytes (the whole buffer's), position, length and failure are those
+// of each part writing its own block in turn. With seventeen types the four parts' levels
+// are more than the component gathers into one block.
+TEST_F(DirtComponentTest, TheStateIsWhatThePartsWriteInTurnAtAnyRoom) {
+  for (const int types : {2, 17}) {
+    std::string xml = "<DirtProperties>";
+    for (int t = 0; t < types; ++t) xml += Type("T" + std::to_string(t));
+    DirtPropertiesStore store;
+    ASSERT_TRUE(Read(store, xml + "</DirtProperties>"));
+    CZL_PhysicsComponent physics(CObjectId("DB"), false);
+    physics.LoadTuning(false);
+    DirtComponent dirt(&physics);
+    dirt.CreateParts(store);
+    const int slots[] = {0, 1, 4, 5};
+    for (int i = 0; i < 4; ++i) {
+      for (int t = 0; t < types; ++t) dirt.GetPart(slots[i])->SetLevel(t, 0.01f * float(1 + i * types + t));
+    }
+    struct Written {
+      std::vector<KIV::uint8> bytes;
+      KIV::uint32 position, length;
+      bool failed;
+      bool operator==(const Written&) const = default;
+    };
+    const auto write = [](NET::BitStream& stream, const std::function<void(NET::BitStream&)>& record) {
+      stream.WriteUIntBits(5, 3);
+      record(stream);
+      Written w{std::vector<KIV::uint8>(stream.GetData(), stream.GetData() + stream.GetByteLength()),
+                stream.GetPosition(), stream.GetLength(), stream.HasFailed()};
+      return w;
+    };
+    const auto onBuffer = [&write](KIV::uint32 capacity, const std::function<void(NET::BitStream&)>& record) {
+      std::vector<KIV::uint8> buffer(capacity + 1, 0xA5);
+      NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(buffer.data(), capacity);
+      Written w = write(stream, record);
+      w.bytes = buffer;  // the whole buffer: nothing may land past what the writes stored
+      return w;
+    };
+    const auto component = [&dirt](NET::BitStream& stream) { dirt.WriteState(stream); };
+    const auto inTurn = [&dirt, &slots](NET::BitStream& stream) {
+      for (int slot : slots) dirt.GetPart(slot)->WriteState(stream);
+    };
+    const KIV::uint32 whole = 1 + 4u * KIV::uint32(types) * 4u;
+    for (KIV::uint32 capacity = 0; capacity <= whole + 1; ++capacity) {
+      const Written got = onBuffer(capacity, component);
+      EXPECT_TRUE(got == onBuffer(capacity, inTurn)) << types << " types, " << capacity << " bytes";
+    }
+    EXPECT_FALSE(onBuffer(whole, component).failed) << types;
+  }
 }
 
 }  // namespace dirt_tests
