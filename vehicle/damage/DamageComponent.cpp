@@ -932,15 +932,18 @@ constexpr KIV::uint32 kMaxStateBytes = 1u << 24;
 
 void DamageComponent::ReadState(NET::BitStream& stream) {
   // The state as it is, so that a record that runs out or carries unusable values changes nothing.
+  // Its buffer is the component's, reused from read to read, and the stream goes straight onto it
+  // without clearing an inline buffer it never uses.
   KIV::uint32 capacity = 256;
-  std::vector<KIV::uint8> saved;
-  NET::BitStream backup;
+  std::vector<KIV::uint8>& saved = m_readBackupBytes;
+  saved.assign(capacity, 0);
+  NET::BitStream backup = NET::BitStream::BitStreamOnWritableBuffer(saved.data(), capacity);
   for (;;) {
-    saved.assign(capacity, 0);
-    backup.SetBuffer(saved.data(), capacity);
     WriteState(backup);
     if (!backup.HasFailed() || capacity >= kMaxStateBytes) break;
     capacity *= 2;
+    saved.assign(capacity, 0);
+    backup.SetBuffer(saved.data(), capacity);
   }
   ReadStateValues(stream);
   bool sound = !stream.HasFailed() && DamageValueIsSound(DamageEvalutation) && std::isfinite(WreckControllerRecord.Health);

@@ -268,4 +268,7 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   mutable std::vector<KIV::uint8> m_keptPartsBytes;
   mutable KIV::uint32 m_keptPartsBits = 0;
   mutable DamagePartsStamp m_keptStamp;
+  // The state a read saves to restore when the record is unusable: the buffer is made again only
+  // when it must grow, and cleared for each read.
+  std::vector<KIV::uint8> m_readBackupBytes;
 };

@@ -624,6 +624,28 @@ TEST_F(DamageTest, TheStateRoundTripsAndAShortStreamChangesNothing) {
   }
 }
 
+// An unusable record leaves the state the component has at that read, every time: the state saved at
+// one read is not the one a later read falls back to.
+TEST_F(DamageTest, EachUnusableReadRestoresTheStateOfItsOwnTime) {
+  Settings("ScratchMaxValue=\"100\"", std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"/>)"));
+  DamagedVehicle& v = Make();
+  v.damage.GetDamageData().ScratchEffects[0] = 10.0f;
+  NET::BitStream record;
+  v.damage.WriteState(record);
+  ASSERT_FALSE(record.HasFailed());
+  const KIV::uint32 shortBytes = record.GetByteLength() - 2;
+
+  DamagedVehicle& w = Make();
+  for (const float level : {30.0f, 60.0f}) {
+    w.damage.GetDamageData().ScratchEffects[0] = level;
+    w.damage.SetPartDamage(CObjectId("Engine"), level / 100.0f, false);
+    NET::BitStream cut = NET::BitStream::BitStreamOnBuffer(record.GetData(), shortBytes);
+    w.damage.ReadState(cut);
+    EXPECT_FLOAT_EQ(w.damage.GetScratchLevel(0), level);
+    EXPECT_FLOAT_EQ(w.Part("Engine").GetDamage(), level / 100.0f);
+  }
+}
+
 // A record that runs out of room writes what its fields written one by one would: the scratch levels
 // as one block or not at all, the fields after them each by its own write. At every capacity up to
 // the whole record the bytes, the position and the failure are those of that field by field record.
