@@ -325,6 +325,21 @@ inline uint64 BitStream::GetLowBits(uint32 bitCount) const {
   return value;
 }
 
+inline uint32 BitStream::GetFieldBits(uint32 bitCount) const {
+  const uint32 p = m_position;
+  uint64 word;
+  std::memcpy(&word, m_readBuffer + (p >> 3), 8);
+  // The field's bits in the stream's order, the first highest (the form OrderedUIntBits makes).
+  const uint32 ordered = static_cast<uint32>((__builtin_bswap64(word) << (p & 7)) >> (64 - bitCount));
+  m_position = p + bitCount;
+  // Back in the value's order: the whole bytes lowest first, then the remaining bits above them.
+  const uint32 whole = bitCount >> 3;
+  const uint32 rest = bitCount & 7;
+  uint32 value = whole == 0 ? 0 : __builtin_bswap32((ordered >> rest) << (32 - 8 * whole));
+  if (rest != 0) value |= (ordered & ((1u << rest) - 1)) << (8 * whole);
+  return value;
+}
+
 // ---- writers ----------------------------------------------------------------------------------------
 
 // Every fixed-width value is written as its low bits, least significant byte first.
@@ -532,6 +547,8 @@ int8 BitStream::ReadInt8Bits(uint32 bitCount) const {
 uint64 BitStream::ReadUInt64Bits(uint32 bitCount) const {
   const uint32 bits = BitStreamFieldBits(bitCount, 64);
   if (!BeginRead(bits)) return 0;
+  // A field of up to 32 bits away from the buffer's end is taken in one load instead of byte by byte.
+  if (bits <= 32 && uint64(m_position >> 3) + 8 <= m_capacity) return GetFieldBits(bits);
   return GetLowBits(bits);
 }
 

@@ -358,6 +358,9 @@ class BitStream {
   void GetBytes(KIV::uint8* dest, KIV::uint32 count) const;
   void PutLowBits(KIV::uint64 value, KIV::uint32 bitCount);
   KIV::uint64 GetLowBits(KIV::uint32 bitCount) const;
+  // GetLowBits of a field of 1..32 bits whose first byte has eight bytes of the buffer from it, in
+  // one load; room was checked.
+  KIV::uint32 GetFieldBits(KIV::uint32 bitCount) const;
   void ClearBits(KIV::uint32 from, KIV::uint32 to);
 
   KIV::uint8 m_inline[kInlineCapacity];

@@ -163,6 +163,34 @@ TEST(BitStreamLayout, UIntBitsAtEveryOffsetMatchTheModel) {
   }
 }
 
+// A field is read the same wherever it lies: every width from 1 to 64 at offsets across two bytes,
+// after ones in its first byte and before a byte of ones, read where the buffer goes on long past it
+// and where it ends with the byte of ones (fewer than eight bytes from the field's first byte).
+TEST(BitStreamLayout, FieldsReadTheSameNearAndFarFromTheBufferEnd) {
+  const KIV::uint64 value = 0xF00DC3A5E1B2D487ull;
+  for (unsigned offset = 0; offset < 16; ++offset) {
+    for (unsigned n = 1; n <= 64; ++n) {
+      Bytes written(8 + 8 + 1 + 8, 0);
+      BitStream w = BitStream::BitStreamOnWritableBuffer(written.data(), KIV::uint32(written.size()));
+      w.WriteUInt64Bits(~0ull, offset == 0 ? 1 : offset);
+      w.SetPosition(offset);
+      w.WriteUInt64Bits(value, n);
+      w.WriteUInt8(0xFF);
+      ASSERT_FALSE(w.HasFailed());
+      const KIV::uint64 expected = n == 64 ? value : value & ((1ull << n) - 1);
+      const KIV::uint32 end = (offset + n + 8 + 7) / 8;  // the bytes up to the trailing ones' end
+      for (const KIV::uint32 size : {end, KIV::uint32(written.size())}) {
+        const BitStream r = BitStream::BitStreamOnBuffer(written.data(), size);
+        r.SetPosition(offset);
+        EXPECT_EQ(r.ReadUInt64Bits(n), expected) << "offset " << offset << " n " << n << " size " << size;
+        EXPECT_EQ(r.GetPosition(), offset + n);
+        EXPECT_EQ(r.ReadUInt8(), 0xFF) << "offset " << offset << " n " << n << " size " << size;
+        EXPECT_FALSE(r.HasFailed());
+      }
+    }
+  }
+}
+
 // Wide fields (33 to 64 bits) at every offset, appended over a buffer full of stale ones: the model's
 // bits, the rest of the last byte cleared, the byte beyond untouched; then one written again in the
 // middle of the data keeps what follows it.
