@@ -625,24 +625,42 @@ TEST_F(DamageTest, TheStateRoundTripsAndAShortStreamChangesNothing) {
 }
 
 // An unusable record leaves the state the component has at that read, every time: the state saved at
-// one read is not the one a later read falls back to.
+// one read is not the one a later read falls back to. 40 more parts (eight bytes each) make the saved
+// state longer than the backup's first 256 bytes, so that each read grows its buffer, the first into
+// new memory and the second into the one it keeps.
 TEST_F(DamageTest, EachUnusableReadRestoresTheStateOfItsOwnTime) {
   Settings("ScratchMaxValue=\"100\"", std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"/>)"));
+  constexpr int kExtraParts = 40;
+  const auto addParts = [](DamagedVehicle& x) {
+    for (int i = 0; i < kExtraParts; ++i)
+      x.damage.FrameParts.PushBack(MemNew<DamageablePart>(&x.damage, u"Extra", u"S", 0.0f));
+  };
   DamagedVehicle& v = Make();
+  addParts(v);
   v.damage.GetDamageData().ScratchEffects[0] = 10.0f;
   NET::BitStream record;
   v.damage.WriteState(record);
   ASSERT_FALSE(record.HasFailed());
+  ASSERT_GT(record.GetByteLength(), 256u);
   const KIV::uint32 shortBytes = record.GetByteLength() - 2;
 
   DamagedVehicle& w = Make();
+  addParts(w);
+  KIV::CGrowableArray<DamageablePart*>& parts = w.damage.FrameParts;
+  const int first = parts.Count() - kExtraParts;
+  const auto extra = [](int i, float level) { return level / 100.0f - 0.001f * float(i % 10); };
   for (const float level : {30.0f, 60.0f}) {
     w.damage.GetDamageData().ScratchEffects[0] = level;
     w.damage.SetPartDamage(CObjectId("Engine"), level / 100.0f, false);
+    for (int i = 0; i < kExtraParts; ++i) parts[first + i]->SetDamage(extra(i, level));
     NET::BitStream cut = NET::BitStream::BitStreamOnBuffer(record.GetData(), shortBytes);
     w.damage.ReadState(cut);
+    EXPECT_TRUE(cut.HasFailed()) << level;
     EXPECT_FLOAT_EQ(w.damage.GetScratchLevel(0), level);
     EXPECT_FLOAT_EQ(w.Part("Engine").GetDamage(), level / 100.0f);
+    for (int i = 0; i < kExtraParts; ++i) {
+      EXPECT_FLOAT_EQ(parts[first + i]->GetDamage(), extra(i, level)) << level << " part " << i;
+    }
   }
 }
 
