@@ -164,8 +164,10 @@ TEST(BitStreamLayout, UIntBitsAtEveryOffsetMatchTheModel) {
 }
 
 // A field is read the same wherever it lies: every width from 1 to 64 at offsets across two bytes,
-// after ones in its first byte and before a byte of ones, read where the buffer goes on long past it
-// and where it ends with the byte of ones (fewer than eight bytes from the field's first byte).
+// after ones in its first byte and before a byte of ones, read from a buffer of exactly `size` bytes,
+// from the one ending with the byte of ones to eight bytes past it. Among them is, for every field of
+// up to 32 bits, the buffer with exactly eight bytes from the field's first byte and the one a byte
+// shorter, so that a one-load read that reaches past the buffer's end reads past the vector.
 TEST(BitStreamLayout, FieldsReadTheSameNearAndFarFromTheBufferEnd) {
   const KIV::uint64 value = 0xF00DC3A5E1B2D487ull;
   for (unsigned offset = 0; offset < 16; ++offset) {
@@ -179,8 +181,14 @@ TEST(BitStreamLayout, FieldsReadTheSameNearAndFarFromTheBufferEnd) {
       ASSERT_FALSE(w.HasFailed());
       const KIV::uint64 expected = n == 64 ? value : value & ((1ull << n) - 1);
       const KIV::uint32 end = (offset + n + 8 + 7) / 8;  // the bytes up to the trailing ones' end
-      for (const KIV::uint32 size : {end, KIV::uint32(written.size())}) {
-        const BitStream r = BitStream::BitStreamOnBuffer(written.data(), size);
+      ASSERT_LE(end + 8, written.size());
+      // The sizes of seven and of eight bytes from the field's first byte are among those read.
+      if (n <= 32) {
+        ASSERT_LE(end, (offset >> 3) + 7);
+      }
+      for (KIV::uint32 size = end; size <= end + 8; ++size) {
+        const Bytes exact(written.begin(), written.begin() + size);
+        const BitStream r = BitStream::BitStreamOnBuffer(exact.data(), size);
         r.SetPosition(offset);
         EXPECT_EQ(r.ReadUInt64Bits(n), expected) << "offset " << offset << " n " << n << " size " << size;
         EXPECT_EQ(r.GetPosition(), offset + n);
