@@ -950,6 +950,21 @@ const AutoBrakePars& CZL_AIComponent::BrakeHelp() const {
   return IsHumanDriven() ? params->PlayerBrakeHelp : params->AIBrakeHelp;
 }
 
+float CZL_AIComponent::LeftBorderDistance() const {
+  const CZL_PlayComponent* play = GetPlay();
+  return play != nullptr ? play->GetLeftMargin() : 0.0f;
+}
+
+float CZL_AIComponent::RightBorderDistance() const {
+  const CZL_PlayComponent* play = GetPlay();
+  return play != nullptr ? play->GetRightMargin() : 0.0f;
+}
+
+float CZL_AIComponent::NarrowerBorderDistance() const {
+  const CZL_PlayComponent* play = GetPlay();
+  return play != nullptr ? std::min(play->GetLeftMargin(), play->GetRightMargin()) : 0.0f;
+}
+
 float CZL_AIComponent::TrackDistance() const {
   const CZL_PlayComponent* play = GetPlay();
   return play != nullptr ? play->GetTrackPosition() : 0.0f;

@@ -240,6 +240,11 @@ class CZL_AIComponent : public GameObjectComponent {
   // ---- links ----
   CZL_PhysicsComponent* GetPhysics() const;
   CZL_PlayComponent* GetPlay() const;
+  // The rider's distances to the left and right track borders, and the smaller of the two, each
+  // from one lookup of his play component (0 without one).
+  float LeftBorderDistance() const;
+  float RightBorderDistance() const;
+  float NarrowerBorderDistance() const;
   // The track distance from the rider of `play` to `other` (ahead positive); 0 without a play
   // component. TrackGapTo with the rider's play component looked up once, for loops over the field.
   static float GapVia(const CZL_PlayComponent* play, const CZL_PhysicsComponent& other);

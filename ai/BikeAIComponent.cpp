@@ -683,16 +683,6 @@ float CZL_BikeAIComponent::GetReferencePitch() const {
   return std::max(pitch, 0.0001f);
 }
 
-float CZL_BikeAIComponent::LeftBorderDistance() const {
-  const CZL_PlayComponent* play = GetPlay();
-  return play != nullptr ? play->GetLeftMargin() : 0.0f;
-}
-
-float CZL_BikeAIComponent::RightBorderDistance() const {
-  const CZL_PlayComponent* play = GetPlay();
-  return play != nullptr ? play->GetRightMargin() : 0.0f;
-}
-
 float CZL_BikeAIComponent::LateralOffset() const {
   const CZL_PhysicsComponent* physics = GetPhysics();
   return physics != nullptr ? OffsetOf(*physics) : 0.0f;

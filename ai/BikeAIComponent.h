@@ -81,9 +81,6 @@ class CZL_BikeAIComponent : public CZL_AIComponent {
   float GetNormalisedLean() const;
   // The bike's reference pitch (the wheelie limit), at least 0.0001.
   float GetReferencePitch() const;
-  // The vehicle's distances to the left and right borders (0 without a play component).
-  float LeftBorderDistance() const;
-  float RightBorderDistance() const;
   // Side . (position - Point) of the vehicle's current sample.
   float LateralOffset() const;
   // The signed along-track distance to the opponent (positive: ahead).

@@ -461,7 +461,7 @@ class StateRetiring : public BikeAIState {
 
  private:
   bool NearBorder() const {
-    return std::min(m_pComponent->LeftBorderDistance(), m_pComponent->RightBorderDistance()) < 2.0f;
+    return m_pComponent->NarrowerBorderDistance() < 2.0f;
   }
 };
 

@@ -199,16 +199,6 @@ int CZL_CarAIComponent::NextCurveSide() const {
   return 1;
 }
 
-float CZL_CarAIComponent::LeftBorderDistance() const {
-  const CZL_PlayComponent* play = GetPlay();
-  return play != nullptr ? play->GetLeftMargin() : 0.0f;
-}
-
-float CZL_CarAIComponent::RightBorderDistance() const {
-  const CZL_PlayComponent* play = GetPlay();
-  return play != nullptr ? play->GetRightMargin() : 0.0f;
-}
-
 // ---- assists ----
 
 void CZL_CarAIComponent::ApplyBrakeAssist(float amount) {

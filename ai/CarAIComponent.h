@@ -48,8 +48,6 @@ class CZL_CarAIComponent : public CZL_AIComponent {
   const CZL_SplineInfo* FindApex() const;
   // 0 when the next curve turns left (positive InvRadius), 1 when it turns right or none follows.
   int NextCurveSide() const;
-  float LeftBorderDistance() const;
-  float RightBorderDistance() const;
 
   float GetSmoothedLateralOffset() const { return m_fLateralOffset; }
   KIV::uint32 GetHandbrakeFrames() const { return m_uiHandbrakeFrames; }

@@ -198,26 +198,9 @@ const TrelmoNewParams* MotoXAIComponent::Trelmo() const {
   return params != nullptr ? &params->TrelmoNewParams : nullptr;
 }
 
-template <class Read>
-float MotoXAIComponent::FromPlay(Read read) const {
-  const CZL_PlayComponent* play = GetPlay();
-  return play != nullptr ? read(*play) : 0.0f;
-}
-
-float MotoXAIComponent::ClearanceLeft() const {
-  return FromPlay([](const CZL_PlayComponent& play) { return play.GetLeftMargin(); });
-}
-
-float MotoXAIComponent::ClearanceRight() const {
-  return FromPlay([](const CZL_PlayComponent& play) { return play.GetRightMargin(); });
-}
-
-float MotoXAIComponent::NarrowerClearance() const {
-  return FromPlay([](const CZL_PlayComponent& play) { return std::min(play.GetLeftMargin(), play.GetRightMargin()); });
-}
-
 float MotoXAIComponent::LateralPosition() const {
-  return FromPlay([](const CZL_PlayComponent& play) { return play.SideDistanceFromSpline; });
+  const CZL_PlayComponent* play = GetPlay();
+  return play != nullptr ? play->SideDistanceFromSpline : 0.0f;
 }
 
 void MotoXAIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, int count,
@@ -488,7 +471,7 @@ KIV::int8 MotoXAIComponent::ComputeSteer(const CZL_SplineInfo* target, float sid
   if (!AreAllWheelsOffGround() && m_bHasNextJump) {
     const float d = m_fNextJumpDistance;
     const float w = d > t->JumpMaxDistance ? 0.0f : MotoXRamp(d, 0.0f, t->JumpMaxDistance);
-    const float b = MotoXRamp(NarrowerClearance(), t->JumpDistBorderMin, t->JumpDistBorderMax);
+    const float b = MotoXRamp(NarrowerBorderDistance(), t->JumpDistBorderMin, t->JumpDistBorderMax);
     const float weight = d > t->JumpMaxDistance ? 0.0f : b * (1.0f - w);
     const float error = m_fNextJumpOrientationError;
     if (!(weight <= 0.0f && std::fabs(error) < 1e-10f)) {
@@ -848,7 +831,7 @@ int MotoXAIComponent::ChooseOvertakeSide(const CZL_PhysicsComponent& other) cons
   const float A = otherPlay != nullptr ? otherPlay->GetLeftMargin() : 0.0f;
   const float B = otherPlay != nullptr ? otherPlay->GetRightMargin() : 0.0f;
   const float e = otherPlay != nullptr ? otherPlay->SideDistanceFromSpline : 0.0f;
-  if (g < p->ComputeOvertake_VehicleLen) return A > ClearanceLeft() ? 1 : 0;
+  if (g < p->ComputeOvertake_VehicleLen) return A > LeftBorderDistance() ? 1 : 0;
   if (e > 2.5f || (!(e < -2.5f) && e > LateralPosition())) {
     return !(A < p->ComputeOvertake_MinLateralDistance && g > p->ComputeOvertake_MinDistance) ? 1 : 0;
   }
@@ -894,12 +877,12 @@ void MotoXAIComponent::OvertakeSteer(const CZL_SplineInfo* target, const CZL_Phy
   if (side == 1) {
     if (f > 0.0f && e < 0.0f && std::fabs(g) < 4.0f) a = std::min(a - f * e, 1.0f);
     if (e > 2.0f || (target != nullptr && target->RightDistance < 1.5f)) a = 0.0f;
-    const float k = c * a * clearanceFactor(ClearanceRight());
+    const float k = c * a * clearanceFactor(RightBorderDistance());
     if (own - e > -p->Overt_Lateral_Offs && !nearJump) steer = std::max(steer - 127.0f * k, -127.0f);
   } else {
     if (f > 0.0f && e > 0.0f && std::fabs(g) < 4.0f) a = std::min(a + f * e, 1.0f);
     if (e < -2.0f || (target != nullptr && target->LeftDistance < 1.5f)) a = 0.0f;
-    const float k = c * a * clearanceFactor(ClearanceLeft());
+    const float k = c * a * clearanceFactor(LeftBorderDistance());
     if (p->Overt_Lateral_Offs > own - e && !nearJump) steer = std::min(steer + 127.0f * k, 127.0f);
   }
   physics->m_sInput.cSteer = KIV::int8(std::lround(steer));

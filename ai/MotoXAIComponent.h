@@ -159,13 +159,7 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   };
   mutable IdealEndSpeed m_idealEndSpeeds[2];
   const TrelmoNewParams* Trelmo() const;
-  // What read takes from the play component, or 0 without one: each value below from one lookup.
-  template <class Read>
-  float FromPlay(Read read) const;
-  float ClearanceLeft() const;
-  float ClearanceRight() const;
-  // The smaller of the two.
-  float NarrowerClearance() const;
+  // The offset from the line, from one lookup of the play component (0 without one).
   float LateralPosition() const;
   float HalfWidth() const { return m_vBoxSize.x * 0.5f; }
   void DrawTargetWait();

@@ -612,7 +612,7 @@ class StateWrecked : public StateAIDriving {
     } else {
       c.ApplySteer(target, 1.0f);
     }
-    if (std::min(c.LeftBorderDistance(), c.RightBorderDistance()) < 0.5f) {
+    if (c.NarrowerBorderDistance() < 0.5f) {
       c.ClearBlockedCounter();
       HoldStopped(m_pPhysics);
       if (!Finished(m_pPhysics) && m_pPhysics->m_fSpeed < Params(c).MinSpeedBlocked) c.GoToPostWrecked();
