@@ -1439,45 +1439,6 @@ TEST_F(MotoXTest, ARequestedRespawnWaitsAQuarterSecondThenPlacesTheRiderOnTheSam
 
 namespace aicomponent_tests {
 
-TEST_F(MotoXTest, RightAfterTheStartTheRiderSteersAwayFromAndBrakesForARiderAboutToBeHit) {
-  MakeSpline("AIGuidanceSpline", 40, 20.0f);
-  m_params->FollowStartSplineParam.AlignmentDuration = 3.0f;
-  m_params->TrelmoNewParams.MinBrakingTimeThreshold = 1.0f;
-  CZL_PlayComponent play;
-  play.SetOwner(&m_vehicle);
-  m_vehicle.m_poPlayComponent = &play;
-  KIV::CGrowableArray<CZL_SampledSpline*> lines;
-  lines.PushBack(m_splines[0].get());
-  play.SetupSplines(lines, nullptr, 2, {0.0f, 0.0f, 0.0f}, nullptr);
-  InitMoto();
-  CZL_PhysicsComponent other(CObjectId("TB"), false);
-  other.Index = 1;
-  // Slightly to the own right (the side axis), two metres ahead and standing.
-  m_physics->PlaceAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, -1);
-  const KIV::GVector3 side = m_physics->m_reference.GetAxis(0);
-  other.PlaceAt({side.x * 0.5f, 0.0f, 2.0f + side.z * 0.5f}, {0.0f, 0.0f, 1.0f}, -1);
-  m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
-  CZL_PhysicsComponent* field[] = {m_physics, &other};
-  m_moto.SetVehicles(field, 2, 0);
-  play.DistanceFromFinishLine = 100.0f;
-  play.UpdateGap(1, 98.0f);
-  m_physics->m_fSpeed = 8.0f;
-  m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 8.0f};
-  m_physics->m_sInput.Clear();
-  m_moto.StartAlignment();
-  EXPECT_EQ(m_physics->m_sInput.cThrottle, 0);
-  EXPECT_EQ(m_physics->m_sInput.cFrontBrake, 12);  // the brake factor 0.1
-  // The pass would go to the left, but without track distances there is no room there: the other side.
-  EXPECT_LT(m_physics->m_sInput.cSteer, 0);
-  // A rider off to the side by more than the two radii is no threat.
-  other.PlaceAt({side.x * 3.0f, 0.0f, 2.0f + side.z * 3.0f}, {0.0f, 0.0f, 1.0f}, -1);
-  m_physics->m_sInput.Clear();
-  m_moto.StartAlignment();
-  EXPECT_EQ(m_physics->m_sInput.cFrontBrake, 0);
-  EXPECT_EQ(m_physics->m_sInput.cSteer, 0);
-  m_vehicle.m_poPlayComponent = nullptr;
-}
-
 // A rider on a line with one other bike straight ahead of him at a chosen gap, both riding along it.
 class MotoXAvoidTest : public MotoXTest {
  protected:
@@ -1558,6 +1519,30 @@ TEST_F(MotoXAvoidTest, AboveTheClosingSpeedALeanedRiderReactsOnlyNearer) {
   EXPECT_TRUE(Reacts(upright, 0.0f, 15.0f));
   EXPECT_FALSE(Reacts(upright, 0.5f, 15.0f));
   EXPECT_EQ(FarthestReaction(5.0f, 15.0f), leaned) << "the least share of his braking";
+}
+
+TEST_F(MotoXAvoidTest, RightAfterTheStartTheRiderSteersAwayFromAndBrakesForARiderAboutToBeHit) {
+  m_params->FollowStartSplineParam.AlignmentDuration = 3.0f;
+  m_params->TrelmoNewParams.MinBrakingTimeThreshold = 1.0f;
+  // Slightly to the own right (the side axis), two metres ahead and standing.
+  m_physics->PlaceAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, -1);
+  const KIV::GVector3 side = m_physics->m_reference.GetAxis(0);
+  m_other.PlaceAt({side.x * 0.5f, 0.0f, 2.0f + side.z * 0.5f}, {0.0f, 0.0f, 1.0f}, -1);
+  m_play.UpdateGap(1, 298.0f);
+  m_physics->m_fSpeed = 8.0f;
+  m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 8.0f};
+  m_physics->m_sInput.Clear();
+  m_moto.StartAlignment();
+  EXPECT_EQ(m_physics->m_sInput.cThrottle, 0);
+  EXPECT_EQ(m_physics->m_sInput.cFrontBrake, 12);  // the brake factor 0.1
+  // The pass would go to the left, but without track distances there is no room there: the other side.
+  EXPECT_LT(m_physics->m_sInput.cSteer, 0);
+  // A rider off to the side by more than the two radii is no threat.
+  m_other.PlaceAt({side.x * 3.0f, 0.0f, 2.0f + side.z * 3.0f}, {0.0f, 0.0f, 1.0f}, -1);
+  m_physics->m_sInput.Clear();
+  m_moto.StartAlignment();
+  EXPECT_EQ(m_physics->m_sInput.cFrontBrake, 0);
+  EXPECT_EQ(m_physics->m_sInput.cSteer, 0);
 }
 
 // Far ahead, and unless both riders are on a straight or the other is a slow human, the time to a
