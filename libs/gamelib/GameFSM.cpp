@@ -34,18 +34,29 @@ void GameFSM::ForceState(const char* name) {
   SetState(name == nullptr || name[0] == '\0' ? CObjectId() : CObjectId(name));
 }
 
-GameFSMState* GameFSM::FindState(const CObjectId& id) const {
-  for (GameFSMState* state : m_States) {
-    if (state->GetNameId() == id) return state;
+int GameFSM::IndexOfId(const CObjectId& id) const {
+  for (int i = 0; i < m_States.Count(); ++i) {
+    if (m_States[i]->GetNameId() == id) return i;
   }
-  return nullptr;
+  return -1;
+}
+
+GameFSMState* GameFSM::FindState(const CObjectId& id) const {
+  const int index = IndexOfId(id);
+  return index >= 0 ? m_States[index] : nullptr;
+}
+
+void GameFSM::SetCurrent(int index) {
+  const bool inStates = index >= 0 && index < m_States.Count();
+  m_pCurrent = inStates ? m_States[index] : nullptr;
+  m_iCurrent = inStates ? index : -1;
 }
 
 void GameFSM::SetState(const CObjectId& id) {
   if (!m_bEnabled) return;
   if (m_pCurrent != nullptr && m_pCurrent->GetNameId() == id) return;
   GameFSMState* previous = m_pCurrent;
-  m_pCurrent = FindState(id);
+  SetCurrent(IndexOfId(id));
   // An unknown state only drops the current one: the old state is not left through Exit.
   if (m_pCurrent == nullptr) return;
   m_pCurrent->SetPreviousStateId(previous != nullptr ? previous->GetNameId() : CObjectId());
@@ -63,7 +74,7 @@ void GameFSM::Tick() {
 void GameFSM::Clear() {
   for (GameFSMState* state : m_States) delete state;
   m_States.Clear();
-  m_pCurrent = nullptr;
+  SetCurrent(-1);
 }
 
 int GameFSM::IndexOf(const GameFSMState* state) const {
@@ -82,7 +93,7 @@ bool GameFSM::WriteCurrentState(NET::BitStream& stream) const {
 }
 
 void GameFSM::WriteCurrentState(NET::BitRun& run) const {
-  const int index = m_pCurrent != nullptr ? IndexOf(m_pCurrent) : -1;
+  const int index = m_iCurrent;
   const bool inArray = index >= 0 && index < kNoState;
   // A failed stream takes no later field, so the state's record may follow an index it refused.
   run.UInt8(inArray ? static_cast<KIV::uint8>(index) : kNoState);
@@ -90,19 +101,20 @@ void GameFSM::WriteCurrentState(NET::BitRun& run) const {
 }
 
 void GameFSM::SelectState(KIV::int8 index) {
-  m_pCurrent = index >= 0 && index < m_States.Count() ? m_States[index] : nullptr;
+  // A state added twice answers to its first place, as a search for it would.
+  SetCurrent(index >= 0 && index < m_States.Count() ? IndexOf(m_States[index]) : -1);
 }
 
 bool GameFSM::ReadCurrentState(const NET::BitStream& stream) {
   const KIV::uint8 index = stream.ReadUInt8();
   if (stream.HasFailed()) return false;
   if (index == kNoState) {
-    m_pCurrent = nullptr;
+    SetCurrent(-1);
     return true;
   }
   // Replays and peers are outside input: an index past the states selects none.
   if (index >= m_States.Count()) {
-    m_pCurrent = nullptr;
+    SetCurrent(-1);
     stream.MarkFailed();
     return false;
   }

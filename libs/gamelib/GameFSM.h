@@ -130,9 +130,15 @@ class GameFSM {
 
  private:
   int IndexOf(const GameFSMState* state) const;
+  int IndexOfId(const CObjectId& id) const;
+  // The indexed state becomes the current one (none outside the states), its index kept with it.
+  void SetCurrent(int index);
 
   KIV::CGrowableArray<GameFSMState*> m_States;
   GameFSMState* m_pCurrent = nullptr;
+  // m_pCurrent's index in m_States (-1 for none): every rider's record is written each frame, so
+  // it is kept rather than searched for. States are only ever appended or all deleted.
+  int m_iCurrent = -1;
   bool m_bEnabled = true;
 };
 

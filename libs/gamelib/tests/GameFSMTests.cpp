@@ -1,6 +1,7 @@
 // The AI state machine: entering and leaving states, transitions, the state record.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "gamelib/GameFSM.h"
@@ -139,6 +140,51 @@ TEST_F(GameFSMTest, SelectStateTakesTheIndexedStateWithoutEnteringIt) {
     m_fsm.SelectState(outside);
     EXPECT_EQ(m_fsm.GetCurrentState(), nullptr) << int(outside);
   }
+}
+
+// The record's index follows the current state however it was changed, also into none and back.
+TEST_F(GameFSMTest, TheRecordNamesTheCurrentStatesIndexAfterEveryKindOfChange) {
+  auto indexWritten = [this] {
+    NET::BitStream stream;
+    EXPECT_TRUE(m_fsm.WriteCurrentState(stream));
+    stream.SetPosition(0);
+    return int(stream.ReadUInt8());
+  };
+  auto read = [this](KIV::uint8 index) {
+    NET::BitStream stream;
+    stream.WriteUInt8(index);
+    stream.WriteUInt8(0);  // the state's own record
+    stream.SetPosition(0);
+    m_fsm.ReadCurrentState(stream);
+  };
+  bool fall = false;
+  m_race->AddTransition(new FlagTransition("Fall", fall, "fall"));
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int expected;
+  };
+  const Step steps[] = {
+      {"forced", [&] { m_fsm.ForceState("Race"); }, 1},
+      {"by a transition", [&] { fall = true; m_fsm.Tick(); }, 2},
+      {"forced to an unknown state", [&] { m_fsm.ForceState("Nowhere"); }, 255},
+      {"selected", [&] { m_fsm.SelectState(1); }, 1},
+      {"selected outside", [&] { m_fsm.SelectState(5); }, 255},
+      {"read", [&] { read(2); }, 2},
+      {"read as none", [&] { read(255); }, 255},
+      {"read again", [&] { read(0); }, 0},
+      {"read outside", [&] { read(7); }, 255},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(indexWritten(), step.expected) << step.what;
+  }
+  m_fsm.ForceState("Idle");
+  m_fsm.Clear();
+  EXPECT_EQ(indexWritten(), 255) << "cleared";
+  m_fsm.AddState(new LoggingState("Fall"));
+  m_fsm.SelectState(0);
+  EXPECT_EQ(indexWritten(), 0) << "a new state in the first place";
 }
 
 // No current state: the writer sends 255 and nothing more, and the reader takes it back as none.
