@@ -114,23 +114,19 @@ void CZL_AIManager::ResetAll() {
 
 void CZL_AIManager::PreUpdate() {
   const int loop = GetLoopCount();
-  for (int i = 0; i < loop; ++i) {
-    CZL_AIComponent* ai = ComponentOf(m_Vehicles[i]);
-    CZL_PhysicsComponent* physics = m_Vehicles[i] != nullptr ? m_Vehicles[i]->GetPhysicsComponent() : nullptr;
-    if (ai != nullptr && physics != nullptr && ai->IsAIDriven() && !ai->IsRemote()) physics->m_sInput.Clear();
-  }
+  // One pass with one component lookup per vehicle: nothing below reads the inputs cleared here.
   for (int i = 0; i < loop; ++i) {
     CZL_BaseVehicle* vehicle = m_Vehicles[i];
-    if (vehicle == nullptr || !vehicle->IsActive) continue;
-    CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
-    if (physics == nullptr) continue;
+    CZL_AIComponent* ai = ComponentOf(vehicle);
+    CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+    if (ai != nullptr && physics != nullptr && ai->IsAIDriven() && !ai->IsRemote()) physics->m_sInput.Clear();
+    if (vehicle == nullptr || !vehicle->IsActive || physics == nullptr) continue;
     const GVector3 position = physics->m_reference.m_position;
     auto* play = KIV::CachedDynamicCast<CZL_PlayComponent>(vehicle->GetPlayComponent());
     if (play != nullptr) {
       const CZL_SplineInfo* sample = play->GetFollower().GetCurrentSample();
       play->SideDistanceFromSpline = sample != nullptr ? Minus(position, sample->Point).Dot(sample->Side) : 0.0f;
     }
-    CZL_AIComponent* ai = ComponentOf(vehicle);
     if (ai == nullptr) continue;
     const CZL_SplineInfo* sample = ai->GetFollower().GetCurrentSample();
     ai->SetLateralOffset(sample != nullptr ? Minus(position, sample->Point).Dot(sample->Side) : 0.0f);
