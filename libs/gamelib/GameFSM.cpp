@@ -28,7 +28,9 @@ CObjectId GameFSMState::NextState() {
   return CObjectId();
 }
 
-bool GameFSM::AddState(GameFSMState* state) { return state != nullptr && m_States.PushBack(state); }
+bool GameFSM::AddState(GameFSMState* state) {
+  return state != nullptr && IndexOf(state) < 0 && m_States.PushBack(state);
+}
 
 void GameFSM::ForceState(const char* name) {
   SetState(name == nullptr || name[0] == '\0' ? CObjectId() : CObjectId(name));
@@ -100,10 +102,7 @@ void GameFSM::WriteCurrentState(NET::BitRun& run) const {
   if (inArray) m_pCurrent->WriteFields(run);
 }
 
-void GameFSM::SelectState(KIV::int8 index) {
-  // A state added twice answers to its first place, as a search for it would.
-  SetCurrent(index >= 0 && index < m_States.Count() ? IndexOf(m_States[index]) : -1);
-}
+void GameFSM::SelectState(KIV::int8 index) { SetCurrent(index); }
 
 bool GameFSM::ReadCurrentState(const NET::BitStream& stream) {
   const KIV::uint8 index = stream.ReadUInt8();
@@ -112,13 +111,8 @@ bool GameFSM::ReadCurrentState(const NET::BitStream& stream) {
     SetCurrent(-1);
     return true;
   }
-  // Replays and peers are outside input: an index past the states selects none.
-  if (index >= m_States.Count()) {
-    SetCurrent(-1);
-    stream.MarkFailed();
-    return false;
-  }
-  // The index travels as a signed byte: past 127 it names no state.
+  // Replays and peers are outside input: an index past the states selects none. The index travels
+  // as a signed byte: past 127 it names no state.
   SelectState(static_cast<KIV::int8>(index));
   if (m_pCurrent == nullptr) {
     stream.MarkFailed();

@@ -97,7 +97,8 @@ class GameFSM {
   GameFSM& operator=(const GameFSM&) = delete;
   ~GameFSM() { Clear(); }
 
-  // Takes ownership; the order numbers the states for the state record. A null state is refused.
+  // Takes ownership; the order numbers the states for the state record. A null state, or one the
+  // machine holds already, is refused.
   bool AddState(GameFSMState* state);
   // The empty identifier for a null or empty name, else the name's hash; then SetState.
   void ForceState(const char* name);

@@ -142,6 +142,15 @@ TEST_F(GameFSMTest, SelectStateTakesTheIndexedStateWithoutEnteringIt) {
   }
 }
 
+// A state the machine holds already is refused, so it keeps one place and Clear deletes it once.
+TEST_F(GameFSMTest, AddingAStateAgainOrANullStateIsRefused) {
+  EXPECT_FALSE(m_fsm.AddState(m_race));
+  EXPECT_FALSE(m_fsm.AddState(nullptr));
+  EXPECT_EQ(m_fsm.GetStateCount(), 3);
+  m_fsm.SelectState(2);
+  EXPECT_EQ(m_fsm.GetCurrentState(), m_fall);
+}
+
 // The record's index follows the current state however it was changed, also into none and back.
 TEST_F(GameFSMTest, TheRecordNamesTheCurrentStatesIndexAfterEveryKindOfChange) {
   auto indexWritten = [this] {
