@@ -1,7 +1,6 @@
 // The AI state machine: entering and leaving states, transitions, the state record.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "gamelib/GameFSM.h"
@@ -168,26 +167,25 @@ TEST_F(GameFSMTest, TheRecordNamesTheCurrentStatesIndexAfterEveryKindOfChange) {
   };
   bool fall = false;
   m_race->AddTransition(new FlagTransition("Fall", fall, "fall"));
-  struct Step {
-    const char* what;
-    std::function<void()> change;
-    int expected;
-  };
-  const Step steps[] = {
-      {"forced", [&] { m_fsm.ForceState("Race"); }, 1},
-      {"by a transition", [&] { fall = true; m_fsm.Tick(); }, 2},
-      {"forced to an unknown state", [&] { m_fsm.ForceState("Nowhere"); }, 255},
-      {"selected", [&] { m_fsm.SelectState(1); }, 1},
-      {"selected outside", [&] { m_fsm.SelectState(5); }, 255},
-      {"read", [&] { read(2); }, 2},
-      {"read as none", [&] { read(255); }, 255},
-      {"read again", [&] { read(0); }, 0},
-      {"read outside", [&] { read(7); }, 255},
-  };
-  for (const Step& step : steps) {
-    step.change();
-    EXPECT_EQ(indexWritten(), step.expected) << step.what;
-  }
+  m_fsm.ForceState("Race");
+  EXPECT_EQ(indexWritten(), 1) << "forced";
+  fall = true;
+  m_fsm.Tick();
+  EXPECT_EQ(indexWritten(), 2) << "by a transition";
+  m_fsm.ForceState("Nowhere");
+  EXPECT_EQ(indexWritten(), 255) << "forced to an unknown state";
+  m_fsm.SelectState(1);
+  EXPECT_EQ(indexWritten(), 1) << "selected";
+  m_fsm.SelectState(5);
+  EXPECT_EQ(indexWritten(), 255) << "selected outside";
+  read(2);
+  EXPECT_EQ(indexWritten(), 2) << "read";
+  read(255);
+  EXPECT_EQ(indexWritten(), 255) << "read as none";
+  read(0);
+  EXPECT_EQ(indexWritten(), 0) << "read again";
+  read(7);
+  EXPECT_EQ(indexWritten(), 255) << "read outside";
   m_fsm.ForceState("Idle");
   m_fsm.Clear();
   EXPECT_EQ(indexWritten(), 255) << "cleared";
