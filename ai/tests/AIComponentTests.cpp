@@ -1522,7 +1522,6 @@ TEST_F(MotoXAvoidTest, AboveTheClosingSpeedALeanedRiderReactsOnlyNearer) {
 }
 
 TEST_F(MotoXAvoidTest, RightAfterTheStartTheRiderSteersAwayFromAndBrakesForARiderAboutToBeHit) {
-  m_params->FollowStartSplineParam.AlignmentDuration = 3.0f;
   m_params->TrelmoNewParams.MinBrakingTimeThreshold = 1.0f;
   // Slightly to the own right (the side axis), two metres ahead and standing.
   m_physics->PlaceAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, -1);
