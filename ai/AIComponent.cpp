@@ -178,15 +178,17 @@ const AI_Parameters* CZL_AIComponent::StoreParams() {
   return AIConfig::GetInstance() != nullptr ? AIConfig::GetInstance()->GetParams() : nullptr;
 }
 
-bool CZL_AIComponent::IsHumanDriven() const {
-  const CZL_PhysicsComponent* physics = GetPhysics();
+bool CZL_AIComponent::IsHumanDriven(const CZL_PhysicsComponent* physics) {
   return physics != nullptr && (physics->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
 }
 
-bool CZL_AIComponent::IsAIDriven() const {
-  const CZL_PhysicsComponent* physics = GetPhysics();
+bool CZL_AIComponent::IsAIDriven(const CZL_PhysicsComponent* physics) {
   return physics != nullptr && (physics->m_uiFlags & CZL_PhysicsComponent::kFlagAI) != 0;
 }
+
+bool CZL_AIComponent::IsHumanDriven() const { return IsHumanDriven(GetPhysics()); }
+
+bool CZL_AIComponent::IsAIDriven() const { return IsAIDriven(GetPhysics()); }
 
 void CZL_AIComponent::SetVehicles(CZL_PhysicsComponent* const* vehicles, int count, int ownIndex) {
   m_ppVehicles = vehicles;
@@ -733,14 +735,15 @@ float CZL_AIComponent::GetTargetSpeed(float lookAheadTime, bool withModifiers) c
                                                                          : params->SpeedReduction;
   float difficulty = 1.0f;
   const int level = DifficultyLevel();
-  const AIConfig* config = !IsHumanDriven() && level >= 0 ? AIConfig::GetInstance() : nullptr;
+  const bool human = IsHumanDriven(physics);
+  const AIConfig* config = !human && level >= 0 ? AIConfig::GetInstance() : nullptr;
   if (config != nullptr) {
     if (const AIDifficultyModifiers* entry = config->GetDifficulty(level)) {
       difficulty = entry->RacePerformanceModifier;
     }
   }
   float rider = 1.0f;
-  if (IsAIDriven() && m_pDriverSkills != nullptr) rider = std::min(1.0f, m_pDriverSkills->RacePerformance);
+  if (IsAIDriven(physics) && m_pDriverSkills != nullptr) rider = std::min(1.0f, m_pDriverSkills->RacePerformance);
   const float result = (1.0f - params->SplineThrottle_MultTreshold) * s * reduction * difficulty * rider *
                        m_fSpeedMultiplier;
   return std::max(result, kMinTargetSpeed);

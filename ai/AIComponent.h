@@ -296,6 +296,9 @@ class CZL_AIComponent : public GameObjectComponent {
   const CZL_SplineLinkTable* GetNetwork() const { return m_pNetwork; }
   bool IsHumanDriven() const;
   bool IsAIDriven() const;
+  // The flag tests on a physics component already at hand; false for null.
+  static bool IsHumanDriven(const CZL_PhysicsComponent* physics);
+  static bool IsAIDriven(const CZL_PhysicsComponent* physics);
   bool GetMoveTargetAtStart() const { return m_bMoveTargetAtStart; }
   void SetMoveTargetAtStart(bool move) { m_bMoveTargetAtStart = move; }
   const CZL_SplineInfo* GetRespawnSample() const { return m_pRespawnSample; }
