@@ -319,6 +319,29 @@ TEST(LocalParticles, ACopyFollowsOnlyItsOwnEmitters) {
   original->Release();
 }
 
+// A behaviour held beyond its system forgets the system's emitters with it: an emitter that outlives
+// both and joins another system with the behaviour follows that system's node, not the old follow.
+TEST(LocalParticles, AFreedSystemsEmittersAreForgottenByABehaviourItDidNotFree) {
+  auto* behaviour = KIV::NewObject<GameLib::LocalParticlesBehaviour>();
+  auto* emitter = KIV::NewObject<KIV::Particle::Emitter>("E");
+  auto* node = KIV::NewObject<KIV::CObject3d>("Node");
+  KIV::Particle::SystemDescriptor descriptor;
+  auto* first = KIV::NewObject<KIV::Particle::CParticleSystem>(descriptor, 10u);
+  ASSERT_TRUE(first->AddBehaviour(behaviour));
+  ASSERT_TRUE(first->AddEmitter(emitter));
+  behaviour->SetParent(emitter, node);
+  ASSERT_EQ(behaviour->GetParent(emitter), node);
+  first->Release();
+  auto* second = KIV::NewObject<KIV::Particle::CParticleSystem>(descriptor, 10u);
+  ASSERT_TRUE(second->AddBehaviour(behaviour));
+  ASSERT_TRUE(second->AddEmitter(emitter));
+  EXPECT_EQ(behaviour->GetParent(emitter), nullptr) << "the follow went with the first system";
+  second->Release();
+  node->Release();
+  emitter->Release();
+  behaviour->Release();
+}
+
 TEST(ConstSizeParticles, SizeFollowsLifeAndShrinksNearTheReference) {
   auto* reference = KIV::NewObject<KIV::CObject3d>("Camera");
   auto* behaviour = KIV::NewObject<GameLib::ConstSizeParticlesBehaviour>();

@@ -25,11 +25,16 @@ CParticleSystem::CParticleSystem(const SystemDescriptor& descriptor, uint32 budg
 
 CParticleSystem::~CParticleSystem() {
   SafeRelease(m_material);
-  for (Emitter* emitter : m_emitters) {
-    emitter->m_system = nullptr;
-    emitter->Release();
-  }
+  // A behaviour held elsewhere as well outlives the system: it forgets the emitters first, or one freed
+  // and made again at the same address (or one taken into another system) would get their state.
+  for (Emitter* emitter : m_emitters) LetGo(emitter);
   for (IBehaviour* behaviour : m_behaviours) behaviour->Release();
+}
+
+void CParticleSystem::LetGo(Emitter* emitter) {
+  emitter->m_system = nullptr;
+  for (IBehaviour* behaviour : m_behaviours) behaviour->ForgetEmitter(emitter);
+  emitter->Release();
 }
 
 bool CParticleSystem::AddEmitter(Emitter* emitter) {
@@ -44,9 +49,7 @@ bool CParticleSystem::RemoveEmitter(Emitter* emitter) {
   const auto found = std::find(m_emitters.begin(), m_emitters.end(), emitter);
   if (found == m_emitters.end()) return false;
   m_emitters.erase(found);
-  emitter->m_system = nullptr;
-  for (IBehaviour* behaviour : m_behaviours) behaviour->ForgetEmitter(emitter);
-  emitter->Release();
+  LetGo(emitter);
   return true;
 }
 

@@ -178,6 +178,8 @@ class KIV_API CParticleSystem : public CObject3d {
 
  private:
   void StepEmitters(float timeStep);
+  // The emitter is no longer this system's: free for another, forgotten by the behaviours, released.
+  void LetGo(Emitter* emitter);
   SystemDescriptor m_descriptor;
   uint32 m_budget;
   IParticleMaterial* m_material = nullptr;
