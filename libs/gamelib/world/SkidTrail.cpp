@@ -159,14 +159,18 @@ void PackColours(const float (*colours)[4], int count, KIV::uint32* out) {
 
 void SkidTrail::Stage(const float position[3], const float texCoord[2], KIV::uint32 argb, const float normal[3],
                       const float tangent[3]) {
-  // Both lists see every point: the one drawn now gets it after the next swap.
+  // Both lists see every point: the one drawn now gets it after the next swap. Both lists write the
+  // same slot (a commit gives the current one the other's place), which takes the point once.
+  const bool sameSlot = m_uiWrite[0] == m_uiWrite[1];
   for (int list = 0; list < 2; ++list) {
-    StagedPoint& p = m_Staging[m_uiWrite[list]];
-    std::memcpy(p.position, position, sizeof p.position);
-    std::memcpy(p.texCoord, texCoord, sizeof p.texCoord);
-    p.colour = argb;
-    std::memcpy(p.normal, normal, sizeof p.normal);
-    std::memcpy(p.tangent, tangent, sizeof p.tangent);
+    if (list == 0 || !sameSlot) {
+      StagedPoint& p = m_Staging[m_uiWrite[list]];
+      std::memcpy(p.position, position, sizeof p.position);
+      std::memcpy(p.texCoord, texCoord, sizeof p.texCoord);
+      p.colour = argb;
+      std::memcpy(p.normal, normal, sizeof p.normal);
+      std::memcpy(p.tangent, tangent, sizeof p.tangent);
+    }
     m_uiWrite[list] = NextStagingSlot(m_uiWrite[list]);
     if (m_uiStaged[list] == kStagingSize) {
       m_uiRead[list] = NextStagingSlot(m_uiRead[list]);  // the oldest staged point is lost
