@@ -456,10 +456,14 @@ void RenderData::Sort(const float plane[4], float direction) {
   const __m128 a = _mm_set1_ps(plane[0]), b = _mm_set1_ps(plane[1]), c = _mm_set1_ps(plane[2]);
   const __m128 d = _mm_set1_ps(plane[3]), toward = _mm_set1_ps(direction);
   for (; i + 4 <= n; i += 4) {
+    // The four particles' twelve floats in three rows, each coordinate's four picked out of them.
     const float* p = &m_positions[3 * i];
-    const __m128 x = _mm_setr_ps(p[0], p[3], p[6], p[9]);
-    const __m128 y = _mm_setr_ps(p[1], p[4], p[7], p[10]);
-    const __m128 z = _mm_setr_ps(p[2], p[5], p[8], p[11]);
+    const __m128 r0 = _mm_loadu_ps(p), r1 = _mm_loadu_ps(p + 4), r2 = _mm_loadu_ps(p + 8);
+    const __m128 x = _mm_shuffle_ps(r0, _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+    const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(r0, r1, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(2, 2, 3, 3)),
+                                    _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(r0, r1, _MM_SHUFFLE(1, 1, 2, 2)), _mm_shuffle_ps(r2, r2, _MM_SHUFFLE(3, 3, 0, 0)),
+                                    _MM_SHUFFLE(2, 0, 2, 0));
     __m128 depth = _mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y));
     depth = _mm_add_ps(_mm_add_ps(depth, _mm_mul_ps(c, z)), d);
     depth = _mm_mul_ps(toward, depth);

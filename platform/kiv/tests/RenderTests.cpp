@@ -1553,7 +1553,7 @@ TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
   const float xs[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 1e-40f, -1e-40f, 3e30f, -3e30f, 0.5f, -0.25f, 7.0f};
   const float nan = std::nanf("");
   const float planes[][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, -0.0f, -0.0f, -0.0f}, {-1.0f, 0.5f, 0.0f, 2.0f},
-                             {1.0f, nan, 0.0f, 0.0f}};
+                             {0.25f, 0.0f, -1.0f, 0.5f}, {1.0f, nan, 0.0f, 0.0f}};
   enum Layout { kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue };
   for (const Layout layout : {kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue}) {
     // Keys are made four at a time, the radix sort takes over past 256 particles and places two a turn.
@@ -1571,8 +1571,9 @@ TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
                         : layout == kFallingRunsOfFive ? 0.5f * static_cast<float>(i / 5) - static_cast<float>(i % 5)
                                                        : 2.0f;
         const float y = static_cast<float>(i % 7);
+        const float z = static_cast<float>(i % 5) - 2.0f;
         auto* emitter = NewObject<Particle::Emitter>("E");
-        const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+        const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
         emitter->SetLocalMatrix(matrix);
         emitter->SetEmissionRate(15.0f);
         ASSERT_TRUE(system->AddEmitter(emitter));
