@@ -440,14 +440,11 @@ void RenderData::Sort(const float plane[4], float direction) {
   const bool radix = n > kComparisonSortLimit;
   uint32 counts[4][256];
   if (radix) std::memset(counts, 0, sizeof counts);
-  const auto addKey = [&](uint32 i, uint32 key) {
-    entries[i] = static_cast<uint64>(key) << 32 | i;
-    if (radix) {
-      ++counts[0][key & 0xFFu];
-      ++counts[1][(key >> 8) & 0xFFu];
-      ++counts[2][(key >> 16) & 0xFFu];
-      ++counts[3][key >> 24];
-    }
+  const auto countKey = [&](uint32 key) {
+    ++counts[0][key & 0xFFu];
+    ++counts[1][(key >> 8) & 0xFFu];
+    ++counts[2][(key >> 16) & 0xFFu];
+    ++counts[3][key >> 24];
   };
   uint32 i = 0;
 #ifdef KIV_ROW_PRODUCT_SSE
@@ -472,15 +469,24 @@ void RenderData::Sort(const float plane[4], float direction) {
     // others their sign bit set.
     const __m128i bits = _mm_castps_si128(_mm_andnot_ps(_mm_cmpeq_ps(depth, _mm_setzero_ps()), depth));
     const __m128i flip = _mm_or_si128(_mm_srai_epi32(bits, 31), _mm_set1_epi32(static_cast<int>(0x80000000u)));
-    alignas(16) uint32 keys[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(keys), _mm_xor_si128(bits, flip));
-    for (uint32 k = 0; k < 4; ++k) addKey(i + k, keys[k]);
+    const __m128i key = _mm_xor_si128(bits, flip);
+    // Each entry's low half its index, its high half its key: key << 32 | index, two entries a store.
+    const __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(i)), _mm_setr_epi32(0, 1, 2, 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&entries[i]), _mm_unpacklo_epi32(index, key));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&entries[i + 2]), _mm_unpackhi_epi32(index, key));
+    if (radix) {
+      alignas(16) uint32 keys[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(keys), key);
+      for (const uint32 k : keys) countKey(k);
+    }
   }
 #endif
   for (; i < n; ++i) {
     const float depth = depthOf(i);
     comparable = comparable && !std::isnan(depth);
-    addKey(i, OrderedBits(depth));
+    const uint32 key = OrderedBits(depth);
+    entries[i] = static_cast<uint64>(key) << 32 | i;
+    if (radix) countKey(key);
   }
   if (comparable && !radix) {
     // (key, emission index) pairs are all different: any sort gives the stable order; for few
