@@ -128,7 +128,7 @@ TEST_F(SkidTrailTest, RetractionBelowTheStagedCountOnlyMovesTheWritePosition) {
   trail.Commit();
   // The lists swapped; each keeps its rewind count.
   EXPECT_EQ(trail.GetStagedCount(0), 4u);
-  EXPECT_EQ(trail.GetWritePosition(0), 4u);
+  EXPECT_EQ(trail.GetWritePosition(), 4u);
   EXPECT_EQ(trail.GetRewindCount(0), 0u);
   EXPECT_EQ(trail.GetRewindCount(1), 0u);
 }

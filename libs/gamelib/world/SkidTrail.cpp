@@ -117,13 +117,14 @@ KIV::Material* SkidTrail::CreateMaterial(const char* texture) {
 }
 
 void SkidTrail::ClearRing(int list) {
-  m_uiHead[list] = m_uiRead[list] = m_uiWrite[list] = m_uiStaged[list] = m_uiRewind[list] = 0;
+  m_uiHead[list] = m_uiRead[list] = m_uiStaged[list] = m_uiRewind[list] = 0;
 }
 
 void SkidTrail::ResetVertexBuffers() {
   static const float kZero[3] = {0, 0, 0};
   static const float kUp[3] = {0, 1, 0};
   static const float kForward[3] = {0, 0, 1};
+  m_uiWrite = 0;
   for (int list = 0; list < 2; ++list) {
     ClearRing(list);
     KIV::IVertexBuffer* buffer = ListBuffer(m_pOverlay, list);
@@ -159,19 +160,15 @@ void PackColours(const float (*colours)[4], int count, KIV::uint32* out) {
 
 void SkidTrail::Stage(const float position[3], const float texCoord[2], KIV::uint32 argb, const float normal[3],
                       const float tangent[3]) {
-  // Both lists see every point: the one drawn now gets it after the next swap. Both lists write the
-  // same slot (a commit gives the current one the other's place), which takes the point once.
-  const bool sameSlot = m_uiWrite[0] == m_uiWrite[1];
+  // Both lists see every point: the one drawn now gets it after the next swap.
+  StagedPoint& p = m_Staging[m_uiWrite];
+  std::memcpy(p.position, position, sizeof p.position);
+  std::memcpy(p.texCoord, texCoord, sizeof p.texCoord);
+  p.colour = argb;
+  std::memcpy(p.normal, normal, sizeof p.normal);
+  std::memcpy(p.tangent, tangent, sizeof p.tangent);
+  m_uiWrite = NextStagingSlot(m_uiWrite);
   for (int list = 0; list < 2; ++list) {
-    if (list == 0 || !sameSlot) {
-      StagedPoint& p = m_Staging[m_uiWrite[list]];
-      std::memcpy(p.position, position, sizeof p.position);
-      std::memcpy(p.texCoord, texCoord, sizeof p.texCoord);
-      p.colour = argb;
-      std::memcpy(p.normal, normal, sizeof p.normal);
-      std::memcpy(p.tangent, tangent, sizeof p.tangent);
-    }
-    m_uiWrite[list] = NextStagingSlot(m_uiWrite[list]);
     if (m_uiStaged[list] == kStagingSize) {
       m_uiRead[list] = NextStagingSlot(m_uiRead[list]);  // the oldest staged point is lost
     } else {
@@ -268,19 +265,20 @@ void SkidTrail::Commit() {
   }
   if (!NeedsListSwap()) return;
   const int other = 1 - m_iCurrent;
-  m_uiWrite[m_iCurrent] = m_uiWrite[other];
   m_iPrevious = m_iCurrent;
   m_iCurrent = other;
   m_pOverlay->SetCurrentList(m_iPrevious);  // the list just written is the one drawn now
   const KIV::uint32 r = m_uiRetraction;
-  for (int list = 0; list < 2 && r != 0; ++list) {
-    m_uiWrite[list] = (m_uiWrite[list] + kStagingSize - (r % kStagingSize)) % kStagingSize;
-    if (r > m_uiStaged[list]) {
-      m_uiRewind[list] += r - m_uiStaged[list];
-      m_uiStaged[list] = 0;
-      m_uiRead[list] = m_uiWrite[list];
-    } else {
-      m_uiStaged[list] -= r;
+  if (r != 0) {
+    m_uiWrite = (m_uiWrite + kStagingSize - (r % kStagingSize)) % kStagingSize;
+    for (int list = 0; list < 2; ++list) {
+      if (r > m_uiStaged[list]) {
+        m_uiRewind[list] += r - m_uiStaged[list];
+        m_uiStaged[list] = 0;
+        m_uiRead[list] = m_uiWrite;
+      } else {
+        m_uiStaged[list] -= r;
+      }
     }
   }
   m_uiRetraction = 0;

@@ -82,7 +82,7 @@ class SkidTrail {
   int GetCurrentList() const { return m_iCurrent; }
   KIV::uint32 GetVertexHead(int list) const { return m_uiHead[list & 1]; }
   KIV::uint32 GetReadPosition(int list) const { return m_uiRead[list & 1]; }
-  KIV::uint32 GetWritePosition(int list) const { return m_uiWrite[list & 1]; }
+  KIV::uint32 GetWritePosition() const { return m_uiWrite; }
   KIV::uint32 GetStagedCount(int list) const { return m_uiStaged[list & 1]; }
   KIV::uint32 GetRewindCount(int list) const { return m_uiRewind[list & 1]; }
   const StagedPoint& GetStagedPoint(int index) const { return m_Staging[index % kStagingSize]; }
@@ -119,7 +119,7 @@ class SkidTrail {
   IGraphicResourceSource* m_pSource = nullptr;  // not owned
   KIV::uint32 m_uiHead[2] = {0, 0};
   KIV::uint32 m_uiRead[2] = {0, 0};
-  KIV::uint32 m_uiWrite[2] = {0, 0};
+  KIV::uint32 m_uiWrite = 0;  // both lists stage into the same slots, one after the other
   // Entries between read and write: positions alone cannot tell a full ring from an empty one.
   KIV::uint32 m_uiStaged[2] = {0, 0};
   KIV::uint32 m_uiRetraction = 0;
