@@ -26,7 +26,8 @@ CParticleSystem::CParticleSystem(const SystemDescriptor& descriptor, uint32 budg
 CParticleSystem::~CParticleSystem() {
   SafeRelease(m_material);
   // A behaviour held elsewhere as well outlives the system: it forgets the emitters first, or one freed
-  // and made again at the same address (or one taken into another system) would get their state.
+  // and made again at the same address (or one taken into another system) would find the follows kept
+  // for the old system.
   for (Emitter* emitter : m_emitters) LetGo(emitter);
   for (IBehaviour* behaviour : m_behaviours) behaviour->Release();
 }
@@ -351,6 +352,10 @@ inline uint32 OrderedBits(float depth) {
   return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
+// A sort entry: the key in the high half, the emission index in the low one. The sort's four-at-a-time
+// loop lays its entries out the same way.
+inline uint64 SortEntry(uint32 key, uint32 index) { return static_cast<uint64>(key) << 32 | index; }
+
 // One pass of the radix sort: every entry, in order, to the next place of its byte at `kShift`
 // (`place`: the first place of each byte value), two entries a turn.
 template <int kShift>
@@ -470,7 +475,7 @@ void RenderData::Sort(const float plane[4], float direction) {
     const __m128i bits = _mm_castps_si128(_mm_andnot_ps(_mm_cmpeq_ps(depth, _mm_setzero_ps()), depth));
     const __m128i flip = _mm_or_si128(_mm_srai_epi32(bits, 31), _mm_set1_epi32(static_cast<int>(0x80000000u)));
     const __m128i key = _mm_xor_si128(bits, flip);
-    // Each entry's low half its index, its high half its key: key << 32 | index, two entries a store.
+    // Each entry as SortEntry makes it (its low half the index, its high half the key), two a store.
     const __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(i)), _mm_setr_epi32(0, 1, 2, 3));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&entries[i]), _mm_unpacklo_epi32(index, key));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&entries[i + 2]), _mm_unpackhi_epi32(index, key));
@@ -485,7 +490,7 @@ void RenderData::Sort(const float plane[4], float direction) {
     const float depth = depthOf(i);
     comparable = comparable && !std::isnan(depth);
     const uint32 key = OrderedBits(depth);
-    entries[i] = static_cast<uint64>(key) << 32 | i;
+    entries[i] = SortEntry(key, i);
     if (radix) countKey(key);
   }
   if (comparable && !radix) {
