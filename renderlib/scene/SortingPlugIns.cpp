@@ -39,6 +39,14 @@ void WorldMatrix(const KIV::CObject3d* object, float* out) {
   for (int i = 0; i < 16; ++i) out[i] = 0.0f + out[i];
 }
 
+// Whether the object at position i, within the plug-in's TakenRange, is taken this frame: its filter
+// byte (read first, before the object) is set and it is not hidden. The range keeps i - first within
+// the filter's bytes.
+bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int first) {
+  if (filter != nullptr && filter->flags[i - first] == 0) return false;
+  return object != nullptr && (object->GetFlags() & KIV::CObject3d::kFlagHidden) == 0;
+}
+
 template <class T>
 CWRSPlugInInterface* NewPlugIn() {
   return new (std::nothrow) T();
@@ -106,17 +114,10 @@ double CWRSPlugInInterface::ViewDepth(const KIV::CObject3d* object, const float*
   return DepthIn(world, object->GetLocalBoundingSphere(), view);
 }
 
-bool CWRSPlugInInterface::Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int first) {
-  if (object == nullptr || (object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0) return false;
-  if (filter == nullptr) return true;
-  const int at = i - first;
-  return at >= 0 && at < filter->count && filter->flags != nullptr && filter->flags[at] != 0;
-}
-
-int CWRSPlugInInterface::LastObject(const PlugInFilter* filter, int first) const {
-  const int count = m_pObjects != nullptr ? m_pObjects->GetCount() : 0;
-  if (filter == nullptr) return count;
-  return std::min(count, first + std::max(filter->count, 0));
+void CWRSPlugInInterface::TakenRange(const PlugInFilter* filter, int first, int& begin, int& end) const {
+  const int count = m_pObjects != nullptr ? std::min(m_pObjects->GetCount(), static_cast<int>(m_records.size())) : 0;
+  begin = std::max(first, 0);
+  end = filter == nullptr ? count : filter->flags == nullptr ? 0 : std::min(count, first + std::max(filter->count, 0));
 }
 
 int CWRSPlugInInterface::ModelLevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera, const float* world) {
@@ -198,8 +199,9 @@ RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first,
     KIV::CCamera::ComputeViewMatrix(camera->GetWorldMatrix(), view);
     for (int k = 0; k < 4; ++k) column[k] = view[2 + 4 * k];
   }
-  const int last = std::min(LastObject(filter, first), static_cast<int>(m_records.size()));
-  for (int i = std::max(first, 0); i < last; ++i) {
+  int begin = 0, end = 0;
+  TakenRange(filter, first, begin, end);
+  for (int i = begin; i < end; ++i) {
     PlugInObjectRecord* record = m_records[static_cast<size_t>(i)].get();
     if (!Takes(record->object, filter, i, first)) continue;
     // One product serves the depth and the level: nothing moves while the list is made. Without the
@@ -271,8 +273,9 @@ RenderList* CWRSPlugInPresort::GetRenderList(const PlugInFilter* filter, int fir
   } else {
     for (RenderItem& item : m_items) item.enabled = 0;
   }
-  const int last = std::min(LastObject(filter, first), static_cast<int>(m_records.size()));
-  for (int i = std::max(first, 0); i < last; ++i) {
+  int begin = 0, end = 0;
+  TakenRange(filter, first, begin, end);
+  for (int i = begin; i < end; ++i) {
     PlugInObjectRecord* record = m_records[static_cast<size_t>(i)].get();
     if (!Takes(record->object, filter, i, first)) continue;
     const std::vector<int>& starts = m_objectItems[static_cast<size_t>(i)].levelStart;

@@ -92,8 +92,9 @@ class CWRSPlugInInterface {
   }
 
  protected:
-  // Whether the object at position i is taken this frame.
-  static bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int first);
+  // The positions [begin, end) a list visits: the records the filter covers from `first`, none for a
+  // filter without bytes.
+  void TakenRange(const PlugInFilter* filter, int first, int& begin, int& end) const;
   // The mesh level to draw for the camera.
   // `world`: the object's world matrix when the caller has it (a zero's sign is squared away).
   static int LevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera, const float* world = nullptr) {
@@ -101,7 +102,6 @@ class CWRSPlugInInterface {
   }
   // Appends the items of one level of the object (a custom-draw item when it has no drawable meshes).
   void AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass, std::vector<RenderItem>& out) const;
-  int LastObject(const PlugInFilter* filter, int first) const;
 
  private:
   // LevelOf for a record with a level-of-detail model.

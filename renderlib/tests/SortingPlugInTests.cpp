@@ -233,6 +233,44 @@ TEST_F(SortingFixture, HiddenAndFilteredObjectsYieldNoItem) {
   EXPECT_EQ(sort->GetRenderList(nullptr, 0, nullptr, nullptr)->count, 0);
 }
 
+// A filter's bytes stand for the objects from `first` on: each plug-in takes an object only inside
+// that window, with its byte set and not hidden, whatever the window's start and length. The bytes are
+// allocated to the filter's length alone, so a read past them shows under the address sanitizer.
+TEST_F(SortingFixture, AFilterTakesOnlyTheObjectsItsBytesCover) {
+  Add("a", 1.0f);
+  Add("b", 2.0f);
+  Add("c", 3.0f)->SetFlags(KIV::CObject3d::kFlagHidden);
+  Add("d", 4.0f);
+  struct Case {
+    int first;
+    std::vector<KIV::uint8> bytes;  // empty: a filter without bytes
+    int count;
+    std::vector<std::string> taken;
+  };
+  const Case cases[] = {
+      {0, {1, 1, 1, 1}, 4, {"a", "b", "d"}},   // the hidden object is left out
+      {1, {0, 1, 1}, 3, {"d"}},               // a byte left clear, a hidden object
+      {-1, {1, 1, 0}, 3, {"a"}},               // the window starts before the list
+      {2, {1, 1, 1, 1, 1}, 5, {"d"}},           // and runs past its end
+      {0, {1, 1, 1, 1}, 2, {"a", "b"}},         // fewer bytes counted than held
+      {1, {1, 1}, -3, {}},                      // a negative count covers nothing
+      {0, {}, 4, {}},                           // nor do missing bytes
+  };
+  for (KIV::uint32 kind : {CWRSPlugInInterface::kSortId, CWRSPlugInInterface::kPresortId,
+                           CWRSPlugInInterface::kRealtimePresortId}) {
+    std::unique_ptr<CWRSPlugInInterface> plugIn(CWRSPlugInInterface::Create(kind, 0));
+    plugIn->SetObjects(&objects);
+    for (const Case& c : cases) {
+      const size_t held = c.bytes.size();
+      std::unique_ptr<KIV::uint8[]> bytes(held > 0 ? new KIV::uint8[held] : nullptr);
+      std::copy(c.bytes.begin(), c.bytes.end(), bytes.get());
+      RenderLib::PlugInFilter filter{c.count, bytes.get()};
+      EXPECT_EQ(Names(plugIn->GetRenderList(&filter, c.first, nullptr, nullptr), true), c.taken)
+          << std::hex << kind << std::dec << " from " << c.first << ", " << c.count << " counted";
+    }
+  }
+}
+
 TEST_F(SortingFixture, APresortKeepsItsOrderUntilTheObjectsChange) {
   KIV::CObject3d* a = Add("a", 1.0f);
   Add("b", 2.0f);
