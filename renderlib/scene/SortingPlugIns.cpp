@@ -132,8 +132,11 @@ int CWRSPlugInInterface::ModelLevelOf(const PlugInObjectRecord& record, KIV::CCa
   return model->GetLODLevelBySquareDistance(dx * dx + dy * dy + dz * dz, 1.0f);
 }
 
-void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass,
-                                      std::vector<RenderItem>& out) const {
+// Inline in both lists of this file, its only callers: the sorted list appends every object's items
+// every frame, and a call cost about as much as the one item it most often appends.
+[[gnu::always_inline]] inline void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level,
+                                                                    bool skinnedByClass,
+                                                                    std::vector<RenderItem>& out) const {
   KIV::CObject3d* object = record->object;
   // The level's meshes for a model, where the model keeps them; an object's own meshes are asked for
   // once each (all of them when they are few, as they nearly always are).
