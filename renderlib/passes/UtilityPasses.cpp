@@ -112,8 +112,11 @@ int NoFlagRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera*, int, 
   const ObjectList& objects = GetObjects();
   {
     const auto hold = device->HoldCalls();  // one lock for the loop's transforms and draws
-    for (int i = 0; i < objects.GetSize(); ++i) {
-      KIV::CObject3d* object = objects.GetAt(i);
+    // The device's calls change no object list, so the list and its count are read once.
+    KIV::NamedObject* const* listed = objects.GetObjects();
+    const int count = objects.GetSize();
+    for (int i = 0; i < count; ++i) {
+      KIV::CObject3d* object = static_cast<KIV::CObject3d*>(listed[i]);
       KIV::CMesh* mesh = object->GetMesh();
       if (mesh == nullptr) continue;
       float scratch[16];

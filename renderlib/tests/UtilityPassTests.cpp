@@ -131,6 +131,42 @@ TEST(UtilityPassTest, TheNoFlagPulseStepsByFiveAndWrapsAt255) {
   EXPECT_EQ(pass.GetPulse(), 5);
 }
 
+// The pass draws each of its objects that has a mesh, in the list's order, at the object's world
+// product; an object without a mesh draws nothing. An object added after a frame is drawn the next.
+TEST(UtilityPassTest, TheNoFlagPassDrawsEveryObjectWithAMeshAtItsWorldMatrix) {
+  NoFlagRenderSection pass;
+  KIV::CMesh* mesh = KIV::CMeshManager::Create("Mesh");
+  std::vector<KIV::CObject3d*> made;
+  const auto add = [&](const char* name, float x, bool withMesh) {
+    KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>(name);
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
+    object->SetLocalMatrix(at);
+    if (withMesh) object->SetMesh(mesh);
+    EXPECT_TRUE(pass.AddObject(object));
+    made.push_back(object);
+  };
+  const auto drawnAt = [&pass]() {
+    KIV::CRenderDevice device;
+    device.ClearDrawLog();
+    EXPECT_EQ(pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f), 1);
+    std::vector<float> xs;
+    for (const auto& call : device.GetDrawLog()) {
+      if (call.call == "DrawIndexedPrimitive") xs.push_back(call.world[12]);
+    }
+    return xs;
+  };
+  add("a", 1.0f, true);
+  add("bare", 2.0f, false);
+  add("c", 3.0f, true);
+  EXPECT_EQ(drawnAt(), (std::vector<float>{1.0f, 3.0f}));
+  add("d", 4.0f, true);
+  EXPECT_EQ(drawnAt(), (std::vector<float>{1.0f, 3.0f, 4.0f}));
+  pass.RemoveAll();
+  EXPECT_TRUE(drawnAt().empty());
+  for (KIV::CObject3d* object : made) object->Release();
+  mesh->Release();
+}
+
 TEST(UtilityPassTest, OutlineAlphaPowerIgnoresTheSignOfTheThickness) {
   EXPECT_FLOAT_EQ(OutlineRenderSection::AlphaPower(-2.0f), 1.0f / 8.1f);
   EXPECT_FLOAT_EQ(OutlineRenderSection::AlphaPower(2.0f), 1.0f / 8.1f);

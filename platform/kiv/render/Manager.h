@@ -36,6 +36,9 @@ class KIV_API CManagerBase {
   NamedObject* GetObjectAt(int index) const {
     return index < 0 || index >= GetCount() ? nullptr : m_objects[static_cast<size_t>(index)];
   }
+  // The listed objects in order, GetCount() of them, until the list next changes: a draw loop that
+  // changes no list walks them without testing each index against a count it reads again.
+  NamedObject* const* GetObjects() const { return m_objects.data(); }
   // Drops every reference.
   void RemoveAll();
   // Moves every object of other into this manager (other ends empty); objects already listed here
