@@ -272,8 +272,11 @@ int CWorldRenderSection::DrawPrimitiveList(const RenderList* list, KIV::CRenderD
   (void)useOverrideMaterial;  // the headless draw records no material
   // Two or three device calls an item: the lock is taken once for them all.
   const auto hold = device->HoldCalls();
-  for (int i = 0; i < list->count; ++i) {
-    const RenderItem* item = list->items[i];
+  // The device's calls change no list, so its count and items are read once.
+  const int count = list->count;
+  RenderItem* const* items = list->items;
+  for (int i = 0; i < count; ++i) {
+    const RenderItem* item = items[i];
     if (item == nullptr || item->enabled == 0 || item->customDraw != 0 || item->mesh == nullptr) continue;
     KIV::CMesh* mesh = item->mesh;
     // Drawn at the world product the list was sorted and culled by (the object's kept one).
