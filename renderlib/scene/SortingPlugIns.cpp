@@ -47,6 +47,58 @@ bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int 
   return object != nullptr && (object->GetFlags() & KIV::CObject3d::kFlagHidden) == 0;
 }
 
+// Appends the items of one level of the object (a custom-draw item when it has no drawable meshes).
+// Called by CWRSPlugInSort::GetRenderList and CWRSPlugInPresort::Presort.
+void AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass, std::vector<RenderItem>& out) {
+  KIV::CObject3d* object = record->object;
+  // The level's meshes for a model, where the model keeps them; an object's own meshes are asked for
+  // once each (all of them when they are few, as they nearly always are).
+  constexpr int kOwnMeshes = 8;
+  KIV::CMesh* own[kOwnMeshes];
+  const KIV::CLODModel3d* model = record->lodView;
+  int count = 0;
+  KIV::CMesh* const* meshes = nullptr;
+  if (model != nullptr) {
+    meshes = model->GetLevelMeshes(level, count);
+  } else {
+    count = object->GetMeshCount();
+    if (count <= kOwnMeshes) {
+      for (int i = 0; i < count; ++i) own[i] = object->GetMeshAt(i);
+      meshes = own;
+    }
+  }
+  const auto meshAt = [&](int i) { return meshes != nullptr ? meshes[i] : object->GetMeshAt(i); };
+  bool drawable = count > 0;
+  for (int i = 0; i < count && drawable; ++i) {
+    const KIV::CMesh* mesh = meshAt(i);
+    drawable = mesh != nullptr && mesh->GetMaterialCount() > 0;
+  }
+  const auto append = [&](KIV::CMesh* mesh) -> RenderItem& {
+    RenderItem& item = out.emplace_back();
+    item.mesh = mesh;
+    item.object = object;
+    item.reflectionMatrix = record->reflectionMatrix;
+    item.dynamicReflection = record->dynamicReflection;
+    item.record = record;
+    return item;
+  };
+  if (!drawable) {
+    append(nullptr).customDraw = 1;
+    return;
+  }
+  // A skinned item draws with its controller and the skinning technique; when skinning goes by class,
+  // only a level-of-detail model's controller is used, so no other object looks for one.
+  const bool mayBeSkinned = !skinnedByClass || record->plainLodClass != 0;
+  KIV::Controller* const itemSkin = mayBeSkinned ? object->GetControllerById(KIV::SkinController::kClassId) : nullptr;
+  for (int i = 0; i < count; ++i) {
+    RenderItem& item = append(meshAt(i));
+    if (itemSkin != nullptr) {
+      item.skinController = itemSkin;
+      item.techniqueIndex = 1;
+    }
+  }
+}
+
 template <class T>
 CWRSPlugInInterface* NewPlugIn() {
   return new (std::nothrow) T();
@@ -130,60 +182,6 @@ int CWRSPlugInInterface::ModelLevelOf(const PlugInObjectRecord& record, KIV::CCa
   if (world == nullptr) world = record.object->World(scratch);
   const float dx = world[12] - eye[12], dy = world[13] - eye[13], dz = world[14] - eye[14];
   return model->GetLODLevelBySquareDistance(dx * dx + dy * dy + dz * dz, 1.0f);
-}
-
-// Inline in both lists of this file, its only callers: the sorted list appends every object's items
-// every frame, and a call cost about as much as the one item it most often appends.
-[[gnu::always_inline]] inline void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level,
-                                                                    bool skinnedByClass,
-                                                                    std::vector<RenderItem>& out) const {
-  KIV::CObject3d* object = record->object;
-  // The level's meshes for a model, where the model keeps them; an object's own meshes are asked for
-  // once each (all of them when they are few, as they nearly always are).
-  constexpr int kOwnMeshes = 8;
-  KIV::CMesh* own[kOwnMeshes];
-  const KIV::CLODModel3d* model = record->lodView;
-  int count = 0;
-  KIV::CMesh* const* meshes = nullptr;
-  if (model != nullptr) {
-    meshes = model->GetLevelMeshes(level, count);
-  } else {
-    count = object->GetMeshCount();
-    if (count <= kOwnMeshes) {
-      for (int i = 0; i < count; ++i) own[i] = object->GetMeshAt(i);
-      meshes = own;
-    }
-  }
-  const auto meshAt = [&](int i) { return meshes != nullptr ? meshes[i] : object->GetMeshAt(i); };
-  bool drawable = count > 0;
-  for (int i = 0; i < count && drawable; ++i) {
-    const KIV::CMesh* mesh = meshAt(i);
-    drawable = mesh != nullptr && mesh->GetMaterialCount() > 0;
-  }
-  const auto append = [&](KIV::CMesh* mesh) -> RenderItem& {
-    RenderItem& item = out.emplace_back();
-    item.mesh = mesh;
-    item.object = object;
-    item.reflectionMatrix = record->reflectionMatrix;
-    item.dynamicReflection = record->dynamicReflection;
-    item.record = record;
-    return item;
-  };
-  if (!drawable) {
-    append(nullptr).customDraw = 1;
-    return;
-  }
-  // A skinned item draws with its controller and the skinning technique; when skinning goes by class,
-  // only a level-of-detail model's controller is used, so no other object looks for one.
-  const bool mayBeSkinned = !skinnedByClass || record->plainLodClass != 0;
-  KIV::Controller* const itemSkin = mayBeSkinned ? object->GetControllerById(KIV::SkinController::kClassId) : nullptr;
-  for (int i = 0; i < count; ++i) {
-    RenderItem& item = append(meshAt(i));
-    if (itemSkin != nullptr) {
-      item.skinController = itemSkin;
-      item.techniqueIndex = 1;
-    }
-  }
 }
 
 RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first, KIV::CRenderDevice*,

@@ -100,8 +100,6 @@ class CWRSPlugInInterface {
   static int LevelOf(const PlugInObjectRecord& record, KIV::CCamera* camera, const float* world = nullptr) {
     return record.lodView == nullptr ? 0 : ModelLevelOf(record, camera, world);
   }
-  // Appends the items of one level of the object (a custom-draw item when it has no drawable meshes).
-  void AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass, std::vector<RenderItem>& out) const;
 
  private:
   // LevelOf for a record with a level-of-detail model.
