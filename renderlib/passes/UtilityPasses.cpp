@@ -66,9 +66,12 @@ int DrawSorted(CWorldRenderSection& section, KIV::CRenderDevice* device, KIV::CC
 }
 
 void GiveDepthToObjects(const CWorldRenderSection& section, KIV::ITexture* depth) {
+  // The list does not change while it is walked: only AddObject, RemoveObject and RemoveAll change it,
+  // on the game thread. So its count is read once and each index is inside it.
   const CWorldRenderSection::ObjectList& objects = section.GetObjects();
-  for (int i = 0; i < objects.GetSize(); ++i) {
-    KIV::CObject3d* object = objects.GetAt(i);
+  const int count = objects.GetSize();
+  for (int i = 0; i < count; ++i) {
+    KIV::CObject3d* object = objects.AtUnchecked(i);
     for (int m = 0; m < object->GetMeshCount(); ++m) {
       KIV::CMesh* mesh = object->GetMeshAt(m);
       if (mesh == nullptr) continue;
@@ -112,11 +115,11 @@ int NoFlagRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera*, int, 
   const ObjectList& objects = GetObjects();
   {
     const auto hold = device->HoldCalls();  // one lock for the loop's transforms and draws
-    // The device's calls change no object list, so the list and its count are read once.
-    KIV::NamedObject* const* listed = objects.GetObjects();
+    // The list does not change while it is drawn: only AddObject, RemoveObject and RemoveAll change it,
+    // on the game thread. So its count is read once and each index is inside it.
     const int count = objects.GetSize();
     for (int i = 0; i < count; ++i) {
-      KIV::CObject3d* object = static_cast<KIV::CObject3d*>(listed[i]);
+      KIV::CObject3d* object = objects.AtUnchecked(i);
       KIV::CMesh* mesh = object->GetMesh();
       if (mesh == nullptr) continue;
       float scratch[16];

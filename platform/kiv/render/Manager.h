@@ -36,9 +36,6 @@ class KIV_API CManagerBase {
   NamedObject* GetObjectAt(int index) const {
     return index < 0 || index >= GetCount() ? nullptr : m_objects[static_cast<size_t>(index)];
   }
-  // The listed objects in order, GetCount() of them, until the list next changes: a draw loop that
-  // changes no list walks them without testing each index against a count it reads again.
-  NamedObject* const* GetObjects() const { return m_objects.data(); }
   // Drops every reference.
   void RemoveAll();
   // Moves every object of other into this manager (other ends empty); objects already listed here
@@ -67,6 +64,8 @@ class TManager : public CManagerBase {
   bool Remove(T* object) { return RemoveObject(object); }
   T* Find(uint64 nameId) const { return static_cast<T*>(FindObject(nameId)); }
   T* GetAt(int index) const { return static_cast<T*>(GetObjectAt(index)); }
+  // GetAt for an index the caller knows to be in the list (0 <= index < GetSize()): not tested.
+  T* AtUnchecked(int index) const { return static_cast<T*>(m_objects[static_cast<size_t>(index)]); }
   int GetSize() const { return GetCount(); }
   bool Accepts(const NamedObject* object) const override {
     return dynamic_cast<const T*>(object) != nullptr;
