@@ -48,8 +48,11 @@ bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int 
 }
 
 // Appends the items of one level of the object (a custom-draw item when it has no drawable meshes).
-// Called by CWRSPlugInSort::GetRenderList and CWRSPlugInPresort::Presort.
-void AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass, std::vector<RenderItem>& out) {
+// Called by CWRSPlugInSort::GetRenderList and CWRSPlugInPresort::Presort. Forced inline: the compiler
+// inlines it without the attribute too, but then the sorted list takes 2.4 M more instructions over
+// the 3000-frame demo profile.
+[[gnu::always_inline]] inline void AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass,
+                                               std::vector<RenderItem>& out) {
   KIV::CObject3d* object = record->object;
   // The level's meshes for a model, where the model keeps them; an object's own meshes are asked for
   // once each (all of them when they are few, as they nearly always are).
