@@ -39,13 +39,44 @@ KIV::Metadata::Class* VibrationBehaviour::VibratingBones::GetMetadata() {
 
 void VibrationBehaviour::VibratingBones::SetBones(const GraphicItem& item) {
   m_uiBoneCount = static_cast<KIV::uint32>(item.GetObjectCount());
+  KIV::CObject3d* bones[kMovedBones];
+  KIV::GMatrix rest[kMovedBones];
   for (int i = 0; i < kMovedBones; ++i) {
-    m_pBones[i] = i < item.GetObjectCount() ? item.GetObject(i) : nullptr;
-    if (m_pBones[i] != nullptr) std::memcpy(m_Rest[i].m, m_pBones[i]->GetLocalMatrix(), sizeof m_Rest[i].m);
+    bones[i] = item.GetObject(i);
+    int kept = -1;
+    for (int k = 0; bones[i] != nullptr && kept < 0 && k < kMovedBones; ++k) {
+      if (m_pBones[k] == bones[i]) kept = k;
+    }
+    // A kept bone's local matrix is its turned pose: it keeps the rest it had.
+    if (kept >= 0) {
+      rest[i] = m_Rest[kept];
+    } else if (bones[i] != nullptr) {
+      std::memcpy(rest[i].m, bones[i]->GetLocalMatrix(), sizeof rest[i].m);
+    } else {
+      rest[i] = KIV::GMatrix::IDENTITY;
+    }
+    HoldObject(bones[i]);
+  }
+  ReleaseBones();
+  for (int i = 0; i < kMovedBones; ++i) {
+    m_pBones[i] = bones[i];
+    m_Rest[i] = rest[i];
   }
 }
 
-VibrationBehaviour::~VibrationBehaviour() { m_Records.Free(); }
+void VibrationBehaviour::VibratingBones::ReleaseBones() {
+  for (KIV::CObject3d*& bone : m_pBones) KIV::SafeRelease(bone);
+}
+
+void VibrationBehaviour::ReleaseRecords() {
+  for (VibratingBones& bones : m_Records) bones.ReleaseBones();
+  m_Records.Clear();
+}
+
+VibrationBehaviour::~VibrationBehaviour() {
+  ReleaseRecords();
+  m_Records.Free();
+}
 
 float VibrationBehaviour::VibrationScale(const BehaviourInput& input) {
   if (input.GetClassId() != BehaviourInputVehicle::kClassId) return 1.0f;
@@ -55,22 +86,27 @@ float VibrationBehaviour::VibrationScale(const BehaviourInput& input) {
 bool VibrationBehaviour::Attach(GraphicComponentInterface* component) {
   (void)g_bonesMetadata;
   if (!GraphicBehaviourInterface::Attach(component)) return false;
-  m_Records.Clear();
+  SetItemsChanged(false);  // found now: the first update need not look again
+  ReleaseRecords();
   const float frequency = GetFloatParam(kFrequency, 0.0f);
   const float amplitude = GetFloatParam(kAmplitude, 0.0f);
   for (GraphicItem* item : m_GraphicItems) {
-    VibratingBones bones;
+    // Counted in place: a record's copies share its counts.
+    m_Records.PushBack(VibratingBones{});
+    VibratingBones& bones = m_Records.Back();
     bones.SetBones(*item);
     bones.m_Phase = static_cast<float>(Ran0Random::NextInt(VibrationRandomState()) ^ Ran0Random::kMask) * (1.0f / 2147483648.0f);
     bones.m_Frequency = frequency;
     bones.m_Amplitude = amplitude;
-    m_Records.PushBack(bones);
   }
   return true;
 }
 
 void VibrationBehaviour::Update(BehaviourInput* input) {
   if (input == nullptr) return;
+  if (TakeItemsChanged()) {
+    for (int i = 0; i < m_Records.Count() && i < m_GraphicItems.Count(); ++i) m_Records[i].SetBones(*m_GraphicItems[i]);
+  }
   const float scale = VibrationScale(*input);
   for (const VibratingBones& bones : m_Records) {
     if (bones.m_uiBoneCount == 0) continue;

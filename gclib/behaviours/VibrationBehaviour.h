@@ -29,14 +29,17 @@ class VibrationBehaviour : public GraphicBehaviourInterface {
     KIV::CObject3d* m_pBones[kMovedBones] = {nullptr, nullptr, nullptr, nullptr};
     KIV::GMatrix m_Rest[kMovedBones] = {KIV::GMatrix::IDENTITY, KIV::GMatrix::IDENTITY, KIV::GMatrix::IDENTITY,
                                         KIV::GMatrix::IDENTITY};
-    // Every object of the item counts as a bone; the first four keep their local matrices as rest.
+    // Every object of the item counts as a bone; the first four are counted while kept, and a bone not
+    // kept before takes its local matrix as rest.
     void SetBones(const GraphicItem& item);
+    void ReleaseBones();
   };
 
   VibrationBehaviour() = default;
   ~VibrationBehaviour() override;
   KIV::uint32 GetClassId() const override { return kClassId; }
   bool Attach(GraphicComponentInterface* component) override;
+  // The bones are found again once the items have changed, so that a removed one is let go.
   void Update(BehaviourInput* input) override;
 
   int GetRecordCount() const { return m_Records.Count(); }
@@ -45,7 +48,9 @@ class VibrationBehaviour : public GraphicBehaviourInterface {
   static float VibrationScale(const BehaviourInput& input);
 
  private:
-  KIV::CGrowableArray<VibratingBones> m_Records;
+  void ReleaseRecords();
+
+  KIV::CGrowableArray<VibratingBones> m_Records;  // one per item, in the items' order
 };
 
 // The program-wide state of the vibration phases' generator.

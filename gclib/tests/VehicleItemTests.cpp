@@ -706,6 +706,39 @@ TEST_F(WheelBehaviourTest, SixVibratingBonesMoveOnlyTheFirstFourTheFourthByFourT
   }
 }
 
+// A bone removed from the component is freed once nothing holds it: the behaviour finds its bones again
+// at its next update, the others moving up a place with the rest they had, rather than store through
+// the freed one (the address sanitizer sees it).
+TEST_F(WheelBehaviourTest, ARemovedVibratingBoneIsLetGoAndTheNextOnesMoveUpWithTheirRests) {
+  std::vector<GraphicItemObjectDesc> bones;
+  std::vector<KIV::CObject3d*> objects;
+  for (const char* name : {"B0", "B1", "B2", "B3", "B4"}) {
+    objects.push_back(Object(name));
+    bones.push_back({name, "", nullptr, 0});
+  }
+  Item("Mirror", GCLib::GraphicItem::kClassId, bones);
+  auto* behaviour = static_cast<GCLib::VibrationBehaviour*>(
+      Behaviour(GCLib::VibrationBehaviour::kClassId, {"Mirror"}, {{"m_Frequency", "30"}, {"m_Amplitude", "0.02"}}));
+  ASSERT_TRUE(component->AttachBehaviours());
+  const float phase = behaviour->GetRecord(0).m_Phase;
+  input.m_fTime = 0.37f;
+  behaviour->Update(&input);
+  Sync();
+  ASSERT_EQ(owned[0], objects[0]);
+  owned[0]->Release();  // the component's and the behaviour's counts are left
+  owned.erase(owned.begin());
+  ASSERT_TRUE(component->RemoveObject3d(Id("B0")));
+  input.m_fTime = 0.52f;
+  behaviour->Update(&input);
+  Sync();
+  EXPECT_EQ(behaviour->GetRecord(0).m_uiBoneCount, 4u);
+  const float amp = std::sin(0.52f * 30.0f + phase) * 0.02f;
+  for (int i = 1; i < 5; ++i) {
+    const float angle = std::atan2(objects[size_t(i)]->GetLocalMatrix()[6], objects[size_t(i)]->GetLocalMatrix()[5]);
+    EXPECT_NEAR(angle, float(i) * amp, 1e-5f) << "bone " << i << ", now in place " << i - 1;
+  }
+}
+
 TEST(ItemClassTextTest, WrittenIdentifiersAreTheClassAndNamesAreHashed) {
   EXPECT_EQ(GCLib::ItemClassIdOfText("0xB22F6F68"), GCLib::BlurredWheel::kClassId);
   EXPECT_EQ(GCLib::ItemClassIdOfText("0x8a2de0a8"), GCLib::DetachableParticleItem::kRegistryKey);
