@@ -291,6 +291,15 @@ void HoldObject(KIV::CObject3d* object) {
   if (object != nullptr) object->AddRef();
 }
 
+bool ControlledObject::HoldInstead(KIV::CObject3d* taken) {
+  if (taken == object) return false;
+  HoldObject(taken);
+  KIV::CObject3d* old = object;
+  Set(taken);
+  KIV::SafeRelease(old);
+  return true;
+}
+
 void KeptBufferController::Keep(BufferController* controller) const {
   if (controller == m_controller) return;
   if (controller != nullptr) controller->AddRef();

@@ -54,6 +54,9 @@ struct ControlledObject {
   }
   // The object's controller (null for no object).
   BufferController* Controller() const { return kept.For(object); }
+  // For a holder that counts its object: takes another object (null for none) counted in place of the
+  // one held, which is let go; false when it is the one held.
+  bool HoldInstead(KIV::CObject3d* taken);
 
   KIV::CObject3d* object = nullptr;
   KeptBufferController kept;

@@ -20,6 +20,8 @@
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/component/SectorBasedItem.h"
 #include "gclib/component/WiperItem.h"
+#include "gclib/vehiclebehaviours/CockpitBehaviours.h"
+#include "gclib/vehiclebehaviours/HandsBehaviour.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Buffers.h"
 #include "kiv/render/Particle.h"
@@ -737,6 +739,31 @@ TEST_F(WheelBehaviourTest, ARemovedVibratingBoneIsLetGoAndTheNextOnesMoveUpWithT
     const float angle = std::atan2(objects[size_t(i)]->GetLocalMatrix()[6], objects[size_t(i)]->GetLocalMatrix()[5]);
     EXPECT_NEAR(angle, float(i) * amp, 1e-5f) << "bone " << i << ", now in place " << i - 1;
   }
+}
+
+// A removed wiper arm is freed once nothing holds it: the behaviour lets it go at its next update and
+// keeps turning the other.
+TEST_F(WheelBehaviourTest, ARemovedWiperArmIsLetGoAndTheOtherKeepsTurning) {
+  KIV::CObject3d* left = Object("ArmL");
+  Object("ArmR");
+  Item("Wipers", GCLib::GraphicItem::kClassId, {{"ArmL", "LEFT", nullptr, 0}, {"ArmR", "RIGHT", nullptr, 0}});
+  auto* wipers = static_cast<GCLib::WiperBehaviour*>(Behaviour(GCLib::WiperBehaviour::kClassId, {"Wipers"}));
+  ASSERT_TRUE(component->AttachBehaviours());
+  ASSERT_TRUE(wipers->HasArm(0) && wipers->HasArm(1));
+  input.m_WiperAngles[0] = 0.3f;
+  input.m_WiperAngles[1] = -0.2f;
+  wipers->Update(&input);
+  Sync();
+  ExpectMatrix(Local(left), GCLib::RotateLocal(KIV::GVector3{0, 1, 0}, 0.3f, KIV::GMatrix::IDENTITY).m, "left");
+  owned.back()->Release();  // the component's and the behaviour's counts are left
+  owned.pop_back();
+  ASSERT_TRUE(component->RemoveObject3d(Id("ArmR")));
+  input.m_WiperAngles[0] = 0.6f;
+  wipers->Update(&input);
+  Sync();
+  EXPECT_TRUE(wipers->HasArm(0));
+  EXPECT_FALSE(wipers->HasArm(1));
+  ExpectMatrix(Local(left), GCLib::RotateLocal(KIV::GVector3{0, 1, 0}, 0.6f, KIV::GMatrix::IDENTITY).m, "left again");
 }
 
 TEST(ItemClassTextTest, WrittenIdentifiersAreTheClassAndNamesAreHashed) {

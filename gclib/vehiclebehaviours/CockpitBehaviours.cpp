@@ -193,11 +193,7 @@ AnalogicRPMBehaviour::~AnalogicRPMBehaviour() { KIV::SafeRelease(m_Needle.object
 void AnalogicRPMBehaviour::FindNeedle() {
   const GraphicItem* item = GetGraphicItem(0);
   KIV::CObject3d* const found = item != nullptr && item->GetObjectCount() > 0 ? item->GetObject(0) : nullptr;
-  if (found == m_Needle.object) return;
-  HoldObject(found);
-  KIV::CObject3d* old = m_Needle.object;
-  m_Needle.Set(found);
-  KIV::SafeRelease(old);
+  if (!m_Needle.HoldInstead(found)) return;
   m_Rest = found != nullptr ? ReadLocalMatrix(found) : KIV::GMatrix::IDENTITY;
 }
 

@@ -400,29 +400,36 @@ void HandsBehaviour::StartSequence(int sequence) {
 
 // ---- wipers --------------------------------------------------------------------------------------
 
+WiperBehaviour::~WiperBehaviour() {
+  for (ControlledObject& arm : m_Arms) arm.HoldInstead(nullptr);
+}
+
+void WiperBehaviour::FindArms() {
+  static const KIV::uint64 kWipers = KIV::Hash64("Wipers");
+  static const KIV::uint64 kSides[2] = {KIV::Hash64("LEFT"), KIV::Hash64("RIGHT")};
+  const GraphicItem* item = m_pComponent != nullptr ? m_pComponent->FindGraphicItem(kWipers) : nullptr;
+  for (int side = 0; side < 2; ++side) {
+    KIV::CObject3d* arm = item != nullptr ? item->FindObject3dById(kSides[side]) : nullptr;
+    if (m_Arms[side].HoldInstead(arm)) m_Rest[side] = arm != nullptr ? ReadLocalMatrix(arm) : KIV::GMatrix::IDENTITY;
+  }
+}
+
 bool WiperBehaviour::Attach(GraphicComponentInterface* component) {
   if (m_bAttached) return true;
   if (!GraphicBehaviourInterface::Attach(component)) return false;
-  static const KIV::uint64 kWipers = KIV::Hash64("Wipers");
-  static const KIV::uint64 kSides[2] = {KIV::Hash64("LEFT"), KIV::Hash64("RIGHT")};
-  GraphicItem* item = component->FindGraphicItem(kWipers);
-  if (item == nullptr) return true;
-  for (int side = 0; side < 2; ++side) {
-    KIV::CObject3d* arm = item->FindObject3dById(kSides[side]);
-    if (arm == nullptr) continue;
-    m_Arms[side].controller = GetOrCreateBufferController(arm);
-    m_Arms[side].rest = ReadLocalMatrix(arm);
-  }
+  SetItemsChanged(false);  // found now: the first update need not look again
+  FindArms();
   return true;
 }
 
 void WiperBehaviour::Reset() {
-  for (const Arm& arm : m_Arms) {
-    if (arm.controller != nullptr) StoreMatrix(arm.controller, arm.rest);
+  for (int side = 0; side < 2; ++side) {
+    if (m_Arms[side].object != nullptr) StoreMatrix(m_Arms[side].Controller(), m_Rest[side]);
   }
 }
 
 void WiperBehaviour::Update(BehaviourInput* input) {
+  if (TakeItemsChanged()) FindArms();
   float angles[2] = {0, 0};
   if (CockpitBehaviourInput* cockpit = AsCockpitInput(input)) {
     angles[0] = cockpit->m_WiperAngles[0];
@@ -433,8 +440,8 @@ void WiperBehaviour::Update(BehaviourInput* input) {
     angles[1] = vehicle->m_WiperAngles[1];
   }
   for (int side = 0; side < 2; ++side) {
-    if (m_Arms[side].controller == nullptr) continue;
-    StoreMatrix(m_Arms[side].controller, RotateLocal(KIV::GVector3{0, 1, 0}, angles[side], m_Arms[side].rest));
+    if (m_Arms[side].object == nullptr) continue;
+    StoreMatrix(m_Arms[side].Controller(), RotateLocal(KIV::GVector3{0, 1, 0}, angles[side], m_Rest[side]));
   }
 }
 

@@ -3,6 +3,7 @@
 // poses (steering, gear changes, handbrake, throttle, brake, clutch) that the behaviour drives by
 // hand each frame. What differs between a car and a bike is a strategy.
 #include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/component/KeptBufferController.h"
 #include "genericlib/math/GMatrix.h"
 #include "kiv/core/Types.h"
 
@@ -182,18 +183,20 @@ class HandsBehaviour : public GraphicBehaviourInterface {
 class WiperBehaviour : public GraphicBehaviourInterface {
  public:
   static constexpr KIV::uint32 kClassId = 0x6C22159Eu;
+  ~WiperBehaviour() override;
   KIV::uint32 GetClassId() const override { return kClassId; }
   bool Attach(GraphicComponentInterface* component) override;
   void Reset() override;
+  // The arms are found again once the items have changed, so that a removed one is let go.
   void Update(BehaviourInput* input) override;
-  bool HasArm(int side) const { return m_Arms[side].controller != nullptr; }
+  bool HasArm(int side) const { return m_Arms[side].object != nullptr; }
 
  private:
-  struct Arm {
-    BufferController* controller = nullptr;
-    KIV::GMatrix rest = KIV::GMatrix::IDENTITY;
-  };
-  Arm m_Arms[2];
+  void FindArms();
+
+  // Counted while kept, so that a removed arm is not freed under the behaviour.
+  ControlledObject m_Arms[2];
+  KIV::GMatrix m_Rest[2] = {KIV::GMatrix::IDENTITY, KIV::GMatrix::IDENTITY};
 };
 
 }  // namespace GCLib
