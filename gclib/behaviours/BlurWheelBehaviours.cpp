@@ -125,6 +125,7 @@ bool BlurWheelBikeBehaviour::Attach(GraphicComponentInterface* component) {
     if (rest != text && value >= 0 && value <= 0x7FFFFFFF) limit = static_cast<KIV::uint32>(value);
   }
   m_Range.Set(limit, SpinSpeedOfKmh(start), SpinSpeedOfKmh(end));
+  SetItemsChanged(false);  // collected now: the first update need not collect again
   return FindBlurredWheels();
 }
 
@@ -150,6 +151,8 @@ void BlurWheelBikeBehaviour::Reset() {
 
 void BlurWheelBikeBehaviour::Update(BehaviourInput* input) {
   if (input == nullptr) return;
+  // A wheel keeps its objects uncounted: one removed from the component is freed with it.
+  if (TakeItemsChanged()) FindBlurredWheels();
   if (input->IsHiddenInAllViews()) {
     for (BlurredWheel* wheel : m_pWheels) {
       if (wheel != nullptr) wheel->HideAll();

@@ -72,6 +72,7 @@ class BlurWheelBikeBehaviour : public GraphicBehaviourInterface {
   KIV::uint32 GetClassId() const override { return kClassId; }
   bool Attach(GraphicComponentInterface* component) override;
   void Reset() override;
+  // The wheels collect their objects again once the items have changed, so that a removed one is let go.
   void Update(BehaviourInput* input) override;
 
   const SpeedRange& GetSpeedRange() const { return m_Range; }

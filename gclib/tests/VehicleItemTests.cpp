@@ -766,6 +766,32 @@ TEST_F(WheelBehaviourTest, ARemovedWiperArmIsLetGoAndTheOtherKeepsTurning) {
   ExpectMatrix(Local(left), GCLib::RotateLocal(KIV::GVector3{0, 1, 0}, 0.6f, KIV::GMatrix::IDENTITY).m, "left again");
 }
 
+// A blurred disc removed from the component is freed with it: the bike's blur collects its wheel again
+// at its next update rather than hide the freed disc, and still shows the rim.
+TEST_F(WheelBehaviourTest, ARemovedBlurredDiscIsLetGoAndTheRimStillShows) {
+  KIV::CObject3d* rim = Object("Rim");
+  Object("Disc");
+  Item("Front", GCLib::BlurredWheel::kClassId, {{"Rim", "SHARP", nullptr, 0}, {"Disc", "BLURRED", nullptr, 0}});
+  auto* blur = static_cast<GCLib::BlurWheelBikeBehaviour*>(Behaviour(GCLib::BlurWheelBikeBehaviour::kClassId, {"Front"}));
+  ASSERT_TRUE(component->AttachBehaviours());
+  GCLib::BlurredWheel* wheel = blur->GetBlurredWheel(0);
+  ASSERT_NE(wheel, nullptr);
+  GCLib::VehicleWheelInput& w = Wheel("Front");
+  w.m_fRotationSpeed = 100.0f;
+  blur->Update(&input);
+  Sync();
+  EXPECT_TRUE(Hidden(rim)) << "fully blurred";
+  owned.back()->Release();  // the component's count is left
+  owned.pop_back();
+  ASSERT_TRUE(component->RemoveObject3d(Id("Disc")));
+  w.m_fRotationSpeed = 0.0f;
+  blur->Update(&input);
+  Sync();
+  EXPECT_EQ(wheel->GetBlurredCount(), 0);
+  EXPECT_EQ(wheel->GetSharpCount(), 1);
+  EXPECT_FALSE(Hidden(rim));
+}
+
 TEST(ItemClassTextTest, WrittenIdentifiersAreTheClassAndNamesAreHashed) {
   EXPECT_EQ(GCLib::ItemClassIdOfText("0xB22F6F68"), GCLib::BlurredWheel::kClassId);
   EXPECT_EQ(GCLib::ItemClassIdOfText("0x8a2de0a8"), GCLib::DetachableParticleItem::kRegistryKey);
