@@ -144,6 +144,8 @@ bool BlurWheelBikeBehaviour::FindBlurredWheels() {
 }
 
 void BlurWheelBikeBehaviour::Reset() {
+  // The component resets every behaviour, also one its updates skip: a removed object is let go first.
+  if (TakeItemsChanged()) FindBlurredWheels();
   for (BlurredWheel* wheel : m_pWheels) {
     if (wheel != nullptr) wheel->Reset();
   }

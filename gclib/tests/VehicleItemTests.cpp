@@ -792,6 +792,30 @@ TEST_F(WheelBehaviourTest, ARemovedBlurredDiscIsLetGoAndTheRimStillShows) {
   EXPECT_FALSE(Hidden(rim));
 }
 
+// The component resets every behaviour, a disabled one too: a reset between the removal and the next
+// update must not show or hide the freed disc.
+TEST_F(WheelBehaviourTest, AResetAfterARemovedBlurredDiscLetsItGoBeforeAnyUpdate) {
+  KIV::CObject3d* rim = Object("Rim");
+  Object("Disc");
+  Item("Front", GCLib::BlurredWheel::kClassId, {{"Rim", "SHARP", nullptr, 0}, {"Disc", "BLURRED", nullptr, 0}});
+  auto* blur = static_cast<GCLib::BlurWheelBikeBehaviour*>(Behaviour(GCLib::BlurWheelBikeBehaviour::kClassId, {"Front"}));
+  ASSERT_TRUE(component->AttachBehaviours());
+  GCLib::BlurredWheel* wheel = blur->GetBlurredWheel(0);
+  ASSERT_NE(wheel, nullptr);
+  Wheel("Front").m_fRotationSpeed = 100.0f;
+  blur->Update(&input);
+  Sync();
+  ASSERT_TRUE(Hidden(rim)) << "fully blurred";
+  owned.back()->Release();  // the component's count is left
+  owned.pop_back();
+  ASSERT_TRUE(component->RemoveObject3d(Id("Disc")));
+  component->Reset();
+  Sync();
+  EXPECT_EQ(wheel->GetBlurredCount(), 0);
+  EXPECT_EQ(wheel->GetSharpCount(), 1);
+  EXPECT_FALSE(Hidden(rim)) << "a reset shows the sharp rim";
+}
+
 TEST(ItemClassTextTest, WrittenIdentifiersAreTheClassAndNamesAreHashed) {
   EXPECT_EQ(GCLib::ItemClassIdOfText("0xB22F6F68"), GCLib::BlurredWheel::kClassId);
   EXPECT_EQ(GCLib::ItemClassIdOfText("0x8a2de0a8"), GCLib::DetachableParticleItem::kRegistryKey);
