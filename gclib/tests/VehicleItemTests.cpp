@@ -741,13 +741,18 @@ TEST_F(WheelBehaviourTest, ARemovedVibratingBoneIsLetGoAndTheNextOnesMoveUpWithT
   }
 }
 
+// Whether the wipers' item is linked to their behaviour or only found in the component.
+class WiperArmTest : public WheelBehaviourTest, public ::testing::WithParamInterface<bool> {};
+
 // A removed wiper arm is freed once nothing holds it: the behaviour lets it go at its next update and
-// keeps turning the other.
-TEST_F(WheelBehaviourTest, ARemovedWiperArmIsLetGoAndTheOtherKeepsTurning) {
+// keeps turning the other, its item linked or not.
+TEST_P(WiperArmTest, ARemovedWiperArmIsLetGoAndTheOtherKeepsTurning) {
   KIV::CObject3d* left = Object("ArmL");
   Object("ArmR");
   Item("Wipers", GCLib::GraphicItem::kClassId, {{"ArmL", "LEFT", nullptr, 0}, {"ArmR", "RIGHT", nullptr, 0}});
-  auto* wipers = static_cast<GCLib::WiperBehaviour*>(Behaviour(GCLib::WiperBehaviour::kClassId, {"Wipers"}));
+  std::vector<const char*> links;
+  if (GetParam()) links.push_back("Wipers");
+  auto* wipers = static_cast<GCLib::WiperBehaviour*>(Behaviour(GCLib::WiperBehaviour::kClassId, links));
   ASSERT_TRUE(component->AttachBehaviours());
   ASSERT_TRUE(wipers->HasArm(0) && wipers->HasArm(1));
   input.m_WiperAngles[0] = 0.3f;
@@ -765,6 +770,9 @@ TEST_F(WheelBehaviourTest, ARemovedWiperArmIsLetGoAndTheOtherKeepsTurning) {
   EXPECT_FALSE(wipers->HasArm(1));
   ExpectMatrix(Local(left), GCLib::RotateLocal(KIV::GVector3{0, 1, 0}, 0.6f, KIV::GMatrix::IDENTITY).m, "left again");
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, WiperArmTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Linked" : "Unlinked"; });
 
 // A blurred disc removed from the component is freed with it: the bike's blur collects its wheel again
 // at its next update rather than hide the freed disc, and still shows the rim.

@@ -407,7 +407,12 @@ WiperBehaviour::~WiperBehaviour() {
 void WiperBehaviour::FindArms() {
   static const KIV::uint64 kWipers = KIV::Hash64("Wipers");
   static const KIV::uint64 kSides[2] = {KIV::Hash64("LEFT"), KIV::Hash64("RIGHT")};
-  const GraphicItem* item = m_pComponent != nullptr ? m_pComponent->FindGraphicItem(kWipers) : nullptr;
+  GraphicItem* item = FindGraphicItem(kWipers);
+  if (item == nullptr && m_pComponent != nullptr) {
+    // Linked once found, so that the component flags this behaviour when the arms' item changes.
+    item = m_pComponent->FindGraphicItem(kWipers);
+    AddGraphicItem(item);
+  }
   for (int side = 0; side < 2; ++side) {
     KIV::CObject3d* arm = item != nullptr ? item->FindObject3dById(kSides[side]) : nullptr;
     if (m_Arms[side].HoldInstead(arm)) m_Rest[side] = arm != nullptr ? ReadLocalMatrix(arm) : KIV::GMatrix::IDENTITY;
@@ -417,8 +422,8 @@ void WiperBehaviour::FindArms() {
 bool WiperBehaviour::Attach(GraphicComponentInterface* component) {
   if (m_bAttached) return true;
   if (!GraphicBehaviourInterface::Attach(component)) return false;
-  SetItemsChanged(false);  // found now: the first update need not look again
   FindArms();
+  SetItemsChanged(false);  // found now: the first update need not look again
   return true;
 }
 
