@@ -134,12 +134,8 @@ int DriverIKBehaviour::FindBones() {
       }
     }
     count += found != nullptr ? 1 : 0;
-    KIV::CObject3d* old = m_Bones[b].object;
-    if (found == old) continue;
+    if (!m_Bones[b].HoldInstead(found)) continue;
     moved[b] = true;
-    HoldObject(found);
-    m_Bones[b].Set(found);
-    KIV::SafeRelease(old);
     m_Rest[b] = found != nullptr ? LocalOf(found) : KIV::GMatrix::IDENTITY;
   }
   for (ArmChain& chain : m_Chains) {

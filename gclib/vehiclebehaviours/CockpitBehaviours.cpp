@@ -188,7 +188,7 @@ KIV::Metadata::Class* AnalogicRPMBehaviour::Config::GetMetadata() {
       });
 }
 
-AnalogicRPMBehaviour::~AnalogicRPMBehaviour() { KIV::SafeRelease(m_Needle.object); }
+AnalogicRPMBehaviour::~AnalogicRPMBehaviour() { m_Needle.HoldInstead(nullptr); }
 
 void AnalogicRPMBehaviour::FindNeedle() {
   const GraphicItem* item = GetGraphicItem(0);
