@@ -92,7 +92,7 @@ bool VibrationBehaviour::Attach(GraphicComponentInterface* component) {
   const float amplitude = GetFloatParam(kAmplitude, 0.0f);
   for (GraphicItem* item : m_GraphicItems) {
     // Counted in place: a record's copies share its counts.
-    m_Records.PushBack(VibratingBones{});
+    if (!m_Records.PushBack(VibratingBones{})) break;
     VibratingBones& bones = m_Records.Back();
     bones.SetBones(*item);
     bones.m_Phase = static_cast<float>(Ran0Random::NextInt(VibrationRandomState()) ^ Ran0Random::kMask) * (1.0f / 2147483648.0f);

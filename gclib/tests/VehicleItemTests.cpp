@@ -718,6 +718,11 @@ TEST_F(WheelBehaviourTest, ARemovedVibratingBoneIsLetGoAndTheNextOnesMoveUpWithT
     objects.push_back(Object(name));
     bones.push_back({name, "", nullptr, 0});
   }
+  // B4, not moved until B0 goes, rests turned: it must take its own local matrix as its rest.
+  const float tilt = 0.25f;
+  KIV::GMatrix turned;
+  KIV::GMatrix::FromUnitAxisAngle(KIV::GVector3{1, 0, 0}, turned, tilt);
+  objects[4]->SetLocalMatrix(&turned.m[0][0]);
   Item("Mirror", GCLib::GraphicItem::kClassId, bones);
   auto* behaviour = static_cast<GCLib::VibrationBehaviour*>(
       Behaviour(GCLib::VibrationBehaviour::kClassId, {"Mirror"}, {{"m_Frequency", "30"}, {"m_Amplitude", "0.02"}}));
@@ -737,7 +742,7 @@ TEST_F(WheelBehaviourTest, ARemovedVibratingBoneIsLetGoAndTheNextOnesMoveUpWithT
   const float amp = std::sin(0.52f * 30.0f + phase) * 0.02f;
   for (int i = 1; i < 5; ++i) {
     const float angle = std::atan2(objects[size_t(i)]->GetLocalMatrix()[6], objects[size_t(i)]->GetLocalMatrix()[5]);
-    EXPECT_NEAR(angle, float(i) * amp, 1e-5f) << "bone " << i << ", now in place " << i - 1;
+    EXPECT_NEAR(angle, (i == 4 ? tilt : 0.0f) + float(i) * amp, 1e-5f) << "bone " << i << ", now in place " << i - 1;
   }
 }
 
