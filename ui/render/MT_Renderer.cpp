@@ -132,6 +132,13 @@ bool MT_Renderer::DrawPrimitives3DHalfUV(KIV::int32 kind, const KIV::GVector3* p
   return list != nullptr && list->DrawPrimitives3DHalfUV(kind, positions, st, count, colour, texture, viewportMask);
 }
 
+bool MT_Renderer::DrawRuns3DHalfUV(const KIV::GVector3* positions, const KIV::uint16* st, KIV::uint32 count,
+                                   KIV::uint32 runs, const KIV::GColor* colours, KIV::ITexture* texture,
+                                   KIV::uint32 viewportMask) {
+  Renderer* list = m_renderers[s_writeIndex];
+  return list != nullptr && list->DrawRuns3DHalfUV(positions, st, count, runs, colours, texture, viewportMask);
+}
+
 bool MT_Renderer::DrawQuad(const float* corners, const float* uvs, const KIV::GColor& colour, KIV::ITexture* texture,
                            const ColorTransform* transform) {
   Renderer* list = m_renderers[s_writeIndex];

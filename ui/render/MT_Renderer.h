@@ -59,6 +59,9 @@ class MT_Renderer : public KIV::CObject3d {
   bool DrawPrimitives3DHalfUV(KIV::int32 kind, const KIV::GVector3* positions, const KIV::uint16* st,
                               KIV::uint32 count, const KIV::GColor& colour, KIV::ITexture* texture,
                               KIV::uint32 viewportMask);
+  // Renderer::DrawRuns3DHalfUV on list W.
+  bool DrawRuns3DHalfUV(const KIV::GVector3* positions, const KIV::uint16* st, KIV::uint32 count, KIV::uint32 runs,
+                        const KIV::GColor* colours, KIV::ITexture* texture, KIV::uint32 viewportMask);
   bool DrawQuad(const float* corners, const float* uvs, const KIV::GColor& colour, KIV::ITexture* texture,
                 const ColorTransform* transform);
   bool DrawPrimitives(KIV::int32 kind, const float* positions, const float* uvs, KIV::uint32 count,

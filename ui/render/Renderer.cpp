@@ -249,6 +249,35 @@ bool Renderer::DrawPrimitives3DHalfUV(KIV::int32 kind, const KIV::GVector3* posi
   return true;
 }
 
+// Runs that fit the current buffer together take the vertices the runs' own allocations would, one
+// after the other, and every run after the first joins the command the first one ends in (same kind,
+// texture, buffer, mask, no colour transform, no matrix change): one allocation records the same.
+bool Renderer::DrawRuns3DHalfUV(const KIV::GVector3* positions, const KIV::uint16* st, KIV::uint32 count,
+                                KIV::uint32 runs, const KIV::GColor* colours, KIV::ITexture* texture,
+                                KIV::uint32 viewportMask) {
+  if (positions == nullptr || colours == nullptr) return false;
+  const KIV::uint64 total = static_cast<KIV::uint64>(count) * runs;
+  KIV::uint32 first = 0;
+  if (total > 0 && m_vertexManager != nullptr && m_vertexManager->FitsCurrent(total)) {
+    // Only a command the list has no room for fails here.
+    if (!Allocate3D(kDrawTriangleList, positions, static_cast<KIV::uint32>(total), texture, viewportMask, &first)) {
+      return false;
+    }
+    for (KIV::uint32 r = 0; r < runs; ++r) {
+      m_vertexManager->WriteVertices3dHalfUV(first + r * count, count, positions + static_cast<size_t>(r) * count, st,
+                                             VertexColor(colours[r]));
+    }
+    return true;
+  }
+  bool all = true;
+  for (KIV::uint32 r = 0; r < runs; ++r) {
+    all = DrawPrimitives3DHalfUV(kDrawTriangleList, positions + static_cast<size_t>(r) * count, st, count, colours[r],
+                                 texture, viewportMask) &&
+          all;
+  }
+  return all;
+}
+
 namespace {
 // The two triangles of a quad over its corners 0, 1, 2, 3.
 constexpr int kQuadOrder[6] = {0, 1, 2, 1, 3, 2};

@@ -131,6 +131,12 @@ class Renderer : public KIV::CObject3d {
   bool DrawPrimitives3DHalfUV(KIV::int32 kind, const KIV::GVector3* positions, const KIV::uint16* st,
                               KIV::uint32 count, const KIV::GColor& colour, KIV::ITexture* texture,
                               KIV::uint32 viewportMask);
+  // A triangle list of `runs` runs of count vertices each, run r from positions + r * count in
+  // colours[r], every run with the same halves st: the commands and bytes of one DrawPrimitives3DHalfUV
+  // per run, written through one allocation when the current buffer holds them all. True when every
+  // run was recorded.
+  bool DrawRuns3DHalfUV(const KIV::GVector3* positions, const KIV::uint16* st, KIV::uint32 count, KIV::uint32 runs,
+                        const KIV::GColor* colours, KIV::ITexture* texture, KIV::uint32 viewportMask);
   bool DrawQuad(const float* corners, const float* uvs, const KIV::GColor& colour, KIV::ITexture* texture,
                 const ColorTransform* transform);
   bool DrawPrimitives(KIV::int32 kind, const float* positions, const float* uvs, KIV::uint32 count,

@@ -59,6 +59,10 @@ class VertexManager {
   bool IsLocked() const { return m_locked != nullptr; }
   // n consecutive vertices: the buffer and the first index, or false, null and kNoIndex.
   bool Allocate(KIV::uint32 n, KIV::IVertexBuffer** buffer, KIV::uint32* first);
+  // Whether Allocate(n) would take the n vertices from the locked current buffer.
+  bool FitsCurrent(KIV::uint64 n) const {
+    return m_locked != nullptr && m_current < static_cast<KIV::uint32>(m_buffers.Count()) && m_used + n < m_capacity;
+  }
   // One vertex at the index of the locked current buffer; false when nothing is locked or the index
   // lies outside it.
   // (Inline: the draw lists write every vertex of a frame through it.)

@@ -536,6 +536,96 @@ TEST_F(RendererTest, QuadsWriteTheBytesOfTheirTwoTrianglesDrawnAsAList) {
   EXPECT_FALSE(renderer.DrawQuad(corners2d, nullptr, colour, texture, nullptr));
 }
 
+namespace {
+
+// What a list recorded: each command's first vertex, count and buffer, and its vertices' bytes.
+struct Recording {
+  bool drawn = false;
+  std::vector<uint32> commands;
+  std::vector<KIV::uint8> bytes;
+};
+
+}  // namespace
+
+// Runs drawn together record what one draw per run records: the same commands and bytes when they fit
+// the current buffer (the first joining the triangle before them), when the last would end exactly at
+// the buffer's capacity or further (the runs move on to the next buffer one by one), when the buffers
+// run out, under a colour on the stack, and with no runs at all.
+TEST(RendererRuns, RunsDrawnTogetherRecordWhatOneDrawPerRunRecords) {
+  constexpr uint32 kCount = 3;
+  const struct Case {
+    const char* name;
+    std::vector<uint32> taken;  // vertices handed out before the draws
+    uint32 runs;
+    bool tinted;
+  } cases[] = {
+      {"runs that fit", {10}, 3, false},
+      {"runs under a colour", {}, 4, true},
+      {"last run ends at the capacity", {55}, 2, false},
+      {"runs that spill into the second buffer", {40}, 8, false},
+      {"buffers that run out", {60, 60}, 5, false},
+      {"no runs", {}, 0, false},
+  };
+  const uint32 counts[] = {64, 64};
+  for (const Case& c : cases) {
+    std::vector<GVector3> positions;
+    std::vector<GColor> colours;
+    for (uint32 r = 0; r < c.runs; ++r) {
+      colours.push_back(GColor(static_cast<KIV::uint8>(40 * r), 200, static_cast<KIV::uint8>(255 - r), 128));
+      for (uint32 k = 0; k < kCount; ++k) positions.push_back({0.5f * r, static_cast<float>(k), -1.0f * r * k});
+    }
+    colours.push_back(GColor());  // a valid pointer without runs
+    positions.push_back({});
+    const KIV::uint16 st[2 * kCount] = {0x3C00, 0, 0x3800, 0x3C00, 0, 0x3555};
+    const auto record = [&](bool together) {
+      UI::VertexManager manager;
+      UI::Renderer list;
+      Recording out;
+      EXPECT_TRUE(manager.Init(nullptr, "UI", counts, 2, 1));
+      list.Init(nullptr, "UI");
+      list.SetVertexManager(&manager);
+      manager.Lock();
+      list.BeginFrame();
+      for (uint32 n : c.taken) EXPECT_TRUE(Take(manager, n)) << c.name;
+      if (c.tinted) list.PushColor(GColor(200, 100, 50, 128));
+      list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, positions.data(), st, kCount, GColor(9, 8, 7, 6), nullptr, 255);
+      if (together) {
+        out.drawn = list.DrawRuns3DHalfUV(positions.data(), st, kCount, c.runs, colours.data(), nullptr, 255);
+      } else {
+        out.drawn = true;
+        for (uint32 r = 0; r < c.runs; ++r) {
+          out.drawn = list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, positions.data() + r * kCount, st, kCount,
+                                                  colours[r], nullptr, 255) &&
+                      out.drawn;
+        }
+      }
+      for (int i = 0; i < list.GetCommandCount(); ++i) {
+        const UI::DrawCommand& command = list.GetCommand(i);
+        out.commands.insert(out.commands.end(), {command.firstVertex, command.vertexCount,
+                                                 command.vertexBuffer == manager.GetBuffer(1) ? 1u : 0u});
+        const KIV::uint8* data = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
+        out.bytes.insert(out.bytes.end(), data, data + command.vertexCount * UI::VertexManager::kVertexSize);
+      }
+      list.EndFrame();
+      manager.Unlock();
+      list.DetachVertexManager();
+      return out;
+    };
+    const Recording apart = record(false);
+    const Recording together = record(true);
+    EXPECT_EQ(together.drawn, apart.drawn) << c.name;
+    EXPECT_EQ(together.commands, apart.commands) << c.name;
+    EXPECT_TRUE(together.bytes == apart.bytes) << c.name;
+  }
+  UI::Renderer list;
+  list.Init(nullptr, "UI");
+  const GColor colour;
+  const GVector3 position;
+  EXPECT_FALSE(list.DrawRuns3DHalfUV(nullptr, nullptr, 3, 1, &colour, nullptr, 255));
+  EXPECT_FALSE(list.DrawRuns3DHalfUV(&position, nullptr, 1, 1, nullptr, nullptr, 255));
+  EXPECT_FALSE(list.DrawRuns3DHalfUV(&position, nullptr, 1, 1, &colour, nullptr, 255)) << "no vertex manager";
+}
+
 TEST_F(RendererTest, PushMatrixComposesBeforeTheTopAndBadPopsAreIgnored) {
   GMatrix scale = GMatrix::IDENTITY;
   scale.m[0][0] = 2.0f;

@@ -1,6 +1,7 @@
 #include "ui/widgets/SplineWidgets.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 
 #include "genericlib/MemoryHelpers.h"
@@ -88,13 +89,10 @@ void SplineWidget::Bind(const KIV::MetadataRegistryContext* context) {
   }
   // The work buffers follow the template (a clone starts without one).
   const int m = Vertices.Count();
-  if (m_Positions.Count() != m) {
-    m_Positions.Clear();
+  if (m_TexCoords.Count() != 2 * m) {
     m_TexCoords.Clear();
     for (int i = 0; i < m; ++i) {
-      if (!m_Positions.PushBack(KIV::GVector3{0.0f, 0.0f, 0.0f}) || !m_TexCoords.PushBack(TexCoordToHalf(0.0f)) ||
-          !m_TexCoords.PushBack(TexCoordToHalf(0.0f))) {
-        m_Positions.Clear();
+      if (!m_TexCoords.PushBack(TexCoordToHalf(0.0f)) || !m_TexCoords.PushBack(TexCoordToHalf(0.0f))) {
         m_TexCoords.Clear();
         break;
       }
@@ -107,7 +105,7 @@ void SplineWidget::Bind(const KIV::MetadataRegistryContext* context) {
   }
   if (Bitmap != m_CurrentBitmap) {
     RefreshSprite(Bitmap, m_CurrentBitmap, m_pSprite);
-    for (int i = 0; i < m_Positions.Count(); ++i) {
+    for (int i = 0; i < m_TexCoords.Count() / 2; ++i) {
       const KIV::GVector2 uv = i < UVs.Count() ? UVs[i] : KIV::GVector2{0.0f, 0.0f};
       const KIV::GVector2 mapped = m_pSprite != nullptr ? m_pSprite->TransformUV(uv) : KIV::GVector2{0.0f, 0.0f};
       m_TexCoords[2 * i] = TexCoordToHalf(mapped.x);
@@ -116,18 +114,15 @@ void SplineWidget::Bind(const KIV::MetadataRegistryContext* context) {
   }
 }
 
-void SplineWidget::DrawSegment(MT_Renderer* renderer, KIV::GColor colour, KIV::uint8 alpha) {
-  colour.a = alpha;
-  renderer->DrawPrimitives3DHalfUV(kDrawTriangleList, m_Positions.begin(), m_TexCoords.begin(),
-                                   static_cast<KIV::uint32>(m_Positions.Count()), colour, m_pSprite->GetTexture(), 255);
-}
-
 void SplineWidget::Draw(MT_Renderer* renderer) {
   // A band whose bitmap names no loaded sprite has nothing to map its texture coordinates into.
   if (renderer == nullptr || m_pSprite == nullptr) return;
   const int n = m_Samples.GetNumOfResults();
-  const int m = std::min(Vertices.Count(), m_Positions.Count());
-  if (n <= 0 || m <= 0 || m != m_Positions.Count() || VertexOffset.Count() < m) return;
+  const int kept = m_TexCoords.Count() / 2;
+  const int m = std::min(Vertices.Count(), kept);
+  if (n <= 0 || m <= 0 || m != kept || VertexOffset.Count() < m) return;
+  // Every segment's m vertices are placed first and the pass draws them as one run each.
+  if (static_cast<KIV::int64>(n) * m > INT_MAX || !m_Positions.Resize(n * m) || !m_RunColours.Resize(n)) return;
   const auto sample = [this](int j) -> const SplineData& {
     return *static_cast<const SplineData*>(m_Samples.GetVoidPtr(j));
   };
@@ -135,32 +130,40 @@ void SplineWidget::Draw(MT_Renderer* renderer) {
     const KIV::int64 s = static_cast<KIV::int64>(j) + VertexOffset[k];
     return static_cast<int>(std::clamp<KIV::int64>(s, 0, n - 1));
   };
+  const auto drawRuns = [&](KIV::GColor colour) {
+    for (int j = 0; j < n; ++j) {
+      colour.a = FadeAlpha(static_cast<KIV::uint32>(j), static_cast<KIV::uint32>(n), static_cast<KIV::uint32>(FadeRange));
+      m_RunColours[j] = colour;
+    }
+    renderer->DrawRuns3DHalfUV(m_Positions.begin(), m_TexCoords.begin(), static_cast<KIV::uint32>(m),
+                               static_cast<KIV::uint32>(n), m_RunColours.begin(), m_pSprite->GetTexture(), 255);
+  };
   float minY = 100000.0f;
   for (int j = 0; j < n; ++j) minY = std::min(minY, sample(j).Matrix.m[3][1]);
-  const KIV::uint32 fade = static_cast<KIV::uint32>(FadeRange);
-  const KIV::uint32 count = static_cast<KIV::uint32>(n);
   if (Shadow) {
     for (int j = 0; j < n; ++j) {
+      KIV::GVector3* run = &m_Positions[j * m];
       float y0 = 0.0f;
       for (int k = 0; k < m; ++k) {
-        m_Positions[k] = Place(Vertices[k], sample(carrier(j, k)).Matrix);
-        y0 = std::min(y0, m_Positions[k].y);
+        run[k] = Place(Vertices[k], sample(carrier(j, k)).Matrix);
+        y0 = std::min(y0, run[k].y);
       }
-      for (int k = 0; k < m; ++k) m_Positions[k].y = y0;
-      DrawSegment(renderer, KIV::GColor(0, 0, 0, 255), FadeAlpha(static_cast<KIV::uint32>(j), count, fade));
+      for (int k = 0; k < m; ++k) run[k].y = y0;
     }
+    drawRuns(KIV::GColor(0, 0, 0, 255));
   }
   const bool heights = VertexYFactors.Count() == m;
   for (int j = 0; j < n; ++j) {
+    KIV::GVector3* run = &m_Positions[j * m];
     for (int k = 0; k < m; ++k) {
       const SplineData& s = sample(carrier(j, k));
       KIV::GVector3 v = Vertices[k];
       v.x *= v.x < 0.0f ? s.Left : s.Right;
-      m_Positions[k] = Place(v, s.Matrix);
-      if (heights) m_Positions[k].y = minY + (m_Positions[k].y - minY) * VertexYFactors[k];
+      run[k] = Place(v, s.Matrix);
+      if (heights) run[k].y = minY + (run[k].y - minY) * VertexYFactors[k];
     }
-    DrawSegment(renderer, Color, FadeAlpha(static_cast<KIV::uint32>(j), count, fade));
   }
+  drawRuns(Color);
 }
 
 Widget* SplineWidget::Clone(Widget* target) const {

@@ -55,11 +55,11 @@ class SplineWidget : public Widget {
   KIV::GBool Shadow = false;
 
  private:
-  void DrawSegment(MT_Renderer* renderer, KIV::GColor colour, KIV::uint8 alpha);
-
   bool m_bBound = false;
   KIV::MetadataQueryResult m_Samples;
+  // A pass's vertices, segment after segment, and the segments' colours.
   KIV::CGrowableArray<KIV::GVector3> m_Positions;
+  KIV::CGrowableArray<KIV::GColor> m_RunColours;
   // Two per vertex, as halves: they change with the bitmap only, so the draws do not convert them.
   KIV::CGrowableArray<KIV::uint16> m_TexCoords;
   CObjectId m_CurrentBitmap;
