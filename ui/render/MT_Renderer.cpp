@@ -119,6 +119,12 @@ bool MT_Renderer::DrawPreparedQuad(const PreparedVertex* corners, const KIV::GCo
   return list != nullptr && list->DrawPreparedQuad(corners, colour, texture, nullptr);
 }
 
+bool MT_Renderer::DrawPreparedQuads(const PreparedVertex* corners, KIV::uint32 quads, const KIV::GColor& colour,
+                                    KIV::ITexture* texture) {
+  Renderer* list = m_renderers[s_writeIndex];
+  return list != nullptr && list->DrawPreparedQuads(corners, quads, colour, texture);
+}
+
 bool MT_Renderer::DrawPrimitives3D(KIV::int32 kind, const KIV::GVector3* positions, const float* uvs, KIV::uint32 count,
                                    const KIV::GColor& colour, KIV::ITexture* texture, KIV::uint32 viewportMask) {
   Renderer* list = m_renderers[s_writeIndex];

@@ -76,6 +76,9 @@ class MT_Renderer : public KIV::CObject3d {
                            KIV::uint32 viewportMask);
   // Renderer::DrawPreparedQuad on list W.
   bool DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor& colour, KIV::ITexture* texture);
+  // Renderer::DrawPreparedQuads on list W.
+  bool DrawPreparedQuads(const PreparedVertex* corners, KIV::uint32 quads, const KIV::GColor& colour,
+                         KIV::ITexture* texture);
   // Renderer::DrawPreparedQuadList on list W.
   bool DrawPreparedQuadList(const PreparedVertex* vertices, const KIV::uint32* argb, KIV::uint32 quads,
                             KIV::ITexture* texture, const ColorTransform* transform, KIV::uint32 viewportMask);

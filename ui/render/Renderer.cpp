@@ -249,33 +249,38 @@ bool Renderer::DrawPrimitives3DHalfUV(KIV::int32 kind, const KIV::GVector3* posi
   return true;
 }
 
-// Runs that fit the current buffer together take the vertices the runs' own allocations would, one
-// after the other, and every run after the first joins the command the first one ends in (same kind,
-// texture, buffer, mask, no colour transform, no matrix change): one allocation records the same.
+template <typename Write, typename Draw>
+bool Renderer::DrawTogether(KIV::uint32 items, KIV::uint32 perItem, KIV::ITexture* texture, KIV::uint32 viewportMask,
+                            Write write, Draw draw) {
+  const KIV::uint64 total = static_cast<KIV::uint64>(items) * perItem;
+  KIV::uint32 first = 0;
+  if (total > 0 && m_vertexManager != nullptr && m_vertexManager->FitsCurrent(total)) {
+    // Only a command the list has no room for fails here.
+    if (AllocateVertices(texture, kDrawTriangleList, static_cast<KIV::uint32>(total), nullptr, viewportMask, &first) ==
+        nullptr) {
+      return false;
+    }
+    for (KIV::uint32 i = 0; i < items; ++i) write(i, first + i * perItem);
+    return true;
+  }
+  bool all = true;
+  for (KIV::uint32 i = 0; i < items; ++i) all = draw(i) && all;
+  return all;
+}
+
 bool Renderer::DrawRuns3DHalfUV(const KIV::GVector3* positions, const KIV::uint16* st, KIV::uint32 count,
                                 KIV::uint32 runs, const KIV::GColor* colours, KIV::ITexture* texture,
                                 KIV::uint32 viewportMask) {
   if (positions == nullptr || colours == nullptr) return false;
-  const KIV::uint64 total = static_cast<KIV::uint64>(count) * runs;
-  KIV::uint32 first = 0;
-  if (total > 0 && m_vertexManager != nullptr && m_vertexManager->FitsCurrent(total)) {
-    // Only a command the list has no room for fails here.
-    if (!Allocate3D(kDrawTriangleList, positions, static_cast<KIV::uint32>(total), texture, viewportMask, &first)) {
-      return false;
-    }
-    for (KIV::uint32 r = 0; r < runs; ++r) {
-      m_vertexManager->WriteVertices3dHalfUV(first + r * count, count, positions + static_cast<size_t>(r) * count, st,
-                                             VertexColor(colours[r]));
-    }
-    return true;
-  }
-  bool all = true;
-  for (KIV::uint32 r = 0; r < runs; ++r) {
-    all = DrawPrimitives3DHalfUV(kDrawTriangleList, positions + static_cast<size_t>(r) * count, st, count, colours[r],
-                                 texture, viewportMask) &&
-          all;
-  }
-  return all;
+  const auto run = [positions, count](KIV::uint32 r) { return positions + static_cast<size_t>(r) * count; };
+  return DrawTogether(
+      runs, count, texture, viewportMask,
+      [&](KIV::uint32 r, KIV::uint32 first) {
+        m_vertexManager->WriteVertices3dHalfUV(first, count, run(r), st, VertexColor(colours[r]));
+      },
+      [&](KIV::uint32 r) {
+        return DrawPrimitives3DHalfUV(kDrawTriangleList, run(r), st, count, colours[r], texture, viewportMask);
+      });
 }
 
 namespace {
@@ -283,15 +288,27 @@ namespace {
 constexpr int kQuadOrder[6] = {0, 1, 2, 1, 3, 2};
 }  // namespace
 
+void Renderer::WriteQuad(KIV::uint32 first, const PreparedVertex* corners, KIV::uint32 argb) {
+  PreparedVertex vertices[6];
+  for (int i = 0; i < 6; ++i) vertices[i] = corners[kQuadOrder[i]];
+  m_vertexManager->WritePreparedVertices(first, 6, vertices, [argb](KIV::uint32) { return argb; });
+}
+
 bool Renderer::DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor& colour, KIV::ITexture* texture,
                                 const ColorTransform* transform) {
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kDrawTriangleList, 6, transform, 255, &first) == nullptr) return false;
-  const KIV::uint32 argb = VertexColor(colour);
-  PreparedVertex vertices[6];
-  for (int i = 0; i < 6; ++i) vertices[i] = corners[kQuadOrder[i]];
-  m_vertexManager->WritePreparedVertices(first, 6, vertices, [argb](KIV::uint32) { return argb; });
+  WriteQuad(first, corners, VertexColor(colour));
   return true;
+}
+
+bool Renderer::DrawPreparedQuads(const PreparedVertex* corners, KIV::uint32 quads, const KIV::GColor& colour,
+                                 KIV::ITexture* texture) {
+  if (corners == nullptr) return false;
+  const KIV::uint32 argb = VertexColor(colour);
+  return DrawTogether(
+      quads, 6, texture, 255, [&](KIV::uint32 q, KIV::uint32 first) { WriteQuad(first, corners + 4 * q, argb); },
+      [&](KIV::uint32 q) { return DrawPreparedQuad(corners + 4 * q, colour, texture, nullptr); });
 }
 
 // A quad's corners are encoded once each, though two of them stand in both triangles.

@@ -159,6 +159,11 @@ class Renderer : public KIV::CObject3d {
   // writes for the corners and coordinates the corners were prepared from.
   bool DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor& colour, KIV::ITexture* texture,
                         const ColorTransform* transform);
+  // Quads of four prepared corners each, one after the other, in one colour and texture: the commands
+  // and bytes of one DrawPreparedQuad (without colour transform) per quad, written through one
+  // allocation when the current buffer holds them all. True when every quad was recorded.
+  bool DrawPreparedQuads(const PreparedVertex* corners, KIV::uint32 quads, const KIV::GColor& colour,
+                         KIV::ITexture* texture);
 
   void BeginMaskWrite() { AppendState(kDrawBeginMaskWrite); }
   void BeginMaskUse() { AppendState(kDrawBeginMaskUse); }
@@ -191,6 +196,16 @@ class Renderer : public KIV::CObject3d {
   // The command that takes n new vertices, and the index of the first; null when none could be had.
   DrawCommand* AllocateVertices(KIV::ITexture* texture, KIV::int32 kind, KIV::uint32 n, const ColorTransform* transform,
                                 KIV::uint32 viewportMask, KIV::uint32* first);
+  // items triangle lists of perItem vertices each, in the texture and mask without colour transform:
+  // when the current buffer holds them all, one allocation and write(i, first vertex of item i) for
+  // each, which records what draw(i) for each item records (their vertices would follow each other
+  // in that buffer and every list after the first join the command of the one before); else draw(i)
+  // for each. True when every item was recorded.
+  template <typename Write, typename Draw>
+  bool DrawTogether(KIV::uint32 items, KIV::uint32 perItem, KIV::ITexture* texture, KIV::uint32 viewportMask,
+                    Write write, Draw draw);
+  // The six vertices of a quad over its corners from vertex first on, in one colour.
+  void WriteQuad(KIV::uint32 first, const PreparedVertex* corners, KIV::uint32 argb);
   // AllocateVertices for a 3D primitive of a drawable kind; false for another kind or no positions.
   bool Allocate3D(KIV::int32 kind, const KIV::GVector3* positions, KIV::uint32 count, KIV::ITexture* texture,
                   KIV::uint32 viewportMask, KIV::uint32* first);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "kiv/core/LogContext.h"
@@ -547,83 +548,104 @@ struct Recording {
 
 }  // namespace
 
-// Runs drawn together record what one draw per run records: the same commands and bytes when they fit
-// the current buffer (the first joining the triangle before them), when the last would end exactly at
-// the buffer's capacity or further (the runs move on to the next buffer one by one), when the buffers
-// run out, under a colour on the stack, and with no runs at all.
-TEST(RendererRuns, RunsDrawnTogetherRecordWhatOneDrawPerRunRecords) {
+// Runs and quads drawn together record what one draw each records: the same commands and bytes when
+// they fit the current buffer (the first joining the triangle before them), when the last would end
+// exactly at the buffer's capacity or further (they move on to the next buffer one by one), when the
+// buffers run out, under a colour on the stack, and with none at all.
+TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
   constexpr uint32 kCount = 3;
   const struct Case {
     const char* name;
     std::vector<uint32> taken;  // vertices handed out before the draws
-    uint32 runs;
+    uint32 items;
     bool tinted;
+    bool toCapacity;  // more vertices handed out, so that the last item would end at the capacity
   } cases[] = {
-      {"runs that fit", {10}, 3, false},
-      {"runs under a colour", {}, 4, true},
-      {"last run ends at the capacity", {55}, 2, false},
-      {"runs that spill into the second buffer", {40}, 8, false},
-      {"buffers that run out", {60, 60}, 5, false},
-      {"no runs", {}, 0, false},
+      {"items that fit", {10}, 3, false, false},
+      {"items under a colour", {}, 4, true, false},
+      {"last item ends at the capacity", {}, 2, false, true},
+      {"items that spill into the second buffer", {40}, 8, false, false},
+      {"buffers that run out", {60, 60}, 5, false, false},
+      {"no items", {}, 0, false, false},
   };
   const uint32 counts[] = {64, 64};
-  for (const Case& c : cases) {
-    std::vector<GVector3> positions;
-    std::vector<GColor> colours;
-    for (uint32 r = 0; r < c.runs; ++r) {
-      colours.push_back(GColor(static_cast<KIV::uint8>(40 * r), 200, static_cast<KIV::uint8>(255 - r), 128));
-      for (uint32 k = 0; k < kCount; ++k) positions.push_back({0.5f * r, static_cast<float>(k), -1.0f * r * k});
-    }
-    colours.push_back(GColor());  // a valid pointer without runs
-    positions.push_back({});
-    const KIV::uint16 st[2 * kCount] = {0x3C00, 0, 0x3800, 0x3C00, 0, 0x3555};
-    const auto record = [&](bool together) {
-      UI::VertexManager manager;
-      UI::Renderer list;
-      Recording out;
-      EXPECT_TRUE(manager.Init(nullptr, "UI", counts, 2, 1));
-      list.Init(nullptr, "UI");
-      list.SetVertexManager(&manager);
-      manager.Lock();
-      list.BeginFrame();
-      for (uint32 n : c.taken) EXPECT_TRUE(Take(manager, n)) << c.name;
-      if (c.tinted) list.PushColor(GColor(200, 100, 50, 128));
-      list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, positions.data(), st, kCount, GColor(9, 8, 7, 6), nullptr, 255);
-      if (together) {
-        out.drawn = list.DrawRuns3DHalfUV(positions.data(), st, kCount, c.runs, colours.data(), nullptr, 255);
-      } else {
-        out.drawn = true;
-        for (uint32 r = 0; r < c.runs; ++r) {
-          out.drawn = list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, positions.data() + r * kCount, st, kCount,
-                                                  colours[r], nullptr, 255) &&
-                      out.drawn;
+  const KIV::uint16 st[2 * kCount] = {0x3C00, 0, 0x3800, 0x3C00, 0, 0x3555};
+  for (bool quads : {false, true}) {
+    for (const Case& c : cases) {
+      std::vector<GVector3> positions;
+      std::vector<UI::PreparedVertex> corners;
+      std::vector<GColor> colours;
+      for (uint32 r = 0; r < c.items; ++r) {
+        colours.push_back(GColor(static_cast<KIV::uint8>(40 * r), 200, static_cast<KIV::uint8>(255 - r), 128));
+        for (uint32 k = 0; k < 4; ++k) {
+          const float uv[2] = {0.25f * k, 1.0f - 0.5f * r};
+          if (k < kCount) positions.push_back({0.5f * r, static_cast<float>(k), -1.0f * r * k});
+          corners.push_back(UI::PrepareVertex(1.5f * r, -2.0f * k, 0.25f, uv));
         }
       }
-      for (int i = 0; i < list.GetCommandCount(); ++i) {
-        const UI::DrawCommand& command = list.GetCommand(i);
-        out.commands.insert(out.commands.end(), {command.firstVertex, command.vertexCount,
-                                                 command.vertexBuffer == manager.GetBuffer(1) ? 1u : 0u});
-        const KIV::uint8* data = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
-        out.bytes.insert(out.bytes.end(), data, data + command.vertexCount * UI::VertexManager::kVertexSize);
-      }
-      list.EndFrame();
-      manager.Unlock();
-      list.DetachVertexManager();
-      return out;
-    };
-    const Recording apart = record(false);
-    const Recording together = record(true);
-    EXPECT_EQ(together.drawn, apart.drawn) << c.name;
-    EXPECT_EQ(together.commands, apart.commands) << c.name;
-    EXPECT_TRUE(together.bytes == apart.bytes) << c.name;
+      colours.push_back(GColor());  // valid pointers without items
+      positions.push_back({});
+      corners.push_back({});
+      const GColor quadColour(10, 20, 30, 40);
+      const std::string name = std::string(quads ? "quads: " : "runs: ") + c.name;
+      const auto record = [&](bool together) {
+        UI::VertexManager manager;
+        UI::Renderer list;
+        Recording out;
+        EXPECT_TRUE(manager.Init(nullptr, "UI", counts, 2, 1));
+        list.Init(nullptr, "UI");
+        list.SetVertexManager(&manager);
+        manager.Lock();
+        list.BeginFrame();
+        for (uint32 n : c.taken) EXPECT_TRUE(Take(manager, n)) << name;
+        if (c.toCapacity) {
+          EXPECT_TRUE(Take(manager, counts[0] - kCount - c.items * (quads ? 6 : kCount))) << name;
+        }
+        if (c.tinted) list.PushColor(GColor(200, 100, 50, 128));
+        list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, positions.data(), st, kCount, GColor(9, 8, 7, 6), nullptr,
+                                    255);
+        if (together) {
+          out.drawn = quads ? list.DrawPreparedQuads(corners.data(), c.items, quadColour, nullptr)
+                            : list.DrawRuns3DHalfUV(positions.data(), st, kCount, c.items, colours.data(), nullptr, 255);
+        } else {
+          out.drawn = true;
+          for (uint32 r = 0; r < c.items; ++r) {
+            out.drawn = (quads ? list.DrawPreparedQuad(corners.data() + 4 * r, quadColour, nullptr, nullptr)
+                               : list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, positions.data() + r * kCount, st,
+                                                             kCount, colours[r], nullptr, 255)) &&
+                        out.drawn;
+          }
+        }
+        for (int i = 0; i < list.GetCommandCount(); ++i) {
+          const UI::DrawCommand& command = list.GetCommand(i);
+          out.commands.insert(out.commands.end(), {command.firstVertex, command.vertexCount,
+                                                   command.vertexBuffer == manager.GetBuffer(1) ? 1u : 0u});
+          const KIV::uint8* data =
+              command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
+          out.bytes.insert(out.bytes.end(), data, data + command.vertexCount * UI::VertexManager::kVertexSize);
+        }
+        list.EndFrame();
+        manager.Unlock();
+        list.DetachVertexManager();
+        return out;
+      };
+      const Recording apart = record(false);
+      const Recording together = record(true);
+      EXPECT_EQ(together.drawn, apart.drawn) << name;
+      EXPECT_EQ(together.commands, apart.commands) << name;
+      EXPECT_TRUE(together.bytes == apart.bytes) << name;
+    }
   }
   UI::Renderer list;
   list.Init(nullptr, "UI");
   const GColor colour;
   const GVector3 position;
+  const UI::PreparedVertex corner{};
   EXPECT_FALSE(list.DrawRuns3DHalfUV(nullptr, nullptr, 3, 1, &colour, nullptr, 255));
   EXPECT_FALSE(list.DrawRuns3DHalfUV(&position, nullptr, 1, 1, nullptr, nullptr, 255));
   EXPECT_FALSE(list.DrawRuns3DHalfUV(&position, nullptr, 1, 1, &colour, nullptr, 255)) << "no vertex manager";
+  EXPECT_FALSE(list.DrawPreparedQuads(nullptr, 1, colour, nullptr));
+  EXPECT_FALSE(list.DrawPreparedQuads(&corner, 1, colour, nullptr)) << "no vertex manager";
 }
 
 TEST_F(RendererTest, PushMatrixComposesBeforeTheTopAndBadPopsAreIgnored) {

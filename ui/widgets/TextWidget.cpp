@@ -187,8 +187,14 @@ void TextWidget::Draw(MT_Renderer* renderer) {
   }
   const Placement placement = CurrentPlacement();
   if (!m_bQuadsValid || !SameBits(placement, m_QuadPlacement)) {
-    m_Quads.Clear();
-    m_bQuadsValid = LayOutQuads(*font, placement, [this](const GlyphQuad& quad) { return m_Quads.PushBack(quad); });
+    m_QuadCorners.Clear();
+    m_QuadTextures.Clear();
+    m_bQuadsValid = LayOutQuads(*font, placement, [this](const GlyphQuad& quad) {
+      for (const PreparedVertex& corner : quad.corners) {
+        if (!m_QuadCorners.PushBack(corner)) return false;
+      }
+      return m_QuadTextures.PushBack(quad.texture);
+    });
     m_QuadPlacement = placement;
   }
   const auto draw = [&](const GlyphQuad& quad) {
@@ -196,7 +202,12 @@ void TextWidget::Draw(MT_Renderer* renderer) {
     return true;
   };
   if (m_bQuadsValid) {
-    for (const GlyphQuad& quad : m_Quads) draw(quad);
+    // The glyphs of one texture in a row go to the renderer together.
+    const int n = m_QuadTextures.Count();
+    for (int q = 0, end = 0; q < n; q = end) {
+      for (end = q + 1; end < n && m_QuadTextures[end] == m_QuadTextures[q];) ++end;
+      renderer->DrawPreparedQuads(&m_QuadCorners[4 * q], static_cast<KIV::uint32>(end - q), Color, m_QuadTextures[q]);
+    }
     return;
   }
   // Without room to keep them all, every quad is drawn as laid out and laid out again next time.

@@ -83,7 +83,9 @@ class TextWidget : public Widget {
   // when visit refused one (the rest are not laid out).
   template <class Visit>
   bool LayOutQuads(const UI::Font& font, const Placement& placement, Visit visit) const;
-  KIV::CGrowableArray<GlyphQuad> m_Quads;
+  // The kept quads: four corners each, and each one's texture.
+  KIV::CGrowableArray<PreparedVertex> m_QuadCorners;
+  KIV::CGrowableArray<KIV::ITexture*> m_QuadTextures;
   Placement m_QuadPlacement;
   bool m_bQuadsValid = false;
 };
