@@ -305,6 +305,50 @@ TEST_F(TextWidgetTest, ADrawAgainWritesWhatANewWidgetWrites) {
   ExpectKeptDrawsAsNew(kept, state, steps, apply, [this](UI::TextWidget& widget) { return VertexBytes(widget); });
 }
 
+// Kept glyphs of one texture in a row share a command; a glyph on another page starts one, and each
+// command draws with its glyphs' texture.
+TEST_F(TextWidgetTest, KeptGlyphsOfOneTextureInARowShareACommand) {
+  std::string paged = kTextFont;
+  paged.replace(paged.find("pages=\"1\""), std::strlen("pages=\"1\""), "pages=\"2\"");
+  paged.replace(paged.find("</pages>"), std::strlen("</pages>"), "<page id=\"1\" file=\"Paged_Font_1.png\"/></pages>");
+  paged.replace(paged.find("xadvance=\"9\" page=\"0\""), std::strlen("xadvance=\"9\" page=\"0\""),
+                "xadvance=\"9\" page=\"1\"");
+  Write("Menu/Font/Paged_Font.fnt", paged);
+  WriteDds("Menu/Font/Paged_Font_0.dds", 64, 32);
+  WriteDds("Menu/Font/Paged_Font_1.dds", 64, 32);
+  ASSERT_NE(fonts->GetFont("Paged Font"), nullptr);
+  const struct {
+    const char16_t* text;
+    std::vector<KIV::uint32> vertices;  // per command
+    std::vector<int> pages;             // of each command's texture
+  } cases[] = {
+      {u"aab", {12, 6}, {0, 1}},
+      {u"aba", {6, 6, 6}, {0, 1, 0}},
+      {u"bbbb", {24}, {1}},
+  };
+  for (const auto& c : cases) {
+    UI::TextWidget text;
+    Text(text, c.text);
+    text.Font = CObjectId("Paged Font");
+    Draw(text);  // lays the quads out and keeps them
+    Draw(text);
+    const UI::Renderer& list = *renderer.GetWriteRenderer();
+    ASSERT_EQ(list.GetCommandCount(), static_cast<int>(c.vertices.size()));
+    KIV::ITexture* pageTextures[2] = {nullptr, nullptr};
+    for (int i = 0; i < list.GetCommandCount(); ++i) {
+      const UI::DrawCommand& command = list.GetCommand(i);
+      EXPECT_EQ(command.vertexCount, c.vertices[i]) << "command " << i;
+      ASSERT_NE(command.texture, nullptr);
+      KIV::ITexture*& page = pageTextures[c.pages[i]];
+      if (page == nullptr) page = command.texture;
+      EXPECT_EQ(command.texture, page) << "command " << i;
+    }
+    if (pageTextures[0] != nullptr && pageTextures[1] != nullptr) {
+      EXPECT_NE(pageTextures[0], pageTextures[1]) << "the two pages are two textures";
+    }
+  }
+}
+
 TEST_F(TextWidgetTest, TextQueryRunsAtEveryBindOrOnlyWhileTheTextIsEmpty) {
   struct Holder {
     KIV::GWString wide;
