@@ -570,6 +570,7 @@ TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
   };
   const uint32 counts[] = {64, 64};
   const KIV::uint16 st[2 * kCount] = {0x3C00, 0, 0x3800, 0x3C00, 0, 0x3555};
+  const GVector3 leading[kCount] = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
   for (bool quads : {false, true}) {
     for (const Case& c : cases) {
       std::vector<GVector3> positions;
@@ -602,8 +603,7 @@ TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
           EXPECT_TRUE(Take(manager, counts[0] - kCount - c.items * (quads ? 6 : kCount))) << name;
         }
         if (c.tinted) list.PushColor(GColor(200, 100, 50, 128));
-        list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, positions.data(), st, kCount, GColor(9, 8, 7, 6), nullptr,
-                                    255);
+        list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, leading, st, kCount, GColor(9, 8, 7, 6), nullptr, 255);
         if (together) {
           out.drawn = quads ? list.DrawPreparedQuads(corners.data(), c.items, quadColour, nullptr)
                             : list.DrawRuns3DHalfUV(positions.data(), st, kCount, c.items, colours.data(), nullptr, 255);
