@@ -104,14 +104,14 @@ bool VertexManager::Allocate(KIV::uint32 n, KIV::IVertexBuffer** buffer, KIV::ui
   if (buffer != nullptr) *buffer = nullptr;
   if (first != nullptr) *first = kNoIndex;
   const KIV::uint32 count = static_cast<KIV::uint32>(m_buffers.Count());
-  // Not locked (or never locked): nothing may be written, whatever the counters say.
-  if (m_current >= count || m_locked == nullptr) return false;
-  if (static_cast<KIV::uint64>(m_used) + n < m_capacity) {
+  if (FitsCurrent(n)) {
     if (buffer != nullptr) *buffer = m_buffers[static_cast<int>(m_current)];
     if (first != nullptr) *first = m_used;
     m_used += n;
     return true;
   }
+  // Not locked (or never locked): nothing may be written, whatever the counters say.
+  if (m_current >= count || m_locked == nullptr) return false;
   Unlock();
   ++m_current;
   if (m_current >= count || !LockCurrent()) return false;
