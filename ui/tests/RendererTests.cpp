@@ -539,19 +539,38 @@ TEST_F(RendererTest, QuadsWriteTheBytesOfTheirTwoTrianglesDrawnAsAList) {
 
 namespace {
 
-// What a list recorded: each command's first vertex, count and buffer, and its vertices' bytes.
+// One recorded command: where its vertices lie (buffer 0 or 1), its texture (0: none, 1: the test's),
+// kind, viewport mask and matrix.
+struct RecordedCommand {
+  uint32 firstVertex = 0;
+  uint32 vertexCount = 0;
+  uint32 buffer = 0;
+  uint32 texture = 0;
+  KIV::int32 kind = 0;
+  uint32 viewportMask = 0;
+  float matrix[16] = {};
+  bool operator==(const RecordedCommand& o) const {
+    return firstVertex == o.firstVertex && vertexCount == o.vertexCount && buffer == o.buffer &&
+           texture == o.texture && kind == o.kind && viewportMask == o.viewportMask &&
+           std::memcmp(matrix, o.matrix, sizeof matrix) == 0;
+  }
+};
+
+// What a list recorded: its commands, their vertices' bytes and the references the texture held.
 struct Recording {
   bool drawn = false;
-  std::vector<uint32> commands;
+  std::vector<RecordedCommand> commands;
   std::vector<KIV::uint8> bytes;
+  int references = 0;
 };
 
 }  // namespace
 
-// Runs and quads drawn together record what one draw each records: the same commands and bytes when
-// they fit the current buffer (the first joining the triangle before them), when the last would end
-// exactly at the buffer's capacity or further (they move on to the next buffer one by one), when the
-// buffers run out, under a colour on the stack, and with none at all.
+// Runs and quads drawn together record what one draw each records: the same commands (texture, kind,
+// mask and matrix too), bytes and texture references when they fit the current buffer (the first
+// joining the triangle before them, or starting a command after one of another texture or under a new
+// matrix), when the last would end exactly at the buffer's capacity or further (they move on to the
+// next buffer one by one), when the buffers run out, under a colour on the stack, and with none at all.
 TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
   constexpr uint32 kCount = 3;
   const struct Case {
@@ -559,18 +578,27 @@ TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
     std::vector<uint32> taken;  // vertices handed out before the draws
     uint32 items;
     bool tinted;
-    bool toCapacity;  // more vertices handed out, so that the last item would end at the capacity
+    bool toCapacity;      // more vertices handed out, so that the last item would end at the capacity
+    bool otherLeading;    // the triangle before the items has no texture
+    bool moved;           // a matrix is pushed between that triangle and the items
   } cases[] = {
-      {"items that fit", {10}, 3, false, false},
-      {"items under a colour", {}, 4, true, false},
-      {"last item ends at the capacity", {}, 2, false, true},
-      {"items that spill into the second buffer", {40}, 8, false, false},
-      {"buffers that run out", {60, 60}, 5, false, false},
-      {"no items", {}, 0, false, false},
+      {"items that fit", {10}, 3, false, false, false, false},
+      {"items under a colour", {}, 4, true, false, false, false},
+      {"items after a triangle of another texture", {5}, 3, false, false, true, false},
+      {"items under a new matrix", {}, 2, false, false, false, true},
+      {"last item ends at the capacity", {}, 2, false, true, false, false},
+      {"items that spill into the second buffer", {40}, 8, false, false, false, false},
+      {"buffers that run out", {60, 60}, 5, false, false, false, false},
+      {"no items", {}, 0, false, false, false, false},
   };
   const uint32 counts[] = {64, 64};
   const KIV::uint16 st[2 * kCount] = {0x3C00, 0, 0x3800, 0x3C00, 0, 0x3555};
   const GVector3 leading[kCount] = {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}};
+  KIV::ITexture* texture = KIV::CRenderDevice::GetDefault()->CreateTexture(0, "items", 8, 8, 1, 0, 4);
+  ASSERT_NE(texture, nullptr);
+  GMatrix move = GMatrix::IDENTITY;
+  move.m[3][0] = 7.0f;
+  move.m[1][1] = 3.0f;
   for (bool quads : {false, true}) {
     for (const Case& c : cases) {
       std::vector<GVector3> positions;
@@ -603,27 +631,37 @@ TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
           EXPECT_TRUE(Take(manager, counts[0] - kCount - c.items * (quads ? 6 : kCount))) << name;
         }
         if (c.tinted) list.PushColor(GColor(200, 100, 50, 128));
-        list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, leading, st, kCount, GColor(9, 8, 7, 6), nullptr, 255);
+        list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, leading, st, kCount, GColor(9, 8, 7, 6),
+                                    c.otherLeading ? nullptr : texture, 255);
+        if (c.moved) list.PushMatrix(move);
         if (together) {
-          out.drawn = quads ? list.DrawPreparedQuads(corners.data(), c.items, quadColour, nullptr)
-                            : list.DrawRuns3DHalfUV(positions.data(), st, kCount, c.items, colours.data(), nullptr, 255);
+          out.drawn = quads ? list.DrawPreparedQuads(corners.data(), c.items, quadColour, texture)
+                            : list.DrawRuns3DHalfUV(positions.data(), st, kCount, c.items, colours.data(), texture, 255);
         } else {
           out.drawn = true;
           for (uint32 r = 0; r < c.items; ++r) {
-            out.drawn = (quads ? list.DrawPreparedQuad(corners.data() + 4 * r, quadColour, nullptr, nullptr)
+            out.drawn = (quads ? list.DrawPreparedQuad(corners.data() + 4 * r, quadColour, texture, nullptr)
                                : list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, positions.data() + r * kCount, st,
-                                                             kCount, colours[r], nullptr, 255)) &&
+                                                             kCount, colours[r], texture, 255)) &&
                         out.drawn;
           }
         }
         for (int i = 0; i < list.GetCommandCount(); ++i) {
           const UI::DrawCommand& command = list.GetCommand(i);
-          out.commands.insert(out.commands.end(), {command.firstVertex, command.vertexCount,
-                                                   command.vertexBuffer == manager.GetBuffer(1) ? 1u : 0u});
+          RecordedCommand kept;
+          kept.firstVertex = command.firstVertex;
+          kept.vertexCount = command.vertexCount;
+          kept.buffer = command.vertexBuffer == manager.GetBuffer(1) ? 1u : 0u;
+          kept.texture = command.texture == nullptr ? 0u : command.texture == texture ? 1u : 2u;
+          kept.kind = command.kind;
+          kept.viewportMask = command.viewportMask;
+          std::memcpy(kept.matrix, &command.transform.m[0][0], sizeof kept.matrix);
+          out.commands.push_back(kept);
           const KIV::uint8* data =
               command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
           out.bytes.insert(out.bytes.end(), data, data + command.vertexCount * UI::VertexManager::kVertexSize);
         }
+        out.references = texture->GetRefCount();
         list.EndFrame();
         manager.Unlock();
         list.DetachVertexManager();
@@ -632,10 +670,13 @@ TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
       const Recording apart = record(false);
       const Recording together = record(true);
       EXPECT_EQ(together.drawn, apart.drawn) << name;
-      EXPECT_EQ(together.commands, apart.commands) << name;
+      EXPECT_TRUE(together.commands == apart.commands) << name;
       EXPECT_TRUE(together.bytes == apart.bytes) << name;
+      EXPECT_EQ(together.references, apart.references) << name;
     }
   }
+  EXPECT_EQ(texture->GetRefCount(), 1) << "the lists let their references go";
+  texture->Release();
   UI::Renderer list;
   list.Init(nullptr, "UI");
   const GColor colour;
