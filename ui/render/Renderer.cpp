@@ -255,7 +255,8 @@ bool Renderer::DrawTogether(KIV::uint32 items, KIV::uint32 perItem, KIV::ITextur
   const KIV::uint64 total = static_cast<KIV::uint64>(items) * perItem;
   KIV::uint32 first = 0;
   if (total > 0 && m_vertexManager != nullptr && m_vertexManager->FitsCurrent(total)) {
-    // Only a command the list has no room for fails here.
+    // Only a command the list has no room for fails here: the vertices are taken and nothing is
+    // recorded, as one draw each (every one failing the same way) would leave it.
     if (AllocateVertices(texture, kDrawTriangleList, static_cast<KIV::uint32>(total), nullptr, viewportMask, &first) ==
         nullptr) {
       return false;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -556,7 +557,8 @@ struct RecordedCommand {
   }
 };
 
-// What a list recorded: its commands, their vertices' bytes and the references the texture held.
+// What a list recorded: its commands, their vertices' bytes, the references the items gave the texture
+// and, as a last command, the first vertex the next allocation gets.
 struct Recording {
   bool drawn = false;
   std::vector<RecordedCommand> commands;
@@ -570,7 +572,8 @@ struct Recording {
 // mask and matrix too), bytes and texture references when they fit the current buffer (the first
 // joining the triangle before them, or starting a command after one of another texture or under a new
 // matrix), when the last would end exactly at the buffer's capacity or further (they move on to the
-// next buffer one by one), when the buffers run out, under a colour on the stack, and with none at all.
+// next buffer one by one), when the buffers run out, when the list has no room for another command
+// (each draw takes its vertices and records nothing), under a colour on the stack, and with none at all.
 TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
   constexpr uint32 kCount = 3;
   const struct Case {
@@ -581,6 +584,7 @@ TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
     bool toCapacity;      // more vertices handed out, so that the last item would end at the capacity
     bool otherLeading;    // the triangle before the items has no texture
     bool moved;           // a matrix is pushed between that triangle and the items
+    bool noRoom = false;  // state commands fill the list's block, and every allocation is refused
   } cases[] = {
       {"items that fit", {10}, 3, false, false, false, false},
       {"items under a colour", {}, 4, true, false, false, false},
@@ -590,6 +594,7 @@ TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
       {"items that spill into the second buffer", {40}, 8, false, false, false, false},
       {"buffers that run out", {60, 60}, 5, false, false, false, false},
       {"no items", {}, 0, false, false, false, false},
+      {"a list with no room for another command", {6}, 3, false, false, false, false, true},
   };
   const uint32 counts[] = {64, 64};
   const KIV::uint16 st[2 * kCount] = {0x3C00, 0, 0x3800, 0x3C00, 0, 0x3555};
@@ -617,23 +622,38 @@ TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
       corners.push_back({});
       const GColor quadColour(10, 20, 30, 40);
       const std::string name = std::string(quads ? "quads: " : "runs: ") + c.name;
-      const auto record = [&](bool together) {
+      struct Drawing {
         UI::VertexManager manager;
         UI::Renderer list;
         Recording out;
-        EXPECT_TRUE(manager.Init(nullptr, "UI", counts, 2, 1));
-        list.Init(nullptr, "UI");
-        list.SetVertexManager(&manager);
-        manager.Lock();
-        list.BeginFrame();
-        for (uint32 n : c.taken) EXPECT_TRUE(Take(manager, n)) << name;
+      };
+      // Everything up to the items.
+      const auto prepare = [&](Drawing& d) {
+        EXPECT_TRUE(d.manager.Init(nullptr, "UI", counts, 2, 1));
+        d.list.Init(nullptr, "UI");
+        d.list.SetVertexManager(&d.manager);
+        d.manager.Lock();
+        d.list.BeginFrame();
+        for (uint32 n : c.taken) EXPECT_TRUE(Take(d.manager, n)) << name;
         if (c.toCapacity) {
-          EXPECT_TRUE(Take(manager, counts[0] - kCount - c.items * (quads ? 6 : kCount))) << name;
+          EXPECT_TRUE(Take(d.manager, counts[0] - kCount - c.items * (quads ? 6 : kCount))) << name;
         }
-        if (c.tinted) list.PushColor(GColor(200, 100, 50, 128));
-        list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, leading, st, kCount, GColor(9, 8, 7, 6),
-                                    c.otherLeading ? nullptr : texture, 255);
-        if (c.moved) list.PushMatrix(move);
+        if (c.tinted) d.list.PushColor(GColor(200, 100, 50, 128));
+        d.list.DrawPrimitives3DHalfUV(UI::kDrawTriangleList, leading, st, kCount, GColor(9, 8, 7, 6),
+                                      c.otherLeading ? nullptr : texture, 255);
+        if (c.moved) d.list.PushMatrix(move);
+        if (c.noRoom) {
+          // The list's first block holds sixteen commands.
+          for (int i = 1; i < 16; ++i) d.list.SetFieldOfView(static_cast<float>(i));
+          d.out.commands.reserve(32);
+          d.out.bytes.reserve(2 * counts[0] * UI::VertexManager::kVertexSize);
+        }
+      };
+      // The items, together or one draw each, and what the list then holds.
+      const auto draw = [&](Drawing& d, bool together) {
+        Recording& out = d.out;
+        UI::Renderer& list = d.list;
+        const int references = texture->GetRefCount();
         if (together) {
           out.drawn = quads ? list.DrawPreparedQuads(corners.data(), c.items, quadColour, texture)
                             : list.DrawRuns3DHalfUV(positions.data(), st, kCount, c.items, colours.data(), texture, 255);
@@ -651,28 +671,59 @@ TEST(RendererRuns, DrawnTogetherTheyRecordWhatOneDrawEachRecords) {
           RecordedCommand kept;
           kept.firstVertex = command.firstVertex;
           kept.vertexCount = command.vertexCount;
-          kept.buffer = command.vertexBuffer == manager.GetBuffer(1) ? 1u : 0u;
+          kept.buffer = command.vertexBuffer == d.manager.GetBuffer(1) ? 1u : 0u;
           kept.texture = command.texture == nullptr ? 0u : command.texture == texture ? 1u : 2u;
           kept.kind = command.kind;
           kept.viewportMask = command.viewportMask;
           std::memcpy(kept.matrix, &command.transform.m[0][0], sizeof kept.matrix);
           out.commands.push_back(kept);
+          if (command.vertexBuffer == nullptr) continue;
           const KIV::uint8* data =
               command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
           out.bytes.insert(out.bytes.end(), data, data + command.vertexCount * UI::VertexManager::kVertexSize);
         }
-        out.references = texture->GetRefCount();
-        list.EndFrame();
-        manager.Unlock();
-        list.DetachVertexManager();
-        return out;
+        out.references = texture->GetRefCount() - references;
+        // The next allocation shows how many vertices the draws took.
+        KIV::uint32 next = UI::VertexManager::kNoIndex;
+        d.manager.Allocate(1, nullptr, &next);
+        out.commands.push_back(RecordedCommand{next});
       };
-      const Recording apart = record(false);
-      const Recording together = record(true);
-      EXPECT_EQ(together.drawn, apart.drawn) << name;
-      EXPECT_TRUE(together.commands == apart.commands) << name;
-      EXPECT_TRUE(together.bytes == apart.bytes) << name;
-      EXPECT_EQ(together.references, apart.references) << name;
+      const auto same = [](const Recording& a, const Recording& b) {
+        return a.drawn == b.drawn && a.commands == b.commands && a.bytes == b.bytes && a.references == b.references;
+      };
+      if (c.noRoom) {
+#ifndef UI_TESTS_UNDER_ASAN
+        std::optional<Drawing> apart;
+        std::optional<Drawing> together;
+        const int code = WithoutMemory(
+            [&] {
+              prepare(apart.emplace());
+              prepare(together.emplace());
+            },
+            [&] {
+              draw(*apart, false);
+              draw(*together, true);
+              if (apart->out.drawn || apart->out.commands.size() != 17) return 1;  // nothing of the items is kept
+              return same(together->out, apart->out) ? 0 : 2;
+            });
+        if (code != kSizeUnknown && code != kLimitBelowSize) {
+          EXPECT_EQ(code, 0) << name;
+        }
+#endif
+        continue;
+      }
+      Drawing apart;
+      Drawing together;
+      prepare(apart);
+      draw(apart, false);
+      prepare(together);
+      draw(together, true);
+      EXPECT_EQ(together.out.drawn, apart.out.drawn) << name;
+      EXPECT_TRUE(together.out.commands == apart.out.commands) << name;
+      EXPECT_TRUE(together.out.bytes == apart.out.bytes) << name;
+      EXPECT_EQ(together.out.references, apart.out.references) << name;
+      apart.list.DetachVertexManager();
+      together.list.DetachVertexManager();
     }
   }
   EXPECT_EQ(texture->GetRefCount(), 1) << "the lists let their references go";
