@@ -121,8 +121,11 @@ void SplineWidget::Draw(MT_Renderer* renderer) {
   const int kept = m_TexCoords.Count() / 2;
   const int m = std::min(Vertices.Count(), kept);
   if (n <= 0 || m <= 0 || m != kept || VertexOffset.Count() < m) return;
-  // Every segment's m vertices are placed first and the pass draws them as one run each.
-  if (static_cast<KIV::int64>(n) * m > INT_MAX || !m_Positions.Resize(n * m) || !m_RunColours.Resize(n)) return;
+  // Every segment's m vertices are placed first and the pass draws them as one run each; without room
+  // for them all, each segment is placed in the first m and drawn at once.
+  const bool together =
+      static_cast<KIV::int64>(n) * m <= INT_MAX && m_Positions.Resize(n * m) && m_RunColours.Resize(n);
+  if (!together && !m_Positions.Resize(m)) return;
   const auto sample = [this](int j) -> const SplineData& {
     return *static_cast<const SplineData*>(m_Samples.GetVoidPtr(j));
   };
@@ -130,7 +133,16 @@ void SplineWidget::Draw(MT_Renderer* renderer) {
     const KIV::int64 s = static_cast<KIV::int64>(j) + VertexOffset[k];
     return static_cast<int>(std::clamp<KIV::int64>(s, 0, n - 1));
   };
+  const auto runOf = [&](int j) { return together ? &m_Positions[j * m] : m_Positions.begin(); };
+  // Segment j as soon as it is placed, when the runs are not drawn together.
+  const auto drawSegment = [&](int j, KIV::GColor colour) {
+    if (together) return;
+    colour.a = FadeAlpha(static_cast<KIV::uint32>(j), static_cast<KIV::uint32>(n), static_cast<KIV::uint32>(FadeRange));
+    renderer->DrawPrimitives3DHalfUV(kDrawTriangleList, m_Positions.begin(), m_TexCoords.begin(),
+                                     static_cast<KIV::uint32>(m), colour, m_pSprite->GetTexture(), 255);
+  };
   const auto drawRuns = [&](KIV::GColor colour) {
+    if (!together) return;
     for (int j = 0; j < n; ++j) {
       colour.a = FadeAlpha(static_cast<KIV::uint32>(j), static_cast<KIV::uint32>(n), static_cast<KIV::uint32>(FadeRange));
       m_RunColours[j] = colour;
@@ -142,19 +154,20 @@ void SplineWidget::Draw(MT_Renderer* renderer) {
   for (int j = 0; j < n; ++j) minY = std::min(minY, sample(j).Matrix.m[3][1]);
   if (Shadow) {
     for (int j = 0; j < n; ++j) {
-      KIV::GVector3* run = &m_Positions[j * m];
+      KIV::GVector3* run = runOf(j);
       float y0 = 0.0f;
       for (int k = 0; k < m; ++k) {
         run[k] = Place(Vertices[k], sample(carrier(j, k)).Matrix);
         y0 = std::min(y0, run[k].y);
       }
       for (int k = 0; k < m; ++k) run[k].y = y0;
+      drawSegment(j, KIV::GColor(0, 0, 0, 255));
     }
     drawRuns(KIV::GColor(0, 0, 0, 255));
   }
   const bool heights = VertexYFactors.Count() == m;
   for (int j = 0; j < n; ++j) {
-    KIV::GVector3* run = &m_Positions[j * m];
+    KIV::GVector3* run = runOf(j);
     for (int k = 0; k < m; ++k) {
       const SplineData& s = sample(carrier(j, k));
       KIV::GVector3 v = Vertices[k];
@@ -162,6 +175,7 @@ void SplineWidget::Draw(MT_Renderer* renderer) {
       run[k] = Place(v, s.Matrix);
       if (heights) run[k].y = minY + (run[k].y - minY) * VertexYFactors[k];
     }
+    drawSegment(j, Color);
   }
   drawRuns(Color);
 }

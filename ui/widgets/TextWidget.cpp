@@ -205,7 +205,8 @@ void TextWidget::Draw(MT_Renderer* renderer) {
     // The glyphs of one texture in a row go to the renderer together.
     const int n = m_QuadTextures.Count();
     for (int q = 0, end = 0; q < n; q = end) {
-      for (end = q + 1; end < n && m_QuadTextures[end] == m_QuadTextures[q];) ++end;
+      end = q + 1;
+      while (end < n && m_QuadTextures[end] == m_QuadTextures[q]) ++end;
       renderer->DrawPreparedQuads(&m_QuadCorners[4 * q], static_cast<KIV::uint32>(end - q), Color, m_QuadTextures[q]);
     }
     return;
