@@ -752,11 +752,11 @@ float CZL_AIComponent::GetTargetSpeed(float lookAheadTime, bool withModifiers) c
 float CZL_AIComponent::GetLookAheadNodes() const {
   const AI_Parameters* params = GetParams();
   if (params == nullptr) return 0.0f;
-  const bool human = IsHumanDriven();
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  const bool human = IsHumanDriven(physics);
   const float n = float(human ? params->PlayerNodesAtSpeedZero : params->AINodesAtSpeedZero);
   const AI_TargetDistance& distance = human ? params->PlayerTargetDistance : params->AITargetDistance;
   const float k = distance.SpeedFactorWet > 0.0f && IsWetRace() ? distance.SpeedFactorWet : distance.SpeedFactor;
-  const CZL_PhysicsComponent* physics = GetPhysics();
   return n + k * (physics != nullptr ? physics->m_fSpeed : 0.0f);
 }
 
@@ -1030,7 +1030,7 @@ void CZL_AIComponent::Update(KIV::int32* random, float dt) {
   m_fDt = dt;
   CZL_PhysicsComponent* physics = GetPhysics();
   const AI_Parameters* params = GetParams();
-  if (physics != nullptr && IsAIDriven() && !m_bIsRemote) physics->m_sInput.Clear();
+  if (IsAIDriven(physics) && !m_bIsRemote) physics->m_sInput.Clear();
 
   const CZL_SampledSpline* spline = nullptr;
   FindTarget(m_pTargetSample, spline, m_vTargetPoint);
@@ -1039,7 +1039,7 @@ void CZL_AIComponent::Update(KIV::int32* random, float dt) {
   // An unset multiplier counts as 1.
   float m = help.IdealSpeedMultiplier > 0.0f ? help.IdealSpeedMultiplier : 1.0f;
   const CZL_SplineInfo* current = m_Follower.GetCurrentSample();
-  if (params != nullptr && IsAIDriven() && current != nullptr) {
+  if (params != nullptr && IsAIDriven(physics) && current != nullptr) {
     const float since = m_fClock - m_fStartClock;
     const float span = std::max(params->RubberbandMaxActivationDelay - params->RubberbandMinActivationDelay, 0.0001f);
     const float r = Clamp01((since - params->RubberbandMinActivationDelay) / span);

@@ -932,10 +932,10 @@ constexpr KIV::uint32 kMaxStateBytes = 1u << 24;
 
 void DamageComponent::ReadState(NET::BitStream& stream) {
   // The state as it is, so that a record that runs out or carries unusable values changes nothing.
-  // Its buffer is the component's, reused from read to read, and the stream goes straight onto it
-  // without clearing an inline buffer it never uses.
-  KIV::uint32 capacity = 256;
+  // Its buffer is the component's, reused from read to read at the size the last read needed, and
+  // the stream goes straight onto it without clearing an inline buffer it never uses.
   std::vector<KIV::uint8>& saved = m_readBackupBytes;
+  KIV::uint32 capacity = std::max<KIV::uint32>(256, static_cast<KIV::uint32>(saved.size()));
   saved.assign(capacity, 0);
   NET::BitStream backup = NET::BitStream::BitStreamOnWritableBuffer(saved.data(), capacity);
   for (;;) {

@@ -119,7 +119,7 @@ class SkidTrail {
   IGraphicResourceSource* m_pSource = nullptr;  // not owned
   KIV::uint32 m_uiHead[2] = {0, 0};
   KIV::uint32 m_uiRead[2] = {0, 0};
-  KIV::uint32 m_uiWrite = 0;  // both lists stage into the same slots, one after the other
+  KIV::uint32 m_uiWrite = 0;  // the one staging write position of both lists: each point is written once
   // Entries between read and write: positions alone cannot tell a full ring from an empty one.
   KIV::uint32 m_uiStaged[2] = {0, 0};
   KIV::uint32 m_uiRetraction = 0;
