@@ -151,10 +151,8 @@ DriverIKBehaviour::~DriverIKBehaviour() { DropBones(); }
 
 void DriverIKBehaviour::DropBones() {
   for (int b = 0; b < kBoneCount; ++b) {
-    KIV::CObject3d* old = m_Bones[b].object;
-    m_Bones[b] = ControlledObject();
+    m_Bones[b].HoldInstead(nullptr);
     m_Rest[b] = KIV::GMatrix::IDENTITY;
-    KIV::SafeRelease(old);
   }
   for (ArmChain& chain : m_Chains) chain.upperLength = chain.lowerLength = 0.0f;
 }

@@ -66,8 +66,6 @@ int DrawSorted(CWorldRenderSection& section, KIV::CRenderDevice* device, KIV::CC
 }
 
 void GiveDepthToObjects(const CWorldRenderSection& section, KIV::ITexture* depth) {
-  // The list does not change while it is walked: only AddObject, RemoveObject and RemoveAll change it,
-  // on the game thread. So its count is read once and each index is inside it.
   const CWorldRenderSection::ObjectList& objects = section.GetObjects();
   const int count = objects.GetSize();
   for (int i = 0; i < count; ++i) {
@@ -115,8 +113,6 @@ int NoFlagRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera*, int, 
   const ObjectList& objects = GetObjects();
   {
     const auto hold = device->HoldCalls();  // one lock for the loop's transforms and draws
-    // The list does not change while it is drawn: only AddObject, RemoveObject and RemoveAll change it,
-    // on the game thread. So its count is read once and each index is inside it.
     const int count = objects.GetSize();
     for (int i = 0; i < count; ++i) {
       KIV::CObject3d* object = objects.AtUnchecked(i);

@@ -48,9 +48,9 @@ bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int 
 }
 
 // Appends the items of one level of the object (a custom-draw item when it has no drawable meshes).
-// Called by CWRSPlugInSort::GetRenderList and CWRSPlugInPresort::Presort. Forced inline: the compiler
-// inlines it without the attribute too, but then the sorted list takes 2.4 M more instructions over
-// the 3000-frame demo profile.
+// Called by CWRSPlugInSort::GetRenderList and CWRSPlugInPresort::Presort. Forced inline, as measured:
+// without the attribute the list builders cost 2.4 M instructions more over the 3000-frame demo
+// profile.
 [[gnu::always_inline]] inline void AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass,
                                                std::vector<RenderItem>& out) {
   KIV::CObject3d* object = record->object;

@@ -94,9 +94,7 @@ KIV::uint32 VertexManager::Lock() {
 }
 
 void VertexManager::Unlock() {
-  if (m_locked != nullptr && m_current < static_cast<KIV::uint32>(m_buffers.Count())) {
-    m_buffers[static_cast<int>(m_current)]->UnlockData();
-  }
+  if (HasLockedCurrent()) m_buffers[static_cast<int>(m_current)]->UnlockData();
   m_locked = nullptr;
 }
 
@@ -110,8 +108,7 @@ bool VertexManager::Allocate(KIV::uint32 n, KIV::IVertexBuffer** buffer, KIV::ui
     m_used += n;
     return true;
   }
-  // Not locked (or never locked): nothing may be written, whatever the counters say.
-  if (m_current >= count || m_locked == nullptr) return false;
+  if (!HasLockedCurrent()) return false;
   Unlock();
   ++m_current;
   if (m_current >= count || !LockCurrent()) return false;

@@ -60,9 +60,7 @@ class VertexManager {
   // n consecutive vertices: the buffer and the first index, or false, null and kNoIndex.
   bool Allocate(KIV::uint32 n, KIV::IVertexBuffer** buffer, KIV::uint32* first);
   // Whether Allocate(n) would take the n vertices from the locked current buffer.
-  bool FitsCurrent(KIV::uint64 n) const {
-    return m_locked != nullptr && m_current < static_cast<KIV::uint32>(m_buffers.Count()) && m_used + n < m_capacity;
-  }
+  bool FitsCurrent(KIV::uint64 n) const { return HasLockedCurrent() && m_used + n < m_capacity; }
   // One vertex at the index of the locked current buffer; false when nothing is locked or the index
   // lies outside it.
   // (Inline: the draw lists write every vertex of a frame through it.)
@@ -97,6 +95,11 @@ class VertexManager {
 
  private:
   bool LockCurrent();
+  // Whether a buffer is locked and the current one is among the buffers: the only state in which
+  // anything may be written or unlocked, whatever the counters say.
+  bool HasLockedCurrent() const {
+    return m_locked != nullptr && m_current < static_cast<KIV::uint32>(m_buffers.Count());
+  }
   // Where vertex first lies in the locked current buffer and how many of the count from it do (*n);
   // null when none does.
   KIV::uint8* LockedRun(KIV::uint32 first, KIV::uint32 count, KIV::uint32* n) const;

@@ -87,7 +87,8 @@ void SplineWidget::Bind(const KIV::MetadataRegistryContext* context) {
       if (!VertexOffset.PushBack(0)) break;
     }
   }
-  // The work buffers follow the template (a clone starts without one).
+  // The texture coordinates follow the template's vertices (a clone starts without them); Draw sizes
+  // the positions.
   const int m = Vertices.Count();
   if (m_TexCoords.Count() != 2 * m) {
     m_TexCoords.Clear();
@@ -134,21 +135,23 @@ void SplineWidget::Draw(MT_Renderer* renderer) {
     return static_cast<int>(std::clamp<KIV::int64>(s, 0, n - 1));
   };
   const auto runOf = [&](int j) { return together ? &m_Positions[j * m] : m_Positions.begin(); };
-  // Segment j as soon as it is placed, when the runs are not drawn together.
-  const auto drawSegment = [&](int j, KIV::GColor colour) {
-    if (together) return;
-    colour.a = FadeAlpha(static_cast<KIV::uint32>(j), static_cast<KIV::uint32>(n), static_cast<KIV::uint32>(FadeRange));
-    renderer->DrawPrimitives3DHalfUV(kDrawTriangleList, m_Positions.begin(), m_TexCoords.begin(),
-                                     static_cast<KIV::uint32>(m), colour, m_pSprite->GetTexture(), 255);
+  const auto alphaOf = [&](int j) {
+    return FadeAlpha(static_cast<KIV::uint32>(j), static_cast<KIV::uint32>(n), static_cast<KIV::uint32>(FadeRange));
   };
-  const auto drawRuns = [&](KIV::GColor colour) {
-    if (!together) return;
-    for (int j = 0; j < n; ++j) {
-      colour.a = FadeAlpha(static_cast<KIV::uint32>(j), static_cast<KIV::uint32>(n), static_cast<KIV::uint32>(FadeRange));
+  // Segment j once it is placed: its colour kept, and all the runs drawn after the last segment, when
+  // they are drawn together; else drawn at once.
+  const auto placed = [&](int j, KIV::GColor colour) {
+    colour.a = alphaOf(j);
+    if (together) {
       m_RunColours[j] = colour;
+      if (j == n - 1) {
+        renderer->DrawRuns3DHalfUV(m_Positions.begin(), m_TexCoords.begin(), static_cast<KIV::uint32>(m),
+                                   static_cast<KIV::uint32>(n), m_RunColours.begin(), m_pSprite->GetTexture(), 255);
+      }
+    } else {
+      renderer->DrawPrimitives3DHalfUV(kDrawTriangleList, m_Positions.begin(), m_TexCoords.begin(),
+                                       static_cast<KIV::uint32>(m), colour, m_pSprite->GetTexture(), 255);
     }
-    renderer->DrawRuns3DHalfUV(m_Positions.begin(), m_TexCoords.begin(), static_cast<KIV::uint32>(m),
-                               static_cast<KIV::uint32>(n), m_RunColours.begin(), m_pSprite->GetTexture(), 255);
   };
   float minY = 100000.0f;
   for (int j = 0; j < n; ++j) minY = std::min(minY, sample(j).Matrix.m[3][1]);
@@ -161,9 +164,8 @@ void SplineWidget::Draw(MT_Renderer* renderer) {
         y0 = std::min(y0, run[k].y);
       }
       for (int k = 0; k < m; ++k) run[k].y = y0;
-      drawSegment(j, KIV::GColor(0, 0, 0, 255));
+      placed(j, KIV::GColor(0, 0, 0, 255));
     }
-    drawRuns(KIV::GColor(0, 0, 0, 255));
   }
   const bool heights = VertexYFactors.Count() == m;
   for (int j = 0; j < n; ++j) {
@@ -175,9 +177,8 @@ void SplineWidget::Draw(MT_Renderer* renderer) {
       run[k] = Place(v, s.Matrix);
       if (heights) run[k].y = minY + (run[k].y - minY) * VertexYFactors[k];
     }
-    drawSegment(j, Color);
+    placed(j, Color);
   }
-  drawRuns(Color);
 }
 
 Widget* SplineWidget::Clone(Widget* target) const {

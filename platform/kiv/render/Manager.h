@@ -64,7 +64,8 @@ class TManager : public CManagerBase {
   bool Remove(T* object) { return RemoveObject(object); }
   T* Find(uint64 nameId) const { return static_cast<T*>(FindObject(nameId)); }
   T* GetAt(int index) const { return static_cast<T*>(GetObjectAt(index)); }
-  // GetAt for an index the caller knows to be in the list (0 <= index < GetSize()): not tested.
+  // GetAt for an index the caller knows to be in the list (0 <= index < GetSize()): not tested. A
+  // caller walking the list reads the count once and must not change the list while walking it.
   T* AtUnchecked(int index) const { return static_cast<T*>(m_objects[static_cast<size_t>(index)]); }
   int GetSize() const { return GetCount(); }
   bool Accepts(const NamedObject* object) const override {
