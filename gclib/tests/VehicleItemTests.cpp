@@ -779,9 +779,15 @@ TEST_P(WiperArmTest, ARemovedWiperArmIsLetGoAndTheOtherKeepsTurning) {
 INSTANTIATE_TEST_SUITE_P(Links, WiperArmTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Linked" : "Unlinked"; });
 
+// Whether the disc's removal is followed by the component's reset or by the bike's next update.
+class RemovedBlurredDiscTest : public WheelBehaviourTest, public ::testing::WithParamInterface<bool> {};
+
 // A blurred disc removed from the component is freed with it: the bike's blur collects its wheel again
-// at its next update rather than hide the freed disc, and still shows the rim.
-TEST_F(WheelBehaviourTest, ARemovedBlurredDiscIsLetGoAndTheRimStillShows) {
+// at its next update rather than hide the freed disc, and still shows the rim. The component resets
+// every behaviour, a disabled one too: a reset between the removal and the next update must not show
+// or hide the freed disc either.
+TEST_P(RemovedBlurredDiscTest, TheDiscIsLetGoAndTheRimStillShows) {
+  const bool reset = GetParam();
   KIV::CObject3d* rim = Object("Rim");
   Object("Disc");
   Item("Front", GCLib::BlurredWheel::kClassId, {{"Rim", "SHARP", nullptr, 0}, {"Disc", "BLURRED", nullptr, 0}});
@@ -793,41 +799,24 @@ TEST_F(WheelBehaviourTest, ARemovedBlurredDiscIsLetGoAndTheRimStillShows) {
   w.m_fRotationSpeed = 100.0f;
   blur->Update(&input);
   Sync();
-  EXPECT_TRUE(Hidden(rim)) << "fully blurred";
-  owned.back()->Release();  // the component's count is left
-  owned.pop_back();
-  ASSERT_TRUE(component->RemoveObject3d(Id("Disc")));
-  w.m_fRotationSpeed = 0.0f;
-  blur->Update(&input);
-  Sync();
-  EXPECT_EQ(wheel->GetBlurredCount(), 0);
-  EXPECT_EQ(wheel->GetSharpCount(), 1);
-  EXPECT_FALSE(Hidden(rim));
-}
-
-// The component resets every behaviour, a disabled one too: a reset between the removal and the next
-// update must not show or hide the freed disc.
-TEST_F(WheelBehaviourTest, AResetAfterARemovedBlurredDiscLetsItGoBeforeAnyUpdate) {
-  KIV::CObject3d* rim = Object("Rim");
-  Object("Disc");
-  Item("Front", GCLib::BlurredWheel::kClassId, {{"Rim", "SHARP", nullptr, 0}, {"Disc", "BLURRED", nullptr, 0}});
-  auto* blur = static_cast<GCLib::BlurWheelBikeBehaviour*>(Behaviour(GCLib::BlurWheelBikeBehaviour::kClassId, {"Front"}));
-  ASSERT_TRUE(component->AttachBehaviours());
-  GCLib::BlurredWheel* wheel = blur->GetBlurredWheel(0);
-  ASSERT_NE(wheel, nullptr);
-  Wheel("Front").m_fRotationSpeed = 100.0f;
-  blur->Update(&input);
-  Sync();
   ASSERT_TRUE(Hidden(rim)) << "fully blurred";
   owned.back()->Release();  // the component's count is left
   owned.pop_back();
   ASSERT_TRUE(component->RemoveObject3d(Id("Disc")));
-  component->Reset();
+  if (reset) {
+    component->Reset();
+  } else {
+    w.m_fRotationSpeed = 0.0f;
+    blur->Update(&input);
+  }
   Sync();
   EXPECT_EQ(wheel->GetBlurredCount(), 0);
   EXPECT_EQ(wheel->GetSharpCount(), 1);
-  EXPECT_FALSE(Hidden(rim)) << "a reset shows the sharp rim";
+  EXPECT_FALSE(Hidden(rim)) << (reset ? "a reset shows the sharp rim" : "still shown at rest");
 }
+
+INSTANTIATE_TEST_SUITE_P(Then, RemovedBlurredDiscTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Reset" : "Update"; });
 
 TEST(ItemClassTextTest, WrittenIdentifiersAreTheClassAndNamesAreHashed) {
   EXPECT_EQ(GCLib::ItemClassIdOfText("0xB22F6F68"), GCLib::BlurredWheel::kClassId);
