@@ -119,7 +119,7 @@ void CZL_AIManager::PreUpdate() {
     CZL_BaseVehicle* vehicle = m_Vehicles[i];
     CZL_AIComponent* ai = ComponentOf(vehicle);
     CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
-    if (ai != nullptr && CZL_AIComponent::IsAIDriven(physics) && !ai->IsRemote()) physics->m_sInput.Clear();
+    if (ai != nullptr && physics != nullptr && ai->IsAIDriven() && !ai->IsRemote()) physics->m_sInput.Clear();
     if (vehicle == nullptr || !vehicle->IsActive || physics == nullptr) continue;
     const GVector3 position = physics->m_reference.m_position;
     auto* play = KIV::CachedDynamicCast<CZL_PlayComponent>(vehicle->GetPlayComponent());
