@@ -165,6 +165,16 @@ class ParticleModuleTest : public xmltest::XmlFolderTest {
   void Unbind(CZL_BaseVehicle* v) {
     for (int j = 0; j < 2; ++j) v->GetPhysicsComponent()->GetWheel(static_cast<KIV::uint32>(j))->m_terrainFollower = nullptr;
   }
+  // A bike of the module's world rolling at 10 m/s on dirt, its wheels on the ground, drawn at level 0.
+  CZL_BaseVehicle* RollingBikeOnDirt() {
+    manager->SetWorld(world);
+    CZL_BaseVehicle* bike = Bike();
+    manager->AddVehicle(bike);
+    Roll(bike, 10.0f, dirt);
+    Bind(bike);
+    InputOf(bike)->m_iRequestedLod[0] = 0;
+    return bike;
+  }
   KIV::Particle::CParticleSystem* SystemNamed(const char* name) {
     auto& objects = module->GetParticleWorld()->GetObjects();
     for (int i = 0; i < objects.GetSize(); ++i) {
@@ -334,13 +344,8 @@ TEST_F(ParticleModuleTest, ASpellOutOfEveryViewCountsOnlyWhatItsBikeEmittedMeanw
 }
 
 TEST_F(ParticleModuleTest, WheelsThrowTheirMaterialsDirtWhileInContactAndAWetWheelDrivesTheSpray) {
-  manager->SetWorld(world);
-  CZL_BaseVehicle* bike = Bike();
-  manager->AddVehicle(bike);
-  Roll(bike, 10.0f, dirt);
-  Bind(bike);
+  CZL_BaseVehicle* bike = RollingBikeOnDirt();
   InputOf(bike)->m_Wheels[1].m_fSurfaceValue = 1.0f;  // hard enough for the hardness-weighted dirt
-  InputOf(bike)->m_iRequestedLod[0] = 0;
   module->Update(0.0f, 0.1f);
   const ParticleModule::EmitterGroup& frontDirt = WheelGroup(0, "FrontWheel", "SOFT_GROUND");
   const ParticleModule::EmitterGroup& rearDirt = WheelGroup(0, "RearWheel", "SOFT_GROUND");
@@ -406,14 +411,9 @@ TEST_F(ParticleModuleTest, WheelsThrowTheirMaterialsDirtWhileInContactAndAWetWhe
 // A wheel's dirt that stopped while the wheel flew comes back where the wheel lands, not where it
 // took off: the frames without dirt leave the emitters where they were.
 TEST_F(ParticleModuleTest, DirtThatStoppedInTheAirComesBackAtTheLandingContact) {
-  manager->SetWorld(world);
-  CZL_BaseVehicle* bike = Bike();
-  manager->AddVehicle(bike);
-  Roll(bike, 10.0f, dirt);
-  Bind(bike);
+  CZL_BaseVehicle* bike = RollingBikeOnDirt();
   GCLib::VehicleWheelInput& rear = InputOf(bike)->m_Wheels[1];
   rear.m_fSurfaceValue = 1.0f;
-  InputOf(bike)->m_iRequestedLod[0] = 0;
   Physics::Wheel& wheel = *bike->GetPhysicsComponent()->GetWheel(1);
   module->Update(0.0f, 0.1f);
   const KIV::Particle::Emitter& rearDirt = *WheelGroup(0, "RearWheel", "SOFT_GROUND").emitters[0];
@@ -442,13 +442,8 @@ TEST_F(ParticleModuleTest, DirtThatStoppedInTheAirComesBackAtTheLandingContact) 
 // A wheel no emitter names throws nothing and takes no wheel set, frame after frame: the free sets
 // stay for wheel names the scan finds later.
 TEST_F(ParticleModuleTest, AWheelNoEmitterNamesTakesNoSet) {
-  manager->SetWorld(world);
-  CZL_BaseVehicle* bike = Bike();
-  manager->AddVehicle(bike);
-  Roll(bike, 10.0f, dirt);
-  Bind(bike);
+  CZL_BaseVehicle* bike = RollingBikeOnDirt();
   InputOf(bike)->m_Wheels[0].m_uiGraphicItemId = CObjectId("SpareWheel").ToUInt64();
-  InputOf(bike)->m_iRequestedLod[0] = 0;
   for (int i = 0; i < 2; ++i) module->Update(0.0f, 0.1f);
   EXPECT_EQ(module->FindWheelSet(CObjectId("SpareWheel")), -1);
   for (int s = 2; s < ParticleModule::kWheelSets; ++s) EXPECT_TRUE(module->GetWheelSet(s).IsFree()) << s;
