@@ -8,6 +8,7 @@
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
+#include "animation/actor/Attachment.h"
 #include "animation/actor/MorphSetup.h"
 #include "animation/actor/NodeGroup.h"
 #include "animation/actor/WorldSpaceController.h"
@@ -140,6 +141,26 @@ TEST_F(ActorInstanceTest, ThePlacementMatrixFollowsEachChangeOfPositionRotationA
     instance->UpdateTransformations(0.0f, true);
     const Matrix want = Matrix::FromScaleRotTrans(step.scale, step.rotation, step.position);
     EXPECT_TRUE(instance->GetLocalWorldMatrix().IsNear(want, 0.0f)) << step.what;
+  }
+}
+
+// A skin attachment taking all its matrices from its parent makes no local matrices of its own, yet
+// its world matrix still follows its own placement from one update to the next.
+TEST_F(ActorInstanceTest, ASkinAttachmentTakingAllMatricesFollowsItsPlacement) {
+  ActorInstance* parent = Create();
+  ActorInstance* worn = Create();
+  parent->AddSkinAttachment(worn);
+  ASSERT_TRUE(worn->IsSkinAttachment());
+  worn->GetSelfAttachment()->SetTakesAllMatricesFromParent(true);
+  parent->SetLocalPosition(Vector3(0.0f, 5.0f, 0.0f));
+  const Quaternion turn = Quaternion::FromAxisAngle(Vector3(0, 1, 0), 0.4f);
+  for (const Vector3& at : {Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 2.0f)}) {
+    worn->SetLocalPosition(at);
+    worn->SetLocalRotation(turn);
+    parent->UpdateTransformations(0.0f, true);
+    worn->UpdateTransformations(0.0f, true);
+    const Matrix want = Matrix::FromScaleRotTrans(Vector3(1.0f, 1.0f, 1.0f), turn, at) * parent->GetWorldMatrix();
+    EXPECT_TRUE(worn->GetWorldMatrix().IsNear(want, 1e-6f)) << at.x << " " << at.z;
   }
 }
 
