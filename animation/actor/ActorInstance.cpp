@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorManager.h"
@@ -302,19 +303,18 @@ Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool
     return fold ? FoldedTransform(pose, node, traj, extr) : pose.GetTransform(node);
   };
   UpdateLocalWorldMatrix();
-  // Only a node hanging on the instance itself reads the instance's world matrix.
-  MCore::Matrix world;
-  bool worldMade = false;
+  // Only a node hanging on the instance itself reads the instance's world matrix, made then and
+  // never set to the identity first.
+  std::optional<MCore::Matrix> world;
   for (uint32_t i = chain.GetLength() - knownTop; i > 0; --i) {
     const uint32_t node = chain[i - 1];
     outLocal[node] = transformOf(node).ToMatrix();
     const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
     if (i == chain.GetLength() || parent < 0) {
-      if (!worldMade) {
-        world = m_localWorldMatrix * m_parentWorldMatrix;
-        worldMade = true;
+      if (!world) {
+        world.emplace(m_localWorldMatrix * m_parentWorldMatrix);
       }
-      outLocal[node].Multiply(outGlobal[node], world);
+      outLocal[node].Multiply(outGlobal[node], *world);
     } else {
       outLocal[node].Multiply(outGlobal[node], outGlobal[static_cast<uint32_t>(parent)]);
     }

@@ -128,10 +128,11 @@ Matrix Matrix::Inversed() const {
   for (int c = 0; c < 4; ++c) {
     det += (c % 2 == 0 ? 1.0f : -1.0f) * m[0][c] * _mm_cvtss_f32(minors[c]);
   }
-  Matrix r;
   if (det == 0.0f || !std::isfinite(det)) {
-    return r;
+    return Matrix();
   }
+  // Made after the test: every element is stored below, so its identity is never written.
+  Matrix r;
   const __m128 inv = _mm_set1_ps(1.0f / det);
   const __m128 even = _mm_setr_ps(1.0f, -1.0f, 1.0f, -1.0f), odd = _mm_setr_ps(-1.0f, 1.0f, -1.0f, 1.0f);
   for (int i = 0; i < 4; ++i) {
