@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <optional>
 
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
@@ -325,13 +326,14 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
                             : 0;
   ActorInstance* alignOwner = d.alignNode >= 0 && depth >= 0 ? instance->GetParentActorInstance(static_cast<uint32_t>(depth)) : nullptr;
   const bool hasAlign = alignOwner && static_cast<uint32_t>(d.alignNode) < alignOwner->GetActor()->GetNumNodes();
-  Matrix alignWorld;
+  // Set by the align computation only, so no identity is stored for a solve without an align node.
+  std::optional<Matrix> alignWorld;
   auto computeAlign = [&]() {
     if (alignOwner == actorInstance) {
       actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.alignChain, true);
-      alignWorld = globals[static_cast<uint32_t>(d.alignNode)];
+      alignWorld.emplace(globals[static_cast<uint32_t>(d.alignNode)]);
     } else {
-      alignWorld = alignOwner->GetGlobalMatrix(static_cast<uint32_t>(d.alignNode));
+      alignWorld.emplace(alignOwner->GetGlobalMatrix(static_cast<uint32_t>(d.alignNode)));
     }
   };
   // The align and bend-direction chains run from a root like the effector chain, so a node they share
@@ -339,7 +341,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   // are left as they were and need no second pass.
   if (hasAlign) {
     computeAlign();
-    goal += alignWorld.GetTranslation();
+    goal += alignWorld->GetTranslation();
   }
 
   const Vector3 a = globals[start].GetTranslation();
@@ -384,7 +386,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
       return;
     }
     const Vector3 keep = e.GetTranslation();
-    Matrix rotation = alignWorld;
+    Matrix rotation = *alignWorld;
     rotation.SetTranslation(Vector3(0.0f, 0.0f, 0.0f));
     e = hasGoalRotation ? Matrix::FromQuatTrans(goalRotation, Vector3(0.0f, 0.0f, 0.0f)) * rotation : rotation;
     e.SetTranslation(keep);
