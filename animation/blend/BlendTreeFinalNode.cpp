@@ -54,9 +54,16 @@ void BlendTreeFinalNode::Output(BlendSetupInstance* instance) {
   }
   if (BlendSetupNode* source = Source()) {
     source->Output(instance);
-    source->CopyOutputPose(m_outputPose);
   } else {
     OutputBindPose(instance, m_outputPose);
+  }
+}
+
+void BlendTreeFinalNode::CopyOutputPose(Pose& pose) {
+  if (BlendSetupNode* source = Source()) {
+    source->CopyOutputPose(pose);
+  } else {
+    pose = m_outputPose;
   }
 }
 

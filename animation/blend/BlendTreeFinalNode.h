@@ -24,12 +24,14 @@ class BlendTreeFinalNode : public BlendSetupNode {
   void Update(BlendSetupInstance* instance, float timeDelta) override;
   void UpdateMotionExtractionDelta(BlendSetupInstance* instance) override;
   void Output(BlendSetupInstance* instance) override;
-  void CopyOutputPose(Pose& pose) override { pose = m_outputPose; }
+  // Its tree, the one reader of its pose, copies it right after its output: a connected source's
+  // pose is handed on from the source itself, without a copy of its own in between.
+  void CopyOutputPose(Pose& pose) override;
 
  private:
   BlendSetupNode* Source() const;
 
-  Pose m_outputPose;
+  Pose m_outputPose;  // the bind pose, without a source
 };
 
 }  // namespace AnimKit

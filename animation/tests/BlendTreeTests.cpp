@@ -120,6 +120,23 @@ TEST(BlendTree, WithoutAFedFinalNodeItShowsTheBindPoseAndNoEvents) {
   EXPECT_EQ(s.b->updateRuns, 0);
 }
 
+// The final node hands on the pose of the source connected now, for every frame: fed by another
+// clip, the tree shows that clip (and so does the node's own copy); left without a source, the bind pose.
+TEST(BlendTree, TheTreeShowsThePoseOfTheFinalNodesCurrentSource) {
+  TreeScope s;
+  s.final->AddConnection(s.a, 0, 0);
+  EXPECT_FLOAT_EQ(s.Frame(), 5.0f);
+  ASSERT_TRUE(s.final->RemoveConnection(s.a, 0, 0));
+  s.final->AddConnection(s.b, 0, 0);
+  EXPECT_FLOAT_EQ(s.Frame(), 7.0f);
+  EXPECT_FLOAT_EQ(s.Frame(), 7.0f);
+  Pose shown;
+  s.final->CopyOutputPose(shown);
+  EXPECT_FLOAT_EQ(shown.GetTransform(0).position.x, 7.0f);
+  ASSERT_TRUE(s.final->RemoveConnection(s.b, 0, 0));
+  EXPECT_FLOAT_EQ(s.Frame(), s.BindX());
+}
+
 TEST(BlendTree, AVirtualFinalNodeWinsOverTheConnectedOne) {
   TreeScope s;
   s.final->AddConnection(s.a, 0, 0);
