@@ -60,7 +60,8 @@ void BlendTreeFinalNode::Output(BlendSetupInstance* instance) {
 }
 
 void BlendTreeFinalNode::CopyOutputPose(Pose& pose) {
-  if (BlendSetupNode* source = Source()) {
+  BlendSetupNode* source = Source();
+  if (source && source->HasOutputPose()) {
     source->CopyOutputPose(pose);
   } else {
     pose = m_outputPose;

@@ -24,8 +24,9 @@ class BlendTreeFinalNode : public BlendSetupNode {
   void Update(BlendSetupInstance* instance, float timeDelta) override;
   void UpdateMotionExtractionDelta(BlendSetupInstance* instance) override;
   void Output(BlendSetupInstance* instance) override;
-  // Its tree, the one reader of its pose, copies it right after its output: a connected source's
-  // pose is handed on from the source itself, without a copy of its own in between.
+  // Its tree, the one reader of its pose, copies it right after its output: a connected source with
+  // an output pose hands its pose on itself, without a copy of the node's own in between; any other
+  // source writes no pose, so the node's own pose is given, as it stands.
   void CopyOutputPose(Pose& pose) override;
 
  private:

@@ -137,6 +137,32 @@ TEST(BlendTree, TheTreeShowsThePoseOfTheFinalNodesCurrentSource) {
   EXPECT_FLOAT_EQ(s.Frame(), s.BindX());
 }
 
+// A source without an output pose writes none, so the tree shows the final node's own pose (still
+// empty: the node was never output without a source), not the one it showed the frame before,
+// whether that was the bind pose of an unconnected node or the pose of a clip connected before.
+TEST(BlendTree, AFinalNodeFedWithoutAPoseShowsItsOwnPoseNotAStaleOne) {
+  TreeScope s;
+  auto* plain = new TestNode(s.setup, nullptr);
+  s.tree->AddChildNode(plain);
+  ASSERT_FALSE(plain->HasOutputPose());
+  auto shownTransforms = [&]() {
+    s.instance->Update(0.25f);
+    s.instance->Evaluate();
+    return s.instance->GetOutputPose().GetNumTransforms();
+  };
+  EXPECT_FLOAT_EQ(s.Frame(), s.BindX());
+  s.final->AddConnection(plain, 0, 0);
+  EXPECT_EQ(shownTransforms(), 0u);
+  EXPECT_EQ(plain->outputRuns, 1);  // still output, for what it computes
+
+  ASSERT_TRUE(s.final->RemoveConnection(plain, 0, 0));
+  s.final->AddConnection(s.a, 0, 0);
+  EXPECT_FLOAT_EQ(s.Frame(), 5.0f);
+  ASSERT_TRUE(s.final->RemoveConnection(s.a, 0, 0));
+  s.final->AddConnection(plain, 0, 0);
+  EXPECT_EQ(shownTransforms(), 0u);
+}
+
 TEST(BlendTree, AVirtualFinalNodeWinsOverTheConnectedOne) {
   TreeScope s;
   s.final->AddConnection(s.a, 0, 0);
