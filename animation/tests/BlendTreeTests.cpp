@@ -121,7 +121,9 @@ TEST(BlendTree, WithoutAFedFinalNodeItShowsTheBindPoseAndNoEvents) {
 }
 
 // The final node hands on the pose of the source connected now, for every frame: fed by another
-// clip, the tree shows that clip (and so does the node's own copy); left without a source, the bind pose.
+// clip, the tree shows that clip, and a copy taken from the node is that clip's. Left without a
+// source the tree is off and shows the bind pose without asking the node; a direct caller that
+// outputs the node then gets the node's own bind pose.
 TEST(BlendTree, TheTreeShowsThePoseOfTheFinalNodesCurrentSource) {
   TreeScope s;
   s.final->AddConnection(s.a, 0, 0);
@@ -135,6 +137,11 @@ TEST(BlendTree, TheTreeShowsThePoseOfTheFinalNodesCurrentSource) {
   EXPECT_FLOAT_EQ(shown.GetTransform(0).position.x, 7.0f);
   ASSERT_TRUE(s.final->RemoveConnection(s.b, 0, 0));
   EXPECT_FLOAT_EQ(s.Frame(), s.BindX());
+  s.final->Output(s.instance);
+  Pose own;
+  s.final->CopyOutputPose(own);
+  ASSERT_EQ(own.GetNumTransforms(), s.rider->GetNumNodes());
+  EXPECT_FLOAT_EQ(own.GetTransform(0).position.x, s.BindX());
 }
 
 // A source without an output pose writes none, so the tree shows the final node's own pose (still
