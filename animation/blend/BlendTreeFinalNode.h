@@ -32,7 +32,9 @@ class BlendTreeFinalNode : public BlendSetupNode {
  private:
   BlendSetupNode* Source() const;
 
-  Pose m_outputPose;  // the bind pose, without a source
+  // The bind pose once the node is output without a source, which only a direct caller does: its tree
+  // outputs it only while it has a connection. Empty until then.
+  Pose m_outputPose;
 };
 
 }  // namespace AnimKit
