@@ -104,7 +104,7 @@ class ActorInstance {
   const MCore::Vector3& GetLocalPosition() const { return m_position; }
   const MCore::Quaternion& GetLocalRotation() const { return m_rotation; }
   const MCore::Vector3& GetLocalScale() const { return m_scale; }
-  // As UpdateLocalWorldMatrix last built it: every update of the transformations builds it first.
+  // As last built by UpdateLocalWorldMatrix; readers needing the current placement call it first.
   const MCore::Matrix& GetLocalWorldMatrix() const { return m_localWorldMatrix; }
   const MCore::Matrix& GetWorldMatrix() const { return m_worldMatrix; }
   const MCore::Matrix& GetParentWorldMatrix() const { return m_parentWorldMatrix; }
