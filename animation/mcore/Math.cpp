@@ -131,7 +131,8 @@ Matrix Matrix::Inversed() const {
   if (det == 0.0f || !std::isfinite(det)) {
     return Matrix();
   }
-  // Made after the test: every element is stored below, so its identity is never written.
+  // Made after the test: every element of r is stored below, so the optimiser drops the stores of
+  // the identity its constructor writes (it could not while r was also the singular matrix's result).
   Matrix r;
   const __m128 inv = _mm_set1_ps(1.0f / det);
   const __m128 even = _mm_setr_ps(1.0f, -1.0f, 1.0f, -1.0f), odd = _mm_setr_ps(-1.0f, 1.0f, -1.0f, 1.0f);
