@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorManager.h"
@@ -303,18 +302,15 @@ Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool
     return fold ? FoldedTransform(pose, node, traj, extr) : pose.GetTransform(node);
   };
   UpdateLocalWorldMatrix();
-  // Only a node hanging on the instance itself reads the instance's world matrix, made then and
-  // never set to the identity first.
-  std::optional<MCore::Matrix> world;
+  // Only a node hanging on the instance itself reads the instance's world matrix, so it is made
+  // there, as a temporary the product fills; the optimiser drops that temporary's identity stores.
+  // A chain has one such node, at its top, so the product is made once.
   for (uint32_t i = chain.GetLength() - knownTop; i > 0; --i) {
     const uint32_t node = chain[i - 1];
     outLocal[node] = transformOf(node).ToMatrix();
     const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
     if (i == chain.GetLength() || parent < 0) {
-      if (!world) {
-        world.emplace(m_localWorldMatrix * m_parentWorldMatrix);
-      }
-      outLocal[node].Multiply(outGlobal[node], *world);
+      outLocal[node].Multiply(outGlobal[node], m_localWorldMatrix * m_parentWorldMatrix);
     } else {
       outLocal[node].Multiply(outGlobal[node], outGlobal[static_cast<uint32_t>(parent)]);
     }

@@ -2,7 +2,6 @@
 
 #include <cassert>
 #include <cmath>
-#include <optional>
 
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
@@ -326,22 +325,21 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
                             : 0;
   ActorInstance* alignOwner = d.alignNode >= 0 && depth >= 0 ? instance->GetParentActorInstance(static_cast<uint32_t>(depth)) : nullptr;
   const bool hasAlign = alignOwner && static_cast<uint32_t>(d.alignNode) < alignOwner->GetActor()->GetNumNodes();
-  // Set by the align computation only, so no identity is stored for a solve without an align node.
-  std::optional<Matrix> alignWorld;
-  auto computeAlign = [&]() {
+  auto computeAlign = [&]() -> Matrix {
     if (alignOwner == actorInstance) {
       actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.alignChain, true);
-      alignWorld.emplace(globals[static_cast<uint32_t>(d.alignNode)]);
-    } else {
-      alignWorld.emplace(alignOwner->GetGlobalMatrix(static_cast<uint32_t>(d.alignNode)));
+      return globals[static_cast<uint32_t>(d.alignNode)];
     }
+    return alignOwner->GetGlobalMatrix(static_cast<uint32_t>(d.alignNode));
   };
   // The align and bend-direction chains run from a root like the effector chain, so a node they share
   // with it is computed again from the same pose and the same ancestors: the effector chain's matrices
   // are left as they were and need no second pass.
+  // Made from the align computation's result directly, so no identity is stored first; the identity
+  // of a solve without an align node is never read.
+  Matrix alignWorld = hasAlign ? computeAlign() : Matrix();
   if (hasAlign) {
-    computeAlign();
-    goal += alignWorld->GetTranslation();
+    goal += alignWorld.GetTranslation();
   }
 
   const Vector3 a = globals[start].GetTranslation();
@@ -386,7 +384,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
       return;
     }
     const Vector3 keep = e.GetTranslation();
-    Matrix rotation = *alignWorld;
+    Matrix rotation = alignWorld;
     rotation.SetTranslation(Vector3(0.0f, 0.0f, 0.0f));
     e = hasGoalRotation ? Matrix::FromQuatTrans(goalRotation, Vector3(0.0f, 0.0f, 0.0f)) * rotation : rotation;
     e.SetTranslation(keep);
@@ -432,7 +430,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   WriteLocal(m_outputPose, middle, globals[middle], globals[start], locals);
   if (rotationEnabled) {
     if (hasAlign && alignOwner == actorInstance) {
-      computeAlign();
+      alignWorld = computeAlign();
     }
     applyGoalOrientation(globals[end]);
     WriteLocal(m_outputPose, end, globals[end], globals[middle], locals);
