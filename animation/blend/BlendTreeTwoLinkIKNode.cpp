@@ -325,21 +325,26 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
                             : 0;
   ActorInstance* alignOwner = d.alignNode >= 0 && depth >= 0 ? instance->GetParentActorInstance(static_cast<uint32_t>(depth)) : nullptr;
   const bool hasAlign = alignOwner && static_cast<uint32_t>(d.alignNode) < alignOwner->GetActor()->GetNumNodes();
-  auto computeAlign = [&]() -> Matrix {
+  // The align node's world matrix, read where it is kept, so no copy (and no identity for a solve
+  // without an align node) is stored: its owner's global matrix, which this solve leaves alone, or
+  // this instance's, made in the globals from the output pose. The bend-direction chain makes a node
+  // it shares with the same bits; the solve changes them only after the first goal orientation, and
+  // the align chain is made again from the new pose before the second.
+  const Matrix* alignWorld = nullptr;
+  auto computeAlign = [&]() {
     if (alignOwner == actorInstance) {
       actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.alignChain, true);
-      return globals[static_cast<uint32_t>(d.alignNode)];
+      alignWorld = &globals[static_cast<uint32_t>(d.alignNode)];
+    } else {
+      alignWorld = &alignOwner->GetGlobalMatrix(static_cast<uint32_t>(d.alignNode));
     }
-    return alignOwner->GetGlobalMatrix(static_cast<uint32_t>(d.alignNode));
   };
   // The align and bend-direction chains run from a root like the effector chain, so a node they share
   // with it is computed again from the same pose and the same ancestors: the effector chain's matrices
   // are left as they were and need no second pass.
-  // Made from the align computation's result directly, so no identity is stored first; the identity
-  // of a solve without an align node is never read.
-  Matrix alignWorld = hasAlign ? computeAlign() : Matrix();
   if (hasAlign) {
-    goal += alignWorld.GetTranslation();
+    computeAlign();
+    goal += alignWorld->GetTranslation();
   }
 
   const Vector3 a = globals[start].GetTranslation();
@@ -384,7 +389,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
       return;
     }
     const Vector3 keep = e.GetTranslation();
-    Matrix rotation = alignWorld;
+    Matrix rotation = *alignWorld;
     rotation.SetTranslation(Vector3(0.0f, 0.0f, 0.0f));
     e = hasGoalRotation ? Matrix::FromQuatTrans(goalRotation, Vector3(0.0f, 0.0f, 0.0f)) * rotation : rotation;
     e.SetTranslation(keep);
@@ -430,7 +435,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   WriteLocal(m_outputPose, middle, globals[middle], globals[start], locals);
   if (rotationEnabled) {
     if (hasAlign && alignOwner == actorInstance) {
-      alignWorld = computeAlign();
+      computeAlign();
     }
     applyGoalOrientation(globals[end]);
     WriteLocal(m_outputPose, end, globals[end], globals[middle], locals);
