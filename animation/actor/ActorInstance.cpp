@@ -466,10 +466,9 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
     if (!allFromParent) {
       ApplyMorphTargets();
       UpdateLocalMatrices();
-    } else {
-      // No local matrices of its own, but its placement still moves it.
-      UpdateLocalWorldMatrix();
     }
+    // Built already by the local matrices, if any; without them its placement still moves it.
+    UpdateLocalWorldMatrix();
     m_worldMatrix = m_localWorldMatrix * m_parentWorldMatrix;
     m_selfAttachment->ApplySkinMatrices();
     if (!allFromParent) {
