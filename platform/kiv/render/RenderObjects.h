@@ -189,8 +189,17 @@ class KIV_API CObject3d : public NamedObject {
   // kept one is left alone.
   const float* ProductInto(float scratch[16]) const;
   // World() on the program's own thread: the kept product, computed again first when it no longer holds.
+  // No stamp given out since the product was last known to hold means no object changed at all: the
+  // culling and every pass of a frame ask again with nothing moved in between, and the walk up the
+  // parents is made once. A walk that finds the product still holds moves its stamp to the counter
+  // read before the walk, so a change from then on is still seen.
   const float* KeptWorld() const {
-    if (m_worldStamp != 0 && UnchangedSince(m_worldStamp)) return m_world;
+    const uint64 now = CurrentStamp();
+    if (m_worldStamp == now) return m_world;
+    if (m_worldStamp != 0 && UnchangedSince(m_worldStamp)) {
+      m_worldStamp = now;
+      return m_world;
+    }
     return RecomputeKept();
   }
   const float* RecomputeKept() const;

@@ -359,6 +359,7 @@ TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
   CObject3d* arm = NewObject<CObject3d>("Arm");
   CObject3d* hand = NewObject<CObject3d>("Hand");
   CObject3d* other = NewObject<CObject3d>("Other");
+  CObject3d* stranger = NewObject<CObject3d>("Stranger");
   root->AddChild(arm);
   arm->AddChild(hand);
   root->SetLocalMatrix(placed(2.0f, 1.0f, 0.0f).data());
@@ -367,7 +368,11 @@ TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
   other->SetLocalMatrix(placed(3.0f, -4.0f, 1.0f).data());
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
       {"as built", [] {}},
+      // An object out of the chain moving still lets the hand keep its product, which must then
+      // follow the next change on the way up all the same.
+      {"a stranger moves", [&] { stranger->SetLocalMatrix(placed(2.0f, 5.0f, 5.0f).data()); }},
       {"the root moves", [&] { root->SetLocalMatrix(placed(1.5f, 7.0f, 2.0f).data()); }},
+      {"the stranger moves again", [&] { stranger->SetLocalMatrix(placed(1.0f, 5.0f, 6.0f).data()); }},
       {"the hand moves", [&] { hand->SetLocalMatrix(placed(1.0f, 0.0f, -1.0f).data()); }},
       {"the arm leaves the root", [&] { arm->Detach(); }},
       {"the arm goes under another", [&] { other->AddChild(arm); }},
@@ -392,6 +397,7 @@ TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
   arm->Release();
   hand->Release();
   other->Release();
+  stranger->Release();
 }
 
 // A scheduler's task reads objects while the program's thread draws them: on a started thread the
