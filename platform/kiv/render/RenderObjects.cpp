@@ -242,6 +242,7 @@ void CObject3d::AreVisible(const CObject3d* const* objects, size_t count, const 
   // The objects lie all over the heap and each test reads the object's sphere, its stamps and its kept
   // world matrix: ask for those of the object a few places ahead while this one is tested.
   constexpr size_t kAhead = 4;
+  const uint64 now = CurrentStamp();
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
       const CObject3d* ahead = objects[i + kAhead];
@@ -250,7 +251,7 @@ void CObject3d::AreVisible(const CObject3d* const* objects, size_t count, const 
       __builtin_prefetch(&ahead->m_world[15]);
     }
     const CObject3d* object = objects[i];
-    visible[i] = SphereInFrustum(object->m_sphere, object->KeptWorld(), frustum) ? 1 : 0;
+    visible[i] = SphereInFrustum(object->m_sphere, object->KeptWorld(now), frustum) ? 1 : 0;
   }
 }
 

@@ -193,8 +193,9 @@ class KIV_API CObject3d : public NamedObject {
   // culling and every pass of a frame ask again with nothing moved in between, and the walk up the
   // parents is made once. A walk that finds the product still holds moves its stamp to the counter
   // read before the walk, so a change from then on is still seen.
-  const float* KeptWorld() const {
-    const uint64 now = CurrentStamp();
+  const float* KeptWorld() const { return KeptWorld(CurrentStamp()); }
+  // The same with the counter read by the caller, once for a walk over many objects that changes none.
+  const float* KeptWorld(uint64 now) const {
     if (m_worldStamp == now) return m_world;
     if (m_worldStamp != 0 && UnchangedSince(m_worldStamp)) {
       m_worldStamp = now;
