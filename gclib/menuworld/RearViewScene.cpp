@@ -260,8 +260,14 @@ void CRearViewScene::UpdateMirrorVisibility() {
     }
     if (slot >= 0 && static_cast<size_t>(slot) < m_mask.size()) m_mask[static_cast<size_t>(slot)] = 1;
   }
-  // The static pass draws what the mask holds.
-  if (entry != nullptr && !entry->visibility.empty()) entry->visibility[0] = m_mask;
+  // The static pass draws what the mask holds. The scene's object groups point into its bytes:
+  // bytes of another count mean the pass's objects changed, and the groups go (made again at the
+  // next culling) before the bytes are made anew; a copy of the same count stays where it lies.
+  if (entry != nullptr && !entry->visibility.empty()) {
+    std::vector<KIV::uint8>& bytes = entry->visibility[0];
+    if (bytes.size() != m_mask.size()) ReleaseObjectLists();
+    bytes = m_mask;
+  }
   if (m_filtered.size() != m_shownStatic) {
     m_shownStatic = m_filtered.size();
     std::string names;

@@ -12,10 +12,12 @@
 #include "gclib/menuworld/RearViewScene.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Camera.h"
+#include "kiv/render/Frustum.h"
 #include "kiv/render/PVSVisibility.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
 #include "renderlib/Base3dWorld.h"
+#include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -160,6 +162,52 @@ TEST_F(RearViewTest, OnlySeenMirrorCastersShowAndWithoutVisibilityDataNothingSta
   EXPECT_EQ(scene->GetStaticFirst(), -1);
   EXPECT_EQ(scene->GetStaticMask(), (std::vector<KIV::uint8>{0, 0, 0}));
   EXPECT_TRUE(scene->GetFilteredObjects().empty());
+}
+
+// The scene's object groups point at the static pass's bytes: the mask is written over them, and a mask
+// of another count (the pass took an object the scene was not told of) makes the groups anew, so the
+// next culling writes bytes that are still the pass's.
+TEST_F(RearViewTest, TheMaskLeavesTheStaticPassesBytesWhereTheCullingWritesThem) {
+  Configure(true);
+  KIV::CObject3d* behind = Static("BehindCaster", -10.0f, true);
+  KIV::CObject3d* ahead = Static("AheadCaster", 10.0f, true);
+  world.SetSourceWorld(track.get());
+  world.SetHasPVSWorld(true);
+  RenderLib::DefaultRenderSection pass;  // outlives the scene, which keeps its entry
+  pass.SetName(CRearViewScene::kStaticSectionName);
+  ASSERT_TRUE(pass.AddObject(behind));
+  ASSERT_TRUE(pass.AddObject(ahead));
+  Ref<CRearViewScene> scene(KIV::NewObject<CRearViewScene>());
+  ASSERT_TRUE(scene->Initialize(engine.GetRenderDevice(), nullptr, &targets, &world, nullptr));
+  scene->SetMask(3);
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(0, 0));
+  scene->ApplyCameras({camera.get()});
+  std::vector<RenderLib::SceneSectionEntry> entries(1);
+  entries[0].section = &pass;
+  entries[0].visibilityCheck = RenderLib::kEachObject;
+  scene->AddEntries(entries);
+
+  const auto culled = [&](std::initializer_list<const KIV::CObject3d*> objects) {
+    scene->CullObjects(0);
+    const KIV::CFrustum& frustum = scene->GetViewport(0)->render->GetWorldFrustum();
+    std::vector<KIV::uint8> answers;
+    for (const KIV::CObject3d* object : objects) answers.push_back(object->IsVisible(frustum) ? 1 : 0);
+    return answers;
+  };
+  for (int f = 0; f < 3; ++f) Frame(*scene);
+  EXPECT_EQ(scene->GetStaticMask(), (std::vector<KIV::uint8>{1, 0}));
+  std::vector<KIV::uint8> want = culled({behind, ahead});
+  EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], want);
+  ASSERT_EQ(scene->GetGroupCount(0), 2);
+
+  KIV::CObject3d* late = Static("LateCaster", -12.0f, true);
+  ASSERT_TRUE(pass.AddObject(late));
+  Frame(*scene);
+  EXPECT_EQ(scene->GetStaticMask().size(), 3u);
+  want = culled({behind, ahead, late});
+  EXPECT_EQ(scene->GetGroupCount(0), 3);
+  EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], want);
+  pass.RemoveAll();
 }
 
 TEST_F(RearViewTest, ATrackWithoutStaticObjectsKeepsSeekingAndShowsNothing) {
