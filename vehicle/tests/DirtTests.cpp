@@ -489,9 +489,10 @@ TEST_F(DirtComponentTest, APartInAnySlotIsWrittenReadAndCleanedInSlotOrderUntilI
 // The state is the parts' blocks in slot order whatever the room: at every capacity of the buffer,
 // from a position off a byte, the bytes (the whole buffer's), position, length and failure are those
 // of each part writing its own block in turn. With seventeen types the four parts' levels
-// are more than the component gathers into one block.
+// are more than the component gathers into one block; with one type a part in every slot fills
+// the gathered block to its last word.
 TEST_F(DirtComponentTest, TheStateIsWhatThePartsWriteInTurnAtAnyRoom) {
-  for (const int types : {2, 17}) {
+  for (const int types : {2, 17, 1}) {
     std::string xml = "<DirtProperties>";
     for (int t = 0; t < types; ++t) xml += Type("T" + std::to_string(t));
     DirtPropertiesStore store;
@@ -500,8 +501,16 @@ TEST_F(DirtComponentTest, TheStateIsWhatThePartsWriteInTurnAtAnyRoom) {
     physics.LoadTuning(false);
     DirtComponent dirt(&physics);
     dirt.CreateParts(store);
-    const int slots[] = {0, 1, 4, 5};
-    for (int i = 0; i < 4; ++i) {
+    std::vector<int> slots = {0, 1, 4, 5};
+    if (types == 1) {
+      slots.clear();
+      for (int slot = 0; slot < DirtComponent::kSlotCount; ++slot) {
+        if (dirt.GetPart(slot) == nullptr) dirt.SetPart(slot, MemNew<TimeAndSpeedDirtyPart>(&store, nullptr));
+        slots.push_back(slot);
+      }
+    }
+    const int parts = static_cast<int>(slots.size());
+    for (int i = 0; i < parts; ++i) {
       for (int t = 0; t < types; ++t) dirt.GetPart(slots[i])->SetLevel(t, 0.01f * float(1 + i * types + t));
     }
     struct Written {
@@ -528,7 +537,7 @@ TEST_F(DirtComponentTest, TheStateIsWhatThePartsWriteInTurnAtAnyRoom) {
     const auto inTurn = [&dirt, &slots](NET::BitStream& stream) {
       for (int slot : slots) dirt.GetPart(slot)->WriteState(stream);
     };
-    const KIV::uint32 whole = 1 + 4u * KIV::uint32(types) * 4u;
+    const KIV::uint32 whole = 1 + KIV::uint32(parts) * KIV::uint32(types) * 4u;
     for (KIV::uint32 capacity = 0; capacity <= whole + 1; ++capacity) {
       const Written got = onBuffer(capacity, component);
       EXPECT_TRUE(got == onBuffer(capacity, inTurn)) << types << " types, " << capacity << " bytes";
