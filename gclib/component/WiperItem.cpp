@@ -105,17 +105,19 @@ bool ClosestTexCoordOnMesh(const KIV::CMesh* mesh, const KIV::GVector3& p, KIV::
 
 WiperItem::WiperItem() = default;
 
+WiperItem::~WiperItem() { m_Pivot.HoldInstead(nullptr); }
+
 bool WiperItem::Setup() {
   m_Params.m_bActive = true;
   m_bGlassMapped = false;
-  m_pPivot = FindObject3dById(kPivot);
-  if (m_pPivot == nullptr) return false;
-  const KIV::GVector3 range = GetObjectParam(m_pPivot, kParam);
+  m_Pivot.HoldInstead(FindObject3dById(kPivot));
+  KIV::CObject3d* pivot = m_Pivot.object;
+  if (pivot == nullptr) return false;
+  const KIV::GVector3 range = GetObjectParam(pivot, kParam);
   m_Params.m_fMaxAngle = range.x * kDegreesToRadians;
   m_Params.m_fSpeed = range.y;
   m_Params.m_fPauseTime = range.z;
-  std::memcpy(m_RestMatrix.m, m_pPivot->GetLocalMatrix(), sizeof m_RestMatrix.m);
-  m_pController = GetOrCreateBufferController(m_pPivot);
+  std::memcpy(m_RestMatrix.m, pivot->GetLocalMatrix(), sizeof m_RestMatrix.m);
   KIV::CObject3d* start = FindObject3dById(kStart);
   KIV::CObject3d* end = FindObject3dById(kEnd);
   KIV::CObject3d* glass = FindObject3dById(kGlass);
@@ -125,7 +127,7 @@ bool WiperItem::Setup() {
 
 bool WiperItem::MapOnGlass(KIV::CObject3d* start, KIV::CObject3d* end, KIV::CObject3d* glass) {
   KIV::GMatrix world[4];
-  KIV::CObject3d* objects[4] = {m_pPivot, start, end, glass};
+  KIV::CObject3d* objects[4] = {m_Pivot.object, start, end, glass};
   for (int i = 0; i < 4; ++i) ComputeWorldMatrix(world[i], objects[i]);
   KIV::GVector2 uv[3];
   for (int i = 0; i < 3; ++i) {
@@ -162,7 +164,8 @@ void WiperItem::SetSweep(float maxAngle, float speed, float pauseTime, bool acti
 }
 
 void WiperItem::Advance(float deltaTime) {
-  if (!m_Params.m_bActive || m_pPivot == nullptr) return;
+  if (m_Pivot.object != nullptr && FindEntryOf(m_Pivot.object) < 0) m_Pivot.HoldInstead(nullptr);
+  if (!m_Params.m_bActive || m_Pivot.object == nullptr) return;
   // A speed of 0 or less would make the sweep endless (or run backwards): such a wiper stays at rest.
   if (!(m_Params.m_fSpeed > 0.0f) || !std::isfinite(m_Params.m_fSpeed) || !std::isfinite(deltaTime)) return;
   const float sweep = 2.0f * std::fabs(m_Params.m_fMaxAngle) / m_Params.m_fSpeed;
@@ -179,8 +182,7 @@ void WiperItem::Advance(float deltaTime) {
   turn.SetRotationY(m_Params.m_fMaxAngle < 0.0f ? -m_fAngle : m_fAngle);
   KIV::GMatrix placed;
   turn.Multiply(placed, m_RestMatrix);
-  if (m_pController == nullptr) m_pController = GetOrCreateBufferController(m_pPivot);
-  StoreMatrix(m_pController, placed);
+  StoreMatrix(m_Pivot.Controller(), placed);
 }
 
 }  // namespace GCLib

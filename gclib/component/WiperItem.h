@@ -38,6 +38,7 @@ class WiperItem : public GraphicItem {
   static constexpr KIV::uint32 kClassId = 0x5B1A38A2u;
 
   WiperItem();
+  ~WiperItem() override;
   // False without a pivot object.
   bool Setup() override;
   KIV::uint32 GetClassId() const override { return kClassId; }
@@ -45,11 +46,12 @@ class WiperItem : public GraphicItem {
 
   const WiperParams& GetParams() const { return m_Params; }
   bool IsMappedOnGlass() const { return m_bGlassMapped; }
-  KIV::CObject3d* GetPivot() const { return m_pPivot; }
+  KIV::CObject3d* GetPivot() const { return m_Pivot.object; }
   const KIV::GMatrix& GetRestMatrix() const { return m_RestMatrix; }
   // One step of the sweep: the angle rises to |max angle| in half the sweep, falls back to 0, rests
   // for the pause, and the pivot turns by it about Y (signed like the max angle) from its rest. An
-  // inactive item, one without its pivot, and one whose speed is not above 0 do not sweep.
+  // inactive item, one without its pivot, and one whose speed is not above 0 do not sweep; a pivot
+  // that has left the item is let go first.
   void Advance(float deltaTime);
   // The sweep's parameters (tests and the wiper module's entries).
   void SetSweep(float maxAngle, float speed, float pauseTime, bool active);
@@ -60,8 +62,8 @@ class WiperItem : public GraphicItem {
   bool MapOnGlass(KIV::CObject3d* start, KIV::CObject3d* end, KIV::CObject3d* glass);
 
   WiperParams m_Params;
-  KIV::CObject3d* m_pPivot = nullptr;
-  BufferController* m_pController = nullptr;
+  // Counted: the component frees a removed object while the item may still be asked to sweep it.
+  ControlledObject m_Pivot;
   KIV::GMatrix m_RestMatrix = KIV::GMatrix::IDENTITY;
   bool m_bGlassMapped = false;
 };

@@ -234,6 +234,30 @@ TEST_F(VehicleItemTest, AWiperTakesItsSweepFromThePivotAndMapsItOnTheGlassWhenIt
   EXPECT_EQ(Item("NoPivot", GCLib::WiperItem::kClassId, {{"Start", "WIPER_START", nullptr, 0}}), nullptr);
 }
 
+// The component frees a removed pivot once nothing else holds it: the wiper lets it go at its next
+// sweep instead of storing through it, and keeps sweeping while only another of its objects left.
+TEST_F(VehicleItemTest, AWiperLetsGoOfARemovedPivotAndSweepsWhileOnlyAnotherObjectLeft) {
+  KIV::CObject3d* pivot = Object("Pivot");
+  Object("Start");
+  const ObjParam range[] = {{Id("Param"), {90.0f, 2.0f, 0.5f}}};
+  auto* wiper = static_cast<GCLib::WiperItem*>(
+      Item("Wiper", GCLib::WiperItem::kClassId, {{"Pivot", "WIPER_PIVOT", range, 1}, {"Start", "WIPER_START", nullptr, 0}}));
+  ASSERT_NE(wiper, nullptr);
+  ASSERT_TRUE(component->RemoveObject3d(Id("Start")));
+  wiper->Advance(0.25f);  // angle 2 * 0.25
+  Sync();
+  EXPECT_EQ(wiper->GetPivot(), pivot);
+  EXPECT_NEAR(Local(pivot).m[0][0], std::cos(0.5f), 1e-5f) << "the pivot still turns";
+
+  owned.erase(owned.begin());  // the fixture's count of the pivot goes now
+  pivot->Release();
+  ASSERT_TRUE(component->RemoveObject3d(Id("Pivot")));
+  wiper->Advance(0.25f);
+  EXPECT_EQ(wiper->GetPivot(), nullptr);
+  EXPECT_EQ(manager->GetPendingMatrixCount(), 0) << "nothing stored for the removed pivot";
+  Sync();
+}
+
 TEST(WiperGlassTest, MeshesWithoutBothStreamsOrIndicesGiveNoCoordinate) {
   KIV::GVector2 uv;
   float d = 0;
