@@ -706,6 +706,41 @@ TEST_F(CameraCollisionTest, OnlyTheViewWhoseCameraComesInsideTheRadiusIsMarked) 
   EXPECT_FLOAT_EQ(rootless->GetThreshold(), 0.0f);
 }
 
+// The component frees a removed root once nothing else holds it. The items' root is let go at the
+// next update and nothing is marked; a root given from another component (the rider watches its
+// bike's) is kept through a change of the items and still read after its own component let it go.
+TEST_F(CameraCollisionTest, ARemovedRootOfTheItemsIsLetGoAndAGivenRootIsKept) {
+  auto* bike = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "Bike"));
+  auto* rider = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "Rider"));
+  KIV::CObject3d* root = Object("BikeRoot");
+  root->SetLocalBoundingSphere(0, 0, 0, 1.0f);
+  KIV::CObject3d* body = Object("BikeBody");
+  KIV::CObject3d* seat = Object("Seat");
+  Object("Helmet");
+  Item(bike, "ROOT", {{"BikeRoot", "ROOT", nullptr, 0}, {"BikeBody", "", nullptr, 0}});
+  Item(rider, "Rider", {{"Seat", "", nullptr, 0}, {"Helmet", "", nullptr, 0}});
+  ASSERT_TRUE(bike->Attach(component.get()));
+  rider->SetRootObject(root);
+  ASSERT_TRUE(rider->Attach(component.get()));
+  ASSERT_EQ(objects[0], root);
+  objects.erase(objects.begin());  // the fixture's count of the root goes now
+  root->Release();
+  ASSERT_TRUE(component->RemoveObject3d(Id("BikeRoot")));
+  ASSERT_TRUE(component->RemoveObject3d(Id("Helmet")));
+
+  KIV::CCamera* views[1] = {Camera(std::sqrt(1.3f))};
+  BehaviourInput input(1);
+  input.SetViews(views, 1);
+  bike->Update(&input);
+  rider->Update(&input);
+  Sync();
+  EXPECT_EQ(bike->GetRootObject(), nullptr);
+  EXPECT_FALSE(Marked(body, 0)) << "nothing marked without a root";
+  EXPECT_EQ(rider->GetRootObject(), root);
+  EXPECT_TRUE(Marked(seat, 0)) << "the given root is still read";
+  input.SetViews(nullptr, 0);
+}
+
 TEST_F(CameraCollisionTest, OnlyAPhotoModeCameraSwitchActivatesTheTransparency) {
   auto* alpha = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "AlphaOnCameraCollision"));
   Object("BikeRoot")->SetLocalBoundingSphere(0, 0, 0, 1.0f);

@@ -406,21 +406,40 @@ AlphaOnCameraCollisionBehaviour::AlphaOnCameraCollisionBehaviour() : m_Subscript
   m_uiExecutionFlags = IF_VISIBLE;
 }
 
-AlphaOnCameraCollisionBehaviour::~AlphaOnCameraCollisionBehaviour() { m_Subscription.UnsubscribeAll(); }
+AlphaOnCameraCollisionBehaviour::~AlphaOnCameraCollisionBehaviour() {
+  m_Subscription.UnsubscribeAll();
+  HoldRoot(nullptr);
+}
 
 bool AlphaOnCameraCollisionBehaviour::Attach(GraphicComponentInterface* component) {
   if (!m_bAttached && !GraphicBehaviourInterface::Attach(component)) return false;
-  static const KIV::uint64 kRoot = KIV::Hash64("ROOT");
-  if (m_pRoot == nullptr) {
-    for (GraphicItem* item : m_GraphicItems) {
-      if (KIV::CObject3d* root = item->FindObject3dById(kRoot)) {
-        m_pRoot = root;
-        break;
-      }
-    }
-  }
+  if (m_pRoot == nullptr) FindRoot();
   ComputeThreshold();
   return m_pRoot != nullptr;
+}
+
+void AlphaOnCameraCollisionBehaviour::SetRootObject(KIV::CObject3d* root) {
+  HoldRoot(root);
+  m_bRootFromItems = false;
+}
+
+void AlphaOnCameraCollisionBehaviour::FindRoot() {
+  static const KIV::uint64 kRoot = KIV::Hash64("ROOT");
+  KIV::CObject3d* found = nullptr;
+  for (GraphicItem* item : m_GraphicItems) {
+    found = item->FindObject3dById(kRoot);
+    if (found != nullptr) break;
+  }
+  HoldRoot(found);
+  m_bRootFromItems = found != nullptr;
+}
+
+bool AlphaOnCameraCollisionBehaviour::HoldRoot(KIV::CObject3d* root) {
+  if (root == m_pRoot) return false;
+  HoldObject(root);
+  KIV::SafeRelease(m_pRoot);
+  m_pRoot = root;
+  return true;
 }
 
 void AlphaOnCameraCollisionBehaviour::ComputeThreshold() {
@@ -435,6 +454,12 @@ bool AlphaOnCameraCollisionBehaviour::IsInside(float d2) const {
 }
 
 void AlphaOnCameraCollisionBehaviour::Update(BehaviourInput* input) {
+  // A root given from elsewhere stays; one of the items may have left them.
+  if (TakeItemsChanged() && m_bRootFromItems) {
+    KIV::CObject3d* held = m_pRoot;
+    FindRoot();
+    if (m_pRoot != held) ComputeThreshold();
+  }
   if (input == nullptr || m_pRoot == nullptr) return;
   const KIV::GMatrix rootWorld = WorldMatrixOf(m_pRoot);
   const float* sphere = m_pRoot->GetLocalBoundingSphere();

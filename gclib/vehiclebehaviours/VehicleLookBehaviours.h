@@ -137,14 +137,22 @@ class AlphaOnCameraCollisionBehaviour : public GraphicBehaviourInterface {
   void SetCameraManager(cameralib::CZL_CameraMng* manager);
   cameralib::CZL_CameraMng* GetCameraManager() const { return m_pCameraManager; }
   void ComputeThreshold();
-  void SetRootObject(KIV::CObject3d* root) { m_pRoot = root; }
+  // An object given here is kept even when it is not one of the items' (the rider watches its bike's).
+  void SetRootObject(KIV::CObject3d* root);
   KIV::CObject3d* GetRootObject() const { return m_pRoot; }
   float GetThreshold() const { return m_fThreshold; }
   // The camera-inside flag for a squared distance.
   bool IsInside(float squaredDistance) const;
 
  private:
+  // The first "ROOT" object of the items, found again once they change.
+  void FindRoot();
+  // Takes another root (null for none) counted in place of the one held; false when it is the one held.
+  bool HoldRoot(KIV::CObject3d* root);
+
+  // Counted: the component frees a removed object while the behaviour still reads it each update.
   KIV::CObject3d* m_pRoot = nullptr;
+  bool m_bRootFromItems = false;
   float m_fThreshold = 0.0f;
   float m_fRadiusFactor = 2.0f;
   float m_fTransparencyLimit = 0.6f;
