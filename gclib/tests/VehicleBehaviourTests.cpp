@@ -643,6 +643,27 @@ TEST_F(VehicleBehaviourTest, AnOccluderTakesTheMeasuredBoxUnderItsParentScaledBy
   EXPECT_EQ(missing->GetOccluderCount(), 0);
 }
 
+// The component frees a removed parent once nothing else holds it, and its occluder loses it: a reset
+// still brings the occluder back under the parent it was placed under, which must be alive.
+TEST_F(VehicleBehaviourTest, AResetBringsTheOccluderBackUnderAParentTheComponentLetGo) {
+  auto* occlusion = static_cast<OcclusionBehaviour*>(Add(OcclusionBehaviour::kClassId, "Occlusion"));
+  KIV::CObject3d* parent = Object("Parent");
+  KIV::CObject3d* occluder = Object("Occluder");
+  Object("Measured");
+  Item(occlusion, "Item",
+       {{"Occluder", "OCCLUSION", nullptr, 0}, {"Measured", "DIMENSION", nullptr, 0}, {"Parent", "PARENT", nullptr, 0}});
+  ASSERT_TRUE(occlusion->Attach(component.get()));
+  ASSERT_EQ(occluder->GetParent(), parent);
+  ASSERT_EQ(objects[0], parent);
+  objects.erase(objects.begin());  // the fixture's count of the parent goes now
+  parent->Release();
+  ASSERT_TRUE(component->RemoveObject3d(Id("Parent")));
+  occluder->Detach();
+  occlusion->Reset();
+  Sync();
+  EXPECT_EQ(occluder->GetParent(), parent);
+}
+
 class CameraCollisionTest : public VehicleBehaviourTest {
  protected:
   KIV::CCamera* Camera(float z) {

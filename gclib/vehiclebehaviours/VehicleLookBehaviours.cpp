@@ -306,6 +306,7 @@ OcclusionBehaviour::~OcclusionBehaviour() {
   for (OccluderInfo& info : m_Occluders.oConfig) {
     if (info.occluder != nullptr && info.occluder->GetParent() != nullptr) info.occluder->Detach();
     if (info.occluder != nullptr) info.occluder->Release();
+    KIV::SafeRelease(info.parent);
   }
   m_Occluders.oConfig.Free();
   m_FirstMeshes.Free();
@@ -370,6 +371,8 @@ bool OcclusionBehaviour::Attach(GraphicComponentInterface* component) {
     occluder->AddRef();
     if (occluder->GetParent() != nullptr) occluder->Detach();
     parent->AddChild(occluder);
+    // Counted too: a reset puts the occluder back under it, also after the component let it go.
+    HoldObject(parent);
     info.parent = parent;
     info.occluder = occluder;
     KIV::CObject3d* lodSource = item->FindObject3dById(kLodVisibility);

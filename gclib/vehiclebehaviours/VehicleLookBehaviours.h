@@ -90,8 +90,8 @@ class OcclusionBehaviour : public GraphicBehaviourInterface {
   };
   struct OccluderInfo {
     static KIV::Metadata::Class* GetMetadata();
-    KIV::CObject3d* parent = nullptr;
-    KIV::CObject3d* occluder = nullptr;
+    KIV::CObject3d* parent = nullptr;    // counted
+    KIV::CObject3d* occluder = nullptr;  // counted
     KIV::GVector3 halfExtents;
     KIV::GVector3 relative;
     Config m_pConfig;
