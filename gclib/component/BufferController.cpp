@@ -145,9 +145,22 @@ KIV::uint32 BufferControllersManager::StoreLocalMatrix(const BufferLock&, KIV::C
 KIV::uint32 BufferControllersManager::StoreInNewMatrixSlot(KIV::CObject3d* object, const KIV::GMatrix& matrix) {
   if (m_iMatrixCount >= kMatrixSlots) return Refused("matrix");
   const auto slot = static_cast<KIV::uint32>(m_iMatrixCount++);
+  MatrixSlot& taken = m_Matrices[slot];
+  // The objects are stored in the same order every frame: the slot mostly still counts this very
+  // object from the last period (a counted slot is below the held mark), and the count is kept
+  // rather than let go and taken again.
+  if (taken.object != object) return CountInMatrixSlot(slot, object, matrix);
+  taken.Occupy(object, matrix);
+  return slot;
+}
+
+KIV::uint32 BufferControllersManager::CountInMatrixSlot(KIV::uint32 slot, KIV::CObject3d* object,
+                                                        const KIV::GMatrix& matrix) {
+  MatrixSlot& taken = m_Matrices[slot];
   object->AddRef();
-  // Empty: the synchronisation lets every slot below the count go, and no store writes above it.
-  m_Matrices[slot].Occupy(object, matrix);
+  ReleaseSlot(taken.object);
+  if (slot >= static_cast<KIV::uint32>(m_iMatricesHeld)) m_iMatricesHeld = static_cast<int>(slot) + 1;
+  taken.Occupy(object, matrix);
   return slot;
 }
 
@@ -245,10 +258,13 @@ void BufferControllersManager::Synchronise() {
   m_iHiddenWrite = 1 - m_iHiddenWrite;
 
   for (int i = 0; i < m_iMatrixCount; ++i) {
-    MatrixSlot& slot = m_Matrices[i];
+    const MatrixSlot& slot = m_Matrices[i];
     if (slot.object != nullptr) slot.object->SetLocalMatrix(Floats(slot.matrix));
-    ReleaseSlot(slot.object);
   }
+  // This period's objects stay counted in their slots for the next one; the slots it left unused
+  // let theirs go, so an object not stored for a whole period is not held past its synchronisation.
+  for (int i = m_iMatrixCount; i < m_iMatricesHeld; ++i) ReleaseSlot(m_Matrices[i].object);
+  m_iMatricesHeld = m_iMatrixCount;
   for (int i = 0; i < m_iPaletteCount; ++i) {
     PaletteSlot& slot = m_Palettes[i];
     if (slot.skin != nullptr) slot.skin->SetSkinMatrixPalette(Floats(*slot.palette.Data()), slot.palette.Count());

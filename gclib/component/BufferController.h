@@ -166,12 +166,16 @@ class alignas(128) BufferControllersManager {
   // The next matrix slot for an object the hint does not lead to (its reference taken), kept out of
   // the hit path.
   [[gnu::noinline]] KIV::uint32 StoreInNewMatrixSlot(KIV::CObject3d* object, const KIV::GMatrix& matrix);
+  // That slot for an object it does not count yet: the object is counted and the one held let go.
+  [[gnu::noinline]] KIV::uint32 CountInMatrixSlot(KIV::uint32 slot, KIV::CObject3d* object, const KIV::GMatrix& matrix);
   template <class Slot>
   KIV::uint32 TakeSlot(Half<Slot>& half, KIV::CObject3d* object, KIV::uint32 hint, const char* table);
   static void ReleaseSlot(KIV::CObject3d*& object);
 
   MatrixSlot m_Matrices[kMatrixSlots];
   int m_iMatrixCount = 0;
+  // The slots below it count their objects: this period's and, above the count, the last period's.
+  int m_iMatricesHeld = 0;
   Half<LodSlot> m_Lod[2];
   int m_iLodWrite = 0;
   Half<HiddenSlot> m_Hidden[2];

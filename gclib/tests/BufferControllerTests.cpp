@@ -72,11 +72,49 @@ TEST_F(BufferTest, OneObjectKeepsOneMatrixSlotPerPeriodWithItsLastMatrix) {
   manager->Synchronise();
   EXPECT_FLOAT_EQ(object->GetLocalMatrix()[12], 2.0f);
   EXPECT_EQ(manager->GetPendingMatrixCount(), 0);
-  EXPECT_EQ(object->GetRefCount(), 1) << "the table lets its reference go at the synchronisation";
-  // The next period gives the object a new slot.
+  EXPECT_EQ(object->GetRefCount(), 2) << "the slot keeps its count for the next period";
+  // The next period gives the object a new slot, the same one, still counted once.
   GCLib::StoreMatrix(controller, Translation(3, 0, 0));
   EXPECT_EQ(manager->GetPendingMatrixCount(), 1);
   EXPECT_EQ(controller->m_uiMatrixSlot, 0u);
+  EXPECT_EQ(object->GetRefCount(), 2);
+  manager->Synchronise();
+  manager->Synchronise();
+  EXPECT_FLOAT_EQ(object->GetLocalMatrix()[12], 3.0f) << "a period without a store writes nothing";
+  EXPECT_EQ(object->GetRefCount(), 1) << "a period without a store lets the reference go";
+}
+
+// A slot kept counted from the last period belongs to whichever object takes it next: the one it held
+// is let go then, and every slot the period leaves unused lets its object go at the synchronisation.
+TEST_F(BufferTest, AMatrixSlotTakenByAnotherObjectLetsTheOneItHeldGo) {
+  KIV::CObject3d* a = Object("a");
+  KIV::CObject3d* b = Object("b");
+  KIV::CObject3d* c = Object("c");
+  const struct {
+    const char* what;
+    std::vector<KIV::CObject3d*> stored;
+    std::vector<int> counts;  // of a, b and c once the period is synchronised
+  } periods[] = {
+      {"a, b", {a, b}, {2, 2, 1}},
+      {"b, a: swapped", {b, a}, {2, 2, 1}},
+      {"c only", {c}, {1, 1, 2}},
+      {"a, b, c", {a, b, c}, {2, 2, 2}},
+      {"nothing", {}, {1, 1, 1}},
+  };
+  float x = 0.0f;
+  for (const auto& period : periods) {
+    SCOPED_TRACE(period.what);
+    x += 1.0f;
+    for (KIV::CObject3d* object : period.stored) {
+      GCLib::StoreMatrix(GCLib::GetOrCreateBufferController(object), Translation(x, 0, 0));
+      EXPECT_EQ(GCLib::GetObjectWorldMatrix(object).m[3][0], x);
+    }
+    manager->Synchronise();
+    for (KIV::CObject3d* object : period.stored) EXPECT_FLOAT_EQ(object->GetLocalMatrix()[12], x);
+    EXPECT_EQ(a->GetRefCount(), period.counts[0]);
+    EXPECT_EQ(b->GetRefCount(), period.counts[1]);
+    EXPECT_EQ(c->GetRefCount(), period.counts[2]);
+  }
 }
 
 TEST_F(BufferTest, WorldMatrixMultipliesPendingMatricesUpTheParents) {
