@@ -149,7 +149,17 @@ KIV::int32 LodSelectionBehaviour::GetLodLevelBySquareDistance(float squareDistan
 
 LodBehaviourDebug::LodBehaviourDebug() { m_uiExecutionFlags = 0; }
 
-LodBehaviourDebug::~LodBehaviourDebug() { m_RootObjects.Free(); }
+LodBehaviourDebug::~LodBehaviourDebug() {
+  m_RootObjects.Free();
+  KIV::SafeRelease(m_pTarget);
+}
+
+void LodBehaviourDebug::SetTarget(KIV::CObject3d* target) {
+  if (target == m_pTarget) return;
+  HoldObject(target);
+  KIV::SafeRelease(m_pTarget);
+  m_pTarget = target;
+}
 
 bool LodBehaviourDebug::Attach(GraphicComponentInterface* component) {
   if (!m_bAttached && !GraphicBehaviourInterface::Attach(component)) return false;
@@ -183,6 +193,7 @@ void LodBehaviourDebug::Update(BehaviourInput*) {
                                     static_cast<float>(m_fAngle * kDegreesToRadians));
     rotation.Multiply(m_DebugMatrix, placed);
   }
+  if (m_pComponent != nullptr) m_pComponent->CollectRootObjects3d(m_RootObjects);
   for (KIV::CObject3d* object : m_RootObjects) UpdateObjectBufferController(m_DebugMatrix, object);
 }
 

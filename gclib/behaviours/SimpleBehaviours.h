@@ -162,7 +162,8 @@ class LodBehaviourDebug : public GraphicBehaviourInterface {
     m_bForced = forced;
     m_uiForcedLevel = level;
   }
-  void SetTarget(KIV::CObject3d* target) { m_pTarget = target; }
+  // Counted while it is the target.
+  void SetTarget(KIV::CObject3d* target);
   void SetPlacement(float distance, float angleDegrees) {
     m_fDistance = distance;
     m_fAngle = angleDegrees;
@@ -174,11 +175,13 @@ class LodBehaviourDebug : public GraphicBehaviourInterface {
   bool m_bDebug = false;
   bool m_bForced = false;
   KIV::uint32 m_uiForcedLevel = 0;
-  KIV::CObject3d* m_pTarget = nullptr;
+  KIV::CObject3d* m_pTarget = nullptr;  // counted
   KIV::GMatrix m_DebugMatrix = KIV::GMatrix::IDENTITY;
   float m_fDistance = 0.0f;
   float m_fAngle = 0.0f;
   KIV::TString<char> m_ComponentName;
+  // The component's roots, collected again at each placement: the component may have freed one
+  // since the last.
   KIV::CGrowableArray<KIV::CObject3d*> m_RootObjects;
 };
 

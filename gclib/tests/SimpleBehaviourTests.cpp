@@ -400,6 +400,29 @@ TEST_F(BehaviourTest, LodDebugForcesTheComponentsLodBehavioursAndPlacesItsRoots)
   target->Release();
 }
 
+// The component frees a removed root once nothing else holds it, and the tools may let the target go
+// while it is set: the placement reaches only the roots the component has now, from the kept target.
+TEST_F(BehaviourTest, LodDebugPlacesOnlyTheRootsLeftFromATargetTheToolsLetGo) {
+  auto* debug = static_cast<GCLib::LodBehaviourDebug*>(Add(GCLib::LodBehaviourDebug::kClassId, "Debug"));
+  KIV::CObject3d* removed = Object("Removed");
+  KIV::CObject3d* kept = Object("Kept");
+  ASSERT_TRUE(debug->Attach(component.get()));
+  EXPECT_EQ(debug->GetRootObjectCount(), 2);
+  KIV::CObject3d* target = KIV::NewObject<KIV::CObject3d>("Target");
+  debug->SetTarget(target);
+  target->Release();
+  ASSERT_EQ(objects[0], removed);
+  objects.erase(objects.begin());  // the fixture's count of the removed root goes now
+  removed->Release();
+  ASSERT_TRUE(component->RemoveObject3d(Id("Removed")));
+  debug->SetDebug(true);
+  debug->SetPlacement(5.0f, 0.0f);
+  debug->Update(nullptr);
+  manager->Synchronise();
+  EXPECT_EQ(debug->GetRootObjectCount(), 1);
+  EXPECT_NEAR(kept->GetLocalMatrix()[14], 5.0f, 1e-5f);
+}
+
 TEST(BehaviourInputTest, ViewsAreCountedAndTheFinestLevelComparesUnsigned) {
   BehaviourInput input(5);
   EXPECT_EQ(input.m_iViewCount, 2);
