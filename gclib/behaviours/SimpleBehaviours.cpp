@@ -154,12 +154,7 @@ LodBehaviourDebug::~LodBehaviourDebug() {
   KIV::SafeRelease(m_pTarget);
 }
 
-void LodBehaviourDebug::SetTarget(KIV::CObject3d* target) {
-  if (target == m_pTarget) return;
-  HoldObject(target);
-  KIV::SafeRelease(m_pTarget);
-  m_pTarget = target;
-}
+void LodBehaviourDebug::SetTarget(KIV::CObject3d* target) { HoldInstead(m_pTarget, target); }
 
 bool LodBehaviourDebug::Attach(GraphicComponentInterface* component) {
   if (!m_bAttached && !GraphicBehaviourInterface::Attach(component)) return false;

@@ -307,13 +307,19 @@ void HoldObject(KIV::CObject3d* object) {
   if (object != nullptr) object->AddRef();
 }
 
-bool ControlledObject::HoldInstead(KIV::CObject3d* taken) {
-  if (taken == object) return false;
+bool HoldInstead(KIV::CObject3d*& held, KIV::CObject3d* taken) {
+  if (taken == held) return false;
   HoldObject(taken);
-  KIV::CObject3d* old = object;
-  Set(taken);
+  KIV::CObject3d* old = held;
+  held = taken;
   KIV::SafeRelease(old);
   return true;
+}
+
+bool ControlledObject::HoldInstead(KIV::CObject3d* taken) {
+  if (taken == object) return false;
+  kept.For(taken);
+  return GCLib::HoldInstead(object, taken);
 }
 
 void KeptBufferController::Keep(BufferController* controller) const {

@@ -43,6 +43,9 @@ class KeptBufferController {
 // Counts an object (null is none) that a holder keeps longer than the object's owner may, so that a
 // new object cannot take its address and be taken for it; KIV::SafeRelease drops it.
 void HoldObject(KIV::CObject3d* object);
+// For a holder that counts its object: takes another object (null for none) counted in place of the
+// one held, which is let go; false when it is the one held.
+bool HoldInstead(KIV::CObject3d*& held, KIV::CObject3d* taken);
 
 // An object kept across frames with its kept controller. The object is not counted: a holder that may
 // keep it longer than the object's owner does counts it itself (HoldObject).
@@ -54,8 +57,7 @@ struct ControlledObject {
   }
   // The object's controller (null for no object).
   BufferController* Controller() const { return kept.For(object); }
-  // For a holder that counts its object: takes another object (null for none) counted in place of the
-  // one held, which is let go; false when it is the one held.
+  // As the free HoldInstead, with the taken object's controller made before the old one is let go.
   bool HoldInstead(KIV::CObject3d* taken);
 
   KIV::CObject3d* object = nullptr;

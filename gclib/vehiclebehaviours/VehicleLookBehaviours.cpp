@@ -411,7 +411,7 @@ AlphaOnCameraCollisionBehaviour::AlphaOnCameraCollisionBehaviour() : m_Subscript
 
 AlphaOnCameraCollisionBehaviour::~AlphaOnCameraCollisionBehaviour() {
   m_Subscription.UnsubscribeAll();
-  HoldRoot(nullptr);
+  HoldInstead(m_pRoot, nullptr);
 }
 
 bool AlphaOnCameraCollisionBehaviour::Attach(GraphicComponentInterface* component) {
@@ -422,7 +422,7 @@ bool AlphaOnCameraCollisionBehaviour::Attach(GraphicComponentInterface* componen
 }
 
 void AlphaOnCameraCollisionBehaviour::SetRootObject(KIV::CObject3d* root) {
-  HoldRoot(root);
+  HoldInstead(m_pRoot, root);
   m_bRootFromItems = false;
 }
 
@@ -433,16 +433,8 @@ void AlphaOnCameraCollisionBehaviour::FindRoot() {
     found = item->FindObject3dById(kRoot);
     if (found != nullptr) break;
   }
-  HoldRoot(found);
+  HoldInstead(m_pRoot, found);
   m_bRootFromItems = found != nullptr;
-}
-
-bool AlphaOnCameraCollisionBehaviour::HoldRoot(KIV::CObject3d* root) {
-  if (root == m_pRoot) return false;
-  HoldObject(root);
-  KIV::SafeRelease(m_pRoot);
-  m_pRoot = root;
-  return true;
 }
 
 void AlphaOnCameraCollisionBehaviour::ComputeThreshold() {

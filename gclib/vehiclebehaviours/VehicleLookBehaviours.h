@@ -147,8 +147,6 @@ class AlphaOnCameraCollisionBehaviour : public GraphicBehaviourInterface {
  private:
   // The first "ROOT" object of the items, found again once they change.
   void FindRoot();
-  // Takes another root (null for none) counted in place of the one held; false when it is the one held.
-  bool HoldRoot(KIV::CObject3d* root);
 
   // Counted: the component frees a removed object while the behaviour still reads it each update.
   KIV::CObject3d* m_pRoot = nullptr;
