@@ -150,15 +150,23 @@ KIV::int32 LodSelectionBehaviour::GetLodLevelBySquareDistance(float squareDistan
 LodBehaviourDebug::LodBehaviourDebug() { m_uiExecutionFlags = 0; }
 
 LodBehaviourDebug::~LodBehaviourDebug() {
+  ReleaseRoots();
   m_RootObjects.Free();
   KIV::SafeRelease(m_pTarget);
+}
+
+void LodBehaviourDebug::ReleaseRoots() {
+  for (KIV::CObject3d*& root : m_RootObjects) KIV::SafeRelease(root);
+  m_RootObjects.Clear();
 }
 
 void LodBehaviourDebug::SetTarget(KIV::CObject3d* target) { HoldInstead(m_pTarget, target); }
 
 bool LodBehaviourDebug::Attach(GraphicComponentInterface* component) {
   if (!m_bAttached && !GraphicBehaviourInterface::Attach(component)) return false;
+  ReleaseRoots();
   if (m_pComponent != nullptr) m_pComponent->CollectRootObjects3d(m_RootObjects);
+  for (KIV::CObject3d* root : m_RootObjects) HoldObject(root);
   // The component's name comes with its model-names configuration, when it has one.
   m_ComponentName = "";
   return true;
@@ -188,7 +196,6 @@ void LodBehaviourDebug::Update(BehaviourInput*) {
                                     static_cast<float>(m_fAngle * kDegreesToRadians));
     rotation.Multiply(m_DebugMatrix, placed);
   }
-  if (m_pComponent != nullptr) m_pComponent->CollectRootObjects3d(m_RootObjects);
   for (KIV::CObject3d* object : m_RootObjects) UpdateObjectBufferController(m_DebugMatrix, object);
 }
 

@@ -180,8 +180,11 @@ class LodBehaviourDebug : public GraphicBehaviourInterface {
   float m_fDistance = 0.0f;
   float m_fAngle = 0.0f;
   KIV::TString<char> m_ComponentName;
-  // The component's roots, collected again at each placement: the component may have freed one
-  // since the last.
+  // Lets the collected roots go.
+  void ReleaseRoots();
+
+  // The component's roots when it was attached, each counted: the component may free one it removes
+  // while it is still placed here.
   KIV::CGrowableArray<KIV::CObject3d*> m_RootObjects;
 };
 

@@ -400,27 +400,35 @@ TEST_F(BehaviourTest, LodDebugForcesTheComponentsLodBehavioursAndPlacesItsRoots)
   target->Release();
 }
 
-// The component frees a removed root once nothing else holds it, and the tools may let the target go
-// while it is set: the placement reaches only the roots the component has now, from the kept target.
-TEST_F(BehaviourTest, LodDebugPlacesOnlyTheRootsLeftFromATargetTheToolsLetGo) {
+// The roots placed are the ones the component had when the debugging was attached, each counted: one
+// the component removes (and would free) is still placed, one put under a parent since (an occluder)
+// too, and a root added later is not; the tools may let the target go while it is set.
+TEST_F(BehaviourTest, LodDebugPlacesTheRootsTakenAtAttachFromATargetTheToolsLetGo) {
   auto* debug = static_cast<GCLib::LodBehaviourDebug*>(Add(GCLib::LodBehaviourDebug::kClassId, "Debug"));
   KIV::CObject3d* removed = Object("Removed");
-  KIV::CObject3d* kept = Object("Kept");
+  KIV::CObject3d* parented = Object("Parented");
+  KIV::CObject3d* parent = Object("Parent");
   ASSERT_TRUE(debug->Attach(component.get()));
-  EXPECT_EQ(debug->GetRootObjectCount(), 2);
+  EXPECT_EQ(debug->GetRootObjectCount(), 3);
+  parent->AddChild(parented);
+  KIV::CObject3d* late = Object("Late");
   KIV::CObject3d* target = KIV::NewObject<KIV::CObject3d>("Target");
   debug->SetTarget(target);
   target->Release();
   ASSERT_EQ(objects[0], removed);
   objects.erase(objects.begin());  // the fixture's count of the removed root goes now
-  removed->Release();
   ASSERT_TRUE(component->RemoveObject3d(Id("Removed")));
   debug->SetDebug(true);
   debug->SetPlacement(5.0f, 0.0f);
   debug->Update(nullptr);
   manager->Synchronise();
-  EXPECT_EQ(debug->GetRootObjectCount(), 1);
-  EXPECT_NEAR(kept->GetLocalMatrix()[14], 5.0f, 1e-5f);
+  EXPECT_EQ(debug->GetRootObjectCount(), 3);
+  EXPECT_NEAR(removed->GetLocalMatrix()[14], 5.0f, 1e-5f);
+  EXPECT_NEAR(parented->GetLocalMatrix()[14], 5.0f, 1e-5f);
+  EXPECT_NEAR(parent->GetLocalMatrix()[14], 5.0f, 1e-5f);
+  EXPECT_NEAR(late->GetLocalMatrix()[14], 0.0f, 1e-5f) << "added after the attach";
+  removed->Release();  // the debugging's count keeps it until the component goes
+  parented->Detach();
 }
 
 TEST(BehaviourInputTest, ViewsAreCountedAndTheFinestLevelComparesUnsigned) {
