@@ -762,6 +762,41 @@ TEST_F(CameraCollisionTest, ARemovedRootOfTheItemsIsLetGoAndAGivenRootIsKept) {
   input.SetViews(nullptr, 0);
 }
 
+// The race gives the bike its own items' root through SetRootObject: that root is still let go once
+// the component removes it, and a root coming back with another item is picked up with its threshold.
+TEST_F(CameraCollisionTest, TheItemsOwnRootGivenByTheRaceIsFollowedThroughTheItemsChanges) {
+  auto* bike = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "Bike"));
+  KIV::CObject3d* root = Object("BikeRoot");
+  root->SetLocalBoundingSphere(0, 0, 0, 1.0f);
+  KIV::CObject3d* body = Object("BikeBody");
+  Item(bike, "ROOT", {{"BikeRoot", "ROOT", nullptr, 0}, {"BikeBody", "", nullptr, 0}});
+  ASSERT_TRUE(bike->Attach(component.get()));
+  bike->SetRootObject(component->FindGraphicItem(Id("ROOT"))->FindObject3dById(Id("ROOT")));
+  ASSERT_EQ(bike->GetRootObject(), root);
+  ASSERT_EQ(objects[0], root);
+  objects.erase(objects.begin());  // the fixture's count of the root goes now
+  root->Release();
+  ASSERT_TRUE(component->RemoveObject3d(Id("BikeRoot")));
+
+  KIV::CCamera* views[1] = {Camera(std::sqrt(3.0f))};
+  BehaviourInput input(1);
+  input.SetViews(views, 1);
+  bike->Update(&input);
+  Sync();
+  EXPECT_EQ(bike->GetRootObject(), nullptr) << "the removed root is let go";
+  EXPECT_FALSE(Marked(body, 0));
+
+  KIV::CObject3d* back = Object("NewRoot");
+  back->SetLocalBoundingSphere(0, 0, 0, 2.0f);
+  Item(bike, "NewRoot", {{"NewRoot", "ROOT", nullptr, 0}});
+  bike->Update(&input);
+  Sync();
+  EXPECT_EQ(bike->GetRootObject(), back);
+  EXPECT_FLOAT_EQ(bike->GetThreshold(), 8.0f);
+  EXPECT_TRUE(Marked(back, 0)) << "the camera is inside the new root's radius";
+  input.SetViews(nullptr, 0);
+}
+
 TEST_F(CameraCollisionTest, OnlyAPhotoModeCameraSwitchActivatesTheTransparency) {
   auto* alpha = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "AlphaOnCameraCollision"));
   Object("BikeRoot")->SetLocalBoundingSphere(0, 0, 0, 1.0f);

@@ -416,26 +416,29 @@ AlphaOnCameraCollisionBehaviour::~AlphaOnCameraCollisionBehaviour() {
 
 bool AlphaOnCameraCollisionBehaviour::Attach(GraphicComponentInterface* component) {
   if (!m_bAttached && !GraphicBehaviourInterface::Attach(component)) return false;
-  if (m_pRoot == nullptr) FindRoot();
+  if (m_pRoot == nullptr) {
+    FindRoot();
+    SetItemsChanged(false);  // the root found is the current items'
+  }
   ComputeThreshold();
   return m_pRoot != nullptr;
 }
 
 void AlphaOnCameraCollisionBehaviour::SetRootObject(KIV::CObject3d* root) {
   HoldInstead(m_pRoot, root);
-  m_bRootFromItems = false;
+  // The race gives the bike its own items' root: that one is still followed through their changes.
+  m_bRootFromItems = root == nullptr || root == ItemsRoot();
 }
 
-void AlphaOnCameraCollisionBehaviour::FindRoot() {
+KIV::CObject3d* AlphaOnCameraCollisionBehaviour::ItemsRoot() const {
   static const KIV::uint64 kRoot = KIV::Hash64("ROOT");
-  KIV::CObject3d* found = nullptr;
   for (GraphicItem* item : m_GraphicItems) {
-    found = item->FindObject3dById(kRoot);
-    if (found != nullptr) break;
+    if (KIV::CObject3d* found = item->FindObject3dById(kRoot)) return found;
   }
-  HoldInstead(m_pRoot, found);
-  m_bRootFromItems = found != nullptr;
+  return nullptr;
 }
+
+void AlphaOnCameraCollisionBehaviour::FindRoot() { HoldInstead(m_pRoot, ItemsRoot()); }
 
 void AlphaOnCameraCollisionBehaviour::ComputeThreshold() {
   if (m_pRoot == nullptr) return;

@@ -137,7 +137,8 @@ class AlphaOnCameraCollisionBehaviour : public GraphicBehaviourInterface {
   void SetCameraManager(cameralib::CZL_CameraMng* manager);
   cameralib::CZL_CameraMng* GetCameraManager() const { return m_pCameraManager; }
   void ComputeThreshold();
-  // An object given here is kept even when it is not one of the items' (the rider watches its bike's).
+  // An object given here is kept even when it is not one of the items' (the rider watches its bike's);
+  // the items' own root (or none) is followed through their changes as a root found there is.
   void SetRootObject(KIV::CObject3d* root);
   KIV::CObject3d* GetRootObject() const { return m_pRoot; }
   float GetThreshold() const { return m_fThreshold; }
@@ -145,12 +146,15 @@ class AlphaOnCameraCollisionBehaviour : public GraphicBehaviourInterface {
   bool IsInside(float squaredDistance) const;
 
  private:
-  // The first "ROOT" object of the items, found again once they change.
+  // The first "ROOT" object of the items (null for none).
+  KIV::CObject3d* ItemsRoot() const;
+  // Holds the items' root, found again once they change while it is followed.
   void FindRoot();
 
   // Counted: the component frees a removed object while the behaviour still reads it each update.
   KIV::CObject3d* m_pRoot = nullptr;
-  bool m_bRootFromItems = false;
+  // False only once SetRootObject gave a root from elsewhere.
+  bool m_bRootFromItems = true;
   float m_fThreshold = 0.0f;
   float m_fRadiusFactor = 2.0f;
   float m_fTransparencyLimit = 0.6f;
