@@ -59,7 +59,8 @@ class GraphicItem {
   // Null adds nothing (0); an object already held adds nothing; the object gets a buffer controller
   // when it has none. Answers the entry count.
   int AddObject(KIV::CObject3d* object, const char* tags, const ObjParam* params, int paramCount);
-  void RemoveObjectEntry(int index);
+  // Virtual: an item that keeps one of its objects apart lets it go with its entry.
+  virtual void RemoveObjectEntry(int index);
   int GetObjectCount() const { return m_Objects.Count(); }
   const ObjectEntry& GetObjectEntry(int index) const { return m_Objects[index]; }
   KIV::CObject3d* GetObject(int index) const { return index >= 0 && index < m_Objects.Count() ? m_Objects[index].object : nullptr; }

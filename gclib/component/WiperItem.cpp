@@ -163,8 +163,12 @@ void WiperItem::SetSweep(float maxAngle, float speed, float pauseTime, bool acti
   m_Params.m_bActive = active;
 }
 
+void WiperItem::RemoveObjectEntry(int index) {
+  if (m_Pivot.object != nullptr && GetObject(index) == m_Pivot.object) m_Pivot.HoldInstead(nullptr);
+  GraphicItem::RemoveObjectEntry(index);
+}
+
 void WiperItem::Advance(float deltaTime) {
-  if (m_Pivot.object != nullptr && FindEntryOf(m_Pivot.object) < 0) m_Pivot.HoldInstead(nullptr);
   if (!m_Params.m_bActive || m_Pivot.object == nullptr) return;
   // A speed of 0 or less would make the sweep endless (or run backwards): such a wiper stays at rest.
   if (!(m_Params.m_fSpeed > 0.0f) || !std::isfinite(m_Params.m_fSpeed) || !std::isfinite(deltaTime)) return;

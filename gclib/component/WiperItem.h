@@ -50,9 +50,10 @@ class WiperItem : public GraphicItem {
   const KIV::GMatrix& GetRestMatrix() const { return m_RestMatrix; }
   // One step of the sweep: the angle rises to |max angle| in half the sweep, falls back to 0, rests
   // for the pause, and the pivot turns by it about Y (signed like the max angle) from its rest. An
-  // inactive item, one without its pivot, and one whose speed is not above 0 do not sweep; a pivot
-  // that has left the item is let go first.
+  // inactive item, one without its pivot, and one whose speed is not above 0 do not sweep.
   void Advance(float deltaTime);
+  // The pivot's entry taken out lets the pivot go.
+  void RemoveObjectEntry(int index) override;
   // The sweep's parameters (tests and the wiper module's entries).
   void SetSweep(float maxAngle, float speed, float pauseTime, bool active);
   float m_fAngle = 0.0f;

@@ -234,8 +234,8 @@ TEST_F(VehicleItemTest, AWiperTakesItsSweepFromThePivotAndMapsItOnTheGlassWhenIt
   EXPECT_EQ(Item("NoPivot", GCLib::WiperItem::kClassId, {{"Start", "WIPER_START", nullptr, 0}}), nullptr);
 }
 
-// The component frees a removed pivot once nothing else holds it: the wiper lets it go at its next
-// sweep instead of storing through it, and keeps sweeping while only another of its objects left.
+// The component frees a removed pivot once nothing else holds it: the wiper lets it go as it leaves
+// the item instead of storing through it, and keeps sweeping while only another of its objects left.
 TEST_F(VehicleItemTest, AWiperLetsGoOfARemovedPivotAndSweepsWhileOnlyAnotherObjectLeft) {
   KIV::CObject3d* pivot = Object("Pivot");
   Object("Start");
