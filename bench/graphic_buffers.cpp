@@ -61,6 +61,7 @@ void BM_BufferedFrame(benchmark::State& state) {
     manager->Synchronise();
   }
   benchmark::DoNotOptimize(scene.objects[0]->GetLocalMatrix()[12]);
+  manager->ReleaseAll();  // the slots let the scene's objects go before it does
   GCLib::MaterialSynchronizerController::DestroyInstance();
   threads.RunSyncPoint();
 }

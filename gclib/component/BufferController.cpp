@@ -277,6 +277,31 @@ void BufferControllersManager::Synchronise() {
   m_bDropLogged = false;
 }
 
+void BufferControllersManager::ReleaseAll() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  for (int i = 0; i < m_iMatricesHeld; ++i) ReleaseSlot(m_Matrices[i].object);
+  m_iMatricesHeld = 0;
+  m_iMatrixCount = 0;
+  for (Half<LodSlot>& half : m_Lod) {
+    for (int i = 0; i < half.count; ++i) ReleaseSlot(half.slots[i].object);
+    half.count = 0;
+  }
+  for (Half<HiddenSlot>& half : m_Hidden) {
+    for (int i = 0; i < half.count; ++i) ReleaseSlot(half.slots[i].object);
+    half.count = 0;
+  }
+  for (int i = 0; i < m_iPaletteCount; ++i) {
+    PaletteSlot& slot = m_Palettes[i];
+    ReleaseSlot(slot.object);
+    slot.skin = nullptr;
+    slot.palette.Clear();
+  }
+  m_iPaletteCount = 0;
+  m_iLastLodHalf = m_iLastLodView = -1;
+  m_iLastHiddenHalf = m_iLastHiddenView = -1;
+  m_bDropLogged = false;
+}
+
 const KIV::GMatrix* BufferControllersManager::FindPendingMatrix(const KIV::CObject3d* object, KIV::uint32 hint) const {
   if (object == nullptr || hint >= static_cast<KIV::uint32>(m_iMatrixCount)) return nullptr;
   return m_Matrices[hint].object == object ? &m_Matrices[hint].matrix : nullptr;

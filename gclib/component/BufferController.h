@@ -115,6 +115,10 @@ class alignas(128) BufferControllersManager {
 
   // What the synchronisation command does (under the manager's lock).
   void Synchronise();
+  // Drops whatever is stored and lets every slot's object go (a slot keeps its object counted past
+  // the synchronisation): for the end of whatever made those objects (a race, a test, a bench), so
+  // that none is held past it. The next stores start from empty tables.
+  void ReleaseAll();
 
   // The pending local matrix of the object in the current period, or null.
   const KIV::GMatrix* FindPendingMatrix(const KIV::CObject3d* object, KIV::uint32 hint) const;
@@ -163,8 +167,8 @@ class alignas(128) BufferControllersManager {
   static std::atomic<BufferControllersManager*> s_instance;
   // Counts the refused store (logging the first of the period) and answers kNoSlot.
   [[gnu::cold, gnu::noinline]] KIV::uint32 Refused(const char* table);
-  // The next matrix slot for an object the hint does not lead to (its reference taken), kept out of
-  // the hit path.
+  // The next matrix slot for an object the hint does not lead to (counted there unless that slot
+  // already counts it), kept out of the hit path.
   [[gnu::noinline]] KIV::uint32 StoreInNewMatrixSlot(KIV::CObject3d* object, const KIV::GMatrix& matrix);
   // That slot for an object it does not count yet: the object is counted and the one held let go.
   [[gnu::noinline]] KIV::uint32 CountInMatrixSlot(KIV::uint32 slot, KIV::CObject3d* object, const KIV::GMatrix& matrix);

@@ -117,6 +117,37 @@ TEST_F(BufferTest, AMatrixSlotTakenByAnotherObjectLetsTheOneItHeldGo) {
   }
 }
 
+// The slots keep their objects counted past the synchronisation; at the end of whatever made them
+// every slot lets its object go: a matrix stored last period and this one, levels and hidden flags
+// in both halves. What was pending is dropped, and the tables take stores afresh afterwards.
+TEST_F(BufferTest, ReleasingAllLetsEverySlotsObjectGo) {
+  KIV::CObject3d* moved = Object("moved");
+  KIV::CObject3d* shown = Object("shown");
+  KIV::CLODModel3d* model = Model();
+  const KIV::uint32 none = BufferController::kNoSlot;
+  for (float x : {1.0f, 2.0f}) {
+    manager->StoreLocalMatrix(moved, none, Translation(x, 0, 0));
+    manager->StoreLod(model, none, 1, 0);
+    manager->StoreHidden(shown, none, 1, 0);
+    if (x == 1.0f) manager->Synchronise();
+  }
+  EXPECT_GT(moved->GetRefCount(), 1);
+  EXPECT_GT(model->GetRefCount(), 1);
+  EXPECT_GT(shown->GetRefCount(), 1);
+  manager->ReleaseAll();
+  for (KIV::CObject3d* object : objects) EXPECT_EQ(object->GetRefCount(), 1) << object->GetName();
+  EXPECT_EQ(manager->GetPendingMatrixCount(), 0);
+  for (int half : {0, 1}) {
+    EXPECT_EQ(manager->GetLodCount(half), 0);
+    EXPECT_EQ(manager->GetHiddenCount(half), 0);
+  }
+  manager->Synchronise();
+  EXPECT_FLOAT_EQ(moved->GetLocalMatrix()[12], 1.0f) << "the dropped matrix is not written";
+  EXPECT_EQ(manager->StoreLocalMatrix(moved, none, Translation(3, 0, 0)), 0u);
+  manager->Synchronise();
+  EXPECT_FLOAT_EQ(moved->GetLocalMatrix()[12], 3.0f);
+}
+
 TEST_F(BufferTest, WorldMatrixMultipliesPendingMatricesUpTheParents) {
   KIV::CObject3d* parent = Object("parent");
   KIV::CObject3d* child = Object("child");

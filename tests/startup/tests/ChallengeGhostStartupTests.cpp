@@ -344,6 +344,8 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       run.ribbonRunning = view.Spline() != nullptr && view.Spline()->IsRunning();
       run.ribbonChunks = view.Spline() != nullptr ? view.Spline()->GetChunkCount() : 0;
       run.ribbonCurrentChunk = view.Spline() != nullptr ? view.Spline()->GetCurrentChunk() : -2;
+      // The buffers' slots let the race's objects go before the race does.
+      GCLib::BufferControllersManager::GetInstance()->ReleaseAll();
     }
     std::filesystem::current_path(m_temp);
     racetest::DeleteSettings(settings);
