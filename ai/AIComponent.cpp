@@ -169,9 +169,13 @@ CZL_PhysicsComponent* CZL_AIComponent::GetPhysics() const {
   return owner != nullptr ? owner->GetPhysicsComponent() : nullptr;
 }
 
-CZL_PlayComponent* CZL_AIComponent::GetPlay() const {
+CZL_PlayComponent* CZL_AIComponent::LookUpPlay() const {
   CZL_BaseVehicle* owner = GetOwner();
   return owner != nullptr ? CZL_PlayComponent::Of(*owner) : nullptr;
+}
+
+CZL_PlayComponent* CZL_AIComponent::GetPlay() const {
+  return m_pStepPlay != nullptr ? m_pStepPlay : LookUpPlay();
 }
 
 const AI_Parameters* CZL_AIComponent::StoreParams() {
@@ -1026,6 +1030,7 @@ void CZL_AIComponent::UpdateBlocked() {
 }
 
 void CZL_AIComponent::Update(KIV::int32* random, float dt) {
+  const StepPlay play(*this);
   m_pRandom = random;
   m_fDt = dt;
   CZL_PhysicsComponent* physics = GetPhysics();

@@ -239,6 +239,7 @@ class CZL_AIComponent : public GameObjectComponent {
 
   // ---- links ----
   CZL_PhysicsComponent* GetPhysics() const;
+  // The owner's play component; inside an Update the one looked up as the step began.
   CZL_PlayComponent* GetPlay() const;
   // The rider's distances to the left and right track borders, and the smaller of the two, each
   // from one lookup of his play component (0 without one).
@@ -444,6 +445,23 @@ class CZL_AIComponent : public GameObjectComponent {
   CAbsRace* m_pRace = nullptr;
   CollisionLib::Terrain* m_pTerrain = nullptr;
   SplineGround* m_pSplineGround = nullptr;
+  // Keeps the owner's play component for one Update, which asks for it several times a step and
+  // hands the owner no other; an Update run inside another keeps the outer one's.
+  class StepPlay {
+   public:
+    explicit StepPlay(CZL_AIComponent& ai) : m_ai(ai), m_outer(ai.m_pStepPlay != nullptr) {
+      if (!m_outer) ai.m_pStepPlay = ai.LookUpPlay();
+    }
+    ~StepPlay() {
+      if (!m_outer) m_ai.m_pStepPlay = nullptr;
+    }
+    StepPlay(const StepPlay&) = delete;
+    StepPlay& operator=(const StepPlay&) = delete;
+
+   private:
+    CZL_AIComponent& m_ai;
+    bool m_outer;
+  };
   KIV::int32* m_pRandom = nullptr;
   float m_fDt = 0.0f;
   CZL_PhysicsComponent* const* m_ppVehicles = nullptr;
@@ -503,6 +521,8 @@ class CZL_AIComponent : public GameObjectComponent {
   EventRegistry::EventNode* m_pExitPitEvent = nullptr;
 
  private:
+  CZL_PlayComponent* LookUpPlay() const;
+  CZL_PlayComponent* m_pStepPlay = nullptr;  // null outside an Update
   // The AI store's set, null without a store: GetParams' answer for a rider without his own.
   static const AI_Parameters* StoreParams();
   // Under a new stamp: the lines not in splines[0..count) are gone with their tables and change

@@ -952,6 +952,7 @@ void MotoXAIComponent::UpdateRiderHints(KIV::int32* random) {
 }
 
 void MotoXAIComponent::Update(KIV::int32* random, float dt) {
+  const StepPlay play(*this);  // through the base step and the start alignment
   CZL_PhysicsComponent* physics = GetPhysics();
   if (physics != nullptr) {
     if (AreAllWheelsOffGround()) {

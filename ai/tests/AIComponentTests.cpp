@@ -51,9 +51,11 @@ class TestAI : public CZL_AIComponent {
     void Update() override {
       ++ticks;
       if (m_owner->IsAIDriven()) ++aiDrivenTicks;
+      sawPlay = m_owner->GetPlay();
     }
     int ticks = 0;
     int aiDrivenTicks = 0;  // ticks that saw the vehicle AI-driven
+    const CZL_PlayComponent* sawPlay = nullptr;  // the play component the last tick was given
 
    private:
     const CZL_AIComponent* m_owner;
@@ -651,6 +653,29 @@ TEST_F(AIComponentTest, TheAIRidesAnIdlePlayersBikeUntilHisPadIsUsed) {
     EXPECT_FALSE(m_ai.IsRidingIdlePlayer()) << c.label;
   }
   CZL_AIComponent::SetIdlePlayerAutopilot(false);
+}
+
+// A step keeps the play component it began with only until it ends: one handed to the owner between
+// two steps is the one the next step and every question after it get, none at all included.
+TEST_F(AIComponentTest, EachStepAsksForThePlayComponentTheOwnerHasThen) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  Init();
+  m_config.Flags = CVehicleCfg::kFlagAI;
+  m_ai.Reset();
+  const auto* drive = static_cast<const TestAI::Tick*>(m_ai.GetFSM().FindState(CObjectId("Drive")));
+  ASSERT_NE(drive, nullptr);
+  CZL_PlayComponent first, second;
+  first.SetOwner(&m_vehicle);
+  second.SetOwner(&m_vehicle);
+  KIV::int32 random = 1;
+  for (CZL_PlayComponent* play : {&first, &second, static_cast<CZL_PlayComponent*>(nullptr), &first}) {
+    m_vehicle.m_poPlayComponent = play;
+    EXPECT_EQ(m_ai.GetPlay(), play) << "before the step";
+    m_ai.Update(&random, 1.0f / 60.0f);
+    EXPECT_EQ(drive->sawPlay, play) << "inside the step";
+    EXPECT_EQ(m_ai.GetPlay(), play) << "after the step";
+  }
+  m_vehicle.m_poPlayComponent = nullptr;
 }
 
 TEST_F(AIComponentTest, TakeOverAndHandBack) {
