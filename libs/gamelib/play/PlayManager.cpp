@@ -613,9 +613,13 @@ void CZL_PlayManager::SortStandings(float* pairs, CZL_PlayComponent* const* comp
 }
 
 void CZL_PlayManager::UpdateStandings(float dt) {
-  const int count = m_iStandingsCount;
   CZL_PlayComponent* components[kMaxStandings];
   StandingComponents(components);
+  UpdateStandingsOf(dt, components);
+}
+
+void CZL_PlayManager::UpdateStandingsOf(float dt, CZL_PlayComponent* const* components) {
+  const int count = m_iStandingsCount;
   // A standing's vehicle index is below the count (the standings are a permutation of them).
   int previous[kMaxStandings] = {};
   for (int i = 0; i < count; ++i) previous[m_Standings[i].VehicleIndex] = m_Standings[i].Position;
@@ -782,11 +786,22 @@ void CZL_PlayManager::UpdateGapMatrix(float dt) {
 }
 
 void CZL_PlayManager::Update(float dt, float raceTime) {
-  if (dt > 0.0f) UpdateStandings(dt);
   const int count = GetLoopCount();
+  // Each vehicle's component once for the standings and the play rules; nothing in the standings
+  // hands a vehicle another one.
+  CZL_PlayComponent* components[kMaxStandings] = {};
+  const int listed = std::min(count, kMaxStandings);
+  for (int i = 0; i < listed; ++i) components[i] = GetComponent(i);
+  if (dt > 0.0f) {
+    if (m_iStandingsCount <= listed) {
+      UpdateStandingsOf(dt, components);
+    } else {
+      UpdateStandings(dt);
+    }
+  }
   CZL_BaseVehicle* const* vehicles = count > 0 ? &m_Vehicles[0] : nullptr;
   for (int i = 0; i < count; ++i) {
-    CZL_PlayComponent* component = GetComponent(i);
+    CZL_PlayComponent* component = i < listed ? components[i] : GetComponent(i);
     if (component == nullptr) continue;
     component->RaceTime = raceTime;
     const CZL_BaseVehicle* vehicle = GetItem(i);

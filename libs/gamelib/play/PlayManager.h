@@ -174,6 +174,8 @@ class CZL_PlayManager : public CZL_GenericManager {
   // over the standings (null where a vehicle has none).
   void StandingComponents(CZL_PlayComponent** components) const;
   void SortStandings(float* pairs, CZL_PlayComponent* const* components);
+  // UpdateStandings over the standings' components already looked up.
+  void UpdateStandingsOf(float dt, CZL_PlayComponent* const* components);
   // Each vehicle's ahead and behind from pairs[vehicle] (its lap distance), ordered as the standings
   // are: equal ones keep their vehicle order, and a list holding a distance that is not a number
   // goes through the stable sort.
