@@ -490,13 +490,24 @@ void MotoXAIComponent::SteerToTarget(const CZL_SplineInfo* target, float side) {
   if (CZL_PhysicsComponent* physics = GetPhysics()) physics->m_sInput.cSteer = ComputeSteer(target, side);
 }
 
+const MarkerList* MotoXAIComponent::JumpList() {
+  const CZL_PlayManager* manager = CZL_PlayManager::GetCurrent();
+  if (manager == nullptr) return nullptr;
+  KeptJumps& kept = m_KeptJumps;
+  const KIV::uint64 id = m_CurrentSplineId.ToUInt64();
+  if (kept.list == nullptr || kept.manager != manager || kept.stamp != manager->GetJumpListsStamp() ||
+      kept.splineId != id) {
+    kept = KeptJumps{manager, manager->GetJumpListsStamp(), id, manager->FindMarkerList(m_CurrentSplineId)};
+  }
+  return kept.list;
+}
+
 void MotoXAIComponent::UpdateNextJump() {
   m_bHasNextJump = false;
   m_bNextJumpScrub = false;
   m_fNextJumpDistance = -1.0f;
   m_fNextJumpOrientationError = 0.0f;
-  const CZL_PlayManager* manager = CZL_PlayManager::GetCurrent();
-  const MarkerList* jumps = manager != nullptr ? manager->FindMarkerList(m_CurrentSplineId) : nullptr;
+  const MarkerList* jumps = JumpList();
   const CZL_SplineInfo* sample = m_Follower.GetCurrentSample();
   const CZL_PhysicsComponent* physics = GetPhysics();
   if (jumps == nullptr || sample == nullptr || physics == nullptr) return;

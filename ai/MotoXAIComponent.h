@@ -166,6 +166,17 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   // "Race/Session/TimeSkipped": a rider on the track long enough gets a generated lap.
   void OnTimeSkipped(CAbsRace::RaceEventParams& params);
 
+  // The jump list of the followed spline, looked up again when the manager, its jump-list stamp or
+  // the spline is another; a spline without a list is asked for each step.
+  const MarkerList* JumpList();
+  struct KeptJumps {
+    const void* manager = nullptr;
+    KIV::uint32 stamp = 0;
+    KIV::uint64 splineId = 0;
+    const MarkerList* list = nullptr;
+  };
+  KeptJumps m_KeptJumps;
+
   bool m_bHasNextJump = false;
   bool m_bNextJumpScrub = false;
   RegistryMethodHandler<MotoXAIComponent, CAbsRace::RaceEventParams> m_TimeSkippedHandler;

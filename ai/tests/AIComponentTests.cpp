@@ -1163,6 +1163,48 @@ TEST_F(MotoXTest, AHumanInThePitZoneEntersThePitLaneOrIsPutBackOnlyWhenNotRespaw
   InitMoto();  // off the play manager's splines, which end here
 }
 
+// The next jump comes from the followed line's list as the play manager holds it at that step: the
+// list built again from other markers, none after the lines are reloaded, and a list built anew.
+TEST_F(MotoXTest, TheNextJumpIsReadFromTheListThePlayManagerHoldsNow) {
+  const std::string package = trackmake::WriteSplinePackage({StraightLine("AIGuidanceSpline", 0.0f)}, {});
+  CZL_PlayManager manager;
+  ASSERT_TRUE(manager.LoadSplinesFromBuffer(package.data(), package.size()));
+  std::vector<CZL_SampledSpline*> list{manager.GetSpline(0)};
+  m_moto.Init(&m_race, list.data(), int(list.size()), nullptr, {0.0f, 0.0f, 0.0f});
+  const auto jumpAt = [](float z) {
+    MarkerSection section;  // across the line, left to right
+    for (float x : {-2.0f, 2.0f}) {
+      Marker m;
+      m.Position = {x, 0.0f, z};
+      section.Point.PushBack(m);
+    }
+    return section;
+  };
+  struct Step {
+    const char* label;
+    float jumpZ;  // < 0: the lines reloaded, no list built
+  };
+  for (const Step& k : {Step{"built", 100.0f}, Step{"built again", 60.0f}, Step{"reloaded", -1.0f},
+                        Step{"built after the reload", 140.0f}}) {
+    SCOPED_TRACE(k.label);
+    if (k.jumpZ < 0.0f) {
+      ASSERT_TRUE(manager.LoadSplinesFromBuffer(package.data(), package.size()));
+      m_moto.SetSplineStamp(manager.GetSplineStamp());
+      m_moto.Init(&m_race, list.data(), int(list.size()), nullptr, {0.0f, 0.0f, 0.0f});
+      ASSERT_NE(m_moto.GetFollower().GetCurrentSample(), nullptr);
+    } else {
+      manager.BuildJumpLists(jumpAt(k.jumpZ));
+    }
+    m_moto.UpdateNextJump();
+    if (k.jumpZ < 0.0f) {
+      EXPECT_EQ(m_moto.m_fNextJumpDistance, -1.0f);
+    } else {
+      EXPECT_NEAR(m_moto.m_fNextJumpDistance, k.jumpZ, 4.0f);
+    }
+  }
+  InitMoto();  // off the play manager's splines, which end here
+}
+
 // The paddock spline's limit blends from the ideal line's speed where it starts: a preparation after
 // the ideal line's table changed finds that speed again instead of keeping the one found before.
 TEST_F(MotoXTest, EachPaddockPreparationReadsTheIdealLineAgain) {

@@ -182,6 +182,7 @@ void CZL_PlayManager::ClearSplines() {
   // The jumps, zones and hole-shot point were measured along the old splines: a track without those
   // markers has none, rather than the riders steering for the last track's jumps.
   m_JumpLists.clear();
+  RenewJumpListsStamp();
   m_AutodriveZones = AutodriveZoneList();
   m_ChangeZones = AutodriveZoneList();
   m_IgnorePaceNotesZones.Clear();
@@ -505,6 +506,13 @@ void CZL_PlayManager::OptimizeMainSpline(CZL_SampledSpline& spline) {
 
 void CZL_PlayManager::BuildJumpLists(const MarkerSection& points) {
   for (int i = 0; i < m_iNOfSplines; ++i) m_JumpLists[m_Splines[i].Id.ToUInt64()].Build(m_Splines[i], points);
+  RenewJumpListsStamp();
+}
+
+void CZL_PlayManager::RenewJumpListsStamp() {
+  // Process-wide, as the spline stamps: a manager made again at the same address never repeats one.
+  static std::atomic<KIV::uint32> s_stamps{0};
+  m_uJumpListsStamp = s_stamps.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 const MarkerList* CZL_PlayManager::FindMarkerList(const CObjectId& splineId) const {

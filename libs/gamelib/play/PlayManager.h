@@ -102,6 +102,9 @@ class CZL_PlayManager : public CZL_GenericManager {
   // The jump lists of every loaded spline from the track's "Jumps" points.
   void BuildJumpLists(const MarkerSection& points);
   const MarkerList* FindMarkerList(const CObjectId& splineId) const;
+  // Renewed, from one count for the whole process, whenever the jump lists are cleared or built: a
+  // list found under one stamp of this manager is the same object while the stamp holds.
+  KIV::uint32 GetJumpListsStamp() const { return m_uJumpListsStamp; }
   void BuildAutodriveZones(const MarkerSection& points);
   // The hole-shot point from the section's first marker: the "EndDistance" of the main spline's
   // sample there. Nothing changes without markers, main spline or sample.
@@ -192,6 +195,8 @@ class CZL_PlayManager : public CZL_GenericManager {
   int m_iStandingsCount = 0;
   KIV::CGrowableArray<const CZL_SplineInfo*> m_FinishLines;
   std::map<KIV::uint64, MarkerList> m_JumpLists;
+  KIV::uint32 m_uJumpListsStamp = 0;
+  void RenewJumpListsStamp();
   AutodriveZoneList m_AutodriveZones;
   AutodriveZoneList m_ChangeZones;
   KIV::CGrowableArray<ValueRange> m_IgnorePaceNotesZones;
