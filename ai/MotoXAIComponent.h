@@ -93,6 +93,10 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   void SteerToTarget(const CZL_SplineInfo* target, float side);
   void ThrottleBrakeControl(const CZL_SplineInfo* target, float speedFactor);
   void UpdateNextJump();
+  // The jump list of the followed spline, kept while the play manager, its jump-list stamp (renewed
+  // at each clear of the lists; a build refills them where they are) and the spline stay the same; a
+  // spline without a list is asked for each step.
+  const MarkerList* JumpList();
   Landing PredictLanding();
   void CloseThrottleInAir(float timeToLanding);
   void LimitLandingSteer(float timeToLanding);
@@ -166,9 +170,6 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   // "Race/Session/TimeSkipped": a rider on the track long enough gets a generated lap.
   void OnTimeSkipped(CAbsRace::RaceEventParams& params);
 
-  // The jump list of the followed spline, looked up again when the manager, its jump-list stamp or
-  // the spline is another; a spline without a list is asked for each step.
-  const MarkerList* JumpList();
   struct KeptJumps {
     const void* manager = nullptr;
     KIV::uint32 stamp = 0;

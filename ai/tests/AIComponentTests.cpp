@@ -1164,7 +1164,9 @@ TEST_F(MotoXTest, AHumanInThePitZoneEntersThePitLaneOrIsPutBackOnlyWhenNotRespaw
 }
 
 // The next jump comes from the followed line's list as the play manager holds it at that step: the
-// list built again from other markers, none after the lines are reloaded, and a list built anew.
+// list built again from other markers, none after the lines are reloaded, and a list built anew. The
+// rider's list is compared with the manager's by address first, so a list kept past the reload shows
+// in any run, without reading the freed one.
 TEST_F(MotoXTest, TheNextJumpIsReadFromTheListThePlayManagerHoldsNow) {
   const std::string package = trackmake::WriteSplinePackage({StraightLine("AIGuidanceSpline", 0.0f)}, {});
   CZL_PlayManager manager;
@@ -1195,6 +1197,9 @@ TEST_F(MotoXTest, TheNextJumpIsReadFromTheListThePlayManagerHoldsNow) {
     } else {
       manager.BuildJumpLists(jumpAt(k.jumpZ));
     }
+    const MarkerList* held = manager.FindMarkerList(manager.GetSpline(0)->Id);
+    EXPECT_EQ(m_moto.JumpList(), held);
+    if (m_moto.JumpList() != held) continue;
     m_moto.UpdateNextJump();
     if (k.jumpZ < 0.0f) {
       EXPECT_EQ(m_moto.m_fNextJumpDistance, -1.0f);

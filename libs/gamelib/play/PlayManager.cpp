@@ -505,8 +505,9 @@ void CZL_PlayManager::OptimizeMainSpline(CZL_SampledSpline& spline) {
 }
 
 void CZL_PlayManager::BuildJumpLists(const MarkerSection& points) {
+  // Each line's list is refilled where it is (a map keeps its nodes' addresses) and none is dropped:
+  // a list a rider found stays his line's list, so the stamp holds.
   for (int i = 0; i < m_iNOfSplines; ++i) m_JumpLists[m_Splines[i].Id.ToUInt64()].Build(m_Splines[i], points);
-  RenewJumpListsStamp();
 }
 
 void CZL_PlayManager::RenewJumpListsStamp() {

@@ -102,8 +102,9 @@ class CZL_PlayManager : public CZL_GenericManager {
   // The jump lists of every loaded spline from the track's "Jumps" points.
   void BuildJumpLists(const MarkerSection& points);
   const MarkerList* FindMarkerList(const CObjectId& splineId) const;
-  // Renewed, from one count for the whole process, whenever the jump lists are cleared or built: a
-  // list found under one stamp of this manager is the same object while the stamp holds.
+  // Renewed, from one count for the whole process, whenever the jump lists are cleared (each load of
+  // the splines clears them first): a list found under one stamp of this manager is the same object,
+  // refilled by each build, while the stamp holds.
   KIV::uint32 GetJumpListsStamp() const { return m_uJumpListsStamp; }
   void BuildAutodriveZones(const MarkerSection& points);
   // The hole-shot point from the section's first marker: the "EndDistance" of the main spline's
