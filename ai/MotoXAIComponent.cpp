@@ -495,9 +495,9 @@ const MarkerList* MotoXAIComponent::JumpList() {
   if (manager == nullptr) return nullptr;
   KeptJumps& kept = m_KeptJumps;
   const KIV::uint64 id = m_CurrentSplineId.ToUInt64();
-  if (kept.list == nullptr || kept.manager != manager || kept.stamp != manager->GetJumpListsStamp() ||
-      kept.splineId != id) {
-    kept = KeptJumps{manager, manager->GetJumpListsStamp(), id, manager->FindMarkerList(m_CurrentSplineId)};
+  const KIV::uint32 stamp = manager->GetJumpListsStamp();
+  if (kept.list == nullptr || kept.stamp != stamp || kept.splineId != id) {
+    kept = KeptJumps{stamp, id, manager->FindMarkerList(m_CurrentSplineId)};
   }
   return kept.list;
 }

@@ -93,9 +93,9 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   void SteerToTarget(const CZL_SplineInfo* target, float side);
   void ThrottleBrakeControl(const CZL_SplineInfo* target, float speedFactor);
   void UpdateNextJump();
-  // The jump list of the followed spline, kept while the play manager, its jump-list stamp (renewed
-  // at each clear of the lists; a build refills them where they are) and the spline stay the same; a
-  // spline without a list is asked for each step.
+  // The jump list of the followed spline, kept while the current play manager's jump-list stamp (no
+  // two managers share one, and each clear of the lists renews it; a build refills them where they
+  // are) and the spline stay the same; a spline without a list is asked for each step.
   const MarkerList* JumpList();
   Landing PredictLanding();
   void CloseThrottleInAir(float timeToLanding);
@@ -171,7 +171,6 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   void OnTimeSkipped(CAbsRace::RaceEventParams& params);
 
   struct KeptJumps {
-    const void* manager = nullptr;
     KIV::uint32 stamp = 0;
     KIV::uint64 splineId = 0;
     const MarkerList* list = nullptr;

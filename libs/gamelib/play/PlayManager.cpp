@@ -182,7 +182,7 @@ void CZL_PlayManager::ClearSplines() {
   // The jumps, zones and hole-shot point were measured along the old splines: a track without those
   // markers has none, rather than the riders steering for the last track's jumps.
   m_JumpLists.clear();
-  RenewJumpListsStamp();
+  m_uJumpListsStamp = NewJumpListsStamp();
   m_AutodriveZones = AutodriveZoneList();
   m_ChangeZones = AutodriveZoneList();
   m_IgnorePaceNotesZones.Clear();
@@ -510,10 +510,11 @@ void CZL_PlayManager::BuildJumpLists(const MarkerSection& points) {
   for (int i = 0; i < m_iNOfSplines; ++i) m_JumpLists[m_Splines[i].Id.ToUInt64()].Build(m_Splines[i], points);
 }
 
-void CZL_PlayManager::RenewJumpListsStamp() {
-  // Process-wide, as the spline stamps: a manager made again at the same address never repeats one.
+KIV::uint32 CZL_PlayManager::NewJumpListsStamp() {
+  // Process-wide, as the spline stamps: no two managers, nor one manager made again at the same
+  // address, ever hold the same one.
   static std::atomic<KIV::uint32> s_stamps{0};
-  m_uJumpListsStamp = s_stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+  return s_stamps.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 const MarkerList* CZL_PlayManager::FindMarkerList(const CObjectId& splineId) const {

@@ -102,9 +102,9 @@ class CZL_PlayManager : public CZL_GenericManager {
   // The jump lists of every loaded spline from the track's "Jumps" points.
   void BuildJumpLists(const MarkerSection& points);
   const MarkerList* FindMarkerList(const CObjectId& splineId) const;
-  // Renewed, from one count for the whole process, whenever the jump lists are cleared (each load of
-  // the splines clears them first): a list found under one stamp of this manager is the same object,
-  // refilled by each build, while the stamp holds.
+  // From one count for the whole process, given as the manager is made and whenever its jump lists
+  // are cleared (each load of the splines clears them first): no other manager holds it, and a list
+  // found under it is the same object, refilled by each build, while it holds.
   KIV::uint32 GetJumpListsStamp() const { return m_uJumpListsStamp; }
   void BuildAutodriveZones(const MarkerSection& points);
   // The hole-shot point from the section's first marker: the "EndDistance" of the main spline's
@@ -196,8 +196,8 @@ class CZL_PlayManager : public CZL_GenericManager {
   int m_iStandingsCount = 0;
   KIV::CGrowableArray<const CZL_SplineInfo*> m_FinishLines;
   std::map<KIV::uint64, MarkerList> m_JumpLists;
-  KIV::uint32 m_uJumpListsStamp = 0;
-  void RenewJumpListsStamp();
+  static KIV::uint32 NewJumpListsStamp();
+  KIV::uint32 m_uJumpListsStamp = NewJumpListsStamp();
   AutodriveZoneList m_AutodriveZones;
   AutodriveZoneList m_ChangeZones;
   KIV::CGrowableArray<ValueRange> m_IgnorePaceNotesZones;
