@@ -797,18 +797,12 @@ void CZL_PlayManager::UpdateGapMatrix(float dt) {
 
 void CZL_PlayManager::Update(float dt, float raceTime) {
   const int count = GetLoopCount();
-  // Each vehicle's component once for the standings and the play rules; nothing in the standings
-  // hands a vehicle another one.
+  // Each vehicle's component once for the standings and the play rules, as far as either goes (the
+  // standings never past their cap); nothing in the standings hands a vehicle another one.
   CZL_PlayComponent* components[kMaxStandings] = {};
-  const int listed = std::min(count, kMaxStandings);
+  const int listed = std::min(std::max(count, m_iStandingsCount), kMaxStandings);
   for (int i = 0; i < listed; ++i) components[i] = GetComponent(i);
-  if (dt > 0.0f) {
-    if (m_iStandingsCount <= listed) {
-      UpdateStandingsOf(dt, components);
-    } else {
-      UpdateStandings(dt);
-    }
-  }
+  if (dt > 0.0f) UpdateStandingsOf(dt, components);
   CZL_BaseVehicle* const* vehicles = count > 0 ? &m_Vehicles[0] : nullptr;
   for (int i = 0; i < count; ++i) {
     CZL_PlayComponent* component = i < listed ? components[i] : GetComponent(i);
