@@ -105,25 +105,44 @@ void MotionState::setWorldTransform(const btTransform& transform) {
   m_physicsTransform = transform;
   const KIV::GMatrix pose = MatrixFromTransform(transform);
   m_offsetMatrix.Multiply(m_renderMatrix, pose);
+  m_poseKept = false;
 }
 
-void MotionState::SetPose(const KIV::GVector3& position, const KIV::GQuaternion& rotation) {
+KIV::GMatrix MotionState::PlacePhysics(const KIV::GVector3& position, const KIV::GQuaternion& rotation) {
   KIV::GMatrix pose;
   rotation.ToMatrix(pose);
-  for (int c = 0; c < 3; ++c) {
-    pose.m[0][c] *= m_scale.x;
-    pose.m[1][c] *= m_scale.y;
-    pose.m[2][c] *= m_scale.z;
-  }
   pose.m[3][0] = position.x;
   pose.m[3][1] = position.y;
   pose.m[3][2] = position.z;
   pose.m[3][3] = 1.0f;
   m_physicsTransform = TransformFromMatrix(pose);
+  return pose;
+}
+
+void MotionState::SetPose(const KIV::GVector3& position, const KIV::GQuaternion& rotation) {
+  const KIV::GMatrix pose = PlacePhysics(position, rotation);
   m_offsetMatrix.Multiply(m_renderMatrix, pose);
+  m_poseKept = false;
+}
+
+void MotionState::SetPoseBeforeStep(const KIV::GVector3& position, const KIV::GQuaternion& rotation) {
+  m_keptPose = PlacePhysics(position, rotation);
+  m_poseKept = true;
+}
+
+KIV::GMatrix MotionState::GetRenderMatrix() const {
+  if (!m_poseKept) return m_renderMatrix;
+  KIV::GMatrix render;
+  m_offsetMatrix.Multiply(render, m_keptPose);
+  return render;
 }
 
 void MotionState::SetOffset(const KIV::GVector3& offset) {
+  // A kept pose was placed under the old offset.
+  if (m_poseKept) {
+    m_offsetMatrix.Multiply(m_renderMatrix, m_keptPose);
+    m_poseKept = false;
+  }
   m_offset = offset;
   m_offsetMatrix = Translation(offset);
 }
@@ -263,6 +282,10 @@ float BulletObject::GetRestitution() const { return m_body != nullptr ? m_body->
 void BulletObject::SetTransform(const KIV::GVector3& position, const KIV::GQuaternion& rotation) {
   if (m_motionState == nullptr || m_body == nullptr) return;
   m_motionState->SetPose(position, rotation);
+  PlaceBody();
+}
+
+void BulletObject::PlaceBody() {
   const btTransform pose = m_motionState->GetPhysicsTransform();
   if (m_body->isKinematicObject()) {
     m_body->setInterpolationWorldTransform(pose);
@@ -358,7 +381,10 @@ void BulletObject::PushState() {
   if (m_state == nullptr || m_body == nullptr) return;
   m_body->setLinearVelocity(ToBt(m_state->m_linearVelocity));
   m_body->setAngularVelocity(ToBt(m_state->m_angularVelocity));
-  SetTransform(m_state->m_position, m_state->m_orientation);
+  if (m_motionState != nullptr) {
+    m_motionState->SetPoseBeforeStep(m_state->m_position, m_state->m_orientation);
+    PlaceBody();
+  }
   PushForces();
 }
 

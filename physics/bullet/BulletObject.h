@@ -32,16 +32,23 @@ ATTRIBUTE_ALIGNED16(class) MotionState : public btMotionState {
 
   // Places the graphics (and the physics transform) at a pose.
   void SetPose(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
+  // The same ahead of a step: the step's setWorldTransform renders every body it moves, so the
+  // graphics pose is only kept, and made when read before the step moved the body.
+  void SetPoseBeforeStep(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
   void SetOffset(const KIV::GVector3& offset);
   const KIV::GVector3& GetOffset() const { return m_offset; }
-  const KIV::GMatrix& GetRenderMatrix() const { return m_renderMatrix; }
+  KIV::GMatrix GetRenderMatrix() const;
   const btTransform& GetPhysicsTransform() const { return m_physicsTransform; }
 
  private:
-  KIV::GVector3 m_scale{1.0f, 1.0f, 1.0f};
+  // The physics transform at the pose; the pose as an engine matrix.
+  KIV::GMatrix PlacePhysics(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
+
   KIV::GVector3 m_offset;
   KIV::GMatrix m_offsetMatrix;
   KIV::GMatrix m_renderMatrix;
+  KIV::GMatrix m_keptPose;     // the render matrix is m_offsetMatrix x m_keptPose while m_poseKept
+  bool m_poseKept = false;
   btTransform m_physicsTransform;
 };
 
@@ -122,6 +129,8 @@ class BulletObject : public Object {
  private:
   void CreateBody(const ObjectProperties& properties);
   void SnapFollower();
+  // The body at its motion state's physics transform.
+  void PlaceBody();
   void SetInertia(float mass, const KIV::GVector3& inertia);
   // The body takes the shape, which counts it among its users.
   void UseShape(btCollisionShape* shape);

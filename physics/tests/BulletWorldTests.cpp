@@ -398,6 +398,65 @@ TEST_F(WorldTest, PulledStatesCarryTheirPoseAndInertia) {
   EXPECT_EQ(state.m_angularAcceleration.z, angular.z);
 }
 
+bool SameMatrix(const KIV::GMatrix& a, const KIV::GMatrix& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A pose set ahead of a step renders as a pose set directly until the step's transform replaces it,
+// and under the offset it was set with.
+TEST(MotionStates, APoseSetBeforeAStepRendersAsOneSetDirectly) {
+  const KIV::GVector3 offset{0.25f, -0.5f, 0.75f}, at{6, 5, 2};
+  const KIV::GQuaternion turned{0.0f, 0.38268343f, 0.0f, 0.92387953f};
+  btTransform stepped(btQuaternion(0.1f, 0.2f, 0.3f, 0.9f).normalized(), btVector3(1, 2, 3));
+
+  MotionState direct(offset), before(offset);
+  direct.SetPose(at, turned);
+  before.SetPoseBeforeStep(at, turned);
+  EXPECT_TRUE(SameMatrix(before.GetRenderMatrix(), direct.GetRenderMatrix()));
+  btTransform a, b;
+  direct.getWorldTransform(a);
+  before.getWorldTransform(b);
+  EXPECT_TRUE(a == b) << "the step starts from the same transform";
+
+  direct.SetOffset({1, 1, 1});
+  before.SetOffset({1, 1, 1});
+  EXPECT_TRUE(SameMatrix(before.GetRenderMatrix(), direct.GetRenderMatrix())) << "placed under the old offset";
+
+  before.SetPoseBeforeStep(at, turned);
+  direct.setWorldTransform(stepped);
+  before.setWorldTransform(stepped);
+  EXPECT_TRUE(SameMatrix(before.GetRenderMatrix(), direct.GetRenderMatrix())) << "the step's transform, not the pose";
+}
+
+// In a world: the body the step moves renders at the step's transform, a sleeping one at its pushed
+// pose, as a body set there directly.
+TEST_F(WorldTest, PushedStatesRenderAtTheirPoseUntilTheStepMovesThem) {
+  const KIV::GVector3 offset{0.25f, -0.5f, 0.75f};
+  const KIV::GQuaternion turned{0.0f, 0.38268343f, 0.0f, 0.92387953f};
+  auto shown = [](const Object& object) {
+    KIV::GMatrix m;
+    object.GetMatrix(m);
+    return m;
+  };
+  CIReference moving, sleeping;
+  BulletObject* moves = Add(Sphere(0.5f), 1.0f, {2, 5, 2}, true, 0, &moving);
+  BulletObject* rests = Add(Sphere(0.5f), 1.0f, {6, 5, 2}, true, 0, &sleeping);
+  for (BulletObject* object : {moves, rests}) object->SetGraphicOffset(offset);
+  rests->GetBody()->forceActivationState(ISLAND_SLEEPING);
+  moving.m_position = {2, 5, 2};
+  sleeping.m_position = {6, 5, 2};
+  moving.m_orientation = sleeping.m_orientation = turned;
+  moving.m_linearVelocity = {3, 0, 0};
+  m_world->Step(0.5f * m_world->GetFixedTimeStep(), true);  // no substep: the shown pose lags the pushed one
+
+  MotionState expected(offset);
+  btTransform synced;
+  moves->GetBody()->getMotionState()->getWorldTransform(synced);
+  EXPECT_LT(synced.getOrigin().x(), 2.0f);
+  expected.setWorldTransform(synced);
+  EXPECT_TRUE(SameMatrix(shown(*moves), expected.GetRenderMatrix()));
+  expected.SetPose({6, 5, 2}, turned);
+  EXPECT_TRUE(SameMatrix(shown(*rests), expected.GetRenderMatrix()));
+}
+
 TEST_F(WorldTest, KinematicBodiesAreReleasedByHardHits) {
   struct {
     float impulse;
