@@ -420,6 +420,15 @@ TEST(MotionStates, APoseSetBeforeAStepRendersAsOneSetDirectly) {
   before.SetOffset({1, 1, 1});
   EXPECT_TRUE(SameMatrix(before.GetRenderMatrix(), direct.GetRenderMatrix())) << "placed under the old offset";
 
+  // A pose set directly replaces a kept one, unread.
+  const KIV::GVector3 elsewhere{-3, 1, 4};
+  const KIV::GQuaternion level{0.0f, 0.0f, 0.0f, 1.0f};
+  MotionState onlyDirect(offset), replaced(offset);
+  onlyDirect.SetPose(elsewhere, level);
+  replaced.SetPoseBeforeStep(at, turned);
+  replaced.SetPose(elsewhere, level);
+  EXPECT_TRUE(SameMatrix(replaced.GetRenderMatrix(), onlyDirect.GetRenderMatrix())) << "not the kept pose";
+
   before.SetPoseBeforeStep(at, turned);
   direct.setWorldTransform(stepped);
   before.setWorldTransform(stepped);
