@@ -33,7 +33,9 @@ ATTRIBUTE_ALIGNED16(class) MotionState : public btMotionState {
   // Places the graphics (and the physics transform) at a pose.
   void SetPose(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
   // The same ahead of a step: the step's setWorldTransform renders every body it moves, so the
-  // graphics pose is only kept, and made when read before the step moved the body.
+  // graphics pose is only kept, and made when read before the step moved the body. A body the step
+  // leaves (sleeping or kinematic) thus pays one matrix product per read until its next pose; such
+  // reads are rare enough (none in the demo play) that the product is not kept.
   void SetPoseBeforeStep(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
   void SetOffset(const KIV::GVector3& offset);
   const KIV::GVector3& GetOffset() const { return m_offset; }
