@@ -214,8 +214,7 @@ int ParticleRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& ca
 void ParticleRenderSection::SortGroups() {
   for (Group& group : m_groups) {
     if (group.data == nullptr) continue;
-    group.data->Sort(m_plane, m_fDirection);
-    group.data->DropBehind(m_plane);
+    group.data->SortAndDropBehind(m_plane, m_fDirection);
     group.data->KillExceedingParticles();
     if (group.material != nullptr && group.material->IsCloud() && group.data->GetCount() > 0) {
       float cloud[4];

@@ -359,10 +359,7 @@ inline uint64 SortEntry(uint32 key, uint32 index) { return static_cast<uint64>(k
 // One pass of the radix sort: every entry, in order, to the next place of its byte at `kShift`
 // (`place`: the first place of each byte value), two entries a turn.
 template <int kShift>
-void ScatterByByte(const std::vector<uint64>& entries, std::vector<uint64>& out, uint32* place) {
-  const uint64* in = entries.data();
-  uint64* to = out.data();
-  const size_t n = entries.size();
+void ScatterByByte(const uint64* in, size_t n, uint64* to, uint32* place) {
   size_t i = 0;
   for (; i + 2 <= n; i += 2) {
     const uint64 first = in[i], second = in[i + 1];
@@ -372,13 +369,12 @@ void ScatterByByte(const std::vector<uint64>& entries, std::vector<uint64>& out,
   if (i < n) to[place[(in[i] >> kShift) & 0xFFu]++] = in[i];
 }
 
-// Sorts (key << 32 | emission index) by key, equal keys in emission order: a least-significant-byte
-// radix sort, which keeps the order of equal keys as a stable comparison sort does. `counts` holds how
-// many keys have each value of each byte (counts[0]: the lowest); passes whose byte is the same for
-// every key are skipped.
-void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, uint32 (&counts)[4][256]) {
-  const size_t n = entries.size();
-  scratch.resize(n);
+// Sorts the first n (key << 32 | emission index) by key, equal keys in emission order: a
+// least-significant-byte radix sort, which keeps the order of equal keys as a stable comparison sort
+// does. `counts` holds how many of the n keys have each value of each byte (counts[0]: the lowest);
+// passes whose byte is the same for every key are skipped.
+void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, size_t n, uint32 (&counts)[4][256]) {
+  if (scratch.size() < n) scratch.resize(n);
   // A pass is skipped when every key has the byte of the first one. The counts stay the same from pass
   // to pass, so each one's first places are all made up front, the four in one loop.
   bool skip[4];
@@ -396,10 +392,10 @@ void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, 
     uint32* count = counts[pass];
     // The byte's position as a constant of each pass.
     switch (pass) {
-      case 0: ScatterByByte<32>(entries, scratch, count); break;
-      case 1: ScatterByByte<40>(entries, scratch, count); break;
-      case 2: ScatterByByte<48>(entries, scratch, count); break;
-      default: ScatterByByte<56>(entries, scratch, count); break;
+      case 0: ScatterByByte<32>(entries.data(), n, scratch.data(), count); break;
+      case 1: ScatterByByte<40>(entries.data(), n, scratch.data(), count); break;
+      case 2: ScatterByByte<48>(entries.data(), n, scratch.data(), count); break;
+      default: ScatterByByte<56>(entries.data(), n, scratch.data(), count); break;
     }
     entries.swap(scratch);
   }
@@ -411,9 +407,7 @@ constexpr uint32 kComparisonSortLimit = 256;
 // along the view, so a group of one system often stands wholly in order or wholly reversed: that is
 // seen in one pass and needs no comparison sort. The entries are all different, so either way gives
 // the order any sort gives.
-void SortFew(std::vector<uint64>& entries) {
-  uint64* e = entries.data();
-  const size_t n = entries.size();
+void SortFew(uint64* e, size_t n) {
   assert(n >= 2);  // the runs are told by their first two entries
   size_t i = 1;
   if (e[1] < e[0]) {
@@ -426,12 +420,25 @@ void SortFew(std::vector<uint64>& entries) {
     while (i < n && e[i] > e[i - 1]) ++i;
     if (i == n) return;
   }
-  std::sort(entries.begin(), entries.end());
+  std::sort(e, e + n);
 }
 
 }  // namespace
 
-void RenderData::Sort(const float plane[4], float direction) {
+void RenderData::Sort(const float plane[4], float direction) { Order(plane, direction, false); }
+
+void RenderData::SortAndDropBehind(const float plane[4], float direction) {
+  // Farthest first, the particles behind the plane are all the last ones: they are left out of the sort
+  // rather than sorted and then dropped.
+  if (direction == -1.0f) {
+    Order(plane, direction, true);
+    return;
+  }
+  Order(plane, direction, false);
+  DropBehind(plane);
+}
+
+void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
   const uint32 n = GetCount();
   if (n < 2) return;
   const auto depthOf = [&](uint32 i) {
@@ -440,11 +447,12 @@ void RenderData::Sort(const float plane[4], float direction) {
   };
   std::vector<uint64>& entries = m_sortEntries;
   entries.resize(n);
+  uint32 kept = 0;  // the entries made, in emission order, at the front
   bool comparable = true;
-  // Many particles go by the radix sort, whose byte counts are taken while the keys are made.
-  const bool radix = n > kComparisonSortLimit;
+  // Many particles may go by the radix sort, whose byte counts are taken while the keys are made.
+  const bool counted = n > kComparisonSortLimit;
   uint32 counts[4][256];
-  if (radix) std::memset(counts, 0, sizeof counts);
+  if (counted) std::memset(counts, 0, sizeof counts);
   const auto countKey = [&](uint32 key) {
     ++counts[0][key & 0xFFu];
     ++counts[1][(key >> 8) & 0xFFu];
@@ -470,54 +478,80 @@ void RenderData::Sort(const float plane[4], float direction) {
     depth = _mm_add_ps(_mm_add_ps(depth, _mm_mul_ps(c, z)), d);
     depth = _mm_mul_ps(toward, depth);
     comparable = comparable && _mm_movemask_ps(_mm_cmpunord_ps(depth, depth)) == 0;
+    // The lanes left out, whose depth is above zero (their distance below it, DropBehind's test); a
+    // system's particles mostly come in runs wholly on one side.
+    const int behind = dropBehind ? _mm_movemask_ps(_mm_cmpgt_ps(depth, _mm_setzero_ps())) : 0;
+    if (behind == 0xF) continue;
     // A negative zero becomes the positive one, then negative depths have all bits flipped and the
     // others their sign bit set.
     const __m128i bits = _mm_castps_si128(_mm_andnot_ps(_mm_cmpeq_ps(depth, _mm_setzero_ps()), depth));
     const __m128i flip = _mm_or_si128(_mm_srai_epi32(bits, 31), _mm_set1_epi32(static_cast<int>(0x80000000u)));
     const __m128i key = _mm_xor_si128(bits, flip);
-    // Each entry as SortEntry makes it (its low half the index, its high half the key), two a store.
-    const __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(i)), _mm_setr_epi32(0, 1, 2, 3));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&entries[i]), _mm_unpacklo_epi32(index, key));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(&entries[i + 2]), _mm_unpackhi_epi32(index, key));
-    if (radix) {
-      alignas(16) uint32 keys[4];
-      _mm_store_si128(reinterpret_cast<__m128i*>(keys), key);
-      for (const uint32 k : keys) countKey(k);
+    if (behind == 0) {
+      // Each entry as SortEntry makes it (its low half the index, its high half the key), two a store.
+      const __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(i)), _mm_setr_epi32(0, 1, 2, 3));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&entries[kept]), _mm_unpacklo_epi32(index, key));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&entries[kept + 2]), _mm_unpackhi_epi32(index, key));
+      kept += 4;
+      if (counted) {
+        alignas(16) uint32 keys[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(keys), key);
+        for (const uint32 k : keys) countKey(k);
+      }
+      continue;
+    }
+    // The few rows across the plane, a lane at a time.
+    alignas(16) uint32 keys[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(keys), key);
+    for (uint32 lane = 0; lane < 4; ++lane) {
+      if ((behind >> lane & 1) != 0) continue;
+      entries[kept++] = SortEntry(keys[lane], i + lane);
+      if (counted) countKey(keys[lane]);
     }
   }
 #endif
   for (; i < n; ++i) {
     const float depth = depthOf(i);
     comparable = comparable && !std::isnan(depth);
+    if (dropBehind && depth > 0.0f) continue;  // behind the plane
     const uint32 key = OrderedBits(depth);
-    entries[i] = SortEntry(key, i);
-    if (radix) countKey(key);
+    entries[kept++] = SortEntry(key, i);
+    if (counted) countKey(key);
   }
-  if (comparable && !radix) {
-    // (key, emission index) pairs are all different: any sort gives the stable order; for few
-    // particles a comparison sort does less work than the radix passes.
-    SortFew(entries);
-  } else if (comparable) {
-    RadixSortByKey(entries, m_sortScratch, counts);
-  } else {
-    // A depth that is not a number has no place in the order: the comparison sort decides as before.
+  if (!comparable) {
+    // A depth that is not a number has no place in the order: the comparison sort decides as before,
+    // over every particle, and the plane's test drops them after.
     std::vector<std::pair<float, uint32>> keys(n);
     for (uint32 i = 0; i < n; ++i) keys[i] = {depthOf(i), i};
     // Stable: particles at one depth keep the order they were emitted in.
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (uint32 i = 0; i < n; ++i) entries[i] = keys[i].second;
+    kept = n;
+  } else if (kept == 0) {
+    // Every particle is behind the plane: the one the sort would put first stays, as DropBehind keeps.
+    uint64 first = SortEntry(OrderedBits(depthOf(0)), 0);
+    for (uint32 i = 1; i < n; ++i) first = std::min(first, SortEntry(OrderedBits(depthOf(i)), i));
+    entries[0] = first;
+    kept = 1;
+  } else if (kept > kComparisonSortLimit) {
+    RadixSortByKey(entries, m_sortScratch, kept, counts);
+  } else if (kept >= 2) {
+    // (key, emission index) pairs are all different: any sort gives the stable order; for few
+    // particles a comparison sort does less work than the radix passes.
+    SortFew(entries.data(), kept);
   }
   std::vector<float>& sorted = m_sortedPositions;
-  sorted.resize(3 * static_cast<size_t>(n));
+  sorted.resize(3 * static_cast<size_t>(kept));
   float* out = sorted.data();
-  for (const uint64 entry : entries) {
-    const float* p = &m_positions[3 * static_cast<uint32>(entry)];
+  for (const uint64* entry = entries.data(), *end = entry + kept; entry != end; ++entry) {
+    const float* p = &m_positions[3 * static_cast<uint32>(*entry)];
     out[0] = p[0];
     out[1] = p[1];
     out[2] = p[2];
     out += 3;
   }
   m_positions.swap(sorted);
+  if (!comparable && dropBehind) DropBehind(plane);
 }
 
 void RenderData::DropBehind(const float plane[4]) {

@@ -203,11 +203,15 @@ class KIV_API RenderData {
   void Sort(const float plane[4], float direction);
   // Drops, from the last particle back, those behind the plane, keeping at least one.
   void DropBehind(const float plane[4]);
+  // Sort then DropBehind: the same particles in the same order.
+  void SortAndDropBehind(const float plane[4], float direction);
   void KillExceedingParticles();
   uint32 GetCount() const { return static_cast<uint32>(m_positions.size() / 3); }
   const std::vector<float>& GetPositions() const { return m_positions; }
 
  private:
+  // Sort, leaving out (for the direction -1 alone) the particles DropBehind would drop after it.
+  void Order(const float plane[4], float direction, bool dropBehind);
   uint32 m_capacity = 0;
   std::vector<float> m_positions;
   // Sort's working blocks, kept from one sort to the next so that a frame's sort allocates nothing.

@@ -1637,6 +1637,56 @@ TEST(Particles, RenderDataDropsTheTrailBehindThePlaneButKeepsOneParticle) {
   }
 }
 
+// The pass sorts and drops in one call, which leaves the particles behind the plane out of the sort:
+// over scattered and run layouts on both sides of a plane, on it, all behind it and with no number,
+// and counts on both sides of the radix sort's limit before and after the drop, it keeps exactly the
+// particles of Sort then DropBehind in their order.
+TEST(Particles, RenderDataSortAndDropBehindKeepsWhatSortThenDropBehindKeeps) {
+  const float nan = std::nanf("");
+  const float xs[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 1e-40f, -1e-40f, 3e30f, -3e30f, 0.5f, -0.25f, 7.0f};
+  const float planes[][4] = {{0.0f, 0.0f, 1.0f, -1.0f}, {1.0f, 0.0f, 0.0f, 0.0f},  {-1.0f, 0.5f, 0.0f, 2.0f},
+                             {0.0f, 0.0f, 1.0f, -50.0f}, {0.0f, 0.0f, -1.0f, 0.0f}, {1.0f, nan, 0.0f, 0.0f}};
+  enum Layout { kScattered, kRuns, kOneValue };
+  for (const Layout layout : {kScattered, kRuns, kOneValue}) {
+    for (const uint32 count : {1u, 2u, 3u, 5u, 40u, 256u, 257u, 301u, 600u}) {
+      std::vector<float> positions;
+      unsigned seed = 987u;
+      for (uint32 i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const float x = layout == kScattered ? xs[(seed >> 16) % (sizeof xs / sizeof xs[0])] : static_cast<float>(i % 11) - 5.0f;
+        // Runs of 37 on one side of z = 1, then on the other, some on it.
+        const float z = layout == kOneValue ? 1.0f : layout == kRuns ? ((i / 37) % 2 == 0 ? 3.0f : -2.0f) + static_cast<float>(i % 3) - 1.0f
+                                                                     : static_cast<float>(i % 5) - 2.0f;
+        positions.insert(positions.end(), {x, static_cast<float>(i % 7), z});
+      }
+      Particle::SystemDescriptor descriptor;
+      auto* system = NewObject<Particle::CParticleSystem>(descriptor, 1000u);
+      system->SetParticles(positions);
+      for (const auto& plane : planes) {
+        for (const float direction : {1.0f, -1.0f}) {
+          Particle::RenderData expected, data;
+          expected.Append(*system);
+          data.Append(*system);
+          expected.Sort(plane, direction);
+          expected.DropBehind(plane);
+          data.SortAndDropBehind(plane, direction);
+          ASSERT_EQ(data.GetCount(), expected.GetCount()) << "layout " << layout << ", " << count << " particles, direction " << direction;
+          EXPECT_EQ(std::memcmp(data.GetPositions().data(), expected.GetPositions().data(), data.GetPositions().size() * sizeof(float)), 0)
+              << "layout " << layout << ", " << count << " particles, plane " << plane[0] << " " << plane[2] << " " << plane[3]
+              << ", direction " << direction;
+          // Again with the working blocks the first call left: the same.
+          data.Clear();
+          data.Append(*system);
+          data.SortAndDropBehind(plane, direction);
+          ASSERT_EQ(data.GetCount(), expected.GetCount());
+          EXPECT_EQ(std::memcmp(data.GetPositions().data(), expected.GetPositions().data(), data.GetPositions().size() * sizeof(float)), 0);
+        }
+      }
+      system->Release();
+    }
+  }
+}
+
 // Two emitters at different rates, one moved between steps: after every step each emitter holds
 // exactly the particles of a plain model (aged, moved by their own velocity, the oldest retired past
 // the system's life, the new ones at the emitter's place), and the system shows them all in order.
