@@ -139,18 +139,22 @@ size_t AgeEmitterParticles(std::vector<float>& positionsOf, std::vector<float>& 
 void CParticleSystem::StepEmitters(float timeStep) {
   const float life = m_descriptor.life;
   uint32 alive = 0;
+  // The emitters the steps below work on, in their order. An idle emitter, with no rate, less than a
+  // particle carried and none alive after ageing, has nothing to emit, step or show: its carry would
+  // only add a zero (it is never -0, nor here a NaN). Nothing below changes another emitter's state.
+  m_stepping.clear();
   for (Emitter* e : m_emitters) {
     // Most emitters, idle, hold no particles.
-    if (e->m_lifetimes.empty()) continue;
-    alive += static_cast<uint32>(AgeEmitterParticles(e->m_positions, e->m_velocities, e->m_sizes, e->m_lifetimes, timeStep));
+    if (!e->m_lifetimes.empty()) {
+      alive += static_cast<uint32>(AgeEmitterParticles(e->m_positions, e->m_velocities, e->m_sizes, e->m_lifetimes, timeStep));
+    }
+    if (!e->CanEmit() && e->m_carry < 1.0f && e->m_lifetimes.empty()) continue;
+    m_stepping.push_back(e);
   }
   size_t total = 0;  // the particles shown: every emitter's after its emission
-  for (Emitter* e : m_emitters) {
+  for (Emitter* e : m_stepping) {
     // Emit: rate x step, the fraction carried.
     const float rate = e->CanEmit() ? e->m_rate : 0.0f;
-    // An idle emitter, with no rate, less than a particle carried and none alive, has nothing to emit
-    // or step: its carry would only add a zero (it is never -0, nor here a NaN).
-    if (rate == 0.0f && e->m_carry < 1.0f && e->m_lifetimes.empty()) continue;
     e->m_carry += rate * timeStep;
     if (!(e->m_carry < 1.0e7f)) e->m_carry = 0.0f;
     // The emitter's place is only needed by what it emits, and it emits exactly when a whole particle
@@ -187,13 +191,15 @@ void CParticleSystem::StepEmitters(float timeStep) {
     batch.count = static_cast<uint32>(e->m_lifetimes.size());
     for (IBehaviour* behaviour : m_behaviours) behaviour->Step(batch);
   }
-  // What the system shows: every emitter's particles.
-  m_positions.resize(3 * total);
-  m_ages.resize(total);
+  // What the system shows: every emitter's particles (mostly as many as the step before).
+  if (m_ages.size() != total) {
+    m_positions.resize(3 * total);
+    m_ages.resize(total);
+  }
   float* shownPositions = m_positions.data();
   float* shownAges = m_ages.data();
   size_t shown = 0;
-  for (const Emitter* e : m_emitters) {
+  for (const Emitter* e : m_stepping) {
     const size_t n = e->m_lifetimes.size();
     if (n == 0) continue;  // shows nothing; past here shown < total, so total - 1 - shown cannot wrap
     const float* source = e->m_positions.data();

@@ -189,6 +189,7 @@ class KIV_API CParticleSystem : public CObject3d {
   uint32 m_emitted = 0;
   int m_synchronized = 0;
   std::vector<Emitter*> m_emitters;
+  std::vector<Emitter*> m_stepping;  // StepEmitters' emitters that are not idle, kept for its storage
   std::vector<IBehaviour*> m_behaviours;
 };
 

@@ -1687,7 +1687,8 @@ TEST(Particles, RenderDataSortAndDropBehindKeepsWhatSortThenDropBehindKeeps) {
   }
 }
 
-// Two emitters at different rates, one moved between steps: after every step each emitter holds
+// Two emitters at different rates, the slower silent for a while, one never given a rate between them
+// and the faster moved between steps: after every step each emitter holds
 // exactly the particles of a plain model (aged, moved by their own velocity, the oldest retired past
 // the system's life, the new ones at the emitter's place), and the system shows them all in order.
 TEST(Particles, EmittersAgeMoveAndRetireTheirParticlesAndTheSystemShowsTheSurvivors) {
@@ -1701,22 +1702,28 @@ TEST(Particles, EmittersAgeMoveAndRetireTheirParticlesAndTheSystemShowsTheSurviv
   descriptor.life = 0.35f;
   auto* system = NewObject<Particle::CParticleSystem>(descriptor, 100u);
   auto* slow = NewObject<Particle::Emitter>("Slow");
+  auto* idle = NewObject<Particle::Emitter>("Idle");  // never given a rate, between the two
   auto* fast = NewObject<Particle::Emitter>("Fast");
   ASSERT_TRUE(system->AddEmitter(slow));
+  ASSERT_TRUE(system->AddEmitter(idle));
   ASSERT_TRUE(system->AddEmitter(fast));
   const float slowVelocity[3] = {0.0f, 1.0f, 0.0f};
   const float fastVelocity[3] = {2.0f, 0.0f, -1.0f};
   slow->SetParticleVelocity(slowVelocity);
   fast->SetParticleVelocity(fastVelocity);
-  slow->SetEmissionRate(10.0f);
-  fast->SetEmissionRate(30.0f);
+  // The slow emitter falls silent for frames 3 to 8: its particles age out, it idles, then emits again.
   struct Source {
     Particle::Emitter* emitter;
     const float* velocity;
     float carry;
     float rate;
+    int quietFrom, quietTo;
     std::vector<Modelled> particles;
-  } sources[2] = {{slow, slowVelocity, 0.0f, 10.0f, {}}, {fast, fastVelocity, 0.0f, 30.0f, {}}};
+    float RateAt(int frame) const { return frame >= quietFrom && frame <= quietTo ? 0.0f : rate; }
+  } sources[3] = {{slow, slowVelocity, 0.0f, 10.0f, 3, 8, {}},
+                  {idle, slowVelocity, 0.0f, 0.0f, 0, 0, {}},
+                  {fast, fastVelocity, 0.0f, 30.0f, -1, -1, {}}};
+  bool slowIdled = false;
   const float step = 0.1f;
   int retired = 0;
   for (int frame = 0; frame < 12; ++frame) {
@@ -1726,6 +1733,7 @@ TEST(Particles, EmittersAgeMoveAndRetireTheirParticlesAndTheSystemShowsTheSurviv
     const float s = std::sin(0.3f * float(frame));
     float matrix[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, float(frame), 0.5f, 3.0f, 1};
     fast->SetLocalMatrix(matrix);
+    for (const Source& source : sources) source.emitter->SetEmissionRate(source.RateAt(frame));
     const float origin[3] = {0.0f, 0.0f, 0.0f};
     system->Step(origin, 0.0f, step, 1.0f);
     for (Source& source : sources) {
@@ -1740,7 +1748,7 @@ TEST(Particles, EmittersAgeMoveAndRetireTheirParticlesAndTheSystemShowsTheSurviv
         m.age = age;
         kept.push_back(m);
       }
-      source.carry += source.rate * step;
+      source.carry += source.RateAt(frame) * step;
       float world[16];
       source.emitter->ComputeWorldMatrix(world);
       while (source.carry >= 1.0f) {
@@ -1752,6 +1760,7 @@ TEST(Particles, EmittersAgeMoveAndRetireTheirParticlesAndTheSystemShowsTheSurviv
       }
       source.particles = kept;
     }
+    slowIdled = slowIdled || sources[0].particles.empty();
     std::vector<float> shown;
     for (const Source& source : sources) {
       const std::vector<float>& held = source.emitter->GetParticlePositions();
@@ -1772,9 +1781,13 @@ TEST(Particles, EmittersAgeMoveAndRetireTheirParticlesAndTheSystemShowsTheSurviv
   }
   // The run reached the steady state where particles retire while younger ones stay.
   EXPECT_GT(retired, 20);
-  EXPECT_GT(sources[1].particles.size(), 5u);
+  EXPECT_GT(sources[2].particles.size(), 5u);
+  EXPECT_TRUE(slowIdled);
+  EXPECT_FALSE(sources[0].particles.empty()) << "the slow emitter emits again";
+  EXPECT_EQ(idle->GetParticleCount(), 0u);
   system->Release();
   slow->Release();
+  idle->Release();
   fast->Release();
 }
 
