@@ -431,9 +431,9 @@ bool ParticleModule::AddVehicle(CZL_BaseVehicle* vehicle, GCLib::BehaviourInputV
   row->physics = vehicle->GetPhysicsComponent();
   row->damage = static_cast<DamageComponent*>(vehicle->GetDamageComponent());
   row->physics->SubscribeExhaustObserver(row->exhaustSubscription);
-  auto attachLocal = [this, sub](const EmitterGroup& group) {
+  auto attachLocal = [sub](const EmitterGroup& group) {
     for (KIV::Particle::Emitter* clone : group.emitters) {
-      KIV::Particle::CParticleSystem* system = SystemOfEmitter(m_pWorld, clone);
+      KIV::Particle::CParticleSystem* system = clone->GetSystem();
       auto* local = system != nullptr ? static_cast<GameLib::LocalParticlesBehaviour*>(system->GetBehaviour(GameLib::LocalParticlesBehaviour::kClassId))
                                       : nullptr;
       if (local == nullptr) continue;
@@ -464,10 +464,11 @@ bool ParticleModule::AddVehicle(CZL_BaseVehicle* vehicle, GCLib::BehaviourInputV
 
 void ParticleModule::ReleaseRow(VechicleContainer& row) {
   row.exhaustSubscription.UnsubscribeAll();
-  auto drop = [this](EmitterGroup& group, bool local) {
+  auto drop = [](EmitterGroup& group, bool local) {
     group.SetEmission(0.0f, 0.0f, 0.1f, 0.0f);
     for (KIV::Particle::Emitter* clone : group.emitters) {
-      KIV::Particle::CParticleSystem* system = SystemOfEmitter(m_pWorld, clone);
+      // The system the clone went into, also once the particle world no longer lists it.
+      KIV::Particle::CParticleSystem* system = clone->GetSystem();
       if (system == nullptr) continue;
       if (local) {
         if (auto* behaviour = static_cast<GameLib::LocalParticlesBehaviour*>(system->GetBehaviour(GameLib::LocalParticlesBehaviour::kClassId))) {

@@ -569,4 +569,21 @@ TEST_F(ParticleModuleTest, RemovingTheMiddleBikeKeepsTheOthersAndTakesItsClonesO
   EXPECT_EQ(module->GetVehicleCount(), 2);
 }
 
+// A bike's clones leave the systems they went into even once the particle world no longer lists a
+// system that still lives: a clone left behind would be stepped with the system as long as it lives.
+TEST_F(ParticleModuleTest, ARemovedBikeTakesItsClonesOutOfASystemTheWorldNoLongerLists) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = Bike();
+  manager->AddVehicle(bike);
+  KIV::Particle::CParticleSystem* smoke = SystemNamed("Smoke");
+  ASSERT_NE(smoke, nullptr);
+  ASSERT_EQ(smoke->GetNumEmitters(), 2 + 2);  // the exhaust and lights templates and their clones
+  smoke->AddRef();
+  ASSERT_TRUE(module->GetParticleWorld()->GetObjects().Remove(smoke));
+  manager->RemoveVehicle(bike);
+  EXPECT_EQ(module->GetVehicleCount(), 0);
+  EXPECT_EQ(smoke->GetNumEmitters(), 2);
+  smoke->Release();
+}
+
 }  // namespace

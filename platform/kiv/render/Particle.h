@@ -275,6 +275,8 @@ class KIV_API Emitter : public CObject3d {
   const std::vector<float>& GetParticlePositions() const { return m_positions; }
   // Particles emitted since creation (the total, not those alive).
   uint32 GetEmittedCount() const { return m_emittedTotal; }
+  // The system holding it (none: null).
+  CParticleSystem* GetSystem() const { return m_system; }
   void ClearParticles();
 
  private:
