@@ -75,18 +75,6 @@ bool HasTag(const KIV::CGrowableArray<CObjectId>& tags, const CObjectId& id) {
   return false;
 }
 
-KIV::Particle::CParticleSystem* SystemOfEmitter(KIV::CWorld* world, const KIV::Particle::Emitter* emitter) {
-  if (world == nullptr) return nullptr;
-  auto& objects = world->GetObjects();
-  for (int i = 0; i < objects.GetSize(); ++i) {
-    KIV::CObject3d* object = objects.GetAt(i);
-    if (object == nullptr || object->GetClassID() != KIV::Particle::CParticleSystem::kClassId) continue;
-    auto* system = static_cast<KIV::Particle::CParticleSystem*>(object);
-    if (system->HasEmitter(emitter)) return system;
-  }
-  return nullptr;
-}
-
 std::string ParticleModuleText(CZL_XmlElement* element) {
   char narrow[256] = {};
   const char16_t* text = element->GetStringW();
@@ -149,7 +137,9 @@ int ParticleModule::EmitterGroup::Clone(const EmitterGroup& templates, KIV::CWor
   int made = 0;
   for (; made < Count(); ++made) {
     KIV::Particle::Emitter* source = emitters[made];
-    KIV::Particle::CParticleSystem* system = SystemOfEmitter(world, source);
+    // A template is cloned only into its system while the world still lists that system.
+    KIV::Particle::CParticleSystem* system = source->GetSystem();
+    if (world == nullptr || (system != nullptr && !world->GetObjects().ContainsObject(system))) system = nullptr;
     auto* clone = KIV::NewObject<KIV::Particle::Emitter>(source->GetName());
     if (clone == nullptr || system == nullptr || !clone->Init(*source)) {
       KIV::SafeRelease(clone);
@@ -387,9 +377,9 @@ void ParticleModule::ScanWorld() {
   CollectByTag(m_Visibility, CObjectId("FollowInputVisibility"));
   for (const char* wheel : kWheelNames) CollectWheelEmitters(CObjectId(wheel));
   m_bActive = true;
-  auto enable = [this](const EmitterGroup& group) {
+  auto enable = [](const EmitterGroup& group) {
     for (KIV::Particle::Emitter* e : group.emitters) {
-      if (KIV::Particle::CParticleSystem* system = SystemOfEmitter(m_pWorld, e)) system->SetFlags(system->GetFlags() & ~1u);
+      if (KIV::Particle::CParticleSystem* system = e->GetSystem()) system->SetFlags(system->GetFlags() & ~1u);
     }
   };
   enable(m_Exhaust);

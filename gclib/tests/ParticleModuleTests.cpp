@@ -586,4 +586,24 @@ TEST_F(ParticleModuleTest, ARemovedBikeTakesItsClonesOutOfASystemTheWorldNoLonge
   smoke->Release();
 }
 
+// Only a system the particle world still lists takes clones: a bike added after the world let one go
+// clones none of its templates (into a system that is no longer stepped or drawn) and all the others.
+TEST_F(ParticleModuleTest, ABikeClonesNoTemplateOfASystemTheWorldNoLongerLists) {
+  manager->SetWorld(world);
+  KIV::Particle::CParticleSystem* smoke = SystemNamed("Smoke");
+  ASSERT_NE(smoke, nullptr);
+  smoke->AddRef();
+  ASSERT_TRUE(module->GetParticleWorld()->GetObjects().Remove(smoke));
+  CZL_BaseVehicle* bike = Bike();
+  manager->AddVehicle(bike);
+  ASSERT_EQ(module->GetVehicleCount(), 1);
+  EXPECT_EQ(module->GetVehicle(0).exhaust.Count(), 0);
+  EXPECT_EQ(module->GetVehicle(0).visibility.Count(), 0);
+  EXPECT_EQ(smoke->GetNumEmitters(), 2) << "the exhaust and lights templates alone";
+  EXPECT_EQ(module->GetVehicle(0).engineSmoke.Count(), 1) << "the steam system is still listed";
+  EXPECT_EQ(WheelGroup(0, "RearWheel", "SOFT_GROUND").Count(), 1);
+  manager->RemoveVehicle(bike);
+  smoke->Release();
+}
+
 }  // namespace
