@@ -454,26 +454,20 @@ bool ParticleModule::AddVehicle(CZL_BaseVehicle* vehicle, GCLib::BehaviourInputV
 
 void ParticleModule::ReleaseRow(VechicleContainer& row) {
   row.exhaustSubscription.UnsubscribeAll();
-  auto drop = [](EmitterGroup& group, bool local) {
+  auto drop = [](EmitterGroup& group) {
     group.SetEmission(0.0f, 0.0f, 0.1f, 0.0f);
     for (KIV::Particle::Emitter* clone : group.emitters) {
-      // The system the clone went into, also once the particle world no longer lists it.
-      KIV::Particle::CParticleSystem* system = clone->GetSystem();
-      if (system == nullptr) continue;
-      if (local) {
-        if (auto* behaviour = static_cast<GameLib::LocalParticlesBehaviour*>(system->GetBehaviour(GameLib::LocalParticlesBehaviour::kClassId))) {
-          behaviour->SetParent(clone, nullptr);
-        }
-      }
-      system->RemoveEmitter(clone);
+      // The system the clone went into, also once the particle world no longer lists it. Taking the
+      // clone out makes every behaviour of the system forget it, a local one its follow too.
+      if (KIV::Particle::CParticleSystem* system = clone->GetSystem()) system->RemoveEmitter(clone);
     }
     group.Release();
   };
-  drop(row.exhaust, true);
-  drop(row.engineSmoke, true);
-  drop(row.visibility, true);
+  drop(row.exhaust);
+  drop(row.engineSmoke);
+  drop(row.visibility);
   for (WheelEmitterSet& set : row.wheels) {
-    for (EmitterGroup& group : set.groups) drop(group, false);
+    for (EmitterGroup& group : set.groups) drop(group);
   }
 }
 
