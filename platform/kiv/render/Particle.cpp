@@ -191,11 +191,9 @@ void CParticleSystem::StepEmitters(float timeStep) {
     batch.count = static_cast<uint32>(e->m_lifetimes.size());
     for (IBehaviour* behaviour : m_behaviours) behaviour->Step(batch);
   }
-  // What the system shows: every emitter's particles (mostly as many as the step before).
-  if (m_ages.size() != total) {
-    m_positions.resize(3 * total);
-    m_ages.resize(total);
-  }
+  // What the system shows: every emitter's particles.
+  m_positions.resize(3 * total);
+  m_ages.resize(total);
   float* shownPositions = m_positions.data();
   float* shownAges = m_ages.data();
   size_t shown = 0;
