@@ -1688,9 +1688,9 @@ TEST(Particles, RenderDataSortAndDropBehindKeepsWhatSortThenDropBehindKeeps) {
 }
 
 // Two emitters at different rates, the slower silent for a while, one never given a rate between them
-// and the faster moved between steps: after every step each emitter holds
-// exactly the particles of a plain model (aged, moved by their own velocity, the oldest retired past
-// the system's life, the new ones at the emitter's place), and the system shows them all in order.
+// and the faster moved between steps: after every step each emitter holds exactly the particles of a
+// plain model (aged, moved by their own velocity, the oldest retired past the system's life, the new
+// ones at the emitter's place), and the system shows them all in order.
 TEST(Particles, EmittersAgeMoveAndRetireTheirParticlesAndTheSystemShowsTheSurvivors) {
   struct Modelled {
     float position[3];
