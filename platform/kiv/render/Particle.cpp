@@ -431,20 +431,15 @@ void SortFew(uint64* e, size_t n) {
 
 void RenderData::Sort(const float plane[4], float direction) { Order(plane, direction, false); }
 
-void RenderData::SortAndDropBehind(const float plane[4], float direction) {
-  // Farthest first, the particles behind the plane are all the last ones: they are left out of the sort
-  // rather than sorted and then dropped.
-  if (direction == -1.0f) {
-    Order(plane, direction, true);
-    return;
-  }
-  Order(plane, direction, false);
-  DropBehind(plane);
-}
+void RenderData::SortAndDropBehind(const float plane[4], float direction) { Order(plane, direction, true); }
 
 void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
   const uint32 n = GetCount();
-  if (n < 2) return;
+  if (n < 2) return;  // DropBehind keeps one particle: nothing to drop either
+  // Farthest first, the particles behind the plane are all the last ones: they are left out of the
+  // sort rather than sorted and then dropped. Only there is the depth above zero exactly DropBehind's
+  // distance below zero (-1 x distance is exact); for any other direction DropBehind runs after.
+  const bool leaveOut = dropBehind && direction == -1.0f;
   const auto depthOf = [&](uint32 i) {
     const float* p = &m_positions[3 * i];
     return direction * (plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3]);
@@ -484,7 +479,7 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
     comparable = comparable && _mm_movemask_ps(_mm_cmpunord_ps(depth, depth)) == 0;
     // The lanes left out, whose depth is above zero (their distance below it, DropBehind's test); a
     // system's particles mostly come in runs wholly on one side.
-    const int behind = dropBehind ? _mm_movemask_ps(_mm_cmpgt_ps(depth, _mm_setzero_ps())) : 0;
+    const int behind = leaveOut ? _mm_movemask_ps(_mm_cmpgt_ps(depth, _mm_setzero_ps())) : 0;
     if (behind == 0xF) continue;
     // A negative zero becomes the positive one, then negative depths have all bits flipped and the
     // others their sign bit set.
@@ -517,7 +512,7 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
   for (; i < n; ++i) {
     const float depth = depthOf(i);
     comparable = comparable && !std::isnan(depth);
-    if (dropBehind && depth > 0.0f) continue;  // behind the plane
+    if (leaveOut && depth > 0.0f) continue;  // behind the plane
     const uint32 key = OrderedBits(depth);
     entries[kept++] = SortEntry(key, i);
     if (counted) countKey(key);
@@ -555,7 +550,7 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
     out += 3;
   }
   m_positions.swap(sorted);
-  if (!comparable && dropBehind) DropBehind(plane);
+  if (dropBehind && (!comparable || !leaveOut)) DropBehind(plane);
 }
 
 void RenderData::DropBehind(const float plane[4]) {

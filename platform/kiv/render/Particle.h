@@ -211,7 +211,8 @@ class KIV_API RenderData {
   const std::vector<float>& GetPositions() const { return m_positions; }
 
  private:
-  // Sort, leaving out (for the direction -1 alone) the particles DropBehind would drop after it.
+  // Sort, then (dropBehind) DropBehind: which particles it leaves out of the sort instead is its own
+  // choice, made from the direction.
   void Order(const float plane[4], float direction, bool dropBehind);
   uint32 m_capacity = 0;
   std::vector<float> m_positions;

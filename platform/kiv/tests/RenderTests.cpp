@@ -1663,7 +1663,9 @@ TEST(Particles, RenderDataSortAndDropBehindKeepsWhatSortThenDropBehindKeeps) {
       auto* system = NewObject<Particle::CParticleSystem>(descriptor, 1000u);
       system->SetParticles(positions);
       for (const auto& plane : planes) {
-        for (const float direction : {1.0f, -1.0f}) {
+        // A direction so small that its products with tiny distances come to zero: those behind the plane
+        // have no depth above zero, so only DropBehind after the sort finds them.
+        for (const float direction : {1.0f, -1.0f, -1e-10f}) {
           Particle::RenderData expected, data;
           expected.Append(*system);
           data.Append(*system);
