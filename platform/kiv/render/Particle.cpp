@@ -449,6 +449,9 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
   uint32 kept = 0;  // the entries made, in emission order, at the front
   bool comparable = true;
   // Many particles may go by the radix sort, whose byte counts are taken while the keys are made.
+  // Decided from n, as the particles kept are known only once every key is made: when the drop
+  // leaves too few for the radix sort the counts go unused, four adds a key, still less than the
+  // second pass over the keys that counting after the drop would take whenever many are kept.
   const bool counted = n > kComparisonSortLimit;
   uint32 counts[4][256];
   if (counted) std::memset(counts, 0, sizeof counts);
@@ -528,6 +531,8 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
     kept = n;
   } else if (kept == 0) {
     // Every particle is behind the plane: the one the sort would put first stays, as DropBehind keeps.
+    // The deliberate slow path, rare: every depth and key is made again rather than kept from the
+    // pass above for this one case.
     uint64 first = SortEntry(OrderedBits(depthOf(0)), 0);
     for (uint32 i = 1; i < n; ++i) first = std::min(first, SortEntry(OrderedBits(depthOf(i)), i));
     entries[0] = first;
