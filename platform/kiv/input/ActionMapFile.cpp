@@ -186,6 +186,7 @@ int CInputManager::ApplyDeviceScript(const char* name, const std::string& text, 
   SActionMap* target = MapOfHandle(existing);
   const int inputType = InputTypeOf(target->m_content);
   for (auto& action : target->m_content.m_actions) action->m_bindings.clear();
+  NoteChange();
   for (const SFileAction& action : actions) {
     const uint64 id = Hash64(action.name.c_str());
     SInputAction* found = ActionOf(target->m_content, id);

@@ -81,6 +81,7 @@ bool CInputManager::RegisterDeviceKind(int kind) {
   if (kind < 0) return false;
   if (IsDeviceKindRegistered(kind)) return true;
   m_kinds.push_back(kind);
+  NoteChange();
   // Devices already there are found when their kind is enumerated.
   for (int device = 0; device < kInputDeviceCount; ++device) {
     if (KindOfDevice(device) == kind && m_devices[static_cast<size_t>(device)].m_bConnected) {
@@ -111,6 +112,7 @@ bool CInputManager::SetKeyboardConnected(bool connected) {
   if (keyboard.m_bConnected == connected) return false;
   keyboard.m_bConnected = connected;
   keyboard.m_inputs.fill(0);
+  NoteChange();
   QueueEvent(kInputKeyboardDevice, connected ? kInputDeviceConnected : kInputDeviceDisconnected);
   return true;
 }
@@ -140,6 +142,7 @@ bool CInputManager::ConnectPad(int slot, const SInputPadDesc& desc) {
   pad.m_uProductId = desc.m_uProductId;
   pad.m_name = nameText;
   pad.m_inputs.fill(0);
+  NoteChange();
   QueueEvent(slot, kInputDeviceConnected);
   return true;
 }
@@ -149,6 +152,7 @@ bool CInputManager::DisconnectPad(int slot) {
   SDevice& pad = m_devices[static_cast<size_t>(slot)];
   if (!pad.m_bConnected) return false;
   pad = SDevice();
+  NoteChange();
   QueueEvent(slot, kInputDeviceDisconnected);
   return true;
 }
@@ -157,7 +161,10 @@ bool CInputManager::SetInputState(int device, int code, int32 value) {
   if (!IsDeviceLive(device)) return false;
   SDevice& state = m_devices[static_cast<size_t>(device)];
   if (code < 0 || code >= kInputCodeCount || FindInputData(code, state.m_iType) == nullptr) return false;
-  state.m_inputs[static_cast<size_t>(code)] = std::clamp<int32>(value, 0, kInputFullValue);
+  int32& input = state.m_inputs[static_cast<size_t>(code)];
+  const int32 clamped = std::clamp<int32>(value, 0, kInputFullValue);
+  if (input != clamped) NoteChange();
+  input = clamped;
   return true;
 }
 
@@ -342,6 +349,7 @@ bool CInputManager::ChangeInputAction(const char* mapName, uint64 actionId, int 
                       2u * static_cast<uint32>(count);
   if (size > kInputPrivateDataCapacity) return false;
   action->m_bindings.assign(inputs, inputs + count);
+  NoteChange();
   return true;
 }
 
@@ -378,6 +386,7 @@ bool CInputManager::AddBoundAction(int map, const char* name, const char* const*
   const std::pair<uint64, uint32> entry(id, static_cast<uint32>(content.m_actions.size()));
   content.m_actions.push_back(std::move(action));
   content.m_byId.insert(std::lower_bound(content.m_byId.begin(), content.m_byId.end(), entry), entry);
+  NoteChange();
   return true;
 }
 
@@ -399,6 +408,7 @@ bool CInputManager::TriggerActionByName(int map, uint64 actionId, int device) {
   if (action == nullptr) return false;
   action->m_bTriggered = found->m_bEnabled;
   found->m_content.m_bQuiet = false;
+  NoteChange();
   return true;
 }
 
@@ -406,6 +416,7 @@ bool CInputManager::EnableActionMap(int map, bool on) {
   SActionMap* found = MapOfHandle(map);
   if (found == nullptr) return false;
   found->m_bEnabled = on;
+  NoteChange();
   return true;
 }
 
@@ -419,6 +430,7 @@ bool CInputManager::SwapDevice(const char* mapName, int deviceA, int deviceB) {
   const int handleB = FindActionMap(mapName, deviceB);
   if (handleA < 0 || handleB < 0) return false;
   if (handleA != handleB) std::swap(MapOfHandle(handleA)->m_content, MapOfHandle(handleB)->m_content);
+  NoteChange();
   return true;
 }
 
@@ -508,6 +520,7 @@ bool CInputManager::SetPrivateData(int map, const void* buffer, uint32 size) {
   for (ParsedAction& source : parsed) {
     if (SInputAction* action = ActionOf(content, source.id)) action->m_bindings = source.bindings;
   }
+  NoteChange();
   return true;
 }
 
@@ -609,7 +622,9 @@ void CInputManager::Update(float elapsed) {
     // A map that is not live gives every action 0: once each value and previous value is 0, an Update
     // moves nothing until a trigger or the map being live again.
     if (!live && content.m_bQuiet) continue;
+    if (live && content.m_uSteadyAt == m_uChanges) continue;
     bool quiet = !live;
+    bool steady = live;
     for (const auto& action : content.m_actions) {
       action->m_iPrevValue = action->m_iValue;
       int32 value = 0;
@@ -619,12 +634,15 @@ void CInputManager::Update(float elapsed) {
           value = std::max(value, device.m_inputs[static_cast<size_t>(input->m_iCode)]);
         }
       }
+      // A triggered value lasts one Update, so a map that took one is not steady.
+      steady = steady && !action->m_bTriggered && action->m_iPrevValue == value;
       if (action->m_bTriggered && map->m_bEnabled) value = kInputFullValue;
       action->m_bTriggered = false;
       action->m_iValue = value;
       quiet = quiet && (action->m_iPrevValue | value) == 0;
     }
     content.m_bQuiet = quiet;
+    content.m_uSteadyAt = steady ? m_uChanges : 0;
   }
   DispatchEvents();
 }

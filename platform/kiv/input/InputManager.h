@@ -310,6 +310,10 @@ class KIV_API CInputManager {
     // Every action's value and previous value are 0 and none is triggered: an Update while the map
     // is not live would change nothing. A trigger clears it.
     bool m_bQuiet = false;
+    // m_uChanges when an Update of the live map left every value equal to its previous one with none
+    // triggered (0 otherwise): until anything the values are made from changes, another Update
+    // would write the same values.
+    uint64 m_uSteadyAt = 0;
   };
   struct SActionMap {
     std::string m_name;
@@ -350,8 +354,12 @@ class KIV_API CInputManager {
   static SInputAction* ActionOf(const SMapContent& content, uint64 actionId);
   static int InputTypeOf(const SMapContent& content);
   void DispatchEvents();
+  // Something the action values are made from changed: an input, a device, a binding, an action,
+  // a map's device or enabling, a trigger.
+  void NoteChange() { ++m_uChanges; }
 
   std::array<SDevice, kInputDeviceCount> m_devices;
+  uint64 m_uChanges = 1;
   std::vector<int> m_kinds;
   std::vector<std::unique_ptr<SActionMap>> m_maps;
   std::vector<InputDeviceEventListener*> m_listeners;

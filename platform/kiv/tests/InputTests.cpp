@@ -453,6 +453,108 @@ TEST_F(InputTest, AMapThatIsNotLiveSettlesAtZeroAndStillTakesTriggersAndItsDevic
   EXPECT_EQ(accelerate->m_iPrevValue, 0);
 }
 
+// A live map whose values stopped moving is left as it is until something its values are made from
+// changes: each change is read at the very next Update, and a trigger on two Updates in a row lasts
+// both and then lets go.
+TEST(InputSteadyMapTest, ASteadyLiveMapReadsEachChangeAtTheNextUpdate) {
+  constexpr KIV::int32 kFull = KIV::kInputFullValue;
+  const int padA = InputTestCode("PAD_A");
+  const int padB = InputTestCode("PAD_B");
+  const KIV::SInputData* padBData = KIV::FindInputDataByName("PAD_B", KIV::kInputDeviceTypePad);
+  const uint64_t accelerate = KIV::Hash64("ACCELERATE");
+  using Change = std::function<void(CInputManager&, int map, const std::vector<uint8_t>& saved, int update)>;
+  const struct {
+    const char* what;
+    Change change;                    // before each Update
+    std::vector<KIV::int32> values;  // ACCELERATE in slot 0 after each Update
+  } cases[] = {
+      {"nothing", [](CInputManager&, int, const std::vector<uint8_t>&, int) {}, {40, 40}},
+      {"an input",
+       [&](CInputManager& in, int, const std::vector<uint8_t>&, int u) {
+         if (u == 0) in.SetInputState(0, padA, 90);
+       },
+       {90, 90}},
+      {"an input set to what it holds",
+       [&](CInputManager& in, int, const std::vector<uint8_t>&, int) { in.SetInputState(0, padA, 40); }, {40, 40}},
+      {"a binding",
+       [&](CInputManager& in, int, const std::vector<uint8_t>&, int u) {
+         if (u == 0) in.ChangeInputAction("GameActionMap", accelerate, 0, &padBData, 1);
+       },
+       {77, 77}},
+      {"saved bindings given back",
+       [&](CInputManager& in, int map, const std::vector<uint8_t>& saved, int u) {
+         if (u == 0) in.ChangeInputAction("GameActionMap", accelerate, 0, &padBData, 1);
+         if (u == 2) in.SetPrivateData(map, saved.data(), static_cast<uint32_t>(saved.size()));
+       },
+       {77, 77, 40, 40}},
+      {"a script reloading the map",
+       [](CInputManager& in, int, const std::vector<uint8_t>&, int u) {
+         const std::string script = "action ACCELERATE PAD_B\n";
+         if (u == 0) in.ReloadActionMapText("GameActionMap", script.data(), script.size(), 0, "scheme.qdl");
+       },
+       {77, 77}},
+      {"a trigger",
+       [&](CInputManager& in, int map, const std::vector<uint8_t>&, int u) {
+         if (u == 0) in.TriggerActionByName(map, accelerate, 0);
+       },
+       {kFull, 40, 40}},
+      {"a trigger on two Updates in a row",
+       [&](CInputManager& in, int map, const std::vector<uint8_t>&, int u) {
+         if (u < 2) in.TriggerActionByName(map, accelerate, 0);
+       },
+       {kFull, kFull, 40, 40}},
+      {"the device going",
+       [](CInputManager& in, int, const std::vector<uint8_t>&, int u) {
+         if (u == 0) in.DisconnectPad(0);
+       },
+       {0, 0}},
+      {"the device going and coming back",
+       [](CInputManager& in, int, const std::vector<uint8_t>&, int u) {
+         if (u != 0) return;
+         in.DisconnectPad(0);
+         in.ConnectPad(0);
+       },
+       {0, 0}},
+      {"the map switched off and on",
+       [](CInputManager& in, int map, const std::vector<uint8_t>&, int u) { in.EnableActionMap(map, u != 0); },
+       {0, 40, 40}},
+      {"the slots swapped",
+       [](CInputManager& in, int, const std::vector<uint8_t>&, int u) {
+         if (u == 0) in.SwapDevice("GameActionMap", 0, 1);
+       },
+       {0, 0}},
+  };
+  for (const auto& c : cases) {
+    CInputManager input;
+    ASSERT_TRUE(input.RegisterDeviceKind(KIV::kInputDeviceKindPad));
+    const int map = input.CreateActionMap("GameActionMap", 0);
+    ASSERT_GT(map, 0);
+    ASSERT_TRUE(input.AddAction(map, "ACCELERATE", {"PAD_A"}));
+    const int other = input.CreateActionMap("GameActionMap", 1);  // pad 1 stays absent
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(input.AddAction(other, "ACCELERATE", {"PAD_A"}));
+    std::vector<uint8_t> saved(KIV::kInputPrivateDataCapacity, 0);
+    uint32_t size = static_cast<uint32_t>(saved.size());
+    ASSERT_TRUE(input.GetPrivateData(map, saved.data(), size));
+    saved.resize(size);
+    ASSERT_TRUE(input.ConnectPad(0));
+    ASSERT_TRUE(input.SetInputState(0, padA, 40));
+    ASSERT_TRUE(input.SetInputState(0, padB, 77));
+    for (int i = 0; i < 3; ++i) input.Update(0.016f);
+    const auto value = [&] { return input.FindInputAction("GameActionMap", accelerate, 0); };
+    ASSERT_EQ(value()->m_iValue, 40) << c.what;
+    ASSERT_EQ(value()->m_iPrevValue, 40) << c.what;
+    for (size_t u = 0; u < c.values.size(); ++u) {
+      c.change(input, map, saved, static_cast<int>(u));
+      const KIV::SInputAction* slot0 = value();
+      const KIV::int32 prev = slot0->m_iValue;
+      input.Update(0.016f);
+      EXPECT_EQ(slot0->m_iValue, c.values[u]) << c.what << ", Update " << u;
+      EXPECT_EQ(slot0->m_iPrevValue, prev) << c.what << ", Update " << u;
+    }
+  }
+}
+
 // Each of many actions, added in any order, is the one found by its identifier, by every way of asking;
 // a swap takes the actions with their slot's content, and an identifier not there finds nothing.
 TEST_F(InputTest, ManyActionsAreEachFoundByTheirIdentifier) {
