@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -757,6 +758,57 @@ TEST_F(TextTest, ASemistaticTextDrawsTheGlyphsOfItsNewTextAfterAChangeOfTheSameL
     ASSERT_EQ(Commands(), std::vector<std::string>{"list 12"});
     EXPECT_EQ(quads(), expected) << std::string(text.begin(), text.end());
     EndFrame();
+  }
+  label->SetTextEntry(nullptr);
+}
+
+// A semistatic text given its text again keeps its layout only while all it was laid out from stays
+// the same: after each change below it holds what a layout from scratch gives.
+TEST_F(TextTest, ASemistaticTextGivenItsTextAgainIsLaidOutAgainForEachChangedInput) {
+  CZL_ZFlashFile* file = OpenLabel("");
+  ASSERT_NE(file, nullptr);
+  CZL_ZEditText* edit = EditTextOf(file);
+  CZL_ZPlacedObj* label = Find(file, "lbl");
+  ASSERT_NE(label, nullptr);
+  const std::u16string text = u"AB AB";
+  TextLib::TextEntry entry;
+  entry.SetLiteral(text.c_str());
+  label->SetTextEntry(&entry);
+  file->GetDisplayList()->PostFramePlacedObjects();
+  auto* gfx = dynamic_cast<CZL_ZGfxSemistaticText*>(label->GetGfxText());
+  ASSERT_NE(gfx, nullptr);
+  KIV::int32 v = CZL_ZPlayerCfg::kTop;
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"nothing", [] {}},
+      {"alignment", [&] { edit->SetHorizontalAlignment(CZL_ZPlayerCfg::kRight); }},
+      {"box", [&] { edit->SetTextBounds(ZRect{0.0f, 0.0f, 30.0f, 40.0f}); }},
+      {"scale", [&] { edit->SetTextScale(1.0f, 0.5f); }},
+      {"shrink to fit", [&] { edit->SetShrinkToFit(true); }},
+      {"vertical alignment", [&] { v = CZL_ZPlayerCfg::kBottom; }},
+      {"font", [&] { edit->SetFont("Bare"); }},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    gfx->SetText(text.c_str(), v);
+    const float hint = edit->IsShrinkToFit() ? 0.0f : edit->GetTextScale(1);
+    const Laid fresh = Layout(text, edit->GetTextBox(), v, edit->GetHorizontalAlignment(), hint, edit->GetFont());
+    ASSERT_EQ(gfx->GetGlyphCount(), fresh.glyphs.size()) << step.what;
+    for (size_t i = 0; i < fresh.glyphs.size(); ++i) {
+      const ZTextGlyph& kept = gfx->GetGlyphs()[i];
+      EXPECT_EQ(kept.glyph.code, fresh.glyphs[i].glyph.code) << step.what << ", glyph " << i;
+      EXPECT_EQ(kept.glyph.texture, fresh.glyphs[i].glyph.texture) << step.what << ", glyph " << i;
+      EXPECT_EQ(kept.x, fresh.glyphs[i].x) << step.what << ", glyph " << i;
+      EXPECT_EQ(kept.y, fresh.glyphs[i].y) << step.what << ", glyph " << i;
+      EXPECT_EQ(kept.line, fresh.glyphs[i].line) << step.what << ", glyph " << i;
+    }
+    ZRect bounds;
+    gfx->GetBounds(&bounds);
+    EXPECT_EQ(std::memcmp(&bounds, &fresh.bounds, sizeof bounds), 0) << step.what;
+    EXPECT_EQ(gfx->GetScale(), fresh.scale) << step.what;
+    EXPECT_EQ(gfx->IsOverflowFlagSet(), !fresh.fits) << step.what;
   }
   label->SetTextEntry(nullptr);
 }

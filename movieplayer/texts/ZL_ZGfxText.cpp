@@ -12,6 +12,7 @@
 #include "movieplayer/player/ZL_ZMemoryPools.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/texts/ZL_ZEditText.h"
+#include "ui/fonts/FontManager.h"
 #include "ui/render/MT_Renderer.h"
 
 namespace {
@@ -38,6 +39,9 @@ BatchScratch& Scratch() {
   static BatchScratch scratch;
   return scratch;
 }
+
+bool SameBits(const ZRect& a, const ZRect& b) { return std::memcmp(&a, &b, sizeof(ZRect)) == 0; }
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
 
 }  // namespace
 
@@ -148,21 +152,44 @@ bool CZL_ZGfxSemistaticText::Reserve(KIV::uint32 length) {
 }
 
 void CZL_ZGfxSemistaticText::Layout(KIV::int32 v) {
-  UI::Font* font = m_pOwner != nullptr ? m_pOwner->GetFont() : nullptr;
-  if (font == nullptr) {
+  LayoutInputs in;
+  if (!CurrentLayoutInputs(v, &in)) {
     m_uGlyphCount = 0;
     m_bOverflow = 0;
     ClearPrepared();
     return;
   }
-  const float hint = m_pOwner->IsShrinkToFit() ? 0.0f : m_pOwner->GetTextScale(1);
-  const bool fits = LayoutText(m_text.c_str(), m_pOwner->GetTextBox(), font, v, m_pOwner->GetHorizontalAlignment(),
-                               &m_bounds, m_pGlyphs, &m_uGlyphCount, hint, &m_fScale);
+  const bool fits = LayoutText(m_text.c_str(), in.box, in.font, v, in.h, &m_bounds, m_pGlyphs, &m_uGlyphCount,
+                               in.hint, &m_fScale);
   m_bOverflow = fits ? 0 : 1;
   PrepareVertices();
+  m_laidOutFrom = in;
+  m_bLayoutKept = true;
+}
+
+bool CZL_ZGfxSemistaticText::CurrentLayoutInputs(KIV::int32 v, LayoutInputs* out) const {
+  const UI::Font* font = m_pOwner != nullptr ? m_pOwner->GetFont() : nullptr;
+  if (font == nullptr) return false;
+  out->owner = m_pOwner;
+  out->font = font;
+  out->fontStamp = UI::FontManager::GetChangeStamp();
+  out->box = m_pOwner->GetTextBox();
+  out->hint = m_pOwner->IsShrinkToFit() ? 0.0f : m_pOwner->GetTextScale(1);
+  out->v = v;
+  out->h = m_pOwner->GetHorizontalAlignment();
+  return true;
+}
+
+bool CZL_ZGfxSemistaticText::KeepsLayoutOf(const char16_t* text, KIV::int32 v) const {
+  LayoutInputs in;
+  if (!m_bLayoutKept || !m_bHasText || m_text != text || !CurrentLayoutInputs(v, &in)) return false;
+  const LayoutInputs& was = m_laidOutFrom;
+  return in.owner == was.owner && in.font == was.font && in.fontStamp == was.fontStamp && SameBits(in.box, was.box) &&
+         SameBits(in.hint, was.hint) && in.v == was.v && in.h == was.h;
 }
 
 void CZL_ZGfxSemistaticText::ClearPrepared() {
+  m_bLayoutKept = false;
   m_prepared.clear();
   m_quadMarkers.clear();
   m_batches.clear();
@@ -225,7 +252,7 @@ void CZL_ZGfxSemistaticText::PrepareVertices() {
 }
 
 void CZL_ZGfxSemistaticText::SetText(const char16_t* text, KIV::int32 v) {
-  if (text == nullptr) return;
+  if (text == nullptr || KeepsLayoutOf(text, v)) return;
   RememberText(text);
   const KIV::uint32 length = static_cast<KIV::uint32>(m_text.size());
   if (length > m_uGlyphCapacity && !Reserve(length)) {

@@ -151,6 +151,26 @@ class CZL_ZGfxSemistaticText : public CZL_ZGfxText {
   // The glyph count the vertices were prepared for, and the markers among those glyphs.
   KIV::uint32 m_uPreparedGlyphs = 0;
   KIV::uint32 m_uMarkers = 0;
+
+  // What the glyphs and vertices were last laid out from besides the text: laying the same text out
+  // from the same inputs gives the same glyphs, bounds, scale and vertices.
+  struct LayoutInputs {
+    const CZL_ZEditText* owner = nullptr;
+    const UI::Font* font = nullptr;
+    KIV::uint64 fontStamp = 0;  // a font made again at the same address has other glyphs
+    ZRect box;
+    float hint = 0.0f;
+    KIV::int32 v = 0;
+    KIV::int32 h = 0;
+  };
+  // The owner's inputs for a layout with vertical alignment v; false without a font.
+  bool CurrentLayoutInputs(KIV::int32 v, LayoutInputs* out) const;
+  // The kept layout is that of text with the inputs the owner gives now.
+  bool KeepsLayoutOf(const char16_t* text, KIV::int32 v) const;
+
+  LayoutInputs m_laidOutFrom;
+  // m_text is laid out from m_laidOutFrom; cleared whenever the layout's results are cleared.
+  bool m_bLayoutKept = false;
 };
 
 class CZL_ZGfxStaticText : public CZL_ZGfxSemistaticText {
