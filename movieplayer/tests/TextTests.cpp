@@ -137,6 +137,31 @@ class TextTest : public DrawTest {
               "</chars></font>");
   }
 
+  // Each glyph quad of the list's commands, in order: its left edge and its colour (alpha, red, green,
+  // blue).
+  struct Seen {
+    float left;
+    KIV::uint32 colour;
+  };
+  std::vector<Seen> DrawnGlyphs() {
+    std::vector<Seen> seen;
+    for (int c = 0; c < List().GetCommandCount(); ++c) {
+      const UI::DrawCommand& command = List().GetCommand(c);
+      const KIV::uint8* data = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
+      for (KIV::uint32 g = 0; g < command.vertexCount / 6; ++g) {
+        Seen glyph{1.0e9f, 0};
+        for (KIV::uint32 v = 6 * g; v < 6 * g + 6; ++v) {
+          float x;
+          std::memcpy(&x, data + v * UI::VertexManager::kVertexSize, sizeof x);
+          glyph.left = std::min(glyph.left, x);
+          std::memcpy(&glyph.colour, data + v * UI::VertexManager::kVertexSize + 16, sizeof glyph.colour);
+        }
+        seen.push_back(glyph);
+      }
+    }
+    return seen;
+  }
+
   UI::FontManager* m_fonts = nullptr;
   UI::Font* m_mono = nullptr;
   UI::Font* m_bare = nullptr;
@@ -616,26 +641,7 @@ TEST_F(TextTest, ASemistaticTextBatchesItsGlyphsByPageInFirstSeenOrderWithTheirC
   EditTextOf(file)->Draw(label);
   const std::vector<std::string> byPage{"list 12", "list 12"};
   ASSERT_EQ(Commands(), byPage);
-  // Each glyph's six vertices: its left edge, and its colour (alpha, red, green, blue).
-  struct Seen {
-    float left;
-    KIV::uint32 colour;
-  };
-  std::vector<Seen> seen;
-  for (int c = 0; c < 2; ++c) {
-    const UI::DrawCommand& command = List().GetCommand(c);
-    const KIV::uint8* data = command.vertexBuffer->GetData() + command.firstVertex * UI::VertexManager::kVertexSize;
-    for (KIV::uint32 g = 0; g < command.vertexCount / 6; ++g) {
-      Seen glyph{1.0e9f, 0};
-      for (KIV::uint32 v = 6 * g; v < 6 * g + 6; ++v) {
-        float x;
-        std::memcpy(&x, data + v * UI::VertexManager::kVertexSize, sizeof x);
-        glyph.left = std::min(glyph.left, x);
-        std::memcpy(&glyph.colour, data + v * UI::VertexManager::kVertexSize + 16, sizeof glyph.colour);
-      }
-      seen.push_back(glyph);
-    }
-  }
+  const std::vector<Seen> seen = DrawnGlyphs();
   ASSERT_EQ(seen.size(), 4u);
   const float lefts[4] = {0.0f, 20.0f, 10.0f, 30.0f};  // A, B on page 0, then 1, 2; the marker takes no room
   const KIV::uint32 colours[4] = {0xFF0000FFu, 0xFFFF0000u, 0xFF0000FFu, 0xFFFF0000u};
@@ -644,6 +650,44 @@ TEST_F(TextTest, ASemistaticTextBatchesItsGlyphsByPageInFirstSeenOrderWithTheirC
     EXPECT_EQ(seen[i].colour, colours[i]) << "glyph " << i;
   }
   EndFrame();
+  label->SetTextEntry(nullptr);
+}
+
+// Texts without markers draw every glyph in their one colour whatever was drawn before them: after a
+// colour change, a text with markers, and a longer text.
+TEST_F(TextTest, ASemistaticTextWithoutMarkersDrawsEachGlyphInItsColourAfterAnyOtherText) {
+  m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
+  CZL_ZFlashFile* file = OpenLabel("colour 0000FFFF");
+  ASSERT_NE(file, nullptr);
+  CZL_ZEditText* edit = EditTextOf(file);
+  CZL_ZPlacedObj* label = Find(file, "lbl");
+  ASSERT_NE(label, nullptr);
+  constexpr KIV::uint32 kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u, kRed = 0xFFFF0000u;
+  const struct {
+    const char* what;
+    std::u16string text;
+    KIV::uint32 colour;  // of colour 0
+    std::vector<KIV::uint32> expected;
+  } steps[] = {
+      {"one colour", u"AB", kBlue, {kBlue, kBlue}},
+      {"another colour", u"AB", kGreen, {kGreen, kGreen}},
+      {"markers", u"A" + std::u16string(1, M) + u"Red" + std::u16string(1, M) + u"BC", kGreen, {kGreen, kRed, kRed}},
+      {"one colour after markers", u"ABC", kGreen, {kGreen, kGreen, kGreen}},
+      {"a longer text", u"ABCD", kGreen, {kGreen, kGreen, kGreen, kGreen}},
+  };
+  TextLib::TextEntry entry;
+  for (const auto& step : steps) {
+    edit->SetColor(step.colour, 0);
+    entry.SetLiteral(step.text.c_str());
+    label->SetTextEntry(&entry);
+    file->GetDisplayList()->PostFramePlacedObjects();
+    BeginFrame();
+    edit->Draw(label);
+    const std::vector<Seen> seen = DrawnGlyphs();
+    ASSERT_EQ(seen.size(), step.expected.size()) << step.what;
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].colour, step.expected[i]) << step.what << ", glyph " << i;
+    EndFrame();
+  }
   label->SetTextEntry(nullptr);
 }
 

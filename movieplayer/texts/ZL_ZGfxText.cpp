@@ -34,10 +34,24 @@ T* NewInPool(CZL_ZMemoryPools::Pool pool) {
 struct BatchScratch {
   std::vector<KIV::uint32> runColours;
   std::vector<KIV::uint32> quadColours;
+  // The first oneColourQuads quad colours are all oneColour: most texts have no markers, and their
+  // batches need only the entries past those written.
+  KIV::uint32 oneColour = 0;
+  KIV::uint32 oneColourQuads = 0;
 };
 BatchScratch& Scratch() {
   static BatchScratch scratch;
   return scratch;
+}
+
+// The first n quad colours, all c.
+void FillOneColour(BatchScratch& s, KIV::uint32 n, KIV::uint32 c) {
+  if (s.oneColour != c) {
+    s.oneColour = c;
+    s.oneColourQuads = 0;
+  }
+  for (KIV::uint32 q = s.oneColourQuads; q < n; ++q) s.quadColours[q] = c;
+  if (n > s.oneColourQuads) s.oneColourQuads = n;
 }
 
 bool SameBits(const ZRect& a, const ZRect& b) { return std::memcmp(&a, &b, sizeof(ZRect)) == 0; }
@@ -317,11 +331,13 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
   // One colour per run of glyphs between markers, not per glyph.
   s.runColours.resize(static_cast<size_t>(m_uMarkers) + 1);
   for (KIV::uint32 r = 0; r <= m_uMarkers; ++r) s.runColours[r] = RunColor(apply, r);
+  // Without markers every quad takes the colour of run 0.
+  const bool oneColour = m_uMarkers == 0;
   renderer->PushMatrix(matrix);
   for (const Chunk& chunk : m_chunks) {
     // A chunk is drawn whole when one of its glyphs shows.
-    bool visible = false;
-    for (KIV::uint32 q = chunk.firstQuad; q < chunk.endQuad && !visible; ++q) {
+    bool visible = oneColour && chunk.firstQuad < chunk.endQuad && (s.runColours[0] >> 24) != 0;
+    for (KIV::uint32 q = chunk.firstQuad; !oneColour && q < chunk.endQuad && !visible; ++q) {
       visible = (s.runColours[m_quadMarkers[q]] >> 24) != 0;
     }
     if (!visible) continue;
@@ -329,7 +345,12 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
       const Batch& batch = m_batches[b];
       // The buffers only grow, so a frame like the last one allocates nothing.
       if (s.quadColours.size() < batch.quads) s.quadColours.resize(batch.quads);
-      for (KIV::uint32 q = 0; q < batch.quads; ++q) s.quadColours[q] = s.runColours[m_quadMarkers[batch.firstQuad + q]];
+      if (oneColour) {
+        FillOneColour(s, batch.quads, s.runColours[0]);
+      } else {
+        for (KIV::uint32 q = 0; q < batch.quads; ++q) s.quadColours[q] = s.runColours[m_quadMarkers[batch.firstQuad + q]];
+        s.oneColourQuads = 0;
+      }
       renderer->DrawPreparedQuadList(&m_prepared[static_cast<size_t>(batch.firstQuad) * 6], s.quadColours.data(),
                                      batch.quads, batch.texture, extra, 255);
     }
