@@ -466,7 +466,8 @@ TEST(InputSteadyMapTest, ASteadyLiveMapReadsEachChangeAtTheNextUpdate) {
   const struct {
     const char* what;
     Change change;                    // before each Update
-    std::vector<KIV::int32> values;  // ACCELERATE in slot 0 after each Update
+    std::vector<KIV::int32> values;  // the action's value in slot 0 after each Update
+    const char* action = "ACCELERATE";
   } cases[] = {
       {"nothing", [](CInputManager&, int, const std::vector<uint8_t>&, int) {}, {40, 40}},
       {"an input",
@@ -481,6 +482,12 @@ TEST(InputSteadyMapTest, ASteadyLiveMapReadsEachChangeAtTheNextUpdate) {
          if (u == 0) in.ChangeInputAction("GameActionMap", accelerate, 0, &padBData, 1);
        },
        {77, 77}},
+      {"an action added",
+       [](CInputManager& in, int map, const std::vector<uint8_t>&, int u) {
+         if (u == 0) in.AddAction(map, "BRAKE", {"PAD_B"});
+       },
+       {77, 77},
+       "BRAKE"},
       {"saved bindings given back",
        [&](CInputManager& in, int map, const std::vector<uint8_t>& saved, int u) {
          if (u == 0) in.ChangeInputAction("GameActionMap", accelerate, 0, &padBData, 1);
@@ -541,12 +548,13 @@ TEST(InputSteadyMapTest, ASteadyLiveMapReadsEachChangeAtTheNextUpdate) {
     ASSERT_TRUE(input.SetInputState(0, padA, 40));
     ASSERT_TRUE(input.SetInputState(0, padB, 77));
     for (int i = 0; i < 3; ++i) input.Update(0.016f);
-    const auto value = [&] { return input.FindInputAction("GameActionMap", accelerate, 0); };
-    ASSERT_EQ(value()->m_iValue, 40) << c.what;
-    ASSERT_EQ(value()->m_iPrevValue, 40) << c.what;
+    const KIV::SInputAction* held = input.FindInputAction("GameActionMap", accelerate, 0);
+    ASSERT_EQ(held->m_iValue, 40) << c.what;
+    ASSERT_EQ(held->m_iPrevValue, 40) << c.what;
     for (size_t u = 0; u < c.values.size(); ++u) {
       c.change(input, map, saved, static_cast<int>(u));
-      const KIV::SInputAction* slot0 = value();
+      const KIV::SInputAction* slot0 = input.FindInputAction("GameActionMap", KIV::Hash64(c.action), 0);
+      ASSERT_NE(slot0, nullptr) << c.what << ", Update " << u;
       const KIV::int32 prev = slot0->m_iValue;
       input.Update(0.016f);
       EXPECT_EQ(slot0->m_iValue, c.values[u]) << c.what << ", Update " << u;
