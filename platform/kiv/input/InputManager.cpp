@@ -81,6 +81,7 @@ bool CInputManager::RegisterDeviceKind(int kind) {
   if (kind < 0) return false;
   if (IsDeviceKindRegistered(kind)) return true;
   m_kinds.push_back(kind);
+  // Conservative: no map of a kind not registered was live, so none holds a current steady mark.
   NoteChange();
   // Devices already there are found when their kind is enumerated.
   for (int device = 0; device < kInputDeviceCount; ++device) {
@@ -112,6 +113,8 @@ bool CInputManager::SetKeyboardConnected(bool connected) {
   if (keyboard.m_bConnected == connected) return false;
   keyboard.m_bConnected = connected;
   keyboard.m_inputs.fill(0);
+  // Conservative as the keyboard goes (a map that stops being live is updated whatever its mark); as
+  // it comes back, the note made as it went has already outdated its maps' steady marks.
   NoteChange();
   QueueEvent(kInputKeyboardDevice, connected ? kInputDeviceConnected : kInputDeviceDisconnected);
   return true;
@@ -142,6 +145,8 @@ bool CInputManager::ConnectPad(int slot, const SInputPadDesc& desc) {
   pad.m_uProductId = desc.m_uProductId;
   pad.m_name = nameText;
   pad.m_inputs.fill(0);
+  // Conservative: the slot's maps were not live while it was free, and DisconnectPad's note outdated
+  // any steady mark they held before.
   NoteChange();
   QueueEvent(slot, kInputDeviceConnected);
   return true;
