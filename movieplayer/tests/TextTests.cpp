@@ -833,6 +833,20 @@ TEST_F(TextTest, ASemistaticTextGivenItsTextAgainIsLaidOutAgainForEachChangedInp
       {"shrink to fit", [&] { edit->SetShrinkToFit(true); }},
       {"vertical alignment", [&] { v = CZL_ZPlayerCfg::kBottom; }},
       {"font", [&] { edit->SetFont("Bare"); }},
+      {"the font released and loaded again with wider glyphs",
+       [&] {
+         // Written before the old font goes, so that the new one is usually made at its address, where
+         // only the font manager's stamp tells the two apart.
+         std::string wider = FontXml(false);
+         for (size_t at = wider.find("\"10\""); at != std::string::npos; at = wider.find("\"10\"", at)) {
+           wider.replace(at, 4, "\"14\"");
+         }
+         Write("Menu/Font/Bare.fnt", wider);
+         edit->SetFont("Mono");
+         ASSERT_TRUE(m_fonts->ReleaseFont(CObjectId("Bare")));
+         m_bare = nullptr;
+         edit->SetFont("Bare");
+       }},
   };
   for (const auto& step : steps) {
     step.change();
