@@ -34,24 +34,10 @@ T* NewInPool(CZL_ZMemoryPools::Pool pool) {
 struct BatchScratch {
   std::vector<KIV::uint32> runColours;
   std::vector<KIV::uint32> quadColours;
-  // The first oneColourQuads quad colours are all oneColour: most texts have no markers, and their
-  // batches need only the entries past those written.
-  KIV::uint32 oneColour = 0;
-  KIV::uint32 oneColourQuads = 0;
 };
 BatchScratch& Scratch() {
   static BatchScratch scratch;
   return scratch;
-}
-
-// The first n quad colours, all c.
-void FillOneColour(BatchScratch& s, KIV::uint32 n, KIV::uint32 c) {
-  if (s.oneColour != c) {
-    s.oneColour = c;
-    s.oneColourQuads = 0;
-  }
-  for (KIV::uint32 q = s.oneColourQuads; q < n; ++q) s.quadColours[q] = c;
-  if (n > s.oneColourQuads) s.oneColourQuads = n;
 }
 
 bool SameBits(const ZRect& a, const ZRect& b) { return std::memcmp(&a, &b, sizeof(ZRect)) == 0; }
@@ -346,10 +332,9 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
       // The buffers only grow, so a frame like the last one allocates nothing.
       if (s.quadColours.size() < batch.quads) s.quadColours.resize(batch.quads);
       if (oneColour) {
-        FillOneColour(s, batch.quads, s.runColours[0]);
+        std::fill_n(s.quadColours.begin(), batch.quads, s.runColours[0]);
       } else {
         for (KIV::uint32 q = 0; q < batch.quads; ++q) s.quadColours[q] = s.runColours[m_quadMarkers[batch.firstQuad + q]];
-        s.oneColourQuads = 0;
       }
       renderer->DrawPreparedQuadList(&m_prepared[static_cast<size_t>(batch.firstQuad) * 6], s.quadColours.data(),
                                      batch.quads, batch.texture, extra, 255);
