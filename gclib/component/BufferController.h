@@ -115,9 +115,10 @@ class alignas(128) BufferControllersManager {
 
   // What the synchronisation command does (under the manager's lock).
   void Synchronise();
-  // Drops whatever is stored and lets every slot's object go (a slot keeps its object counted past
-  // the synchronisation): for the end of whatever made those objects (a race, a test, a bench), so
-  // that none is held past it. The next stores start from empty tables.
+  // Drops whatever is stored and lets every slot's object go at once (a slot keeps its object counted
+  // past the synchronisation). The objects a race stops storing are let go at the next synchronisation
+  // without their stores; this is for an owner that stops synchronising (a test, a bench), so that
+  // none is held past it. The next stores start from empty tables.
   void ReleaseAll();
 
   // The pending local matrix of the object in the current period, or null.
