@@ -164,7 +164,7 @@ void WiperItem::SetSweep(float maxAngle, float speed, float pauseTime, bool acti
 }
 
 void WiperItem::RemoveObjectEntry(int index) {
-  if (m_Pivot.object != nullptr && GetObject(index) == m_Pivot.object) m_Pivot.HoldInstead(nullptr);
+  if (GetObject(index) == m_Pivot.object) m_Pivot.HoldInstead(nullptr);
   GraphicItem::RemoveObjectEntry(index);
 }
 

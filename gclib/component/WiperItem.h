@@ -63,7 +63,8 @@ class WiperItem : public GraphicItem {
   bool MapOnGlass(KIV::CObject3d* start, KIV::CObject3d* end, KIV::CObject3d* glass);
 
   WiperParams m_Params;
-  // Counted: the component frees a removed object while the item may still be asked to sweep it.
+  // Counted until its entry is taken out of the item (RemoveObjectEntry), as the component may free a
+  // removed object before then.
   ControlledObject m_Pivot;
   KIV::GMatrix m_RestMatrix = KIV::GMatrix::IDENTITY;
   bool m_bGlassMapped = false;
