@@ -466,8 +466,9 @@ TEST(InputSteadyMapTest, ASteadyLiveMapReadsEachChangeAtTheNextUpdate) {
   const struct {
     const char* what;
     Change change;                    // before each Update
-    std::vector<KIV::int32> values;  // the action's value in slot 0 after each Update
+    std::vector<KIV::int32> values;  // the action's value in the map's slot after each Update
     const char* action = "ACCELERATE";
+    int device = 0;  // the map's device: a pad (bound to PAD_A, PAD_B) or the keyboard (KEY_UP, KEY_DOWN)
   } cases[] = {
       {"nothing", [](CInputManager&, int, const std::vector<uint8_t>&, int) {}, {40, 40}},
       {"an input",
@@ -522,6 +523,15 @@ TEST(InputSteadyMapTest, ASteadyLiveMapReadsEachChangeAtTheNextUpdate) {
          in.ConnectPad(0);
        },
        {0, 0}},
+      {"the keyboard going and coming back",
+       [](CInputManager& in, int, const std::vector<uint8_t>&, int u) {
+         if (u != 0) return;
+         in.SetKeyboardConnected(false);
+         in.SetKeyboardConnected(true);
+       },
+       {0, 0},
+       "ACCELERATE",
+       KIV::kInputKeyboardDevice},
       {"the map switched off and on",
        [](CInputManager& in, int map, const std::vector<uint8_t>&, int u) { in.EnableActionMap(map, u != 0); },
        {0, 40, 40}},
@@ -532,11 +542,13 @@ TEST(InputSteadyMapTest, ASteadyLiveMapReadsEachChangeAtTheNextUpdate) {
        {0, 0}},
   };
   for (const auto& c : cases) {
+    const bool keyboard = c.device == KIV::kInputKeyboardDevice;
+    const int type = keyboard ? KIV::kInputDeviceTypeKeyboard : KIV::kInputDeviceTypePad;
     CInputManager input;
-    ASSERT_TRUE(input.RegisterDeviceKind(KIV::kInputDeviceKindPad));
-    const int map = input.CreateActionMap("GameActionMap", 0);
+    ASSERT_TRUE(input.RegisterDeviceKind(keyboard ? KIV::kInputDeviceKindKeyboard : KIV::kInputDeviceKindPad));
+    const int map = input.CreateActionMap("GameActionMap", c.device);
     ASSERT_GT(map, 0);
-    ASSERT_TRUE(input.AddAction(map, "ACCELERATE", {"PAD_A"}));
+    ASSERT_TRUE(input.AddAction(map, "ACCELERATE", {keyboard ? "KEY_UP" : "PAD_A"}));
     const int other = input.CreateActionMap("GameActionMap", 1);  // pad 1 stays absent
     ASSERT_GT(other, 0);
     ASSERT_TRUE(input.AddAction(other, "ACCELERATE", {"PAD_A"}));
@@ -544,16 +556,18 @@ TEST(InputSteadyMapTest, ASteadyLiveMapReadsEachChangeAtTheNextUpdate) {
     uint32_t size = static_cast<uint32_t>(saved.size());
     ASSERT_TRUE(input.GetPrivateData(map, saved.data(), size));
     saved.resize(size);
-    ASSERT_TRUE(input.ConnectPad(0));
-    ASSERT_TRUE(input.SetInputState(0, padA, 40));
-    ASSERT_TRUE(input.SetInputState(0, padB, 77));
+    if (!keyboard) {
+      ASSERT_TRUE(input.ConnectPad(0));
+    }
+    ASSERT_TRUE(input.SetInputState(c.device, keyboard ? InputTestCode("KEY_UP", type) : padA, 40));
+    ASSERT_TRUE(input.SetInputState(c.device, keyboard ? InputTestCode("KEY_DOWN", type) : padB, 77));
     for (int i = 0; i < 3; ++i) input.Update(0.016f);
-    const KIV::SInputAction* held = input.FindInputAction("GameActionMap", accelerate, 0);
+    const KIV::SInputAction* held = input.FindInputAction("GameActionMap", accelerate, c.device);
     ASSERT_EQ(held->m_iValue, 40) << c.what;
     ASSERT_EQ(held->m_iPrevValue, 40) << c.what;
     for (size_t u = 0; u < c.values.size(); ++u) {
       c.change(input, map, saved, static_cast<int>(u));
-      const KIV::SInputAction* slot0 = input.FindInputAction("GameActionMap", KIV::Hash64(c.action), 0);
+      const KIV::SInputAction* slot0 = input.FindInputAction("GameActionMap", KIV::Hash64(c.action), c.device);
       ASSERT_NE(slot0, nullptr) << c.what << ", Update " << u;
       const KIV::int32 prev = slot0->m_iValue;
       input.Update(0.016f);
