@@ -113,8 +113,9 @@ bool CInputManager::SetKeyboardConnected(bool connected) {
   if (keyboard.m_bConnected == connected) return false;
   keyboard.m_bConnected = connected;
   keyboard.m_inputs.fill(0);
-  // Conservative as the keyboard goes (a map that stops being live is updated whatever its mark); as
-  // it comes back, the note made as it went has already outdated its maps' steady marks.
+  // The note as the keyboard goes is the one that matters: gone and back between two Updates, its
+  // inputs are zeroed while its maps stay live, and a steady map would keep its old values. The note
+  // as it comes back is redundant, the one made as it went having already outdated those marks.
   NoteChange();
   QueueEvent(kInputKeyboardDevice, connected ? kInputDeviceConnected : kInputDeviceDisconnected);
   return true;
