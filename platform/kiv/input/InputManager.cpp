@@ -81,7 +81,8 @@ bool CInputManager::RegisterDeviceKind(int kind) {
   if (kind < 0) return false;
   if (IsDeviceKindRegistered(kind)) return true;
   m_kinds.push_back(kind);
-  // Conservative: no map of a kind not registered was live, so none holds a current steady mark.
+  // Redundant, kept as a safeguard: no map of a kind not registered was live, so none holds a current
+  // steady mark.
   NoteChange();
   // Devices already there are found when their kind is enumerated.
   for (int device = 0; device < kInputDeviceCount; ++device) {
