@@ -138,7 +138,9 @@ class AlphaOnCameraCollisionBehaviour : public GraphicBehaviourInterface {
   cameralib::CZL_CameraMng* GetCameraManager() const { return m_pCameraManager; }
   void ComputeThreshold();
   // An object given here is kept even when it is not one of the items' (the rider watches its bike's);
-  // the items' own root (or none) is followed through their changes as a root found there is.
+  // the items' own root (or none) is followed through their changes as a root found there is. Called
+  // after Attach (as the race does): the root is compared with the items' when it is given, and before
+  // Attach there are no items, so even their own root would be kept as one from elsewhere.
   void SetRootObject(KIV::CObject3d* root);
   KIV::CObject3d* GetRootObject() const { return m_pRoot; }
   float GetThreshold() const { return m_fThreshold; }
