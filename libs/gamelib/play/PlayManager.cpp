@@ -93,6 +93,10 @@ float SideOf(const CZL_SampledSpline& spline, int k, float straight) {
   return 1.0f;
 }
 
+// The next stamp of a process-wide count: a count shared by all managers never hands out one given
+// before, whatever addresses the managers are made at.
+KIV::uint32 NextStamp(std::atomic<KIV::uint32>& count) { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
+
 }  // namespace
 
 CZL_PlayManager::CZL_PlayManager() {
@@ -190,7 +194,7 @@ void CZL_PlayManager::ClearSplines() {
   // One count for the whole process: a manager made again at the same address, or another one
   // loading into objects at a freed one's address, never hands out a stamp given before.
   static std::atomic<KIV::uint32> s_stamps{0};
-  m_uSplineStamp = s_stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+  m_uSplineStamp = NextStamp(s_stamps);
 }
 
 bool CZL_PlayManager::LoadSplines(const char* trackPath) {
@@ -514,7 +518,7 @@ KIV::uint32 CZL_PlayManager::NewJumpListsStamp() {
   // Process-wide, as the spline stamps: no two managers, nor one manager made again at the same
   // address, ever hold the same one.
   static std::atomic<KIV::uint32> s_stamps{0};
-  return s_stamps.fetch_add(1, std::memory_order_relaxed) + 1;
+  return NextStamp(s_stamps);
 }
 
 const MarkerList* CZL_PlayManager::FindMarkerList(const CObjectId& splineId) const {
