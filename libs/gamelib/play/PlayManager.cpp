@@ -596,8 +596,8 @@ void CZL_PlayManager::InitStandings() {
   UpdateStandings(-1.0f);
 }
 
-void CZL_PlayManager::StandingComponents(CZL_PlayComponent** components) const {
-  for (int i = 0; i < m_iStandingsCount; ++i) components[i] = GetComponent(i);
+void CZL_PlayManager::StandingComponents(CZL_PlayComponent** components, int count) const {
+  for (int i = 0; i < count; ++i) components[i] = GetComponent(i);
 }
 
 void CZL_PlayManager::SortNeighbours(const float* pairs, int count, CZL_PlayComponent* const* components) {
@@ -628,7 +628,7 @@ void CZL_PlayManager::SortStandings(float* pairs, CZL_PlayComponent* const* comp
 
 void CZL_PlayManager::UpdateStandings(float dt) {
   CZL_PlayComponent* components[kMaxStandings];
-  StandingComponents(components);
+  StandingComponents(components, m_iStandingsCount);
   UpdateStandingsOf(dt, components);
 }
 
@@ -773,7 +773,7 @@ void CZL_PlayManager::UpdateGapMatrix(float dt) {
   const bool listed = count <= kLocal || more.Resize(count);
   if (count > kLocal && listed) components = &more[0];
   if (listed) {
-    for (int i = 0; i < count; ++i) components[i] = GetComponent(i);
+    StandingComponents(components, count);
   }
   auto at = [&](int i) { return listed ? components[i] : GetComponent(i); };
   for (int i = 0; i < count; ++i) {
@@ -805,7 +805,7 @@ void CZL_PlayManager::Update(float dt, float raceTime) {
   // standings never past their cap); nothing in the standings hands a vehicle another one.
   CZL_PlayComponent* components[kMaxStandings] = {};
   const int listed = std::min(std::max(count, m_iStandingsCount), kMaxStandings);
-  for (int i = 0; i < listed; ++i) components[i] = GetComponent(i);
+  StandingComponents(components, listed);
   if (dt > 0.0f) UpdateStandingsOf(dt, components);
   CZL_BaseVehicle* const* vehicles = count > 0 ? &m_Vehicles[0] : nullptr;
   for (int i = 0; i < count; ++i) {
@@ -849,7 +849,7 @@ bool CZL_PlayManager::ReadStandings(NET::BitStream& stream) {
     seen[read[i]] = true;
   }
   CZL_PlayComponent* components[kMaxStandings];
-  StandingComponents(components);
+  StandingComponents(components, m_iStandingsCount);
   for (int i = 0; i < count; ++i) {
     Standing& entry = m_Standings[i];
     entry.VehicleIndex = read[i];

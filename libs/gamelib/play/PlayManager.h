@@ -174,9 +174,9 @@ class CZL_PlayManager : public CZL_GenericManager {
   float m_fHoleShotDistance = kNoHoleShotDistance;  // from the end of the main spline
 
  private:
-  // The play component of each vehicle index below the standings' count, looked up once for a pass
-  // over the standings (null where a vehicle has none).
-  void StandingComponents(CZL_PlayComponent** components) const;
+  // The play component of each vehicle index below count (the standings' count for a pass over the
+  // standings), looked up once (null where a vehicle has none).
+  void StandingComponents(CZL_PlayComponent** components, int count) const;
   void SortStandings(float* pairs, CZL_PlayComponent* const* components);
   // UpdateStandings over the standings' components already looked up.
   void UpdateStandingsOf(float dt, CZL_PlayComponent* const* components);
