@@ -3,6 +3,7 @@
 #include "gclib/component/KeptBufferController.h"
 #include "gclib/component/ViewHooks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -100,6 +101,11 @@ void BufferControllersManager::ReleaseSlot(KIV::CObject3d*& object) {
   object = nullptr;
 }
 
+void BufferControllersManager::CountInSlot(KIV::CObject3d*& held, KIV::CObject3d* object) {
+  object->AddRef();
+  ReleaseSlot(held);
+}
+
 KIV::uint32 BufferControllersManager::Refused(const char* table) {
   ++m_uiDropped;
   if (!m_bDropLogged) {
@@ -115,8 +121,7 @@ KIV::uint32 BufferControllersManager::TakeSlot(Half<Slot>& half, KIV::CObject3d*
   if (hint < static_cast<KIV::uint32>(half.count) && half.slots[hint].object == object) return hint;
   if (half.count >= kLodSlots) return Refused(table);
   Slot& slot = half.slots[half.count];
-  object->AddRef();
-  ReleaseSlot(slot.object);
+  CountInSlot(slot.object, object);
   // A slot taken afresh starts from the defaults, not from the values its last occupant left: a
   // write for one view must not give the other view another object's flag or level.
   slot = Slot{};
@@ -157,9 +162,8 @@ KIV::uint32 BufferControllersManager::StoreInNewMatrixSlot(KIV::CObject3d* objec
 KIV::uint32 BufferControllersManager::CountInMatrixSlot(KIV::uint32 slot, KIV::CObject3d* object,
                                                         const KIV::GMatrix& matrix) {
   MatrixSlot& taken = m_Matrices[slot];
-  object->AddRef();
-  ReleaseSlot(taken.object);
-  if (slot >= static_cast<KIV::uint32>(m_iMatricesHeld)) m_iMatricesHeld = static_cast<int>(slot) + 1;
+  CountInSlot(taken.object, object);
+  m_iMatricesHeld = std::max(m_iMatricesHeld, static_cast<int>(slot) + 1);
   taken.Occupy(object, matrix);
   return slot;
 }

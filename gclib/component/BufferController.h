@@ -176,6 +176,8 @@ class alignas(128) BufferControllersManager {
   template <class Slot>
   KIV::uint32 TakeSlot(Half<Slot>& half, KIV::CObject3d* object, KIV::uint32 hint, const char* table);
   static void ReleaseSlot(KIV::CObject3d*& object);
+  // Counts the object a slot takes, then lets its last occupant go (and empties the slot).
+  static void CountInSlot(KIV::CObject3d*& held, KIV::CObject3d* object);
 
   MatrixSlot m_Matrices[kMatrixSlots];
   int m_iMatrixCount = 0;
