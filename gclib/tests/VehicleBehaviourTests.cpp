@@ -90,6 +90,13 @@ class VehicleBehaviourTest : public ::testing::Test {
     if (behaviour != nullptr) component->LinkBehaviourToGraphicItem(behaviour->GetId(), Id(name));
     return component->FindGraphicItem(Id(name));
   }
+  // The fixture lets its own count of its first-made object go, so the component's count is the
+  // last one and a removal frees it.
+  void LetGoFirst(KIV::CObject3d* object) {
+    ASSERT_EQ(objects[0], object);
+    objects.erase(objects.begin());
+    object->Release();
+  }
   // An item of one new object of the same name.
   KIV::CObject3d* Single(GraphicBehaviourInterface* behaviour, const char* name, float y = 0.0f) {
     KIV::CObject3d* object = Object(name, y);
@@ -654,9 +661,7 @@ TEST_F(VehicleBehaviourTest, AResetBringsTheOccluderBackUnderAParentTheComponent
        {{"Occluder", "OCCLUSION", nullptr, 0}, {"Measured", "DIMENSION", nullptr, 0}, {"Parent", "PARENT", nullptr, 0}});
   ASSERT_TRUE(occlusion->Attach(component.get()));
   ASSERT_EQ(occluder->GetParent(), parent);
-  ASSERT_EQ(objects[0], parent);
-  objects.erase(objects.begin());  // the fixture's count of the parent goes now
-  parent->Release();
+  LetGoFirst(parent);
   ASSERT_TRUE(component->RemoveObject3d(Id("Parent")));
   occluder->Detach();
   occlusion->Reset();
@@ -682,15 +687,25 @@ class CameraCollisionTest : public VehicleBehaviourTest {
     manager->ApplyHiddenView(view);
     return (object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0;
   }
+  // A camera-collision behaviour over a bike item of its root "BikeRoot" (radius 1) and "BikeBody".
+  struct Bike {
+    AlphaOnCameraCollisionBehaviour* behaviour;
+    KIV::CObject3d* root;
+    KIV::CObject3d* body;
+  };
+  Bike MakeBike(const char* name) {
+    auto* behaviour = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, name));
+    KIV::CObject3d* root = Object("BikeRoot");
+    root->SetLocalBoundingSphere(0, 0, 0, 1.0f);
+    KIV::CObject3d* body = Object("BikeBody");
+    Item(behaviour, "ROOT", {{"BikeRoot", "ROOT", nullptr, 0}, {"BikeBody", "", nullptr, 0}});
+    return {behaviour, root, body};
+  }
   std::vector<KIV::CCamera*> cameras;
 };
 
 TEST_F(CameraCollisionTest, OnlyTheViewWhoseCameraComesInsideTheRadiusIsMarked) {
-  auto* alpha = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "AlphaOnCameraCollision"));
-  KIV::CObject3d* root = Object("BikeRoot");
-  root->SetLocalBoundingSphere(0, 0, 0, 1.0f);
-  KIV::CObject3d* body = Object("BikeBody");
-  Item(alpha, "ROOT", {{"BikeRoot", "ROOT", nullptr, 0}, {"BikeBody", "", nullptr, 0}});
+  const auto [alpha, root, body] = MakeBike("AlphaOnCameraCollision");
   ASSERT_TRUE(alpha->Attach(component.get()));
   EXPECT_EQ(alpha->GetRootObject(), root);
   EXPECT_FLOAT_EQ(alpha->GetThreshold(), 2.0f);
@@ -731,21 +746,15 @@ TEST_F(CameraCollisionTest, OnlyTheViewWhoseCameraComesInsideTheRadiusIsMarked) 
 // next update and nothing is marked; a root given from another component (the rider watches its
 // bike's) is kept through a change of the items and still read after its own component let it go.
 TEST_F(CameraCollisionTest, ARemovedRootOfTheItemsIsLetGoAndAGivenRootIsKept) {
-  auto* bike = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "Bike"));
+  const auto [bike, root, body] = MakeBike("Bike");
   auto* rider = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "Rider"));
-  KIV::CObject3d* root = Object("BikeRoot");
-  root->SetLocalBoundingSphere(0, 0, 0, 1.0f);
-  KIV::CObject3d* body = Object("BikeBody");
   KIV::CObject3d* seat = Object("Seat");
   Object("Helmet");
-  Item(bike, "ROOT", {{"BikeRoot", "ROOT", nullptr, 0}, {"BikeBody", "", nullptr, 0}});
   Item(rider, "Rider", {{"Seat", "", nullptr, 0}, {"Helmet", "", nullptr, 0}});
   ASSERT_TRUE(bike->Attach(component.get()));
   rider->SetRootObject(root);
   ASSERT_TRUE(rider->Attach(component.get()));
-  ASSERT_EQ(objects[0], root);
-  objects.erase(objects.begin());  // the fixture's count of the root goes now
-  root->Release();
+  LetGoFirst(root);
   ASSERT_TRUE(component->RemoveObject3d(Id("BikeRoot")));
   ASSERT_TRUE(component->RemoveObject3d(Id("Helmet")));
 
@@ -765,17 +774,11 @@ TEST_F(CameraCollisionTest, ARemovedRootOfTheItemsIsLetGoAndAGivenRootIsKept) {
 // The race gives the bike its own items' root through SetRootObject: that root is still let go once
 // the component removes it, and a root coming back with another item is picked up with its threshold.
 TEST_F(CameraCollisionTest, TheItemsOwnRootGivenByTheRaceIsFollowedThroughTheItemsChanges) {
-  auto* bike = static_cast<AlphaOnCameraCollisionBehaviour*>(Add(AlphaOnCameraCollisionBehaviour::kClassId, "Bike"));
-  KIV::CObject3d* root = Object("BikeRoot");
-  root->SetLocalBoundingSphere(0, 0, 0, 1.0f);
-  KIV::CObject3d* body = Object("BikeBody");
-  Item(bike, "ROOT", {{"BikeRoot", "ROOT", nullptr, 0}, {"BikeBody", "", nullptr, 0}});
+  const auto [bike, root, body] = MakeBike("Bike");
   ASSERT_TRUE(bike->Attach(component.get()));
   bike->SetRootObject(component->FindGraphicItem(Id("ROOT"))->FindObject3dById(Id("ROOT")));
   ASSERT_EQ(bike->GetRootObject(), root);
-  ASSERT_EQ(objects[0], root);
-  objects.erase(objects.begin());  // the fixture's count of the root goes now
-  root->Release();
+  LetGoFirst(root);
   ASSERT_TRUE(component->RemoveObject3d(Id("BikeRoot")));
 
   KIV::CCamera* views[1] = {Camera(std::sqrt(3.0f))};
