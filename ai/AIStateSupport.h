@@ -28,10 +28,23 @@ inline float Frames(const CZL_AIComponent& c, float seconds) {
 inline bool RaceStarted(const CZL_AIComponent& c) {
   return c.GetRace() != nullptr && c.GetRace()->GetOldRaceState() == ERaceState_RaceStarted;
 }
-// The race's current state (a race element) has this name.
-inline bool InRacePhase(const CZL_AIComponent& c, const char* name) {
+// The race's current state (a race element) has this name. The names are the states' ids made once
+// (see RacePhaseIds), as a state is asked about every step before the start.
+inline bool InRacePhase(const CZL_AIComponent& c, const CObjectId& name) {
   const RaceState* state = c.GetRace() != nullptr ? c.GetRace()->GetCurrentRaceState() : nullptr;
-  return state != nullptr && state->GetName() == CObjectId(name);
+  return state != nullptr && state->GetName() == name;
+}
+// The pre-race states the riders wait in.
+struct RacePhaseIds {
+  static inline const CObjectId GateSelection{"GateSelection"};
+  static inline const CObjectId StartingGridRecap{"StartingGridRecap"};
+  static inline const CObjectId TrackPreview{"TrackPreview"};
+  static inline const CObjectId BoxState{"BoxState"};
+};
+// The rider still waits before the race: gate choice, grid recap or track preview.
+inline bool InPreRacePhase(const CZL_AIComponent& c) {
+  return InRacePhase(c, RacePhaseIds::GateSelection) || InRacePhase(c, RacePhaseIds::StartingGridRecap) ||
+         InRacePhase(c, RacePhaseIds::TrackPreview);
 }
 inline bool Finished(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & 0x100) != 0; }
 inline bool Human(const CZL_PhysicsComponent* p) {

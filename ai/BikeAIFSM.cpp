@@ -270,7 +270,7 @@ class StateHumanControlled : public BikeAIState {
   StateHumanControlled() : BikeAIState("HumanControlled") {}
   void Update() override {
     const CZL_BikeAIComponent& c = *m_pComponent;
-    if (InRacePhase(c, "GateSelection") || InRacePhase(c, "StartingGridRecap") || InRacePhase(c, "TrackPreview")) {
+    if (InPreRacePhase(c)) {
       m_pComponent->ClearControls();
     }
   }
@@ -332,7 +332,7 @@ class StateOnStartGrid : public BikeAIState {
       }
     }
     Physics::Vehicle::Input& in = m_pPhysics->m_sInput;
-    if (!InRacePhase(c, "GateSelection")) {
+    if (!InRacePhase(c, RacePhaseIds::GateSelection)) {
       if (LightsOut(c)) {
         in.cThrottle = 127;
       } else {

@@ -15,6 +15,7 @@
 #include "gamelib/playelements/BurningStart.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/math/Ran0Random.h"
+#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/vehicle/VectorMath.h"
@@ -43,7 +44,9 @@ const CObjectId kChange("AIChangeSpline");
 // The start lights have shown all their lights.
 bool AllLightsShown(const MotoXAIComponent& c) {
   const CAbsRace* race = c.GetRace();
-  const auto* lights = race != nullptr ? dynamic_cast<const AbsSemaphoreRaceState*>(race->GetSemaphoreState()) : nullptr;
+  // Asked every step on the grid: the cast is remembered by the state's type.
+  const auto* lights =
+      race != nullptr ? KIV::CachedDynamicCast<const AbsSemaphoreRaceState>(race->GetSemaphoreState()) : nullptr;
   return lights != nullptr && lights->IsAtStartPhase();
 }
 void ClearInput(CZL_PhysicsComponent* p) {
@@ -291,8 +294,7 @@ class StateHumanControlled : public MotoXAIState {
       m_pComponent->CloseThrottleInAir(m_pComponent->PredictLanding().time);
     }
     // Before the race the player's bike stands still.
-    if (InRacePhase(*m_pComponent, "GateSelection") || InRacePhase(*m_pComponent, "StartingGridRecap") ||
-        InRacePhase(*m_pComponent, "TrackPreview")) {
+    if (InPreRacePhase(*m_pComponent)) {
       ClearInput(m_pPhysics);
     }
   }
@@ -344,7 +346,7 @@ class StateOnStartGrid : public MotoXAIState {
                                                  (p.StartingMinDelay + (1.0f - aggression) * (p.StartingMaxDelay - p.StartingMinDelay));
     }
     Physics::Vehicle::Input& in = m_pPhysics->m_sInput;
-    if (InRacePhase(*m_pComponent, "GateSelection") || InRacePhase(*m_pComponent, "BoxState")) {
+    if (InRacePhase(*m_pComponent, RacePhaseIds::GateSelection) || InRacePhase(*m_pComponent, RacePhaseIds::BoxState)) {
       // No revving while the gate is chosen or the rider is in the box.
     } else if (AllLightsShown(*m_pComponent)) {
       in.cThrottle = 127;
