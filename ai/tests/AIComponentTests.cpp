@@ -505,6 +505,50 @@ TEST_F(AIComponentTest, TheTargetSpeedIsNeverBelowFiveAndLooksAheadOnlyInsideThe
   EXPECT_FLOAT_EQ(m_ai.GetTargetSpeed(2.0f, false), m_ai.FindParamsById(CObjectId("AIGuidanceSpline"))->Row(0)[0]);
 }
 
+// The target speed reads the table of the line ridden, which a step keeps: after a reload into new
+// objects, or a change of line, a step reads the table now under that line, not the one it kept.
+TEST_F(AIComponentTest, TheTargetSpeedReadsTheTableOfTheLineRiddenAfterAReloadOrAChangeOfLine) {
+  const CObjectId guidance("AIGuidanceSpline");
+  const CObjectId ideal("AIIdealSpline");
+  KIV::int32 random = 1;
+  // The dry speed of the current sample of the line ridden, as the line's own table has it.
+  auto tableSpeed = [&](const CObjectId& id) {
+    const CZL_AIComponent::SpeedTable* table = m_ai.FindParamsById(id);
+    const CZL_SampledSpline* spline = m_ai.FindSpline(id);
+    const CZL_SplineInfo* sample = m_ai.GetFollower().GetCurrentSample();
+    EXPECT_TRUE(table != nullptr && spline != nullptr && sample != nullptr);
+    if (table == nullptr || spline == nullptr || sample == nullptr) return -1.0f;
+    return std::max(table->Row(0)[spline->IndexOf(sample)], 5.0f);
+  };
+  struct Case {
+    const char* name;
+    bool reload;  // reload the ridden line into a new object with tighter turns
+    bool change;  // ride the other line
+  };
+  for (const Case& c : {Case{"reload", true, false}, Case{"change of line", false, true}}) {
+    SCOPED_TRACE(c.name);
+    m_splines.clear();
+    MakeSpline("AIGuidanceSpline", 6, 20.0f);
+    MakeSpline("AIIdealSpline", 2, 3.0f);
+    Init();
+    m_ai.Reset();
+    m_ai.Update(&random, 1.0f / 60.0f);
+    const float before = m_ai.GetTargetSpeed(-1.0f, false);
+    ASSERT_FLOAT_EQ(before, tableSpeed(guidance));
+    if (c.reload) {
+      MakeSpline("AIGuidanceSpline", 6, 4.0f);
+      CZL_SampledSpline* reloaded[] = {m_splines[2].get(), m_splines[1].get()};
+      m_ai.Init(&m_race, reloaded, 2, nullptr, {0.0f, 0.0f, 0.0f});
+    }
+    if (c.change) m_ai.SetSpline(ideal, false);
+    m_ai.Update(&random, 1.0f / 60.0f);
+    const CObjectId& ridden = c.change ? ideal : guidance;
+    const float after = tableSpeed(ridden);
+    ASSERT_NE(after, before) << "the two tables must differ here";
+    EXPECT_FLOAT_EQ(m_ai.GetTargetSpeed(-1.0f, false), after);
+  }
+}
+
 // The follower keeps its current sample, not its index: the target is found ahead of where the
 // rider is now, not of where its follower was first attached.
 TEST_F(AIComponentTest, TheTargetIsAheadOfTheRidersCurrentSampleAfterItMoved) {
