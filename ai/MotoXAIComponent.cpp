@@ -787,8 +787,9 @@ void MotoXAIComponent::Autorider() {
   if (!ai && !a.ApplyHumanHelpOnGround) return;
   // The bike's wheelie limit is its wheelie handler's; without one there is nothing to hold.
   const Physics::WheelieHandler* handler = nullptr;
+  const CObjectId& wheelieId = Physics::WheelieHandler::GetStaticClassID();  // asked once, not per element
   for (Physics::VehicleElement* e : physics->GetElements()) {
-    if (e != nullptr && e->GetClassID() == Physics::WheelieHandler::GetStaticClassID()) {
+    if (e != nullptr && e->GetClassID() == wheelieId) {
       handler = static_cast<const Physics::WheelieHandler*>(e);
       break;
     }
