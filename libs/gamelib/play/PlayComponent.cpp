@@ -600,25 +600,28 @@ void CZL_PlayComponent::UpdateGap(int other, float otherDistanceFromFinish) {
   OpponentDistance[other] = Fold(DistanceFromFinishLine - otherDistanceFromFinish, LapLength(m_Follower));
 }
 
-void CZL_PlayComponent::UpdateGapPair(int self, int j, CZL_PlayComponent& other, float own, float length) {
+CZL_PlayComponent::GapRow CZL_PlayComponent::OwnGapRow() const {
+  return GapRow{DistanceFromFinishLine, LapLength(m_Follower), OpponentDistance,
+                OpponentDistance != nullptr ? m_iOpponentCount : 0};
+}
+
+void CZL_PlayComponent::UpdateGapPair(const GapRow& row, int self, int j, CZL_PlayComponent& other) {
   float gap = 0.0f;
-  if (OpponentDistance != nullptr && j < m_iOpponentCount) {
-    gap = Fold(own - other.DistanceFromFinishLine, length);
-    OpponentDistance[j] = gap;
+  if (j < row.room) {
+    gap = Fold(row.own - other.DistanceFromFinishLine, row.length);
+    row.gaps[j] = gap;
   }
   if (other.OpponentDistance != nullptr && self < other.m_iOpponentCount) other.OpponentDistance[self] = -gap;
 }
 
-void CZL_PlayComponent::UpdateGapWith(int self, int j, CZL_PlayComponent& other) {
-  UpdateGapPair(self, j, other, DistanceFromFinishLine, LapLength(m_Follower));
-}
+void CZL_PlayComponent::UpdateGapWith(int self, int j, CZL_PlayComponent& other) { UpdateGapPair(OwnGapRow(), self, j, other); }
 
 void CZL_PlayComponent::UpdateGapsAfter(int self, CZL_PlayComponent* const* components, int count) {
-  // The spline, its length and this one's distance hold for the whole row.
-  const float length = LapLength(m_Follower);
-  const float own = DistanceFromFinishLine;
+  // The spline, its length, this one's distance and its own list hold for the whole row: no pair
+  // writes them.
+  const GapRow row = OwnGapRow();
   for (int j = self + 1; j < count; ++j) {
-    if (CZL_PlayComponent* other = components[j]) UpdateGapPair(self, j, *other, own, length);
+    if (CZL_PlayComponent* other = components[j]) UpdateGapPair(row, self, j, *other);
   }
 }
 

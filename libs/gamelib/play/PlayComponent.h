@@ -332,8 +332,17 @@ class CZL_PlayComponent : public GameObjectComponent,
   void EndChallenge(int reason);
   // amount truncated to a multiple of 0.1 s plus 0.000001.
   static float BookedSeconds(float amount);
-  // UpdateGapWith with this one's distance from the finish and lap length given.
-  void UpdateGapPair(int self, int j, CZL_PlayComponent& other, float own, float length);
+  // This one's side of its gaps to the others: its distance from the finish, its lap length and its
+  // own gap list with the slots it has room for (none without a list), read once for a whole row.
+  struct GapRow {
+    float own;
+    float length;
+    float* gaps;
+    int room;
+  };
+  GapRow OwnGapRow() const;
+  // UpdateGapWith with this one's side given.
+  void UpdateGapPair(const GapRow& row, int self, int j, CZL_PlayComponent& other);
   void OnFall(CAbsRace::VehicleEventParams& params);
   // The track margins at the follower's place for position.
   void UpdateMargins(const KIV::GVector3& position);
