@@ -607,11 +607,14 @@ CZL_PlayComponent::GapRow CZL_PlayComponent::OwnGapRow() const {
 
 void CZL_PlayComponent::UpdateGapPair(const GapRow& row, int self, int j, CZL_PlayComponent& other) {
   float gap = 0.0f;
-  if (j < row.room) {
+  // Unsigned, so a negative slot is out of room as well, with or without a list.
+  if (static_cast<unsigned>(j) < static_cast<unsigned>(row.room)) {
     gap = Fold(row.own - other.DistanceFromFinishLine, row.length);
     row.gaps[j] = gap;
   }
-  if (other.OpponentDistance != nullptr && self < other.m_iOpponentCount) other.OpponentDistance[self] = -gap;
+  if (other.OpponentDistance != nullptr && static_cast<unsigned>(self) < static_cast<unsigned>(other.m_iOpponentCount)) {
+    other.OpponentDistance[self] = -gap;
+  }
 }
 
 void CZL_PlayComponent::UpdateGapWith(int self, int j, CZL_PlayComponent& other) { UpdateGapPair(OwnGapRow(), self, j, other); }

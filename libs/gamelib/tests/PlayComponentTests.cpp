@@ -232,6 +232,38 @@ TEST_F(LoopTest, HeldPositionTimeResetsWhenTheRiderFallsBehind) {
   EXPECT_EQ(v.results.eChallengeReason, 12);
 }
 
+// ---- gaps
+
+// A pair writes this one's gap into its slot j and the other's back into slot self, and only into
+// slots that exist: a negative slot is written nowhere, with or without a list to write it in.
+TEST_F(LoopTest, GapPairsWriteOnlyTheSlotsBothSidesHave) {
+  struct Case {
+    const char* name;
+    int ownSlots;  // 0: no list at all
+    int self, j;
+    std::vector<float> ownAfter, otherAfter;
+  };
+  const Case cases[] = {
+      {"both slots", 4, 0, 1, {0.0f, 60.0f, 0.0f, 0.0f}, {-60.0f, 0.0f, 0.0f, 0.0f}},
+      {"no own list, negative slots", 0, -1, -1, {}, {0.0f, 0.0f, 0.0f, 0.0f}},
+      {"own list, negative slot j", 4, 0, -1, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
+      {"negative slot self", 4, -1, 1, {0.0f, 60.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
+      {"slot j past the own list", 2, 0, 2, {0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayVehicle<CZL_PlayComponent> a(0), b(1);
+    a.play->SetupSplines(m_splines, nullptr, c.ownSlots, m_spline.Sample[0].Point, nullptr);
+    Setup(b);
+    a.play->DistanceFromFinishLine = 100.0f;
+    b.play->DistanceFromFinishLine = 40.0f;
+    a.play->UpdateGapWith(c.self, c.j, *b.play);
+    ASSERT_EQ(a.play->NumOpponentSlots(), static_cast<int>(c.ownAfter.size()));
+    for (int k = 0; k < a.play->NumOpponentSlots(); ++k) EXPECT_FLOAT_EQ(a.play->OpponentDistance[k], c.ownAfter[k]) << k;
+    for (int k = 0; k < b.play->NumOpponentSlots(); ++k) EXPECT_FLOAT_EQ(b.play->OpponentDistance[k], c.otherAfter[k]) << k;
+  }
+}
+
 // ---- overtakes and burn-outs
 
 TEST_F(LoopTest, OvertakeCountersStopAt255) {
