@@ -505,47 +505,67 @@ TEST_F(AIComponentTest, TheTargetSpeedIsNeverBelowFiveAndLooksAheadOnlyInsideThe
   EXPECT_FLOAT_EQ(m_ai.GetTargetSpeed(2.0f, false), m_ai.FindParamsById(CObjectId("AIGuidanceSpline"))->Row(0)[0]);
 }
 
-// The target speed reads the table of the line ridden, which a step keeps: after a reload into new
-// objects, or a change of line, a step reads the table now under that line, not the one it kept.
+// The target speed reads the table of the line ridden: after a reload into new objects, a change
+// of line, or an Init under a new stamp that keeps no line at all, a step reads the table now under
+// that line (none at all: the least target speed), not the one the step before read.
 TEST_F(AIComponentTest, TheTargetSpeedReadsTheTableOfTheLineRiddenAfterAReloadOrAChangeOfLine) {
   const CObjectId guidance("AIGuidanceSpline");
   const CObjectId ideal("AIIdealSpline");
-  KIV::int32 random = 1;
-  // The dry speed of the current sample of the line ridden, as the line's own table has it.
-  auto tableSpeed = [&](const CObjectId& id) {
-    const CZL_AIComponent::SpeedTable* table = m_ai.FindParamsById(id);
-    const CZL_SampledSpline* spline = m_ai.FindSpline(id);
-    const CZL_SplineInfo* sample = m_ai.GetFollower().GetCurrentSample();
-    EXPECT_TRUE(table != nullptr && spline != nullptr && sample != nullptr);
-    if (table == nullptr || spline == nullptr || sample == nullptr) return -1.0f;
-    return std::max(table->Row(0)[spline->IndexOf(sample)], 5.0f);
-  };
+  enum class Then { kReload, kChange, kDropAll };
   struct Case {
     const char* name;
-    bool reload;  // reload the ridden line into a new object with tighter turns
-    bool change;  // ride the other line
+    Then then;
   };
-  for (const Case& c : {Case{"reload", true, false}, Case{"change of line", false, true}}) {
+  for (const Case& c : {Case{"reload", Then::kReload}, Case{"change of line", Then::kChange},
+                        Case{"new stamp, no lines", Then::kDropAll}}) {
     SCOPED_TRACE(c.name);
+    // A fresh rider each case, so no table or line of an earlier case is left to him.
+    TestAI ai;
+    ai.SetOwner(&m_vehicle);
+    ai.m_poAIParams = m_params;
+    KIV::int32 random = 1;
+    // The dry speed of the current sample of the line ridden, as the line's own table has it.
+    auto tableSpeed = [&ai](const CObjectId& id) {
+      const CZL_AIComponent::SpeedTable* table = ai.FindParamsById(id);
+      const CZL_SampledSpline* spline = ai.FindSpline(id);
+      const CZL_SplineInfo* sample = ai.GetFollower().GetCurrentSample();
+      EXPECT_TRUE(table != nullptr && spline != nullptr && sample != nullptr);
+      if (table == nullptr || spline == nullptr || sample == nullptr) return -1.0f;
+      return std::max(table->Row(0)[spline->IndexOf(sample)], 5.0f);
+    };
     m_splines.clear();
     MakeSpline("AIGuidanceSpline", 6, 20.0f);
     MakeSpline("AIIdealSpline", 2, 3.0f);
-    Init();
-    m_ai.Reset();
-    m_ai.Update(&random, 1.0f / 60.0f);
-    const float before = m_ai.GetTargetSpeed(-1.0f, false);
+    std::vector<CZL_SampledSpline*> list{m_splines[0].get(), m_splines[1].get()};
+    ai.Init(&m_race, list.data(), 2, nullptr, {0.0f, 0.0f, 0.0f});
+    ai.Reset();
+    ai.Update(&random, 1.0f / 60.0f);
+    const float before = ai.GetTargetSpeed(-1.0f, false);
     ASSERT_FLOAT_EQ(before, tableSpeed(guidance));
-    if (c.reload) {
-      MakeSpline("AIGuidanceSpline", 6, 4.0f);
-      CZL_SampledSpline* reloaded[] = {m_splines[2].get(), m_splines[1].get()};
-      m_ai.Init(&m_race, reloaded, 2, nullptr, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(before, 5.0f) << "the first table must not give the least speed here";
+    float after = 5.0f;  // no table: the least target speed
+    switch (c.then) {
+      case Then::kReload: {
+        MakeSpline("AIGuidanceSpline", 6, 4.0f);
+        CZL_SampledSpline* reloaded[] = {m_splines[2].get(), m_splines[1].get()};
+        ai.Init(&m_race, reloaded, 2, nullptr, {0.0f, 0.0f, 0.0f});
+        break;
+      }
+      case Then::kChange:
+        ai.SetSpline(ideal, false);
+        break;
+      case Then::kDropAll:
+        ai.SetSplineStamp(1);
+        ai.Init(&m_race, nullptr, 0, nullptr, {0.0f, 0.0f, 0.0f});
+        ASSERT_EQ(ai.FindParamsById(guidance), nullptr);
+        break;
     }
-    if (c.change) m_ai.SetSpline(ideal, false);
-    m_ai.Update(&random, 1.0f / 60.0f);
-    const CObjectId& ridden = c.change ? ideal : guidance;
-    const float after = tableSpeed(ridden);
-    ASSERT_NE(after, before) << "the two tables must differ here";
-    EXPECT_FLOAT_EQ(m_ai.GetTargetSpeed(-1.0f, false), after);
+    ai.Update(&random, 1.0f / 60.0f);
+    if (c.then != Then::kDropAll) {
+      after = tableSpeed(c.then == Then::kChange ? ideal : guidance);
+      ASSERT_NE(after, before) << "the two tables must differ here";
+    }
+    EXPECT_FLOAT_EQ(ai.GetTargetSpeed(-1.0f, false), after);
   }
 }
 
