@@ -274,7 +274,6 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
       delete *table;
       *table = fresh;
     }
-    m_KeptTable = KeptTable{};
     if (replaced != nullptr) {
       for (FollowedLine& line : followed) line.replaced = line.replaced || (line.known && line.id == spline->Id);
     } else if (spline->Id == ChangeSplineId() || spline->Id == ChangeSpline2Id()) {
@@ -347,7 +346,6 @@ void CZL_AIComponent::DropSplinesMissingFrom(CZL_SampledSpline* const* splines, 
     if (SpeedTable* const* table = m_SpeedTables.Find(id)) {
       delete *table;
       m_SpeedTables.Erase(id);
-      m_KeptTable = KeptTable{};
     }
     m_Splines.EraseAt(e);
   }
@@ -365,15 +363,6 @@ const CZL_SampledSpline* CZL_AIComponent::FindSpline(const CObjectId& id) const 
 const CZL_AIComponent::SpeedTable* CZL_AIComponent::FindParamsById(const CObjectId& id) const {
   SpeedTable* const* table = m_SpeedTables.Find(id);
   return table != nullptr ? *table : nullptr;
-}
-
-void CZL_AIComponent::KeepCurrentTable() {
-  if (m_KeptTable.known && m_KeptTable.id == m_CurrentSplineId) return;
-  m_KeptTable = KeptTable{m_CurrentSplineId, FindParamsById(m_CurrentSplineId), true};
-}
-
-const CZL_AIComponent::SpeedTable* CZL_AIComponent::CurrentTable() const {
-  return m_KeptTable.known && m_KeptTable.id == m_CurrentSplineId ? m_KeptTable.table : FindParamsById(m_CurrentSplineId);
 }
 
 // ---- speed profile ----
@@ -728,7 +717,7 @@ float CZL_AIComponent::CurvatureForSpeed(const CZL_SplineInfo& sample, float nor
 // ---- target ----
 
 float CZL_AIComponent::GetTargetSpeed(float lookAheadTime, bool withModifiers) const {
-  const SpeedTable* table = CurrentTable();
+  const SpeedTable* table = FindParamsById(m_CurrentSplineId);
   const CZL_PhysicsComponent* physics = GetPhysics();
   const float speed = physics != nullptr ? physics->m_fSpeed : 0.0f;
   float s = kMinTargetSpeed;
@@ -1067,7 +1056,6 @@ void CZL_AIComponent::Update(KIV::int32* random, float dt) {
     m *= Clamp01(1.0f - (1.0f - f) * r);
   }
   const bool main = IsOnMainSpline();
-  KeepCurrentTable();
   m_fTargetSpeed = GetTargetSpeed(help.TimeToLookAheadForSpeed, main);
   if (main) m_fTargetSpeed *= m;
 

@@ -469,16 +469,6 @@ class CZL_AIComponent : public GameObjectComponent {
   int m_iOwnIndex = 0;
   KIV::MapArray<CObjectId, CZL_SampledSpline*, CObjectIdLess> m_Splines;
   KIV::MapArray<CObjectId, SpeedTable*, CObjectIdLess> m_SpeedTables;  // owned tables
-  // The table of the line ridden, read by the target speed every step: looked up again by the step
-  // when the line changed, and dropped wherever a table is replaced or let go.
-  struct KeptTable {
-    CObjectId id;
-    const SpeedTable* table = nullptr;
-    bool known = false;
-  };
-  KeptTable m_KeptTable;
-  void KeepCurrentTable();
-  const SpeedTable* CurrentTable() const;
   int m_iSplineCount = 0;
   const CZL_SplineLinkTable* m_pNetwork = nullptr;
   CObjectId m_CurrentSplineId;
