@@ -7,8 +7,10 @@
 #include "ai/AIParameters.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceFsm.h"
+#include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/play/PlayManager.h"
 #include "genericlib/math/Ran0Random.h"
+#include "kiv/core/CachedCast.h"
 #include "physics/pilot/Rider.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
@@ -34,17 +36,27 @@ inline bool InRacePhase(const CZL_AIComponent& c, const CObjectId& name) {
   const RaceState* state = c.GetRace() != nullptr ? c.GetRace()->GetCurrentRaceState() : nullptr;
   return state != nullptr && state->GetName() == name;
 }
-// The pre-race states the riders wait in.
+// The race states the riders ask about.
 struct RacePhaseIds {
-  static inline const CObjectId GateSelection{"GateSelection"};
-  static inline const CObjectId StartingGridRecap{"StartingGridRecap"};
-  static inline const CObjectId TrackPreview{"TrackPreview"};
-  static inline const CObjectId BoxState{"BoxState"};
+  static constexpr CObjectId GateSelection{"GateSelection"};
+  static constexpr CObjectId StartingGridRecap{"StartingGridRecap"};
+  static constexpr CObjectId TrackPreview{"TrackPreview"};
+  static constexpr CObjectId BoxState{"BoxState"};
+  static constexpr CObjectId OnStartGrid{"OnStartGrid"};
+  static constexpr CObjectId WarmUpLap{"WarmUpLap"};
 };
 // The rider still waits before the race: gate choice, grid recap or track preview.
 inline bool InPreRacePhase(const CZL_AIComponent& c) {
   return InRacePhase(c, RacePhaseIds::GateSelection) || InRacePhase(c, RacePhaseIds::StartingGridRecap) ||
          InRacePhase(c, RacePhaseIds::TrackPreview);
+}
+// The start lights have passed their last light.
+inline bool LightsOut(const CZL_AIComponent& c) {
+  const CAbsRace* race = c.GetRace();
+  // Asked by every rider each frame of the start: the per-type cast cache.
+  const auto* lights =
+      race != nullptr ? KIV::CachedDynamicCast<const AbsSemaphoreRaceState>(race->GetSemaphoreState()) : nullptr;
+  return lights != nullptr && lights->IsAtStartPhase();
 }
 inline bool Finished(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & 0x100) != 0; }
 inline bool Human(const CZL_PhysicsComponent* p) {

@@ -9,11 +9,9 @@
 #include "ai/BikeAIComponent.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceFsm.h"
-#include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "genericlib/math/Ran0Random.h"
-#include "kiv/core/CachedCast.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -357,7 +355,6 @@ class StateOnStartGrid : public BikeAIState {
 
  private:
   void Clear() { m_Revs.Clear(); }
-  static bool LightsOut(const CZL_BikeAIComponent& c) { return StartRevs::LightsOut(c); }
   void Rev(const CZL_BikeAIComponent& c, const AI_Parameters& p, Physics::Vehicle::Input& in) {
     (void)p;
     in.cThrottle = m_Revs.Step(c, c.GetDt());
@@ -494,14 +491,6 @@ void StateAIDriving::Init(void* component, void* physics, void* playComponent) {
 void StartRevs::Clear() {
   clock = accelerate = decelerate = idle = 0.0f;
   accelerating = decelerating = false;
-}
-
-bool StartRevs::LightsOut(const CZL_BikeAIComponent& c) {
-  const CAbsRace* race = c.GetRace();
-  // Asked by every rider each frame of the start: the per-type cast cache.
-  const auto* lights =
-      race != nullptr ? KIV::CachedDynamicCast<const AbsSemaphoreRaceState>(race->GetSemaphoreState()) : nullptr;
-  return lights != nullptr && lights->IsAtStartPhase();
 }
 
 KIV::uint8 StartRevs::Step(const CZL_BikeAIComponent& c, float dt) {

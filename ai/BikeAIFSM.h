@@ -40,8 +40,6 @@ struct StartRevs {
   void Clear();
   // One frame of dt: the throttle (0 or 127).
   KIV::uint8 Step(const CZL_BikeAIComponent& component, float dt);
-  // The start lights have passed their last light.
-  static bool LightsOut(const CZL_BikeAIComponent& component);
 
   float clock = 0.0f, accelerate = 0.0f, decelerate = 0.0f, idle = 0.0f;
   bool accelerating = false, decelerating = false;

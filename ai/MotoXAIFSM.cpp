@@ -8,14 +8,12 @@
 #include "ai/AIConfig.h"
 #include "ai/MotoXAIComponent.h"
 #include "gamelib/AbsRace/AbsRace.h"
-#include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayElement.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/playelements/BurningStart.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/math/Ran0Random.h"
-#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/vehicle/VectorMath.h"
@@ -41,14 +39,6 @@ const CObjectId kStarting("AIStartingSpline");
 const CObjectId kPaddock("AIPaddockSpline");
 const CObjectId kChange("AIChangeSpline");
 
-// The start lights have shown all their lights.
-bool AllLightsShown(const MotoXAIComponent& c) {
-  const CAbsRace* race = c.GetRace();
-  // Asked every step on the grid: the cast is remembered by the state's type.
-  const auto* lights =
-      race != nullptr ? KIV::CachedDynamicCast<const AbsSemaphoreRaceState>(race->GetSemaphoreState()) : nullptr;
-  return lights != nullptr && lights->IsAtStartPhase();
-}
 void ClearInput(CZL_PhysicsComponent* p) {
   if (p != nullptr) p->m_sInput.Clear();
 }
@@ -348,7 +338,7 @@ class StateOnStartGrid : public MotoXAIState {
     Physics::Vehicle::Input& in = m_pPhysics->m_sInput;
     if (InRacePhase(*m_pComponent, RacePhaseIds::GateSelection) || InRacePhase(*m_pComponent, RacePhaseIds::BoxState)) {
       // No revving while the gate is chosen or the rider is in the box.
-    } else if (AllLightsShown(*m_pComponent)) {
+    } else if (LightsOut(*m_pComponent)) {
       in.cThrottle = 127;
     } else {
       // A rev cycle: accelerate, decelerate, idle; then new times.

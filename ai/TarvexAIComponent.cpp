@@ -54,11 +54,6 @@ KIV::uint8 TarvexAIComponent::StatusFlags() const {
 
 float TarvexAIComponent::Uniform() const { return m_pRandom != nullptr ? Ran0Random::NextFloatBelowOne(*m_pRandom) : 0.5f; }
 
-bool TarvexAIComponent::InRacePhase(const char* name) const {
-  const RaceState* state = m_pRace != nullptr ? m_pRace->GetCurrentRaceState() : nullptr;
-  return state != nullptr && state->GetName() == CObjectId(name);
-}
-
 void TarvexAIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, int count,
                              const CZL_SplineLinkTable* network, const GVector3& startPosition) {
   CZL_BikeAIComponent::Init(race, splines, count, network, startPosition);
@@ -92,7 +87,7 @@ void TarvexAIComponent::Reset() {
 
 void TarvexAIComponent::Update(KIV::int32* random, float dt) {
   m_pRandom = random;
-  const bool warmUpPhase = InRacePhase("WarmUpLap");
+  const bool warmUpPhase = ai_state::InRacePhase(*this, ai_state::RacePhaseIds::WarmUpLap);
   if (warmUpPhase && !m_bWarmUp) {
     StartWarmUp();
   } else if (!warmUpPhase && m_bWarmUp) {

@@ -65,8 +65,6 @@ class TarvexAIComponent : public CZL_BikeAIComponent {
   void OnTimeSkipped(CAbsRace::RaceEventParams& params);
   void DrawLapTimeThreshold();
   float Uniform() const;
-  // The race's phase has that name.
-  bool InRacePhase(const char* name) const;
   void RaiseVehicleEvent(EventRegistry::EventNode* node) const { FireVehicleEvent(node, m_iOwnIndex); }
   EventRegistry::EventNode* GetTechnicalProblemEvent() const { return m_pTechnicalProblemEvent; }
 

@@ -288,7 +288,7 @@ class StateHumanControlled : public TarvexAIState {
     if (c.AssistLevel("SteeringAssistance") > 0.0f) c.ApplyRoadAlignmentHelp();
     c.ComputeSteer(c.GetTargetSample(), 0.0f);
     c.ApplyRidingAids();
-    if (c.InRacePhase("OnStartGrid") || c.InRacePhase("TrackPreview")) c.ClearControls();
+    if (InRacePhase(c, RacePhaseIds::OnStartGrid) || InRacePhase(c, RacePhaseIds::TrackPreview)) c.ClearControls();
   }
   CObjectId EvaluateTransitions() override {
     TarvexAIComponent& c = *m_pComponent;
@@ -343,8 +343,8 @@ class StateOnStartGrid : public TarvexAIState {
     // No start delay is drawn: the rider goes with the race's start.
     if (c.m_fStartTime == 0.0f && race != nullptr && race->GetOldRaceState() == ERaceState_RaceStarted) c.m_fStartTime = c.GetClock();
     Physics::Vehicle::Input& in = m_pPhysics->m_sInput;
-    if (!c.InRacePhase("GateSelection") && !c.InRacePhase("BoxState")) {
-      in.cThrottle = BikeAIFSM::StartRevs::LightsOut(c) ? 127 : m_Revs.Step(c, c.GetDt());
+    if (!InRacePhase(c, RacePhaseIds::GateSelection) && !InRacePhase(c, RacePhaseIds::BoxState)) {
+      in.cThrottle = LightsOut(c) ? 127 : m_Revs.Step(c, c.GetDt());
     }
     in.cDriver = -127;
   }
