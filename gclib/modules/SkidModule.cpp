@@ -381,9 +381,12 @@ void SkidModule::BuildFurrow(const Furrow& furrow, const std::vector<Participant
 void SkidModule::BuildSkidMarks(const std::vector<KIV::uint64>& surfaces,
                                 const std::vector<ParticipantEntry>& participants, IGraphicResourceSource* source,
                                 const KIV::TManager<KIV::CObject3d>* items, KIV::CWorld* world, bool transferNow) {
-  m_pObjects = std::make_unique<KIV::TManager<KIV::CObject3d>>();
+  // The last build's overlays leave the world before their strips go: drawn on, they would show old
+  // marks beside the new ones, a set more at every build. A world they were never given ignores them.
+  if (m_pObjects && !m_pObjects->IsEmpty()) MoveObjects(world, true, transferNow);
   for (auto& old : m_Participants) ReleaseParticipant(*old);
   m_Participants.clear();
+  m_pObjects = std::make_unique<KIV::TManager<KIV::CObject3d>>();
   for (const ParticipantEntry& entry : participants) {
     auto participant = std::make_unique<SkidParticipant>();
     participant->participant = entry.participant;
@@ -403,20 +406,31 @@ void SkidModule::BuildSkidMarks(const std::vector<KIV::uint64>& surfaces,
     }
   }
   if (m_pShared) m_pShared->End();
-  if (world != nullptr && !m_pObjects->IsEmpty()) {
-    auto* async = dynamic_cast<RenderLib::Base3dWorld*>(world);
-    if (transferNow || async == nullptr) {
-      world->TransferResources(m_pObjects.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    } else {
-      async->TransferResourcesAsync(m_pObjects.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
+  if (!m_pObjects->IsEmpty()) MoveObjects(world, false, transferNow);
   if (m_pSync != nullptr && m_pThreads != nullptr && m_pSync->GetThreadManager() == nullptr) {
     m_pThreads->InitializeSync(*m_pSync);
     m_pThreads->Add(m_pSync);
   }
   SkidLog().Info("%d strips for %d participants from %d furrow types", m_pObjects->GetSize(),
                  static_cast<int>(participants.size()), m_Furrows.Count());
+}
+
+void SkidModule::MoveObjects(KIV::CWorld* world, bool remove, bool now) {
+  if (world == nullptr) return;
+  // Queued on an asynchronous world, the move happens where nothing renders.
+  auto* async = now ? nullptr : dynamic_cast<RenderLib::Base3dWorld*>(world);
+  KIV::TManager<KIV::CObject3d>* objects = m_pObjects.get();
+  if (async == nullptr) {
+    if (remove) {
+      world->RemoveResources(objects, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    } else {
+      world->TransferResources(objects, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+  } else if (remove) {
+    async->RemoveResourcesAsync(objects, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  } else {
+    async->TransferResourcesAsync(objects, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
 }
 
 void SkidModule::BindVehicle(CZL_BaseVehicle* vehicle) {

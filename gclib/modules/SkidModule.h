@@ -206,6 +206,8 @@ class SkidModule : public IGraphicModule {
   void BuildFurrow(const Furrow& furrow, const std::vector<ParticipantEntry>& participants,
                    IGraphicResourceSource* source, const KIV::TManager<KIV::CObject3d>* items);
   void ReleaseParticipant(SkidParticipant& participant);
+  // The listed strip objects into the world (remove: out of it), at once or by its queue.
+  void MoveObjects(KIV::CWorld* world, bool remove, bool now);
 
   KIV::CGrowableArray<Furrow> m_Furrows;
   KIV::int32 m_iHighQuads = 128;

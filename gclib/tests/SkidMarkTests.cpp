@@ -438,6 +438,23 @@ TEST_F(SkidModuleTest, EachSurfaceBuildsTheFirstFurrowOfItsKeyForEveryParticipan
   EXPECT_EQ(skid->GetObjectList()->GetSize(), 8);
 }
 
+TEST_F(SkidModuleTest, ABuildAgainTakesTheLastBuildsStripsOutOfTheWorld) {
+  SkidModule* skid = LoadModules(kTwoTypes);
+  ASSERT_NE(skid, nullptr);
+  KIV::CWorld world;
+  skid->BuildSkidMarks({KIV::Hash64("Mud")}, Entries(), &source, nullptr, &world, true);
+  ASSERT_EQ(world.GetObjects().GetCount(), 4);
+  skid->BuildSkidMarks({KIV::Hash64("Mud")}, Entries(), &source, nullptr, &world, true);
+  EXPECT_EQ(world.GetRemoveCount(), 1);
+  ASSERT_EQ(world.GetObjects().GetCount(), 4) << "the old strips are not drawn beside the new ones";
+  for (int i = 0; i < world.GetObjects().GetCount(); ++i) {
+    EXPECT_TRUE(skid->GetObjectList()->ContainsObject(world.GetObjects().GetObjectAt(i))) << i;
+  }
+  // A build of no strips still takes the last ones out.
+  skid->BuildSkidMarks({}, Entries(), &source, nullptr, &world, true);
+  EXPECT_EQ(world.GetObjects().GetCount(), 0);
+}
+
 // Loads counted by path; normal maps are missing.
 class CountingSource : public TestSource {
  public:
