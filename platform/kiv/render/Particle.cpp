@@ -373,36 +373,53 @@ void ScatterByByte(const uint64* in, size_t n, uint64* to, uint32* place) {
   if (i < n) to[place[(in[i] >> kShift) & 0xFFu]++] = in[i];
 }
 
-// Sorts the first n (key << 32 | emission index) by key, equal keys in emission order: a
-// least-significant-byte radix sort, which keeps the order of equal keys as a stable comparison sort
-// does. `counts` holds how many of the n keys have each value of each byte (counts[0]: the lowest);
-// passes whose byte is the same for every key are skipped.
-void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, size_t n, uint32 (&counts)[4][256]) {
+// Sorts entries that stand in order but for a few, each not far from its place.
+void InsertionSort(uint64* e, size_t n) {
+  for (size_t i = 1; i < n; ++i) {
+    const uint64 x = e[i];
+    if (!(x < e[i - 1])) continue;
+    size_t j = i;
+    do {
+      e[j] = e[j - 1];
+      --j;
+    } while (j > 0 && x < e[j - 1]);
+    e[j] = x;
+  }
+}
+
+// Sorts the first n (key << 32 | emission index) by key, equal keys in emission order. A
+// least-significant-byte radix sort over the key's three upper bytes, which keeps the emission order of
+// entries whose upper bytes are the same, leaves only those of one upper-byte value (depths a few
+// hundredths of a percent apart, mostly one alone) out of order among themselves; an insertion sort of
+// the whole entries puts them in place for less than a fourth pass. Entries are all different, so the
+// order is the one any sort gives. `counts` holds how many of the n keys have each value of each upper
+// byte (counts[0]: the key's second lowest); passes whose byte is the same for every key are skipped.
+void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, size_t n, uint32 (&counts)[3][256]) {
   if (scratch.size() < n) scratch.resize(n);
   // A pass is skipped when every key has the byte of the first one. The counts stay the same from pass
-  // to pass, so each one's first places are all made up front, the four in one loop.
-  bool skip[4];
-  for (int pass = 0; pass < 4; ++pass) skip[pass] = counts[pass][(entries[0] >> (32 + 8 * pass)) & 0xFFu] == n;
-  uint32 start[4] = {0, 0, 0, 0};
+  // to pass, so each one's first places are all made up front, the three in one loop.
+  bool skip[3];
+  for (int pass = 0; pass < 3; ++pass) skip[pass] = counts[pass][(entries[0] >> (40 + 8 * pass)) & 0xFFu] == n;
+  uint32 start[3] = {0, 0, 0};
   for (int b = 0; b < 256; ++b) {
-    for (int pass = 0; pass < 4; ++pass) {
+    for (int pass = 0; pass < 3; ++pass) {
       const uint32 c = counts[pass][b];
       counts[pass][b] = start[pass];
       start[pass] += c;
     }
   }
-  for (int pass = 0; pass < 4; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     if (skip[pass]) continue;
     uint32* count = counts[pass];
     // The byte's position as a constant of each pass.
     switch (pass) {
-      case 0: ScatterByByte<32>(entries.data(), n, scratch.data(), count); break;
-      case 1: ScatterByByte<40>(entries.data(), n, scratch.data(), count); break;
-      case 2: ScatterByByte<48>(entries.data(), n, scratch.data(), count); break;
+      case 0: ScatterByByte<40>(entries.data(), n, scratch.data(), count); break;
+      case 1: ScatterByByte<48>(entries.data(), n, scratch.data(), count); break;
       default: ScatterByByte<56>(entries.data(), n, scratch.data(), count); break;
     }
     entries.swap(scratch);
   }
+  InsertionSort(entries.data(), n);
 }
 
 constexpr uint32 kComparisonSortLimit = 256;
@@ -450,16 +467,15 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
   bool comparable = true;
   // Many particles may go by the radix sort, whose byte counts are taken while the keys are made.
   // Decided from n, as the particles kept are known only once every key is made: when the drop
-  // leaves too few for the radix sort the counts go unused, four adds a key, still less than the
+  // leaves too few for the radix sort the counts go unused, three adds a key, still less than the
   // second pass over the keys that counting after the drop would take whenever many are kept.
   const bool counted = n > kComparisonSortLimit;
-  uint32 counts[4][256];
+  uint32 counts[3][256];
   if (counted) std::memset(counts, 0, sizeof counts);
   const auto countKey = [&](uint32 key) {
-    ++counts[0][key & 0xFFu];
-    ++counts[1][(key >> 8) & 0xFFu];
-    ++counts[2][(key >> 16) & 0xFFu];
-    ++counts[3][key >> 24];
+    ++counts[0][(key >> 8) & 0xFFu];
+    ++counts[1][(key >> 16) & 0xFFu];
+    ++counts[2][key >> 24];
   };
   uint32 i = 0;
 #ifdef KIV_ROW_PRODUCT_SSE

@@ -1552,7 +1552,8 @@ TEST(Particles, RenderDataSortsByDepthAndKeepsTheEmissionOrderOfEqualDepths) {
 }
 
 // A few, tens or hundreds of particles over a few shared depths, both zeros, tiny and huge distances, on
-// either side of the plane, in no order or in rising, falling and interleaved runs with ties: the sorted
+// either side of the plane, in no order or in rising, falling and interleaved runs with ties, or a few
+// ulps apart in no order (keys differing in their lowest byte alone): the sorted
 // order is exactly that of a stable comparison sort of the same depths, for both directions; a plane
 // that gives no number keeps the comparison sort's answer too.
 TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
@@ -1560,8 +1561,8 @@ TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
   const float nan = std::nanf("");
   const float planes[][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, -0.0f, -0.0f, -0.0f}, {-1.0f, 0.5f, 0.0f, 2.0f},
                              {0.25f, 0.0f, -1.0f, 0.5f}, {1.0f, nan, 0.0f, 0.0f}};
-  enum Layout { kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue };
-  for (const Layout layout : {kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue}) {
+  enum Layout { kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue, kUlpsApart };
+  for (const Layout layout : {kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue, kUlpsApart}) {
     // Keys are made four at a time, the radix sort takes over past 256 particles and places two a turn.
     for (const uint32 count : {1u, 2u, 3u, 40u, 42u, 256u, 257u, 300u, 301u, 303u}) {
       Particle::SystemDescriptor descriptor;
@@ -1575,7 +1576,8 @@ TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
                         : layout == kRisingInThrees    ? static_cast<float>(i / 3)
                         : layout == kFallingInThrees   ? static_cast<float>((count - i) / 3)
                         : layout == kFallingRunsOfFive ? 0.5f * static_cast<float>(i / 5) - static_cast<float>(i % 5)
-                                                       : 2.0f;
+                        : layout == kOneValue          ? 2.0f
+                                                       : 2.0f + 2.4e-7f * static_cast<float>((seed >> 16) % 40);
         const float y = static_cast<float>(i % 7);
         const float z = static_cast<float>(i % 5) - 2.0f;
         auto* emitter = NewObject<Particle::Emitter>("E");
