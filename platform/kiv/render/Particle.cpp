@@ -390,7 +390,7 @@ void InsertionSort(uint64* e, size_t n) {
 // Sorts the first n (key << 32 | emission index) by key, equal keys in emission order. A
 // least-significant-byte radix sort over the key's three upper bytes, which keeps the emission order of
 // entries whose upper bytes are the same, leaves only those of one upper-byte value (depths a few
-// hundredths of a percent apart, mostly one alone) out of order among themselves; an insertion sort of
+// thousandths of a percent apart, mostly one alone) out of order among themselves; an insertion sort of
 // the whole entries puts them in place for less than a fourth pass. Entries are all different, so the
 // order is the one any sort gives. `counts` holds how many of the n keys have each value of each upper
 // byte (counts[0]: the key's second lowest); passes whose byte is the same for every key are skipped.
