@@ -381,8 +381,10 @@ void SkidModule::BuildFurrow(const Furrow& furrow, const std::vector<Participant
 void SkidModule::BuildSkidMarks(const std::vector<KIV::uint64>& surfaces,
                                 const std::vector<ParticipantEntry>& participants, IGraphicResourceSource* source,
                                 const KIV::TManager<KIV::CObject3d>* items, KIV::CWorld* world, bool transferNow) {
-  // The last build's overlays leave the world before their strips go: drawn on, they would show old
-  // marks beside the new ones, a set more at every build. A world they were never given ignores them.
+  // The last build's overlays, released participants' too, leave the world before their strips go:
+  // drawn on, they would show old marks beside the new ones, a set more at every build. The world
+  // takes out only what it holds, so a build into another world leaves that one alone; the world they
+  // were given keeps them until it goes, as the module cannot tell whether it still lives.
   if (m_pObjects && !m_pObjects->IsEmpty()) MoveObjects(world, true, transferNow);
   for (auto& old : m_Participants) ReleaseParticipant(*old);
   m_Participants.clear();
@@ -472,7 +474,6 @@ void SkidModule::ReleaseParticipant(SkidParticipant& participant) {
     for (int i = 0; i < set->GetStripCount(); ++i) {
       SkidTrail* trail = set->GetTrail(i);
       if (m_pSync != nullptr) m_pSync->RemoveStrip(trail);
-      if (m_pObjects && trail->GetOverlay() != nullptr) m_pObjects->Remove(trail->GetOverlay());
     }
     set->ReleaseStrips();
   }

@@ -172,8 +172,8 @@ class SkidModule : public IGraphicModule {
   void Update(float time, float deltaTime) override;
 
   // surfaces: the surface effects of the race's ground (empty-name entries are skipped). items: the
-  // objects the strips take their material from. objects: where the strips' objects are listed for
-  // the world (the module makes its own list when null). transferNow: the world takes them at once.
+  // objects the strips take their material from. transferNow: the world takes the strips' objects at
+  // once (else by its queue), and takes the last build's out the same way.
   void BuildSkidMarks(const std::vector<KIV::uint64>& surfaces, const std::vector<ParticipantEntry>& participants,
                       IGraphicResourceSource* source, const KIV::TManager<KIV::CObject3d>* items, KIV::CWorld* world,
                       bool transferNow);
@@ -181,7 +181,8 @@ class SkidModule : public IGraphicModule {
   void BindVehicle(CZL_BaseVehicle* vehicle);
   // A leaving vehicle's behaviour lets go of the sets; its marks stay on the ground.
   void UnbindVehicle(const CZL_BaseVehicle* vehicle);
-  // The participants whose key is the component's identifier give up their marks.
+  // The participants whose key is the component's identifier give up their strips; the marks laid stay
+  // on the ground, listed for the world, until the next build takes them out.
   void ReleaseKey(KIV::uint64 key);
 
   const KIV::CGrowableArray<Furrow>& GetFurrows() const { return m_Furrows; }

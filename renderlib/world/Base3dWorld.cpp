@@ -1035,6 +1035,21 @@ bool Base3dWorld::RemoveResources(KIV::CManagerBase* objects, KIV::CManagerBase*
                                   KIV::CManagerBase* materials, KIV::CManagerBase* textures,
                                   KIV::CManagerBase* animations, KIV::CManagerBase* animators,
                                   KIV::CManagerBase*) {
+  // Only the objects the world holds leave it, as only those were bound, skinned and handed to the
+  // sections: the others would unbind shared materials and reach the sections as removals.
+  KIV::TManager<KIV::NamedObject> ours;
+  if (objects != nullptr) {
+    for (int i = 0; i < objects->GetCount(); ++i) {
+      KIV::NamedObject* object = objects->GetObjectAt(i);
+      if (m_objects.ContainsObject(object)) ours.AddObject(object);
+    }
+    objects = &ours;
+    const auto none = [](const KIV::CManagerBase* m) { return m == nullptr || m->IsEmpty(); };
+    if (ours.IsEmpty() && none(objects2) && none(meshes) && none(materials) && none(textures) && none(animations) &&
+        none(animators)) {
+      return true;  // nothing of the world's: no removal to count
+    }
+  }
   // The command keeps its own references: the removal below may drop the last holder's.
   RemoveResourcesCmd* command =
       objects != nullptr && !objects->IsEmpty() ? MemNew<RemoveResourcesCmd>(this, objects) : nullptr;
