@@ -30,6 +30,7 @@
 #include "kiv/render/VertexBuffer.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
+#include "renderlib/world/Base3dWorld.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/tests/XmlTestSupport.h"
@@ -453,6 +454,61 @@ TEST_F(SkidModuleTest, ABuildAgainTakesTheLastBuildsStripsOutOfTheWorld) {
   // A build of no strips still takes the last ones out.
   skid->BuildSkidMarks({}, Entries(), &source, nullptr, &world, true);
   EXPECT_EQ(world.GetObjects().GetCount(), 0);
+}
+
+// The race's own path: a queued world moves the strips at its synchronisation point. A rebuild takes
+// out the last build's strips, a released bike's too (its marks stayed until then); a build into
+// another world asks that world to remove nothing of its own and leaves the first one as it was.
+TEST_F(SkidModuleTest, AQueuedWorldDropsTheLastBuildsStripsAtTheSynchronisationAndAnotherWorldLosesNothing) {
+  SkidModule* skid = LoadModules(kTwoTypes);
+  ASSERT_NE(skid, nullptr);
+  RenderLib::Base3dWorld* first = KIV::NewObject<RenderLib::Base3dWorld>("First");
+  RenderLib::Base3dWorld* second = KIV::NewObject<RenderLib::Base3dWorld>("Second");
+  for (RenderLib::Base3dWorld* world : {first, second}) {
+    world->Attach(nullptr, nullptr);
+    world->SyncRenderState();
+  }
+  // Whether the world holds exactly the strips the module lists now.
+  const auto holdsTheList = [skid](RenderLib::Base3dWorld* world) {
+    const KIV::CManagerBase& held = world->GetObjects(0);
+    if (held.GetCount() != skid->GetObjectList()->GetCount()) return false;
+    for (int i = 0; i < held.GetCount(); ++i) {
+      if (!skid->GetObjectList()->ContainsObject(held.GetObjectAt(i))) return false;
+    }
+    return true;
+  };
+  skid->BuildSkidMarks({KIV::Hash64("Mud")}, Entries(), &source, nullptr, first, false);
+  EXPECT_EQ(first->GetObjects(0).GetCount(), 0) << "nothing moves before the synchronisation point";
+  first->SyncRenderState();
+  ASSERT_EQ(first->GetObjects(0).GetCount(), 4);
+
+  // P1's bike leaves: its two strips go from the module, their marks stay in the world.
+  CZL_BaseVehicle* bike = Bike("P1");
+  skid->OnNotify(GraphicModule::NotifyParams<0>(nullptr, reinterpret_cast<std::uintptr_t>(bike)));
+  skid->ReleaseKey(KIV::Hash64("P1"));
+  ASSERT_EQ(skid->GetParticipantCount(), 1);
+  EXPECT_EQ(first->GetObjects(0).GetCount(), 4);
+
+  skid->BuildSkidMarks({KIV::Hash64("Mud")}, Entries(), &source, nullptr, first, false);
+  first->SyncRenderState();
+  EXPECT_EQ(first->GetRemoveCount(), 1);
+  EXPECT_TRUE(holdsTheList(first)) << "no old strip, the released bike's neither, is drawn beside the new ones";
+  KIV::TManager<KIV::CObject3d> kept;
+  for (int i = 0; i < first->GetObjects(0).GetCount(); ++i) kept.AddObject(first->GetObjects(0).GetObjectAt(i));
+
+  skid->BuildSkidMarks({KIV::Hash64("Mud")}, Entries(), &source, nullptr, second, false);
+  second->SyncRenderState();
+  EXPECT_TRUE(holdsTheList(second));
+  EXPECT_EQ(second->GetRemoveCount(), 0) << "the strips it never had are no removal of its own";
+  EXPECT_EQ(first->GetRemoveCount(), 1);
+  ASSERT_EQ(first->GetObjects(0).GetCount(), 4);
+  for (int i = 0; i < kept.GetCount(); ++i) EXPECT_TRUE(first->GetObjects(0).ContainsObject(kept.GetObjectAt(i))) << i;
+
+  // The asynchronous moves report done at the next point; then the worlds go before the module.
+  for (RenderLib::Base3dWorld* world : {first, second}) {
+    world->SyncRenderState();
+    world->Release();
+  }
 }
 
 // Loads counted by path; normal maps are missing.
