@@ -102,18 +102,21 @@ void AnimKitReplay::WriteRaw(NET::BitStream& stream) {
   const KIV::uint32 count = actors->GetNumActorInstances();
   stream.WriteUIntBits(count, 0);
   int riders = 0;
+  const AnimKit::ActorInstance* first = nullptr;
   for (KIV::uint32 i = 0; i < count; ++i) {
     AnimKit::ActorInstance* instance = actors->GetActorInstance(i);
     const bool recorded = instance != nullptr && IsRiderInstance(instance) && riders < kMaxRecordedRiders;
     stream.WriteBit(recorded);
     if (!recorded) continue;
+    if (first == nullptr) first = instance;
     ++riders;
     WriteInstance(stream, *instance);
   }
-  if (riders > 0 && !m_bWriteLogged) {
+  if (first != nullptr && !m_bWriteLogged) {
+    // The node count of a recorded rider: instance 0 may be another kind of actor.
     m_bWriteLogged = true;
     AnimKitReplayLog().Info("the riders' animation is recorded: %d of %u actor instances, %u nodes each", riders,
-                            static_cast<unsigned>(count), static_cast<unsigned>(actors->GetActorInstance(0)->GetTransformData().GetNumNodes()));
+                            static_cast<unsigned>(count), static_cast<unsigned>(first->GetTransformData().GetNumNodes()));
   }
 }
 

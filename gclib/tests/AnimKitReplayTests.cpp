@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "animation/actor/Actor.h"
@@ -15,6 +17,7 @@
 #include "gclib/rideranimation/AnimKitReplay.h"
 #include "gclib/rideranimation/AnimationKit.h"
 #include "genericlib/CObjectId.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
 #include "net/BitStream.h"
@@ -43,6 +46,10 @@ class ReplayKitTest : public ::testing::Test {
       AnimKit::GetActorManager()->UnregisterActorInstance(instance);
       delete instance;
     }
+    for (AnimKit::Actor* other : props) {
+      AnimKit::GetActorManager()->UnregisterActor(other);
+      delete other;
+    }
     AnimKit::GetActorManager()->UnregisterActor(actor);
     delete actor;
   }
@@ -63,6 +70,7 @@ class ReplayKitTest : public ::testing::Test {
   }
 
   AnimKit::Actor* actor = nullptr;
+  std::vector<AnimKit::Actor*> props;  // other actors of a test, let go after the instances
   std::vector<AnimKit::ActorInstance*> instances;
   std::vector<std::unique_ptr<GCLib::RiderAnimCallBack>> callbacks;
 };
@@ -113,6 +121,34 @@ TEST_F(ReplayKitTest, OnlyTheFirst29RidersAreRecordedAndOtherKindsNever) {
   withData.SetPosition(0);
   EXPECT_EQ(PresentNodeCounts(withData, true).size(), records.size());
   EXPECT_EQ(withData.GetPosition(), withData.GetLength());
+}
+
+TEST_F(ReplayKitTest, TheRecordingLogGivesTheNodesOfARecordedRiderNotOfTheFirstInstance) {
+  // Instance 0 is a script actor of one node; the riders have three (each instance has its own count).
+  auto* prop = new AnimKit::Actor("ReplayProp");
+  prop->AddNode(new AnimKit::Node("Root", prop));
+  prop->PostCreateInit(true, false, false);
+  AnimKit::GetActorManager()->RegisterActor(prop, 0);
+  props.push_back(prop);
+  AnimKit::ActorInstance* script = AnimKit::GetActorManager()->CreateInstance(prop, 0, false);
+  instances.push_back(script);
+  AddInstance(true);
+  const KIV::uint32 riderNodes = AddInstance(true)->GetTransformData().GetNumNodes();
+  ASSERT_EQ(AnimKit::GetActorManager()->GetActorInstance(0), script);
+  ASSERT_NE(script->GetTransformData().GetNumNodes(), riderNodes);
+
+  setenv("ZEPH_LOG", "/GAME3D/ANIMATION/RIDER/REPLAY", 1);
+  KIV::LogContext::ReloadFilter();
+  AnimKitReplay replay;
+  NET::BitStream stream = NET::BitStream::BitStreamSized(4096);
+  testing::internal::CaptureStderr();
+  replay.WriteRaw(stream);
+  replay.WriteRaw(stream);  // logged once
+  const std::string log = testing::internal::GetCapturedStderr();
+  unsetenv("ZEPH_LOG");
+  KIV::LogContext::ReloadFilter();
+  EXPECT_EQ(log, "[/GAME3D/ANIMATION/RIDER/REPLAY] info: the riders' animation is recorded: 2 of 3 actor instances, " +
+                     std::to_string(riderNodes) + " nodes each\n");
 }
 
 TEST_F(ReplayKitTest, NodePositionsComeBackInTheirSixteenBitSteps) {
