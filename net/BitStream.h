@@ -423,17 +423,18 @@ class FieldRun {
 // stream is sound, not past its length and has room for a window of fields and the last store after
 // it; one that fills its window is flushed and gathers on in the next, and a stream without that room
 // gets each field from its own writer, exactly as the single writes. The writer flushes before any
-// write of its own to the stream and at the record's end (the destructor flushes what is left); the
-// next field after a flush starts gathering again from the stream's position then.
+// write of its own to the stream and at the record's end (the destructor flushes what is left). A run
+// takes the stream's position when it is made, so that its first field gathers at once; the next
+// field after a flush starts gathering again from the stream's position then.
 //
-// A field takes the same register steps whether the run gathers or not: while it does not (before
-// its first field, after a flush, on a stream without room) the window is empty, so the field's
+// A field takes the same register steps whether the run gathers or not: while it does not (after a
+// flush, on a stream without room) the window is empty, so the field's
 // store reaches the window's end and the out-of-line step opens the run or hands the field on. The
 // field steps then test nothing but the window's end, and the compiler keeps the register, its
 // count and the window in registers from one field to the next.
 class BitRun {
  public:
-  explicit BitRun(BitStream& stream) : m_stream(stream) {}
+  explicit BitRun(BitStream& stream) : m_stream(stream) { Open(); }
   ~BitRun() { Flush(); }
   BitRun(const BitRun&) = delete;
   BitRun& operator=(const BitRun&) = delete;
