@@ -564,8 +564,8 @@ TEST(BitStreamLayout, RunsOfMixedFieldsAreTheFieldsOneByOne) {
 }
 
 // A flushed run leaves the stream where the single writes would: the writes of the stream's own
-// that follow land after its fields, and the next field gathers again from there. A run on a failed
-// stream writes nothing.
+// that follow land after its fields, and the next field gathers again from there, also where the
+// run is flushed before its first field (at odd offsets). A run on a failed stream writes nothing.
 TEST(BitStreamLayout, AFlushedRunGathersOnFromTheStreamsPosition) {
   const std::vector<MixedField> fields = MixedFields(7, 40);
   for (unsigned offset = 0; offset < 8; ++offset) {
@@ -578,12 +578,18 @@ TEST(BitStreamLayout, AFlushedRunGathersOnFromTheStreamsPosition) {
       s->Reset();
       if (offset != 0) s->WriteUIntBits(0x2Au & ((1u << offset) - 1), offset);
     }
+    const bool writeFirst = offset % 2 == 1;
+    if (writeFirst) one.WriteUIntBits(0x15u, 5);
     for (unsigned k = 0; k < fields.size(); ++k) {
       WriteOneByOne(one, fields[k]);
       if (k % 9 == 4) one.WriteUIntBits(k, 5);
     }
     {
       NET::BitRun run(gathered);
+      if (writeFirst) {
+        run.Flush();
+        gathered.WriteUIntBits(0x15u, 5);
+      }
       for (unsigned k = 0; k < fields.size(); ++k) {
         Gather(run, fields[k]);
         if (k % 9 == 4) {
