@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +16,9 @@
 #include "gclib/rideranimation/AnimKitReplay.h"
 #include "gclib/rideranimation/AnimationKit.h"
 #include "genericlib/CObjectId.h"
-#include "kiv/core/LogContext.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
+#include "kiv/tests/LogCapture.h"
 #include "net/BitStream.h"
 
 namespace animkitreplay_tests {
@@ -137,16 +136,12 @@ TEST_F(ReplayKitTest, TheRecordingLogGivesTheNodesOfARecordedRiderNotOfTheFirstI
   ASSERT_EQ(AnimKit::GetActorManager()->GetActorInstance(0), script);
   ASSERT_NE(script->GetTransformData().GetNumNodes(), riderNodes);
 
-  setenv("ZEPH_LOG", "/GAME3D/ANIMATION/RIDER/REPLAY", 1);
-  KIV::LogContext::ReloadFilter();
   AnimKitReplay replay;
   NET::BitStream stream = NET::BitStream::BitStreamSized(4096);
-  testing::internal::CaptureStderr();
+  kivtest::LogCapture capture("/GAME3D/ANIMATION/RIDER/REPLAY");
   replay.WriteRaw(stream);
   replay.WriteRaw(stream);  // logged once
-  const std::string log = testing::internal::GetCapturedStderr();
-  unsetenv("ZEPH_LOG");
-  KIV::LogContext::ReloadFilter();
+  const std::string log = capture.Take();
   EXPECT_EQ(log, "[/GAME3D/ANIMATION/RIDER/REPLAY] info: the riders' animation is recorded: 2 of 3 actor instances, " +
                      std::to_string(riderNodes) + " nodes each\n");
 }
