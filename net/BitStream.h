@@ -473,9 +473,8 @@ class BitRun {
   }
 
  private:
-  // The bytes of fields one window holds; the stream needs these and sixteen more ahead of the
-  // position to gather. The records of an AI, a play or a damage component each fit in one, so
-  // that they seldom pay for a window's end.
+  // The bytes of fields one window holds, sized so that a record's fields seldom reach its end; the
+  // stream needs these and sixteen more ahead of the position to gather.
   static constexpr KIV::uint32 kWindowBytes = 256;
   // The register's count while the run does not gather: a field then always completes a word.
   static constexpr KIV::uint64 kIdleBits = 32;
