@@ -1,6 +1,7 @@
 #include "net/BitStream.h"
 
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -593,6 +594,8 @@ void BitRun::Commit() {
   const uint32 last = static_cast<uint32>(m_bits);  // the bits after the last word, fewer than 32
   const uint32 end = static_cast<uint32>(m_at - s.m_writeBuffer) * 8 + last;
   if (end == m_start) return;  // no field came
+  // The fields go where the run was opened: nothing else may write to the stream before a flush.
+  assert(s.m_position == m_start);
   if (last != 0) {
     // The single writes kept the bits after the last field in its byte where data followed it (its
     // end before the length the run found: the length then only rose to the fields' ends) and

@@ -428,10 +428,10 @@ class FieldRun {
 // field after a flush starts gathering again from the stream's position then.
 //
 // A field takes the same register steps whether the run gathers or not: while it does not (after a
-// flush, on a stream without room) the window is empty, so the field's
-// store reaches the window's end and the out-of-line step opens the run or hands the field on. The
-// field steps then test nothing but the window's end, and the compiler keeps the register, its
-// count and the window in registers from one field to the next.
+// flush, on a stream without room) the window is empty, so the field's store reaches the window's
+// end and the out-of-line step opens the run or hands the field on. The field steps then test
+// nothing but the window's end, and the compiler keeps the register, its count and the window in
+// registers from one field to the next.
 class BitRun {
  public:
   explicit BitRun(BitStream& stream) : m_stream(stream) { Open(); }
