@@ -575,7 +575,7 @@ bool BitRun::Open() {
   const BitStream& s = m_stream;
   const uint32 p = s.m_position;
   m_open = true;
-  m_gathering = p <= s.m_length && uint64(p >> 3) + kWindowBytes + 16 <= s.m_writeRoom;
+  m_gathering = p <= s.m_length && uint64(p >> 3) + kWindowRoom <= s.m_writeRoom;
   if (!m_gathering) {
     Idle();
     return false;

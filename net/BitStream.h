@@ -434,6 +434,12 @@ class FieldRun {
 // registers from one field to the next.
 class BitRun {
  public:
+  // The bytes of fields one window holds, sized so that a record's fields seldom reach its end.
+  static constexpr KIV::uint32 kWindowBytes = 256;
+  // The bytes a stream needs from the position's byte on for a window to open: the window's and
+  // those of the last store after it.
+  static constexpr KIV::uint32 kWindowRoom = kWindowBytes + 16;
+
   explicit BitRun(BitStream& stream) : m_stream(stream) { Open(); }
   ~BitRun() { Flush(); }
   BitRun(const BitRun&) = delete;
@@ -473,9 +479,6 @@ class BitRun {
   }
 
  private:
-  // The bytes of fields one window holds, sized so that a record's fields seldom reach its end; the
-  // stream needs these and sixteen more ahead of the position to gather.
-  static constexpr KIV::uint32 kWindowBytes = 256;
   // The register's count while the run does not gather: a field then always completes a word.
   static constexpr KIV::uint64 kIdleBits = 32;
   // The type of the buffer's words: unaligned, and 32-bit, which no field the inline steps read

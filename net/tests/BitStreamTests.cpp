@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -508,56 +509,75 @@ void Gather(NET::BitRun& run, const MixedField& f) {
 }
 
 // Fields of every width gathered by a run against the same fields written one by one, at every
-// offset, over stale bytes: appended, over data that follows, in a buffer that ends with them, and
-// in ones too small for them (where the fields that fit are written and the stream fails as the
-// single writes would; one a byte short ends inside the fields' last byte), and over data that
-// ends where they end, with stale bits after its end in its last byte. The long runs fill several
-// windows, and in the small buffers a window finds no room after the first.
+// offset, over stale bytes: appended, over data that follows them, and over data that ends where
+// they end, with stale bits after its end in its last byte. Each buffer is exactly its room, set by
+// the fields (exactly theirs, half of them, a byte short: the fields that fit are written and the
+// stream fails as the single writes would, one a byte short inside the fields' last byte) or by the
+// window: exactly the room the first window needs and a byte short of it (no window opens, the
+// single writes instead), around the second window's opening (where the first window's last bits
+// end decides it), and room for every window of the long runs.
 TEST(BitStreamLayout, RunsOfMixedFieldsAreTheFieldsOneByOne) {
-  constexpr KIV::uint32 kBuffer = 2048;
+  using NET::BitRun;
+  enum Placement { kAppended, kOverData, kOverDataEndingWithThem };
+  struct Room {
+    const char* name;
+    KIV::uint32 (*bytes)(KIV::uint32 fieldBytes);
+  };
+  const Room rooms[] = {
+      {"the fields' bytes", [](KIV::uint32 b) { return b; }},
+      {"half the fields' bytes", [](KIV::uint32 b) { return b / 2 + 1; }},
+      {"a byte short of the fields' bytes", [](KIV::uint32 b) { return b - 1; }},
+      {"a window's room", [](KIV::uint32) { return BitRun::kWindowRoom; }},
+      {"a byte short of a window's room", [](KIV::uint32) { return BitRun::kWindowRoom - 1; }},
+      {"a byte short of a second window", [](KIV::uint32) { return BitRun::kWindowBytes + BitRun::kWindowRoom - 1; }},
+      {"a second window's room", [](KIV::uint32) { return BitRun::kWindowBytes + BitRun::kWindowRoom; }},
+      {"room for a second window", [](KIV::uint32) { return BitRun::kWindowBytes + BitRun::kWindowRoom + 3; }},
+      {"room for every window", [](KIV::uint32 b) { return b + BitRun::kWindowRoom; }},
+  };
   for (const unsigned count : {1u, 2u, 5u, 24u, 150u, 600u}) {
     const std::vector<MixedField> fields = MixedFields(count, count);
     for (unsigned offset = 0; offset < 8; ++offset) {
       // The bits the fields take, measured on a roomy stream.
       BitStream measure;
-      std::vector<KIV::uint8> scratch(kBuffer);
-      measure.SetBuffer(scratch.data(), kBuffer);
+      std::vector<KIV::uint8> scratch(8192);
+      measure.SetBuffer(scratch.data(), static_cast<KIV::uint32>(scratch.size()));
       measure.Reset();
       for (const MixedField& f : fields) WriteOneByOne(measure, f);
       const KIV::uint32 bits = offset + measure.GetPosition();
-      for (const int placement : {0, 1, 2, 3, 4, 5}) {
-        const bool overData = placement == 1 || placement == 4;
-        const KIV::uint32 room = placement == 2   ? (bits + 7) / 8
-                                 : placement == 3 ? (bits + 7) / 16 + 1
-                                 : placement == 5 ? (bits + 7) / 8 - 1  // ends inside the last byte
-                                                  : kBuffer;
-        std::vector<KIV::uint8> expected(kBuffer, 0xC3), viaRun(kBuffer, 0xC3);
-        BitStream one, gathered;
-        for (auto [s, buffer] : {std::pair{&one, expected.data()}, std::pair{&gathered, viaRun.data()}}) {
-          s->SetBuffer(buffer, room);
-          s->Reset();
-          if (offset != 0) s->WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
-          if (placement == 1) {  // something written after, then the fields written over it
-            while (s->GetPosition() + 32 <= bits + 40) s->WriteUInt32(0xA5A5A5A5u);
-            s->SetPosition(offset);
-          } else if (placement == 4) {
-            while (s->GetPosition() + 32 <= bits) s->WriteUInt32(0xA5A5A5A5u);
-            if (s->GetPosition() < bits) s->WriteUIntBits(0x5A5A5A5Au, bits - s->GetPosition());
-            if (bits % 8 != 0) buffer[bits / 8] |= static_cast<KIV::uint8>(0xFFu >> (bits % 8));
+      for (const Room& r : rooms) {
+        const KIV::uint32 room = r.bytes((bits + 7) / 8);
+        for (const Placement placement : {kAppended, kOverData, kOverDataEndingWithThem}) {
+          std::vector<KIV::uint8> expected(room, 0xC3), viaRun(room, 0xC3);
+          BitStream one, gathered;
+          for (auto [s, buffer] : {std::pair{&one, expected.data()}, std::pair{&gathered, viaRun.data()}}) {
+            s->SetBuffer(buffer, room);
+            s->Reset();
+            if (offset != 0) s->WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
+            if (placement == kAppended) continue;
+            // Data up to where it ends (or the buffer does), then the fields written over it.
+            const KIV::uint32 dataEnd = std::min(placement == kOverData ? bits + 40 : bits, room * 8);
+            while (s->GetPosition() + 32 <= dataEnd) s->WriteUInt32(0xA5A5A5A5u);
+            if (s->GetPosition() < dataEnd) s->WriteUIntBits(0x5A5A5A5Au, dataEnd - s->GetPosition());
+            if (placement == kOverDataEndingWithThem && dataEnd == bits && bits % 8 != 0) {
+              buffer[bits / 8] |= static_cast<KIV::uint8>(0xFFu >> (bits % 8));
+            }
             s->SetPosition(offset);
           }
+          for (const MixedField& f : fields) WriteOneByOne(one, f);
+          {
+            BitRun run(gathered);
+            for (const MixedField& f : fields) Gather(run, f);
+          }
+          const std::string where = std::to_string(count) + " fields at " + std::to_string(offset) + " in " +
+                                    r.name + " (" + std::to_string(room) + ")" +
+                                    (placement == kAppended   ? " appended"
+                                     : placement == kOverData ? " over data"
+                                                              : " over data ending with them");
+          EXPECT_EQ(viaRun, expected) << where;
+          EXPECT_EQ(gathered.GetPosition(), one.GetPosition()) << where;
+          EXPECT_EQ(gathered.GetLength(), one.GetLength()) << where;
+          EXPECT_EQ(gathered.HasFailed(), one.HasFailed()) << where;
         }
-        for (const MixedField& f : fields) WriteOneByOne(one, f);
-        {
-          NET::BitRun run(gathered);
-          for (const MixedField& f : fields) Gather(run, f);
-        }
-        const std::string where = std::to_string(count) + " fields at " + std::to_string(offset) + " in " +
-                                  std::to_string(room) + (overData ? " over data" : " appended");
-        EXPECT_EQ(viaRun, expected) << where;
-        EXPECT_EQ(gathered.GetPosition(), one.GetPosition()) << where;
-        EXPECT_EQ(gathered.GetLength(), one.GetLength()) << where;
-        EXPECT_EQ(gathered.HasFailed(), one.HasFailed()) << where;
       }
     }
   }
