@@ -471,6 +471,8 @@ class BitRun {
   }
   // The stream, for a write of its own after a flush.
   BitStream& Stream() { return m_stream; }
+  // True while the fields go into the register rather than to the stream's writers (for tests).
+  bool IsGathering() const { return m_gathering; }
   // Stores what is gathered and moves the stream's position and length past it.
   void Flush() {
     if (m_gathering) Commit();

@@ -564,15 +564,16 @@ TEST(BitStreamLayout, RunsOfMixedFieldsAreTheFieldsOneByOne) {
             s->SetPosition(offset);
           }
           for (const MixedField& f : fields) WriteOneByOne(one, f);
-          {
-            BitRun run(gathered);
-            for (const MixedField& f : fields) Gather(run, f);
-          }
           const std::string where = std::to_string(count) + " fields at " + std::to_string(offset) + " in " +
                                     r.name + " (" + std::to_string(room) + ")" +
                                     (placement == kAppended   ? " appended"
                                      : placement == kOverData ? " over data"
                                                               : " over data ending with them");
+          {
+            BitRun run(gathered);
+            EXPECT_EQ(run.IsGathering(), room >= BitRun::kWindowRoom) << where;
+            for (const MixedField& f : fields) Gather(run, f);
+          }
           EXPECT_EQ(viaRun, expected) << where;
           EXPECT_EQ(gathered.GetPosition(), one.GetPosition()) << where;
           EXPECT_EQ(gathered.GetLength(), one.GetLength()) << where;
@@ -585,7 +586,8 @@ TEST(BitStreamLayout, RunsOfMixedFieldsAreTheFieldsOneByOne) {
 
 // A flushed run leaves the stream where the single writes would: the writes of the stream's own
 // that follow land after its fields, and the next field gathers again from there, also where the
-// run is flushed before its first field (at odd offsets). A run on a failed stream writes nothing.
+// run is flushed before its first field (at odd offsets). A run gathers from its making, stops at a
+// flush and gathers again at the next field. A run on a failed stream writes nothing.
 TEST(BitStreamLayout, AFlushedRunGathersOnFromTheStreamsPosition) {
   const std::vector<MixedField> fields = MixedFields(7, 40);
   for (unsigned offset = 0; offset < 8; ++offset) {
@@ -606,14 +608,18 @@ TEST(BitStreamLayout, AFlushedRunGathersOnFromTheStreamsPosition) {
     }
     {
       NET::BitRun run(gathered);
+      EXPECT_TRUE(run.IsGathering()) << offset;
       if (writeFirst) {
         run.Flush();
+        EXPECT_FALSE(run.IsGathering()) << offset;
         gathered.WriteUIntBits(0x15u, 5);
       }
       for (unsigned k = 0; k < fields.size(); ++k) {
         Gather(run, fields[k]);
+        EXPECT_TRUE(run.IsGathering()) << offset << " field " << k;
         if (k % 9 == 4) {
           run.Flush();
+          EXPECT_FALSE(run.IsGathering()) << offset << " field " << k;
           gathered.WriteUIntBits(k, 5);
         }
       }
