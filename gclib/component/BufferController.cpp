@@ -55,6 +55,10 @@ BufferController::~BufferController() = default;
 
 std::atomic<BufferControllersManager*> BufferControllersManager::s_instance{nullptr};
 
+namespace buffer_lock_detail {
+constinit __attribute__((tls_model("initial-exec"))) thread_local int t_holds = 0;
+}  // namespace buffer_lock_detail
+
 BufferControllersManager* BufferControllersManager::MakeInstance() {
   // Made once and kept for the program's life (the render side may still read it at exit).
   static BufferControllersManager* const instance = [] {
@@ -202,7 +206,7 @@ KIV::uint32 BufferControllersManager::StoreSkinPalette(KIV::CObject3d* object, K
   if (object == nullptr) return BufferController::kNoSlot;
   auto* skin = static_cast<KIV::SkinController*>(object->GetControllerById(KIV::SkinController::kClassId));
   if (skin == nullptr) return hint;
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const BufferLock held;
   KIV::uint32 slot = hint;
   if (hint >= static_cast<KIV::uint32>(m_iPaletteCount) || m_Palettes[hint].skin != skin) {
     if (m_iPaletteCount >= kPaletteSlots) return Refused("skin palette");

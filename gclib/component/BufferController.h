@@ -199,17 +199,26 @@ class alignas(128) BufferControllersManager {
   bool m_bDropLogged = false;
 };
 
+namespace buffer_lock_detail {
+// The BufferLocks this thread holds (defined in BufferController.cpp).
+extern constinit __attribute__((tls_model("initial-exec"))) thread_local int t_holds;
+}  // namespace buffer_lock_detail
+
 // The manager's lock held for a run of calls a behaviour makes in a row (an arm's bones, a wheel's
 // parts): taken once for the run instead of once per store or world lookup. The calls below that take
-// one do not lock again.
+// one do not lock again. A component holds one across its whole update, so a BufferLock made while
+// this thread already holds one only counts itself: the mutex is taken by the outermost hold alone.
 class BufferLock {
  public:
-  BufferLock() : m_guard(BufferControllersManager::GetInstance()->GetLock()) {}
+  BufferLock() {
+    if (buffer_lock_detail::t_holds == 0) BufferControllersManager::GetInstance()->GetLock().lock();
+    ++buffer_lock_detail::t_holds;
+  }
+  ~BufferLock() {
+    if (--buffer_lock_detail::t_holds == 0) BufferControllersManager::GetInstance()->GetLock().unlock();
+  }
   BufferLock(const BufferLock&) = delete;
   BufferLock& operator=(const BufferLock&) = delete;
-
- private:
-  std::lock_guard<std::recursive_mutex> m_guard;
 };
 
 // The graphic command pool that start-up registers with the engine's thread manager.

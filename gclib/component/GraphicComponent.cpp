@@ -198,6 +198,9 @@ void GraphicComponent::Reset() {
 
 void GraphicComponent::Update(BehaviourInput* input) {
   if (m_iUpdateState == 1) return;
+  // One hold of the buffers' lock for every behaviour: their stores and world lookups then only count
+  // themselves into it, and the synchronisation sees all of this update's stores or none of them.
+  const BufferLock held;
   for (BehaviourGroup* group : m_Groups) {
     if (!group->active) continue;
     for (int i = 0; i < group->behaviours.Count(); ++i) {

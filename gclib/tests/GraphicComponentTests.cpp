@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gclib/behaviours/GraphicBehaviour.h"
@@ -24,7 +25,7 @@ namespace component_tests {
 using GCLib::GraphicBehaviourInterface;
 using GCLib::GraphicComponent;
 
-constexpr KIV::uint32 kCounting = 0x7E570001u, kOther = 0x7E570002u;
+constexpr KIV::uint32 kCounting = 0x7E570001u, kOther = 0x7E570002u, kStoring = 0x7E570003u;
 KIV::uint64 Id(const char* name) { return KIV::Hash64(name); }
 
 // Counts its updates and refuses to attach when its "Refuse" parameter says so.
@@ -47,11 +48,40 @@ class CountingBehaviour : public GraphicBehaviourInterface {
   KIV::uint32 m_classId;
 };
 
+// Whether a thread other than the caller could take the buffers' lock now.
+bool BufferLockFreeElsewhere() {
+  bool free = false;
+  std::thread probe([&free] {
+    std::recursive_mutex& lock = GCLib::BufferControllersManager::GetInstance()->GetLock();
+    free = lock.try_lock();
+    if (free) lock.unlock();
+  });
+  probe.join();
+  return free;
+}
+
+// Stores its object's matrix through its own BufferLock, then asks whether another thread could
+// take the lock, as the synchronisation would between two behaviours.
+class StoringBehaviour : public GraphicBehaviourInterface {
+ public:
+  KIV::uint32 GetClassId() const override { return kStoring; }
+  void Update(GCLib::BehaviourInput*) override {
+    KIV::GMatrix matrix = KIV::GMatrix::IDENTITY;
+    matrix.m[3][0] = static_cast<float>(++updates);
+    GCLib::StoreMatrix(controller, matrix);
+    freeAfterStore = BufferLockFreeElsewhere();
+  }
+  GCLib::BufferController* controller = nullptr;
+  int updates = 0;
+  bool freeAfterStore = true;
+};
+
 class ComponentTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     GCLib::GraphicBehaviourRegistry::Instance().Register(kCounting, [] () -> GraphicBehaviourInterface* { return new CountingBehaviour(); });
     GCLib::GraphicBehaviourRegistry::Instance().Register(kOther, [] () -> GraphicBehaviourInterface* { return new CountingBehaviour(kOther); });
+    GCLib::GraphicBehaviourRegistry::Instance().Register(kStoring, [] () -> GraphicBehaviourInterface* { return new StoringBehaviour(); });
   }
   void SetUp() override { component.reset(static_cast<GraphicComponent*>(GCLib::CreateGraphicComponent(GraphicComponent::kClassId, 0))); }
   void TearDown() override {
@@ -254,6 +284,34 @@ TEST_F(ComponentTest, LocalMatricesAreReappliedThroughTheBufferControllers) {
   EXPECT_FLOAT_EQ(buffered->GetLocalMatrix()[12], 9.0f) << "deferred to the synchronisation";
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   EXPECT_FLOAT_EQ(buffered->GetLocalMatrix()[12], 3.0f);
+}
+
+TEST_F(ComponentTest, AnUpdateHoldsTheBufferLockAcrossAllItsBehavioursAndGivesItBackAfter) {
+  component->AddGroup("Race");
+  StoringBehaviour* stores[2] = {};
+  const char* names[2] = {"First", "Second"};
+  for (int i = 0; i < 2; ++i) {
+    stores[i] = static_cast<StoringBehaviour*>(component->AddBehaviour(kStoring, names[i], nullptr, nullptr, 0));
+    ASSERT_NE(stores[i], nullptr);
+    stores[i]->controller = GCLib::GetOrCreateBufferController(Object(names[i]));
+    component->AddBehaviourToGroup(Id(names[i]), Id("Race"), 1);
+  }
+  component->SetGroupActive(Id("Race"), 0);
+  component->AttachBehaviours();
+  ASSERT_TRUE(BufferLockFreeElsewhere());
+
+  GCLib::BehaviourInput input(1);
+  for (int frame = 1; frame <= 2; ++frame) {
+    component->Update(&input);
+    for (StoringBehaviour* store : stores) {
+      EXPECT_EQ(store->updates, frame);
+      EXPECT_FALSE(store->freeAfterStore) << "a behaviour's own hold must not give back the update's";
+    }
+    EXPECT_TRUE(BufferLockFreeElsewhere()) << "the update must give the lock back";
+    EXPECT_EQ(GCLib::BufferControllersManager::GetInstance()->GetPendingMatrixCount(), 2);
+  }
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  EXPECT_FLOAT_EQ(stores[1]->controller->GetOwner()->GetLocalMatrix()[12], 2.0f);
 }
 
 // Materials and textures reach the render side through the synchroniser.
