@@ -309,7 +309,6 @@ OcclusionBehaviour::~OcclusionBehaviour() {
     KIV::SafeRelease(info.parent);
   }
   m_Occluders.oConfig.Free();
-  m_FirstMeshes.Free();
 }
 
 KIV::GMatrix OcclusionBehaviour::OccluderMatrix(const OccluderInfo& info) {
@@ -367,7 +366,6 @@ bool OcclusionBehaviour::Attach(GraphicComponentInterface* component) {
                         info.m_pConfig.scale_.z + info.m_pConfig.offset_.x + info.m_pConfig.offset_.y +
                         info.m_pConfig.offset_.z;
     if (!std::isfinite(check)) continue;
-    m_FirstMeshes.PushBack(occluder->GetMeshAt(0));
     occluder->AddRef();
     if (occluder->GetParent() != nullptr) occluder->Detach();
     parent->AddChild(occluder);

@@ -113,7 +113,6 @@ class OcclusionBehaviour : public GraphicBehaviourInterface {
 
  private:
   OccluderInfoArray m_Occluders;
-  KIV::CGrowableArray<KIV::CMesh*> m_FirstMeshes;
 };
 
 class AlphaOnCameraCollisionBehaviour : public GraphicBehaviourInterface {
