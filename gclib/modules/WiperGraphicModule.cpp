@@ -112,6 +112,8 @@ void WiperGraphicModule::CollectWipers(GCLib::GraphicComponentInterface* compone
     entry.params = wiper->GetParams();
     entry.active = wiper->GetParams().m_bActive;
     entry.item = wiper;
+    entry.component = component;
+    entry.itemId = wiper->GetId();
     m_Wipers.PushBack(entry);
     // The drops know two blades: the first two wipers.
     if (m_iBlades < 2) {
@@ -128,6 +130,16 @@ void WiperGraphicModule::CollectWipers(GCLib::GraphicComponentInterface* compone
       blade.active = params.m_bActive;
       blade.item = wiper;
     }
+  }
+}
+
+void WiperGraphicModule::ForgetRemovedItems() {
+  for (WiperEntry& entry : m_Wipers) {
+    if (entry.item == nullptr || entry.component->FindGraphicItem(entry.itemId) == entry.item) continue;
+    for (int i = 0; i < m_iBlades; ++i) {
+      if (m_Blades[i].item == entry.item) m_Blades[i].item = nullptr;
+    }
+    entry.item = nullptr;
   }
 }
 
@@ -247,9 +259,10 @@ void WiperGraphicModule::Update(float time, float deltaTime) {
 
   const float since = time - m_fStartTime;
   m_bWiping = m_fIntensity > 0.0f && since > m_Config.m_DelayStartWiper && since < m_Config.m_MaxWiperDuration;
+  ForgetRemovedItems();
   for (WiperEntry& entry : m_Wipers) {
     // A sweep that has begun goes back to rest even after the wiping stopped.
-    if (!m_bWiping && !(entry.item->m_fAngle > 0.0f)) continue;
+    if (entry.item == nullptr || (!m_bWiping && !(entry.item->m_fAngle > 0.0f))) continue;
     entry.lastAngle = entry.item->m_fAngle;
     entry.item->Advance(deltaTime);
   }

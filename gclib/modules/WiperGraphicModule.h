@@ -47,7 +47,11 @@ class WiperGraphicModule : public VehicleWorldModule {
     float lastAngle = 0.0f;
     GCLib::WiperParams params;  // the item's sweep when the entry was made
     bool active = false;
-    GCLib::WiperItem* item = nullptr;  // the component's
+    // The component's: null once the component no longer holds it under its identifier, as it frees
+    // an item it removes.
+    GCLib::WiperItem* item = nullptr;
+    const GCLib::GraphicComponentInterface* component = nullptr;  // the item's, the vehicle's child
+    KIV::uint64 itemId = 0;  // read here, not from an item that may be freed
   };
 
   ~WiperGraphicModule() override;
@@ -94,6 +98,8 @@ class WiperGraphicModule : public VehicleWorldModule {
   void SetDropPass(bool on);
   // The blades take their items' angles and go to the drops.
   void DriveBlades();
+  // Lets go of the wipers whose component has removed their item, and of their blades.
+  void ForgetRemovedItems();
 
   Configuration m_Config;
   CGameWorld* m_pWorld = nullptr;

@@ -129,6 +129,14 @@ class WorldViewModulesTest : public xmltest::XmlFolderTest {
     vehicles.push_back(v);
     return v;
   }
+  // A wiper item on the last bike's body, sweeping about a pivot object of the same name.
+  void AddWiperItem(const char* name) {
+    auto* pivot = KIV::NewObject<KIV::CObject3d>(name);
+    objects.push_back(pivot);
+    lastBody->AddObject3d(pivot, name);
+    const GCLib::GraphicItemObjectDesc desc[] = {{name, "WIPER_PIVOT", nullptr, 0}};
+    lastBody->CreateGraphicItem(name, desc, 1, "Wipers", GCLib::WiperItem::kClassId);
+  }
   static void Contact(CZL_BaseVehicle* v, KIV::uint32 wheel, float x, float y, float z) {
     v->GetPhysicsComponent()->GetWheel(wheel)->m_sContact.m_positionNoBump = {x, y, z};
   }
@@ -424,11 +432,7 @@ TEST_F(WorldViewModulesTest, WaterThrownUpBringsDropsThatFadeAndTheWiperSweepsTh
   manager->SetWorld(world);
   manager->AddVehicle(Bike(2));
   CZL_BaseVehicle* player = Bike(2, true, true);
-  auto* pivot = KIV::NewObject<KIV::CObject3d>("Pivot");
-  objects.push_back(pivot);
-  lastBody->AddObject3d(pivot, "Pivot");
-  const GCLib::GraphicItemObjectDesc desc[] = {{"Pivot", "WIPER_PIVOT", nullptr, 0}};
-  lastBody->CreateGraphicItem("Wiper", desc, 1, "Wipers", GCLib::WiperItem::kClassId);
+  AddWiperItem("Wiper");
   manager->AddVehicle(player);
   ASSERT_EQ(wiper->GetVehicle(), player) << "the local player's vehicle only";
   ASSERT_EQ(wiper->GetWiperCount(), 1);
@@ -506,6 +510,39 @@ TEST_F(WorldViewModulesTest, WaterThrownUpBringsDropsThatFadeAndTheWiperSweepsTh
   EXPECT_EQ(drops->GetWiper(0), nullptr);
   EXPECT_EQ(wiper->GetBladeCount(), 0);
   wiper->BindDrops(nullptr, -1, nullptr);  // the test's drops go first
+}
+
+TEST_F(WorldViewModulesTest, AWiperItemItsBodyRemovesIsLetGoWhileTheOtherKeepsSweeping) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* player = Bike(2, true, true);
+  AddWiperItem("Left");
+  AddWiperItem("Right");
+  manager->AddVehicle(player);
+  ASSERT_EQ(wiper->GetWiperCount(), 2);
+  ASSERT_EQ(wiper->GetBladeCount(), 2);
+  for (int i = 0; i < 2; ++i) wiper->GetWiper(i).item->SetSweep(1.0f, 2.0f, 0.0f, true);
+  auto drops = std::make_unique<RenderLib::CZL_DropManager>();
+  wiper->BindDrops(nullptr, 0, drops.get());
+  CZL_PhysicsComponent* physics = player->GetPhysicsComponent();
+  physics->GetWheel(0)->m_bOnGround = true;
+  physics->GetWheel(0)->m_sContact.m_waterHeight = 0.25f;
+  physics->m_fSpeed = 2.0f;
+
+  float t = 0.0f;
+  const float dt = 0.1f;
+  while (!wiper->IsWiping() && t < 2.0f) wiper->Update(t += dt, dt);
+  ASSERT_TRUE(wiper->IsWiping());
+  GCLib::WiperItem* kept = wiper->GetWiper(1).item;
+  ASSERT_TRUE(lastBody->RemoveGraphicItem(wiper->GetWiper(0).item->GetId()));
+  const float before = kept->m_fAngle;
+  wiper->Update(t += dt, dt);
+  EXPECT_EQ(wiper->GetWiper(0).item, nullptr) << "the removed item is freed and must not be swept";
+  EXPECT_EQ(wiper->GetBlade(0).item, nullptr);
+  EXPECT_EQ(wiper->GetWiper(1).item, kept);
+  EXPECT_EQ(wiper->GetBlade(1).item, kept);
+  EXPECT_NE(kept->m_fAngle, before) << "the other wiper still sweeps";
+  EXPECT_EQ(wiper->GetBlade(1).angle, kept->m_fAngle);
+  wiper->BindDrops(nullptr, -1, nullptr);
 }
 
 TEST_F(WorldViewModulesTest, AFadingTimeOfZeroEndsTheDropsAtOnce) {
