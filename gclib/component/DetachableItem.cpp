@@ -47,14 +47,24 @@ bool DetachableItem::Setup() {
   KIV::CGrowableArray<KIV::CObject3d*> dummies;
   CollectEntriesWithId(dummies, kDummy);
   for (KIV::CObject3d* dummy : dummies) {
-    BufferController* controller = GetOrCreateBufferController(dummy);
-    if (controller != nullptr) m_Parts.PushBack(Part{dummy, controller});
+    Part part;
+    part.Set(dummy);
+    if (part.Controller() != nullptr) m_Parts.PushBack(part);
   }
   dummies.Free();
   return m_pAnchor != nullptr && !m_Parts.IsEmpty();
 }
 
 void DetachableItem::OnAttachChanged(bool attached) { m_bDetached = !attached; }
+
+void DetachableItem::RemoveObjectEntry(int index) {
+  KIV::CObject3d* leaving = GetObject(index);
+  if (leaving != nullptr && leaving == m_pAnchor) m_pAnchor = nullptr;
+  for (int i = m_Parts.Count() - 1; i >= 0; --i) {
+    if (m_Parts[i].object == leaving) m_Parts.EraseAt(i);
+  }
+  GraphicItem::RemoveObjectEntry(index);
+}
 
 void DetachableItem::Update(const KIV::GMatrix& parent) {
   // One hold of the buffers' lock for the anchor's lookup and every part's store.
@@ -69,7 +79,7 @@ void DetachableItem::Update(const KIV::GMatrix& parent) {
   } else if (m_pAnchor != nullptr) {
     ComputeWorldMatrix(held, source, m_pAnchor);
   }
-  for (const Part& part : m_Parts) StoreMatrix(held, part.controller, source);
+  for (const Part& part : m_Parts) StoreMatrix(held, part.Controller(), source);
 }
 
 DetachableParticleItem::DetachableParticleItem() = default;
@@ -84,6 +94,14 @@ bool DetachableParticleItem::Setup() {
     if (auto* emitter = dynamic_cast<KIV::Particle::Emitter*>(part.object)) m_Emitters.PushBack(emitter);
   }
   return ready;
+}
+
+void DetachableParticleItem::RemoveObjectEntry(int index) {
+  KIV::CObject3d* leaving = GetObject(index);
+  for (int i = m_Emitters.Count() - 1; i >= 0; --i) {
+    if (m_Emitters[i] == leaving) m_Emitters.EraseAt(i);
+  }
+  DetachableItem::RemoveObjectEntry(index);
 }
 
 void DetachableParticleItem::SetRates(float rate) {

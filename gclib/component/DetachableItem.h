@@ -5,6 +5,7 @@
 // part is moved out of sight. GCLib::DetachableParticleItem adds the particle emitters among its
 // "Dummy" objects, which puff for ten updates when the part comes off.
 #include "gclib/component/GraphicItem.h"
+#include "gclib/component/KeptBufferController.h"
 
 namespace KIV::Particle {
 class Emitter;
@@ -33,6 +34,8 @@ class DetachableItem : public GraphicItem, public IAttachablePartObserver {
 
   void OnAttachChanged(bool attached) override;
   void SetDetached(bool detached) override { m_bDetached = detached; }
+  // The anchor or a part whose entry is taken out is let go: the component may free a removed object.
+  void RemoveObjectEntry(int index) override;
 
   // What the attachable-part module hands over each frame.
   void SetPartMatrix(const KIV::GMatrix& matrix) { m_PartMatrix = matrix; }
@@ -43,10 +46,8 @@ class DetachableItem : public GraphicItem, public IAttachablePartObserver {
   KIV::CObject3d* GetAnchor() const { return m_pAnchor; }
 
  protected:
-  struct Part {
-    KIV::CObject3d* object = nullptr;
-    BufferController* controller = nullptr;
-  };
+  // Each part stores through its object's controller kept counted, renewed once the object replaced it.
+  using Part = ControlledObject;
 
   bool m_bParentApplies = true;
   bool m_bDetached = false;
@@ -75,6 +76,8 @@ class DetachableParticleItem : public DetachableItem {
 
  private:
   void SetRates(float rate);
+  // An emitter among the parts goes with its entry.
+  void RemoveObjectEntry(int index) override;
 
   KIV::CGrowableArray<KIV::Particle::Emitter*> m_Emitters;
   int m_iPuff = -1;

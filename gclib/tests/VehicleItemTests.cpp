@@ -20,6 +20,7 @@
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/component/SectorBasedItem.h"
 #include "gclib/component/WiperItem.h"
+#include "gclib/tests/support/ControllerChanges.h"
 #include "gclib/vehiclebehaviours/CockpitBehaviours.h"
 #include "gclib/vehiclebehaviours/HandsBehaviour.h"
 #include "kiv/core/Hash.h"
@@ -328,6 +329,55 @@ TEST_F(VehicleItemTest, ADetachedPartPuffsForTenUpdatesAndASecondDetachDoesNotRe
   for (int update = 0; update < 10; ++update) EXPECT_FLOAT_EQ(rates[size_t(update)], 50.0f) << update;
   EXPECT_FLOAT_EQ(rates[10], 0.0f);
   EXPECT_FLOAT_EQ(rates[11], 0.0f);
+}
+
+TEST_F(VehicleItemTest, ADetachablePartStoresThroughTheControllerItsObjectHasNowAfterOneIsReplacedOrRemoved) {
+  KIV::CObject3d* anchor = Object("Anchor");
+  KIV::CObject3d* plate = Object("Plate");
+  auto* item = static_cast<GCLib::DetachableItem*>(
+      Item("NumberPlate", GCLib::DetachableItem::kClassId, {{"Anchor", "Anchor", nullptr, 0}, {"Plate", "Dummy", nullptr, 0}}));
+  ASSERT_NE(item, nullptr);
+  float height = 1.0f;
+  for (const gclibtest::ControllerChange& c : gclibtest::kControllerChanges) {
+    SCOPED_TRACE(c.name);
+    c.change(plate);
+    height += 1.0f;
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, height, 0, 1};
+    anchor->SetLocalMatrix(at);
+    item->Update(KIV::GMatrix::IDENTITY);
+    const GCLib::BufferController* now = GCLib::GetBufferController(plate);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now->m_uiMatrixSlot, GCLib::BufferController::kNoSlot) << "stored through the object's controller";
+    Sync();
+    EXPECT_FLOAT_EQ(plate->GetLocalMatrix()[13], height);
+  }
+}
+
+TEST_F(VehicleItemTest, AnAnchorPartOrEmitterTheComponentRemovesIsLetGo) {
+  Object("Anchor");
+  auto* smoke = Object<KIV::Particle::Emitter>("Smoke");
+  KIV::CObject3d* plate = Object("Plate");
+  const std::vector<GraphicItemObjectDesc> objects = {
+      {"Anchor", "Anchor", nullptr, 0}, {"Plate", "Dummy", nullptr, 0}, {"Smoke", "Dummy", nullptr, 0}};
+  auto* item = dynamic_cast<GCLib::DetachableParticleItem*>(Item("Mudguard", GCLib::DetachableParticleItem::kRegistryKey, objects));
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->GetPartCount(), 2);
+
+  ASSERT_TRUE(component->RemoveObject3d(Id("Anchor")));
+  EXPECT_EQ(item->GetAnchor(), nullptr);
+  ASSERT_TRUE(component->RemoveObject3d(Id("Smoke")));
+  EXPECT_EQ(item->GetPartCount(), 1);
+  EXPECT_EQ(item->GetEmitterCount(), 0);
+  item->OnAttachChanged(false);
+  EXPECT_FLOAT_EQ(smoke->GetEmissionRate(), 0.0f) << "a removed emitter does not puff";
+
+  const float kept[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 0, 0, 1};
+  plate->SetLocalMatrix(kept);
+  ASSERT_TRUE(component->RemoveObject3d(Id("Plate")));
+  EXPECT_EQ(item->GetPartCount(), 0);
+  item->Update(KIV::GMatrix::IDENTITY);
+  Sync();
+  EXPECT_FLOAT_EQ(plate->GetLocalMatrix()[12], 7.0f) << "a removed part is not stored";
 }
 
 // ---- blurred wheel ----------------------------------------------------------------------------------
