@@ -137,7 +137,10 @@ void WiperGraphicModule::ForgetRemovedItems() {
   for (WiperEntry& entry : m_Wipers) {
     if (entry.item == nullptr || entry.component->FindGraphicItem(entry.itemId) == entry.item) continue;
     for (int i = 0; i < m_iBlades; ++i) {
-      if (m_Blades[i].item == entry.item) m_Blades[i].item = nullptr;
+      if (m_Blades[i].item != entry.item) continue;
+      // The drops neither wipe with nor draw a blade whose wiper is gone.
+      m_Blades[i].item = nullptr;
+      m_Blades[i].active = false;
     }
     entry.item = nullptr;
   }

@@ -538,6 +538,7 @@ TEST_F(WorldViewModulesTest, AWiperItemItsBodyRemovesIsLetGoWhileTheOtherKeepsSw
   wiper->Update(t += dt, dt);
   EXPECT_EQ(wiper->GetWiper(0).item, nullptr) << "the removed item is freed and must not be swept";
   EXPECT_EQ(wiper->GetBlade(0).item, nullptr);
+  EXPECT_FALSE(wiper->GetBlade(0).active) << "the drops would still wipe with and draw the removed blade";
   EXPECT_EQ(wiper->GetWiper(1).item, kept);
   EXPECT_EQ(wiper->GetBlade(1).item, kept);
   EXPECT_NE(kept->m_fAngle, before) << "the other wiper still sweeps";
