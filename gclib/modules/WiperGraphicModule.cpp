@@ -93,14 +93,31 @@ void WiperGraphicModule::RemoveVehicle(const CZL_BaseVehicle* vehicle) {
 void WiperGraphicModule::TakeVehicle(CZL_BaseVehicle* vehicle) {
   if (m_pVehicle != nullptr || !BenderVolumeModule::IsLocalPlayer(vehicle)) return;
   m_pVehicle = vehicle;
-  GCLib::GraphicComponentInterface* body = vehicle->GetComponentSlot0();
-  GCLib::GraphicComponentInterface* cockpit = vehicle->GetComponentSlot1();
-  if (body != nullptr) CollectWipers(body->FindChildByRole(kWiperVehicleRole));
-  if (cockpit != nullptr) CollectWipers(cockpit->FindChildByRole(kWiperCockpitRole));
+  CollectWipers(FindWiperComponent(kWiperVehicleRole), kWiperVehicleRole);
+  CollectWipers(FindWiperComponent(kWiperCockpitRole), kWiperCockpitRole);
   WiperLog().Info("the player's vehicle (participant %d) has %d wiper(s)", vehicle->GetIndex(), m_Wipers.Count());
 }
 
-void WiperGraphicModule::CollectWipers(GCLib::GraphicComponentInterface* component) {
+GCLib::GraphicComponentInterface* WiperGraphicModule::FindWiperComponent(KIV::uint64 role) const {
+  GCLib::GraphicComponentInterface* parent =
+      role == kWiperVehicleRole ? m_pVehicle->GetComponentSlot0() : m_pVehicle->GetComponentSlot1();
+  return parent != nullptr ? parent->FindChildByRole(role) : nullptr;
+}
+
+namespace {
+// The blade's place on the lens and whether it sweeps, from its item's parameters.
+void TakeBladeParams(RenderLib::CZL_DropManager::WiperBlade& blade, const GCLib::WiperParams& params) {
+  blade.pivot[0] = params.m_vPivotPos.x;
+  blade.pivot[1] = params.m_vPivotPos.y;
+  blade.start[0] = params.m_vStartPos.x;
+  blade.start[1] = params.m_vStartPos.y;
+  blade.end[0] = params.m_vEndPos.x;
+  blade.end[1] = params.m_vEndPos.y;
+  blade.active = params.m_bActive;
+}
+}  // namespace
+
+void WiperGraphicModule::CollectWipers(GCLib::GraphicComponentInterface* component, KIV::uint64 role) {
   if (component == nullptr) return;
   for (int i = 0; i < component->GetGraphicItemCount(); ++i) {
     GCLib::GraphicItem* item = component->GetGraphicItem(i);
@@ -112,37 +129,40 @@ void WiperGraphicModule::CollectWipers(GCLib::GraphicComponentInterface* compone
     entry.params = wiper->GetParams();
     entry.active = wiper->GetParams().m_bActive;
     entry.item = wiper;
-    entry.component = component;
+    entry.role = role;
     entry.itemId = wiper->GetId();
     m_Wipers.PushBack(entry);
     // The drops know two blades: the first two wipers.
     if (m_iBlades < 2) {
       RenderLib::CZL_DropManager::WiperBlade& blade = m_Blades[m_iBlades++];
       blade = RenderLib::CZL_DropManager::WiperBlade();
-      const GCLib::WiperParams& params = wiper->GetParams();
-      blade.pivot[0] = params.m_vPivotPos.x;
-      blade.pivot[1] = params.m_vPivotPos.y;
-      blade.start[0] = params.m_vStartPos.x;
-      blade.start[1] = params.m_vStartPos.y;
-      blade.end[0] = params.m_vEndPos.x;
-      blade.end[1] = params.m_vEndPos.y;
+      TakeBladeParams(blade, wiper->GetParams());
       blade.angle = wiper->m_fAngle;
-      blade.active = params.m_bActive;
       blade.item = wiper;
     }
   }
 }
 
 void WiperGraphicModule::ForgetRemovedItems() {
-  for (WiperEntry& entry : m_Wipers) {
-    if (entry.item == nullptr || entry.component->FindGraphicItem(entry.itemId) == entry.item) continue;
+  const GCLib::GraphicComponentInterface* body = FindWiperComponent(kWiperVehicleRole);
+  const GCLib::GraphicComponentInterface* cockpit = FindWiperComponent(kWiperCockpitRole);
+  for (int e = 0; e < m_Wipers.Count();) {
+    WiperEntry& entry = m_Wipers[e];
+    const GCLib::GraphicComponentInterface* component = entry.role == kWiperVehicleRole ? body : cockpit;
+    if (component != nullptr && component->FindGraphicItem(entry.itemId) == entry.item) {
+      // An item made again under the same identifier may sit where the removed one was.
+      entry.params = entry.item->GetParams();
+      entry.active = entry.params.m_bActive;
+      ++e;
+      continue;
+    }
     for (int i = 0; i < m_iBlades; ++i) {
       if (m_Blades[i].item != entry.item) continue;
       // The drops neither wipe with nor draw a blade whose wiper is gone.
       m_Blades[i].item = nullptr;
       m_Blades[i].active = false;
     }
-    entry.item = nullptr;
+    m_Wipers.EraseAt(e);
   }
 }
 
@@ -154,7 +174,7 @@ void WiperGraphicModule::DriveBlades() {
     if (angle > blade.angle) blade.direction = 1.0f;
     if (angle < blade.angle) blade.direction = -1.0f;
     blade.angle = angle;
-    if (blade.item != nullptr) blade.active = blade.item->GetParams().m_bActive;
+    if (blade.item != nullptr) TakeBladeParams(blade, blade.item->GetParams());
   }
   // Handed every frame: the pass's drops forget them whenever they are made again.
   m_pDrops->SetWipers(m_iBlades > 0 ? &m_Blades[0] : nullptr, m_iBlades > 1 ? &m_Blades[1] : nullptr);
@@ -265,7 +285,7 @@ void WiperGraphicModule::Update(float time, float deltaTime) {
   ForgetRemovedItems();
   for (WiperEntry& entry : m_Wipers) {
     // A sweep that has begun goes back to rest even after the wiping stopped.
-    if (entry.item == nullptr || (!m_bWiping && !(entry.item->m_fAngle > 0.0f))) continue;
+    if (!m_bWiping && !(entry.item->m_fAngle > 0.0f)) continue;
     entry.lastAngle = entry.item->m_fAngle;
     entry.item->Advance(deltaTime);
   }

@@ -45,12 +45,14 @@ class WiperGraphicModule : public VehicleWorldModule {
   // One wiper of the player's vehicle.
   struct WiperEntry {
     float lastAngle = 0.0f;
-    GCLib::WiperParams params;  // the item's sweep when the entry was made
+    GCLib::WiperParams params;  // the item's sweep, taken again at each update
     bool active = false;
-    // The component's: null once the component no longer holds it under its identifier, as it frees
-    // an item it removes.
+    // The component's; the entry goes once the component no longer holds it under its identifier, as
+    // it frees an item it removes.
     GCLib::WiperItem* item = nullptr;
-    const GCLib::GraphicComponentInterface* component = nullptr;  // the item's, the vehicle's child
+    // The item's component is the vehicle's child of this role, looked up again at each update: the
+    // child is its own resource's and may go before the vehicle.
+    KIV::uint64 role = 0;
     KIV::uint64 itemId = 0;  // read here, not from an item that may be freed
   };
 
@@ -94,11 +96,14 @@ class WiperGraphicModule : public VehicleWorldModule {
 
  private:
   void TakeVehicle(CZL_BaseVehicle* vehicle);
-  void CollectWipers(GCLib::GraphicComponentInterface* component);
+  void CollectWipers(GCLib::GraphicComponentInterface* component, KIV::uint64 role);
+  // The vehicle's child of the role, in the body for the vehicle's role and in the cockpit otherwise.
+  GCLib::GraphicComponentInterface* FindWiperComponent(KIV::uint64 role) const;
   void SetDropPass(bool on);
   // The blades take their items' angles and go to the drops.
   void DriveBlades();
-  // Lets go of the wipers whose component has removed their item, and of their blades.
+  // Drops the wipers whose component has removed their item and lets go of their blades; the others
+  // take their items' parameters again.
   void ForgetRemovedItems();
 
   Configuration m_Config;

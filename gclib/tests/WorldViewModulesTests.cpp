@@ -536,13 +536,43 @@ TEST_F(WorldViewModulesTest, AWiperItemItsBodyRemovesIsLetGoWhileTheOtherKeepsSw
   ASSERT_TRUE(lastBody->RemoveGraphicItem(wiper->GetWiper(0).item->GetId()));
   const float before = kept->m_fAngle;
   wiper->Update(t += dt, dt);
-  EXPECT_EQ(wiper->GetWiper(0).item, nullptr) << "the removed item is freed and must not be swept";
+  ASSERT_EQ(wiper->GetWiperCount(), 1) << "the removed item is freed and must not be swept";
+  EXPECT_EQ(wiper->GetWiper(0).item, kept);
   EXPECT_EQ(wiper->GetBlade(0).item, nullptr);
   EXPECT_FALSE(wiper->GetBlade(0).active) << "the drops would still wipe with and draw the removed blade";
-  EXPECT_EQ(wiper->GetWiper(1).item, kept);
   EXPECT_EQ(wiper->GetBlade(1).item, kept);
   EXPECT_NE(kept->m_fAngle, before) << "the other wiper still sweeps";
   EXPECT_EQ(wiper->GetBlade(1).angle, kept->m_fAngle);
+
+  // The kept entry and its blade follow the item's sweep, not the one taken when it was collected.
+  kept->SetSweep(1.0f, 2.0f, 0.0f, false);
+  wiper->Update(t += dt, dt);
+  EXPECT_FALSE(wiper->GetWiper(0).active);
+  EXPECT_FALSE(wiper->GetWiper(0).params.m_bActive);
+  EXPECT_FALSE(wiper->GetBlade(1).active);
+  wiper->BindDrops(nullptr, -1, nullptr);
+}
+
+TEST_F(WorldViewModulesTest, TheBodyGoingBeforeTheVehicleTakesItsWipersAndBladesWithIt) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* player = Bike(2, true, true);
+  AddWiperItem("Left");
+  manager->AddVehicle(player);
+  ASSERT_EQ(wiper->GetWiperCount(), 1);
+  wiper->GetWiper(0).item->SetSweep(1.0f, 2.0f, 0.0f, true);
+  auto drops = std::make_unique<RenderLib::CZL_DropManager>();
+  wiper->BindDrops(nullptr, 0, drops.get());
+  wiper->Update(0.1f, 0.1f);
+  ASSERT_TRUE(wiper->GetBlade(0).active);
+
+  // The body is its own resource's: it is taken out of the vehicle and freed while the vehicle stays.
+  std::unique_ptr<GCLib::GraphicComponentInterface> body(lastBody);
+  ASSERT_TRUE(composites.back()->RemoveChild(body->GetOwnerId()));
+  body.reset();
+  wiper->Update(0.2f, 0.1f);
+  EXPECT_EQ(wiper->GetWiperCount(), 0);
+  EXPECT_EQ(wiper->GetBlade(0).item, nullptr);
+  EXPECT_FALSE(wiper->GetBlade(0).active);
   wiper->BindDrops(nullptr, -1, nullptr);
 }
 
