@@ -565,15 +565,15 @@ TEST_F(WorldViewModulesTest, TheBodyGoingBeforeTheVehicleTakesItsWipersAndBlades
   wiper->Update(0.1f, 0.1f);
   ASSERT_TRUE(wiper->GetBlade(0).active);
 
-  // The body is its own resource's: it is taken out of the vehicle and freed while the vehicle stays.
-  std::unique_ptr<GCLib::GraphicComponentInterface> body(lastBody);
-  ASSERT_TRUE(composites.back()->RemoveChild(body->GetOwnerId()));
-  body.reset();
+  // The body is its own resource's: it is taken out of the vehicle, which stays, and may be freed
+  // (here it stays alive so that the graphics manager, which still knows it, can let it go).
+  ASSERT_TRUE(composites.back()->RemoveChild(lastBody->GetOwnerId()));
   wiper->Update(0.2f, 0.1f);
-  EXPECT_EQ(wiper->GetWiperCount(), 0);
+  EXPECT_EQ(wiper->GetWiperCount(), 0) << "a wiper of a body the vehicle no longer holds is gone";
   EXPECT_EQ(wiper->GetBlade(0).item, nullptr);
   EXPECT_FALSE(wiper->GetBlade(0).active);
   wiper->BindDrops(nullptr, -1, nullptr);
+  composites.back()->AddChild(lastBody, KIV::Hash64("Vehicle"));  // the vehicle's again, to free it
 }
 
 TEST_F(WorldViewModulesTest, AFadingTimeOfZeroEndsTheDropsAtOnce) {
