@@ -75,7 +75,7 @@ int ApplyLodView(int view) { return BufferControllersManager::GetInstance()->App
 int ApplyHiddenView(int view) { return BufferControllersManager::GetInstance()->ApplyHiddenView(view); }
 
 bool BufferControllersManager::Init(KIV::CThreadManager* threads, KIV::uint32) {
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const BufferLock held;
   if (threads == nullptr || m_pCommands != nullptr) return false;
   ThreadCommandManager* commands = threads->CreateSync<ThreadCommandManager>();
   if (commands == nullptr) return false;
@@ -251,7 +251,7 @@ int BufferControllersManager::ApplyHiddenView(int view) {
 }
 
 void BufferControllersManager::Synchronise() {
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const BufferLock held;
   // View 0 of what was drawn is what the objects keep between frames.
   if (m_iLastLodView != 0 || m_iLastLodHalf != 1 - m_iLodWrite) ApplyLodView(0);
   if (m_iLastHiddenView != 0 || m_iLastHiddenHalf != 1 - m_iHiddenWrite) ApplyHiddenView(0);
@@ -286,7 +286,7 @@ void BufferControllersManager::Synchronise() {
 }
 
 void BufferControllersManager::ReleaseAll() {
-  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  const BufferLock held;
   for (int i = 0; i < m_iMatricesHeld; ++i) ReleaseSlot(m_Matrices[i].object);
   m_iMatricesHeld = 0;
   m_iMatrixCount = 0;

@@ -31,7 +31,7 @@ KIV::CObject3d* CheckObject(lua_State* L, int index) { return CheckData(L, index
 KIV::GMatrix CurrentMatrix(const Object3dUserData& data) {
   BufferControllersManager* manager = data.controller->GetManager();
   {
-    std::lock_guard<std::recursive_mutex> guard(manager->GetLock());
+    const BufferLock held;
     if (const KIV::GMatrix* pending = manager->FindPendingMatrix(data.object, data.controller->m_uiMatrixSlot)) return *pending;
   }
   KIV::GMatrix matrix;

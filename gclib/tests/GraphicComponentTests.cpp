@@ -48,15 +48,19 @@ class CountingBehaviour : public GraphicBehaviourInterface {
   KIV::uint32 m_classId;
 };
 
-// Whether a thread other than the caller could take the buffers' lock now.
+// Whether a thread other than the caller could take the buffers' lock now. That thread holds no
+// BufferLock: a count shared between threads would let its BufferLocks skip the mutex.
 bool BufferLockFreeElsewhere() {
   bool free = false;
-  std::thread probe([&free] {
+  int holds = -1;
+  std::thread probe([&free, &holds] {
+    holds = GCLib::buffer_lock_detail::t_holds;
     std::recursive_mutex& lock = GCLib::BufferControllersManager::GetInstance()->GetLock();
     free = lock.try_lock();
     if (free) lock.unlock();
   });
   probe.join();
+  EXPECT_EQ(holds, 0) << "each thread counts its own holds";
   return free;
 }
 
@@ -312,6 +316,17 @@ TEST_F(ComponentTest, AnUpdateHoldsTheBufferLockAcrossAllItsBehavioursAndGivesIt
   }
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   EXPECT_FLOAT_EQ(stores[1]->controller->GetOwner()->GetLocalMatrix()[12], 2.0f);
+}
+
+TEST_F(ComponentTest, ASynchronisationUnderAHeldBufferLockGivesTheLockBackWithThatHold) {
+  {
+    const GCLib::BufferLock held;
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    EXPECT_FALSE(BufferLockFreeElsewhere()) << "the synchronisation must not give back the outer hold";
+    EXPECT_EQ(GCLib::buffer_lock_detail::t_holds, 1);
+  }
+  EXPECT_EQ(GCLib::buffer_lock_detail::t_holds, 0);
+  EXPECT_TRUE(BufferLockFreeElsewhere());
 }
 
 // Materials and textures reach the render side through the synchroniser.
