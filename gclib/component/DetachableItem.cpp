@@ -37,6 +37,16 @@ void RegisterVehicleItems() {
   registry.Register(BlurredWheel::kClassId, &NewItem<BlurredWheel>);
 }
 
+namespace {
+// Erases every element whose object is the one leaving.
+template <typename T, typename ObjectOf>
+void EraseEntriesOf(KIV::CGrowableArray<T>& array, const KIV::CObject3d* leaving, ObjectOf objectOf) {
+  for (int i = array.Count() - 1; i >= 0; --i) {
+    if (objectOf(array[i]) == leaving) array.EraseAt(i);
+  }
+}
+}  // namespace
+
 DetachableItem::DetachableItem() = default;
 
 DetachableItem::~DetachableItem() { m_Parts.Free(); }
@@ -44,6 +54,7 @@ DetachableItem::~DetachableItem() { m_Parts.Free(); }
 bool DetachableItem::Setup() {
   m_Parts.Clear();
   m_pAnchor = FindObject3dById(kAnchor);
+  m_bAnchorGone = false;
   KIV::CGrowableArray<KIV::CObject3d*> dummies;
   CollectEntriesWithId(dummies, kDummy);
   for (KIV::CObject3d* dummy : dummies) {
@@ -59,10 +70,11 @@ void DetachableItem::OnAttachChanged(bool attached) { m_bDetached = !attached; }
 
 void DetachableItem::RemoveObjectEntry(int index) {
   KIV::CObject3d* leaving = GetObject(index);
-  if (leaving != nullptr && leaving == m_pAnchor) m_pAnchor = nullptr;
-  for (int i = m_Parts.Count() - 1; i >= 0; --i) {
-    if (m_Parts[i].object == leaving) m_Parts.EraseAt(i);
+  if (leaving != nullptr && leaving == m_pAnchor) {
+    m_pAnchor = nullptr;
+    m_bAnchorGone = true;
   }
+  EraseEntriesOf(m_Parts, leaving, [](const Part& part) { return part.object; });
   GraphicItem::RemoveObjectEntry(index);
 }
 
@@ -78,6 +90,8 @@ void DetachableItem::Update(const KIV::GMatrix& parent) {
     if (m_bParentApplies) m_PartMatrix.Multiply(source, parent);
   } else if (m_pAnchor != nullptr) {
     ComputeWorldMatrix(held, source, m_pAnchor);
+  } else if (m_bAnchorGone) {
+    return;
   }
   for (const Part& part : m_Parts) StoreMatrix(held, part.Controller(), source);
 }
@@ -98,9 +112,7 @@ bool DetachableParticleItem::Setup() {
 
 void DetachableParticleItem::RemoveObjectEntry(int index) {
   KIV::CObject3d* leaving = GetObject(index);
-  for (int i = m_Emitters.Count() - 1; i >= 0; --i) {
-    if (m_Emitters[i] == leaving) m_Emitters.EraseAt(i);
-  }
+  EraseEntriesOf(m_Emitters, leaving, [](const KIV::Particle::Emitter* emitter) -> const KIV::CObject3d* { return emitter; });
   DetachableItem::RemoveObjectEntry(index);
 }
 

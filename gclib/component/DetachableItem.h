@@ -53,6 +53,8 @@ class DetachableItem : public GraphicItem, public IAttachablePartObserver {
   bool m_bDetached = false;
   bool m_bHidden = false;
   KIV::CObject3d* m_pAnchor = nullptr;
+  // The anchor's entry was taken out: an attached part then stays where it was last stored.
+  bool m_bAnchorGone = false;
   KIV::CGrowableArray<Part> m_Parts;
   KIV::GMatrix m_PartMatrix = KIV::GMatrix::IDENTITY;
 };

@@ -365,13 +365,24 @@ TEST_F(VehicleItemTest, AnAnchorPartOrEmitterTheComponentRemovesIsLetGo) {
 
   ASSERT_TRUE(component->RemoveObject3d(Id("Anchor")));
   EXPECT_EQ(item->GetAnchor(), nullptr);
+  const float kept[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 0, 0, 1};
+  plate->SetLocalMatrix(kept);
+  item->Update(KIV::GMatrix::IDENTITY);
+  Sync();
+  EXPECT_FLOAT_EQ(plate->GetLocalMatrix()[12], 7.0f) << "an attached part whose anchor is gone stays where it was";
+
   ASSERT_TRUE(component->RemoveObject3d(Id("Smoke")));
   EXPECT_EQ(item->GetPartCount(), 1);
   EXPECT_EQ(item->GetEmitterCount(), 0);
   item->OnAttachChanged(false);
   EXPECT_FLOAT_EQ(smoke->GetEmissionRate(), 0.0f) << "a removed emitter does not puff";
+  KIV::GMatrix part = KIV::GMatrix::IDENTITY;
+  part.m[3][0] = 3.0f;
+  item->SetPartMatrix(part);
+  item->Update(KIV::GMatrix::IDENTITY);
+  Sync();
+  EXPECT_FLOAT_EQ(plate->GetLocalMatrix()[12], 3.0f) << "once detached it follows the simulated part";
 
-  const float kept[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 0, 0, 1};
   plate->SetLocalMatrix(kept);
   ASSERT_TRUE(component->RemoveObject3d(Id("Plate")));
   EXPECT_EQ(item->GetPartCount(), 0);
