@@ -833,6 +833,7 @@ TEST_F(TextTest, ASemistaticTextGivenItsTextAgainIsLaidOutAgainForEachChangedInp
       {"shrink to fit", [&] { edit->SetShrinkToFit(true); }},
       {"vertical alignment", [&] { v = CZL_ZPlayerCfg::kBottom; }},
       {"font", [&] { edit->SetFont("Bare"); }},
+      {"the font's line height", [&] { edit->GetFont()->SetLineHeight(31, KIV::GVector2{2.0f, 2.0f}); }},
       {"the font released and loaded again with wider glyphs",
        [&] {
          // Written before the old font goes, so that the new one is usually made at its address, where

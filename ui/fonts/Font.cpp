@@ -12,6 +12,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "ui/fonts/FontManager.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace UI {
@@ -294,6 +295,8 @@ KIV::uint32 Font::GetLineHeight() const {
 }
 
 void Font::SetLineHeight(KIV::uint32 height, const KIV::GVector2& value) {
+  // Texts laid out with the old height must be laid out again.
+  if ((height & 0xFFFFu) != m_lineHeight) FontManager::NoteFontChanged();
   m_lineHeight = height & 0xFFFFu;
   m_movieValue = value;
 }
@@ -305,6 +308,7 @@ void Font::FlipGlyphsVertically() {
   };
   for (auto& entry : m_glyphMap) flip(entry.value);
   for (int i = 0; i < m_glyphCount; ++i) flip(m_glyphs[i]);
+  FontManager::NoteFontChanged();  // prepared glyph quads hold the old corners
 }
 
 }  // namespace UI

@@ -35,9 +35,11 @@ class FontManager : public KIV::TSingleton<FontManager> {
   void Clear();
   int GetFontCount() const { return m_fonts.Count(); }
   int GetReferenceCount(const KIV::CObjectId& id) const;
-  // Changes whenever a font is added or deleted, in any manager, so that a kept font pointer
-  // (which takes no reference) can tell it may be stale.
+  // Changes whenever a font is added or deleted, in any manager, or a font's metrics change in place,
+  // so that a kept font pointer (which takes no reference) or a layout made with it can tell it may be
+  // stale.
   static KIV::uint64 GetChangeStamp() { return s_changeStamp; }
+  static void NoteFontChanged() { ++s_changeStamp; }
 
  private:
   struct Entry {
