@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "movieplayer/characters/ZL_ZShape.h"
 #include "movieplayer/tests/DrawTestSupport.h"
 #include "movieplayer/texts/ZL_ZEditText.h"
+#include "movieplayer/texts/ZL_ZGfxText.h"
 #include "ui/fonts/FontManager.h"
 #include "ui/textures/TextureManager.h"
 #include "kiv/render/RenderDevice.h"
@@ -25,6 +27,7 @@
 #include "widgets/controls/Time.h"
 #include "widgets/controls/VideoPlayer.h"
 #include "widgets/dataview/WrappedProperty.h"
+#include "widgets/hud/ValueBehaviours.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace control_tests {
@@ -232,6 +235,69 @@ TEST_F(LabelMovieTest, FittingTextAndZeroWidthFieldDoNotScroll) {
     }
     label.UnlinkPlacedObj();
   }
+}
+
+// A speedometer on a shown label ends each value with its read-out as a plain number in the entry
+// and on screen, whatever the label held before: its digits written by another, under a key or
+// without room, or other text.
+TEST_F(LabelMovieTest, ASpeedometerLeavesItsReadoutAsAPlainNumberWhateverTheLabelHeld) {
+  CZL_ZPlacedObj* field = OpenField(200.0f);
+  ASSERT_NE(field, nullptr);
+  Label label("lbl", nullptr);
+  ASSERT_TRUE(label.LinkPlacedObj(field));
+  auto* speed = new SpeedBehaviour("speed", nullptr);
+  ASSERT_TRUE(label.AddChild(speed));
+  const auto narrow = [](const char16_t* text) {
+    std::string out;
+    for (; text != nullptr && *text != 0; ++text) out += static_cast<char>(*text);
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    float value;
+    const char* shown;
+  } steps[] = {
+      {"the first value", [] {}, 27.7f, "99"},
+      {"the same read-out", [] {}, 27.75f, "99"},
+      {"other text", [&] { label.SetNoLocText("12"); }, 27.7f, "99"},
+      {"its digits and more", [&] { label.SetNoLocText("990"); }, 27.7f, "99"},
+      {"its digits with no room reserved",
+       [&] {
+         TextLib::TextEntry bare;
+         bare.SetLiteral(u"99");
+         label.SetTextEntry(bare);
+       },
+       27.7f, "99"},
+      {"its digits under a key", [&] {
+         label.GetText().SetKey(CObjectId("HUD_KEY"), 0);
+         label.GetText().SetLiteral(u"99");
+       }, 27.7f, "99"},
+      {"a longer read-out", [] {}, 300.0f, "1080"},
+      {"a read-out of one digit", [] {}, 2.0f, "7"},
+      {"its negative", [] {}, -2.0f, "-7"},
+      {"the same negative read-out", [] {}, -2.1f, "-7"},
+      {"a read-out of other digits", [] {}, -20.0f, "-72"},
+  };
+  for (const auto& step : steps) {
+    step.before();
+    speed->value.Set(step.value);
+    const TextLib::TextEntry& entry = label.GetText();
+    EXPECT_EQ(entry.GetOwnText() != nullptr ? narrow(entry.GetOwnText()->c_str()) : "", step.shown) << step.what;
+    EXPECT_EQ(entry.GetKey(), CObjectId()) << step.what;
+    EXPECT_GE(entry.GetReservedLength(), 16u) << step.what;
+    EXPECT_FALSE(entry.IsTextChanged()) << step.what << ": the label shows it";
+    const auto* shown = dynamic_cast<const CZL_ZGfxSemistaticText*>(field->GetGfxText());
+    ASSERT_NE(shown, nullptr) << step.what;
+    std::string codes;
+    for (KIV::uint32 i = 0; i < shown->GetGlyphCount(); ++i) codes += static_cast<char>(shown->GetGlyphs()[i].glyph.code);
+    EXPECT_EQ(codes, step.shown) << step.what;
+  }
+  // A label without its clip keeps the read-out marked as changed for the clip it shows it in later.
+  label.UnlinkPlacedObj();
+  label.GetText().ClearTextChanged();
+  speed->value.Set(-20.0f);
+  EXPECT_TRUE(label.GetText().IsTextChanged());
 }
 
 // A bitmap clip (a shape) with no texture name: drawn with the placeholder only when the setting
