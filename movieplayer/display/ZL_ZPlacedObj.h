@@ -188,6 +188,7 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
   // The bounds of the object and of its ancestors are out of date.
   void MarkBoundsDirtyUp();
   const KIV::GMatrix* GetExtraMatrix() const { return m_pExtraMatrix; }
+  const ColorTransform* GetExternalColorTransform() const { return m_pExternalColor; }
   KIV::uint8 GetVerticalAnchor() const { return m_uVerticalAnchor; }
   KIV::uint8 GetHorizontalAnchor() const { return m_uHorizontalAnchor; }
   KIV::uint8 GetPlatformMask() const { return m_uPlatformMask; }

@@ -341,11 +341,20 @@ void FastWidget::ApplyColor() {
 }
 
 void FastWidget::SetColor(const KIV::GVector4& color) {
-  m_color.multRed = Clamp255(TruncateColor(color.x));
-  m_color.multGreen = Clamp255(TruncateColor(color.y));
-  m_color.multBlue = Clamp255(TruncateColor(color.z));
-  m_color.multAlpha = Clamp255(TruncateColor(color.w));
-  m_color.addRed = m_color.addGreen = m_color.addBlue = m_color.addAlpha = 0;
+  ColorTransform next;
+  next.multRed = Clamp255(TruncateColor(color.x));
+  next.multGreen = Clamp255(TruncateColor(color.y));
+  next.multBlue = Clamp255(TruncateColor(color.z));
+  next.multAlpha = Clamp255(TruncateColor(color.w));
+  next.addRed = next.addGreen = next.addBlue = next.addAlpha = 0;
+  // The HUD gives its items their colours every frame. The colour held, already the clip's, would
+  // only mark the clip's colours to be worked out again from the same inputs. (A colour made here
+  // never equals the identity the widget starts or is reset with, so it is held only once set.)
+  if (!ColorTransform::Differs(next, m_color) &&
+      (m_pPlacedObj == nullptr || m_pPlacedObj->GetExternalColorTransform() == &m_color)) {
+    return;
+  }
+  m_color = next;
   ApplyColor();
 }
 

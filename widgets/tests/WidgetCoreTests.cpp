@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,49 @@ TEST_F(BoundWidgetTest, SettersBeforeBindingAreAppliedAtBinding) {
   Widget dynamic("panel", nullptr);
   dynamic.SetDynamicClone("copy");
   EXPECT_FALSE(dynamic.LinkPlacedObj(clip));
+}
+
+// A colour given again is left off the clip only while the clip still shows the widget's colour: after
+// each change below the clip works out the widget's colour.
+TEST_F(BoundWidgetTest, AColourGivenAgainReachesItsClipAfterEachChange) {
+  m_withView = false;
+  CZL_ZFlashFile* file = Open(kMovie);
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  CZL_ZPlacedObj* clip = Find(file, "panel");
+  ASSERT_NE(clip, nullptr);
+  Widget panel("panel", nullptr);
+  ASSERT_TRUE(panel.LinkPlacedObj(clip));
+  const KIV::GVector4 grey{128.0f, 128.0f, 128.0f, 255.0f};
+  const KIV::GVector4 red{255.0f, 0.0f, 0.0f, 255.0f};
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    KIV::GVector4 colour;
+    int red, alpha;
+  } steps[] = {
+      {"the first colour", [] {}, grey, 128, 255},
+      {"the same colour", [] {}, grey, 128, 255},
+      {"another colour", [] {}, red, 255, 255},
+      {"the clip's colour taken away", [&] { clip->SetExternalColorTransform(nullptr); }, red, 255, 255},
+      {"the widget's colour reset", [&] { panel.ResetColorTransform(); }, red, 255, 255},
+      {"its alpha changed alone", [&] { panel.SetAlpha(7); }, red, 255, 255},
+      {"the clip let go and taken again",
+       [&] {
+         panel.UnlinkPlacedObj();
+         ASSERT_TRUE(panel.LinkPlacedObj(clip));
+       },
+       red, 255, 255},
+  };
+  for (const auto& step : steps) {
+    step.before();
+    panel.SetColor(step.colour);
+    EXPECT_EQ(clip->GetExternalColorTransform(), &panel.GetColorTransform()) << step.what;
+    clip->ComputeColorTransform();
+    EXPECT_EQ(clip->GetEffectiveColorTransform().multRed, step.red) << step.what;
+    EXPECT_EQ(clip->GetEffectiveColorTransform().multAlpha, step.alpha) << step.what;
+  }
+  panel.UnlinkPlacedObj();
 }
 
 }  // namespace widget_core_tests
