@@ -105,7 +105,8 @@ CZL_ZMouse::SClickRecord CZL_ZMouse::GetButtonState(float dt) {
 
 IZL_ZNavigable* CZL_ZMouse::FindObjectUnderPointer(CZL_ZFlashFile* file) {
   if (g_navigationAccess == nullptr || file == nullptr) return nullptr;
-  std::vector<IZL_ZNavigable*> navigables;
+  std::vector<IZL_ZNavigable*>& navigables = m_navigables;
+  navigables.clear();
   if (!g_navigationAccess->GetNavigables(file, navigables)) return nullptr;
   const float scaleX = ZScreenMetrics::g_fMovieWidth > 0.0f ? ZScreenMetrics::g_fBaseWidth / ZScreenMetrics::g_fMovieWidth : 0.0f;
   const float scaleY = ZScreenMetrics::g_fMovieHeight > 0.0f ? ZScreenMetrics::g_fBaseHeight / ZScreenMetrics::g_fMovieHeight : 0.0f;

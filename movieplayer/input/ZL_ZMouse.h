@@ -146,4 +146,6 @@ class CZL_ZMouse : public IObject {
   float m_fPrevY = 0.0f;
   float m_fX = 0.0f;
   float m_fY = 0.0f;
+  // The navigables FindObjectUnderPointer looks through, kept so that its frames allocate nothing.
+  std::vector<IZL_ZNavigable*> m_navigables;
 };
