@@ -396,6 +396,8 @@ TEST_F(BoundWidgetTest, AColourGivenAgainReachesItsClipAfterEachChange) {
       {"the first colour", [] {}, grey, 128, 255},
       {"the same colour", [] {}, grey, 128, 255},
       {"another colour", [] {}, red, 255, 255},
+      {"its red alone", [] {}, KIV::GVector4{200.0f, 0.0f, 0.0f, 255.0f}, 200, 255},
+      {"a tint adding to its red", [&] { panel.SetTint("255 0 0 255 9 0 0 0"); }, red, 255, 255},
       {"the clip's colour taken away", [&] { clip->SetExternalColorTransform(nullptr); }, red, 255, 255},
       {"the widget's colour reset", [&] { panel.ResetColorTransform(); }, red, 255, 255},
       {"its alpha changed alone", [&] { panel.SetAlpha(7); }, red, 255, 255},
@@ -413,6 +415,7 @@ TEST_F(BoundWidgetTest, AColourGivenAgainReachesItsClipAfterEachChange) {
     clip->ComputeColorTransform();
     EXPECT_EQ(clip->GetEffectiveColorTransform().multRed, step.red) << step.what;
     EXPECT_EQ(clip->GetEffectiveColorTransform().multAlpha, step.alpha) << step.what;
+    EXPECT_EQ(clip->GetEffectiveColorTransform().addRed, 0) << step.what;
   }
   panel.UnlinkPlacedObj();
 }
