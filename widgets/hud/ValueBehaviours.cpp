@@ -32,28 +32,6 @@ KIV::int32 TruncatedReadout(float value) {
   return static_cast<KIV::int32>(value);
 }
 
-// Whether SetInt(value, 0) on the entry would leave all but its changed mark as it is: no key, no
-// parameters, room for 16 characters and value's decimal digits as its own text.
-bool HoldsInt(const TextLib::TextEntry& entry, KIV::int32 value) {
-  const TextLib::TextEntry::Text* text = entry.GetOwnText();
-  if (text == nullptr || entry.GetKey() != CObjectId() || !entry.GetParams().IsEmpty() ||
-      entry.GetReservedLength() < 16) {
-    return false;
-  }
-  char16_t reversed[12];
-  int n = 0;
-  KIV::uint32 magnitude = value < 0 ? 0u - static_cast<KIV::uint32>(value) : static_cast<KIV::uint32>(value);
-  do {
-    reversed[n++] = static_cast<char16_t>(u'0' + magnitude % 10u);
-    magnitude /= 10u;
-  } while (magnitude != 0);
-  if (value < 0) reversed[n++] = u'-';
-  if (text->Length() != n) return false;
-  for (int i = 0; i < n; ++i) {
-    if ((*text)[i] != reversed[n - 1 - i]) return false;
-  }
-  return true;
-}
 }  // namespace
 
 const ClassID& CheckLapBehaviourClassId() {
@@ -206,8 +184,12 @@ void SpeedBehaviour::SetValue(float metresPerSecond) {
   const KIV::int32 readout = TruncatedReadout(metresPerSecond * (m_isKmh ? kMsToKmh : kMsToMph));
   // The speed comes every frame but its read-out changes seldom, and formatting it is most of the
   // cost. A label that shows its text is refreshed as a changed text whatever the entry's mark says
-  // (and the refresh clears that mark), so the same digits need not be written again.
-  if (label->GetEditText() == nullptr || !HoldsInt(label->GetText(), readout)) label->GetText().SetInt(readout, 0);
+  // (and the refresh clears that mark), so the same digits need not be written again. Parameters are
+  // substituted again only when the mark is set, so an entry with any is always written.
+  TextLib::TextEntry& entry = label->GetText();
+  if (label->GetEditText() == nullptr || !entry.GetParams().IsEmpty() || !entry.HoldsInt(readout)) {
+    entry.SetInt(readout, 0);
+  }
   label->Refresh();
 }
 

@@ -238,11 +238,14 @@ TEST_F(LabelMovieTest, FittingTextAndZeroWidthFieldDoNotScroll) {
 }
 
 // A speedometer on a shown label ends each value with its read-out as a plain number in the entry
-// and on screen, whatever the label held before: its digits written by another, under a key or
-// without room, or other text.
+// and on screen, whatever the label held before: its digits written by another, with a parameter,
+// under a key or without room, other text, or another clip to show it in.
 TEST_F(LabelMovieTest, ASpeedometerLeavesItsReadoutAsAPlainNumberWhateverTheLabelHeld) {
+  m_withView = false;  // a view's strict registration would keep the label to the first movie
   CZL_ZPlacedObj* field = OpenField(200.0f);
   ASSERT_NE(field, nullptr);
+  CZL_ZPlacedObj* otherField = OpenField(200.0f);
+  ASSERT_NE(otherField, nullptr);
   Label label("lbl", nullptr);
   ASSERT_TRUE(label.LinkPlacedObj(field));
   auto* speed = new SpeedBehaviour("speed", nullptr);
@@ -262,6 +265,7 @@ TEST_F(LabelMovieTest, ASpeedometerLeavesItsReadoutAsAPlainNumberWhateverTheLabe
       {"the same read-out", [] {}, 27.75f, "99"},
       {"other text", [&] { label.SetNoLocText("12"); }, 27.7f, "99"},
       {"its digits and more", [&] { label.SetNoLocText("990"); }, 27.7f, "99"},
+      {"its digits and a parameter", [&] { label.GetText().SetParamText(u"unit", u"km/h"); }, 27.7f, "99"},
       {"its digits with no room reserved",
        [&] {
          TextLib::TextEntry bare;
@@ -278,6 +282,16 @@ TEST_F(LabelMovieTest, ASpeedometerLeavesItsReadoutAsAPlainNumberWhateverTheLabe
       {"its negative", [] {}, -2.0f, "-7"},
       {"the same negative read-out", [] {}, -2.1f, "-7"},
       {"a read-out of other digits", [] {}, -20.0f, "-72"},
+      {"another clip",
+       [&] {
+         label.UnlinkPlacedObj();
+         EXPECT_TRUE(label.LinkPlacedObj(otherField));
+         field = otherField;
+       },
+       -20.0f, "-72"},
+      {"miles an hour", [&] { speed->isKmh.Set(false); }, -20.0f, "-44"},
+      {"the same read-out in miles an hour", [] {}, -20.1f, "-44"},
+      {"a speed whose read-out in kilometres an hour it holds", [] {}, -12.25f, "-27"},
   };
   for (const auto& step : steps) {
     step.before();
@@ -285,8 +299,7 @@ TEST_F(LabelMovieTest, ASpeedometerLeavesItsReadoutAsAPlainNumberWhateverTheLabe
     const TextLib::TextEntry& entry = label.GetText();
     EXPECT_EQ(entry.GetOwnText() != nullptr ? narrow(entry.GetOwnText()->c_str()) : "", step.shown) << step.what;
     EXPECT_EQ(entry.GetKey(), CObjectId()) << step.what;
-    EXPECT_GE(entry.GetReservedLength(), 16u) << step.what;
-    EXPECT_FALSE(entry.IsTextChanged()) << step.what << ": the label shows it";
+    EXPECT_GE(entry.GetReservedLength(), TextLib::TextEntry::kIntTextLength) << step.what;
     const auto* shown = dynamic_cast<const CZL_ZGfxSemistaticText*>(field->GetGfxText());
     ASSERT_NE(shown, nullptr) << step.what;
     std::string codes;

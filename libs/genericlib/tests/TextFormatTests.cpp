@@ -74,6 +74,59 @@ TEST(TextFormat, NumbersBecomeTheOwnText) {
   EXPECT_EQ(Own(padded), u"-005");
 }
 
+// HoldsInt says whether SetInt(value, 0) would leave the entry as it is but for the changed mark: it
+// agrees with what SetInt does to a copy.
+TEST(TextFormat, HoldsIntExactlyWhenSetIntWouldChangeNothingButTheMark) {
+  const auto formatted = [](KIV::int32 value) {
+    TextEntry entry;
+    entry.SetInt(value, 0);
+    return entry;
+  };
+  const auto withParam = [&](KIV::int32 value) {
+    TextEntry entry = formatted(value);
+    entry.SetParamUInt(u"cur", 3);
+    return entry;
+  };
+  const auto literal = [](const char16_t* text, const char* keyName, KIV::uint32 room) {
+    TextEntry entry = TextEntry::FromKey(keyName, 1);
+    entry.SetLiteral(text);
+    entry.ReserveText(room);
+    return entry;
+  };
+  const KIV::int32 lowest = std::numeric_limits<KIV::int32>::min();
+  const KIV::int32 highest = std::numeric_limits<KIV::int32>::max();
+  const struct {
+    const char* what;
+    TextEntry entry;
+    KIV::int32 value;
+    bool holds;
+  } cases[] = {
+      {"its number", formatted(42), 42, true},
+      {"its number with a parameter", withParam(42), 42, true},
+      {"zero", formatted(0), 0, true},
+      {"a negative number", formatted(-7), -7, true},
+      {"the lowest number", formatted(lowest), lowest, true},
+      {"the highest number", formatted(highest), highest, true},
+      {"its digits and room as a literal", literal(u"42", "", 16), 42, true},
+      {"the number's negative", formatted(42), -42, false},
+      {"a number of fewer digits", formatted(42), 4, false},
+      {"a number of more digits", formatted(42), 420, false},
+      {"a negative for its positive", formatted(-7), 7, false},
+      {"no text", TextEntry(), 0, false},
+      {"its digits under a key", literal(u"42", "LAP", 16), 42, false},
+      {"its digits with too little room", literal(u"42", "", 15), 42, false},
+      {"its digits with leading zeros", literal(u"042", "", 16), 42, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.entry.HoldsInt(c.value), c.holds) << c.what;
+    TextEntry after(c.entry);
+    after.SetInt(c.value, 0);
+    const bool unchanged = Own(after) == Own(c.entry) && after.GetKey() == c.entry.GetKey() &&
+                           after.GetReservedLength() == c.entry.GetReservedLength();
+    EXPECT_EQ(unchanged, c.holds) << c.what << ": SetInt on a copy";
+  }
+}
+
 TEST(TextFormat, NumericParameters) {
   TextEntry entry;
   entry.SetParamUInt(u"u", 4000000000u);

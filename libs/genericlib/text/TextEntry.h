@@ -129,7 +129,15 @@ class TextEntry {
 
   // --- formatting (own text)
 
+  // The room SetInt reserves for a number when given no size hint.
+  static constexpr KIV::uint32 kIntTextLength = 16;
+
+  // The own text becomes value in decimal, the key empty (the row and the parameters stay); room for
+  // kIntTextLength characters, or for as many as sizeHint has digits when it is not 0.
   void SetInt(KIV::int32 value, KIV::int32 sizeHint);
+  // Whether SetInt(value, 0) would change nothing but set the text-changed mark: the entry has no key,
+  // room for kIntTextLength characters and value's decimal digits as its own text.
+  bool HoldsInt(KIV::int32 value) const;
   void SetReal(float value);
   void SetIntPadded(KIV::int32 value, KIV::uint16 width);
   // The name of a control or keyboard key (list: the global dictionaries).

@@ -75,10 +75,27 @@ namespace TextLib {
 
 void TextEntry::SetInt(KIV::int32 value, KIV::int32 sizeHint) {
   ReplaceKeyKeepingText(CObjectId());
-  ReserveText(sizeHint == 0 ? 16u : TextEntryFormatDetail::DecimalDigits(sizeHint));
+  ReserveText(sizeHint == 0 ? kIntTextLength : TextEntryFormatDetail::DecimalDigits(sizeHint));
   if (m_text == nullptr) return;
   m_text->Format(u"%d", value);
   m_textChanged = true;
+}
+
+bool TextEntry::HoldsInt(KIV::int32 value) const {
+  if (m_text == nullptr || m_key != CObjectId() || m_reservedLength < kIntTextLength) return false;
+  char16_t reversed[12];
+  int n = 0;
+  KIV::uint32 magnitude = value < 0 ? 0u - static_cast<KIV::uint32>(value) : static_cast<KIV::uint32>(value);
+  do {
+    reversed[n++] = static_cast<char16_t>(u'0' + magnitude % 10u);
+    magnitude /= 10u;
+  } while (magnitude != 0);
+  if (value < 0) reversed[n++] = u'-';
+  if (m_text->Length() != n) return false;
+  for (int i = 0; i < n; ++i) {
+    if ((*m_text)[i] != reversed[n - 1 - i]) return false;
+  }
+  return true;
 }
 
 void TextEntry::SetReal(float value) {
