@@ -26,12 +26,6 @@ void ColorTransform::Concat(ColorTransform& a, const ColorTransform& b) {
   a.multAlpha = Multiply(a.multAlpha, b.multAlpha);
 }
 
-bool ColorTransform::Differs(const ColorTransform& a, const ColorTransform& b) {
-  return a.multRed != b.multRed || a.multGreen != b.multGreen || a.multBlue != b.multBlue ||
-         a.multAlpha != b.multAlpha || a.addRed != b.addRed || a.addGreen != b.addGreen || a.addBlue != b.addBlue ||
-         a.addAlpha != b.addAlpha;
-}
-
 KIV::uint32 ColorTransform::Apply(KIV::uint32 argb) const {
   const KIV::uint32 a = Channel((argb >> 24) & 0xFF, multAlpha, addAlpha);
   const KIV::uint32 r = Channel((argb >> 16) & 0xFF, multRed, addRed);

@@ -11,7 +11,11 @@ struct ColorTransform {
 
   // a becomes the transform that applies a, then b (products in 32 bits, results cut to 16 bits).
   static void Concat(ColorTransform& a, const ColorTransform& b);
-  static bool Differs(const ColorTransform& a, const ColorTransform& b);
+  static bool Differs(const ColorTransform& a, const ColorTransform& b) {
+    return a.multRed != b.multRed || a.multGreen != b.multGreen || a.multBlue != b.multBlue ||
+           a.multAlpha != b.multAlpha || a.addRed != b.addRed || a.addGreen != b.addGreen ||
+           a.addBlue != b.addBlue || a.addAlpha != b.addAlpha;
+  }
   bool IsIdentity() const { return !Differs(*this, Identity()); }
   // A colour 0xAARRGGBB through the transform, each channel clamped to 0..255.
   KIV::uint32 Apply(KIV::uint32 argb) const;

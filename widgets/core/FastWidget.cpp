@@ -341,24 +341,20 @@ void FastWidget::ApplyColor() {
 }
 
 void FastWidget::SetColor(const KIV::GVector4& color) {
-  const KIV::int16 red = Clamp255(TruncateColor(color.x));
-  const KIV::int16 green = Clamp255(TruncateColor(color.y));
-  const KIV::int16 blue = Clamp255(TruncateColor(color.z));
-  const KIV::int16 alpha = Clamp255(TruncateColor(color.w));
+  ColorTransform next;
+  next.multRed = Clamp255(TruncateColor(color.x));
+  next.multGreen = Clamp255(TruncateColor(color.y));
+  next.multBlue = Clamp255(TruncateColor(color.z));
+  next.multAlpha = Clamp255(TruncateColor(color.w));
+  next.addRed = next.addGreen = next.addBlue = next.addAlpha = 0;
   // The HUD gives its items their colours every frame. The colour held, already the clip's, would
   // only mark the clip's colours to be worked out again from the same inputs. (A colour made here
   // never equals the identity the widget starts or is reset with, so it is held only once set.)
-  const ColorTransform& held = m_color;
-  if (held.multRed == red && held.multGreen == green && held.multBlue == blue && held.multAlpha == alpha &&
-      held.addRed == 0 && held.addGreen == 0 && held.addBlue == 0 && held.addAlpha == 0 &&
+  if (!ColorTransform::Differs(next, m_color) &&
       (m_pPlacedObj == nullptr || m_pPlacedObj->GetExternalColorTransform() == &m_color)) {
     return;
   }
-  m_color.multRed = red;
-  m_color.multGreen = green;
-  m_color.multBlue = blue;
-  m_color.multAlpha = alpha;
-  m_color.addRed = m_color.addGreen = m_color.addBlue = m_color.addAlpha = 0;
+  m_color = next;
   ApplyColor();
 }
 

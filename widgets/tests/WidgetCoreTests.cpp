@@ -2,6 +2,7 @@
 // descriptor properties, properties created by name, and clips bound after the setters ran.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -375,47 +376,88 @@ TEST_F(BoundWidgetTest, SettersBeforeBindingAreAppliedAtBinding) {
 }
 
 // A colour given again is left off the clip only while the clip still shows the widget's colour: after
-// each change below the clip works out the widget's colour.
+// each change below the clip works out the colour of the widget holding it, with its own colour and
+// its parent's on top.
 TEST_F(BoundWidgetTest, AColourGivenAgainReachesItsClipAfterEachChange) {
   m_withView = false;
-  CZL_ZFlashFile* file = Open(kMovie);
+  CZL_ZFlashFile* file = Open(
+      "movie 0 0 200 100 fps 30\n"
+      "bitmap 1 \"A\" 10 10\n"
+      "sprite 2\ndo stop\nshow\nendsprite\n"
+      "sprite 3\nplace 1 2 name \"I_panel\"\nshow\nendsprite\n"
+      "place 1 3 name \"I_outer\"\n"
+      "show\nshow\n");
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(file->Update(0.0f));
   CZL_ZPlacedObj* clip = Find(file, "panel");
+  CZL_ZPlacedObj* outer = Find(file, "outer");
   ASSERT_NE(clip, nullptr);
+  ASSERT_NE(outer, nullptr);
+  ASSERT_EQ(clip->GetParent(), outer);
   Widget panel("panel", nullptr);
+  Widget other("panel", nullptr);
+  other.SetColor(KIV::GVector4{1.0f, 2.0f, 3.0f, 4.0f});
   ASSERT_TRUE(panel.LinkPlacedObj(clip));
+  ColorTransform half;
+  half.multRed = half.multGreen = half.multBlue = half.multAlpha = 128;
   const KIV::GVector4 grey{128.0f, 128.0f, 128.0f, 255.0f};
   const KIV::GVector4 red{255.0f, 0.0f, 0.0f, 255.0f};
+  const KIV::GVector4 mixed{200.0f, 60.0f, 70.0f, 100.0f};
+  using Channels = std::array<int, 8>;  // the multipliers, then the additions, red, green, blue, alpha
   const struct {
     const char* what;
     std::function<void()> before;
     KIV::GVector4 colour;
-    int red, alpha;
+    const Widget* holder;
+    Channels effective;
   } steps[] = {
-      {"the first colour", [] {}, grey, 128, 255},
-      {"the same colour", [] {}, grey, 128, 255},
-      {"another colour", [] {}, red, 255, 255},
-      {"its red alone", [] {}, KIV::GVector4{200.0f, 0.0f, 0.0f, 255.0f}, 200, 255},
-      {"a tint adding to its red", [&] { panel.SetTint("255 0 0 255 9 0 0 0"); }, red, 255, 255},
-      {"the clip's colour taken away", [&] { clip->SetExternalColorTransform(nullptr); }, red, 255, 255},
-      {"the widget's colour reset", [&] { panel.ResetColorTransform(); }, red, 255, 255},
-      {"its alpha changed alone", [&] { panel.SetAlpha(7); }, red, 255, 255},
+      {"the first colour", [] {}, grey, &panel, {128, 128, 128, 255, 0, 0, 0, 0}},
+      {"the same colour", [] {}, grey, &panel, {128, 128, 128, 255, 0, 0, 0, 0}},
+      {"another colour", [] {}, red, &panel, {255, 0, 0, 255, 0, 0, 0, 0}},
+      {"its red alone", [] {}, {200.0f, 0.0f, 0.0f, 255.0f}, &panel, {200, 0, 0, 255, 0, 0, 0, 0}},
+      {"its green alone", [] {}, {200.0f, 60.0f, 0.0f, 255.0f}, &panel, {200, 60, 0, 255, 0, 0, 0, 0}},
+      {"its blue alone", [] {}, {200.0f, 60.0f, 70.0f, 255.0f}, &panel, {200, 60, 70, 255, 0, 0, 0, 0}},
+      {"its alpha alone", [] {}, mixed, &panel, {200, 60, 70, 100, 0, 0, 0, 0}},
+      {"a tint adding to its red", [&] { panel.SetTint("200 60 70 100 9 0 0 0"); }, mixed, &panel,
+       {200, 60, 70, 100, 0, 0, 0, 0}},
+      {"a tint adding to its green", [&] { panel.SetTint("200 60 70 100 0 9 0 0"); }, mixed, &panel,
+       {200, 60, 70, 100, 0, 0, 0, 0}},
+      {"a tint adding to its blue", [&] { panel.SetTint("200 60 70 100 0 0 9 0"); }, mixed, &panel,
+       {200, 60, 70, 100, 0, 0, 0, 0}},
+      {"a tint adding to its alpha", [&] { panel.SetTint("200 60 70 100 0 0 0 9"); }, mixed, &panel,
+       {200, 60, 70, 100, 0, 0, 0, 0}},
+      {"the clip's own colour set", [&] { clip->SetColorTransform(half); }, mixed, &panel,
+       {100, 30, 35, 50, 0, 0, 0, 0}},
+      {"the clip's own colour cleared", [&] { clip->SetColorTransform(ColorTransform()); }, mixed, &panel,
+       {200, 60, 70, 100, 0, 0, 0, 0}},
+      {"the parent's colour set", [&] { outer->SetColorTransform(half); }, mixed, &panel,
+       {100, 30, 35, 50, 0, 0, 0, 0}},
+      {"the parent's colour cleared", [&] { outer->SetColorTransform(ColorTransform()); }, mixed, &panel,
+       {200, 60, 70, 100, 0, 0, 0, 0}},
+      {"the clip's colour taken away", [&] { clip->SetExternalColorTransform(nullptr); }, red, &panel,
+       {255, 0, 0, 255, 0, 0, 0, 0}},
+      {"the widget's colour reset", [&] { panel.ResetColorTransform(); }, red, &panel, {255, 0, 0, 255, 0, 0, 0, 0}},
+      {"its alpha changed alone", [&] { panel.SetAlpha(7); }, red, &panel, {255, 0, 0, 255, 0, 0, 0, 0}},
       {"the clip let go and taken again",
        [&] {
          panel.UnlinkPlacedObj();
-         ASSERT_TRUE(panel.LinkPlacedObj(clip));
+         EXPECT_TRUE(panel.LinkPlacedObj(clip));
        },
-       red, 255, 255},
+       red, &panel, {255, 0, 0, 255, 0, 0, 0, 0}},
+      {"a second widget taking the clip", [&] { EXPECT_TRUE(other.LinkPlacedObj(clip)); }, red, &other,
+       {1, 2, 3, 4, 0, 0, 0, 0}},
+      {"the clip taken back", [&] { EXPECT_TRUE(panel.LinkPlacedObj(clip)); }, red, &panel,
+       {255, 0, 0, 255, 0, 0, 0, 0}},
   };
   for (const auto& step : steps) {
     step.before();
     panel.SetColor(step.colour);
-    EXPECT_EQ(clip->GetExternalColorTransform(), &panel.GetColorTransform()) << step.what;
+    EXPECT_EQ(clip->GetExternalColorTransform(), &step.holder->GetColorTransform()) << step.what;
     clip->ComputeColorTransform();
-    EXPECT_EQ(clip->GetEffectiveColorTransform().multRed, step.red) << step.what;
-    EXPECT_EQ(clip->GetEffectiveColorTransform().multAlpha, step.alpha) << step.what;
-    EXPECT_EQ(clip->GetEffectiveColorTransform().addRed, 0) << step.what;
+    const ColorTransform& cx = clip->GetEffectiveColorTransform();
+    const Channels effective{cx.multRed, cx.multGreen, cx.multBlue, cx.multAlpha,
+                             cx.addRed,  cx.addGreen,  cx.addBlue,  cx.addAlpha};
+    EXPECT_EQ(effective, step.effective) << step.what;
   }
   panel.UnlinkPlacedObj();
 }
