@@ -834,6 +834,7 @@ TEST_F(TextTest, ASemistaticTextGivenItsTextAgainIsLaidOutAgainForEachChangedInp
       {"vertical alignment", [&] { v = CZL_ZPlayerCfg::kBottom; }},
       {"font", [&] { edit->SetFont("Bare"); }},
       {"the font's line height", [&] { edit->GetFont()->SetLineHeight(31, KIV::GVector2{2.0f, 2.0f}); }},
+      {"the font's glyphs flipped", [&] { edit->GetFont()->FlipGlyphsVertically(); }},
       {"the font released and loaded again with wider glyphs",
        [&] {
          // Written before the old font goes, so that the new one is usually made at its address, where
@@ -862,6 +863,10 @@ TEST_F(TextTest, ASemistaticTextGivenItsTextAgainIsLaidOutAgainForEachChangedInp
       EXPECT_EQ(kept.x, fresh.glyphs[i].x) << step.what << ", glyph " << i;
       EXPECT_EQ(kept.y, fresh.glyphs[i].y) << step.what << ", glyph " << i;
       EXPECT_EQ(kept.line, fresh.glyphs[i].line) << step.what << ", glyph " << i;
+      for (int corner = 0; corner < 4; ++corner) {
+        EXPECT_EQ(kept.glyph.uv[corner].x, fresh.glyphs[i].glyph.uv[corner].x) << step.what << ", glyph " << i;
+        EXPECT_EQ(kept.glyph.uv[corner].y, fresh.glyphs[i].glyph.uv[corner].y) << step.what << ", glyph " << i;
+      }
     }
     ZRect bounds;
     gfx->GetBounds(&bounds);
