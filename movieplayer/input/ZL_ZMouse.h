@@ -49,7 +49,8 @@ class CZL_ZMouse : public IObject {
     virtual bool HasPendingTransition(CZL_ZFlashFile* file) = 0;
     virtual IZL_ZNavigable* GetFocus(CZL_ZFlashFile* file) = 0;
     virtual void SetFocus(CZL_ZFlashFile* file, IZL_ZNavigable* navigable) = 0;
-    // The point in movie units.
+    // The point in movie units. This and IsVisibleAndEnabled are called while FindObjectUnderPointer
+    // walks the list it keeps, so neither may call FindObjectUnderPointer again.
     virtual bool IsPointInside(IZL_ZNavigable* navigable, float x, float y) = 0;
     virtual bool IsVisibleAndEnabled(IZL_ZNavigable* navigable) = 0;
     virtual bool CanTakeFocus(IZL_ZNavigable* navigable) = 0;
@@ -146,6 +147,7 @@ class CZL_ZMouse : public IObject {
   float m_fPrevY = 0.0f;
   float m_fX = 0.0f;
   float m_fY = 0.0f;
-  // The navigables FindObjectUnderPointer looks through, kept so that its frames allocate nothing.
+  // The navigables FindObjectUnderPointer looks through, kept so that its frames allocate nothing;
+  // emptied before each look-up, and not to be touched by the access while a look-up walks it.
   std::vector<IZL_ZNavigable*> m_navigables;
 };

@@ -365,7 +365,7 @@ class FakeNavigation : public CZL_ZMouse::INavigationAccess {
   bool GetNavigables(CZL_ZFlashFile* file, std::vector<IZL_ZNavigable*>& out) override {
     auto it = clips.find(file);
     if (it == clips.end()) return false;
-    out.clear();
+    if (!appends) out.clear();
     for (FakeNavigable* n : it->second) out.push_back(As(n));
     return true;
   }
@@ -388,6 +388,8 @@ class FakeNavigation : public CZL_ZMouse::INavigationAccess {
   std::map<CZL_ZFlashFile*, std::vector<FakeNavigable*>> clips;
   std::map<CZL_ZFlashFile*, FakeNavigable*> focus;
   CZL_ZFlashFile* blocked = nullptr;
+  // GetNavigables adds to the list it is given instead of filling it anew.
+  bool appends = false;
 };
 
 class MouseMovieTest : public movietest::MovieFolderTest {
@@ -475,6 +477,30 @@ TEST_F(MouseMovieTest, TheUpperMovieTakesThePointerEvenWhenItsClipCannotTakeTheF
   m_window.MoveCursor(500, 500);
   m_mouse->Frame(0.02f);
   EXPECT_EQ(m_mouse->GetMovieUnderPointer(), nullptr);
+  EXPECT_EQ(m_mouse->GetCurrentIcon(), m_mouse->GetNormalIcon());
+}
+
+// The mouse looks only among the navigables its movies have now, even through an access that adds
+// to the list it is given: a clip gone from one movie, or one of another movie, is not found.
+TEST_F(MouseMovieTest, OnlyTheNavigablesAMovieHasNowAreFoundUnderThePointer) {
+  m_navigation.appends = true;
+  FakeNavigable lower{"LOWER", 0, 0, 100, 100, true, {}};
+  m_navigation.clips[m_lower] = {&lower};
+  m_navigation.clips[m_upper] = {};
+  m_window.MoveCursor(30, 30);
+  m_mouse->Frame(0.02f);
+  EXPECT_EQ(m_mouse->GetMovieUnderPointer(), m_lower);
+  m_window.MoveCursor(31, 30);
+  m_mouse->Frame(0.02f);
+  EXPECT_EQ(m_mouse->GetMovieUnderPointer(), m_lower) << "the upper movie has no navigable";
+  EXPECT_TRUE(m_navigation.focus[m_upper] == nullptr);
+
+  m_navigation.clips[m_lower] = {};
+  lower.states.clear();
+  m_window.MoveCursor(32, 30);
+  m_mouse->Frame(0.02f);
+  EXPECT_EQ(m_mouse->GetMovieUnderPointer(), nullptr);
+  EXPECT_TRUE(lower.states.empty());
   EXPECT_EQ(m_mouse->GetCurrentIcon(), m_mouse->GetNormalIcon());
 }
 
