@@ -14,6 +14,7 @@
 #include "physics/bullet/BulletConstraints.h"
 #include "physics/bullet/BulletObject.h"
 #include "physics/bullet/BulletShapes.h"
+#include "physics/bullet/SeparatedPairs.h"
 #include "physics/bullet/StillAabbs.h"
 #include "physics/bullet/TerrainCollision.h"
 #include "physics/data/CollisionCategoryTable.h"
@@ -231,6 +232,7 @@ BulletWorld::BulletWorld(ResourceManager* resources, int collisionAlgorithmPoolS
   info.m_useEpaPenetrationAlgorithm = 1;
   m_configuration = new btAdjCollisionConfiguration(info);
   m_dispatcher = new btCollisionDispatcher(m_configuration);
+  m_dispatcher->setNearCallback(SeparatedPairsNearCallback);
   m_broadphase = new btDbvtBroadphase();
   m_solver = new btSequentialImpulseConstraintSolver();
   m_world = new DynamicsWorld(m_dispatcher, m_broadphase, m_solver, m_configuration);
@@ -439,6 +441,7 @@ btDiscreteDynamicsWorld* BulletWorld::RagdollWorld() {
   info.m_useEpaPenetrationAlgorithm = 1;
   m_ragdollConfiguration = new btAdjCollisionConfiguration(info);
   m_ragdollDispatcher = new btCollisionDispatcher(m_ragdollConfiguration);
+  m_ragdollDispatcher->setNearCallback(SeparatedPairsNearCallback);
   m_ragdollBroadphase = new btDbvtBroadphase();
   m_ragdollSolver = new btSequentialImpulseConstraintSolver();
   m_ragdollWorld = new StillAabbsWorld(m_ragdollDispatcher, m_ragdollBroadphase, m_ragdollSolver, m_ragdollConfiguration);

@@ -1,5 +1,6 @@
 #include "physics/bullet/StillAabbs.h"
 
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <cstring>

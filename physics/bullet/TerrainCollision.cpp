@@ -1,6 +1,7 @@
 #include "physics/bullet/TerrainCollision.h"
 
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <btBulletCollisionCommon.h>
 
 #include "physics/bullet/BulletObject.h"
@@ -435,6 +436,13 @@ btAdjCollisionConfiguration::btAdjCollisionConfiguration(const btDefaultCollisio
     : btDefaultCollisionConfiguration(info) {
   void* memory = btAlignedAlloc(sizeof(btAdjCollisionAlgorithm::CreateFunc), 16);
   m_terrainCreateFunc = new (memory) btAdjCollisionAlgorithm::CreateFunc;
+  const auto* convex = static_cast<const btConvexConvexAlgorithm::CreateFunc*>(m_convexConvexCreateFunc);
+  if (convex->m_numPerturbationIterations != 0) return;
+  for (int i = 0; i < MAX_BROADPHASE_COLLISION_TYPES; ++i) {
+    for (int j = 0; j < MAX_BROADPHASE_COLLISION_TYPES; ++j) {
+      m_plainConvexPairs[i][j] = getCollisionAlgorithmCreateFunc(i, j) == m_convexConvexCreateFunc;
+    }
+  }
 }
 
 btAdjCollisionConfiguration::~btAdjCollisionConfiguration() {

@@ -65,7 +65,14 @@ class btAdjCollisionConfiguration : public btDefaultCollisionConfiguration {
   explicit btAdjCollisionConfiguration(const btDefaultCollisionConstructionInfo& info);
   ~btAdjCollisionConfiguration() override;
   btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int type0, int type1) override;
+  // Whether pairs of these shape types get the library's convex pair test and it makes no perturbed
+  // queries, so a test that finds no point adds none.
+  bool IsPlainConvexPair(int type0, int type1) const {
+    return type0 >= 0 && type0 < MAX_BROADPHASE_COLLISION_TYPES && type1 >= 0 &&
+           type1 < MAX_BROADPHASE_COLLISION_TYPES && m_plainConvexPairs[type0][type1];
+  }
 
  private:
   btAdjCollisionAlgorithm::CreateFunc* m_terrainCreateFunc;
+  bool m_plainConvexPairs[MAX_BROADPHASE_COLLISION_TYPES][MAX_BROADPHASE_COLLISION_TYPES] = {};
 };

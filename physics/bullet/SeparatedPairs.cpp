@@ -1,0 +1,60 @@
+#include "physics/bullet/SeparatedPairs.h"
+
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <btBulletCollisionCommon.h>
+
+#include <typeinfo>
+
+#include "physics/bullet/TerrainCollision.h"
+
+namespace Physics {
+
+namespace {
+
+// Far above the rounding of support points and transforms on a track (float positions within some
+// kilometres), far below a gap worth testing.
+constexpr btScalar kSafety = 0.01f;
+
+// The gap between the two cores along the line from a's origin to b's, or a negative value when the
+// origins meet. Each support point is a point of its core, so no core point lies nearer the other.
+btScalar CoreGap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
+  btVector3 axis = tb.getOrigin() - ta.getOrigin();
+  const btScalar length2 = axis.length2();
+  if (!(length2 > SIMD_EPSILON)) return -1.0f;
+  axis /= btSqrt(length2);
+  const btVector3 onA = ta(a.localGetSupportVertexWithoutMarginNonVirtual(axis * ta.getBasis()));
+  const btVector3 onB = tb(b.localGetSupportVertexWithoutMarginNonVirtual(-axis * tb.getBasis()));
+  return (onB - onA).dot(axis);
+}
+
+}  // namespace
+
+bool IsSeparatedConvexPair(const btBroadphasePair& pair, const btCollisionDispatcher& dispatcher,
+                           const btDispatcherInfo& info) {
+  if (pair.m_algorithm == nullptr || info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE) return false;
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const btCollisionShape* shapeA = a->getCollisionShape();
+  const btCollisionShape* shapeB = b->getCollisionShape();
+  const auto* configuration = static_cast<const btAdjCollisionConfiguration*>(
+      const_cast<btCollisionDispatcher&>(dispatcher).getCollisionConfiguration());
+  if (!configuration->IsPlainConvexPair(shapeA->getShapeType(), shapeB->getShapeType())) return false;
+  // The algorithm made for the pair, whatever the shapes are now.
+  if (typeid(*pair.m_algorithm) != typeid(btConvexConvexAlgorithm)) return false;
+  const btPersistentManifold* manifold = static_cast<btConvexConvexAlgorithm*>(pair.m_algorithm)->getManifold();
+  // The first test makes the manifold, and points kept in it are refreshed by every test.
+  if (manifold == nullptr || manifold->getNumContacts() != 0) return false;
+  const auto* convexA = static_cast<const btConvexShape*>(shapeA);
+  const auto* convexB = static_cast<const btConvexShape*>(shapeB);
+  const btScalar reach = convexA->getMarginNonVirtual() + convexB->getMarginNonVirtual() +
+                         manifold->getContactBreakingThreshold() + kSafety;
+  return CoreGap(*convexA, a->getWorldTransform(), *convexB, b->getWorldTransform()) > reach;
+}
+
+void SeparatedPairsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info) {
+  if (IsSeparatedConvexPair(pair, dispatcher, info)) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+}  // namespace Physics

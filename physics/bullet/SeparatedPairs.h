@@ -1,0 +1,22 @@
+#pragma once
+// The near callback of the worlds' dispatchers: a convex pair whose kept manifold is empty and whose
+// shapes stand apart by more than that manifold's reach is passed over, since the library's convex
+// pair test would add no point to it and change nothing else; every other pair goes to the library.
+class btCollisionDispatcher;
+struct btBroadphasePair;
+struct btDispatcherInfo;
+
+namespace Physics {
+
+// Whether the pair may be passed over this step: its algorithm is the library's plain convex pair
+// test (no perturbed queries) with its manifold made and empty, the step is discrete, and the cores
+// of the two shapes are farther apart along the line between the bodies than the manifold's reach
+// plus both margins. Only for dispatchers made over a btAdjCollisionConfiguration.
+bool IsSeparatedConvexPair(const btBroadphasePair& pair, const btCollisionDispatcher& dispatcher,
+                           const btDispatcherInfo& info);
+
+// Passes over a separated convex pair, else the library's own near callback.
+void SeparatedPairsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                const btDispatcherInfo& info);
+
+}  // namespace Physics

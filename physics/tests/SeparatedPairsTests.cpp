@@ -1,0 +1,193 @@
+// The near callback that passes over separated convex pairs: a world stepped with it must end every
+// step exactly as one stepped with the library's own callback, manifolds included, while hulls meet,
+// rest on each other, bounce apart and pass by.
+#include <gtest/gtest.h>
+
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "physics/bullet/SeparatedPairs.h"
+#include "physics/bullet/TerrainCollision.h"
+
+namespace separated_pairs_tests {
+
+using Physics::IsSeparatedConvexPair;
+using Physics::SeparatedPairsNearCallback;
+
+btTransform At(float x, float y, float z, float yaw = 0.0f) {
+  btTransform t;
+  t.setIdentity();
+  t.setOrigin(btVector3(x, y, z));
+  t.setRotation(btQuaternion(btVector3(0, 1, 0), yaw));
+  return t;
+}
+
+int g_passedOver = 0;
+
+void CountingCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  if (IsSeparatedConvexPair(pair, dispatcher, info)) ++g_passedOver;
+  SeparatedPairsNearCallback(pair, dispatcher, info);
+}
+
+// One world over the game's collision configuration; `skip` installs the callback under test.
+struct Scene {
+  explicit Scene(bool skip) : configuration(Info()) {
+    dispatcher = std::make_unique<btCollisionDispatcher>(&configuration);
+    if (skip) dispatcher->setNearCallback(CountingCallback);
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &configuration);
+    world->setGravity(btVector3(0, -9.81f, 0));
+    // A wedge-like hull of eight points, as a bike's.
+    const float points[8][3] = {{-0.2f, -0.3f, -0.9f}, {0.2f, -0.3f, -0.9f},  {-0.2f, -0.3f, 0.9f},
+                                {0.2f, -0.3f, 0.9f},   {-0.25f, 0.35f, -0.7f}, {0.25f, 0.35f, -0.7f},
+                                {-0.25f, 0.4f, 0.6f},  {0.25f, 0.4f, 0.6f}};
+    for (const auto& p : points) hull.addPoint(btVector3(p[0], p[1], p[2]), false);
+    hull.recalcLocalAabb();
+  }
+
+  ~Scene() {
+    for (auto& body : bodies) world->removeRigidBody(body.get());
+  }
+
+  static btDefaultCollisionConstructionInfo Info() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_useEpaPenetrationAlgorithm = 1;
+    return info;
+  }
+
+  btRigidBody* Add(btCollisionShape* shape, float mass, const btTransform& t, const btVector3& velocity = {0, 0, 0}) {
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0.0f) shape->calculateLocalInertia(mass, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_startWorldTransform = t;
+    info.m_restitution = 0.6f;
+    auto body = std::make_unique<btRigidBody>(info);
+    body->setActivationState(DISABLE_DEACTIVATION);
+    body->setLinearVelocity(velocity);
+    body->setAngularVelocity(btVector3(0.3f, 1.1f, -0.4f) * (mass > 0.0f ? 1.0f : 0.0f));
+    world->addRigidBody(body.get());
+    bodies.push_back(std::move(body));
+    return bodies.back().get();
+  }
+
+  // A ground slab, two hulls thrown at each other, one dropped on a cone and a ball rolling past.
+  void Populate() {
+    Add(&slab, 0.0f, At(0, -0.5f, 0));
+    Add(&hull, 98.0f, At(-3.0f, 0.4f, 0.0f, 0.3f), btVector3(9.0f, 0, 0));
+    Add(&hull, 98.0f, At(3.0f, 0.4f, 0.2f, -0.5f), btVector3(-9.0f, 0, 0));
+    Add(&cone, 0.0f, At(0.0f, 0.3f, 3.0f));
+    Add(&hull, 98.0f, At(0.1f, 2.5f, 3.0f, 1.0f));
+    Add(&ball, 4.0f, At(-2.0f, 0.5f, -1.2f), btVector3(2.5f, 0, 0.6f));
+  }
+
+  // Bodies and every manifold's points as words, in the world's and the dispatcher's orders.
+  std::vector<uint32_t> Words() const {
+    std::vector<uint32_t> out;
+    auto vector = [&](const btVector3& v) {
+      const size_t at = out.size();
+      out.resize(at + 3);
+      std::memcpy(out.data() + at, &v, 3 * sizeof(btScalar));
+    };
+    const btCollisionObjectArray& all = world->getCollisionObjectArray();
+    for (int i = 0; i < all.size(); ++i) {
+      vector(all[i]->getWorldTransform().getOrigin());
+      for (int r = 0; r < 3; ++r) vector(all[i]->getWorldTransform().getBasis()[r]);
+      if (const btRigidBody* body = btRigidBody::upcast(all[i])) {
+        vector(body->getLinearVelocity());
+        vector(body->getAngularVelocity());
+      }
+    }
+    for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+      const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+      out.push_back(uint32_t(manifold->getNumContacts()));
+      for (int p = 0; p < manifold->getNumContacts(); ++p) {
+        const btManifoldPoint& point = manifold->getContactPoint(p);
+        vector(point.m_positionWorldOnB);
+        vector(point.m_normalWorldOnB);
+        const float values[2] = {point.m_distance1, point.m_appliedImpulse};
+        out.insert(out.end(), {0u, 0u});
+        std::memcpy(out.data() + out.size() - 2, values, sizeof(values));
+      }
+    }
+    return out;
+  }
+
+  // The broadphase pair of two bodies, or null.
+  btBroadphasePair* PairOf(btRigidBody* a, btRigidBody* b) const {
+    return world->getPairCache()->findPair(a->getBroadphaseHandle(), b->getBroadphaseHandle());
+  }
+
+  btAdjCollisionConfiguration configuration;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+  btConvexHullShape hull;
+  btBoxShape slab{btVector3(20.0f, 0.5f, 20.0f)};
+  btConeShape cone{0.25f, 0.6f};
+  btSphereShape ball{0.3f};
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+};
+
+TEST(SeparatedPairs, WorldStepsAsWithTheLibrarysCallback) {
+  Scene library(false), skipping(true);
+  library.Populate();
+  skipping.Populate();
+  g_passedOver = 0;
+  for (int step = 0; step < 300; ++step) {
+    library.world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    skipping.world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    ASSERT_EQ(library.Words(), skipping.Words()) << "step " << step;
+  }
+  EXPECT_GT(g_passedOver, 20) << "the hulls stood apart within their boxes' reach for many steps";
+}
+
+// Two hulls side by side: made `start` apart between their cores, stepped once to make their
+// manifold, then set `gap` apart.
+struct PairCase {
+  float start;
+  float gap;
+  bool passedOver;
+};
+
+TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
+  // The reach: 0.08 of margins, some 0.023 of breaking threshold and 0.01 of safety.
+  const PairCase cases[] = {
+      {0.11f, 0.5f, true},   // no point made at the start, far apart now
+      {0.11f, 0.13f, true},  // just beyond the reach
+      {0.11f, 0.1f, false},  // within it: the test would add a point
+      {0.11f, 0.0f, false},  // touching
+      {0.0f, 0.5f, false},   // apart now, but the points kept from the touch are to be refreshed
+  };
+  for (const PairCase& c : cases) {
+    Scene scene(true);
+    scene.world->setGravity(btVector3(0, 0, 0));
+    const float half = 0.25f;  // the hull's half width at its top
+    btRigidBody* a = scene.Add(&scene.hull, 98.0f, At(-half - c.start * 0.5f, 0, 0));
+    btRigidBody* b = scene.Add(&scene.hull, 98.0f, At(half + c.start * 0.5f, 0, 0));
+    a->setAngularVelocity(btVector3(0, 0, 0));
+    b->setAngularVelocity(btVector3(0, 0, 0));
+    btBroadphasePair* pair = scene.PairOf(a, b);
+    ASSERT_NE(pair, nullptr);
+    btDispatcherInfo& info = scene.world->getDispatchInfo();
+    EXPECT_FALSE(IsSeparatedConvexPair(*pair, *scene.dispatcher, info)) << "no algorithm before the first test";
+    scene.world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    ASSERT_EQ(scene.dispatcher->getNumManifolds(), 1);
+    EXPECT_EQ(scene.dispatcher->getManifoldByIndexInternal(0)->getNumContacts() > 0, c.start == 0.0f);
+    // Moved without a step: the pair and its manifold stay as the step left them.
+    a->setWorldTransform(At(-half - c.gap * 0.5f, 0, 0));
+    b->setWorldTransform(At(half + c.gap * 0.5f, 0, 0));
+    pair = scene.PairOf(a, b);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(IsSeparatedConvexPair(*pair, *scene.dispatcher, info), c.passedOver)
+        << "start " << c.start << ", gap " << c.gap;
+    info.m_dispatchFunc = btDispatcherInfo::DISPATCH_CONTINUOUS;
+    EXPECT_FALSE(IsSeparatedConvexPair(*pair, *scene.dispatcher, info)) << "a continuous step is the library's";
+    info.m_dispatchFunc = btDispatcherInfo::DISPATCH_DISCRETE;
+  }
+}
+
+}  // namespace separated_pairs_tests
