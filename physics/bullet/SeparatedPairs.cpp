@@ -15,16 +15,28 @@ namespace {
 // kilometres), far below a gap worth testing.
 constexpr btScalar kSafety = 0.01f;
 
-// The gap between the two cores along the line from a's origin to b's, or a negative value when the
-// origins meet. Each support point is a point of its core, so no core point lies nearer the other.
-btScalar CoreGap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb) {
-  btVector3 axis = tb.getOrigin() - ta.getOrigin();
-  const btScalar length2 = axis.length2();
-  if (!(length2 > SIMD_EPSILON)) return -1.0f;
-  axis /= btSqrt(length2);
+// The gap between the two cores along a unit axis pointing from a's side to b's. Each support point
+// is a point of its core, so no core point lies nearer the other.
+btScalar CoreGap(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb,
+                 const btVector3& axis) {
   const btVector3 onA = ta(a.localGetSupportVertexWithoutMarginNonVirtual(axis * ta.getBasis()));
   const btVector3 onB = tb(b.localGetSupportVertexWithoutMarginNonVirtual(-axis * tb.getBasis()));
   return (onB - onA).dot(axis);
+}
+
+// Whether the cores stand more than `reach` apart along the line between the origins or, for bodies
+// side by side and a little ahead, along either body's own first axis.
+bool CoresApart(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb,
+                btScalar reach) {
+  const btVector3 between = tb.getOrigin() - ta.getOrigin();
+  const btScalar length2 = between.length2();
+  if (!(length2 > SIMD_EPSILON)) return false;
+  if (CoreGap(a, ta, b, tb, between / btSqrt(length2)) > reach) return true;
+  for (const btTransform* t : {&ta, &tb}) {
+    const btVector3 side = t->getBasis().getColumn(0);
+    if (CoreGap(a, ta, b, tb, side.dot(between) < 0.0f ? -side : side) > reach) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -48,7 +60,7 @@ bool IsSeparatedConvexPair(const btBroadphasePair& pair, const btCollisionDispat
   const auto* convexB = static_cast<const btConvexShape*>(shapeB);
   const btScalar reach = convexA->getMarginNonVirtual() + convexB->getMarginNonVirtual() +
                          manifold->getContactBreakingThreshold() + kSafety;
-  return CoreGap(*convexA, a->getWorldTransform(), *convexB, b->getWorldTransform()) > reach;
+  return CoresApart(*convexA, a->getWorldTransform(), *convexB, b->getWorldTransform(), reach);
 }
 
 void SeparatedPairsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,

@@ -145,29 +145,32 @@ TEST(SeparatedPairs, WorldStepsAsWithTheLibrarysCallback) {
   EXPECT_GT(g_passedOver, 20) << "the hulls stood apart within their boxes' reach for many steps";
 }
 
-// Two hulls side by side: made `start` apart between their cores, stepped once to make their
-// manifold, then set `gap` apart.
+// Two hulls side by side, the second `ahead` along their length: made `start` apart between their
+// cores, stepped once to make their manifold, then set `gap` apart.
 struct PairCase {
   float start;
   float gap;
+  float ahead;
   bool passedOver;
 };
 
 TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
   // The reach: 0.08 of margins, some 0.023 of breaking threshold and 0.01 of safety.
   const PairCase cases[] = {
-      {0.11f, 0.5f, true},   // no point made at the start, far apart now
-      {0.11f, 0.13f, true},  // just beyond the reach
-      {0.11f, 0.1f, false},  // within it: the test would add a point
-      {0.11f, 0.0f, false},  // touching
-      {0.0f, 0.5f, false},   // apart now, but the points kept from the touch are to be refreshed
+      {0.11f, 0.5f, 0.0f, true},   // no point made at the start, far apart now
+      {0.11f, 0.13f, 0.0f, true},  // just beyond the reach
+      {0.11f, 0.1f, 0.0f, false},  // within it: the test would add a point
+      {0.11f, 0.0f, 0.0f, false},  // touching
+      {0.0f, 0.5f, 0.0f, false},   // apart now, but the points kept from the touch are to be refreshed
+      {0.11f, 0.15f, 1.6f, true},  // the line between them cuts both, their side axis parts them
+      {0.11f, 0.1f, 1.6f, false},  // within the reach on every axis
   };
   for (const PairCase& c : cases) {
     Scene scene(true);
     scene.world->setGravity(btVector3(0, 0, 0));
     const float half = 0.25f;  // the hull's half width at its top
     btRigidBody* a = scene.Add(&scene.hull, 98.0f, At(-half - c.start * 0.5f, 0, 0));
-    btRigidBody* b = scene.Add(&scene.hull, 98.0f, At(half + c.start * 0.5f, 0, 0));
+    btRigidBody* b = scene.Add(&scene.hull, 98.0f, At(half + c.start * 0.5f, 0, c.ahead));
     a->setAngularVelocity(btVector3(0, 0, 0));
     b->setAngularVelocity(btVector3(0, 0, 0));
     btBroadphasePair* pair = scene.PairOf(a, b);
@@ -179,11 +182,11 @@ TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
     EXPECT_EQ(scene.dispatcher->getManifoldByIndexInternal(0)->getNumContacts() > 0, c.start == 0.0f);
     // Moved without a step: the pair and its manifold stay as the step left them.
     a->setWorldTransform(At(-half - c.gap * 0.5f, 0, 0));
-    b->setWorldTransform(At(half + c.gap * 0.5f, 0, 0));
+    b->setWorldTransform(At(half + c.gap * 0.5f, 0, c.ahead));
     pair = scene.PairOf(a, b);
     ASSERT_NE(pair, nullptr);
     EXPECT_EQ(IsSeparatedConvexPair(*pair, *scene.dispatcher, info), c.passedOver)
-        << "start " << c.start << ", gap " << c.gap;
+        << "start " << c.start << ", gap " << c.gap << ", ahead " << c.ahead;
     info.m_dispatchFunc = btDispatcherInfo::DISPATCH_CONTINUOUS;
     EXPECT_FALSE(IsSeparatedConvexPair(*pair, *scene.dispatcher, info)) << "a continuous step is the library's";
     info.m_dispatchFunc = btDispatcherInfo::DISPATCH_DISCRETE;
