@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <cstring>
 
@@ -73,6 +74,20 @@ void StillAabbs::Remember(Entry& entry, const btCollisionObject& body, int state
   entry.max = proxy->m_aabbMax;
   entry.margin = shape->getMargin();
   entry.threshold = gContactBreakingThreshold;
+}
+
+void StillAabbsWorld::createPredictiveContacts(btScalar timeStep) {
+  const int count = m_nonStaticRigidBodies.size();
+  for (int i = 0; i < count; ++i) {
+    const btRigidBody* body = m_nonStaticRigidBodies[i];
+    // A threshold that is not zero (or not a number) lets the library's pass sweep the body.
+    if (!(body->getCcdSquareMotionThreshold() == 0.0f) && body->isActive() && !body->isStaticOrKinematicObject()) {
+      btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+      return;
+    }
+  }
+  releasePredictiveContacts();
+  for (int i = 0; i < count; ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
 }
 
 }  // namespace Physics

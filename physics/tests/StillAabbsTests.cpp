@@ -125,6 +125,8 @@ struct Scene {
       if (const btRigidBody* body = btRigidBody::upcast(object)) {
         vector(body->getLinearVelocity());
         vector(body->getAngularVelocity());
+        const btScalar hit = body->getHitFraction();
+        put(&hit, sizeof(hit));
       }
       const auto* proxy = static_cast<const btDbvtProxy*>(object->getBroadphaseHandle());
       out.push_back(uint32_t(proxy->m_uniqueId));
@@ -221,6 +223,13 @@ void Change(Scene& scene, int step) {
     case 146:  // a kinematic body given a mirrored box, which no leaf volume intersects
       scene.kinematicBox->setCollisionShape(&scene.mirrored);
       break;
+    case 150: {  // a ball thrown at a plank fast enough to pass it, swept by its motion threshold
+      btRigidBody* ball = scene.AddBall(At(1.5f, 2.5f, 0.1f));
+      ball->setCcdMotionThreshold(0.05f);
+      ball->setCcdSweptSphereRadius(0.2f);
+      ball->setLinearVelocity(btVector3(0.0f, -90.0f, 0.0f));
+      break;
+    }
     default:
       break;
   }
@@ -231,7 +240,7 @@ TEST(StillAabbs, TheWorldEndsEveryStepAsWithTheLibrarysOwnPass) {
   Scene kept(true);
   int savedWhileStill = 0;  // measures of the planks the library's pass made and the kept one did not
   bool slept = false;
-  for (int step = 0; step < 160; ++step) {
+  for (int step = 0; step < 170; ++step) {
     Change(library, step);
     Change(kept, step);
     const int libraryBefore = library.plank.calls, keptBefore = kept.plank.calls;
