@@ -436,13 +436,20 @@ btAdjCollisionConfiguration::btAdjCollisionConfiguration(const btDefaultCollisio
     : btDefaultCollisionConfiguration(info) {
   void* memory = btAlignedAlloc(sizeof(btAdjCollisionAlgorithm::CreateFunc), 16);
   m_terrainCreateFunc = new (memory) btAdjCollisionAlgorithm::CreateFunc;
-  const auto* convex = static_cast<const btConvexConvexAlgorithm::CreateFunc*>(m_convexConvexCreateFunc);
-  if (convex->m_numPerturbationIterations != 0) return;
   for (int i = 0; i < MAX_BROADPHASE_COLLISION_TYPES; ++i) {
     for (int j = 0; j < MAX_BROADPHASE_COLLISION_TYPES; ++j) {
       m_plainConvexPairs[i][j] = getCollisionAlgorithmCreateFunc(i, j) == m_convexConvexCreateFunc;
     }
   }
+}
+
+bool btAdjCollisionConfiguration::IsPlainConvexPair(int type0, int type1) const {
+  if (type0 < 0 || type0 >= MAX_BROADPHASE_COLLISION_TYPES || type1 < 0 || type1 >= MAX_BROADPHASE_COLLISION_TYPES ||
+      !m_plainConvexPairs[type0][type1]) {
+    return false;
+  }
+  return static_cast<const btConvexConvexAlgorithm::CreateFunc*>(m_convexConvexCreateFunc)
+             ->m_numPerturbationIterations == 0;
 }
 
 btAdjCollisionConfiguration::~btAdjCollisionConfiguration() {

@@ -66,11 +66,9 @@ class btAdjCollisionConfiguration : public btDefaultCollisionConfiguration {
   ~btAdjCollisionConfiguration() override;
   btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int type0, int type1) override;
   // Whether pairs of these shape types get the library's convex pair test and it makes no perturbed
-  // queries, so a test that finds no point adds none.
-  bool IsPlainConvexPair(int type0, int type1) const {
-    return type0 >= 0 && type0 < MAX_BROADPHASE_COLLISION_TYPES && type1 >= 0 &&
-           type1 < MAX_BROADPHASE_COLLISION_TYPES && m_plainConvexPairs[type0][type1];
-  }
+  // queries, so a test that finds no point adds none. The iterations are read each time, since they
+  // may be set after the configuration is made.
+  bool IsPlainConvexPair(int type0, int type1) const;
 
  private:
   btAdjCollisionAlgorithm::CreateFunc* m_terrainCreateFunc;

@@ -152,22 +152,25 @@ struct PairCase {
   float gap;
   float ahead;
   bool passedOver;
+  bool multipoint;  // perturbed queries turned on after the configuration was made
 };
 
 TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
   // The reach: 0.08 of margins, some 0.023 of breaking threshold and 0.01 of safety.
   const PairCase cases[] = {
-      {0.11f, 0.5f, 0.0f, true},   // no point made at the start, far apart now
-      {0.11f, 0.13f, 0.0f, true},  // just beyond the reach
-      {0.11f, 0.1f, 0.0f, false},  // within it: the test would add a point
-      {0.11f, 0.0f, 0.0f, false},  // touching
-      {0.0f, 0.5f, 0.0f, false},   // apart now, but the points kept from the touch are to be refreshed
-      {0.11f, 0.15f, 1.6f, true},  // the line between them cuts both, their side axis parts them
-      {0.11f, 0.1f, 1.6f, false},  // within the reach on every axis
+      {0.11f, 0.5f, 0.0f, true, false},   // no point made at the start, far apart now
+      {0.11f, 0.13f, 0.0f, true, false},  // just beyond the reach
+      {0.11f, 0.1f, 0.0f, false, false},  // within it: the test would add a point
+      {0.11f, 0.0f, 0.0f, false, false},  // touching
+      {0.0f, 0.5f, 0.0f, false, false},   // apart now, but the points kept from the touch are to be refreshed
+      {0.11f, 0.15f, 1.6f, true, false},  // the line between them cuts both, their side axis parts them
+      {0.11f, 0.1f, 1.6f, false, false},  // within the reach on every axis
+      {0.11f, 0.13f, 0.0f, false, true},  // a perturbed query may turn a shape into the reach
   };
   for (const PairCase& c : cases) {
     Scene scene(true);
     scene.world->setGravity(btVector3(0, 0, 0));
+    if (c.multipoint) scene.configuration.setConvexConvexMultipointIterations();
     const float half = 0.25f;  // the hull's half width at its top
     btRigidBody* a = scene.Add(&scene.hull, 98.0f, At(-half - c.start * 0.5f, 0, 0));
     btRigidBody* b = scene.Add(&scene.hull, 98.0f, At(half + c.start * 0.5f, 0, c.ahead));
@@ -186,7 +189,7 @@ TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
     pair = scene.PairOf(a, b);
     ASSERT_NE(pair, nullptr);
     EXPECT_EQ(IsSeparatedConvexPair(*pair, *scene.dispatcher, info), c.passedOver)
-        << "start " << c.start << ", gap " << c.gap << ", ahead " << c.ahead;
+        << "start " << c.start << ", gap " << c.gap << ", ahead " << c.ahead << ", multipoint " << c.multipoint;
     info.m_dispatchFunc = btDispatcherInfo::DISPATCH_CONTINUOUS;
     EXPECT_FALSE(IsSeparatedConvexPair(*pair, *scene.dispatcher, info)) << "a continuous step is the library's";
     info.m_dispatchFunc = btDispatcherInfo::DISPATCH_DISCRETE;
