@@ -24,6 +24,17 @@ btScalar CoreGap(const btConvexShape& a, const btTransform& ta, const btConvexSh
   return (onB - onA).dot(axis);
 }
 
+bool AnyNegative(const btVector3& v) { return v.x() < 0.0f || v.y() < 0.0f || v.z() < 0.0f; }
+
+// Whether a support point of the shape may lie on its far side: a negative scaling, or a box or
+// cylinder made with a negative half extent, flips the side its support is taken from.
+bool Mirrored(const btConvexShape& shape) {
+  if (AnyNegative(shape.getLocalScaling())) return true;
+  const int type = shape.getShapeType();
+  if (type != BOX_SHAPE_PROXYTYPE && type != CYLINDER_SHAPE_PROXYTYPE) return false;
+  return AnyNegative(static_cast<const btConvexInternalShape&>(shape).getImplicitShapeDimensions());
+}
+
 // Whether the cores stand more than `reach` apart along the line between the origins or, for bodies
 // side by side and a little ahead, along either body's own first axis.
 bool CoresApart(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb,
@@ -58,6 +69,7 @@ bool IsSeparatedConvexPair(const btBroadphasePair& pair, const btCollisionDispat
   if (manifold == nullptr || manifold->getNumContacts() != 0) return false;
   const auto* convexA = static_cast<const btConvexShape*>(shapeA);
   const auto* convexB = static_cast<const btConvexShape*>(shapeB);
+  if (Mirrored(*convexA) || Mirrored(*convexB)) return false;
   const btScalar reach = convexA->getMarginNonVirtual() + convexB->getMarginNonVirtual() +
                          manifold->getContactBreakingThreshold() + kSafety;
   return CoresApart(*convexA, a->getWorldTransform(), *convexB, b->getWorldTransform(), reach);

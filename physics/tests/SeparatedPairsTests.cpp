@@ -129,6 +129,7 @@ struct Scene {
   btBoxShape slab{btVector3(20.0f, 0.5f, 20.0f)};
   btConeShape cone{0.25f, 0.6f};
   btSphereShape ball{0.3f};
+  btBoxShape mirrored{btVector3(-0.25f, 0.4f, 0.9f)};  // inverted in x
   std::vector<std::unique_ptr<btRigidBody>> bodies;
 };
 
@@ -153,6 +154,7 @@ struct PairCase {
   float ahead;
   bool passedOver;
   bool multipoint;  // perturbed queries turned on after the configuration was made
+  enum { kHull, kMirroredBox, kFlippedHull } shape = kHull;
 };
 
 TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
@@ -166,14 +168,23 @@ TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
       {0.11f, 0.15f, 1.6f, true, false},  // the line between them cuts both, their side axis parts them
       {0.11f, 0.1f, 1.6f, false, false},  // within the reach on every axis
       {0.11f, 0.13f, 0.0f, false, true},  // a perturbed query may turn a shape into the reach
+      // A negative half extent puts the box's support on its far side: the gap seen would be too wide.
+      {0.02f, 0.0f, 0.0f, false, false, PairCase::kMirroredBox},
+      {0.11f, 0.5f, 0.0f, false, false, PairCase::kFlippedHull},  // a negative scaling, likewise
   };
   for (const PairCase& c : cases) {
     Scene scene(true);
     scene.world->setGravity(btVector3(0, 0, 0));
     if (c.multipoint) scene.configuration.setConvexConvexMultipointIterations();
-    const float half = 0.25f;  // the hull's half width at its top
-    btRigidBody* a = scene.Add(&scene.hull, 98.0f, At(-half - c.start * 0.5f, 0, 0));
-    btRigidBody* b = scene.Add(&scene.hull, 98.0f, At(half + c.start * 0.5f, 0, c.ahead));
+    if (c.shape == PairCase::kFlippedHull) scene.hull.setLocalScaling(btVector3(-1.0f, 1.0f, 1.0f));
+    btCollisionShape* shape = c.shape == PairCase::kMirroredBox ? static_cast<btCollisionShape*>(&scene.mirrored)
+                                                                 : &scene.hull;
+    // The hull's half width at its top; the mirrored box is turned so that its bounds are not inverted,
+    // and set its bounds' half width apart.
+    const bool box = c.shape == PairCase::kMirroredBox;
+    const float half = box ? 0.435f : 0.25f, yaw = box ? 0.785f : 0.0f;
+    btRigidBody* a = scene.Add(shape, 98.0f, At(-half - c.start * 0.5f, 0, 0, yaw));
+    btRigidBody* b = scene.Add(shape, 98.0f, At(half + c.start * 0.5f, 0, c.ahead, yaw));
     a->setAngularVelocity(btVector3(0, 0, 0));
     b->setAngularVelocity(btVector3(0, 0, 0));
     btBroadphasePair* pair = scene.PairOf(a, b);
@@ -184,12 +195,13 @@ TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
     ASSERT_EQ(scene.dispatcher->getNumManifolds(), 1);
     EXPECT_EQ(scene.dispatcher->getManifoldByIndexInternal(0)->getNumContacts() > 0, c.start == 0.0f);
     // Moved without a step: the pair and its manifold stay as the step left them.
-    a->setWorldTransform(At(-half - c.gap * 0.5f, 0, 0));
-    b->setWorldTransform(At(half + c.gap * 0.5f, 0, c.ahead));
+    a->setWorldTransform(At(-half - c.gap * 0.5f, 0, 0, yaw));
+    b->setWorldTransform(At(half + c.gap * 0.5f, 0, c.ahead, yaw));
     pair = scene.PairOf(a, b);
     ASSERT_NE(pair, nullptr);
     EXPECT_EQ(IsSeparatedConvexPair(*pair, *scene.dispatcher, info), c.passedOver)
-        << "start " << c.start << ", gap " << c.gap << ", ahead " << c.ahead << ", multipoint " << c.multipoint;
+        << "start " << c.start << ", gap " << c.gap << ", ahead " << c.ahead << ", multipoint " << c.multipoint
+        << ", shape " << c.shape;
     info.m_dispatchFunc = btDispatcherInfo::DISPATCH_CONTINUOUS;
     EXPECT_FALSE(IsSeparatedConvexPair(*pair, *scene.dispatcher, info)) << "a continuous step is the library's";
     info.m_dispatchFunc = btDispatcherInfo::DISPATCH_DISCRETE;
