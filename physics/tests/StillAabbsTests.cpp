@@ -37,10 +37,25 @@ btTransform At(float x, float y, float z) {
   return t;
 }
 
+// The hit fractions of the bodies in each pair the narrow phase meets, while a step is between its
+// predictive contacts and its motion (which sets them to one again); null while no world records.
+std::vector<btScalar>* g_hitFractions = nullptr;
+
+void RecordingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  if (g_hitFractions != nullptr) {
+    const btBroadphaseProxy* const proxies[2] = {pair.m_pProxy0, pair.m_pProxy1};
+    for (const btBroadphaseProxy* proxy : proxies) {
+      g_hitFractions->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getHitFraction());
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // One world and everything in it; `still` picks the pass under test, else the library's.
 struct Scene {
   explicit Scene(bool still) {
     dispatcher = std::make_unique<btCollisionDispatcher>(&configuration);
+    dispatcher->setNearCallback(RecordingNearCallback);
     if (still) {
       world = std::make_unique<StillAabbsWorld>(dispatcher.get(), &broadphase, &solver, &configuration);
     } else {
@@ -170,6 +185,7 @@ struct Scene {
   std::vector<std::unique_ptr<btRigidBody>> bodies;
   btRigidBody* kinematicCone = nullptr;
   btRigidBody* kinematicBox = nullptr;
+  btRigidBody* thrown = nullptr;
 };
 
 // What happens to both worlds at a step: the kept boxes must follow each change.
@@ -223,13 +239,17 @@ void Change(Scene& scene, int step) {
     case 146:  // a kinematic body given a mirrored box, which no leaf volume intersects
       scene.kinematicBox->setCollisionShape(&scene.mirrored);
       break;
-    case 150: {  // a ball thrown at a plank fast enough to pass it, swept by its motion threshold
-      btRigidBody* ball = scene.AddBall(At(1.5f, 2.5f, 0.1f));
-      ball->setCcdMotionThreshold(0.05f);
-      ball->setCcdSweptSphereRadius(0.2f);
-      ball->setLinearVelocity(btVector3(0.0f, -90.0f, 0.0f));
+    case 150:  // a ball thrown at a plank fast enough to pass it, swept by its motion threshold...
+      scene.thrown = scene.AddBall(At(1.5f, 2.5f, 0.1f));
+      scene.thrown->setCcdMotionThreshold(0.05f);
+      scene.thrown->setCcdSweptSphereRadius(0.2f);
+      scene.thrown->setLinearVelocity(btVector3(0.0f, -90.0f, 0.0f));
       break;
-    }
+    case 152:  // ...then, just after its sweep made predictive contacts, no longer swept: those contacts
+               // go, and a hit fraction left below one is reset
+      scene.thrown->setCcdMotionThreshold(0.0f);
+      scene.thrown->setHitFraction(0.5f);
+      break;
     default:
       break;
   }
@@ -244,8 +264,13 @@ TEST(StillAabbs, TheWorldEndsEveryStepAsWithTheLibrarysOwnPass) {
     Change(library, step);
     Change(kept, step);
     const int libraryBefore = library.plank.calls, keptBefore = kept.plank.calls;
+    std::vector<btScalar> libraryFractions, keptFractions;
+    g_hitFractions = &libraryFractions;
     library.world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    g_hitFractions = &keptFractions;
     kept.world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    g_hitFractions = nullptr;
+    ASSERT_EQ(libraryFractions, keptFractions) << "hit fractions seen by the narrow phase at step " << step;
     if (step > 0 && step < 70) {
       savedWhileStill += (library.plank.calls - libraryBefore) - (kept.plank.calls - keptBefore);
     }
