@@ -232,6 +232,7 @@ BulletWorld::BulletWorld(ResourceManager* resources, int collisionAlgorithmPoolS
   info.m_useEpaPenetrationAlgorithm = 1;
   m_configuration = new btAdjCollisionConfiguration(info);
   m_dispatcher = new btCollisionDispatcher(m_configuration);
+  // The callback reads the pair table of the btAdjCollisionConfiguration the dispatcher is made over.
   m_dispatcher->setNearCallback(SeparatedPairsNearCallback);
   m_broadphase = new btDbvtBroadphase();
   m_solver = new btSequentialImpulseConstraintSolver();
@@ -441,6 +442,7 @@ btDiscreteDynamicsWorld* BulletWorld::RagdollWorld() {
   info.m_useEpaPenetrationAlgorithm = 1;
   m_ragdollConfiguration = new btAdjCollisionConfiguration(info);
   m_ragdollDispatcher = new btCollisionDispatcher(m_ragdollConfiguration);
+  // The callback reads the pair table of the btAdjCollisionConfiguration the dispatcher is made over.
   m_ragdollDispatcher->setNearCallback(SeparatedPairsNearCallback);
   m_ragdollBroadphase = new btDbvtBroadphase();
   m_ragdollSolver = new btSequentialImpulseConstraintSolver();

@@ -43,7 +43,8 @@ bool CoresApart(const btConvexShape& a, const btTransform& ta, const btConvexSha
   const btScalar length2 = between.length2();
   if (!(length2 > SIMD_EPSILON)) return false;
   if (CoreGap(a, ta, b, tb, between / btSqrt(length2)) > reach) return true;
-  for (const btTransform* t : {&ta, &tb}) {
+  const btTransform* const bodies[2] = {&ta, &tb};
+  for (const btTransform* t : bodies) {
     const btVector3 side = t->getBasis().getColumn(0);
     if (CoreGap(a, ta, b, tb, side.dot(between) < 0.0f ? -side : side) > reach) return true;
   }
@@ -59,8 +60,7 @@ bool IsSeparatedConvexPair(const btBroadphasePair& pair, const btCollisionDispat
   const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   const btCollisionShape* shapeA = a->getCollisionShape();
   const btCollisionShape* shapeB = b->getCollisionShape();
-  const auto* configuration = static_cast<const btAdjCollisionConfiguration*>(
-      const_cast<btCollisionDispatcher&>(dispatcher).getCollisionConfiguration());
+  const auto* configuration = static_cast<const btAdjCollisionConfiguration*>(dispatcher.getCollisionConfiguration());
   if (!configuration->IsPlainConvexPair(shapeA->getShapeType(), shapeB->getShapeType())) return false;
   // The algorithm made for the pair, whatever the shapes are now.
   if (typeid(*pair.m_algorithm) != typeid(btConvexConvexAlgorithm)) return false;
@@ -77,7 +77,10 @@ bool IsSeparatedConvexPair(const btBroadphasePair& pair, const btCollisionDispat
 
 void SeparatedPairsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                 const btDispatcherInfo& info) {
-  if (IsSeparatedConvexPair(pair, dispatcher, info)) return;
+  // A pair that needs no test gets none from the library either, so it costs no support points here.
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!dispatcher.needsCollision(a, b) || IsSeparatedConvexPair(pair, dispatcher, info)) return;
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 

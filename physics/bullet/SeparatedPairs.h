@@ -11,7 +11,7 @@ namespace Physics {
 // Whether the pair may be passed over this step: its algorithm is the library's plain convex pair
 // test (no perturbed queries) with its manifold made and empty, the step is discrete, and the cores
 // of the two shapes are farther apart, along the line between the bodies or either body's first axis,
-// than the manifold's reach plus both margins. Only for dispatchers made over a btAdjCollisionConfiguration.
+// than both margins plus the manifold's breaking threshold. Only for dispatchers made over a btAdjCollisionConfiguration.
 bool IsSeparatedConvexPair(const btBroadphasePair& pair, const btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
 
