@@ -6,25 +6,19 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "physics/bullet/SeparatedPairs.h"
 #include "physics/bullet/TerrainCollision.h"
+#include "physics/tests/WorldTestSupport.h"
 
 namespace separated_pairs_tests {
 
 using Physics::IsSeparatedConvexPair;
 using Physics::SeparatedPairsNearCallback;
 
-btTransform At(float x, float y, float z, float yaw = 0.0f) {
-  btTransform t;
-  t.setIdentity();
-  t.setOrigin(btVector3(x, y, z));
-  t.setRotation(btQuaternion(btVector3(0, 1, 0), yaw));
-  return t;
-}
+using world_test_support::At;
 
 int g_passedOver = 0;
 
@@ -86,11 +80,7 @@ struct Scene {
   // Bodies and every manifold's points as words, in the world's and the dispatcher's orders.
   std::vector<uint32_t> Words() const {
     std::vector<uint32_t> out;
-    auto vector = [&](const btVector3& v) {
-      const size_t at = out.size();
-      out.resize(at + 3);
-      std::memcpy(out.data() + at, &v, 3 * sizeof(btScalar));
-    };
+    auto vector = [&](const btVector3& v) { world_test_support::PutVector(out, v); };
     const btCollisionObjectArray& all = world->getCollisionObjectArray();
     for (int i = 0; i < all.size(); ++i) {
       vector(all[i]->getWorldTransform().getOrigin());
@@ -108,8 +98,7 @@ struct Scene {
         vector(point.m_positionWorldOnB);
         vector(point.m_normalWorldOnB);
         const float values[2] = {point.m_distance1, point.m_appliedImpulse};
-        out.insert(out.end(), {0u, 0u});
-        std::memcpy(out.data() + out.size() - 2, values, sizeof(values));
+        world_test_support::PutWords(out, values, sizeof(values));
       }
     }
     return out;

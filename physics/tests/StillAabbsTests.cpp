@@ -6,13 +6,13 @@
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "physics/bullet/StillAabbs.h"
+#include "physics/tests/WorldTestSupport.h"
 
 namespace still_aabbs_tests {
 
@@ -30,12 +30,7 @@ class CountingBox : public btBoxShape {
   mutable int calls = 0;
 };
 
-btTransform At(float x, float y, float z) {
-  btTransform t;
-  t.setIdentity();
-  t.setOrigin(btVector3(x, y, z));
-  return t;
-}
+using world_test_support::At;
 
 // The hit fractions of the bodies in each pair the narrow phase meets, while a step is between its
 // predictive contacts and its motion (which sets them to one again); null while no world records.
@@ -125,12 +120,8 @@ struct Scene {
   // The world's state as words: bodies, proxies, stage lists, counters and pairs, in their orders.
   std::vector<uint32_t> Words() {
     std::vector<uint32_t> out;
-    auto put = [&](const void* data, size_t size) {
-      const size_t at = out.size();
-      out.resize(at + size / 4);
-      std::memcpy(out.data() + at, data, size);
-    };
-    auto vector = [&](const btVector3& v) { put(&v, 3 * sizeof(btScalar)); };
+    auto put = [&](const void* data, size_t size) { world_test_support::PutWords(out, data, size); };
+    auto vector = [&](const btVector3& v) { world_test_support::PutVector(out, v); };
     const btCollisionObjectArray& all = world->getCollisionObjectArray();
     for (int i = 0; i < all.size(); ++i) {
       const btCollisionObject* object = all[i];
