@@ -40,6 +40,8 @@ struct Scene {
                                 {-0.25f, 0.4f, 0.6f},  {0.25f, 0.4f, 0.6f}};
     for (const auto& p : points) hull.addPoint(btVector3(p[0], p[1], p[2]), false);
     hull.recalcLocalAabb();
+    for (const auto& p : points) scaledHull.addPoint(btVector3(p[0], p[1], p[2]), false);
+    scaledHull.setLocalScaling(btVector3(1.3f, 0.8f, 1.1f));
   }
 
   ~Scene() {
@@ -75,6 +77,14 @@ struct Scene {
     Add(&cone, 0.0f, At(0.0f, 0.3f, 3.0f));
     Add(&hull, 98.0f, At(0.1f, 2.5f, 3.0f, 1.0f));
     Add(&ball, 4.0f, At(-2.0f, 0.5f, -1.2f), btVector3(2.5f, 0, 0.6f));
+    // Capsules along their first axis, a scaled hull and a box with its margin inside its extents.
+    Add(&capsule, 20.0f, At(-4.0f, 0.3f, -3.0f), btVector3(6.0f, 0, 0));
+    Add(&capsule, 20.0f, At(-1.0f, 0.3f, -3.1f, 0.4f));
+    Add(&scaledHull, 60.0f, At(4.0f, 0.6f, -3.0f, 0.2f), btVector3(-5.0f, 0, 0));
+    Add(&crate, 30.0f, At(2.0f, 0.3f, -3.2f));
+    // Two hulls side by side, one a little ahead, converging slowly.
+    Add(&hull, 98.0f, At(-0.6f, 0.4f, 6.0f), btVector3(0.4f, 0, 0));
+    Add(&hull, 98.0f, At(0.6f, 0.4f, 7.4f), btVector3(-0.4f, 0, 0));
   }
 
   // Bodies and every manifold's points as words, in the world's and the dispatcher's orders.
@@ -118,6 +128,9 @@ struct Scene {
   btBoxShape slab{btVector3(20.0f, 0.5f, 20.0f)};
   btConeShape cone{0.25f, 0.6f};
   btSphereShape ball{0.3f};
+  btConvexHullShape scaledHull;
+  btCapsuleShapeX capsule{0.2f, 0.8f};
+  btBoxShape crate{btVector3(0.3f, 0.3f, 0.3f)};
   btBoxShape mirrored{btVector3(-0.25f, 0.4f, 0.9f)};  // inverted in x
   std::vector<std::unique_ptr<btRigidBody>> bodies;
 };
@@ -144,6 +157,7 @@ struct PairCase {
   bool passedOver;
   bool multipoint;  // perturbed queries turned on after the configuration was made
   enum { kHull, kMirroredBox, kFlippedHull } shape = kHull;
+  bool libraryAdds = false;  // the library's test adds a point where the pair stands
 };
 
 TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
@@ -151,8 +165,8 @@ TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
   const PairCase cases[] = {
       {0.11f, 0.5f, 0.0f, true, false},   // no point made at the start, far apart now
       {0.11f, 0.13f, 0.0f, true, false},  // just beyond the reach
-      {0.11f, 0.1f, 0.0f, false, false},  // within it: the test would add a point
-      {0.11f, 0.0f, 0.0f, false, false},  // touching
+      {0.11f, 0.1f, 0.0f, false, false, PairCase::kHull, true},  // within it: the test adds a point
+      {0.11f, 0.0f, 0.0f, false, false, PairCase::kHull, true},  // touching
       {0.0f, 0.5f, 0.0f, false, false},   // apart now, but the points kept from the touch are to be refreshed
       {0.11f, 0.15f, 1.6f, true, false},  // the line between them cuts both, their side axis parts them
       {0.11f, 0.1f, 1.6f, false, false},  // within the reach on every axis
@@ -194,6 +208,15 @@ TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
     info.m_dispatchFunc = btDispatcherInfo::DISPATCH_CONTINUOUS;
     EXPECT_FALSE(IsSeparatedConvexPair(*pair, *scene.dispatcher, info)) << "a continuous step is the library's";
     info.m_dispatchFunc = btDispatcherInfo::DISPATCH_DISCRETE;
+    // The library's own test of the pair where it stands now: nothing to add for a pair passed over.
+    btCollisionDispatcher::defaultNearCallback(*pair, *scene.dispatcher, info);
+    const int points = scene.dispatcher->getManifoldByIndexInternal(0)->getNumContacts();
+    if (c.passedOver) {
+      EXPECT_EQ(points, 0) << "gap " << c.gap << ", ahead " << c.ahead;
+    }
+    if (c.libraryAdds) {
+      EXPECT_GT(points, 0) << "gap " << c.gap << ", ahead " << c.ahead;
+    }
   }
 }
 
