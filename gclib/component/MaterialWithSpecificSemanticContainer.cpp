@@ -26,12 +26,22 @@ int ApplyMaterialParamToObject3d(const KIV::CObject3d* object, KIV::uint32 seman
 }
 
 MaterialWithSpecificSemanticContainer::~MaterialWithSpecificSemanticContainer() {
+  Clear();
   m_Materials.Free();
   m_Indices.Free();
 }
 
+void MaterialWithSpecificSemanticContainer::Clear() {
+  for (int i = 0; i < m_Materials.Count(); ++i) m_Materials[i]->Release();
+  m_Materials.Clear();
+  m_Indices.Clear();
+}
+
 int MaterialWithSpecificSemanticContainer::Collect(const KIV::CObject3d* object) {
-  return ApplyMaterialParamToObject3d(object, m_uiSemantic, m_Materials, m_Indices);
+  const int first = m_Materials.Count();
+  const int added = ApplyMaterialParamToObject3d(object, m_uiSemantic, m_Materials, m_Indices);
+  for (int i = first; i < m_Materials.Count(); ++i) m_Materials[i]->AddRef();
+  return added;
 }
 
 void MaterialWithSpecificSemanticContainer::ApplyInverted(float value, const KIV::CGrowableArray<bool>& flags) {

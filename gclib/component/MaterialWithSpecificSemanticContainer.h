@@ -43,13 +43,12 @@ class MaterialWithSpecificSemanticContainer : public IMaterialWithSpecificSemant
   int GetCount() const { return m_Materials.Count(); }
   KIV::Material* GetMaterial(int i) const { return m_Materials[i]; }
   KIV::int32 GetIndex(int i) const { return m_Indices[i]; }
-  void Clear() {
-    m_Materials.Clear();
-    m_Indices.Clear();
-  }
+  // Lets the materials go.
+  void Clear();
 
  private:
   KIV::uint32 m_uiSemantic;
+  // Counted: a mesh swapped on a collected object may free the materials it held.
   KIV::CGrowableArray<KIV::Material*> m_Materials;
   KIV::CGrowableArray<KIV::int32> m_Indices;
 };
