@@ -333,28 +333,32 @@ TEST(RenderObjects, ControllersAreFoundByClassThroughReplacementsAndRemovals) {
 
 // The world matrix is kept between calls: each change on the way up (a local matrix, a parent link
 // made, broken, or lost with the parent) must give the product of the chain as it now stands.
+namespace {
+// An object's world matrix as plain loops make it: its local first, then each parent's.
+std::array<float, 16> PlainWorld(const CObject3d* object) {
+  std::array<float, 16> world;
+  std::memcpy(world.data(), object->GetLocalMatrix(), sizeof world);
+  for (const CObject3d* p = object->GetParent(); p != nullptr; p = p->GetParent()) {
+    const float* b = p->GetLocalMatrix();
+    std::array<float, 16> product;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        product[i * 4 + j] = world[i * 4] * b[j] + world[i * 4 + 1] * b[4 + j] + world[i * 4 + 2] * b[8 + j] +
+                             world[i * 4 + 3] * b[12 + j];
+      }
+    }
+    world = product;
+  }
+  return world;
+}
+}  // namespace
+
 TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
   auto placed = [](float scale, float x, float z) {
     std::array<float, 16> m = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, x, 0, z, 1};
     return m;
   };
-  // Local first, then each parent's, in plain loops.
-  auto expected = [](const CObject3d* object) {
-    std::array<float, 16> world;
-    std::memcpy(world.data(), object->GetLocalMatrix(), sizeof world);
-    for (const CObject3d* p = object->GetParent(); p != nullptr; p = p->GetParent()) {
-      const float* b = p->GetLocalMatrix();
-      std::array<float, 16> product;
-      for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-          product[i * 4 + j] = world[i * 4] * b[j] + world[i * 4 + 1] * b[4 + j] + world[i * 4 + 2] * b[8 + j] +
-                               world[i * 4 + 3] * b[12 + j];
-        }
-      }
-      world = product;
-    }
-    return world;
-  };
+  const auto expected = PlainWorld;
   CObject3d* root = NewObject<CObject3d>("Root");
   CObject3d* arm = NewObject<CObject3d>("Arm");
   CObject3d* hand = NewObject<CObject3d>("Hand");
@@ -398,6 +402,44 @@ TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
   hand->Release();
   other->Release();
   stranger->Release();
+}
+
+// The kept product is made with wide registers where the processor has them: every element must
+// still be the bits of the plain loops, for awkward values (rounding at every step, signed zeros,
+// subnormals, infinities and the NaN they make) and chains of every depth the game builds and more.
+TEST(RenderObjects, AWorldMatrixHasThePlainLoopsBitsAtAnyDepthAndValue) {
+  KIV::uint32 seed = 12345u;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<KIV::int32>(seed >> 8) - (1 << 23)) / 1048576.0f;  // about -8..8
+  };
+  const float awkward[] = {-0.0f, 0.0f, 1e-40f, -1e-40f, 3.4e38f, -3.4e38f, INFINITY, -INFINITY, 1.0f / 3.0f};
+  constexpr int kDepth = 7;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    CObject3d* chain[kDepth];
+    for (int d = 0; d < kDepth; ++d) {
+      chain[d] = NewObject<CObject3d>("Link");
+      float local[16];
+      for (float& value : local) value = next();
+      // The later rounds put awkward values in: one a matrix, then a few.
+      for (int k = 0; k < round / 10; ++k) {
+        local[static_cast<int>(seed % 16u)] = awkward[(seed >> 4) % (sizeof awkward / sizeof awkward[0])];
+        next();
+      }
+      chain[d]->SetLocalMatrix(local);
+      if (d > 0) chain[d - 1]->AddChild(chain[d]);
+    }
+    for (int d = 0; d < kDepth; ++d) {
+      SCOPED_TRACE(d);
+      float world[16];
+      chain[d]->ComputeWorldMatrix(world);
+      const std::array<float, 16> want = PlainWorld(chain[d]);
+      EXPECT_EQ(std::memcmp(world, want.data(), sizeof world), 0);
+    }
+    chain[0]->Release();
+    for (int d = 1; d < kDepth; ++d) chain[d]->Release();
+  }
 }
 
 // A scheduler's task reads objects while the program's thread draws them: on a started thread the
