@@ -219,6 +219,12 @@ bool ChainAvxAvailable() {
 }
 // Asked once, when the library is loaded: the answer never changes.
 const bool g_chainAvx = ChainAvxAvailable();
+// The sphere tests are also made for the processors with the wide encoding, chosen when the library is
+// loaded: the same operations on the same floats, with three operands and memory operands, in fewer
+// instructions.
+#define KIV_WIDE_CLONES [[gnu::target_clones("avx", "default")]]
+#else
+#define KIV_WIDE_CLONES
 #endif
 
 // The object's local matrix times every parent's local, the object's own first, into `out`.
@@ -275,11 +281,12 @@ namespace {
 }
 }  // namespace
 
-bool CObject3d::IsVisible(const CFrustum& frustum) const {
+KIV_WIDE_CLONES bool CObject3d::IsVisible(const CFrustum& frustum) const {
   float scratch[16];
   return SphereInFrustum(m_sphere, World(scratch), frustum);
 }
 
+KIV_WIDE_CLONES
 void CObject3d::AreVisible(const CObject3d* const* objects, size_t count, const CFrustum& frustum, uint8* visible) {
   if (!CThread::IsProgramThread()) {
     for (size_t i = 0; i < count; ++i) visible[i] = objects[i]->IsVisible(frustum) ? 1 : 0;
