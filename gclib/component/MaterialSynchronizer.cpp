@@ -1,6 +1,7 @@
 #include "gclib/component/MaterialSynchronizer.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "kiv/render/Object.h"
 #include "kiv/render/RenderObjects.h"
@@ -16,12 +17,26 @@ MaterialParamSync::MaterialParamSync()
       m_pVectors4(new Ring<Words4, kLargeRingSlots>()),
       m_pObjects(new Ring<KIV::Object*, kRingSlots>()) {}
 
-MaterialParamSync::~MaterialParamSync() {
-  // Objects still queued keep the reference the queue took.
-  Control& control = m_pObjects->control;
-  for (KIV::uint32 r = control.read.load(); r != control.commit.load(); ++r) {
-    if (KIV::Object* object = m_pObjects->values[r % kRingSlots]) object->Release();
+namespace {
+// The references that the changes still queued in a ring hold: their materials', and their objects'.
+template <class Ring>
+void ReleaseQueued(Ring& ring, KIV::uint32 slots) {
+  for (KIV::uint32 r = ring.control.read.load(); r != ring.control.commit.load(); ++r) {
+    if constexpr (std::is_same_v<decltype(ring.values[0]), KIV::Object*&>) {
+      if (KIV::Object* object = ring.values[r % slots]) object->Release();
+    }
+    if (KIV::Material* material = ring.materials[r % slots]) material->Release();
   }
+}
+}  // namespace
+
+MaterialParamSync::~MaterialParamSync() {
+  ReleaseQueued(*m_pValues, kRingSlots);
+  ReleaseQueued(*m_pFloats, kRingSlots);
+  ReleaseQueued(*m_pVectors2, kRingSlots);
+  ReleaseQueued(*m_pVectors3, kRingSlots);
+  ReleaseQueued(*m_pVectors4, kLargeRingSlots);
+  ReleaseQueued(*m_pObjects, kRingSlots);
   delete m_pValues;
   delete m_pFloats;
   delete m_pVectors2;
@@ -57,6 +72,9 @@ KIV::uint32 MaterialParamSync::Push(Ring<Value, N>& ring, KIV::Material* materia
   const KIV::uint32 slot = head % N;
   ring.values[slot] = value;
   ring.indices[slot] = index;
+  // Held until the change is written: the caller's reference may go first (a mesh swapped, a
+  // container cleared), and the synchronisation point would then write to a freed material.
+  if (material != nullptr) material->AddRef();
   ring.materials[slot] = material;
   leave();
   return slot;
@@ -102,7 +120,9 @@ void DrainRing(Ring& ring, KIV::uint32 slots, Apply apply) {
   KIV::uint32 read = ring.control.read.load();
   while (read != commit) {
     const KIV::uint32 slot = read % slots;
-    apply(ring.materials[slot], ring.indices[slot], ring.values[slot]);
+    KIV::Material* material = ring.materials[slot];
+    apply(material, ring.indices[slot], ring.values[slot]);
+    if (material != nullptr) material->Release();
     ++read;
     ring.control.read.store(read);
   }

@@ -51,7 +51,8 @@ class MaterialParamSync : public KIV::ThreadSync {
   MaterialParamSync();
   ~MaterialParamSync() override;
 
-  // Each answers the slot taken, or the ring's full answer (slots + 1) when it is full.
+  // Each answers the slot taken, or the ring's full answer (slots + 1) when it is full. A queued
+  // change holds one reference on its non-null material until it is written.
   KIV::uint32 PushValue(KIV::Material* material, KIV::int32 index, KIV::uint32 value);
   KIV::uint32 PushFloat(KIV::Material* material, KIV::int32 index, float value);
   KIV::uint32 PushVector2(KIV::Material* material, KIV::int32 index, const float* value);

@@ -1,6 +1,6 @@
 // Material changes queued from any thread reach the materials at the synchronisation point: ring
-// capacity, refused indices, dropped out-of-range parameters, many writers, and the synchroniser's
-// last drain after it is destroyed.
+// capacity, refused indices, dropped out-of-range parameters, many writers, the synchroniser's last
+// drain after it is destroyed, and the references that keep a queued change's material alive.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gclib/component/MaterialSynchronizer.h"
+#include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
 
@@ -31,7 +32,7 @@ class MaterialSyncTest : public ::testing::Test {
   void TearDown() override {
     MaterialSynchronizerController::DestroyInstance();
     threads.RunSyncPoint();
-    material->Release();
+    if (material != nullptr) material->Release();
   }
   MaterialParamSync* Sync() const { return MaterialSynchronizerController::GetInstance()->GetSync(); }
   float Stored(int index, int component = 0) const {
@@ -86,7 +87,9 @@ TEST_F(MaterialSyncTest, ARingHoldsOneChangeLessThanItsSlots) {
     SCOPED_TRACE(c.name);
     for (KIV::uint32 i = 0; i < c.slots - 1; ++i) ASSERT_EQ(c.push(material), i);
     EXPECT_EQ(c.push(material), c.slots + 1);
+    EXPECT_EQ(material->GetRefCount(), static_cast<int>(c.slots)) << "the test's and one a queued change";
     threads.RunSyncPoint();
+    EXPECT_EQ(material->GetRefCount(), 1) << "written, the changes let the material go";
     // Drained, the ring takes changes again.
     EXPECT_LT(c.push(material), c.slots);
     threads.RunSyncPoint();
@@ -202,6 +205,75 @@ TEST_F(MaterialSyncTest, AChangeIsWrittenUnlessTheParameterHoldsItsVeryBytes) {
     EXPECT_EQ(std::memcmp(held->data(), c.held.data(), held->size()), 0);
     fresh->Release();
   }
+}
+
+// A semantic container over an object whose mesh holds the fixture's material: the container and
+// the changes it queues keep the material alive when the mesh is swapped and the creator lets go.
+class CollectedMaterialTest : public MaterialSyncTest {
+ protected:
+  void SetUp() override {
+    MaterialSyncTest::SetUp();
+    KIV::CMesh* mesh = KIV::NewObject<KIV::CMesh>("wheel");
+    mesh->AddMaterial(material);
+    object = KIV::NewObject<KIV::CObject3d>("wheel");
+    object->SetMesh(mesh);
+    mesh->Release();
+  }
+  void TearDown() override {
+    MaterialSyncTest::TearDown();
+    if (object != nullptr) object->Release();
+  }
+  // The object's mesh replaced by one without materials: the old mesh and its references go.
+  void SwapMesh() {
+    KIV::CMesh* bare = KIV::NewObject<KIV::CMesh>("bare");
+    object->SetMesh(bare);
+    bare->Release();
+  }
+
+  KIV::CObject3d* object = nullptr;
+};
+
+TEST_F(CollectedMaterialTest, CollectedMaterialsOutliveTheirMeshAndStillTakeWrites) {
+  GCLib::MaterialWithSpecificSemanticContainer container(kGloss);
+  ASSERT_EQ(container.Collect(object), 1);
+  EXPECT_EQ(container.GetMaterial(0), material);
+  EXPECT_EQ(container.GetIndex(0), 1);
+  SwapMesh();
+  EXPECT_EQ(material->GetRefCount(), 2) << "the test's reference and the container's";
+  container.Apply(0.75f);
+  threads.RunSyncPoint();
+  EXPECT_FLOAT_EQ(Stored(1), 0.75f);
+  container.Clear();
+  EXPECT_EQ(container.GetCount(), 0);
+  EXPECT_EQ(material->GetRefCount(), 1) << "a cleared container holds nothing";
+}
+
+TEST_F(CollectedMaterialTest, EachCollectHoldsAndTheContainerLetsGoWhenDestroyed) {
+  {
+    GCLib::MaterialWithSpecificSemanticContainer container(kGloss);
+    EXPECT_EQ(container.Collect(object), 1);
+    EXPECT_EQ(container.Collect(object), 1);
+    EXPECT_EQ(container.Collect(nullptr), 0);
+    EXPECT_EQ(material->GetRefCount(), 4) << "the test's, the mesh's and one a collected entry";
+    GCLib::MaterialWithSpecificSemanticContainer unmatched(0x99u);
+    EXPECT_EQ(unmatched.Collect(object), 0);
+    EXPECT_EQ(material->GetRefCount(), 4) << "a material without the semantic is not held";
+  }
+  EXPECT_EQ(material->GetRefCount(), 2);
+}
+
+TEST_F(CollectedMaterialTest, AChangeQueuedBeforeTheLastReferenceGoesIsWrittenToALiveMaterial) {
+  GCLib::MaterialWithSpecificSemanticContainer container(kGloss);
+  ASSERT_EQ(container.Collect(object), 1);
+  SwapMesh();
+  container.Apply(0.5f);
+  container.Clear();
+  EXPECT_EQ(material->GetRefCount(), 2) << "the test's and the queued change's";
+  material->Release();
+  material = nullptr;
+  // The change is written to the material it holds, which then goes (the sanitizers see a write to
+  // a freed one).
+  threads.RunSyncPoint();
 }
 
 }  // namespace material_sync_tests
