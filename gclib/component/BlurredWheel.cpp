@@ -42,7 +42,6 @@ void BlurredWheel::ClearCollected() {
   m_RadialMaterials.Clear();
   for (UvShiftSet& set : m_UvShift) {
     set.materials.Clear();
-    set.indices.Clear();
     set.start.Clear();
     set.end.Clear();
   }
@@ -70,7 +69,7 @@ bool BlurredWheel::Setup() {
       const KIV::GVector3 end = GetEntryParam(i, kEndUv);
       for (int s = 0; s < 3; ++s) {
         UvShiftSet& set = m_UvShift[s];
-        const int added = ApplyMaterialParamToObject3d(entry.object, kUvSemantics[s], set.materials, set.indices);
+        const int added = set.materials.Collect(entry.object);
         for (int k = 0; k < added; ++k) {
           set.start.PushBack(start.x);
           set.start.PushBack(start.y);
@@ -131,10 +130,10 @@ void BlurredWheel::SetBlur(float amount) {
 void BlurredWheel::UpdateUvShift(float amount) {
   const bool blurred = amount > 0.5f;
   for (UvShiftSet& set : m_UvShift) {
-    for (int i = 0; i < set.materials.Count(); ++i) {
+    for (int i = 0; i < set.materials.GetCount(); ++i) {
       const KIV::CGrowableArray<float>& uv = blurred ? set.end : set.start;
       const float value[4] = {1.0f, 1.0f, uv[2 * i], uv[2 * i + 1]};
-      QueueMaterialVector4(set.materials[i], set.indices[i], value);
+      QueueMaterialVector4(set.materials.GetMaterial(i), set.materials.GetIndex(i), value);
     }
   }
 }

@@ -7,10 +7,6 @@
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 
-namespace KIV {
-class Material;
-}
-
 namespace GCLib {
 
 class BlurredWheel : public GraphicItem {
@@ -38,14 +34,16 @@ class BlurredWheel : public GraphicItem {
   const MaterialWithSpecificSemanticContainer& GetSharpMaterials() const { return m_SharpMaterials; }
   const MaterialWithSpecificSemanticContainer& GetBlurredMaterials() const { return m_BlurredMaterials; }
   const MaterialWithSpecificSemanticContainer& GetRadialMaterials() const { return m_RadialMaterials; }
-  int GetUvShiftCount(int set) const { return m_UvShift[set].materials.Count(); }
+  int GetUvShiftCount(int set) const { return m_UvShift[set].materials.GetCount(); }
+  const MaterialWithSpecificSemanticContainer& GetUvShiftMaterials(int set) const { return m_UvShift[set].materials; }
 
  private:
   // An object with the controller its entry keeps, found once per object for both views.
   using Shown = ControlledObject;
   struct UvShiftSet {
-    KIV::CGrowableArray<KIV::Material*> materials;
-    KIV::CGrowableArray<KIV::int32> indices;
+    explicit UvShiftSet(KIV::uint32 semantic) : materials(semantic) {}
+    // Counted, as the fade containers are: a swapped mesh may free the materials it held.
+    MaterialWithSpecificSemanticContainer materials;
     KIV::CGrowableArray<float> start;  // two per material
     KIV::CGrowableArray<float> end;
   };
@@ -61,7 +59,7 @@ class BlurredWheel : public GraphicItem {
   MaterialWithSpecificSemanticContainer m_SharpMaterials{kFadeSemantic};
   MaterialWithSpecificSemanticContainer m_BlurredMaterials{kFadeSemantic};
   MaterialWithSpecificSemanticContainer m_RadialMaterials{kRadialSemantic};
-  UvShiftSet m_UvShift[3];
+  UvShiftSet m_UvShift[3]{UvShiftSet(kUvSemantics[0]), UvShiftSet(kUvSemantics[1]), UvShiftSet(kUvSemantics[2])};
 };
 
 }  // namespace GCLib

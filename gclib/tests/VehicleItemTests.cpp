@@ -472,6 +472,25 @@ TEST_F(BlurredWheelTest, ARepeatedBlurWritesNothingAndAResetLetsTheNextZeroThrou
   EXPECT_FALSE(Hidden(rim)) << "shown again after hiding, at the same blur";
 }
 
+// The wheel holds the UV-shifted materials as it holds the faded ones, so a mesh swapped on the
+// object cannot leave it queueing writes to a freed material.
+TEST_F(BlurredWheelTest, TheWheelHoldsEachUvShiftedMaterialOnceAcrossSetUps) {
+  Build();
+  using W = GCLib::BlurredWheel;
+  KIV::Material* shifted = MaterialOf(band);
+  Sync();
+  EXPECT_EQ(shifted->GetRefCount(), 4) << "the fixture's, the mesh's, the component's table's and the wheel's";
+  ASSERT_TRUE(wheel->Setup());
+  EXPECT_EQ(shifted->GetRefCount(), 4) << "collected anew, the earlier hold let go";
+  KIV::CMesh* bare = KIV::CMeshManager::Create("bare");
+  band->SetMesh(bare);
+  bare->Release();
+  EXPECT_EQ(shifted->GetRefCount(), 3) << "the mesh's went";
+  wheel->SetBlur(1.0f);
+  Sync();
+  EXPECT_EQ(Param(shifted, W::kUvSemantics[1]), (std::vector<float>{1, 1, 0.6f, 0.7f}));
+}
+
 // ---- wheel behaviours -------------------------------------------------------------------------------
 
 TEST(BlurWheelRangeTest, CarAndBikeBlurFollowTheirSpeedRanges) {
