@@ -12,6 +12,12 @@
 #include <xmmintrin.h>
 #define KIV_ROW_PRODUCT_SSE 1
 #endif
+// The two-rows-a-register chain below, for a 64-bit build not made for those registers already: its
+// callers ask WideRowsAvailable() once and pick it or RowProductChain.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__AVX__)
+#include <immintrin.h>
+#define KIV_ROW_PRODUCT_WIDE 1
+#endif
 
 namespace KIV {
 
@@ -29,6 +35,17 @@ inline __m128 RowTimes(__m128 r, __m128 b0, __m128 b1, __m128 b2, __m128 b3) {
   sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<1>(r), b1));
   sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<2>(r), b2));
   return _mm_add_ps(sum, _mm_mul_ps(RowElement<3>(r), b3));
+}
+#endif
+
+#ifdef KIV_ROW_PRODUCT_WIDE
+// RowTimes of two rows at once (the low and the high half of `r`), B's rows repeated in both halves:
+// each lane summed from the left with the same multiplies and adds, so the same bits.
+[[gnu::target("avx")]] inline __m256 TwoRowsTimes(__m256 r, __m256 b0, __m256 b1, __m256 b2, __m256 b3) {
+  __m256 sum = _mm256_mul_ps(_mm256_permute_ps(r, 0x00), b0);
+  sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permute_ps(r, 0x55), b1));
+  sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permute_ps(r, 0xAA), b2));
+  return _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permute_ps(r, 0xFF), b3));
 }
 #endif
 
@@ -115,5 +132,28 @@ inline void RowProductChain(const float* a, Next&& next, float* out) {
   std::memcpy(out, result, sizeof result);
 #endif
 }
+
+#ifdef KIV_ROW_PRODUCT_WIDE
+inline bool WideRowsAvailable() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
+}
+
+// RowProductChain with two rows a register, the same bits; only where WideRowsAvailable().
+template <class Next>
+[[gnu::target("avx")]] inline void RowProductChainWide(const float* a, Next&& next, float* out) {
+  __m256 r01 = _mm256_loadu_ps(a), r23 = _mm256_loadu_ps(a + 8);
+  for (const float* b = next(); b != nullptr; b = next()) {
+    const __m256 b0 = _mm256_set_m128(_mm_loadu_ps(b), _mm_loadu_ps(b));
+    const __m256 b1 = _mm256_set_m128(_mm_loadu_ps(b + 4), _mm_loadu_ps(b + 4));
+    const __m256 b2 = _mm256_set_m128(_mm_loadu_ps(b + 8), _mm_loadu_ps(b + 8));
+    const __m256 b3 = _mm256_set_m128(_mm_loadu_ps(b + 12), _mm_loadu_ps(b + 12));
+    r01 = TwoRowsTimes(r01, b0, b1, b2, b3);
+    r23 = TwoRowsTimes(r23, b0, b1, b2, b3);
+  }
+  _mm256_storeu_ps(out, r01);
+  _mm256_storeu_ps(out + 8, r23);
+}
+#endif
 
 }  // namespace KIV

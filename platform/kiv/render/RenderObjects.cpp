@@ -5,9 +5,6 @@
 
 #include "kiv/core/Hash.h"
 #include "kiv/core/RowProduct.h"
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 #include "kiv/render/Frustum.h"
 #include "kiv/render/HierarchyStamp.h"
 
@@ -184,41 +181,9 @@ bool CObject3d::RemoveController(uint32 classId) {
 
 
 namespace {
-#if defined(KIV_ROW_PRODUCT_SSE) && defined(__GNUC__) && !defined(__AVX__)
-#define KIV_CHAIN_AVX 1
-// Two rows of A x B at once, each lane summed from the left as RowTimes sums it: the same multiplies
-// and adds in the same order on the same floats (no fused multiply-add), so the same bits.
-[[gnu::target("avx")]] inline __m256 TwoRowsTimes(__m256 r, __m256 b0, __m256 b1, __m256 b2, __m256 b3) {
-  __m256 sum = _mm256_mul_ps(_mm256_permute_ps(r, 0x00), b0);
-  sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permute_ps(r, 0x55), b1));
-  sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permute_ps(r, 0xAA), b2));
-  return _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permute_ps(r, 0xFF), b3));
-}
-
-// RowProductChain over an object and its parents with two rows a register: the culling makes the
-// product of every moved object of a frame, each chain walked a parent at a time.
-[[gnu::target("avx")]] void ChainProductAvx(const CObject3d* object, float out[16]) {
-  const float* a = object->GetLocalMatrix();
-  __m256 r01 = _mm256_loadu_ps(a), r23 = _mm256_loadu_ps(a + 8);
-  for (object = object->GetParent(); object != nullptr; object = object->GetParent()) {
-    const float* b = object->GetLocalMatrix();
-    const __m256 b0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b));
-    const __m256 b1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 4));
-    const __m256 b2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 8));
-    const __m256 b3 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(b + 12));
-    r01 = TwoRowsTimes(r01, b0, b1, b2, b3);
-    r23 = TwoRowsTimes(r23, b0, b1, b2, b3);
-  }
-  _mm256_storeu_ps(out, r01);
-  _mm256_storeu_ps(out + 8, r23);
-}
-
-bool ChainAvxAvailable() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx");
-}
+#ifdef KIV_ROW_PRODUCT_WIDE
 // Asked once, when the library is loaded: the answer never changes.
-const bool g_chainAvx = ChainAvxAvailable();
+const bool g_wideRows = WideRowsAvailable();
 // The sphere tests are also made for the processors with the wide encoding, chosen when the library is
 // loaded: the same operations on the same floats, with three operands and memory operands, in fewer
 // instructions.
@@ -227,18 +192,21 @@ const bool g_chainAvx = ChainAvxAvailable();
 #define KIV_WIDE_CLONES
 #endif
 
-// The object's local matrix times every parent's local, the object's own first, into `out`.
+// The object's local matrix times every parent's local, the object's own first, into `out`: the
+// culling makes the product of every moved object of a frame.
 void ChainProduct(const CObject3d* object, float out[16]) {
-#ifdef KIV_CHAIN_AVX
-  if (g_chainAvx) {
-    ChainProductAvx(object, out);
+  const float* local = object->GetLocalMatrix();
+  const auto next = [&object]() -> const float* {
+    object = object->GetParent();
+    return object != nullptr ? object->GetLocalMatrix() : nullptr;
+  };
+#ifdef KIV_ROW_PRODUCT_WIDE
+  if (g_wideRows) {
+    RowProductChainWide(local, next, out);
     return;
   }
 #endif
-  RowProductChain(object->GetLocalMatrix(), [&object]() -> const float* {
-    object = object->GetParent();
-    return object != nullptr ? object->GetLocalMatrix() : nullptr;
-  }, out);
+  RowProductChain(local, next, out);
 }
 }  // namespace
 
@@ -897,3 +865,5 @@ void CAnimator::SetTargetsHidden(bool hidden) {
 }
 
 }  // namespace KIV
+
+#undef KIV_WIDE_CLONES

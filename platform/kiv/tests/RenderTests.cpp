@@ -331,8 +331,6 @@ TEST(RenderObjects, ControllersAreFoundByClassThroughReplacementsAndRemovals) {
   object->Release();
 }
 
-// The world matrix is kept between calls: each change on the way up (a local matrix, a parent link
-// made, broken, or lost with the parent) must give the product of the chain as it now stands.
 namespace {
 // An object's world matrix as plain loops make it: its local first, then each parent's.
 std::array<float, 16> PlainWorld(const CObject3d* object) {
@@ -353,12 +351,13 @@ std::array<float, 16> PlainWorld(const CObject3d* object) {
 }
 }  // namespace
 
+// The world matrix is kept between calls: each change on the way up (a local matrix, a parent link
+// made, broken, or lost with the parent) must give the product of the chain as it now stands.
 TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
   auto placed = [](float scale, float x, float z) {
     std::array<float, 16> m = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, x, 0, z, 1};
     return m;
   };
-  const auto expected = PlainWorld;
   CObject3d* root = NewObject<CObject3d>("Root");
   CObject3d* arm = NewObject<CObject3d>("Arm");
   CObject3d* hand = NewObject<CObject3d>("Hand");
@@ -393,7 +392,7 @@ TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
     for (int call = 0; call < 2; ++call) {
       float world[16];
       hand->ComputeWorldMatrix(world);
-      const std::array<float, 16> want = expected(hand);
+      const std::array<float, 16> want = PlainWorld(hand);
       EXPECT_EQ(std::memcmp(world, want.data(), sizeof world), 0) << "call " << call;
     }
   }
