@@ -139,9 +139,11 @@ inline bool WideRowsAvailable() {
   return __builtin_cpu_supports("avx");
 }
 
-// RowProductChain with two rows a register, the same bits; only where WideRowsAvailable().
+// RowProductChain with two rows a register, the same bits; only where WideRowsAvailable(). `next` is
+// taken by value: a caller built for the plain registers cannot inline this, and a walk that it kept
+// would go through memory at every step.
 template <class Next>
-[[gnu::target("avx")]] inline void RowProductChainWide(const float* a, Next&& next, float* out) {
+[[gnu::target("avx")]] inline void RowProductChainWide(const float* a, Next next, float* out) {
   __m256 r01 = _mm256_loadu_ps(a), r23 = _mm256_loadu_ps(a + 8);
   for (const float* b = next(); b != nullptr; b = next()) {
     const __m256 b0 = _mm256_set_m128(_mm_loadu_ps(b), _mm_loadu_ps(b));

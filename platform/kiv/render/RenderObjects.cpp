@@ -196,7 +196,7 @@ const bool g_wideRows = WideRowsAvailable();
 // culling makes the product of every moved object of a frame.
 void ChainProduct(const CObject3d* object, float out[16]) {
   const float* local = object->GetLocalMatrix();
-  const auto next = [&object]() -> const float* {
+  auto next = [object]() mutable -> const float* {
     object = object->GetParent();
     return object != nullptr ? object->GetLocalMatrix() : nullptr;
   };
