@@ -184,12 +184,6 @@ namespace {
 #ifdef KIV_ROW_PRODUCT_WIDE
 // Asked once, when the library is loaded: the answer never changes.
 const bool g_wideRows = WideRowsAvailable();
-// The sphere tests are also made for the processors with the wide encoding, chosen when the library is
-// loaded: the same operations on the same floats, with three operands and memory operands, in fewer
-// instructions.
-#define KIV_WIDE_CLONES [[gnu::target_clones("avx", "default")]]
-#else
-#define KIV_WIDE_CLONES
 #endif
 
 // The object's local matrix times every parent's local, the object's own first, into `out`: the
@@ -249,11 +243,21 @@ namespace {
 }
 }  // namespace
 
-KIV_WIDE_CLONES bool CObject3d::IsVisible(const CFrustum& frustum) const {
+bool CObject3d::IsVisible(const CFrustum& frustum) const {
   float scratch[16];
   return SphereInFrustum(m_sphere, World(scratch), frustum);
 }
 
+// Also made for the processors with the wide encoding, chosen when the library is loaded: the same
+// operations on the same floats, with three operands and memory operands, in fewer instructions.
+#if defined(KIV_ROW_PRODUCT_WIDE) && defined(__ELF__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define KIV_WIDE_CLONES [[gnu::target_clones("avx", "default")]]
+#endif
+#endif
+#ifndef KIV_WIDE_CLONES
+#define KIV_WIDE_CLONES
+#endif
 KIV_WIDE_CLONES
 void CObject3d::AreVisible(const CObject3d* const* objects, size_t count, const CFrustum& frustum, uint8* visible) {
   if (!CThread::IsProgramThread()) {

@@ -619,6 +619,60 @@ TEST(Frustum, ObjectsTestedTogetherAnswerAsEachAloneWithTheirWorldMatricesUpToDa
   parent->Release();
 }
 
+// Spheres that touch a plane exactly, and those one step of a float beyond it, tested together and
+// alone, answer as the plain per-plane check written here: the culling built for the wide encoding
+// must compare on the same bits.
+TEST(Frustum, SpheresOnAPlaneAnswerAsThePlainCheckTogetherAndAlone) {
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  CFrustum frustum;
+  frustum.Build(identity);  // x and y in [-1, 1], z in [0, 1]
+  const auto plain = [&frustum](const float* world, const float* s) {
+    float centre[3];
+    for (int c = 0; c < 3; ++c) centre[c] = s[0] * world[c] + s[1] * world[4 + c] + s[2] * world[8 + c] + world[12 + c];
+    const float radius = s[3] * std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
+    for (int p = 0; p < 6; ++p) {
+      if (frustum.GetPlane(p).Distance(centre) < -radius) return false;
+    }
+    return true;
+  };
+  struct Case {
+    float scale;
+    float at[3];      // where the sphere's centre lies on its plane's far side
+    float sphere[4];  // local centre and radius
+    float away[3];    // the direction out of the frustum through that plane
+  };
+  const Case cases[] = {
+      {1.0f, {-1.5f, 0.0f, 0.5f}, {0, 0, 0, 0.5f}, {-1, 0, 0}},
+      {1.0f, {1.25f, 0.0f, 0.5f}, {0, 0, 0, 0.25f}, {1, 0, 0}},
+      {2.0f, {0.0f, -1.5f, 0.5f}, {0, 0, 0, 0.25f}, {0, -1, 0}},
+      {2.0f, {0.0f, 2.0f, 0.5f}, {0, -0.25f, 0, 0.25f}, {0, 1, 0}},
+      {1.0f, {0.0f, 0.0f, -0.75f}, {0, 0, 0, 0.75f}, {0, 0, -1}},
+      {0.5f, {0.0f, 0.0f, 1.5f}, {0, 0, 0, 1.0f}, {0, 0, 1}},
+  };
+  std::vector<CObject3d*> objects;
+  std::vector<uint8> want;
+  for (const Case& c : cases) {
+    for (const bool past : {false, true}) {
+      float at[3];
+      for (int k = 0; k < 3; ++k) at[k] = past && c.away[k] != 0 ? std::nextafter(c.at[k], c.away[k] * INFINITY) : c.at[k];
+      const float local[16] = {c.scale, 0, 0, 0, 0, c.scale, 0, 0, 0, 0, c.scale, 0, at[0], at[1], at[2], 1};
+      CObject3d* object = NewObject<CObject3d>("Touching");
+      object->SetLocalMatrix(local);
+      object->SetLocalBoundingSphere(c.sphere[0], c.sphere[1], c.sphere[2], c.sphere[3]);
+      objects.push_back(object);
+      want.push_back(plain(local, c.sphere) ? 1 : 0);
+      EXPECT_EQ(want.back(), past ? 0 : 1) << "the case sits on its plane: " << objects.size() - 1;
+    }
+  }
+  const std::vector<const CObject3d*> tested(objects.begin(), objects.end());
+  std::vector<uint8> together(tested.size(), 7), alone;
+  CObject3d::AreVisible(tested.data(), tested.size(), frustum, together.data());
+  for (const CObject3d* object : tested) alone.push_back(object->IsVisible(frustum) ? 1 : 0);
+  EXPECT_EQ(together, want);
+  EXPECT_EQ(alone, want);
+  for (CObject3d* object : objects) object->Release();
+}
+
 // An effect notes each operation under its name: counts and last values stay apart for names given in
 // turn, for more names than it keeps at hand, and for names built one after another in one buffer.
 TEST(AfterFX, EachOperationKeepsItsOwnCountAndLastValues) {
