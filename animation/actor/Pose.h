@@ -17,6 +17,11 @@ class Pose {
   explicit Pose(uint32_t numTransforms);
   Pose(const Pose& other) = default;
   Pose& operator=(const Pose& other) = default;
+  // Exchanges the transforms and weights of the two poses without copying them.
+  void Swap(Pose& other) {
+    m_transforms.Swap(other.m_transforms);
+    m_morphWeights.Swap(other.m_morphWeights);
+  }
 
   uint32_t GetNumTransforms() const { return m_transforms.GetLength(); }
   Transform& GetTransform(uint32_t i) { return m_transforms[i]; }

@@ -1,5 +1,6 @@
 #include "animation/blend/BlendSetupNode.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -18,6 +19,9 @@ using namespace MCore;
 namespace {
 
 constexpr float kNearZero = 0.000001f;
+
+// Starts above the zero a fresh record keeps, so that no record passes for one made at the start.
+std::atomic<uint32_t> g_graphStamp{1};
 
 float SafeDivide(float a, float b) { return b > kNearZero ? a / b : 0.0f; }
 
@@ -228,6 +232,7 @@ void BlendSetupNode::RebuildInputLookup() {
   }
   m_connectedInputs = connected;
   ++m_inputStamp;
+  MoveGraphStamp();
   BlendSetupNode* source = nullptr;
   for (const BlendSetupNodeConnection* c : m_connections) {
     if (c->GetTargetPort() == 0 && c->GetSourceNode()->HasOutputPose()) {
@@ -312,7 +317,12 @@ void BlendSetupNode::RemoveAllConnections() {
   m_connectedInputs = 0;
   m_takeOverSource = nullptr;
   ++m_inputStamp;
+  MoveGraphStamp();
 }
+
+uint32_t BlendSetupNode::GetGraphStamp() { return g_graphStamp.load(std::memory_order_relaxed); }
+
+void BlendSetupNode::MoveGraphStamp() { g_graphStamp.fetch_add(1, std::memory_order_relaxed); }
 
 int32_t BlendSetupNode::FindConnectionIndex(const BlendSetupNode* sourceNode, uint32_t sourcePortIndex) const {
   for (uint32_t i = 0; i < m_connections.GetLength(); ++i) {
@@ -366,9 +376,15 @@ void BlendSetupNode::GetOutgoingConnections(Array<BlendSetupNodeConnection*>& ou
 
 // --- Hierarchy ---------------------------------------------------------------------------------
 
+void BlendSetupNode::SetParentNode(BlendSetupNode* parent) {
+  m_parent = parent;
+  MoveGraphStamp();
+}
+
 void BlendSetupNode::AddChildNode(BlendSetupNode* node) {
   m_childNodes.Add(node);
   node->m_parent = this;
+  MoveGraphStamp();
 }
 
 void BlendSetupNode::RemoveChildNode(uint32_t index, bool deleteIt) {

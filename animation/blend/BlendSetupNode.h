@@ -180,6 +180,11 @@ class BlendSetupNode : public BlendSetupObject {
   // Moves on with every change of the incoming connections: a record that keeps what it found
   // through them looks again once the stamp it kept is no longer the node's.
   uint32_t GetInputStamp() const { return m_inputStamp; }
+  // Moves on with every connection made or removed, every node put under a parent and every change
+  // of a tree's final nodes, in any setup: what a node found about who reads another node's output
+  // holds while the stamp stays the one it found it at.
+  static uint32_t GetGraphStamp();
+  static void MoveGraphStamp();
   bool CheckIfAllConnectionsValid() const;
   // The connections of the siblings that come from this node, with the sibling each enters.
   void GetOutgoingConnections(MCore::Array<BlendSetupNodeConnection*>& outConnections,
@@ -187,7 +192,7 @@ class BlendSetupNode : public BlendSetupObject {
 
   // Hierarchy (children owned).
   BlendSetupNode* GetParentNode() const { return m_parent; }
-  void SetParentNode(BlendSetupNode* parent) { m_parent = parent; }
+  void SetParentNode(BlendSetupNode* parent);
   void AddChildNode(BlendSetupNode* node);
   uint32_t GetNumChildNodes() const { return m_childNodes.GetLength(); }
   BlendSetupNode* GetChildNode(uint32_t i) const { return m_childNodes[i]; }

@@ -30,9 +30,15 @@ class BlendTree : public BlendSetupNode {
   BlendSetupObject* CreateNew(BlendSetup* blendSetup) override { return new BlendTree(blendSetup, nullptr); }
 
   BlendSetupNode* GetFinalNode() const { return m_finalNode; }
-  void SetFinalNode(BlendSetupNode* node) { m_finalNode = node; }
+  void SetFinalNode(BlendSetupNode* node) {
+    m_finalNode = node;
+    MoveGraphStamp();
+  }
   BlendSetupNode* GetVirtualFinalNode() const { return m_virtualFinalNode; }
-  void SetVirtualFinalNode(BlendSetupNode* node) { m_virtualFinalNode = node; }
+  void SetVirtualFinalNode(BlendSetupNode* node) {
+    m_virtualFinalNode = node;
+    MoveGraphStamp();
+  }
   // The virtual final node when set, else the final node once something feeds it, else null.
   BlendSetupNode* GetRealFinalNode() const;
 

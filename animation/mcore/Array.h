@@ -139,6 +139,14 @@ class Array {
     }
   }
   void Free() { Clear(true); }
+  // Exchanges the elements, storage, category and alignment of the two arrays; nothing is copied.
+  void Swap(Array& other) {
+    std::swap(m_data, other.m_data);
+    std::swap(m_count, other.m_count);
+    std::swap(m_capacity, other.m_capacity);
+    std::swap(m_category, other.m_category);
+    std::swap(m_alignment, other.m_alignment);
+  }
   // Copies the elements and the category.
   void CopyFrom(const Array& other) {
     Clear(false);

@@ -18,6 +18,7 @@
 #include "animation/blend/BlendSetupManager.h"
 #include "animation/blend/BlendSetupObjectFactory.h"
 #include "animation/blend/BlendTree.h"
+#include "animation/blend/BlendTreeBlend2Node.h"
 #include "animation/blend/BlendTreePoseNodes.h"
 #include "animation/blend/BlendTreeTransformNodes.h"
 #include "animation/blend/BlendTreeTwoLinkIKNode.h"
@@ -534,4 +535,64 @@ TEST(BlendTwoLinkIK, ASolveFedByAnotherGivesTheBitsOfAFullSolve) {
       }
     }
   }
+}
+
+// A solve reading another solve's pose alone takes that pose rather than copying it, so the other
+// keeps a stale pose until its next output. Once a two-way blend also reads the other solve, the
+// blend must get that solve's own pose: the same bits as where the solves are joined by a plain
+// copy, which no solve takes.
+TEST(BlendTwoLinkIK, ASolveTakesTheFeedingSolvesPoseOnlyWhileNothingElseReadsIt) {
+  IKScene s;
+  const Pose bindPose = s.BindPose();
+  BlendSetupNode* firsts[2] = {nullptr, nullptr};
+  BlendSetupNode* seconds[2] = {nullptr, nullptr};
+  for (uint32_t copies = 0; copies < 2; ++copies) {
+    BlendSetupNode* feed = s.bind;
+    BlendSetupNode** solves[2] = {&firsts[copies], &seconds[copies]};
+    for (uint32_t i = 0; i < 2; ++i) {
+      const Limb& limb = kLimbs[i * 2];
+      auto* ik = s.Make<BlendTreeTwoLinkIKNode>("BlendTreeTwoLinkIKNode");
+      IKScene::SetText(ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, limb.end);
+      if (copies && feed != s.bind) {
+        BlendSetupNode* copy = s.Make<BlendSetupNode>("BlendTreeBlend2Node");
+        copy->AddConnection(feed, 0, 0);
+        feed = copy;
+      }
+      ik->AddConnection(feed, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
+      s.Vector(ik, BlendTreeTwoLinkIKNode::INPUTPORT_GOALPOS, s.World(bindPose, limb.start) + limb.reach);
+      *solves[i] = ik;
+      feed = ik;
+    }
+  }
+  // The blends stand ready, reading the second solves; only their reading of the first comes later.
+  BlendSetupNode* mixes[2] = {nullptr, nullptr};
+  for (uint32_t copies = 0; copies < 2; ++copies) {
+    mixes[copies] = s.Make<BlendSetupNode>("BlendTreeBlend2Node");
+    mixes[copies]->AddConnection(seconds[copies], 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
+    s.Number(mixes[copies], BlendTreeBlend2Node::INPUTPORT_WEIGHT, 0.5f);
+  }
+  BlendSetupInstance* instance = s.Start();
+  auto run = [&](BlendSetupNode* const (&ends)[2]) {
+    std::vector<Transform> results[2];
+    for (uint32_t copies = 0; copies < 2; ++copies) {
+      const Pose& out = IKScene::Run(instance, ends[copies]);
+      for (uint32_t n = 0; n < out.GetNumTransforms(); ++n) {
+        results[copies].push_back(out.GetTransform(n));
+      }
+    }
+    ASSERT_EQ(results[0].size(), results[1].size());
+    for (size_t n = 0; n < results[0].size(); ++n) {
+      EXPECT_EQ(std::memcmp(&results[0][n], &results[1][n], sizeof(Transform)), 0) << "node " << n;
+    }
+  };
+  {
+    SCOPED_TRACE("the second solve alone reads the first");
+    run(seconds);
+    run(seconds);
+  }
+  for (uint32_t copies = 0; copies < 2; ++copies) {
+    mixes[copies]->AddConnection(firsts[copies], 0, BlendTreeBlend2Node::INPUTPORT_POSE_B);
+  }
+  SCOPED_TRACE("a blend also reads the first solve");
+  run(mixes);
 }
