@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "animation/actor/Pose.h"
 #include "animation/attributes/Attributes.h"
 #include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupNodeConnection.h"
 #include "animation/blend/BlendSetupUniqueData.h"
+#include "animation/blend/BlendTree.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
 #include "animation/motion/MotionSyncTrack.h"
@@ -952,6 +954,50 @@ void BlendSetupNode::OutputAllIncomingNodes(BlendSetupInstance* instance) {
 void BlendSetupNode::UpdateAllIncomingNodes(BlendSetupInstance* instance, float timeDelta) {
   for (BlendSetupNodeConnection* c : m_connections) {
     c->GetSourceNode()->Update(instance, timeDelta);
+  }
+}
+
+
+bool BlendSetupNode::FindIfSoleReaderOf(const BlendSetupNode* source, uint32_t stamp) {
+  m_readSource = source;
+  m_readStamp = stamp;
+  m_soleReader = false;
+  const BlendSetupNode* parent = source->GetParentNode();
+  if (!parent || parent->GetType() != BlendTree::TYPE_ID) {
+    return false;
+  }
+  const auto* tree = static_cast<const BlendTree*>(parent);
+  if (tree->GetFinalNode() == source || tree->GetVirtualFinalNode() == source) {
+    return false;
+  }
+  uint32_t reads = 0;
+  auto count = [&](const BlendSetupNode* node) {
+    for (uint32_t i = 0; i < node->GetNumConnections(); ++i) {
+      if (node->GetConnection(i)->GetSourceNode() == source) {
+        reads += node == this ? 1u : 2u;
+      }
+    }
+  };
+  count(parent);
+  for (uint32_t i = 0; i < parent->GetNumChildNodes(); ++i) {
+    count(parent->GetChildNode(i));
+  }
+  m_soleReader = reads == 1;
+  return m_soleReader;
+}
+
+void BlendSetupNode::TakeOrCopyPose(BlendSetupNode* source, const Pose& input, Pose& out) {
+  Pose* rewritten = source && source != this ? source->GetRewrittenOutputPose() : nullptr;
+  if (rewritten != &input) {
+    out = input;
+    return;
+  }
+  const uint32_t stamp = GetGraphStamp();
+  const bool sole = m_readSource == source && m_readStamp == stamp ? m_soleReader : FindIfSoleReaderOf(source, stamp);
+  if (sole) {
+    out.Swap(*rewritten);
+  } else {
+    out = input;
   }
 }
 

@@ -67,6 +67,9 @@ class BlendSetupNode : public BlendSetupObject {
   virtual void Rewind(BlendSetupInstance* instance) { SetCurrentPlayTimeNormalized(instance, 0.0f); }
   virtual void RegisterPorts() {}
   virtual void CopyOutputPose(Pose&) {}
+  // The pose on this node's pose port when its output writes all of it before anything reads it, so
+  // that the node's one reader may take it instead of copying it; null for a node that keeps its pose.
+  virtual Pose* GetRewrittenOutputPose() { return nullptr; }
   virtual uint32_t GetVisualColor() const { return 0xffffffffu; }
   virtual uint32_t GetHasChildIndicatorColor() const { return 0xffffff00u; }
   virtual bool HasOutputPorts() const { return false; }
@@ -236,6 +239,10 @@ class BlendSetupNode : public BlendSetupObject {
   void PostUpdateFrom(BlendSetupNode* source, BlendSetupInstance* instance, float timeDelta);
   // The source's motion extraction, then its trajectory delta taken over (identity without a source).
   void TakeMotionExtractionFrom(BlendSetupNode* source, BlendSetupInstance* instance);
+  // 'out' gets 'input', the pose 'source' output: taken from the source when it is the source's
+  // rewritten pose and this node is its only reader (the source's pose is then stale until its next
+  // output), copied otherwise.
+  void TakeOrCopyPose(BlendSetupNode* source, const Pose& input, Pose& out);
 
  private:
   // The default passes once the node's bit is set: out of line, so that a visit that finds the bit
@@ -243,6 +250,9 @@ class BlendSetupNode : public BlendSetupObject {
   [[gnu::noinline]] void UpdateBody(BlendSetupInstance* instance, float timeDelta);
   [[gnu::noinline]] void TopDownUpdateBody(BlendSetupInstance* instance, float timeDelta);
   [[gnu::noinline]] void PostUpdateBody(BlendSetupInstance* instance, float timeDelta);
+  // Whether this node alone reads 'source' (one connection, and no sibling nor the parent tree reads
+  // it), kept as what was found at graph stamp 'stamp'.
+  [[gnu::noinline]] bool FindIfSoleReaderOf(const BlendSetupNode* source, uint32_t stamp);
   [[gnu::noinline]] void MotionExtractionBody(BlendSetupInstance* instance);
   // Full-clip synchronisation of the follower's record f to the leader's record l, found already:
   // blended speeds and the leader's relative position; the leader's speed changes only with
@@ -289,6 +299,10 @@ class BlendSetupNode : public BlendSetupObject {
   BlendSetupNode* m_takeOverSource = nullptr;
   uint32_t m_connectedInputs = 0;
   uint32_t m_inputStamp = 0;
+  // What FindIfSoleReaderOf found for m_readSource, at graph stamp m_readStamp.
+  const BlendSetupNode* m_readSource = nullptr;
+  uint32_t m_readStamp = 0;
+  bool m_soleReader = false;
   MCore::Array<Port> m_inputPorts;
   MCore::Array<Port> m_outputPorts;
   MCore::Array<BlendSetupNode*> m_childNodes;

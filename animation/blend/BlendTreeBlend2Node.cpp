@@ -382,7 +382,7 @@ void BlendTreeBlend2Node::Output(BlendSetupInstance* instance) {
     OutputBindPose(instance, m_outputPose);
     return;
   }
-  m_outputPose = *poseA;
+  TakeOrCopyPose(pick.nodeA, *poseA, m_outputPose);
   if (!pick.nodeB || pick.weight < kBlend2Low) {
     return;
   }

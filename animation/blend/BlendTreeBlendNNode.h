@@ -49,6 +49,7 @@ class BlendTreeBlendNNode : public BlendSetupNode {
   void UpdateMotionExtractionDelta(BlendSetupInstance* instance) override;
   void Output(BlendSetupInstance* instance) override;
   void CopyOutputPose(Pose& pose) override { pose = m_outputPose; }
+  Pose* GetRewrittenOutputPose() override { return &m_outputPose; }
 
   // The weight on the "Weight" input clamped to [0, 1]; 0 unconnected or not a finite number.
   float ReadWeight() const;

@@ -11,8 +11,6 @@
 #include "animation/attributes/Attributes.h"
 #include "animation/blend/BlendNodeValues.h"
 #include "animation/blend/BlendSetupInstance.h"
-#include "animation/blend/BlendSetupNodeConnection.h"
-#include "animation/blend/BlendTree.h"
 #include "kiv/core/RowProduct.h"
 
 namespace AnimKit {
@@ -215,11 +213,9 @@ void BlendTreeTwoLinkIKNode::Output(BlendSetupInstance* instance) {
   source->Output(instance);
   const Pose* input = PoseOf(this, INPUTPORT_POSE);
   if (input) {
-    // A solve feeding this node alone rewrites its whole pose at its next output, so its pose is
-    // taken rather than copied; the blend below a full weight reads the input after the solve.
-    auto* feeder = source != this && source->GetType() == TYPE_ID ? static_cast<BlendTreeTwoLinkIKNode*>(source) : nullptr;
-    if (w >= 0.999f && feeder && input == &feeder->m_outputPose && IsSoleReaderOf(source)) {
-      m_outputPose.Swap(feeder->m_outputPose);
+    // The blend below a full weight reads the input again after the solve.
+    if (w >= 0.999f) {
+      TakeOrCopyPose(source, *input, m_outputPose);
     } else {
       m_outputPose = *input;
     }
@@ -239,38 +235,6 @@ void BlendTreeTwoLinkIKNode::Output(BlendSetupInstance* instance) {
     return;
   }
   Solve(instance, *d, input, w);
-}
-
-bool BlendTreeTwoLinkIKNode::IsSoleReaderOf(const BlendSetupNode* source) {
-  const uint32_t stamp = GetGraphStamp();
-  if (m_readSource == source && m_readStamp == stamp) {
-    return m_soleReader;
-  }
-  m_readSource = source;
-  m_readStamp = stamp;
-  m_soleReader = false;
-  const BlendSetupNode* parent = source->GetParentNode();
-  if (!parent || parent->GetType() != BlendTree::TYPE_ID) {
-    return false;
-  }
-  const auto* tree = static_cast<const BlendTree*>(parent);
-  if (tree->GetFinalNode() == source || tree->GetVirtualFinalNode() == source) {
-    return false;
-  }
-  uint32_t reads = 0;
-  auto count = [&](const BlendSetupNode* node) {
-    for (uint32_t i = 0; i < node->GetNumConnections(); ++i) {
-      if (node->GetConnection(i)->GetSourceNode() == source) {
-        reads += node == this ? 1u : 2u;
-      }
-    }
-  };
-  count(parent);
-  for (uint32_t i = 0; i < parent->GetNumChildNodes(); ++i) {
-    count(parent->GetChildNode(i));
-  }
-  m_soleReader = reads == 1;
-  return m_soleReader;
 }
 
 const BlendTreeTwoLinkIKNode* BlendTreeTwoLinkIKNode::TakeSharedTop(BlendSetupInstance* instance, const ActorInstance* actor,

@@ -103,6 +103,7 @@ class BlendTreeTwoLinkIKNode : public BlendSetupNode {
   void InitForInstance(BlendSetupInstance* instance) override;
   void Output(BlendSetupInstance* instance) override;
   void CopyOutputPose(Pose& pose) override { pose = m_outputPose; }
+  Pose* GetRewrittenOutputPose() override { return &m_outputPose; }
 
  private:
   TwoLinkIKUniqueData* Data(BlendSetupInstance* instance) const;
@@ -113,22 +114,15 @@ class BlendTreeTwoLinkIKNode : public BlendSetupNode {
   // left as they are, and returns it with their number in 'shared' (the top entries of the chains).
   const BlendTreeTwoLinkIKNode* TakeSharedTop(BlendSetupInstance* instance, const ActorInstance* actor, const Pose* input,
                                               const TwoLinkIKUniqueData& d, uint32_t& shared);
-  // Whether 'source', a node of this type, feeds its pose to this node alone: no other sibling and
-  // not its tree reads it, so this node may take the pose instead of copying it.
-  bool IsSoleReaderOf(const BlendSetupNode* source);
 
   Pose m_outputPose;
   MCore::Array<MCore::Matrix> m_locals{560};
   MCore::Array<MCore::Matrix> m_globals{560};
   // The actor instance the last solve made m_outputPose and the matrices for; null as soon as the
   // output pose is written in any other way. The matrices are shared by every instance of the node:
-  // a node fed by this one reads them only while they belong to the pose it is fed, which its sole
-  // reader takes over, leaving this node's pose stale until its next output.
+  // a node fed by this one reads them only while they belong to the pose it is fed (which it may
+  // have taken over, leaving this node's pose stale until its next output).
   const ActorInstance* m_solvedFor = nullptr;
-  // What IsSoleReaderOf found for m_readSource, at graph stamp m_readStamp.
-  const BlendSetupNode* m_readSource = nullptr;
-  uint32_t m_readStamp = 0;
-  bool m_soleReader = false;
   // The start joint's parent in that solve and the inverse of its world matrix (-1: none).
   int32_t m_startParent = -1;
   MCore::Matrix m_startParentInverse;

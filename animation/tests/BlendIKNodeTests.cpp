@@ -537,62 +537,82 @@ TEST(BlendTwoLinkIK, ASolveFedByAnotherGivesTheBitsOfAFullSolve) {
   }
 }
 
-// A solve reading another solve's pose alone takes that pose rather than copying it, so the other
-// keeps a stale pose until its next output. Once a two-way blend also reads the other solve, the
-// blend must get that solve's own pose: the same bits as where the solves are joined by a plain
-// copy, which no solve takes.
-TEST(BlendTwoLinkIK, ASolveTakesTheFeedingSolvesPoseOnlyWhileNothingElseReadsIt) {
-  IKScene s;
-  const Pose bindPose = s.BindPose();
-  BlendSetupNode* firsts[2] = {nullptr, nullptr};
-  BlendSetupNode* seconds[2] = {nullptr, nullptr};
-  for (uint32_t copies = 0; copies < 2; ++copies) {
-    BlendSetupNode* feed = s.bind;
-    BlendSetupNode** solves[2] = {&firsts[copies], &seconds[copies]};
-    for (uint32_t i = 0; i < 2; ++i) {
-      const Limb& limb = kLimbs[i * 2];
+// A node reading another's pose alone takes that pose rather than copying it when the other's
+// output writes all of it (a two-bone solve, a two-way or an N-way blend), so the other keeps a
+// stale pose until its next output. Once a two-way blend also reads the other node, the blend must
+// get that node's own pose: the same bits as where the two are joined by an N-way blend with one
+// input, a plain copy that takes no pose.
+TEST(BlendTwoLinkIK, ANodeTakesAFeedingNodesPoseOnlyWhileNothingElseReadsIt) {
+  struct Case {
+    const char* feeding;  // a solve of the left elbow, or a blend copying the bind pose
+    const char* reading;  // a solve of the right hand, or a blend of it with a solve of the left foot
+  };
+  const Case cases[] = {{"BlendTreeTwoLinkIKNode", "BlendTreeTwoLinkIKNode"},
+                        {"BlendTreeBlend2Node", "BlendTreeTwoLinkIKNode"},
+                        {"BlendTreeBlendNNode", "BlendTreeTwoLinkIKNode"},
+                        {"BlendTreeTwoLinkIKNode", "BlendTreeBlend2Node"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.feeding) + " read by " + c.reading);
+    IKScene s;
+    const Pose bindPose = s.BindPose();
+    auto solve = [&](const Limb& limb, BlendSetupNode* from) {
       auto* ik = s.Make<BlendTreeTwoLinkIKNode>("BlendTreeTwoLinkIKNode");
       IKScene::SetText(ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, limb.end);
-      if (copies && feed != s.bind) {
-        BlendSetupNode* copy = s.Make<BlendSetupNode>("BlendTreeBlend2Node");
-        copy->AddConnection(feed, 0, 0);
-        feed = copy;
-      }
-      ik->AddConnection(feed, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
+      ik->AddConnection(from, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
       s.Vector(ik, BlendTreeTwoLinkIKNode::INPUTPORT_GOALPOS, s.World(bindPose, limb.start) + limb.reach);
-      *solves[i] = ik;
-      feed = ik;
-    }
-  }
-  // The blends stand ready, reading the second solves; only their reading of the first comes later.
-  BlendSetupNode* mixes[2] = {nullptr, nullptr};
-  for (uint32_t copies = 0; copies < 2; ++copies) {
-    mixes[copies] = s.Make<BlendSetupNode>("BlendTreeBlend2Node");
-    mixes[copies]->AddConnection(seconds[copies], 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
-    s.Number(mixes[copies], BlendTreeBlend2Node::INPUTPORT_WEIGHT, 0.5f);
-  }
-  BlendSetupInstance* instance = s.Start();
-  auto run = [&](BlendSetupNode* const (&ends)[2]) {
-    std::vector<Transform> results[2];
+      return ik;
+    };
+    BlendSetupNode* feeding[2] = {nullptr, nullptr};
+    BlendSetupNode* reading[2] = {nullptr, nullptr};
+    BlendSetupNode* mixes[2] = {nullptr, nullptr};
     for (uint32_t copies = 0; copies < 2; ++copies) {
-      const Pose& out = IKScene::Run(instance, ends[copies]);
-      for (uint32_t n = 0; n < out.GetNumTransforms(); ++n) {
-        results[copies].push_back(out.GetTransform(n));
+      if (std::strcmp(c.feeding, "BlendTreeTwoLinkIKNode") == 0) {
+        feeding[copies] = solve(kLimbs[0], s.bind);
+      } else {
+        feeding[copies] = s.Make<BlendSetupNode>(c.feeding);
+        feeding[copies]->AddConnection(s.bind, 0, 0);
       }
+      BlendSetupNode* from = feeding[copies];
+      if (copies) {
+        from = s.Make<BlendSetupNode>("BlendTreeBlendNNode");
+        from->AddConnection(feeding[copies], 0, 0);
+      }
+      if (std::strcmp(c.reading, "BlendTreeTwoLinkIKNode") == 0) {
+        reading[copies] = solve(kLimbs[2], from);
+      } else {
+        reading[copies] = s.Make<BlendSetupNode>(c.reading);
+        reading[copies]->AddConnection(from, 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
+        reading[copies]->AddConnection(solve(kLimbs[3], s.bind), 0, BlendTreeBlend2Node::INPUTPORT_POSE_B);
+        s.Number(reading[copies], BlendTreeBlend2Node::INPUTPORT_WEIGHT, 0.5f);
+      }
+      // The blend stands ready, reading the reading node; its reading of the feeding one comes later.
+      mixes[copies] = s.Make<BlendSetupNode>("BlendTreeBlend2Node");
+      mixes[copies]->AddConnection(reading[copies], 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
+      s.Number(mixes[copies], BlendTreeBlend2Node::INPUTPORT_WEIGHT, 0.5f);
     }
-    ASSERT_EQ(results[0].size(), results[1].size());
-    for (size_t n = 0; n < results[0].size(); ++n) {
-      EXPECT_EQ(std::memcmp(&results[0][n], &results[1][n], sizeof(Transform)), 0) << "node " << n;
+    BlendSetupInstance* instance = s.Start();
+    auto run = [&](BlendSetupNode* const (&ends)[2]) {
+      std::vector<Transform> results[2];
+      for (uint32_t copies = 0; copies < 2; ++copies) {
+        const Pose& out = IKScene::Run(instance, ends[copies]);
+        for (uint32_t n = 0; n < out.GetNumTransforms(); ++n) {
+          results[copies].push_back(out.GetTransform(n));
+        }
+      }
+      ASSERT_EQ(results[0].size(), results[1].size());
+      for (size_t n = 0; n < results[0].size(); ++n) {
+        EXPECT_EQ(std::memcmp(&results[0][n], &results[1][n], sizeof(Transform)), 0) << "node " << n;
+      }
+    };
+    {
+      SCOPED_TRACE("read by one node");
+      run(reading);
+      run(reading);
     }
-  };
-  {
-    SCOPED_TRACE("the second solve alone reads the first");
-    run(seconds);
-    run(seconds);
+    for (uint32_t copies = 0; copies < 2; ++copies) {
+      mixes[copies]->AddConnection(feeding[copies], 0, BlendTreeBlend2Node::INPUTPORT_POSE_B);
+    }
+    SCOPED_TRACE("read by a blend too");
+    run(mixes);
   }
-  for (uint32_t copies = 0; copies < 2; ++copies) {
-    mixes[copies]->AddConnection(firsts[copies], 0, BlendTreeBlend2Node::INPUTPORT_POSE_B);
-  }
-  SCOPED_TRACE("a blend also reads the first solve");
-  run(mixes);
 }
