@@ -70,6 +70,9 @@ class BlendSetupNode : public BlendSetupObject {
   // The pose on this node's pose port when its output writes all of it before anything reads it, so
   // that the node's one reader may take it instead of copying it; null for a node that keeps its pose.
   virtual Pose* GetRewrittenOutputPose() { return nullptr; }
+  // The output pose into 'pose' for the container that output this node as its own: a copy, unless
+  // the node can hand on a pose it is the only reader of.
+  virtual void HandOnOutputPose(Pose& pose) { CopyOutputPose(pose); }
   virtual uint32_t GetVisualColor() const { return 0xffffffffu; }
   virtual uint32_t GetHasChildIndicatorColor() const { return 0xffffff00u; }
   virtual bool HasOutputPorts() const { return false; }

@@ -91,7 +91,7 @@ void BlendTree::Output(BlendSetupInstance* instance) {
   }
   BlendSetupNode* real = GetRealFinalNode();
   real->Output(instance);
-  real->CopyOutputPose(m_outputPose);
+  real->HandOnOutputPose(m_outputPose);
 }
 
 void BlendTree::Rewind(BlendSetupInstance* instance) {

@@ -68,4 +68,14 @@ void BlendTreeFinalNode::CopyOutputPose(Pose& pose) {
   }
 }
 
+void BlendTreeFinalNode::HandOnOutputPose(Pose& pose) {
+  BlendSetupNode* source = Source();
+  Pose* rewritten = source && source->HasOutputPose() ? source->GetRewrittenOutputPose() : nullptr;
+  if (rewritten) {
+    TakeOrCopyPose(source, *rewritten, pose);
+  } else {
+    CopyOutputPose(pose);
+  }
+}
+
 }  // namespace AnimKit

@@ -19,6 +19,7 @@
 #include "animation/blend/BlendSetupObjectFactory.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeBlend2Node.h"
+#include "animation/blend/BlendTreeFinalNode.h"
 #include "animation/blend/BlendTreePoseNodes.h"
 #include "animation/blend/BlendTreeTransformNodes.h"
 #include "animation/blend/BlendTreeTwoLinkIKNode.h"
@@ -615,4 +616,72 @@ TEST(BlendTwoLinkIK, ANodeTakesAFeedingNodesPoseOnlyWhileNothingElseReadsIt) {
     SCOPED_TRACE("read by a blend too");
     run(mixes);
   }
+}
+
+// A tree takes the pose of the node feeding its final node when nothing else reads that node, so
+// that node's pose is stale until its next output. Once a blend also reads it, the node must keep
+// its own pose after the tree's output: the same bits, tree and solve, as where an N-way blend with
+// one input (a plain copy that takes no pose) stands between the solve and the final node.
+TEST(BlendTwoLinkIK, ATreeTakesItsFinalNodesSourcePoseOnlyWhileNothingElseReadsIt) {
+  IKScene s;
+  const Pose bindPose = s.BindPose();
+  const Limb& limb = kLimbs[2];
+  BlendTree* trees[2] = {nullptr, nullptr};
+  BlendTreeTwoLinkIKNode* solves[2] = {nullptr, nullptr};
+  VectorSource* goals[2] = {nullptr, nullptr};
+  BlendSetupNode* others[2] = {nullptr, nullptr};
+  for (uint32_t copies = 0; copies < 2; ++copies) {
+    BlendTree* tree = trees[copies] = s.Make<BlendTree>("BlendTree");
+    auto inside = [&](const char* type) {
+      BlendSetupNode* n = s.Make<BlendSetupNode>(type, false);
+      tree->AddChildNode(n);
+      return n;
+    };
+    BlendSetupNode* bind = inside("BlendTreeBindPoseNode");
+    auto* ik = solves[copies] = static_cast<BlendTreeTwoLinkIKNode*>(inside("BlendTreeTwoLinkIKNode"));
+    IKScene::SetText(ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, limb.end);
+    ik->AddConnection(bind, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
+    goals[copies] = new VectorSource(s.setup, s.World(bindPose, limb.start) + limb.reach);
+    tree->AddChildNode(goals[copies]);
+    ik->AddConnection(goals[copies], 0, BlendTreeTwoLinkIKNode::INPUTPORT_GOALPOS);
+    BlendSetupNode* from = ik;
+    if (copies) {
+      from = inside("BlendTreeBlendNNode");
+      from->AddConnection(ik, 0, 0);
+    }
+    BlendSetupNode* final = inside("BlendTreeFinalNode");
+    tree->SetFinalNode(final);
+    final->AddConnection(from, 0, BlendTreeFinalNode::PORTID_INPUT_POSE);
+    others[copies] = inside("BlendTreeBlend2Node");
+  }
+  BlendSetupInstance* instance = s.Start();
+  // The tree's pose, and the solve's when something else reads it.
+  auto run = [&](float reach, bool solveToo) {
+    std::vector<Transform> results[2];
+    for (uint32_t copies = 0; copies < 2; ++copies) {
+      goals[copies]->Set(s.World(bindPose, limb.start) + limb.reach * reach);
+      IKScene::Run(instance, trees[copies]);
+      const BlendSetupNode* shown[2] = {trees[copies], solves[copies]};
+      for (uint32_t k = 0; k < (solveToo ? 2u : 1u); ++k) {
+        const Pose& out = *static_cast<const AttributePose*>(shown[k]->GetOutputPort(0).value)->GetValue();
+        for (uint32_t n = 0; n < out.GetNumTransforms(); ++n) {
+          results[copies].push_back(out.GetTransform(n));
+        }
+      }
+    }
+    ASSERT_EQ(results[0].size(), results[1].size());
+    for (size_t n = 0; n < results[0].size(); ++n) {
+      EXPECT_EQ(std::memcmp(&results[0][n], &results[1][n], sizeof(Transform)), 0) << "entry " << n;
+    }
+  };
+  {
+    SCOPED_TRACE("the final node alone reads the solve");
+    run(1.0f, false);
+    run(0.8f, false);
+  }
+  for (uint32_t copies = 0; copies < 2; ++copies) {
+    others[copies]->AddConnection(solves[copies], 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
+  }
+  SCOPED_TRACE("a blend reads the solve too");
+  run(0.6f, true);
 }
