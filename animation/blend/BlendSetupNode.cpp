@@ -9,6 +9,7 @@
 #include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupNodeConnection.h"
+#include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendSetupUniqueData.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/mcore/Core.h"
@@ -963,14 +964,19 @@ bool BlendSetupNode::FindIfSoleReaderOf(const BlendSetupNode* source, uint32_t s
   m_readStamp = stamp;
   m_soleReader = false;
   const BlendSetupNode* parent = source->GetParentNode();
-  if (!parent || parent->GetType() != BlendTree::TYPE_ID) {
-    return false;
-  }
-  const auto* tree = static_cast<const BlendTree*>(parent);
-  if (tree->GetFinalNode() == source || tree->GetVirtualFinalNode() == source) {
+  if (!parent) {
     return false;
   }
   uint32_t reads = 0;
+  if (parent == this && GetType() == BlendSetupStateMachine::TYPE_ID) {
+    // A machine reads its current state as its own pose, through no connection.
+    reads = 1;
+  } else if (parent->GetType() != BlendTree::TYPE_ID) {
+    return false;
+  } else if (static_cast<const BlendTree*>(parent)->GetFinalNode() == source ||
+             static_cast<const BlendTree*>(parent)->GetVirtualFinalNode() == source) {
+    return false;
+  }
   auto count = [&](const BlendSetupNode* node) {
     for (uint32_t i = 0; i < node->GetNumConnections(); ++i) {
       if (node->GetConnection(i)->GetSourceNode() == source) {
@@ -1001,6 +1007,14 @@ void BlendSetupNode::TakeOrCopyPose(BlendSetupNode* source, const Pose& input, P
   }
 }
 
+
+void BlendSetupNode::TakeOrCopyOutputPoseOf(BlendSetupNode* source, Pose& out) {
+  if (Pose* rewritten = source->GetRewrittenOutputPose()) {
+    TakeOrCopyPose(source, *rewritten, out);
+  } else {
+    source->CopyOutputPose(out);
+  }
+}
 
 void BlendSetupNode::OutputBindPose(BlendSetupInstance* instance, Pose& pose) {
   if (const ActorInstance* actor = instance->GetActorInstance()) {

@@ -246,6 +246,8 @@ class BlendSetupNode : public BlendSetupObject {
   // rewritten pose and this node is its only reader (the source's pose is then stale until its next
   // output), copied otherwise.
   void TakeOrCopyPose(BlendSetupNode* source, const Pose& input, Pose& out);
+  // The same for the pose 'source' copies out, taken when it is its rewritten pose.
+  void TakeOrCopyOutputPoseOf(BlendSetupNode* source, Pose& out);
 
  private:
   // The default passes once the node's bit is set: out of line, so that a visit that finds the bit

@@ -51,6 +51,10 @@ class BlendTree : public BlendSetupNode {
   void Rewind(BlendSetupInstance* instance) override;
   void SetUniqueDataFlagsRecursive(BlendSetupInstance* instance, uint32_t mask, bool enable) override;
   void CopyOutputPose(Pose& pose) override { pose = m_outputPose; }
+  // Written in full by every output whose final node has a pose, and by an output while off.
+  Pose* GetRewrittenOutputPose() override {
+    return IsOff() || GetRealFinalNode()->HasOutputPose() ? &m_outputPose : nullptr;
+  }
 
  private:
   bool IsOff() const { return GetIsDisabled() || !GetRealFinalNode(); }

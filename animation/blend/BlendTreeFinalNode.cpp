@@ -70,11 +70,10 @@ void BlendTreeFinalNode::CopyOutputPose(Pose& pose) {
 
 void BlendTreeFinalNode::HandOnOutputPose(Pose& pose) {
   BlendSetupNode* source = Source();
-  Pose* rewritten = source && source->HasOutputPose() ? source->GetRewrittenOutputPose() : nullptr;
-  if (rewritten) {
-    TakeOrCopyPose(source, *rewritten, pose);
+  if (source && source->HasOutputPose()) {
+    TakeOrCopyOutputPoseOf(source, pose);
   } else {
-    CopyOutputPose(pose);
+    pose = m_outputPose;
   }
 }
 

@@ -28,7 +28,7 @@ class BlendTreeFinalNode : public BlendSetupNode {
   // an output pose hands its pose on itself, without a copy of the node's own in between; any other
   // source writes no pose, so the node's own pose is given, as it stands.
   void CopyOutputPose(Pose& pose) override;
-  // The source's rewritten pose is taken when this node alone reads it.
+  // As CopyOutputPose, with the source's rewritten pose taken when this node alone reads it.
   void HandOnOutputPose(Pose& pose) override;
 
  private:

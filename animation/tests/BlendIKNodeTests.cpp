@@ -17,6 +17,7 @@
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupManager.h"
 #include "animation/blend/BlendSetupObjectFactory.h"
+#include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeBlend2Node.h"
 #include "animation/blend/BlendTreeFinalNode.h"
@@ -683,5 +684,53 @@ TEST(BlendTwoLinkIK, ATreeTakesItsFinalNodesSourcePoseOnlyWhileNothingElseReadsI
     others[copies]->AddConnection(solves[copies], 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
   }
   SCOPED_TRACE("a blend reads the solve too");
+  run(0.6f, true);
+}
+
+// A machine takes its current state's pose when nothing else reads that state, so the state's pose
+// is stale until its next output. Once a blend beside the state also reads it, the state must keep
+// its own pose after the machine's output. Either way the machine shows the solve's pose.
+TEST(BlendTwoLinkIK, AMachineTakesItsStatesPoseOnlyWhileNothingElseReadsIt) {
+  IKScene s;
+  const Pose bindPose = s.BindPose();
+  const Limb& limb = kLimbs[2];
+  auto* machine = s.Make<BlendSetupNode>("BlendSetupStateMachine", false);
+  s.setup->SetRootStateMachine(machine);
+  machine->AddChildNode(s.tree);
+  static_cast<BlendSetupStateMachine*>(machine)->SetEntryState(s.tree);
+  auto* ik = s.Make<BlendTreeTwoLinkIKNode>("BlendTreeTwoLinkIKNode");
+  IKScene::SetText(ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, limb.end);
+  ik->AddConnection(s.bind, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
+  VectorSource* goal = s.Vector(ik, BlendTreeTwoLinkIKNode::INPUTPORT_GOALPOS, Vector3());
+  BlendSetupNode* final = s.Make<BlendSetupNode>("BlendTreeFinalNode");
+  s.tree->SetFinalNode(final);
+  final->AddConnection(ik, 0, BlendTreeFinalNode::PORTID_INPUT_POSE);
+  BlendSetupNode* other = s.Make<BlendSetupNode>("BlendTreeBlend2Node", false);
+  machine->AddChildNode(other);
+  BlendSetupInstance* instance = s.Start();
+  auto expectSame = [](const Pose& a, const Pose& b) {
+    ASSERT_EQ(a.GetNumTransforms(), b.GetNumTransforms());
+    for (uint32_t n = 0; n < a.GetNumTransforms(); ++n) {
+      EXPECT_EQ(std::memcmp(&a.GetTransform(n), &b.GetTransform(n), sizeof(Transform)), 0) << "node " << n;
+    }
+  };
+  auto run = [&](float reach, bool stateToo) {
+    goal->Set(s.World(bindPose, limb.start) + limb.reach * reach);
+    instance->Update(0.0f);
+    instance->Evaluate();
+    const Pose shown = instance->GetOutputPose();
+    const Pose state = *static_cast<const AttributePose*>(s.tree->GetOutputPort(0).value)->GetValue();
+    expectSame(shown, IKScene::Run(instance, ik));
+    if (stateToo) {
+      expectSame(state, shown);
+    }
+  };
+  {
+    SCOPED_TRACE("the machine alone reads the state");
+    run(1.0f, false);
+    run(0.8f, false);
+  }
+  other->AddConnection(s.tree, 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
+  SCOPED_TRACE("a blend reads the state too");
   run(0.6f, true);
 }
