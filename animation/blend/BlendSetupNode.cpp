@@ -994,26 +994,26 @@ bool BlendSetupNode::FindIfSoleReaderOf(const BlendSetupNode* source, uint32_t s
 
 void BlendSetupNode::TakeOrCopyPose(BlendSetupNode* source, const Pose& input, Pose& out) {
   Pose* rewritten = source && source != this ? source->GetRewrittenOutputPose() : nullptr;
-  if (rewritten != &input) {
-    out = input;
-    return;
-  }
-  const uint32_t stamp = GetGraphStamp();
-  const bool sole = m_readSource == source && m_readStamp == stamp ? m_soleReader : FindIfSoleReaderOf(source, stamp);
-  if (sole) {
-    out.Swap(*rewritten);
-  } else {
-    out = input;
-  }
+  TakeOrCopy(source, rewritten == &input ? rewritten : nullptr, input, out);
 }
 
-
 void BlendSetupNode::TakeOrCopyOutputPoseOf(BlendSetupNode* source, Pose& out) {
-  if (Pose* rewritten = source->GetRewrittenOutputPose()) {
-    TakeOrCopyPose(source, *rewritten, out);
+  if (Pose* rewritten = source != this ? source->GetRewrittenOutputPose() : nullptr) {
+    TakeOrCopy(source, rewritten, *rewritten, out);
   } else {
     source->CopyOutputPose(out);
   }
+}
+
+void BlendSetupNode::TakeOrCopy(const BlendSetupNode* source, Pose* rewritten, const Pose& input, Pose& out) {
+  if (rewritten) {
+    const uint32_t stamp = GetGraphStamp();
+    if (m_readSource == source && m_readStamp == stamp ? m_soleReader : FindIfSoleReaderOf(source, stamp)) {
+      out.Swap(*rewritten);
+      return;
+    }
+  }
+  out = input;
 }
 
 void BlendSetupNode::OutputBindPose(BlendSetupInstance* instance, Pose& pose) {

@@ -258,6 +258,9 @@ class BlendSetupNode : public BlendSetupObject {
   // Whether this node alone reads 'source' (one connection, and no sibling nor the parent tree reads
   // it), kept as what was found at graph stamp 'stamp'.
   [[gnu::noinline]] bool FindIfSoleReaderOf(const BlendSetupNode* source, uint32_t stamp);
+  // 'out' takes 'rewritten', the source's rewritten pose (null: none to take), while this node alone
+  // reads the source, and gets a copy of 'input' otherwise.
+  void TakeOrCopy(const BlendSetupNode* source, Pose* rewritten, const Pose& input, Pose& out);
   [[gnu::noinline]] void MotionExtractionBody(BlendSetupInstance* instance);
   // Full-clip synchronisation of the follower's record f to the leader's record l, found already:
   // blended speeds and the leader's relative position; the leader's speed changes only with
