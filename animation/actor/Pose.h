@@ -17,13 +17,10 @@ class Pose {
   explicit Pose(uint32_t numTransforms);
   Pose(const Pose& other) = default;
   Pose& operator=(const Pose& other) = default;
-  // Exchanges the transforms and weights of the two poses without copying them (two poses without
-  // weights keep their own empty weight storage).
+  // Exchanges the transforms and weights of the two poses without copying them.
   void Swap(Pose& other) {
     m_transforms.Swap(other.m_transforms);
-    if (!m_morphWeights.IsEmpty() || !other.m_morphWeights.IsEmpty()) {
-      m_morphWeights.Swap(other.m_morphWeights);
-    }
+    m_morphWeights.Swap(other.m_morphWeights);
   }
 
   uint32_t GetNumTransforms() const { return m_transforms.GetLength(); }

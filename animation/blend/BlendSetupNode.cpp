@@ -1,6 +1,5 @@
 #include "animation/blend/BlendSetupNode.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -9,9 +8,7 @@
 #include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupNodeConnection.h"
-#include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendSetupUniqueData.h"
-#include "animation/blend/BlendTree.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
 #include "animation/motion/MotionSyncTrack.h"
@@ -22,9 +19,6 @@ using namespace MCore;
 namespace {
 
 constexpr float kNearZero = 0.000001f;
-
-// Starts above the zero a fresh record keeps, so that no record passes for one made at the start.
-std::atomic<uint32_t> g_graphStamp{1};
 
 float SafeDivide(float a, float b) { return b > kNearZero ? a / b : 0.0f; }
 
@@ -235,7 +229,6 @@ void BlendSetupNode::RebuildInputLookup() {
   }
   m_connectedInputs = connected;
   ++m_inputStamp;
-  MoveGraphStamp();
   BlendSetupNode* source = nullptr;
   for (const BlendSetupNodeConnection* c : m_connections) {
     if (c->GetTargetPort() == 0 && c->GetSourceNode()->HasOutputPose()) {
@@ -248,28 +241,25 @@ void BlendSetupNode::RebuildInputLookup() {
   m_takeOverSource = source;
 }
 
-namespace {
-
-// Clears the port references that still point at the connection.
-void Unplug(BlendSetupNode* target, BlendSetupNodeConnection* c) {
-  if (c->GetTargetPort() < target->GetNumInputPorts() && target->GetInputPort(c->GetTargetPort()).connection == c) {
-    target->GetInputPort(c->GetTargetPort()).connection = nullptr;
+void BlendSetupNode::Unplug(BlendSetupNodeConnection* c) {
+  if (c->GetTargetPort() < m_inputPorts.GetLength() && m_inputPorts[c->GetTargetPort()].connection == c) {
+    m_inputPorts[c->GetTargetPort()].connection = nullptr;
   }
   BlendSetupNode* source = c->GetSourceNode();
-  if (source && c->GetSourcePort() < source->GetNumOutputPorts() &&
-      source->GetOutputPort(c->GetSourcePort()).connection == c) {
-    source->GetOutputPort(c->GetSourcePort()).connection = nullptr;
+  if (source) {
+    --source->m_poseReaders;
+    if (c->GetSourcePort() < source->GetNumOutputPorts() && source->GetOutputPort(c->GetSourcePort()).connection == c) {
+      source->GetOutputPort(c->GetSourcePort()).connection = nullptr;
+    }
   }
 }
-
-}  // namespace
 
 bool BlendSetupNode::RemoveConnection(BlendSetupNodeConnection* connection, bool deleteIt) {
   const int32_t i = m_connections.Find(connection);
   if (i < 0) {
     return false;
   }
-  Unplug(this, connection);
+  Unplug(connection);
   m_connections.Remove(static_cast<uint32_t>(i));
   RebuildInputLookup();
   if (deleteIt) {
@@ -302,7 +292,7 @@ void BlendSetupNode::RemoveConnectionsFrom(BlendSetupNode* sourceNode) {
       ++i;
       continue;
     }
-    Unplug(this, c);
+    Unplug(c);
     // The last one takes the freed place and is looked at next.
     m_connections[i] = m_connections.GetLast();
     m_connections.RemoveLast();
@@ -312,7 +302,7 @@ void BlendSetupNode::RemoveConnectionsFrom(BlendSetupNode* sourceNode) {
 
 void BlendSetupNode::RemoveAllConnections() {
   for (BlendSetupNodeConnection* c : m_connections) {
-    Unplug(this, c);
+    Unplug(c);
     delete c;
   }
   m_connections.Clear(true);
@@ -320,12 +310,7 @@ void BlendSetupNode::RemoveAllConnections() {
   m_connectedInputs = 0;
   m_takeOverSource = nullptr;
   ++m_inputStamp;
-  MoveGraphStamp();
 }
-
-uint32_t BlendSetupNode::GetGraphStamp() { return g_graphStamp.load(std::memory_order_relaxed); }
-
-void BlendSetupNode::MoveGraphStamp() { g_graphStamp.fetch_add(1, std::memory_order_relaxed); }
 
 int32_t BlendSetupNode::FindConnectionIndex(const BlendSetupNode* sourceNode, uint32_t sourcePortIndex) const {
   for (uint32_t i = 0; i < m_connections.GetLength(); ++i) {
@@ -379,15 +364,9 @@ void BlendSetupNode::GetOutgoingConnections(Array<BlendSetupNodeConnection*>& ou
 
 // --- Hierarchy ---------------------------------------------------------------------------------
 
-void BlendSetupNode::SetParentNode(BlendSetupNode* parent) {
-  m_parent = parent;
-  MoveGraphStamp();
-}
-
 void BlendSetupNode::AddChildNode(BlendSetupNode* node) {
   m_childNodes.Add(node);
   node->m_parent = this;
-  MoveGraphStamp();
 }
 
 void BlendSetupNode::RemoveChildNode(uint32_t index, bool deleteIt) {
@@ -959,61 +938,24 @@ void BlendSetupNode::UpdateAllIncomingNodes(BlendSetupInstance* instance, float 
 }
 
 
-bool BlendSetupNode::FindIfSoleReaderOf(const BlendSetupNode* source, uint32_t stamp) {
-  m_readSource = source;
-  m_readStamp = stamp;
-  m_soleReader = false;
-  const BlendSetupNode* parent = source->GetParentNode();
-  if (!parent) {
-    return false;
-  }
-  uint32_t reads = 0;
-  if (parent == this && GetType() == BlendSetupStateMachine::TYPE_ID) {
-    // A machine reads its current state as its own pose, through no connection.
-    reads = 1;
-  } else if (parent->GetType() != BlendTree::TYPE_ID) {
-    return false;
-  } else if (static_cast<const BlendTree*>(parent)->GetFinalNode() == source ||
-             static_cast<const BlendTree*>(parent)->GetVirtualFinalNode() == source) {
-    return false;
-  }
-  auto count = [&](const BlendSetupNode* node) {
-    for (uint32_t i = 0; i < node->GetNumConnections(); ++i) {
-      if (node->GetConnection(i)->GetSourceNode() == source) {
-        reads += node == this ? 1u : 2u;
-      }
-    }
-  };
-  count(parent);
-  for (uint32_t i = 0; i < parent->GetNumChildNodes(); ++i) {
-    count(parent->GetChildNode(i));
-  }
-  m_soleReader = reads == 1;
-  return m_soleReader;
-}
-
-void BlendSetupNode::TakeOrCopyPose(BlendSetupNode* source, const Pose& input, Pose& out) {
-  Pose* rewritten = source && source != this ? source->GetRewrittenOutputPose() : nullptr;
-  TakeOrCopy(source, rewritten == &input ? rewritten : nullptr, input, out);
-}
-
-void BlendSetupNode::TakeOrCopyOutputPoseOf(BlendSetupNode* source, Pose& out) {
-  if (Pose* rewritten = source != this ? source->GetRewrittenOutputPose() : nullptr) {
-    TakeOrCopy(source, rewritten, *rewritten, out);
-  } else {
-    source->CopyOutputPose(out);
-  }
-}
-
-void BlendSetupNode::TakeOrCopy(const BlendSetupNode* source, Pose* rewritten, const Pose& input, Pose& out) {
-  if (rewritten) {
-    const uint32_t stamp = GetGraphStamp();
-    if (m_readSource == source && m_readStamp == stamp ? m_soleReader : FindIfSoleReaderOf(source, stamp)) {
+bool BlendSetupNode::TakeOrCopy(BlendSetupNode* source, const Pose& input, Pose& out) {
+  // Beside connections only a container reads a child's pose, and of containers only a tree does so
+  // through links that are counted: its final nodes.
+  const BlendSetupNode* parent = source && source != this ? source->m_parent : nullptr;
+  if (parent && parent->GetType() == TYPE_BLENDTREE && source->m_poseReaders == 1) {
+    if (Pose* rewritten = source->GetRewrittenOutputPose(); rewritten == &input) {
       out.Swap(*rewritten);
-      return;
+      return true;
     }
   }
   out = input;
+  return false;
+}
+
+void BlendSetupNode::CountPoseReader(BlendSetupNode* node, int32_t change) {
+  if (node) {
+    node->m_poseReaders = static_cast<uint32_t>(static_cast<int32_t>(node->m_poseReaders) + change);
+  }
 }
 
 void BlendSetupNode::OutputBindPose(BlendSetupInstance* instance, Pose& pose) {

@@ -23,6 +23,8 @@ class BlendSetupNode : public BlendSetupObject {
   MCORE_MEMORYOBJECTCATEGORY(554)
   // The state machine's type id: nodes ask for it along their parent chains.
   static constexpr uint32_t TYPE_STATEMACHINE = 5;
+  // The blend tree's type id, for the same reason.
+  static constexpr uint32_t TYPE_BLENDTREE = 6;
 
   // One port; a fresh port has no value or connection, no types, port id -1 and name id -1.
   struct Port {
@@ -69,10 +71,8 @@ class BlendSetupNode : public BlendSetupObject {
   virtual void CopyOutputPose(Pose&) {}
   // The pose on this node's pose port when its output writes all of it before anything reads it, so
   // that the node's one reader may take it instead of copying it; null for a node that keeps its pose.
+  // Where not null it is exactly the pose CopyOutputPose copies.
   virtual Pose* GetRewrittenOutputPose() { return nullptr; }
-  // The output pose into 'pose' for the container that output this node as its own: a copy, unless
-  // the node can hand on a pose it is the only reader of.
-  virtual void HandOnOutputPose(Pose& pose) { CopyOutputPose(pose); }
   virtual uint32_t GetVisualColor() const { return 0xffffffffu; }
   virtual uint32_t GetHasChildIndicatorColor() const { return 0xffffff00u; }
   virtual bool HasOutputPorts() const { return false; }
@@ -186,11 +186,9 @@ class BlendSetupNode : public BlendSetupObject {
   // Moves on with every change of the incoming connections: a record that keeps what it found
   // through them looks again once the stamp it kept is no longer the node's.
   uint32_t GetInputStamp() const { return m_inputStamp; }
-  // Moves on with every connection made or removed, every node put under a parent and every change
-  // of a tree's final nodes, in any setup: what a node found about who reads another node's output
-  // holds while the stamp stays the one it found it at.
-  static uint32_t GetGraphStamp();
-  static void MoveGraphStamp();
+  // The links that read this node's output: connections from it, in any node, and a tree's final
+  // and virtual final node links to it.
+  uint32_t PoseReaders() const { return m_poseReaders; }
   bool CheckIfAllConnectionsValid() const;
   // The connections of the siblings that come from this node, with the sibling each enters.
   void GetOutgoingConnections(MCore::Array<BlendSetupNodeConnection*>& outConnections,
@@ -198,7 +196,7 @@ class BlendSetupNode : public BlendSetupObject {
 
   // Hierarchy (children owned).
   BlendSetupNode* GetParentNode() const { return m_parent; }
-  void SetParentNode(BlendSetupNode* parent);
+  void SetParentNode(BlendSetupNode* parent) { m_parent = parent; }
   void AddChildNode(BlendSetupNode* node);
   uint32_t GetNumChildNodes() const { return m_childNodes.GetLength(); }
   BlendSetupNode* GetChildNode(uint32_t i) const { return m_childNodes[i]; }
@@ -242,12 +240,12 @@ class BlendSetupNode : public BlendSetupObject {
   void PostUpdateFrom(BlendSetupNode* source, BlendSetupInstance* instance, float timeDelta);
   // The source's motion extraction, then its trajectory delta taken over (identity without a source).
   void TakeMotionExtractionFrom(BlendSetupNode* source, BlendSetupInstance* instance);
-  // 'out' gets 'input', the pose 'source' output: taken from the source when it is the source's
-  // rewritten pose and this node is its only reader (the source's pose is then stale until its next
-  // output), copied otherwise.
-  void TakeOrCopyPose(BlendSetupNode* source, const Pose& input, Pose& out);
-  // The same for the pose 'source' copies out, taken when it is its rewritten pose.
-  void TakeOrCopyOutputPoseOf(BlendSetupNode* source, Pose& out);
+  // 'out' gets 'input', the pose 'source' output: taken from the source (true) when it is the
+  // source's rewritten pose, the source sits in a tree and one link alone reads it, this node's (the
+  // source's pose is then stale until its next output); copied otherwise.
+  bool TakeOrCopy(BlendSetupNode* source, const Pose& input, Pose& out);
+  // Adds 'change' to the pose readers of 'node' (none for null): for links kept outside connections.
+  static void CountPoseReader(BlendSetupNode* node, int32_t change);
 
  private:
   // The default passes once the node's bit is set: out of line, so that a visit that finds the bit
@@ -255,12 +253,8 @@ class BlendSetupNode : public BlendSetupObject {
   [[gnu::noinline]] void UpdateBody(BlendSetupInstance* instance, float timeDelta);
   [[gnu::noinline]] void TopDownUpdateBody(BlendSetupInstance* instance, float timeDelta);
   [[gnu::noinline]] void PostUpdateBody(BlendSetupInstance* instance, float timeDelta);
-  // Whether this node alone reads 'source' (one connection, and no sibling nor the parent tree reads
-  // it), kept as what was found at graph stamp 'stamp'.
-  [[gnu::noinline]] bool FindIfSoleReaderOf(const BlendSetupNode* source, uint32_t stamp);
-  // 'out' takes 'rewritten', the source's rewritten pose (null: none to take), while this node alone
-  // reads the source, and gets a copy of 'input' otherwise.
-  void TakeOrCopy(const BlendSetupNode* source, Pose* rewritten, const Pose& input, Pose& out);
+  // Clears the port references that still point at the connection, which no longer reads its source.
+  void Unplug(BlendSetupNodeConnection* c);
   [[gnu::noinline]] void MotionExtractionBody(BlendSetupInstance* instance);
   // Full-clip synchronisation of the follower's record f to the leader's record l, found already:
   // blended speeds and the leader's relative position; the leader's speed changes only with
@@ -307,10 +301,7 @@ class BlendSetupNode : public BlendSetupObject {
   BlendSetupNode* m_takeOverSource = nullptr;
   uint32_t m_connectedInputs = 0;
   uint32_t m_inputStamp = 0;
-  // What FindIfSoleReaderOf found for m_readSource, at graph stamp m_readStamp.
-  const BlendSetupNode* m_readSource = nullptr;
-  uint32_t m_readStamp = 0;
-  bool m_soleReader = false;
+  uint32_t m_poseReaders = 0;
   MCore::Array<Port> m_inputPorts;
   MCore::Array<Port> m_outputPorts;
   MCore::Array<BlendSetupNode*> m_childNodes;

@@ -695,7 +695,7 @@ void BlendSetupStateMachine::Output(BlendSetupInstance* instance) {
   BlendSetupNode* target = t ? m->targetState : nullptr;
   if (!target) {
     cur->Output(instance);
-    TakeOrCopyOutputPoseOf(cur, m_outputPose);
+    cur->CopyOutputPose(m_outputPose);
     return;
   }
   if (actor) {

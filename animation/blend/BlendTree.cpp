@@ -3,6 +3,7 @@
 #include "animation/attributes/Attributes.h"
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupUniqueData.h"
+#include "animation/blend/BlendTreeFinalNode.h"
 
 namespace AnimKit {
 
@@ -20,10 +21,10 @@ BlendSetupNode* BlendTree::GetRealFinalNode() const {
 
 void BlendTree::OnRemoveNode(BlendSetup* blendSetup, BlendSetupNode* node) {
   if (node == m_virtualFinalNode) {
-    m_virtualFinalNode = nullptr;
+    Relink(m_virtualFinalNode, nullptr);
   }
   if (node == m_finalNode) {
-    m_finalNode = nullptr;
+    Relink(m_finalNode, nullptr);
   }
   BlendSetupNode::OnRemoveNode(blendSetup, node);
 }
@@ -91,7 +92,13 @@ void BlendTree::Output(BlendSetupInstance* instance) {
   }
   BlendSetupNode* real = GetRealFinalNode();
   real->Output(instance);
-  real->HandOnOutputPose(m_outputPose);
+  // A final node hands on its source's pose, which the tree takes when nothing else reads it.
+  BlendSetupNode* source = real->GetType() == BlendTreeFinalNode::TYPE_ID ? static_cast<BlendTreeFinalNode*>(real)->PoseSource() : nullptr;
+  if (const Pose* pose = source ? source->GetRewrittenOutputPose() : nullptr) {
+    TakeOrCopy(source, *pose, m_outputPose);
+  } else {
+    real->CopyOutputPose(m_outputPose);
+  }
 }
 
 void BlendTree::Rewind(BlendSetupInstance* instance) {

@@ -16,6 +16,7 @@ class BlendTree : public BlendSetupNode {
   BlendTree(BlendSetup* blendSetup, const char* name);
 
   uint32_t GetType() const override { return TYPE_ID; }
+  static_assert(TYPE_ID == TYPE_BLENDTREE);
   const char* GetTypeString() const override { return "BlendTree"; }
   const char* GetPaletteName() const override { return "Blend Tree"; }
   uint32_t GetPaletteCategory() const override { return 0; }
@@ -30,15 +31,9 @@ class BlendTree : public BlendSetupNode {
   BlendSetupObject* CreateNew(BlendSetup* blendSetup) override { return new BlendTree(blendSetup, nullptr); }
 
   BlendSetupNode* GetFinalNode() const { return m_finalNode; }
-  void SetFinalNode(BlendSetupNode* node) {
-    m_finalNode = node;
-    MoveGraphStamp();
-  }
+  void SetFinalNode(BlendSetupNode* node) { Relink(m_finalNode, node); }
   BlendSetupNode* GetVirtualFinalNode() const { return m_virtualFinalNode; }
-  void SetVirtualFinalNode(BlendSetupNode* node) {
-    m_virtualFinalNode = node;
-    MoveGraphStamp();
-  }
+  void SetVirtualFinalNode(BlendSetupNode* node) { Relink(m_virtualFinalNode, node); }
   // The virtual final node when set, else the final node once something feeds it, else null.
   BlendSetupNode* GetRealFinalNode() const;
 
@@ -58,6 +53,12 @@ class BlendTree : public BlendSetupNode {
 
  private:
   bool IsOff() const { return GetIsDisabled() || !GetRealFinalNode(); }
+  // Points 'link' at 'node', moving the pose reader the link counts as from the old node to it.
+  static void Relink(BlendSetupNode*& link, BlendSetupNode* node) {
+    CountPoseReader(link, -1);
+    link = node;
+    CountPoseReader(node, 1);
+  }
 
   BlendSetupNode* m_finalNode = nullptr;
   BlendSetupNode* m_virtualFinalNode = nullptr;

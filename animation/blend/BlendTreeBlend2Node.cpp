@@ -382,7 +382,7 @@ void BlendTreeBlend2Node::Output(BlendSetupInstance* instance) {
     OutputBindPose(instance, m_outputPose);
     return;
   }
-  TakeOrCopyPose(pick.nodeA, *poseA, m_outputPose);
+  m_outputPose = *poseA;
   if (!pick.nodeB || pick.weight < kBlend2Low) {
     return;
   }

@@ -59,19 +59,14 @@ void BlendTreeFinalNode::Output(BlendSetupInstance* instance) {
   }
 }
 
-void BlendTreeFinalNode::CopyOutputPose(Pose& pose) {
+BlendSetupNode* BlendTreeFinalNode::PoseSource() const {
   BlendSetupNode* source = Source();
-  if (source && source->HasOutputPose()) {
-    source->CopyOutputPose(pose);
-  } else {
-    pose = m_outputPose;
-  }
+  return source && source->HasOutputPose() ? source : nullptr;
 }
 
-void BlendTreeFinalNode::HandOnOutputPose(Pose& pose) {
-  BlendSetupNode* source = Source();
-  if (source && source->HasOutputPose()) {
-    TakeOrCopyOutputPoseOf(source, pose);
+void BlendTreeFinalNode::CopyOutputPose(Pose& pose) {
+  if (BlendSetupNode* source = PoseSource()) {
+    source->CopyOutputPose(pose);
   } else {
     pose = m_outputPose;
   }

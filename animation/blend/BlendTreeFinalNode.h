@@ -28,8 +28,8 @@ class BlendTreeFinalNode : public BlendSetupNode {
   // an output pose hands its pose on itself, without a copy of the node's own in between; any other
   // source writes no pose, so the node's own pose is given, as it stands.
   void CopyOutputPose(Pose& pose) override;
-  // As CopyOutputPose, with the source's rewritten pose taken when this node alone reads it.
-  void HandOnOutputPose(Pose& pose) override;
+  // The source whose pose CopyOutputPose hands on; null when the node's own pose is given.
+  BlendSetupNode* PoseSource() const;
 
  private:
   BlendSetupNode* Source() const;

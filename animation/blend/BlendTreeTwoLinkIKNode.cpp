@@ -212,12 +212,20 @@ void BlendTreeTwoLinkIKNode::Output(BlendSetupInstance* instance) {
   }
   source->Output(instance);
   const Pose* input = PoseOf(this, INPUTPORT_POSE);
+  // The blend below a full weight reads the input again after the solve, so that input is copied.
+  // A taken input is this node's pose: the feeder's holds this node's old one until its next output,
+  // and a feeding solve's matrices go with the pose to this node, the one that may read them.
+  const BlendTreeTwoLinkIKNode* takenSolve = nullptr;
   if (input) {
-    // The blend below a full weight reads the input again after the solve.
-    if (w >= 0.999f) {
-      TakeOrCopyPose(source, *input, m_outputPose);
-    } else {
+    if (w < 0.999f) {
       m_outputPose = *input;
+    } else if (TakeOrCopy(source, *input, m_outputPose)) {
+      input = &m_outputPose;
+      if (source->GetType() == TYPE_ID) {
+        auto* ik = static_cast<BlendTreeTwoLinkIKNode*>(source);
+        takenSolve = ik->m_solvedFor == instance->GetActorInstance() ? ik : nullptr;
+        ik->m_solvedFor = nullptr;
+      }
     }
   } else {
     OutputBindPose(instance, m_outputPose);
@@ -234,12 +242,12 @@ void BlendTreeTwoLinkIKNode::Output(BlendSetupInstance* instance) {
   if (!d->valid || !actor || m_outputPose.GetNumTransforms() != actor->GetActor()->GetNumNodes()) {
     return;
   }
-  Solve(instance, *d, input, w);
+  Solve(instance, *d, input, takenSolve, w);
 }
 
 const BlendTreeTwoLinkIKNode* BlendTreeTwoLinkIKNode::TakeSharedTop(BlendSetupInstance* instance, const ActorInstance* actor,
-                                                                    const Pose* input, const TwoLinkIKUniqueData& d,
-                                                                    uint32_t& shared) {
+                                                                    const Pose* input, const BlendTreeTwoLinkIKNode* takenSolve,
+                                                                    const TwoLinkIKUniqueData& d, uint32_t& shared) {
   shared = 0;
   BlendSetupNode* source = SourceAt(this, INPUTPORT_POSE);
   if (!source || source == this || source->GetType() != TYPE_ID) {
@@ -247,7 +255,8 @@ const BlendTreeTwoLinkIKNode* BlendTreeTwoLinkIKNode::TakeSharedTop(BlendSetupIn
   }
   const auto* ik = static_cast<const BlendTreeTwoLinkIKNode*>(source);
   const uint32_t numNodes = actor->GetActor()->GetNumNodes();
-  if (ik->m_solvedFor != actor || input != &ik->m_outputPose || ik->m_globals.GetLength() != numNodes) {
+  const bool solved = ik == takenSolve || (ik->m_solvedFor == actor && input == &ik->m_outputPose);
+  if (!solved || ik->m_globals.GetLength() != numNodes) {
     return nullptr;
   }
   const TwoLinkIKUniqueData* fed = ik->Data(instance);
@@ -281,7 +290,8 @@ const BlendTreeTwoLinkIKNode* BlendTreeTwoLinkIKNode::TakeSharedTop(BlendSetupIn
   return ik;
 }
 
-void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUniqueData& d, const Pose* input, float w) {
+void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUniqueData& d, const Pose* input,
+                                   const BlendTreeTwoLinkIKNode* takenSolve, float w) {
   ActorInstance* actorInstance = instance->GetActorInstance();
   const Actor* actor = actorInstance->GetActor();
   const uint32_t start = static_cast<uint32_t>(d.startNode);
@@ -299,7 +309,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   // A solved node of this type feeding this one already worked out the joints both chains share
   // above the starts (the same transforms on the same instance): they are taken from it.
   uint32_t sharedTop = 0;
-  const BlendTreeTwoLinkIKNode* feeder = TakeSharedTop(instance, actorInstance, input, d, sharedTop);
+  const BlendTreeTwoLinkIKNode* feeder = TakeSharedTop(instance, actorInstance, input, takenSolve, d, sharedTop);
   actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, chain, true, sharedTop);
   float endRow[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   if (endTranslationOnly) {

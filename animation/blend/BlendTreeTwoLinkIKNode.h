@@ -108,20 +108,25 @@ class BlendTreeTwoLinkIKNode : public BlendSetupNode {
  private:
   TwoLinkIKUniqueData* Data(BlendSetupInstance* instance) const;
   void LookUp(BlendSetupInstance* instance, TwoLinkIKUniqueData& d) const;
-  void Solve(BlendSetupInstance* instance, TwoLinkIKUniqueData& d, const Pose* input, float weight);
+  // 'takenSolve': the feeding node of this type whose solve for this instance made the pose this node
+  // took (null: none).
+  void Solve(BlendSetupInstance* instance, TwoLinkIKUniqueData& d, const Pose* input,
+             const BlendTreeTwoLinkIKNode* takenSolve, float weight);
   // When the node feeding this one's pose is a node of this type whose last solve made that pose for
-  // 'actor', copies from it the world matrices of the joints above both start joints, which its solve
-  // left as they are, and returns it with their number in 'shared' (the top entries of the chains).
+  // 'actor' (its own still, or taken by this node: 'takenSolve'), copies from it the world matrices of
+  // the joints above both start joints, which its solve left as they are, and returns it with their
+  // number in 'shared' (the top entries of the chains).
   const BlendTreeTwoLinkIKNode* TakeSharedTop(BlendSetupInstance* instance, const ActorInstance* actor, const Pose* input,
-                                              const TwoLinkIKUniqueData& d, uint32_t& shared);
+                                              const BlendTreeTwoLinkIKNode* takenSolve, const TwoLinkIKUniqueData& d,
+                                              uint32_t& shared);
 
   Pose m_outputPose;
   MCore::Array<MCore::Matrix> m_locals{560};
   MCore::Array<MCore::Matrix> m_globals{560};
   // The actor instance the last solve made m_outputPose and the matrices for; null as soon as the
   // output pose is written in any other way. The matrices are shared by every instance of the node:
-  // a node fed by this one reads them only while they belong to the pose it is fed (which it may
-  // have taken over, leaving this node's pose stale until its next output).
+  // a node fed by this one reads them only while they belong to the pose it is fed. A node that takes
+  // the pose clears this, keeping the matrices for itself.
   const ActorInstance* m_solvedFor = nullptr;
   // The start joint's parent in that solve and the inverse of its world matrix (-1: none).
   int32_t m_startParent = -1;
