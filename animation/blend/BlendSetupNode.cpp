@@ -205,6 +205,7 @@ BlendSetupNodeConnection* BlendSetupNode::AddConnection(BlendSetupNode* sourceNo
   m_connections.Add(c);
   m_inputPorts[targetPortIndex].connection = c;
   sourceNode->m_outputPorts[sourcePortIndex].connection = c;
+  ++sourceNode->m_poseReaders;
   RebuildInputLookup();
   return c;
 }
