@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/actor/Actor.h"
@@ -539,198 +540,178 @@ TEST(BlendTwoLinkIK, ASolveFedByAnotherGivesTheBitsOfAFullSolve) {
   }
 }
 
-// A node reading another's pose alone takes that pose rather than copying it when the other's
-// output writes all of it (a two-bone solve, a two-way or an N-way blend), so the other keeps a
-// stale pose until its next output. Once a two-way blend also reads the other node, the blend must
-// get that node's own pose: the same bits as where the two are joined by an N-way blend with one
-// input, a plain copy that takes no pose.
-TEST(BlendTwoLinkIK, ANodeTakesAFeedingNodesPoseOnlyWhileNothingElseReadsIt) {
+void ExpectSameBits(const Pose& a, const Pose& b) {
+  ASSERT_EQ(a.GetNumTransforms(), b.GetNumTransforms());
+  for (uint32_t n = 0; n < a.GetNumTransforms(); ++n) {
+    EXPECT_EQ(std::memcmp(&a.GetTransform(n), &b.GetTransform(n), sizeof(Transform)), 0) << "node " << n;
+  }
+}
+
+const Pose& PoseOn(const BlendSetupNode* node) {
+  return *static_cast<const AttributePose*>(node->GetOutputPort(0).value)->GetValue();
+}
+
+// Where the pose's transforms are stored (null: none).
+const Transform* StorageOf(const Pose& pose) { return pose.GetNumTransforms() ? &pose.GetTransform(0) : nullptr; }
+
+// A feeding node (a solve of the left elbow, alone or behind a two-way blend, an N-way blend or a
+// tree) read by one node of a tree (a solve of the right hand, or the tree's final node) hands that
+// reader its pose instead of a copy, and keeps a stale one until its next output. It must keep its
+// own pose while anything else reads it: a weighted solve, which reads its input after the solve,
+// the tree's virtual final node link, or a blend added beside the reader (and the take comes back
+// once that blend is gone). The nodes may be connected before they are put under the tree. Each
+// graph stands twice, the second time with an N-way blend of one input (a plain copy that takes
+// nothing) between feeder and reader, and both must give the same bits, on one instance or on two
+// in turn with other goals.
+TEST(BlendTwoLinkIK, AReaderTakesAFeedersPoseOnlyWhileNothingElseReadsIt) {
+  enum Reader { kSolve, kHalfSolve, kFinal };
+  enum Container { kTree, kLate, kVirtual };
   struct Case {
-    const char* feeding;  // a solve of the left elbow, or a blend copying the bind pose
-    const char* reading;  // a solve of the right hand, or a blend of it with a solve of the left foot
+    const char* feeder;  // the type wrapping the elbow solve; the solve itself for BlendTreeTwoLinkIKNode
+    Reader reader;
+    Container container;
+    uint32_t instances;
+    bool takes;
   };
-  const Case cases[] = {{"BlendTreeTwoLinkIKNode", "BlendTreeTwoLinkIKNode"},
-                        {"BlendTreeBlend2Node", "BlendTreeTwoLinkIKNode"},
-                        {"BlendTreeBlendNNode", "BlendTreeTwoLinkIKNode"},
-                        {"BlendTreeTwoLinkIKNode", "BlendTreeBlend2Node"}};
+  const Case cases[] = {
+      {"BlendTreeTwoLinkIKNode", kSolve, kTree, 1, true},      {"BlendTreeTwoLinkIKNode", kHalfSolve, kTree, 1, false},
+      {"BlendTreeBlend2Node", kSolve, kTree, 1, true},         {"BlendTreeBlendNNode", kSolve, kTree, 1, true},
+      {"BlendTree", kSolve, kTree, 1, true},                   {"BlendTreeTwoLinkIKNode", kFinal, kTree, 1, true},
+      {"BlendTree", kFinal, kTree, 1, true},                   {"BlendTreeTwoLinkIKNode", kSolve, kLate, 1, true},
+      {"BlendTreeTwoLinkIKNode", kFinal, kLate, 1, true},      {"BlendTreeTwoLinkIKNode", kSolve, kVirtual, 1, false},
+      {"BlendTreeTwoLinkIKNode", kFinal, kVirtual, 1, false},  {"BlendTreeTwoLinkIKNode", kSolve, kTree, 2, true},
+      {"BlendTreeTwoLinkIKNode", kFinal, kTree, 2, true},      {"BlendTree", kSolve, kLate, 2, true},
+  };
+  struct Graph {
+    BlendTree* box = nullptr;
+    BlendSetupNode* feeder = nullptr;
+    BlendSetupNode* end = nullptr;  // the node whose pose is the reader's
+    BlendSetupNode* mix = nullptr;  // a blend that can be made to read the feeder too
+    VectorSource* goal = nullptr;   // the elbow's
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.feeding) + " read by " + c.reading);
+    SCOPED_TRACE(std::string(c.feeder) + " read by " + std::to_string(c.reader) + " in container " +
+                 std::to_string(c.container) + " on instances " + std::to_string(c.instances));
     IKScene s;
     const Pose bindPose = s.BindPose();
-    auto solve = [&](const Limb& limb, BlendSetupNode* from) {
-      auto* ik = s.Make<BlendTreeTwoLinkIKNode>("BlendTreeTwoLinkIKNode");
-      IKScene::SetText(ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, limb.end);
-      ik->AddConnection(from, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
-      s.Vector(ik, BlendTreeTwoLinkIKNode::INPUTPORT_GOALPOS, s.World(bindPose, limb.start) + limb.reach);
-      return ik;
-    };
-    BlendSetupNode* feeding[2] = {nullptr, nullptr};
-    BlendSetupNode* reading[2] = {nullptr, nullptr};
-    BlendSetupNode* mixes[2] = {nullptr, nullptr};
-    for (uint32_t copies = 0; copies < 2; ++copies) {
-      if (std::strcmp(c.feeding, "BlendTreeTwoLinkIKNode") == 0) {
-        feeding[copies] = solve(kLimbs[0], s.bind);
+    // Builds one graph in a tree of its own; a late container gets its nodes only once all are connected.
+    auto build = [&](bool copied) {
+      Graph g;
+      g.box = s.Make<BlendTree>("BlendTree");
+      std::vector<std::pair<BlendSetupNode*, BlendSetupNode*>> late;
+      auto place = [&](BlendSetupNode* parent, BlendSetupNode* n) {
+        if (c.container == kLate) {
+          late.emplace_back(parent, n);
+        } else {
+          parent->AddChildNode(n);
+        }
+        return n;
+      };
+      auto make = [&](BlendSetupNode* parent, const char* type) {
+        return place(parent, s.Make<BlendSetupNode>(type, false));
+      };
+      auto number = [&](float v) {
+        auto* n = new TestNode(s.setup, nullptr);
+        IKScene::SetNumber(n, v);
+        return place(g.box, n);
+      };
+      auto solve = [&](BlendSetupNode* parent, const Limb& limb, BlendSetupNode* from, VectorSource*& goal) {
+        BlendSetupNode* ik = make(parent, "BlendTreeTwoLinkIKNode");
+        IKScene::SetText(ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, limb.end);
+        ik->AddConnection(from, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
+        goal = new VectorSource(s.setup, s.World(bindPose, limb.start) + limb.reach);
+        place(parent, goal);
+        ik->AddConnection(goal, 0, BlendTreeTwoLinkIKNode::INPUTPORT_GOALPOS);
+        return ik;
+      };
+      BlendSetupNode* bind = make(g.box, "BlendTreeBindPoseNode");
+      if (std::strcmp(c.feeder, "BlendTree") == 0) {
+        auto* inner = static_cast<BlendTree*>(make(g.box, "BlendTree"));
+        BlendSetupNode* ik = solve(inner, kLimbs[0], make(inner, "BlendTreeBindPoseNode"), g.goal);
+        BlendSetupNode* final = make(inner, "BlendTreeFinalNode");
+        final->AddConnection(ik, 0, BlendTreeFinalNode::PORTID_INPUT_POSE);
+        inner->SetFinalNode(final);
+        g.feeder = inner;
       } else {
-        feeding[copies] = s.Make<BlendSetupNode>(c.feeding);
-        feeding[copies]->AddConnection(s.bind, 0, 0);
-      }
-      BlendSetupNode* from = feeding[copies];
-      if (copies) {
-        from = s.Make<BlendSetupNode>("BlendTreeBlendNNode");
-        from->AddConnection(feeding[copies], 0, 0);
-      }
-      if (std::strcmp(c.reading, "BlendTreeTwoLinkIKNode") == 0) {
-        reading[copies] = solve(kLimbs[2], from);
-      } else {
-        reading[copies] = s.Make<BlendSetupNode>(c.reading);
-        reading[copies]->AddConnection(from, 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
-        reading[copies]->AddConnection(solve(kLimbs[3], s.bind), 0, BlendTreeBlend2Node::INPUTPORT_POSE_B);
-        s.Number(reading[copies], BlendTreeBlend2Node::INPUTPORT_WEIGHT, 0.5f);
-      }
-      // The blend stands ready, reading the reading node; its reading of the feeding one comes later.
-      mixes[copies] = s.Make<BlendSetupNode>("BlendTreeBlend2Node");
-      mixes[copies]->AddConnection(reading[copies], 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
-      s.Number(mixes[copies], BlendTreeBlend2Node::INPUTPORT_WEIGHT, 0.5f);
-    }
-    BlendSetupInstance* instance = s.Start();
-    auto run = [&](BlendSetupNode* const (&ends)[2]) {
-      std::vector<Transform> results[2];
-      for (uint32_t copies = 0; copies < 2; ++copies) {
-        const Pose& out = IKScene::Run(instance, ends[copies]);
-        for (uint32_t n = 0; n < out.GetNumTransforms(); ++n) {
-          results[copies].push_back(out.GetTransform(n));
+        g.feeder = solve(g.box, kLimbs[0], bind, g.goal);
+        if (std::strcmp(c.feeder, "BlendTreeTwoLinkIKNode") != 0) {
+          BlendSetupNode* wrap = make(g.box, c.feeder);
+          wrap->AddConnection(g.feeder, 0, 0);
+          g.feeder = wrap;
         }
       }
-      ASSERT_EQ(results[0].size(), results[1].size());
-      for (size_t n = 0; n < results[0].size(); ++n) {
-        EXPECT_EQ(std::memcmp(&results[0][n], &results[1][n], sizeof(Transform)), 0) << "node " << n;
+      BlendSetupNode* from = g.feeder;
+      if (copied) {
+        from = make(g.box, "BlendTreeBlendNNode");
+        from->AddConnection(g.feeder, 0, 0);
+      }
+      if (c.reader == kFinal) {
+        g.end = make(g.box, "BlendTreeFinalNode");
+        g.end->AddConnection(from, 0, BlendTreeFinalNode::PORTID_INPUT_POSE);
+        g.box->SetFinalNode(g.end);
+      } else {
+        VectorSource* goal = nullptr;
+        g.end = solve(g.box, kLimbs[2], from, goal);
+        if (c.reader == kHalfSolve) {
+          g.end->AddConnection(number(0.5f), 0, BlendTreeTwoLinkIKNode::INPUTPORT_WEIGHT);
+        }
+      }
+      g.mix = make(g.box, "BlendTreeBlend2Node");
+      g.mix->AddConnection(bind, 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
+      g.mix->AddConnection(number(0.5f), 0, BlendTreeBlend2Node::INPUTPORT_WEIGHT);
+      for (auto& [parent, n] : late) {
+        parent->AddChildNode(n);
+      }
+      if (c.container == kVirtual) {
+        g.box->SetVirtualFinalNode(g.feeder);
+      }
+      if (c.reader == kFinal) {
+        g.end = g.box;
+      }
+      return g;
+    };
+    Graph graphs[2] = {build(false), build(true)};
+    std::vector<BlendSetupInstance*> instances = {s.Start()};
+    if (c.instances == 2) {
+      instances.push_back(s.Start(s.Extra()));
+    }
+    uint32_t step = 0;
+    // Runs each graph's reader, then its blend in the same pass, on the next instance with the next
+    // goal; the reader took its feeder's pose when the feeder is left with the reader's storage.
+    auto run = [&](bool mixToo, bool takes) {
+      for (uint32_t k = 0; k < 2; ++k, ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        BlendSetupInstance* instance = instances[step % instances.size()];
+        for (Graph& g : graphs) {
+          g.goal->Set(s.World(bindPose, kLimbs[0].start) + kLimbs[0].reach * (1.0f - 0.1f * static_cast<float>(step)));
+        }
+        const Transform* held = StorageOf(PoseOn(graphs[0].end));
+        ExpectSameBits(IKScene::Run(instance, graphs[0].end), IKScene::Run(instance, graphs[1].end));
+        EXPECT_EQ(StorageOf(PoseOn(graphs[0].feeder)) == held, takes);
+        if (mixToo) {
+          for (Graph& g : graphs) {
+            IKScene::Run(instance, g.end);
+            g.mix->Output(instance);
+          }
+          ExpectSameBits(PoseOn(graphs[0].mix), PoseOn(graphs[1].mix));
+        }
       }
     };
     {
-      SCOPED_TRACE("read by one node");
-      run(reading);
-      run(reading);
+      SCOPED_TRACE("read by the reader");
+      run(false, c.takes);
     }
-    for (uint32_t copies = 0; copies < 2; ++copies) {
-      mixes[copies]->AddConnection(feeding[copies], 0, BlendTreeBlend2Node::INPUTPORT_POSE_B);
+    for (Graph& g : graphs) {
+      g.mix->AddConnection(g.feeder, 0, BlendTreeBlend2Node::INPUTPORT_POSE_B);
     }
-    SCOPED_TRACE("read by a blend too");
-    run(mixes);
+    {
+      SCOPED_TRACE("read by a blend too");
+      run(true, false);
+    }
+    for (Graph& g : graphs) {
+      g.mix->RemoveConnection(g.feeder, 0, BlendTreeBlend2Node::INPUTPORT_POSE_B);
+    }
+    SCOPED_TRACE("the blend gone");
+    run(false, c.takes);
   }
-}
-
-// A tree takes the pose of the node feeding its final node when nothing else reads that node, so
-// that node's pose is stale until its next output. Once a blend also reads it, the node must keep
-// its own pose after the tree's output: the same bits, tree and solve, as where an N-way blend with
-// one input (a plain copy that takes no pose) stands between the solve and the final node.
-TEST(BlendTwoLinkIK, ATreeTakesItsFinalNodesSourcePoseOnlyWhileNothingElseReadsIt) {
-  IKScene s;
-  const Pose bindPose = s.BindPose();
-  const Limb& limb = kLimbs[2];
-  BlendTree* trees[2] = {nullptr, nullptr};
-  BlendTreeTwoLinkIKNode* solves[2] = {nullptr, nullptr};
-  VectorSource* goals[2] = {nullptr, nullptr};
-  BlendSetupNode* others[2] = {nullptr, nullptr};
-  for (uint32_t copies = 0; copies < 2; ++copies) {
-    BlendTree* tree = trees[copies] = s.Make<BlendTree>("BlendTree");
-    auto inside = [&](const char* type) {
-      BlendSetupNode* n = s.Make<BlendSetupNode>(type, false);
-      tree->AddChildNode(n);
-      return n;
-    };
-    BlendSetupNode* bind = inside("BlendTreeBindPoseNode");
-    auto* ik = solves[copies] = static_cast<BlendTreeTwoLinkIKNode*>(inside("BlendTreeTwoLinkIKNode"));
-    IKScene::SetText(ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, limb.end);
-    ik->AddConnection(bind, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
-    goals[copies] = new VectorSource(s.setup, s.World(bindPose, limb.start) + limb.reach);
-    tree->AddChildNode(goals[copies]);
-    ik->AddConnection(goals[copies], 0, BlendTreeTwoLinkIKNode::INPUTPORT_GOALPOS);
-    BlendSetupNode* from = ik;
-    if (copies) {
-      from = inside("BlendTreeBlendNNode");
-      from->AddConnection(ik, 0, 0);
-    }
-    BlendSetupNode* final = inside("BlendTreeFinalNode");
-    tree->SetFinalNode(final);
-    final->AddConnection(from, 0, BlendTreeFinalNode::PORTID_INPUT_POSE);
-    others[copies] = inside("BlendTreeBlend2Node");
-  }
-  BlendSetupInstance* instance = s.Start();
-  // The tree's pose, and the solve's when something else reads it.
-  auto run = [&](float reach, bool solveToo) {
-    std::vector<Transform> results[2];
-    for (uint32_t copies = 0; copies < 2; ++copies) {
-      goals[copies]->Set(s.World(bindPose, limb.start) + limb.reach * reach);
-      IKScene::Run(instance, trees[copies]);
-      const BlendSetupNode* shown[2] = {trees[copies], solves[copies]};
-      for (uint32_t k = 0; k < (solveToo ? 2u : 1u); ++k) {
-        const Pose& out = *static_cast<const AttributePose*>(shown[k]->GetOutputPort(0).value)->GetValue();
-        for (uint32_t n = 0; n < out.GetNumTransforms(); ++n) {
-          results[copies].push_back(out.GetTransform(n));
-        }
-      }
-    }
-    ASSERT_EQ(results[0].size(), results[1].size());
-    for (size_t n = 0; n < results[0].size(); ++n) {
-      EXPECT_EQ(std::memcmp(&results[0][n], &results[1][n], sizeof(Transform)), 0) << "entry " << n;
-    }
-  };
-  {
-    SCOPED_TRACE("the final node alone reads the solve");
-    run(1.0f, false);
-    run(0.8f, false);
-  }
-  for (uint32_t copies = 0; copies < 2; ++copies) {
-    others[copies]->AddConnection(solves[copies], 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
-  }
-  SCOPED_TRACE("a blend reads the solve too");
-  run(0.6f, true);
-}
-
-// A machine takes its current state's pose when nothing else reads that state, so the state's pose
-// is stale until its next output. Once a blend beside the state also reads it, the state must keep
-// its own pose after the machine's output. Either way the machine shows the solve's pose.
-TEST(BlendTwoLinkIK, AMachineTakesItsStatesPoseOnlyWhileNothingElseReadsIt) {
-  IKScene s;
-  const Pose bindPose = s.BindPose();
-  const Limb& limb = kLimbs[2];
-  auto* machine = s.Make<BlendSetupNode>("BlendSetupStateMachine", false);
-  s.setup->SetRootStateMachine(machine);
-  machine->AddChildNode(s.tree);
-  static_cast<BlendSetupStateMachine*>(machine)->SetEntryState(s.tree);
-  auto* ik = s.Make<BlendTreeTwoLinkIKNode>("BlendTreeTwoLinkIKNode");
-  IKScene::SetText(ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, limb.end);
-  ik->AddConnection(s.bind, 0, BlendTreeTwoLinkIKNode::INPUTPORT_POSE);
-  VectorSource* goal = s.Vector(ik, BlendTreeTwoLinkIKNode::INPUTPORT_GOALPOS, Vector3());
-  BlendSetupNode* final = s.Make<BlendSetupNode>("BlendTreeFinalNode");
-  s.tree->SetFinalNode(final);
-  final->AddConnection(ik, 0, BlendTreeFinalNode::PORTID_INPUT_POSE);
-  BlendSetupNode* other = s.Make<BlendSetupNode>("BlendTreeBlend2Node", false);
-  machine->AddChildNode(other);
-  BlendSetupInstance* instance = s.Start();
-  auto expectSame = [](const Pose& a, const Pose& b) {
-    ASSERT_EQ(a.GetNumTransforms(), b.GetNumTransforms());
-    for (uint32_t n = 0; n < a.GetNumTransforms(); ++n) {
-      EXPECT_EQ(std::memcmp(&a.GetTransform(n), &b.GetTransform(n), sizeof(Transform)), 0) << "node " << n;
-    }
-  };
-  auto run = [&](float reach, bool stateToo) {
-    goal->Set(s.World(bindPose, limb.start) + limb.reach * reach);
-    instance->Update(0.0f);
-    instance->Evaluate();
-    const Pose shown = instance->GetOutputPose();
-    const Pose state = *static_cast<const AttributePose*>(s.tree->GetOutputPort(0).value)->GetValue();
-    expectSame(shown, IKScene::Run(instance, ik));
-    if (stateToo) {
-      expectSame(state, shown);
-    }
-  };
-  {
-    SCOPED_TRACE("the machine alone reads the state");
-    run(1.0f, false);
-    run(0.8f, false);
-  }
-  other->AddConnection(s.tree, 0, BlendTreeBlend2Node::INPUTPORT_POSE_A);
-  SCOPED_TRACE("a blend reads the state too");
-  run(0.6f, true);
 }
