@@ -93,7 +93,8 @@ void BlendTree::Output(BlendSetupInstance* instance) {
   BlendSetupNode* real = GetRealFinalNode();
   real->Output(instance);
   // A final node hands on its source's pose, which the tree takes when nothing else reads it.
-  BlendSetupNode* source = real->GetType() == BlendTreeFinalNode::TYPE_ID ? static_cast<BlendTreeFinalNode*>(real)->PoseSource() : nullptr;
+  BlendSetupNode* source =
+      real->GetType() == BlendTreeFinalNode::TYPE_ID ? static_cast<BlendTreeFinalNode*>(real)->PoseSource() : nullptr;
   if (const Pose* pose = source ? source->GetRewrittenOutputPose() : nullptr) {
     TakeOrCopy(source, *pose, m_outputPose);
   } else {
