@@ -55,13 +55,14 @@ bool CoresApart(const btConvexShape& a, const btTransform& ta, const btConvexSha
 
 bool IsSeparatedConvexPair(const btBroadphasePair& pair, const btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info) {
-  if (pair.m_algorithm == nullptr || info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE) return false;
   const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   const btCollisionShape* shapeA = a->getCollisionShape();
   const btCollisionShape* shapeB = b->getCollisionShape();
   const auto* configuration = static_cast<const btAdjCollisionConfiguration*>(dispatcher.getCollisionConfiguration());
+  // Asked first, before the pair's algorithm is made, so the perturbation count it copies is seen.
   if (!configuration->IsPlainConvexPair(shapeA->getShapeType(), shapeB->getShapeType())) return false;
+  if (pair.m_algorithm == nullptr || info.m_dispatchFunc != btDispatcherInfo::DISPATCH_DISCRETE) return false;
   // The algorithm made for the pair, whatever the shapes are now.
   if (typeid(*pair.m_algorithm) != typeid(btConvexConvexAlgorithm)) return false;
   const btPersistentManifold* manifold = static_cast<btConvexConvexAlgorithm*>(pair.m_algorithm)->getManifold();

@@ -444,12 +444,13 @@ btAdjCollisionConfiguration::btAdjCollisionConfiguration(const btDefaultCollisio
 }
 
 bool btAdjCollisionConfiguration::IsPlainConvexPair(int type0, int type1) const {
-  if (type0 < 0 || type0 >= MAX_BROADPHASE_COLLISION_TYPES || type1 < 0 || type1 >= MAX_BROADPHASE_COLLISION_TYPES ||
-      !m_plainConvexPairs[type0][type1]) {
-    return false;
+  // Read before anything else, so that every call watches the count.
+  if (static_cast<const btConvexConvexAlgorithm::CreateFunc*>(m_convexConvexCreateFunc)->m_numPerturbationIterations !=
+      0) {
+    m_perturbedEver = true;
   }
-  return static_cast<const btConvexConvexAlgorithm::CreateFunc*>(m_convexConvexCreateFunc)
-             ->m_numPerturbationIterations == 0;
+  return !m_perturbedEver && type0 >= 0 && type0 < MAX_BROADPHASE_COLLISION_TYPES && type1 >= 0 &&
+         type1 < MAX_BROADPHASE_COLLISION_TYPES && m_plainConvexPairs[type0][type1];
 }
 
 btAdjCollisionConfiguration::~btAdjCollisionConfiguration() {

@@ -66,11 +66,14 @@ class btAdjCollisionConfiguration : public btDefaultCollisionConfiguration {
   ~btAdjCollisionConfiguration() override;
   btCollisionAlgorithmCreateFunc* getCollisionAlgorithmCreateFunc(int type0, int type1) override;
   // Whether pairs of these shape types get the library's convex pair test and it makes no perturbed
-  // queries, so a test that finds no point adds none. The iterations are read each time, since they
-  // may be set after the configuration is made.
+  // queries, so a test that finds no point adds none. The iterations may be set after the
+  // configuration is made, and each algorithm keeps the count it was made with: so once a call has
+  // seen a non-zero count, no pair is plain any more, even after the count is set back to zero.
+  // A caller asks before a pair's algorithm is made, so the count its algorithm copies is seen.
   bool IsPlainConvexPair(int type0, int type1) const;
 
  private:
   btAdjCollisionAlgorithm::CreateFunc* m_terrainCreateFunc;
   bool m_plainConvexPairs[MAX_BROADPHASE_COLLISION_TYPES][MAX_BROADPHASE_COLLISION_TYPES] = {};
+  mutable bool m_perturbedEver = false;
 };

@@ -151,11 +151,14 @@ TEST(SeparatedPairs, WorldStepsAsWithTheLibrarysCallback) {
 // Two hulls side by side, the second `ahead` along their length: made `start` apart between their
 // cores, stepped once to make their manifold, then set `gap` apart.
 struct PairCase {
+  // Perturbed queries turned on after the configuration was made; or turned on, the pair's algorithm
+  // made by a step, then turned off again, which leaves that algorithm making them.
+  enum Perturbed { kNever, kOn, kOnThenOff };
   float start;
   float gap;
   float ahead;
   bool passedOver;
-  bool multipoint;  // perturbed queries turned on after the configuration was made
+  Perturbed perturbed = kNever;
   enum { kHull, kMirroredBox, kFlippedHull } shape = kHull;
   bool libraryAdds = false;  // the library's test adds a point where the pair stands
 };
@@ -163,22 +166,23 @@ struct PairCase {
 TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
   // The reach: 0.08 of margins, some 0.023 of breaking threshold and 0.01 of safety.
   const PairCase cases[] = {
-      {0.11f, 0.5f, 0.0f, true, false},   // no point made at the start, far apart now
-      {0.11f, 0.13f, 0.0f, true, false},  // just beyond the reach
-      {0.11f, 0.1f, 0.0f, false, false, PairCase::kHull, true},  // within it: the test adds a point
-      {0.11f, 0.0f, 0.0f, false, false, PairCase::kHull, true},  // touching
-      {0.0f, 0.5f, 0.0f, false, false},   // apart now, but the points kept from the touch are to be refreshed
-      {0.11f, 0.15f, 1.6f, true, false},  // the line between them cuts both, their side axis parts them
-      {0.11f, 0.1f, 1.6f, false, false},  // within the reach on every axis
-      {0.11f, 0.13f, 0.0f, false, true},  // a perturbed query may turn a shape into the reach
+      {0.11f, 0.5f, 0.0f, true},   // no point made at the start, far apart now
+      {0.11f, 0.13f, 0.0f, true},  // just beyond the reach
+      {0.11f, 0.1f, 0.0f, false, PairCase::kNever, PairCase::kHull, true},  // within it: the test adds a point
+      {0.11f, 0.0f, 0.0f, false, PairCase::kNever, PairCase::kHull, true},  // touching
+      {0.0f, 0.5f, 0.0f, false},   // apart now, but the points kept from the touch are to be refreshed
+      {0.11f, 0.15f, 1.6f, true},  // the line between them cuts both, their side axis parts them
+      {0.11f, 0.1f, 1.6f, false},  // within the reach on every axis
+      {0.11f, 0.13f, 0.0f, false, PairCase::kOn},  // a perturbed query may turn a shape into the reach
+      {0.11f, 0.13f, 0.0f, false, PairCase::kOnThenOff},  // the pair's algorithm still makes them
       // A negative half extent puts the box's support on its far side: the gap seen would be too wide.
-      {0.02f, 0.0f, 0.0f, false, false, PairCase::kMirroredBox},
-      {0.11f, 0.5f, 0.0f, false, false, PairCase::kFlippedHull},  // a negative scaling, likewise
+      {0.02f, 0.0f, 0.0f, false, PairCase::kNever, PairCase::kMirroredBox},
+      {0.11f, 0.5f, 0.0f, false, PairCase::kNever, PairCase::kFlippedHull},  // a negative scaling, likewise
   };
   for (const PairCase& c : cases) {
     Scene scene(true);
     scene.world->setGravity(btVector3(0, 0, 0));
-    if (c.multipoint) scene.configuration.setConvexConvexMultipointIterations();
+    if (c.perturbed != PairCase::kNever) scene.configuration.setConvexConvexMultipointIterations();
     if (c.shape == PairCase::kFlippedHull) scene.hull.setLocalScaling(btVector3(-1.0f, 1.0f, 1.0f));
     btCollisionShape* shape = c.shape == PairCase::kMirroredBox ? static_cast<btCollisionShape*>(&scene.mirrored)
                                                                  : &scene.hull;
@@ -197,13 +201,14 @@ TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
     scene.world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
     ASSERT_EQ(scene.dispatcher->getNumManifolds(), 1);
     EXPECT_EQ(scene.dispatcher->getManifoldByIndexInternal(0)->getNumContacts() > 0, c.start == 0.0f);
+    if (c.perturbed == PairCase::kOnThenOff) scene.configuration.setConvexConvexMultipointIterations(0, 3);
     // Moved without a step: the pair and its manifold stay as the step left them.
     a->setWorldTransform(At(-half - c.gap * 0.5f, 0, 0, yaw));
     b->setWorldTransform(At(half + c.gap * 0.5f, 0, c.ahead, yaw));
     pair = scene.PairOf(a, b);
     ASSERT_NE(pair, nullptr);
     EXPECT_EQ(IsSeparatedConvexPair(*pair, *scene.dispatcher, info), c.passedOver)
-        << "start " << c.start << ", gap " << c.gap << ", ahead " << c.ahead << ", multipoint " << c.multipoint
+        << "start " << c.start << ", gap " << c.gap << ", ahead " << c.ahead << ", perturbed " << c.perturbed
         << ", shape " << c.shape;
     info.m_dispatchFunc = btDispatcherInfo::DISPATCH_CONTINUOUS;
     EXPECT_FALSE(IsSeparatedConvexPair(*pair, *scene.dispatcher, info)) << "a continuous step is the library's";
