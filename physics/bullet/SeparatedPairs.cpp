@@ -1,6 +1,8 @@
 #include "physics/bullet/SeparatedPairs.h"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <btBulletCollisionCommon.h>
 
 #include <typeinfo>
@@ -78,11 +80,26 @@ bool IsSeparatedConvexPair(const btBroadphasePair& pair, const btCollisionDispat
 
 void SeparatedPairsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                 const btDispatcherInfo& info) {
-  // A pair that needs no test gets none from the library either, so it costs no support points here.
-  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  // The library's near callback, step for step, with a separated pair passed over once the dispatcher
+  // has said it needs a test, so that question is asked once and a pair needing none costs no support
+  // points.
+  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
   if (!dispatcher.needsCollision(a, b) || IsSeparatedConvexPair(pair, dispatcher, info)) return;
-  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  const btCollisionObjectWrapper wrapA(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
+  const btCollisionObjectWrapper wrapB(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
+  // The dispatcher keeps the algorithm in the pair.
+  if (pair.m_algorithm == nullptr) {
+    pair.m_algorithm = dispatcher.findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  }
+  if (pair.m_algorithm == nullptr) return;
+  btManifoldResult result(&wrapA, &wrapB);
+  if (info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE) {
+    pair.m_algorithm->processCollision(&wrapA, &wrapB, info, &result);
+  } else {
+    const btScalar toi = pair.m_algorithm->calculateTimeOfImpact(a, b, info, &result);
+    if (info.m_timeOfImpact > toi) info.m_timeOfImpact = toi;
+  }
 }
 
 }  // namespace Physics

@@ -15,7 +15,7 @@ namespace Physics {
 bool IsSeparatedConvexPair(const btBroadphasePair& pair, const btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
 
-// Passes over a separated convex pair, else the library's own near callback.
+// The library's own near callback, which passes over a separated convex pair that needs a test.
 void SeparatedPairsNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                 const btDispatcherInfo& info);
 
