@@ -5,9 +5,8 @@
 #include <cstddef>
 
 #include "ai/AIParameters.h"
+#include "ai/AIStateSupport.h"
 #include "ai/BikeAIComponent.h"
-#include "gamelib/AbsRace/AbsRace.h"
-#include "gamelib/elements/RaceFsm.h"
 #include "gamelib/play/PlayComponent.h"
 #include "genericlib/math/FastTrig.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -36,10 +35,6 @@ float LargerExtent(const GVector3& box) { return std::max(box.x, box.z); }
 float ReferenceSpeedOf(const CZL_PhysicsComponent& v) {
   const CZL_AIComponent* ai = AIOf(v);
   return IsAIDriven(v) && ai != nullptr ? ai->GetCurrentTargetSpeed() : v.m_fSpeed;
-}
-bool InWarmUpLap(const CAbsRace* race) {
-  const RaceState* state = race != nullptr ? race->GetCurrentRaceState() : nullptr;
-  return state != nullptr && state->GetName() == CObjectId("WarmUpLap");
 }
 
 }  // namespace drca_detail
@@ -201,7 +196,7 @@ void DRCA::PlanLateral(float dt) {
   const float t0 = std::clamp(0.0f, low, high);
   float spanLow = std::min(x, t0);
   float spanHigh = std::max(x, t0);
-  const bool warmUp = InWarmUpLap(m_pOwner->GetRace());
+  const bool warmUp = ai_state::InRacePhase(*m_pOwner, ai_state::RacePhaseIds::WarmUpLap);
   const bool alignAllowed = (track != nullptr && track->UseAlignToTargetSpeedOnStart && IsRaceStartPhase()) ||
                             (warmUp && p->WarmUpLapBehaviour.ReduceOvertakesInWarmUp);
   const float current = m_pOwner->GetCurrentTargetSpeed();
