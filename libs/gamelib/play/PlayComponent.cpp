@@ -596,25 +596,21 @@ void CZL_PlayComponent::UpdateSideDistance() {
 }
 
 void CZL_PlayComponent::UpdateGap(int other, float otherDistanceFromFinish) {
-  if (OpponentDistance == nullptr || other < 0 || other >= m_iOpponentCount) return;
+  if (!HasSlot(other)) return;
   OpponentDistance[other] = Fold(DistanceFromFinishLine - otherDistanceFromFinish, LapLength(m_Follower));
 }
 
 CZL_PlayComponent::GapRow CZL_PlayComponent::OwnGapRow() const {
-  return GapRow{DistanceFromFinishLine, LapLength(m_Follower), OpponentDistance,
-                OpponentDistance != nullptr ? m_iOpponentCount : 0};
+  return GapRow{DistanceFromFinishLine, LapLength(m_Follower), OpponentDistance};
 }
 
 void CZL_PlayComponent::UpdateGapPair(const GapRow& row, int self, int j, CZL_PlayComponent& other) {
   float gap = 0.0f;
-  // Unsigned, so a negative slot is out of room as well, with or without a list.
-  if (static_cast<unsigned>(j) < static_cast<unsigned>(row.room)) {
+  if (HasSlot(j)) {
     gap = Fold(row.own - other.DistanceFromFinishLine, row.length);
     row.gaps[j] = gap;
   }
-  if (other.OpponentDistance != nullptr && static_cast<unsigned>(self) < static_cast<unsigned>(other.m_iOpponentCount)) {
-    other.OpponentDistance[self] = -gap;
-  }
+  if (other.HasSlot(self)) other.OpponentDistance[self] = -gap;
 }
 
 void CZL_PlayComponent::UpdateGapWith(int self, int j, CZL_PlayComponent& other) { UpdateGapPair(OwnGapRow(), self, j, other); }

@@ -213,8 +213,10 @@ class CZL_PlayComponent : public GameObjectComponent,
   int GetPosition() const { return m_iPosition; }
   void SetPosition(int position) { m_iPosition = static_cast<KIV::int8>(position); }
   // (Inline: the riders ask it of every other rider each frame.)
-  float GetOpponentDistance(int other) const {
-    return OpponentDistance != nullptr && other >= 0 && other < m_iOpponentCount ? OpponentDistance[other] : 0.0f;
+  float GetOpponentDistance(int other) const { return HasSlot(other) ? OpponentDistance[other] : 0.0f; }
+  // Whether the gap list has a slot for that rider; unsigned, so a negative slot has none either.
+  bool HasSlot(int slot) const {
+    return OpponentDistance != nullptr && static_cast<unsigned>(slot) < static_cast<unsigned>(m_iOpponentCount);
   }
   int NumOpponentSlots() const { return m_iOpponentCount; }
   // The track margins (right, left; negative outside), false while the follower is on no sample.
@@ -333,12 +335,11 @@ class CZL_PlayComponent : public GameObjectComponent,
   // amount truncated to a multiple of 0.1 s plus 0.000001.
   static float BookedSeconds(float amount);
   // This one's side of its gaps to the others: its distance from the finish, its lap length and its
-  // own gap list with the slots it has room for (none without a list), read once for a whole row.
+  // own gap list, read once for a whole row.
   struct GapRow {
     float own;
     float length;
     float* gaps;
-    int room;
   };
   GapRow OwnGapRow() const;
   // UpdateGapWith with this one's side given.
