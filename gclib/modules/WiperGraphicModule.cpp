@@ -126,8 +126,6 @@ void WiperGraphicModule::CollectWipers(GCLib::GraphicComponentInterface* compone
     // An item no behaviour has set up yet finds its pivot here, or it could not sweep.
     if (wiper->GetPivot() == nullptr) wiper->Setup();
     WiperEntry entry;
-    entry.params = wiper->GetParams();
-    entry.active = wiper->GetParams().m_bActive;
     entry.item = wiper;
     entry.role = role;
     entry.itemId = wiper->GetId();
@@ -150,9 +148,8 @@ void WiperGraphicModule::ForgetRemovedItems() {
     WiperEntry& entry = m_Wipers[e];
     const GCLib::GraphicComponentInterface* component = entry.role == kWiperVehicleRole ? body : cockpit;
     if (component != nullptr && component->FindGraphicItem(entry.itemId) == entry.item) {
-      // An item made again under the same identifier may sit where the removed one was.
-      entry.params = entry.item->GetParams();
-      entry.active = entry.params.m_bActive;
+      // An item made again under the same identifier may sit where the removed one was; its blade
+      // takes its parameters as it is driven.
       ++e;
       continue;
     }

@@ -45,8 +45,6 @@ class WiperGraphicModule : public VehicleWorldModule {
   // One wiper of the player's vehicle.
   struct WiperEntry {
     float lastAngle = 0.0f;
-    GCLib::WiperParams params;  // the item's sweep, taken again at each update
-    bool active = false;
     // The component's; the entry goes once the component no longer holds it under its identifier, as
     // it frees an item it removes.
     GCLib::WiperItem* item = nullptr;
@@ -100,10 +98,10 @@ class WiperGraphicModule : public VehicleWorldModule {
   // The vehicle's child of the role, in the body for the vehicle's role and in the cockpit otherwise.
   GCLib::GraphicComponentInterface* FindWiperComponent(KIV::uint64 role) const;
   void SetDropPass(bool on);
-  // The blades take their items' angles and go to the drops.
+  // The blades take their items' angles and sweep parameters (pivot, start, end and whether they
+  // sweep) and go to the drops.
   void DriveBlades();
-  // Drops the wipers whose component has removed their item and lets go of their blades; the others
-  // take their items' parameters again.
+  // Drops the wipers whose component has removed their item and lets go of their blades.
   void ForgetRemovedItems();
 
   Configuration m_Config;

@@ -544,11 +544,9 @@ TEST_F(WorldViewModulesTest, AWiperItemItsBodyRemovesIsLetGoWhileTheOtherKeepsSw
   EXPECT_NE(kept->m_fAngle, before) << "the other wiper still sweeps";
   EXPECT_EQ(wiper->GetBlade(1).angle, kept->m_fAngle);
 
-  // The kept entry and its blade follow the item's sweep, not the one taken when it was collected.
+  // The kept blade follows the item's sweep, not the one taken when it was collected.
   kept->SetSweep(1.0f, 2.0f, 0.0f, false);
   wiper->Update(t += dt, dt);
-  EXPECT_FALSE(wiper->GetWiper(0).active);
-  EXPECT_FALSE(wiper->GetWiper(0).params.m_bActive);
   EXPECT_FALSE(wiper->GetBlade(1).active);
   wiper->BindDrops(nullptr, -1, nullptr);
 }
