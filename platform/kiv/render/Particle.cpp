@@ -373,8 +373,11 @@ void ScatterByByte(const uint64* in, size_t n, uint64* to, uint32* place) {
   if (i < n) to[place[(in[i] >> kShift) & 0xFFu]++] = in[i];
 }
 
-// Sorts entries that stand in order but for a few, each not far from its place.
-void InsertionSort(uint64* e, size_t n) {
+// Sorts entries that stand in order but for a few, each not far from its place. Past `maxShifts`
+// moves the entries are too far out of order for it: it stops, leaving them a mix of the input, and
+// gives false.
+bool InsertionSort(uint64* e, size_t n, size_t maxShifts) {
+  size_t shifts = 0;
   for (size_t i = 1; i < n; ++i) {
     const uint64 x = e[i];
     if (!(x < e[i - 1])) continue;
@@ -384,7 +387,10 @@ void InsertionSort(uint64* e, size_t n) {
       --j;
     } while (j > 0 && x < e[j - 1]);
     e[j] = x;
+    shifts += i - j;
+    if (shifts > maxShifts) return false;
   }
+  return true;
 }
 
 // Sorts the first n (key << 32 | emission index) by key, equal keys in emission order. A
@@ -419,7 +425,9 @@ void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, 
     }
     entries.swap(scratch);
   }
-  InsertionSort(entries.data(), n);
+  // Many entries of one upper-byte value out of order would make the insertion sort quadratic; a
+  // comparison sort of the whole entries then gives the same order in n log n.
+  if (!InsertionSort(entries.data(), n, 4 * n)) std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 constexpr uint32 kComparisonSortLimit = 256;

@@ -1649,16 +1649,27 @@ TEST(Particles, RenderDataSortsByDepthAndKeepsTheEmissionOrderOfEqualDepths) {
 // A few, tens or hundreds of particles over a few shared depths, both zeros, tiny and huge distances, on
 // either side of the plane, in no order or in rising, falling and interleaved runs with ties, or a few
 // ulps apart in no order (keys differing in their lowest byte alone) or up to a few hundred ulps apart
-// in pairs swapped (keys differing in their lowest two bytes): the sorted order is exactly that of a stable comparison sort of the same depths, for both directions; a plane
-// that gives no number keeps the comparison sort's answer too.
+// in pairs swapped (keys differing in their lowest two bytes), or hundreds a few ulps apart in falling
+// order (far too many out of order for the sort's last step, which then sorts them another way): the
+// sorted order is exactly that of a stable comparison sort of the same depths, for both directions; a
+// plane that gives no number keeps the comparison sort's answer too.
 TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
   const float xs[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 1e-40f, -1e-40f, 3e30f, -3e30f, 0.5f, -0.25f, 7.0f};
   const float nan = std::nanf("");
   const float planes[][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, -0.0f, -0.0f, -0.0f}, {-1.0f, 0.5f, 0.0f, 2.0f},
                              {0.25f, 0.0f, -1.0f, 0.5f}, {1.0f, nan, 0.0f, 0.0f}};
-  enum Layout { kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue, kUlpsPairsSwapped, kUlpsApart };
-  for (const Layout layout :
-       {kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue, kUlpsPairsSwapped, kUlpsApart}) {
+  enum Layout {
+    kScattered,
+    kRisingInThrees,
+    kFallingInThrees,
+    kFallingRunsOfFive,
+    kOneValue,
+    kUlpsPairsSwapped,
+    kUlpsApart,
+    kUlpsFalling
+  };
+  for (const Layout layout : {kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue,
+                              kUlpsPairsSwapped, kUlpsApart, kUlpsFalling}) {
     // Keys are made four at a time, the radix sort takes over past 256 particles and places two a turn.
     for (const uint32 count : {1u, 2u, 3u, 40u, 42u, 256u, 257u, 300u, 301u, 303u}) {
       Particle::SystemDescriptor descriptor;
@@ -1674,7 +1685,8 @@ TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
                         : layout == kFallingRunsOfFive ? 0.5f * static_cast<float>(i / 5) - static_cast<float>(i % 5)
                         : layout == kOneValue          ? 2.0f
                         : layout == kUlpsPairsSwapped  ? 2.0f + 2.4e-7f * static_cast<float>(i ^ 1u)
-                                                       : 2.0f + 2.4e-7f * static_cast<float>((seed >> 16) % 40);
+                        : layout == kUlpsApart         ? 2.0f + 2.4e-7f * static_cast<float>((seed >> 16) % 40)
+                                                       : 2.0f + 2.4e-7f * static_cast<float>(count - i);
         const float y = static_cast<float>(i % 7);
         const float z = static_cast<float>(i % 5) - 2.0f;
         auto* emitter = NewObject<Particle::Emitter>("E");
