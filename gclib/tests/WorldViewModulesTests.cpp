@@ -137,6 +137,17 @@ class WorldViewModulesTest : public xmltest::XmlFolderTest {
     const GCLib::GraphicItemObjectDesc desc[] = {{name, "WIPER_PIVOT", nullptr, 0}};
     lastBody->CreateGraphicItem(name, desc, 1, "Wipers", GCLib::WiperItem::kClassId);
   }
+  // Drops bound to the wiper module, and the player's first wheel on the ground in water at 2 m/s. The
+  // test lets go of the drops (BindDrops(nullptr, -1, nullptr)) before they are freed.
+  std::unique_ptr<RenderLib::CZL_DropManager> BindDropsAndWetWheel(CZL_BaseVehicle* player) {
+    auto drops = std::make_unique<RenderLib::CZL_DropManager>();
+    wiper->BindDrops(nullptr, 0, drops.get());
+    CZL_PhysicsComponent* physics = player->GetPhysicsComponent();
+    physics->GetWheel(0)->m_bOnGround = true;
+    physics->GetWheel(0)->m_sContact.m_waterHeight = 0.25f;
+    physics->m_fSpeed = 2.0f;
+    return drops;
+  }
   static void Contact(CZL_BaseVehicle* v, KIV::uint32 wheel, float x, float y, float z) {
     v->GetPhysicsComponent()->GetWheel(wheel)->m_sContact.m_positionNoBump = {x, y, z};
   }
@@ -440,14 +451,10 @@ TEST_F(WorldViewModulesTest, WaterThrownUpBringsDropsThatFadeAndTheWiperSweepsTh
   ASSERT_NE(item->GetPivot(), nullptr) << "set up when collected";
   item->SetSweep(1.0f, 2.0f, 0.5f, true);
   EXPECT_FALSE(wiper->IsReady()) << "no drops bound";
-  auto drops = std::make_unique<RenderLib::CZL_DropManager>();
-  wiper->BindDrops(nullptr, 0, drops.get());
+  const auto drops = BindDropsAndWetWheel(player);
   ASSERT_TRUE(wiper->IsReady());
 
   CZL_PhysicsComponent* physics = player->GetPhysicsComponent();
-  physics->GetWheel(0)->m_bOnGround = true;
-  physics->GetWheel(0)->m_sContact.m_waterHeight = 0.25f;
-  physics->m_fSpeed = 2.0f;
   EXPECT_FLOAT_EQ(wiper->ComputeEmission(), 0.65f);
   physics->GetWheel(0)->m_bOnGround = false;
   EXPECT_FLOAT_EQ(wiper->ComputeEmission(), 0.0f) << "in the air";
@@ -521,12 +528,7 @@ TEST_F(WorldViewModulesTest, AWiperItemItsBodyRemovesIsLetGoWhileTheOtherKeepsSw
   ASSERT_EQ(wiper->GetWiperCount(), 2);
   ASSERT_EQ(wiper->GetBladeCount(), 2);
   for (int i = 0; i < 2; ++i) wiper->GetWiper(i).item->SetSweep(1.0f, 2.0f, 0.0f, true);
-  auto drops = std::make_unique<RenderLib::CZL_DropManager>();
-  wiper->BindDrops(nullptr, 0, drops.get());
-  CZL_PhysicsComponent* physics = player->GetPhysicsComponent();
-  physics->GetWheel(0)->m_bOnGround = true;
-  physics->GetWheel(0)->m_sContact.m_waterHeight = 0.25f;
-  physics->m_fSpeed = 2.0f;
+  const auto drops = BindDropsAndWetWheel(player);
 
   float t = 0.0f;
   const float dt = 0.1f;
@@ -558,8 +560,7 @@ TEST_F(WorldViewModulesTest, TheBodyGoingBeforeTheVehicleTakesItsWipersAndBlades
   manager->AddVehicle(player);
   ASSERT_EQ(wiper->GetWiperCount(), 1);
   wiper->GetWiper(0).item->SetSweep(1.0f, 2.0f, 0.0f, true);
-  auto drops = std::make_unique<RenderLib::CZL_DropManager>();
-  wiper->BindDrops(nullptr, 0, drops.get());
+  const auto drops = BindDropsAndWetWheel(player);
   wiper->Update(0.1f, 0.1f);
   ASSERT_TRUE(wiper->GetBlade(0).active);
 
