@@ -206,8 +206,10 @@ extern constinit __attribute__((tls_model("initial-exec"))) thread_local int t_h
 
 // The manager's lock held for a run of calls a behaviour makes in a row (an arm's bones, a wheel's
 // parts): taken once for the run instead of once per store or world lookup. The calls below that take
-// one do not lock again. A component holds one across its whole update, so a BufferLock made while
-// this thread already holds one only counts itself: the mutex is taken by the outermost hold alone.
+// one do not lock again. A component holds one across its whole update, so most holds are nested in
+// another. The mutex is recursive and would count them too; the thread's own count is kept so that a
+// nested hold costs an increment and skips the mutex call: only the outermost hold locks and unlocks
+// it. That count is right only because every hold of the manager's lock goes through BufferLock.
 class BufferLock {
  public:
   BufferLock() {
