@@ -427,7 +427,7 @@ void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, 
   }
   // Many entries of one upper-byte value out of order would make the insertion sort quadratic; a
   // comparison sort of the whole entries then gives the same order in n log n.
-  if (!InsertionSort(entries.data(), n, 4 * n)) std::sort(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(n));
+  if (!InsertionSort(entries.data(), n, 4 * n)) std::sort(entries.data(), entries.data() + n);
 }
 
 constexpr uint32 kComparisonSortLimit = 256;
