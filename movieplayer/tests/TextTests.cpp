@@ -110,6 +110,10 @@ class TextTest : public DrawTest {
     if (file == nullptr || !file->Update(0.0f)) return nullptr;
     return file;
   }
+  // The colour table names "Red", which the tests' markers refer to.
+  void AddRedToTheColourTable() {
+    m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
+  }
   static CZL_ZEditText* EditTextOf(CZL_ZFlashFile* file) {
     return CZL_ZCharacter::AsEditText(file->GetCharacterManager()->GetCharacter(1));
   }
@@ -459,7 +463,7 @@ TEST_F(TextTest, TheTagGivesFontColourAlignmentAndKey) {
 }
 
 TEST_F(TextTest, MarkerColoursComeFromTheColourTable) {
-  m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
+  AddRedToTheColourTable();
   CZL_ZFlashFile* file = OpenLabel("colour 0000FFFF");
   ASSERT_NE(file, nullptr);
   CZL_ZEditText* text = EditTextOf(file);
@@ -482,7 +486,7 @@ TEST_F(TextTest, MarkerColoursComeFromTheColourTable) {
 }
 
 TEST_F(TextTest, LongMarkerNamesAreDefaultAndTheirCloseOpensAMarker) {
-  m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
+  AddRedToTheColourTable();
   CZL_ZFlashFile* file = OpenLabel("colour 0000FFFF");
   ASSERT_NE(file, nullptr);
   CZL_ZEditText* text = EditTextOf(file);
@@ -626,7 +630,7 @@ TEST_F(TextTest, ASemistaticTextDrawsItsGlyphsInOneBatchAndAShadowUnderIt) {
 
 TEST_F(TextTest, ASemistaticTextBatchesItsGlyphsByPageInFirstSeenOrderWithTheirColours) {
   WriteDuoFont();
-  m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
+  AddRedToTheColourTable();
   CZL_ZFlashFile* file = Open("movie 0 0 1280 720 fps 30\nedittext 1 0 0 200 40 font \"Duo\" 20 colour 0000FFFF\n"
                               "place 1 1 name \"lbl\"\nshow\n");
   ASSERT_NE(file, nullptr);
@@ -656,7 +660,7 @@ TEST_F(TextTest, ASemistaticTextBatchesItsGlyphsByPageInFirstSeenOrderWithTheirC
 // Texts without markers draw every glyph in their one colour whatever was drawn before them: after a
 // colour change, a text with markers, and a longer text.
 TEST_F(TextTest, ASemistaticTextWithoutMarkersDrawsEachGlyphInItsColourAfterAnyOtherText) {
-  m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
+  AddRedToTheColourTable();
   CZL_ZFlashFile* file = OpenLabel("colour 0000FFFF");
   ASSERT_NE(file, nullptr);
   CZL_ZEditText* edit = EditTextOf(file);
@@ -712,7 +716,7 @@ TEST_F(TextTest, ASemistaticTextRegroupsItsBatchesWhenANewTextOfTheSameLengthCha
     std::vector<KIV::ITexture*> textures;
     std::vector<KIV::uint32> colours;  // of each command's first vertex
   };
-  m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
+  AddRedToTheColourTable();
   const KIV::uint32 white = 0xFFFFFFFFu, red = 0xFFFF0000u;
   const std::u16string red1 = std::u16string(u"1") + M + u"Red" + M + u"A";
   const std::u16string redA = std::u16string(u"A") + M + u"Red" + M + u"1";
