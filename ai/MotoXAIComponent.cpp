@@ -88,6 +88,10 @@ MotoXBaseAIComponent::~MotoXBaseAIComponent() {
 void MotoXBaseAIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, int count,
                                 const CZL_SplineLinkTable* network, const GVector3& startPosition) {
   CZL_AIComponent::Init(race, splines, count, network, startPosition);
+  // The landing follower walks the terrain it was made by, which Init may have replaced (and the old
+  // one freed): the next landing makes one on the race's terrain.
+  delete m_pLandingFollower;
+  m_pLandingFollower = nullptr;
   // The debug settings can keep the rider on its spline (no change zone sends it back to the ideal
   // line); off when the key is missing.
   bool force = false;

@@ -1886,6 +1886,38 @@ TEST_F(MotoXTest, InitReadsTheForceSplineSwitchFromTheDebugSettings) {
 // forward axis's rise, full at a quarter), then eases back by twice the step each frame, ending
 // where it would cross the middle; a human
 // who leans himself, or whose help in the air is off, keeps his input.
+TEST_F(MotoXTest, ALandingIsPredictedOnTheTerrainOfTheLatestInit) {
+  terraintest::ResetCatalogue();
+  CZL_AdjMap low, high;
+  auto flat = [](float height) {
+    return WithHeights(terraintest::GridMesh(8, 8, 10.0f, [height](float, float) { return height; }));
+  };
+  ASSERT_TRUE(terraintest::LoadMesh(low, flat(1.0f)));
+  ASSERT_TRUE(terraintest::LoadMesh(high, flat(6.0f)));
+  MakeSpline("AIGuidanceSpline", 12, 12.0f);
+  CZL_SampledSpline& spline = *m_splines.back();
+  for (int i = 0; i < spline.SampleCount; ++i) spline.Sample[i].Point += KIV::GVector3{20.0f, 0.0f, 20.0f};
+  spline.ComputeFrames();
+  // Dropped from above a cell with a height, so each landing lies on the ground found under it.
+  auto landingHeight = [&] {
+    m_physics->PlaceAt({15.0f, 20.0f, 15.0f}, {0.0f, 0.0f, 1.0f}, -1);
+    m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 0.0f};
+    return m_moto.PredictLanding().point.y;
+  };
+  m_race.SetTerrain(&low);
+  InitMoto();
+  ASSERT_TRUE(m_moto.AreAllWheelsOffGround());
+  EXPECT_FLOAT_EQ(landingHeight(), 1.0f);
+  // The next race's terrain: a follower kept from the first would still find the old ground.
+  m_race.SetTerrain(&high);
+  InitMoto();
+  EXPECT_FLOAT_EQ(landingHeight(), 6.0f);
+  // The rider lets go of the follower he made before the terrain does.
+  m_race.SetTerrain(nullptr);
+  m_moto.SetTerrain(nullptr);
+  InitMoto();
+}
+
 TEST_F(MotoXTest, InTheAirTheAutoriderLeansAgainstThePitchAndEasesBack) {
   MakeSpline("AIGuidanceSpline", 40, 20.0f);
   InitMoto();
