@@ -200,22 +200,63 @@ void CZL_AIComponent::SetVehicles(CZL_PhysicsComponent* const* vehicles, int cou
   m_iOwnIndex = ownIndex;
 }
 
+namespace {
+// What CZL_CurveFollower::Update reads of a follower besides its spline (the sample it stands on
+// and the up vector) and every field it may write. Two followers of one spline that agree in all of
+// them end an Update to the same point with the same step limit agreeing in all of them again.
+struct FollowerStep {
+  const CZL_SplineInfo* sample;
+  GVector3 up, side, direction, position;
+  float toEnd, distance, fraction;
+  KIV::uint32 zero;  // no padding in a compared record
+
+  static FollowerStep Of(const CZL_CurveFollower& f) {
+    return {f.CurrentSample, f.Up, f.Side, f.Direction, f.Position, f.DistanceToEnd, f.Distance, f.Fraction, 0u};
+  }
+  bool SameBits(const FollowerStep& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
+  void ApplyTo(CZL_CurveFollower& f) const {
+    f.CurrentSample = sample;
+    f.Up = up;
+    f.Side = side;
+    f.Direction = direction;
+    f.Position = position;
+    f.DistanceToEnd = toEnd;
+    f.Distance = distance;
+    f.Fraction = fraction;
+  }
+};
+static_assert(sizeof(FollowerStep) == sizeof(void*) + 16 * sizeof(float), "a record without padding");
+}  // namespace
+
 void CZL_AIComponent::MoveFollowersTo(const GVector3& position) {
   constexpr float kReplaceSquared = 40000.0f;
   const AI_Parameters* params = GetParams();
   const int steps = params != nullptr ? std::max(int(params->FollowerNOfNodes), 0) : 0;
+  // True when the follower took an Update (not a Reset).
   auto move = [&](CZL_CurveFollower& follower) {
-    if (follower.GetSpline() == nullptr) return;
     const GVector3 d{follower.Position.x - position.x, follower.Position.y - position.y, follower.Position.z - position.z};
     if (d.x * d.x + d.y * d.y + d.z * d.z > kReplaceSquared) {
       follower.Reset(follower.GetSpline(), position);
-    } else {
-      follower.Update(position, steps);
+      return false;
     }
+    follower.Update(position, steps);
+    return true;
   };
-  move(m_Follower);
+  const CZL_SampledSpline* own = m_Follower.GetSpline();
+  // A change follower on the rider's own line often stands just where the rider's follower stood:
+  // it then takes the end of that follower's Update instead of walking the same samples again.
+  auto onOwnLine = [own](const CZL_CurveFollower* f) { return f != nullptr && f->GetSpline() == own; };
+  bool sharing = own != nullptr && std::any_of(m_ChangeFollowers.begin(), m_ChangeFollowers.end(), onOwnLine);
+  const FollowerStep before = sharing ? FollowerStep::Of(m_Follower) : FollowerStep{};
+  if (own != nullptr) sharing = move(m_Follower) && sharing;
+  const FollowerStep after = sharing ? FollowerStep::Of(m_Follower) : FollowerStep{};
   for (CZL_CurveFollower* follower : m_ChangeFollowers) {
-    if (follower != nullptr) move(*follower);
+    if (follower == nullptr || follower->GetSpline() == nullptr) continue;
+    if (sharing && follower->GetSpline() == own && FollowerStep::Of(*follower).SameBits(before)) {
+      after.ApplyTo(*follower);
+    } else {
+      move(*follower);
+    }
   }
 }
 

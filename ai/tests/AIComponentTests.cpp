@@ -593,6 +593,61 @@ TEST_F(AIComponentTest, TheTargetIsAheadOfTheRidersCurrentSampleAfterItMoved) {
   }
 }
 
+// A change follower on the rider's own line ends each step where its own walk would put it, both
+// while it lags behind the rider's follower (the step limit holds it back) and once it stands where
+// that follower stands; a jump beyond the replace distance sets both afresh.
+TEST_F(AIComponentTest, AChangeFollowerOnTheRidersLineMovesAsItsOwnWalkWould) {
+  MakeSpline("AIGuidanceSpline", 10, 10.0f);
+  MakeSpline("AIChangeSpline", 10, 12.0f);
+  m_params->FollowerNOfNodes = 2;
+  Init();
+  ASSERT_EQ(m_ai.GetChangeFollowers().Count(), 1);
+  const CZL_SampledSpline& line = *m_splines[1];
+  CZL_CurveFollower& follower = *m_ai.GetChangeFollowers()[0];
+  // The rider takes the change line further along than where its follower was left.
+  m_physics->m_reference.m_position = line.Sample[8].Point;
+  m_ai.SelectSpline(CObjectId("AIChangeSpline"), false);
+  ASSERT_EQ(m_ai.GetFollower().GetSpline(), &line);
+  CZL_CurveFollower walked = follower;
+  auto walk = [&](const KIV::GVector3& p) {
+    const KIV::GVector3 d{walked.Position.x - p.x, walked.Position.y - p.y, walked.Position.z - p.z};
+    if (d.x * d.x + d.y * d.y + d.z * d.z > 40000.0f) {
+      walked.Reset(&line, p);
+    } else {
+      walked.Update(p, 2);
+    }
+  };
+  auto same = [](const CZL_CurveFollower& a, const CZL_CurveFollower& b) {
+    auto bits = [](const KIV::GVector3& v, const KIV::GVector3& w) { return std::memcmp(&v, &w, sizeof v) == 0; };
+    return a.GetCurrentSample() == b.GetCurrentSample() && bits(a.Position, b.Position) &&
+           bits(a.Direction, b.Direction) && bits(a.Side, b.Side) &&
+           std::bit_cast<uint32_t>(a.DistanceToEnd) == std::bit_cast<uint32_t>(b.DistanceToEnd) &&
+           std::bit_cast<uint32_t>(a.Distance) == std::bit_cast<uint32_t>(b.Distance) &&
+           std::bit_cast<uint32_t>(a.Fraction) == std::bit_cast<uint32_t>(b.Fraction);
+  };
+  std::vector<KIV::GVector3> points;
+  for (int i = 8; i < 40; ++i) {
+    KIV::GVector3 p = line.Sample[i].Point;
+    p += KIV::GVector3{0.3f, 0.0f, 0.2f * float(i % 3)};
+    points.push_back(p);
+  }
+  points.push_back({900.0f, 0.0f, 900.0f});
+  for (int i = 0; i < 6; ++i) points.push_back(line.Sample[i].Point);
+  bool lagged = false, caughtUp = false;
+  for (size_t k = 0; k < points.size(); ++k) {
+    SCOPED_TRACE(k);
+    const bool apart = !same(follower, m_ai.GetFollower());
+    m_ai.MoveFollowersTo(points[k]);
+    walk(points[k]);
+    ASSERT_TRUE(same(follower, walked));
+    lagged = lagged || (apart && !same(follower, m_ai.GetFollower()));
+    caughtUp = caughtUp || (!apart && same(follower, m_ai.GetFollower()));
+  }
+  EXPECT_TRUE(lagged) << "the change follower walked on its own while behind";
+  EXPECT_TRUE(caughtUp) << "and then stood where the rider's follower stood";
+  m_params->FollowerNOfNodes = 0;
+}
+
 TEST_F(AIComponentTest, ThrottleAndBrakeFromSpeed) {
   m_params->SplineBrake_MultTreshold = 0.5f;
   struct Case {
