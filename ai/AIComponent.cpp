@@ -336,8 +336,9 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
   }
   if (main != nullptr) m_Follower.Attach(main, network, startPosition);
 
-  // The speed profile follows the race's own terrain: its heights, slopes and grip.
-  if (race != nullptr && race->GetTerrain() != nullptr) m_pTerrain = static_cast<CollisionLib::Terrain*>(race->GetTerrain());
+  // The speed profile follows the race's own terrain: its heights, slopes and grip. A race without
+  // one leaves the rider without one too, as a terrain kept from an earlier race may be freed.
+  if (race != nullptr) m_pTerrain = static_cast<CollisionLib::Terrain*>(race->GetTerrain());
   if (const CZL_PhysicsComponent* physics = GetPhysics()) {
     // The hardest braking the vehicle can do on level ground, from its brakes, weight and tyres; the
     // speed profile brakes no harder than that.

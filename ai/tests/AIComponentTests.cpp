@@ -116,6 +116,7 @@ class AIComponentTest : public ::testing::Test {
     m_race.UseSettings(&m_settings);
   }
   void TearDown() override {
+    m_race.SetTerrain(nullptr);
     m_vehicle.SetConfig(nullptr);
     m_race.UseSettings(nullptr);
     AIConfig::DestroyInstance();
@@ -360,7 +361,7 @@ TEST_F(AIComponentTest, RidersSharingTheTerrainWalkPlanAsIfEachHadWalked) {
                      CZL_AIComponent::SplineGround* ground) {
     ai.SetOwner(&m_vehicle);
     ai.m_poAIParams = m_params;
-    ai.SetTerrain(&terrain);
+    m_race.SetTerrain(&terrain);
     ai.ShareSplineGround(ground);
     CZL_SampledSpline* list[] = {&spline};
     ai.Init(&m_race, list, 1, nullptr, {0.0f, 0.0f, 0.0f});
@@ -1943,34 +1944,40 @@ TEST_F(MotoXTest, InitReadsTheForceSplineSwitchFromTheDebugSettings) {
 // who leans himself, or whose help in the air is off, keeps his input.
 TEST_F(MotoXTest, ALandingIsPredictedOnTheTerrainOfTheLatestInit) {
   terraintest::ResetCatalogue();
+  // A flat ground and one rising along x, 6 m high where the rider lands.
   CZL_AdjMap low, high;
-  auto flat = [](float height) {
-    return WithHeights(terraintest::GridMesh(8, 8, 10.0f, [height](float, float) { return height; }));
-  };
-  ASSERT_TRUE(terraintest::LoadMesh(low, flat(1.0f)));
-  ASSERT_TRUE(terraintest::LoadMesh(high, flat(6.0f)));
+  ASSERT_TRUE(terraintest::LoadMesh(low, WithHeights(terraintest::GridMesh(8, 8, 10.0f, [](float, float) { return 1.0f; }))));
+  ASSERT_TRUE(terraintest::LoadMesh(
+      high, WithHeights(terraintest::GridMesh(8, 8, 10.0f, [](float x, float) { return 6.0f + 0.2f * (x - 15.0f); }))));
   MakeSpline("AIGuidanceSpline", 12, 12.0f);
   CZL_SampledSpline& spline = *m_splines.back();
   for (int i = 0; i < spline.SampleCount; ++i) spline.Sample[i].Point += KIV::GVector3{20.0f, 0.0f, 20.0f};
   spline.ComputeFrames();
   // Dropped from above a cell with a height, so each landing lies on the ground found under it.
-  auto landingHeight = [&] {
+  auto land = [&] {
     m_physics->PlaceAt({15.0f, 20.0f, 15.0f}, {0.0f, 0.0f, 1.0f}, -1);
     m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 0.0f};
-    return m_moto.PredictLanding().point.y;
+    return m_moto.PredictLanding();
   };
   m_race.SetTerrain(&low);
   InitMoto();
   ASSERT_TRUE(m_moto.AreAllWheelsOffGround());
-  EXPECT_FLOAT_EQ(landingHeight(), 1.0f);
+  EXPECT_FLOAT_EQ(land().point.y, 1.0f);
   // The next race's terrain: a follower kept from the first would still find the old ground.
   m_race.SetTerrain(&high);
   InitMoto();
-  EXPECT_FLOAT_EQ(landingHeight(), 6.0f);
-  // The rider lets go of the follower he made before the terrain does.
+  const MotoXAIComponent::Landing onHigh = land();
+  EXPECT_NEAR(onHigh.point.y, 6.0f, 1e-4f);
+  EXPECT_LT(onHigh.normal.x, -0.1f) << "the rising ground's normal";
+  // A race without a terrain: the landing lies level with the rider's sample, not on the ground of
+  // the race before.
   m_race.SetTerrain(nullptr);
-  m_moto.SetTerrain(nullptr);
   InitMoto();
+  const MotoXAIComponent::Landing level = land();
+  ASSERT_NE(m_moto.GetFollower().GetCurrentSample(), nullptr);
+  EXPECT_EQ(level.point.y, m_moto.GetFollower().GetCurrentSample()->Point.y);
+  EXPECT_EQ(level.normal.x, 0.0f);
+  EXPECT_EQ(level.normal.y, 1.0f);
 }
 
 TEST_F(MotoXTest, InTheAirTheAutoriderLeansAgainstThePitchAndEasesBack) {
