@@ -1942,7 +1942,7 @@ TEST_F(MotoXTest, InitReadsTheForceSplineSwitchFromTheDebugSettings) {
 // forward axis's rise, full at a quarter), then eases back by twice the step each frame, ending
 // where it would cross the middle; a human
 // who leans himself, or whose help in the air is off, keeps his input.
-TEST_F(MotoXTest, ALandingIsPredictedOnTheTerrainOfTheLatestInit) {
+TEST_F(MotoXTest, ALandingIsPredictedOnTheRidersLatestTerrain) {
   terraintest::ResetCatalogue();
   // A flat ground and one rising along x, 6 m high where the rider lands.
   CZL_AdjMap low, high;
@@ -1969,6 +1969,9 @@ TEST_F(MotoXTest, ALandingIsPredictedOnTheTerrainOfTheLatestInit) {
   const MotoXAIComponent::Landing onHigh = land();
   EXPECT_NEAR(onHigh.point.y, 6.0f, 1e-4f);
   EXPECT_LT(onHigh.normal.x, -0.1f) << "the rising ground's normal";
+  // A terrain given between races: the follower made on the high ground is not walked on it.
+  m_moto.SetTerrain(&low);
+  EXPECT_FLOAT_EQ(land().point.y, 1.0f);
   // A race without a terrain: the landing lies level with the rider's sample, not on the ground of
   // the race before.
   m_race.SetTerrain(nullptr);
