@@ -1938,10 +1938,8 @@ TEST_F(MotoXTest, InitReadsTheForceSplineSwitchFromTheDebugSettings) {
 }
 
 
-// The autorider in the air: the rider's weight goes against the nose's pitch (four times its
-// forward axis's rise, full at a quarter), then eases back by twice the step each frame, ending
-// where it would cross the middle; a human
-// who leans himself, or whose help in the air is off, keeps his input.
+// A landing is looked for on the rider's terrain of the moment, that of the latest race or one
+// given since, never on one he had before; without a terrain it lies level with his sample.
 TEST_F(MotoXTest, ALandingIsPredictedOnTheRidersLatestTerrain) {
   terraintest::ResetCatalogue();
   // A flat ground and one rising along x, 6 m high where the rider lands.
@@ -1983,6 +1981,10 @@ TEST_F(MotoXTest, ALandingIsPredictedOnTheRidersLatestTerrain) {
   EXPECT_EQ(level.normal.y, 1.0f);
 }
 
+// The autorider in the air: the rider's weight goes against the nose's pitch (four times its
+// forward axis's rise, full at a quarter), then eases back by twice the step each frame, ending
+// where it would cross the middle; a human
+// who leans himself, or whose help in the air is off, keeps his input.
 TEST_F(MotoXTest, InTheAirTheAutoriderLeansAgainstThePitchAndEasesBack) {
   MakeSpline("AIGuidanceSpline", 40, 20.0f);
   InitMoto();
