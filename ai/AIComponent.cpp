@@ -202,8 +202,11 @@ void CZL_AIComponent::SetVehicles(CZL_PhysicsComponent* const* vehicles, int cou
 
 namespace {
 // What CZL_CurveFollower::Update reads of a follower besides its spline (the sample it stands on
-// and the up vector) and every field it may write. Two followers of one spline that agree in all of
-// them end an Update to the same point with the same step limit agreeing in all of them again.
+// and the up vector) and every public field it may write. Two followers of one spline that agree in
+// all of them end an Update to the same point with the same step limit agreeing in all of them
+// again. Update also writes the follower's private segment memo, which is not copied: a follower
+// takes its memo only for points of the same bits it was made from, and makes the same directions
+// from them otherwise, so a memo left behind changes no result.
 struct FollowerStep {
   const CZL_SplineInfo* sample;
   GVector3 up, side, direction, position;
