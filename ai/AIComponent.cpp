@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ai/AIConfig.h"
+#include "ai/FollowerStep.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/KindCast.h"
 #include "gamelib/play/PlayComponent.h"
@@ -200,37 +201,6 @@ void CZL_AIComponent::SetVehicles(CZL_PhysicsComponent* const* vehicles, int cou
   m_iOwnIndex = ownIndex;
 }
 
-namespace {
-// What CZL_CurveFollower::Update reads of a follower besides its spline (the sample it stands on
-// and the up vector) and every public field it may write. Two followers of one spline that agree in
-// all of them end an Update to the same point with the same step limit agreeing in all of them
-// again. Update also writes the follower's private segment memo, which is not copied: a follower
-// takes its memo only for points of the same bits it was made from, and makes the same directions
-// from them otherwise, so a memo left behind changes no result.
-struct FollowerStep {
-  const CZL_SplineInfo* sample;
-  GVector3 up, side, direction, position;
-  float toEnd, distance, fraction;
-  KIV::uint32 zero;  // no padding in a compared record
-
-  static FollowerStep Of(const CZL_CurveFollower& f) {
-    return {f.CurrentSample, f.Up, f.Side, f.Direction, f.Position, f.DistanceToEnd, f.Distance, f.Fraction, 0u};
-  }
-  bool SameBits(const FollowerStep& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
-  void ApplyTo(CZL_CurveFollower& f) const {
-    f.CurrentSample = sample;
-    f.Up = up;
-    f.Side = side;
-    f.Direction = direction;
-    f.Position = position;
-    f.DistanceToEnd = toEnd;
-    f.Distance = distance;
-    f.Fraction = fraction;
-  }
-};
-static_assert(sizeof(FollowerStep) == sizeof(void*) + 16 * sizeof(float), "a record without padding");
-}  // namespace
-
 void CZL_AIComponent::MoveFollowersTo(const GVector3& position) {
   constexpr float kReplaceSquared = 40000.0f;
   const AI_Parameters* params = GetParams();
@@ -250,12 +220,12 @@ void CZL_AIComponent::MoveFollowersTo(const GVector3& position) {
   // it then takes the end of that follower's Update instead of walking the same samples again.
   auto onOwnLine = [own](const CZL_CurveFollower* f) { return f != nullptr && f->GetSpline() == own; };
   bool sharing = own != nullptr && std::any_of(m_ChangeFollowers.begin(), m_ChangeFollowers.end(), onOwnLine);
-  const FollowerStep before = sharing ? FollowerStep::Of(m_Follower) : FollowerStep{};
+  const CZL_FollowerStep before = sharing ? CZL_FollowerStep::Of(m_Follower) : CZL_FollowerStep{};
   if (own != nullptr) sharing = move(m_Follower) && sharing;
-  const FollowerStep after = sharing ? FollowerStep::Of(m_Follower) : FollowerStep{};
+  const CZL_FollowerStep after = sharing ? CZL_FollowerStep::Of(m_Follower) : CZL_FollowerStep{};
   for (CZL_CurveFollower* follower : m_ChangeFollowers) {
     if (follower == nullptr || follower->GetSpline() == nullptr) continue;
-    if (sharing && follower->GetSpline() == own && FollowerStep::Of(*follower).SameBits(before)) {
+    if (sharing && follower->GetSpline() == own && CZL_FollowerStep::Of(*follower).SameBits(before)) {
       after.ApplyTo(*follower);
     } else {
       move(*follower);

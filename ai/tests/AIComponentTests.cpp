@@ -10,6 +10,7 @@
 
 #include "ai/AIConfig.h"
 #include "ai/AITuningRecords.h"
+#include "ai/FollowerStep.h"
 #include "SplineWriter.h"
 #include "ai/tests/AITestField.h"
 #include "ai/RaceAISide.h"
@@ -619,12 +620,7 @@ TEST_F(AIComponentTest, AChangeFollowerOnTheRidersLineMovesAsItsOwnWalkWould) {
     }
   };
   auto same = [](const CZL_CurveFollower& a, const CZL_CurveFollower& b) {
-    auto bits = [](const KIV::GVector3& v, const KIV::GVector3& w) { return std::memcmp(&v, &w, sizeof v) == 0; };
-    return a.GetCurrentSample() == b.GetCurrentSample() && bits(a.Position, b.Position) &&
-           bits(a.Direction, b.Direction) && bits(a.Side, b.Side) &&
-           std::bit_cast<uint32_t>(a.DistanceToEnd) == std::bit_cast<uint32_t>(b.DistanceToEnd) &&
-           std::bit_cast<uint32_t>(a.Distance) == std::bit_cast<uint32_t>(b.Distance) &&
-           std::bit_cast<uint32_t>(a.Fraction) == std::bit_cast<uint32_t>(b.Fraction);
+    return CZL_FollowerStep::Of(a).SameBits(CZL_FollowerStep::Of(b));
   };
   std::vector<KIV::GVector3> points;
   for (int i = 8; i < 40; ++i) {
