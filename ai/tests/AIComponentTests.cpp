@@ -595,54 +595,70 @@ TEST_F(AIComponentTest, TheTargetIsAheadOfTheRidersCurrentSampleAfterItMoved) {
   }
 }
 
-// A change follower on the rider's own line ends each step where its own walk would put it, both
-// while it lags behind the rider's follower (the step limit holds it back) and once it stands where
-// that follower stands; a jump beyond the replace distance sets both afresh.
-TEST_F(AIComponentTest, AChangeFollowerOnTheRidersLineMovesAsItsOwnWalkWould) {
-  MakeSpline("AIGuidanceSpline", 10, 10.0f);
-  MakeSpline("AIChangeSpline", 10, 12.0f);
+// A change follower on the rider's own line ends each step where a change follower on a copy of
+// that line ends (one on another spline object never takes the rider's step), both while it lags
+// behind the rider's follower (the step limit holds it back) and once it stands where that follower
+// stands; a jump beyond the replace distance sets both afresh. On an open line the walk also meets
+// the last sample, where the followers stop, and the first, which has none before it.
+TEST_F(AIComponentTest, AChangeFollowerOnTheRidersLineMovesAsOneOnACopyOfTheLine) {
   m_params->FollowerNOfNodes = 2;
-  Init();
-  ASSERT_EQ(m_ai.GetChangeFollowers().Count(), 1);
-  const CZL_SampledSpline& line = *m_splines[1];
-  CZL_CurveFollower& follower = *m_ai.GetChangeFollowers()[0];
-  // The rider takes the change line further along than where its follower was left.
-  m_physics->m_reference.m_position = line.Sample[8].Point;
-  m_ai.SelectSpline(CObjectId("AIChangeSpline"), false);
-  ASSERT_EQ(m_ai.GetFollower().GetSpline(), &line);
-  CZL_CurveFollower walked = follower;
-  auto walk = [&](const KIV::GVector3& p) {
-    const KIV::GVector3 d{walked.Position.x - p.x, walked.Position.y - p.y, walked.Position.z - p.z};
-    if (d.x * d.x + d.y * d.y + d.z * d.z > 40000.0f) {
-      walked.Reset(&line, p);
-    } else {
-      walked.Update(p, 2);
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed line" : "open line");
+    CZL_SampledSpline guidance, line, copy;
+    guidance.Setup("AIGuidanceSpline", 0.0f, true);
+    FillLoop(guidance, 10, 10.0f);
+    line.Setup("AIChangeSpline", 0.0f, closed);
+    FillLoop(line, 10, 12.0f);
+    copy.Setup("AIChangeSpline2", 0.0f, closed);
+    FillLoop(copy, 10, 12.0f);
+    TestAI ai;
+    ai.SetOwner(&m_vehicle);
+    ai.m_poAIParams = m_params;
+    CZL_SampledSpline* list[] = {&guidance, &line, &copy};
+    ai.Init(&m_race, list, 3, nullptr, {0.0f, 0.0f, 0.0f});
+    ASSERT_EQ(ai.GetChangeFollowers().Count(), 2);
+    const bool lineFirst = ai.GetChangeFollowers()[0]->GetSpline() == &line;
+    CZL_CurveFollower& follower = *ai.GetChangeFollowers()[lineFirst ? 0 : 1];
+    const CZL_CurveFollower& reference = *ai.GetChangeFollowers()[lineFirst ? 1 : 0];
+    ASSERT_EQ(follower.GetSpline(), &line);
+    ASSERT_EQ(reference.GetSpline(), &copy);
+    // The rider takes the change line further along than where its followers were left.
+    m_physics->m_reference.m_position = line.Sample[8].Point;
+    ai.SelectSpline(CObjectId("AIChangeSpline"), false);
+    ASSERT_EQ(ai.GetFollower().GetSpline(), &line);
+    auto same = [](const CZL_CurveFollower& a, const CZL_CurveFollower& b) {
+      return CZL_FollowerStep::Of(a).SameBits(CZL_FollowerStep::Of(b));
+    };
+    // The reference's record with its sample taken to the same index on the line.
+    auto sameAsReference = [&] {
+      CZL_FollowerStep r = CZL_FollowerStep::Of(reference);
+      if (r.sample != nullptr) r.sample = line.Sample + (r.sample - copy.Sample);
+      return CZL_FollowerStep::Of(follower).SameBits(r);
+    };
+    ASSERT_TRUE(sameAsReference());
+    // Along the line to its last sample, on round to the first few (past the end of an open line),
+    // away beyond the replace distance, and back to the first samples, waiting at the first until
+    // the followers have walked back to it.
+    std::vector<KIV::GVector3> points;
+    for (int i = 8; i < line.SampleCount + 4; ++i) {
+      KIV::GVector3 p = line.Sample[i % line.SampleCount].Point;
+      p += KIV::GVector3{0.3f, 0.0f, 0.2f * float(i % 3)};
+      points.push_back(p);
     }
-  };
-  auto same = [](const CZL_CurveFollower& a, const CZL_CurveFollower& b) {
-    return CZL_FollowerStep::Of(a).SameBits(CZL_FollowerStep::Of(b));
-  };
-  std::vector<KIV::GVector3> points;
-  for (int i = 8; i < 40; ++i) {
-    KIV::GVector3 p = line.Sample[i].Point;
-    p += KIV::GVector3{0.3f, 0.0f, 0.2f * float(i % 3)};
-    points.push_back(p);
+    points.push_back({900.0f, 0.0f, 900.0f});
+    for (int i : {0, 0, 0, 1, 2, 3, 4, 5}) points.push_back(line.Sample[i].Point);
+    bool lagged = false, caughtUp = false;
+    for (size_t k = 0; k < points.size(); ++k) {
+      SCOPED_TRACE(k);
+      const bool apart = !same(follower, ai.GetFollower());
+      ai.MoveFollowersTo(points[k]);
+      ASSERT_TRUE(sameAsReference());
+      lagged = lagged || (apart && !same(follower, ai.GetFollower()));
+      caughtUp = caughtUp || (!apart && same(follower, ai.GetFollower()));
+    }
+    EXPECT_TRUE(lagged) << "the change follower walked on its own while behind";
+    EXPECT_TRUE(caughtUp) << "and then stood where the rider's follower stood";
   }
-  points.push_back({900.0f, 0.0f, 900.0f});
-  for (int i = 0; i < 6; ++i) points.push_back(line.Sample[i].Point);
-  bool lagged = false, caughtUp = false;
-  for (size_t k = 0; k < points.size(); ++k) {
-    SCOPED_TRACE(k);
-    const bool apart = !same(follower, m_ai.GetFollower());
-    m_ai.MoveFollowersTo(points[k]);
-    walk(points[k]);
-    ASSERT_TRUE(same(follower, walked));
-    lagged = lagged || (apart && !same(follower, m_ai.GetFollower()));
-    caughtUp = caughtUp || (!apart && same(follower, m_ai.GetFollower()));
-  }
-  EXPECT_TRUE(lagged) << "the change follower walked on its own while behind";
-  EXPECT_TRUE(caughtUp) << "and then stood where the rider's follower stood";
-  m_params->FollowerNOfNodes = 0;
 }
 
 TEST_F(AIComponentTest, ThrottleAndBrakeFromSpeed) {
