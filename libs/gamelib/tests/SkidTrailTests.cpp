@@ -181,6 +181,10 @@ TEST_F(SkidTrailTest, BothListsGetTheStagedColourPackedAsTheLayoutPacksFloats) {
 }
 
 TEST_F(SkidTrailTest, AListGivenAnotherBufferIsWrittenWithThatBuffersLayout) {
+  AddPair(trail, 1.0f);
+  Sync();
+  AddPair(trail, 1.5f);
+  Sync();  // both lists have written into their first buffers, list 1 four points
   AddPair(trail, 2.0f);
   Sync();
   // List 1 takes a buffer whose vertices start with the colour: its positions lie 4 bytes further.
@@ -196,9 +200,9 @@ TEST_F(SkidTrailTest, AListGivenAnotherBufferIsWrittenWithThatBuffersLayout) {
   KIV::CMesh*& first = trail.GetOverlay()->GetMeshes(1)[0];
   first->Release();
   first = mesh;
-  Sync();  // list 1 writes the point it missed
+  Sync();  // list 1 writes the points it missed
   float q[3];
-  Position(Buffer(trail, 1), 0, q);
+  Position(Buffer(trail, 1), 4, q);
   EXPECT_FLOAT_EQ(q[0], 2.0f);
   EXPECT_FLOAT_EQ(q[2], 1.0f);
 }

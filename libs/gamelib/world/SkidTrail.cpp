@@ -46,6 +46,10 @@ void SkidTrail::SetWorkList(KIV::CGrowableArray<SkidTrail*>* list) {
 }
 
 void SkidTrail::Release() {
+  for (int list = 0; list < 2; ++list) {
+    KIV::SafeRelease(m_pLayoutBuffer[list]);
+    m_Layout[list] = VertexLayout(nullptr);
+  }
   KIV::SafeRelease(m_pOverlay);
   m_pSource = nullptr;
 }
@@ -116,6 +120,16 @@ KIV::Material* SkidTrail::CreateMaterial(const char* texture) {
   return material;
 }
 
+const VertexLayout& SkidTrail::LayoutOf(int list, KIV::IVertexBuffer* buffer) {
+  if (buffer != m_pLayoutBuffer[list]) {
+    if (buffer != nullptr) buffer->AddRef();
+    KIV::SafeRelease(m_pLayoutBuffer[list]);
+    m_pLayoutBuffer[list] = buffer;
+    m_Layout[list] = VertexLayout(buffer);
+  }
+  return m_Layout[list];
+}
+
 void SkidTrail::ClearRing(int list) {
   m_uiHead[list] = m_uiRead[list] = m_uiStaged[list] = m_uiRewind[list] = 0;
 }
@@ -131,7 +145,7 @@ void SkidTrail::ResetVertexBuffers() {
     if (buffer == nullptr) continue;
     auto* bytes = static_cast<KIV::uint8*>(buffer->LockData(2));
     if (bytes == nullptr) continue;
-    const VertexLayout layout(buffer);
+    const VertexLayout& layout = LayoutOf(list, buffer);
     for (KIV::uint32 i = 0; i < buffer->GetNumElements(); ++i) {
       KIV::uint8* v = bytes + static_cast<size_t>(i) * layout.GetStride();
       layout.SetPosition(v, kZero);
@@ -204,7 +218,7 @@ void SkidTrail::Flush() {
   if (buffer == nullptr || n == 0 || buffer->GetNumElements() < n) return;
   auto* bytes = static_cast<KIV::uint8*>(buffer->LockData(2));
   if (bytes == nullptr) return;
-  const VertexLayout layout(buffer);
+  const VertexLayout& layout = LayoutOf(list, buffer);
   auto slot = [&](KIV::uint32 index) { return bytes + static_cast<size_t>(index) * layout.GetStride(); };  // index < n
   auto vertex = [&](KIV::uint32 index) { return slot(index % n); };
 

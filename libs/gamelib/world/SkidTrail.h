@@ -4,6 +4,7 @@
 // at the synchronisation point Flush writes them into the mesh list the renderer is not drawing and
 // Commit swaps the lists. The oldest marks go when the ring wraps.
 #include "gamelib/world/BoundedPointRing.h"
+#include "gamelib/world/VertexLayout.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
@@ -101,6 +102,8 @@ class SkidTrail {
   KIV::Material* FindReferenceMaterial(const KIV::TManager<KIV::CObject3d>* items, const CObjectId& name) const;
   KIV::Material* CreateMaterial(const char* texture);
   void ResetVertexBuffers();
+  // The layout of the list's buffer, made again only for another buffer than the last one's.
+  const VertexLayout& LayoutOf(int list, KIV::IVertexBuffer* buffer);
   void ClearRing(int list);
   // Points staged in either list or a retraction asked for: Commit swaps the lists for them.
   bool NeedsListSwap() const { return m_uiStaged[0] != 0 || m_uiStaged[1] != 0 || m_uiRetraction != 0; }
@@ -130,4 +133,7 @@ class SkidTrail {
   bool m_bListed = false;
   KIV::CGrowableArray<SkidTrail*>* m_pWorkList = nullptr;
   BoundedPointRing m_Ring;
+  // Each list's last buffer (a reference held, so no other buffer takes its address) and its layout.
+  KIV::IVertexBuffer* m_pLayoutBuffer[2] = {nullptr, nullptr};
+  VertexLayout m_Layout[2] = {VertexLayout(nullptr), VertexLayout(nullptr)};
 };
