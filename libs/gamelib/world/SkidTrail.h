@@ -134,6 +134,7 @@ class SkidTrail {
   KIV::CGrowableArray<SkidTrail*>* m_pWorkList = nullptr;
   BoundedPointRing m_Ring;
   // Each list's last buffer (a reference held, so no other buffer takes its address) and its layout.
+  // A buffer the overlay has dropped stays alive until that list's next flush or Release.
   KIV::IVertexBuffer* m_pLayoutBuffer[2] = {nullptr, nullptr};
   VertexLayout m_Layout[2] = {VertexLayout(nullptr), VertexLayout(nullptr)};
 };
