@@ -211,6 +211,9 @@ void ActorInstance::UpdateLocalMatrices() {
 }
 
 void ActorInstance::UpdateGlobalMatrices() {
+  // A world-space controller may move the placement after the local matrices were made (a ragdoll
+  // follows its pelvis) and then asks for the global matrices again: the placement is the current one.
+  UpdateLocalWorldMatrix();
   m_worldMatrix = m_localWorldMatrix * m_parentWorldMatrix;
   MCore::Matrix* locals = m_transformData.GetLocalMatrices();
   MCore::Matrix* globals = m_transformData.GetGlobalMatrices();

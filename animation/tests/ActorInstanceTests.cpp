@@ -109,10 +109,14 @@ class TurnController : public AnimKit::WorldSpaceController {
     local.rotation = Quaternion::FromAxisAngle(Vector3(0, 0, 1), 1.5707963f);
     buffer.GetMatrix(m_node) = local.ToMatrix() * buffer.GetMatrix(static_cast<uint32_t>(parent));
     target = buffer.GetMatrix(m_node);
+    if (moveTo) {
+      m_actorInstance->SetLocalPosition(*moveTo);  // as a ragdoll places its instance on its pelvis
+    }
   }
   void OnWeightOne() override { ++ones; }
   void OnWeightZero() override { ++zeros; }
   uint16_t m_node;
+  const Vector3* moveTo = nullptr;
   Matrix target;
   int ones = 0;
   int zeros = 0;
@@ -191,6 +195,23 @@ TEST_F(ActorInstanceTest, ControllerWeightsLeaveBlendOrCopyTheBufferedMatrices) 
   }
   EXPECT_TRUE(instances.back()->HasWorldSpaceControllerOfType(0x7E57));
   EXPECT_EQ(instances.back()->FindWorldSpaceControllerIndexByType(1), -1);
+}
+
+// A blending controller that moves the placement during its update has the global matrices made
+// again: they hang on the placement it left, not on the one the local matrices were made with.
+TEST_F(ActorInstanceTest, ABlendingControllerMovingThePlacementMovesTheGlobalMatrices) {
+  ActorInstance* instance = Create();
+  TurnController* c = new TurnController(instance, Index("L_Hand"));
+  const Vector3 moved(3.0f, 0.0f, -2.0f);
+  c->moveTo = &moved;
+  instance->AddWorldSpaceController(c);
+  c->SetWeight(0.5f, 0.0f);
+  instance->UpdateTransformations(0.0f, true);
+  const uint16_t root = static_cast<uint16_t>(rider->GetRootNodeIndex(0));
+  const Matrix want = instance->GetTransformData().GetLocalMatrices()[root] *
+                      Matrix::FromScaleRotTrans(Vector3(1.0f, 1.0f, 1.0f), Quaternion(), moved);
+  EXPECT_TRUE(instance->GetWorldMatrix().IsNear(Matrix::FromScaleRotTrans(Vector3(1.0f, 1.0f, 1.0f), Quaternion(), moved), 0.0f));
+  EXPECT_TRUE(instance->GetGlobalMatrix(root).IsNear(want, 0.0f));
 }
 
 TEST_F(ActorInstanceTest, ControllerWeightBlendsOverTimeAndReportsTheEnds) {
