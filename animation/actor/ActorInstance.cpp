@@ -210,18 +210,30 @@ void ActorInstance::UpdateLocalMatrices() {
   }
 }
 
-void ActorInstance::UpdateGlobalMatrices() {
+template <bool makeLocals>
+void ActorInstance::MakeGlobalMatrices() {
   // A world-space controller may move the placement after the local matrices were made (a ragdoll
   // follows its pelvis) and then asks for the global matrices again: the placement is the current one.
   UpdateLocalWorldMatrix();
   m_worldMatrix = m_localWorldMatrix * m_parentWorldMatrix;
   MCore::Matrix* locals = m_transformData.GetLocalMatrices();
   MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  const Transform* transforms = m_transformData.GetLocalTransforms();
   for (uint16_t n : m_enabledNodes) {
+    if constexpr (makeLocals) {
+      locals[n] = transforms[n].ToMatrix();
+    }
     const int32_t parent = m_actor->GetNode(n)->GetParentIndex();
     locals[n].Multiply(globals[n], parent < 0 ? m_worldMatrix : globals[parent]);
   }
 }
+
+void ActorInstance::UpdateGlobalMatrices() { MakeGlobalMatrices<false>(); }
+
+// One walk: a node's global matrix reads its own local matrix and its parent's global one, never
+// another node's local matrix, so making each local matrix just before its product gives what the
+// two walks gave.
+void ActorInstance::UpdateLocalAndGlobalMatrices() { MakeGlobalMatrices<true>(); }
 
 void ActorInstance::UpdateSkinGlobalMatrices() {
   MCore::Matrix* locals = m_transformData.GetLocalMatrices();
@@ -429,8 +441,7 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
     if (recorder->GetRecordTransforms()) {
       recorder->PlayBackNodes(time, this);
     }
-    UpdateLocalMatrices();
-    UpdateGlobalMatrices();
+    UpdateLocalAndGlobalMatrices();
     m_transformData.ClearChangeFlags();
     UpdateAttachments();
     UpdateNodeBoundsTimer(dt);
@@ -461,8 +472,7 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
   }
   if (!skin) {
     ApplyMorphTargets();
-    UpdateLocalMatrices();
-    UpdateGlobalMatrices();
+    UpdateLocalAndGlobalMatrices();
     UpdateWorldSpaceControllers(dt);
     m_transformData.ClearChangeFlags();
   } else {

@@ -124,6 +124,8 @@ class ActorInstance {
   void UpdateLocalWorldMatrix();
   void UpdateLocalMatrices();
   void UpdateGlobalMatrices();
+  // UpdateLocalMatrices then UpdateGlobalMatrices, in one walk of the enabled nodes.
+  void UpdateLocalAndGlobalMatrices();
   void UpdateSkinGlobalMatrices();
   void SetGlobalMatrixRecursive(uint32_t node, const MCore::Matrix* m, MCore::Matrix* globals);
   void CalcGlobalMatrices(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal, MCore::Array<MCore::Matrix>& outGlobal);
@@ -256,6 +258,9 @@ class ActorInstance {
 
  private:
   friend class Attachment;
+  // The placement and the enabled nodes' global matrices, with their local matrices first when asked.
+  template <bool makeLocals>
+  void MakeGlobalMatrices();
   void UpdateNodeBounds(uint32_t itemFrequency);
   // The type-0 bounds on their timer, at the end of the transform update.
   void UpdateNodeBoundsTimer(float timeDelta);

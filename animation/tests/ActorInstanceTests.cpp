@@ -94,6 +94,32 @@ TEST_F(ActorInstanceTest, GlobalMatricesFollowTheHierarchyAndThePlacement) {
   EXPECT_TRUE(inverseBind.IsNear(Create()->GetGlobalMatrix(hand).Inversed(), 1e-5f));
 }
 
+// The one-walk update gives the very matrices of the local walk followed by the global walk, for
+// turned nodes and a moved placement both made after the last update.
+TEST_F(ActorInstanceTest, OneWalkMakesTheMatricesOfTheLocalThenGlobalWalks) {
+  ActorInstance* walked = Create();
+  ActorInstance* twice = Create();
+  const Quaternion turn = Quaternion::FromAxisAngle(Vector3(0.3f, 0.9f, 0.1f).Normalized(), 0.6f);
+  for (ActorInstance* instance : {walked, twice}) {
+    instance->SetLocalPosition(Vector3(2.0f, 0.5f, -1.0f));
+    instance->SetLocalRotation(Quaternion::FromAxisAngle(Vector3(0, 1, 0), 0.8f));
+    for (const char* name : {"Pelvis", "L_Calf", "Neck"}) {
+      Transform t = instance->GetLocalTransform(Index(name));
+      t.rotation = t.rotation * turn;
+      instance->SetLocalTransform(Index(name), t);
+    }
+  }
+  walked->UpdateLocalAndGlobalMatrices();
+  twice->UpdateLocalMatrices();
+  twice->UpdateGlobalMatrices();
+  EXPECT_TRUE(walked->GetWorldMatrix().IsNear(twice->GetWorldMatrix(), 0.0f));
+  EXPECT_FALSE(walked->GetGlobalMatrix(Index("L_Toe")).IsNear(Create()->GetGlobalMatrix(Index("L_Toe")), 1e-3f));
+  for (uint32_t n = 0; n < rider->GetNumNodes(); ++n) {
+    EXPECT_TRUE(walked->GetTransformData().GetLocalMatrices()[n].IsNear(twice->GetTransformData().GetLocalMatrices()[n], 0.0f)) << n;
+    EXPECT_TRUE(walked->GetGlobalMatrix(n).IsNear(twice->GetGlobalMatrix(n), 0.0f)) << n;
+  }
+}
+
 // Turns one node by 90 degrees about z in the buffer.
 class TurnController : public AnimKit::WorldSpaceController {
  public:

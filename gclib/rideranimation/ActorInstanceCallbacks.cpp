@@ -8,8 +8,7 @@ namespace GCLib {
 
 void UpdateActorTransformsOnly(AnimKit::ActorInstance* instance, float timeStep) {
   if (instance == nullptr) return;
-  instance->UpdateLocalMatrices();
-  instance->UpdateGlobalMatrices();
+  instance->UpdateLocalAndGlobalMatrices();
   instance->GetTransformData().ClearChangeFlags();
   instance->UpdateAttachments();
   instance->AdvanceBoundsTimer(timeStep);

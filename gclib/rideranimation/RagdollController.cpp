@@ -94,8 +94,7 @@ bool RagdollController::GetPelvisClearance(float& height) const {
 
 void RagdollController::Start(float blendTime) {
   if (GetWeight() > 0.0f) return;
-  m_instance->UpdateLocalMatrices();
-  m_instance->UpdateGlobalMatrices();
+  m_instance->UpdateLocalAndGlobalMatrices();
   m_buffer.CopyFromActorInstance(m_instance);
   if (HasRagdoll()) {
     const MCore::Matrix placement = m_placement != nullptr ? *m_placement : MCore::Matrix();
