@@ -313,8 +313,15 @@ Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool
   const int32_t traj = m_actor->GetTrajectoryNodeIndex();
   const int32_t extr = m_actor->GetMotionExtractionNodeIndex();
   const bool fold = applyMotionExtraction && traj >= 0 && extr >= 0;
-  auto transformOf = [&](uint32_t node) -> Transform {
-    return fold ? FoldedTransform(pose, node, traj, extr) : pose.GetTransform(node);
+  // Only the trajectory and extraction nodes fold; every other node's matrix is made straight from
+  // the pose's transform, with no copy of it on the way.
+  Transform folded;
+  auto transformOf = [&](uint32_t node) -> const Transform& {
+    if (fold && (node == static_cast<uint32_t>(traj) || node == static_cast<uint32_t>(extr))) {
+      folded = FoldedTransform(pose, node, traj, extr);
+      return folded;
+    }
+    return pose.GetTransform(node);
   };
   UpdateLocalWorldMatrix();
   // Only a node hanging on the instance itself reads the instance's world matrix, so it is made

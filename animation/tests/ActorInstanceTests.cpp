@@ -11,6 +11,7 @@
 #include "animation/actor/Attachment.h"
 #include "animation/actor/MorphSetup.h"
 #include "animation/actor/NodeGroup.h"
+#include "animation/actor/Pose.h"
 #include "animation/actor/WorldSpaceController.h"
 #include "animation/kit/AnimKitManager.h"
 #include "support/SampleActors.h"
@@ -117,6 +118,42 @@ TEST_F(ActorInstanceTest, OneWalkMakesTheMatricesOfTheLocalThenGlobalWalks) {
   for (uint32_t n = 0; n < rider->GetNumNodes(); ++n) {
     EXPECT_TRUE(walked->GetTransformData().GetLocalMatrices()[n].IsNear(twice->GetTransformData().GetLocalMatrices()[n], 0.0f)) << n;
     EXPECT_TRUE(walked->GetGlobalMatrix(n).IsNear(twice->GetGlobalMatrix(n), 0.0f)) << n;
+  }
+}
+
+// A chain made with motion extraction moves the extraction node's motion onto the trajectory node:
+// each of its matrices is the one the whole pose gives with that motion moved by hand, and a chain
+// made without it reads the pose as it is.
+TEST_F(ActorInstanceTest, AChainFoldsTheExtractionMotionOntoTheTrajectoryNode) {
+  rider->SetTrajectoryNodeIndex(Index("Body"), false);
+  rider->SetMotionExtractionNodeIndex(Index("Pelvis"), false, true);
+  ActorInstance* instance = Create();
+  instance->SetLocalPosition(Vector3(1.0f, 0.0f, 2.0f));
+  AnimKit::Pose pose;
+  pose.InitFromActorInstance(instance);
+  const Quaternion turn = Quaternion::FromAxisAngle(Vector3(0, 1, 0), 0.5f);
+  for (const char* name : {"Body", "Pelvis", "Spine"}) {
+    Transform& t = pose.GetTransform(Index(name));
+    t.rotation = t.rotation * turn;
+    t.position += Vector3(0.1f, 0.2f, -0.3f);
+  }
+  const Transform* bind = instance->GetTransformData().GetBindTransforms();
+  const Transform body = pose.GetTransform(Index("Body"));
+  const Transform pelvis = pose.GetTransform(Index("Pelvis"));
+  AnimKit::Pose folded = pose;
+  folded.GetTransform(Index("Pelvis")).rotation = body.rotation.Conjugate() * bind[Index("Pelvis")].rotation * pelvis.rotation;
+  folded.GetTransform(Index("Pelvis")).position = bind[Index("Body")].position + (pelvis.position - body.position);
+  folded.GetTransform(Index("Body")) = bind[Index("Body")];
+  MCore::Array<uint32_t> chain;
+  rider->CollectParentChain(Index("L_Hand"), chain);
+  for (bool fold : {true, false}) {
+    MCore::Array<Matrix> locals, globals, wantLocals, wantGlobals;
+    instance->UpdateGlobalMatricesForNodes(pose, locals, globals, chain, fold);
+    instance->CalcGlobalMatrices(fold ? folded : pose, wantLocals, wantGlobals);
+    for (uint32_t n : chain) {
+      EXPECT_TRUE(globals[n].IsNear(wantGlobals[n], 0.0f)) << fold << " " << n;
+      EXPECT_TRUE(instance->GetChainTransform(pose, n, fold).ToMatrix().IsNear(wantLocals[n], 0.0f)) << fold << " " << n;
+    }
   }
 }
 
