@@ -199,6 +199,16 @@ void ActorInstance::UpdateLocalWorldMatrix() {
   m_localWorldMatrix = MCore::Matrix::FromScaleRotTrans(m_scale, m_rotation, m_position);
   m_localWorldInputs = inputs;
   m_localWorldBuilt = true;
+  m_placedWorldKnown = false;
+}
+
+const MCore::Matrix& ActorInstance::PlacedWorldMatrix() {
+  UpdateLocalWorldMatrix();
+  if (!m_placedWorldKnown) {
+    m_placedWorld = m_localWorldMatrix * m_parentWorldMatrix;
+    m_placedWorldKnown = true;
+  }
+  return m_placedWorld;
 }
 
 void ActorInstance::UpdateLocalMatrices() {
@@ -214,8 +224,7 @@ template <bool makeLocals>
 void ActorInstance::MakeGlobalMatrices() {
   // A world-space controller may move the placement after the local matrices were made (a ragdoll
   // follows its pelvis) and then asks for the global matrices again: the placement is the current one.
-  UpdateLocalWorldMatrix();
-  m_worldMatrix = m_localWorldMatrix * m_parentWorldMatrix;
+  m_worldMatrix = PlacedWorldMatrix();
   MCore::Matrix* locals = m_transformData.GetLocalMatrices();
   MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
   const Transform* transforms = m_transformData.GetLocalTransforms();
@@ -269,8 +278,7 @@ void ActorInstance::CalcGlobalMatrices(const Pose& pose, MCore::Array<MCore::Mat
   for (uint16_t node : m_enabledNodes) {
     outLocal[node] = pose.GetTransform(node).ToMatrix();
   }
-  UpdateLocalWorldMatrix();
-  const MCore::Matrix world = m_localWorldMatrix * m_parentWorldMatrix;
+  const MCore::Matrix& world = PlacedWorldMatrix();
   for (uint16_t node : m_enabledNodes) {
     const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
     outLocal[node].Multiply(outGlobal[node], parent < 0 ? world : outGlobal[static_cast<uint32_t>(parent)]);
@@ -323,16 +331,15 @@ Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool
     }
     return pose.GetTransform(node);
   };
-  UpdateLocalWorldMatrix();
-  // Only a node hanging on the instance itself reads the instance's world matrix, so it is made
-  // there, as a temporary the product fills; the optimiser drops that temporary's identity stores.
-  // A chain has one such node, at its top, so the product is made once.
+  // Only a node hanging on the instance itself reads the instance's world matrix: a chain has one,
+  // at its top.
+  const MCore::Matrix& world = PlacedWorldMatrix();
   for (uint32_t i = chain.GetLength() - knownTop; i > 0; --i) {
     const uint32_t node = chain[i - 1];
     outLocal[node] = transformOf(node).ToMatrix();
     const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
     if (i == chain.GetLength() || parent < 0) {
-      outLocal[node].Multiply(outGlobal[node], m_localWorldMatrix * m_parentWorldMatrix);
+      outLocal[node].Multiply(outGlobal[node], world);
     } else {
       outLocal[node].Multiply(outGlobal[node], outGlobal[static_cast<uint32_t>(parent)]);
     }
@@ -488,8 +495,7 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
       UpdateLocalMatrices();
     }
     // Built already by the local matrices, if any; without them its placement still moves it.
-    UpdateLocalWorldMatrix();
-    m_worldMatrix = m_localWorldMatrix * m_parentWorldMatrix;
+    m_worldMatrix = PlacedWorldMatrix();
     m_selfAttachment->ApplySkinMatrices();
     if (!allFromParent) {
       UpdateSkinGlobalMatrices();
@@ -584,10 +590,10 @@ void ActorInstance::UpdateAttachments() {
   for (Attachment* a : m_attachments) {
     ActorInstance* attached = a->GetAttachedInstance();
     if (!a->IsSkinAttachment()) {
-      attached->m_parentWorldMatrix = globals[a->GetParentNodeIndex()];
+      attached->SetParentWorldMatrix(globals[a->GetParentNodeIndex()]);
       continue;
     }
-    attached->m_parentWorldMatrix = m_worldMatrix;
+    attached->SetParentWorldMatrix(m_worldMatrix);
     for (uint32_t i = 0; i < a->GetNumSkinEntries(); ++i) {
       Attachment::SkinEntry& e = a->GetSkinEntry(i);
       if (e.parentNode) {
@@ -654,7 +660,7 @@ void ActorInstance::RemoveAttachment(uint32_t position, bool deleteRecord) {
   if (manager) {
     manager->RefreshRootList(detached);
   }
-  detached->m_parentWorldMatrix.Identity();
+  detached->SetParentWorldMatrix(MCore::Matrix());
   if (deleteRecord) {
     delete record;
   }

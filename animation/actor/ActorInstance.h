@@ -108,7 +108,10 @@ class ActorInstance {
   const MCore::Matrix& GetLocalWorldMatrix() const { return m_localWorldMatrix; }
   const MCore::Matrix& GetWorldMatrix() const { return m_worldMatrix; }
   const MCore::Matrix& GetParentWorldMatrix() const { return m_parentWorldMatrix; }
-  void SetParentWorldMatrix(const MCore::Matrix& m) { m_parentWorldMatrix = m; }
+  void SetParentWorldMatrix(const MCore::Matrix& m) {
+    m_parentWorldMatrix = m;
+    m_placedWorldKnown = false;
+  }
 
   // Node transforms.
   TransformData& GetTransformData() { return m_transformData; }
@@ -261,6 +264,9 @@ class ActorInstance {
   // The placement and the enabled nodes' global matrices, with their local matrices first when asked.
   template <bool makeLocals>
   void MakeGlobalMatrices();
+  // The placement matrix, built first if its inputs changed, times the parent's world matrix: kept
+  // until either changes, as the chains of every solve and the walk ask for it within one frame.
+  const MCore::Matrix& PlacedWorldMatrix();
   void UpdateNodeBounds(uint32_t itemFrequency);
   // The type-0 bounds on their timer, at the end of the transform update.
   void UpdateNodeBoundsTimer(float timeDelta);
@@ -289,6 +295,10 @@ class ActorInstance {
   };
   LocalWorldInputs m_localWorldInputs{};
   bool m_localWorldBuilt = false;
+  // m_localWorldMatrix x m_parentWorldMatrix, valid while m_placedWorldKnown: cleared when either is
+  // written.
+  MCore::Matrix m_placedWorld;
+  bool m_placedWorldKnown = false;
   MCore::AttributeSet m_attributes;
   MCore::Array<Attachment*> m_attachments;
   MCore::Array<Dependency> m_dependencies;

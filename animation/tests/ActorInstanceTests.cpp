@@ -211,6 +211,41 @@ TEST_F(ActorInstanceTest, ThePlacementMatrixFollowsEachChangeOfPositionRotationA
   }
 }
 
+// The placement times the parent's world matrix is kept between the chains and walks that read it:
+// a chain's top node and the instance's world matrix follow every change of the placement and of
+// the parent's world matrix, set by hand, by a parent's update or by detaching.
+TEST_F(ActorInstanceTest, TheKeptWorldMatrixFollowsThePlacementAndTheParent) {
+  ActorInstance* parent = Create();
+  ActorInstance* instance = Create();
+  const uint16_t body = Index("Body");
+  MCore::Array<uint32_t> chain;
+  chain.Add(body);
+  AnimKit::Pose pose;
+  pose.InitFromActorInstance(instance);
+  auto expectHungOn = [&](const Matrix& parentWorld, const char* what) {
+    const Matrix world = Matrix::FromScaleRotTrans(instance->GetLocalScale(), instance->GetLocalRotation(),
+                                                   instance->GetLocalPosition()) *
+                         parentWorld;
+    MCore::Array<Matrix> locals, globals;
+    instance->UpdateGlobalMatricesForNodes(pose, locals, globals, chain, false);
+    EXPECT_TRUE(globals[body].IsNear(pose.GetTransform(body).ToMatrix() * world, 0.0f)) << what;
+    instance->UpdateTransformations(0.0f, true);
+    EXPECT_TRUE(instance->GetWorldMatrix().IsNear(world, 0.0f)) << what;
+  };
+  expectHungOn(Matrix(), "first");
+  instance->SetLocalPosition(Vector3(1.0f, 2.0f, 3.0f));
+  expectHungOn(Matrix(), "moved");
+  const Matrix raised = Matrix::FromQuatTrans(Quaternion::FromAxisAngle(Vector3(0, 0, 1), 0.3f), Vector3(0.0f, 4.0f, 0.0f));
+  instance->SetParentWorldMatrix(raised);
+  expectHungOn(raised, "parent set");
+  parent->AddAttachment(Index("Head"), instance);
+  parent->SetLocalPosition(Vector3(-2.0f, 0.0f, 0.0f));
+  parent->UpdateTransformations(0.0f, true);
+  expectHungOn(parent->GetGlobalMatrix(Index("Head")), "attached");
+  parent->RemoveAttachment(instance, true);
+  expectHungOn(Matrix(), "detached");
+}
+
 // A skin attachment taking all its matrices from its parent makes no local matrices of its own, yet
 // its world matrix still follows its own placement from one update to the next.
 TEST_F(ActorInstanceTest, ASkinAttachmentTakingAllMatricesFollowsItsPlacement) {
