@@ -261,6 +261,7 @@ class ActorInstance {
 
  private:
   friend class Attachment;
+  friend class NodeMatrixBuffer;
   // The placement and the enabled nodes' global matrices, with their local matrices first when asked.
   template <bool makeLocals>
   void MakeGlobalMatrices();

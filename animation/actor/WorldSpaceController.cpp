@@ -35,6 +35,7 @@ void NodeMatrixBuffer::BlendIntoActorInstance(ActorInstance* instance, float w, 
   MCore::Matrix* locals = data.GetLocalMatrices();
   Transform* localTransforms = data.GetLocalTransforms();
   const Actor* actor = instance->GetActor();
+  const bool skin = instance->IsSkinAttachment();
   bool blended = false;
   for (uint16_t node : instance->GetEnabledNodes()) {
     if (!bytes[node]) {
@@ -48,6 +49,12 @@ void NodeMatrixBuffer::BlendIntoActorInstance(ActorInstance* instance, float w, 
       if (parent >= 0) {
         own = own * globals[parent].Inversed();
         buffered = buffered * m_matrices[static_cast<uint32_t>(parent)].Inversed();
+      } else if (!skin) {
+        // A root hangs on the placement: its own global was made on the world matrix as it stands,
+        // the blend is hung on the current placement (the controller may have moved it), so each
+        // side leaves its placement out and the blended local is not placed twice.
+        own = own * instance->GetWorldMatrix().Inversed();
+        buffered = buffered * instance->PlacedWorldMatrix().Inversed();
       }
       const AffineDecomposition a(own);
       const AffineDecomposition b(buffered);
@@ -57,11 +64,14 @@ void NodeMatrixBuffer::BlendIntoActorInstance(ActorInstance* instance, float w, 
       localTransforms[node] = t;
       locals[node] = t.ToMatrix();
     } else {
+      // The buffer's global is copied whole and reads no placement. The world matrix stays the one
+      // the other globals were made on, so that its readers (skin attachments) find them agreeing;
+      // a placement moved by the controller reaches them with the next frame's walk.
       globals[node] = m_matrices[node];
     }
   }
   if (blended) {
-    if (instance->IsSkinAttachment()) {
+    if (skin) {
       instance->UpdateSkinGlobalMatrices();
     } else {
       instance->UpdateGlobalMatrices();

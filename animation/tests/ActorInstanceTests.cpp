@@ -170,7 +170,8 @@ class TurnController : public AnimKit::WorldSpaceController {
     const int32_t parent = m_actorInstance->GetActor()->GetNode(m_node)->GetParentIndex();
     Transform local = m_actorInstance->GetLocalTransform(m_node);
     local.rotation = Quaternion::FromAxisAngle(Vector3(0, 0, 1), 1.5707963f);
-    buffer.GetMatrix(m_node) = local.ToMatrix() * buffer.GetMatrix(static_cast<uint32_t>(parent));
+    buffer.GetMatrix(m_node) = local.ToMatrix() * (parent < 0 ? m_actorInstance->GetWorldMatrix()
+                                                               : buffer.GetMatrix(static_cast<uint32_t>(parent)));
     target = buffer.GetMatrix(m_node);
     if (moveTo) {
       m_actorInstance->SetLocalPosition(*moveTo);  // as a ragdoll places its instance on its pelvis
@@ -310,6 +311,33 @@ TEST_F(ActorInstanceTest, ABlendingControllerMovingThePlacementMovesTheGlobalMat
                       Matrix::FromScaleRotTrans(Vector3(1.0f, 1.0f, 1.0f), Quaternion(), moved);
   EXPECT_TRUE(instance->GetWorldMatrix().IsNear(Matrix::FromScaleRotTrans(Vector3(1.0f, 1.0f, 1.0f), Quaternion(), moved), 0.0f));
   EXPECT_TRUE(instance->GetGlobalMatrix(root).IsNear(want, 0.0f));
+}
+
+// A blended root hangs on the placement once: half way, its position lies midway between the
+// animation's on the current placement and the controller's, whether the controller keeps the
+// placement or moves it.
+TEST_F(ActorInstanceTest, ABlendedRootIsPlacedOnce) {
+  const uint16_t pelvis = Index("Pelvis");
+  ASSERT_LT(rider->GetNode(pelvis)->GetParentIndex(), 0);
+  const Vector3 placed(3.0f, 1.0f, -2.0f);
+  const Vector3 moved(-4.0f, 0.5f, 6.0f);
+  for (const Vector3* moveTo : {static_cast<const Vector3*>(nullptr), &moved}) {
+    ActorInstance* instance = Create();
+    instance->SetLocalPosition(placed);
+    instance->UpdateTransformations(0.0f, true);
+    const Vector3 local = instance->GetLocalTransform(pelvis).position;
+    TurnController* c = new TurnController(instance, pelvis);
+    c->moveTo = moveTo;
+    instance->AddWorldSpaceController(c);
+    c->SetWeight(0.5f, 0.0f);
+    instance->UpdateTransformations(0.0f, true);
+    const Vector3 animated = local + (moveTo ? moved : placed);
+    const Vector3 want = animated * 0.5f + c->target.GetTranslation() * 0.5f;
+    const Vector3 got = instance->GetGlobalMatrix(pelvis).GetTranslation();
+    EXPECT_NEAR(got.x, want.x, 1e-4f) << (moveTo != nullptr);
+    EXPECT_NEAR(got.y, want.y, 1e-4f) << (moveTo != nullptr);
+    EXPECT_NEAR(got.z, want.z, 1e-4f) << (moveTo != nullptr);
+  }
 }
 
 TEST_F(ActorInstanceTest, ControllerWeightBlendsOverTimeAndReportsTheEnds) {

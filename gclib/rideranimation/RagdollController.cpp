@@ -123,8 +123,8 @@ void RagdollController::Stop(float blendTime) {
   }
   m_instance->SetLocalPosition(MCore::Vector3(0.0f, 0.0f, 0.0f));
   m_instance->SetLocalRotation(MCore::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
-  // The instance's world matrix back to the origin as well (its nodes are posed again next frame).
-  m_instance->UpdateLocalWorldMatrix();
+  // The instance's world matrix back to the origin as well, the global walk building the placement
+  // again (its nodes are posed again next frame).
   m_instance->UpdateGlobalMatrices();
 }
 
