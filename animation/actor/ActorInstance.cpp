@@ -296,16 +296,15 @@ Transform ActorInstance::FoldedTransform(const Pose& pose, uint32_t node, int32_
     t.position = bind[traj].position + (lx.position - lt.position);
     return t;
   }
-  if (node == static_cast<uint32_t>(traj)) {
-    return bind[traj];
-  }
-  return pose.GetTransform(node);
+  return bind[traj];
 }
 
 Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool applyMotionExtraction) const {
   const int32_t traj = m_actor->GetTrajectoryNodeIndex();
   const int32_t extr = m_actor->GetMotionExtractionNodeIndex();
-  return applyMotionExtraction && traj >= 0 && extr >= 0 ? FoldedTransform(pose, node, traj, extr) : pose.GetTransform(node);
+  return applyMotionExtraction && traj >= 0 && extr >= 0 && IsFoldedNode(node, traj, extr)
+             ? FoldedTransform(pose, node, traj, extr)
+             : pose.GetTransform(node);
 }
 
 // Flattened: the matrix product of every node in the chain is then made in place, not called.
@@ -325,7 +324,7 @@ Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool
   // the pose's transform, with no copy of it on the way.
   Transform folded;
   auto transformOf = [&](uint32_t node) -> const Transform& {
-    if (fold && (node == static_cast<uint32_t>(traj) || node == static_cast<uint32_t>(extr))) {
+    if (fold && IsFoldedNode(node, traj, extr)) {
       folded = FoldedTransform(pose, node, traj, extr);
       return folded;
     }

@@ -274,8 +274,12 @@ class ActorInstance {
   void UpdateMeshBounds(uint32_t geomLOD, bool collision, uint32_t itemFrequency);
   void UpdateNodeBoxBounds(bool extremesOnly, uint32_t itemFrequency);
   Node* IntersectsDetailed(uint32_t geomLOD, bool collision, const MCore::Ray& ray, RayHit& hit) const;
-  // The pose's transform of the node with the extraction node's motion moved onto the trajectory
-  // node (both given).
+  // Whether a chain made with motion extraction folds the node: the trajectory or extraction node.
+  static bool IsFoldedNode(uint32_t node, int32_t traj, int32_t extr) {
+    return node == static_cast<uint32_t>(traj) || node == static_cast<uint32_t>(extr);
+  }
+  // The folded transform of the trajectory or extraction node (both given): the extraction node's
+  // motion moved onto the trajectory node.
   Transform FoldedTransform(const Pose& pose, uint32_t node, int32_t traj, int32_t extr) const;
 
   TransformData m_transformData;

@@ -144,15 +144,18 @@ TEST_F(ActorInstanceTest, AChainFoldsTheExtractionMotionOntoTheTrajectoryNode) {
   folded.GetTransform(Index("Pelvis")).rotation = body.rotation.Conjugate() * bind[Index("Pelvis")].rotation * pelvis.rotation;
   folded.GetTransform(Index("Pelvis")).position = bind[Index("Body")].position + (pelvis.position - body.position);
   folded.GetTransform(Index("Body")) = bind[Index("Body")];
-  MCore::Array<uint32_t> chain;
-  rider->CollectParentChain(Index("L_Hand"), chain);
-  for (bool fold : {true, false}) {
-    MCore::Array<Matrix> locals, globals, wantLocals, wantGlobals;
-    instance->UpdateGlobalMatricesForNodes(pose, locals, globals, chain, fold);
-    instance->CalcGlobalMatrices(fold ? folded : pose, wantLocals, wantGlobals);
-    for (uint32_t n : chain) {
-      EXPECT_TRUE(globals[n].IsNear(wantGlobals[n], 0.0f)) << fold << " " << n;
-      EXPECT_TRUE(instance->GetChainTransform(pose, n, fold).ToMatrix().IsNear(wantLocals[n], 0.0f)) << fold << " " << n;
+  // The hand's chain holds the extraction node; the trajectory node is a root of its own.
+  for (const char* end : {"L_Hand", "Body"}) {
+    MCore::Array<uint32_t> chain;
+    rider->CollectParentChain(Index(end), chain);
+    for (bool fold : {true, false}) {
+      MCore::Array<Matrix> locals, globals, wantLocals, wantGlobals;
+      instance->UpdateGlobalMatricesForNodes(pose, locals, globals, chain, fold);
+      instance->CalcGlobalMatrices(fold ? folded : pose, wantLocals, wantGlobals);
+      for (uint32_t n : chain) {
+        EXPECT_TRUE(globals[n].IsNear(wantGlobals[n], 0.0f)) << end << " " << fold << " " << n;
+        EXPECT_TRUE(instance->GetChainTransform(pose, n, fold).ToMatrix().IsNear(wantLocals[n], 0.0f)) << end << " " << fold << " " << n;
+      }
     }
   }
 }
