@@ -266,7 +266,8 @@ class ActorInstance {
   template <bool makeLocals>
   void MakeGlobalMatrices();
   // The placement matrix, built first if its inputs changed, times the parent's world matrix: kept
-  // until either changes, as the chains of every solve and the walk ask for it within one frame.
+  // until either changes, as the chains made for the solves and the global walk ask for it within one
+  // frame. It is theirs only: the foot plant and two-link nodes still make this product themselves.
   const MCore::Matrix& PlacedWorldMatrix();
   void UpdateNodeBounds(uint32_t itemFrequency);
   // The type-0 bounds on their timer, at the end of the transform update.
