@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "challenges/PhysicsSimulation.h"
 #include "collidables/CollidableObjectManagerThreadSync.h"
@@ -18,6 +19,7 @@
 #include "gclib/ZL_GameFileMng.h"
 #include "gclib/behaviours/CameraBasedLodBehaviour.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/component/GraphicItem.h"
@@ -642,16 +644,26 @@ void CZL_GraphicsManager::Update() {
   if (m_pWorld != nullptr) {
     for (int i = 0; i < 2 && i < m_pWorld->GetNumberOfCameras(); ++i) cameras[cameraCount++] = m_pWorld->GetCurrentCamera(i);
   }
-  for (int i = 0; i < m_iRegistered; ++i) {
-    GCLib::BehaviourInput* input = m_Entries[i].input;
-    if (input != nullptr) {
-      input->m_fTime = time;
-      input->m_fTimeStep = step;
-      input->SetViews(cameras, cameraCount);
+  {
+    // One hold of the buffers' lock across the components: their own holds only count themselves into
+    // it, and a synchronisation on another thread sees all of the frame's component stores or none. A
+    // component attached here attaches outside it, as an attach outside the pass always has.
+    std::optional<GCLib::BufferLock> held;
+    for (int i = 0; i < m_iRegistered; ++i) {
+      GCLib::BehaviourInput* input = m_Entries[i].input;
+      if (input != nullptr) {
+        input->m_fTime = time;
+        input->m_fTimeStep = step;
+        input->SetViews(cameras, cameraCount);
+      }
+      GCLib::GraphicComponentInterface* component = m_Entries[i].component;
+      if (!component->AreBehavioursAttached()) {
+        held.reset();
+        component->AttachBehaviours();
+      }
+      if (!held) held.emplace();
+      component->Update(input);
     }
-    GCLib::GraphicComponentInterface* component = m_Entries[i].component;
-    if (!component->AreBehavioursAttached()) component->AttachBehaviours();
-    component->Update(input);
   }
   for (KIV::int32 index : m_StandardModules) m_Modules[index]->PostUpdate(time, step);
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gamelib/play/PlayComponent.h"
@@ -853,6 +854,56 @@ TEST_F(GraphicsManagerTest, TheVehicleViewsOfTheFrameCarryTheFollowedBikesCaptur
   }
   RaceServices::SetRaceCameraAccess(previous);
   world->Release();
+}
+
+// Whether a synchronisation on another thread could take the buffers' lock at this moment.
+bool BufferLockFreeElsewhere() {
+  bool free = false;
+  std::thread([&free] {
+    std::recursive_mutex& lock = GCLib::BufferControllersManager::GetInstance()->GetLock();
+    free = lock.try_lock();
+    if (free) lock.unlock();
+  }).join();
+  return free;
+}
+
+// A component of no lock of its own that notes, at its attach and at each update, whether another
+// thread could take the buffers' lock then.
+class LockProbe : public GCLib::GraphicComponentComposite {
+ public:
+  bool AttachBehaviours() override {
+    attached = true;
+    attachSawFree.push_back(BufferLockFreeElsewhere());
+    return true;
+  }
+  bool AreBehavioursAttached() const override { return attached; }
+  void Update(GCLib::BehaviourInput*) override { updateSawFree.push_back(BufferLockFreeElsewhere()); }
+
+  bool attached = false;
+  std::vector<bool> attachSawFree, updateSawFree;
+};
+
+TEST_F(GraphicsManagerTest, TheComponentsPassHoldsTheBufferLockThroughoutButAttachesOutsideIt) {
+  CZL_GraphicsManager manager(1);
+  racetest::TestRace race;
+  manager.SetRace(&race);
+  // The manager's from here on; between them a built component whose behaviour runs.
+  auto* first = new LockProbe();
+  auto* last = new LockProbe();
+  manager.AddTrackComponent(first);
+  manager.AddTrackComponent(Build("0xAEDF2B08", {}, R"(<m_pBehaviourEntry m_szBehaviourName="Counter" m_uiClassId="0x00000042"/>
+      <m_pGroup m_szGroupName="Race"><m_pBehaviourInfo m_szBehaviourName="Counter"/></m_pGroup>)"));
+  manager.AddTrackComponent(last);
+  manager.SetBehaviourGroups(0, 0);
+  for (int frame = 0; frame < 2; ++frame) manager.Update();
+  EXPECT_EQ(Calls("Counter"), (std::vector<std::string>{"update", "update"}));
+  // A first attach may load: it runs with the lock free, also after a component updated under it.
+  EXPECT_EQ(first->attachSawFree, (std::vector<bool>{true}));
+  EXPECT_EQ(last->attachSawFree, (std::vector<bool>{true}));
+  // A component that takes no lock itself still updates under the pass's one.
+  EXPECT_EQ(first->updateSawFree, (std::vector<bool>{false, false}));
+  EXPECT_EQ(last->updateSawFree, (std::vector<bool>{false, false}));
+  EXPECT_TRUE(BufferLockFreeElsewhere()) << "the hold ends with the pass";
 }
 
 }  // namespace graphicsmanager_tests
