@@ -117,7 +117,7 @@ void DirtWheelBehaviour::FindTyre(Tyre& tyre) {
   KIV::CGrowableArray<KIV::int32> found;
   for (int o = 0; o < item->GetObjectCount(); ++o) {
     const int first = tyre.materials.Count();
-    ApplyMaterialParamToObject3d(item->GetObject(o), kTreadSemantic, tyre.materials, found);
+    tyre.materials.Collect(item->GetObject(o), kTreadSemantic, found);
     for (int i = first; i < tyre.materials.Count(); ++i) {
       for (int slot = 0; slot < kSlots; ++slot) tyre.indices[slot].PushBack(tyre.materials[i]->GetParamIndex(kSemantics[slot]));
     }

@@ -5,6 +5,7 @@
 // "FineDirtType" and "CoarseDirtType" dirt types, into the tyre materials. The colours and opacities
 // come from "FineDirtParam" and "CoarseDirtParam" ("ColorRef=..|AlphaRef=..").
 #include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 
@@ -40,7 +41,8 @@ class DirtWheelBehaviour : public GraphicBehaviourInterface {
   struct Tyre {
     KIV::uint64 tag = 0, tread = 0, sideWall = 0;
     float sphere[4] = {0, 0, 0, 0};
-    KIV::CGrowableArray<KIV::Material*> materials;
+    // Counted: the tyre item may go, and its meshes with their materials.
+    CountedMaterials materials;
     KIV::CGrowableArray<KIV::int32> indices[kSlots];
     // The sources' slots in the bound dirt parts (-1: none). The parts are fetched by slot at each
     // update: the race may make the vehicle's parts again.

@@ -5,6 +5,7 @@
 //
 // GCLib::EnvironmentRecord: what the world's environment gives per object (the input points at it).
 #include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 #include "renderlib/world/EnvironmentRecord.h"
@@ -26,14 +27,12 @@ class DynamicParamBehaviour : public GraphicBehaviourInterface {
     KIV::uint32 semantic = 0;
     KIV::uint64 tag = 0;  // the null tag: every item
     KIV::TString<char> material;  // empty: every material
-    KIV::CGrowableArray<KIV::Material*> materials;
+    // Counted until collected again: an item may go, and its meshes with their materials.
+    CountedMaterials materials;
     KIV::CGrowableArray<KIV::int32> indices;
     float value[4] = {0, 0, 0, 0};
     int components = 4;
-    ~Entry() {
-      materials.Free();
-      indices.Free();
-    }
+    ~Entry() { indices.Free(); }
   };
 
   DynamicParamBehaviour();

@@ -60,7 +60,7 @@ IncandescentBrakeBehaviour::BrakeRecord* IncandescentBrakeBehaviour::BuildRecord
     for (const KIV::TString<char>& name : m_ParameterNames) {
       const KIV::uint32 semantic = KIV::Hash32(name.c_str()) & 0x7FFFFFFFu;
       const int first = record->materials.Count();
-      ApplyMaterialParamToObject3d(disc, semantic, record->materials, record->indices);
+      record->materials.Collect(disc, semantic, record->indices);
       for (int i = first; i < record->materials.Count(); ++i) {
         BrakeRecord::Base base{{0, 0, 0, 0}};
         record->materials[i]->GetParamByIndex(record->indices[i], base.v, sizeof base.v);

@@ -5,6 +5,7 @@
 // wheel's brake glow of the vehicle input. In wheel mode there is one disc record per wheel item
 // (rebuilt when the wheels change); in item mode one per graphic item of the behaviour.
 #include "gclib/behaviours/WheelsBehaviour.h"
+#include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 
@@ -22,7 +23,8 @@ class IncandescentBrakeBehaviour : public WheelsBehaviourInterface {
 
   struct BrakeRecord {
     KIV::uint64 itemId = 0;
-    KIV::CGrowableArray<KIV::Material*> materials;
+    // Counted: an item-mode record outlives any change of its item, and its discs' meshes may go.
+    CountedMaterials materials;
     KIV::CGrowableArray<KIV::int32> indices;
     struct Base {
       float v[4];

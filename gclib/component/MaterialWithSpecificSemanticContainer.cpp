@@ -25,23 +25,42 @@ int ApplyMaterialParamToObject3d(const KIV::CObject3d* object, KIV::uint32 seman
   return added;
 }
 
-MaterialWithSpecificSemanticContainer::~MaterialWithSpecificSemanticContainer() {
+CountedMaterials::~CountedMaterials() {
   Clear();
   m_Materials.Free();
+}
+
+int CountedMaterials::Collect(const KIV::CObject3d* object, KIV::uint32 semantic,
+                              KIV::CGrowableArray<KIV::int32>& indices) {
+  const int first = m_Materials.Count();
+  const int added = ApplyMaterialParamToObject3d(object, semantic, m_Materials, indices);
+  for (int i = first; i < m_Materials.Count(); ++i) m_Materials[i]->AddRef();
+  return added;
+}
+
+bool CountedMaterials::PushBack(KIV::Material* material) {
+  if (material == nullptr || !m_Materials.PushBack(material)) return false;
+  material->AddRef();
+  return true;
+}
+
+void CountedMaterials::Clear() {
+  for (KIV::Material* material : m_Materials) material->Release();
+  m_Materials.Clear();
+}
+
+MaterialWithSpecificSemanticContainer::~MaterialWithSpecificSemanticContainer() {
+  Clear();
   m_Indices.Free();
 }
 
 void MaterialWithSpecificSemanticContainer::Clear() {
-  for (int i = 0; i < m_Materials.Count(); ++i) m_Materials[i]->Release();
   m_Materials.Clear();
   m_Indices.Clear();
 }
 
 int MaterialWithSpecificSemanticContainer::Collect(const KIV::CObject3d* object) {
-  const int first = m_Materials.Count();
-  const int added = ApplyMaterialParamToObject3d(object, m_uiSemantic, m_Materials, m_Indices);
-  for (int i = first; i < m_Materials.Count(); ++i) m_Materials[i]->AddRef();
-  return added;
+  return m_Materials.Collect(object, m_uiSemantic, m_Indices);
 }
 
 void MaterialWithSpecificSemanticContainer::ApplyInverted(float value, const KIV::CGrowableArray<bool>& flags) {

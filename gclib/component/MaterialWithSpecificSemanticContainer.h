@@ -17,6 +17,32 @@ namespace GCLib {
 int ApplyMaterialParamToObject3d(const KIV::CObject3d* object, KIV::uint32 semantic,
                                  KIV::CGrowableArray<KIV::Material*>& materials, KIV::CGrowableArray<KIV::int32>& indices);
 
+// Materials each held by one reference while listed: a removed item or a swapped mesh may free the
+// materials its objects held, and a list written at every update must never reach a freed one.
+class CountedMaterials {
+ public:
+  CountedMaterials() = default;
+  ~CountedMaterials();
+  CountedMaterials(const CountedMaterials&) = delete;
+  CountedMaterials& operator=(const CountedMaterials&) = delete;
+
+  // What ApplyMaterialParamToObject3d appends, each material counted.
+  int Collect(const KIV::CObject3d* object, KIV::uint32 semantic, KIV::CGrowableArray<KIV::int32>& indices);
+  // Counts a non-null material in; false (nothing held) when it cannot be listed.
+  bool PushBack(KIV::Material* material);
+  // Lets every material go.
+  void Clear();
+
+  int Count() const { return m_Materials.Count(); }
+  bool IsEmpty() const { return m_Materials.IsEmpty(); }
+  KIV::Material* operator[](int i) const { return m_Materials[i]; }
+  KIV::Material* const* begin() const { return m_Materials.begin(); }
+  KIV::Material* const* end() const { return m_Materials.end(); }
+
+ private:
+  KIV::CGrowableArray<KIV::Material*> m_Materials;
+};
+
 class IMaterialWithSpecificSemanticContainer {
  public:
   virtual ~IMaterialWithSpecificSemanticContainer() = default;
@@ -48,8 +74,7 @@ class MaterialWithSpecificSemanticContainer : public IMaterialWithSpecificSemant
 
  private:
   KIV::uint32 m_uiSemantic;
-  // Counted: a mesh swapped on a collected object may free the materials it held.
-  KIV::CGrowableArray<KIV::Material*> m_Materials;
+  CountedMaterials m_Materials;
   KIV::CGrowableArray<KIV::int32> m_Indices;
 };
 

@@ -19,7 +19,6 @@ bool IsRowInRange(int row, int count) { return row >= 0 && row < count; }
 SectorBasedItem::SectorBasedItem() = default;
 
 SectorBasedItem::~SectorBasedItem() {
-  m_Materials.Free();
   for (Row& row : m_Sectors) row.indices.Free();
   for (Row& row : m_Channels) row.indices.Free();
   m_VectorA.indices.Free();
@@ -29,7 +28,7 @@ SectorBasedItem::~SectorBasedItem() {
 bool SectorBasedItem::Setup() {
   m_Materials.Clear();
   KIV::CGrowableArray<KIV::int32> unused;
-  for (const ObjectEntry& entry : m_Objects) ApplyMaterialParamToObject3d(entry.object, kSectorSemantics[0], m_Materials, unused);
+  for (const ObjectEntry& entry : m_Objects) m_Materials.Collect(entry.object, kSectorSemantics[0], unused);
   unused.Free();
   for (int s = 0; s < kSectors; ++s) ReadRow(m_Sectors[s], kSectorSemantics[s]);
   for (int c = 0; c < kChannels; ++c) ReadRow(m_Channels[c], kChannelSemantics[c]);

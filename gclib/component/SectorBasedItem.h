@@ -3,6 +3,7 @@
 // sector and per channel, the four-float value last written to its materials, and writes a row again
 // only when it changes by more than a small step, so that a still vehicle queues no material writes.
 #include "gclib/component/GraphicItem.h"
+#include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 
 namespace KIV {
 class Material;
@@ -56,7 +57,8 @@ class SectorBasedItem : public GraphicItem {
   void WriteRow(const Row& row);
   static bool SetComponent(Row& row, int component, float x);
 
-  KIV::CGrowableArray<KIV::Material*> m_Materials;
+  // Counted: an object taken out of the item may take its meshes and their materials with it.
+  CountedMaterials m_Materials;
   Row m_Sectors[kSectors];
   Row m_Channels[kChannels];
   Row m_VectorA;

@@ -541,6 +541,17 @@ class MaterialBehaviourTest : public VehicleBehaviourTest {
     mesh->Release();
     return object;
   }
+  // The object's mesh replaced by one without materials, once the queued changes are written: the
+  // old mesh goes, and of material m's references only the test's and those of what kept it are left.
+  int RefsAfterMeshSwap(const char* object, int m) {
+    threads.RunSyncPoint();
+    KIV::CMesh* bare = KIV::CMeshManager::Create("Bare");
+    for (KIV::CObject3d* made : objects) {
+      if (made->GetNameId() == Id(object)) made->SetMesh(bare);
+    }
+    bare->Release();
+    return materials[static_cast<size_t>(m)]->GetRefCount();
+  }
   std::vector<float> Param(int material, const char* name) {
     std::vector<float> v(4, 0.0f);
     materials[material]->GetParamByIndex(materials[material]->GetParamIndex(Semantic(name)), v.data(), 16);
@@ -573,6 +584,20 @@ TEST_F(MaterialBehaviourTest, ColoursArePushedOnlyWhenTheChangeCounterMoves) {
   colour->Update(&input);
   threads.RunSyncPoint();
   EXPECT_EQ(Param(0, "DIFFUSE"), (std::vector<float>{1, 1, 0, 1}));
+}
+
+TEST_F(MaterialBehaviourTest, ColourTargetsKeepTheirMaterialsThroughAMeshSwap) {
+  auto* colour = static_cast<ColorBehaviour*>(Add(ColorBehaviour::kClassId, "Colour"));
+  Painted("Paint", {"DIFFUSE"});
+  Item(colour, "Body", {{"Paint", "", nullptr, 0}}, "DIFFUSE");
+  ASSERT_TRUE(colour->Attach(component.get()));
+  EXPECT_EQ(RefsAfterMeshSwap("Paint", 0), 2) << "the test's and the colour target's";
+  BehaviourInputVehicle input(1);
+  input.m_iChangeCounter = 1;
+  input.m_Diffuse[0] = 0.5f;
+  colour->Update(&input);
+  threads.RunSyncPoint();
+  EXPECT_FLOAT_EQ(Param(0, "DIFFUSE")[0], 0.5f) << "written to the kept material, not a freed one";
 }
 
 TEST(AttachPartTest, AnExternalBodyGivesTheRigidInverseTimesTheDisplayedMatrix) {
@@ -1169,6 +1194,21 @@ TEST_F(BrakeGlowTest, ItemModeHasARecordPerItemAndReportsTheWheelModesClass) {
   EXPECT_NEAR(Read(2)[1], kRear[1], 1e-6f) << "a disc no input wheel names is not written";
 }
 
+TEST_F(BrakeGlowTest, ARecordKeepsItsDiscsMaterialsThroughAMeshSwap) {
+  // Item mode never builds its records again, whatever happens to the discs.
+  IncandescentBrakeBehaviour* brakes = Brakes(IncandescentBrakeBehaviour::kItemModeClassId);
+  ASSERT_NE(brakes, nullptr);
+  BehaviourInputVehicle input(1);
+  Wheels(input, {0.5f});
+  brakes->Update(&input);
+  EXPECT_EQ(RefsAfterMeshSwap("FrontDisc", 0), 2) << "the test's and the record's";
+  EXPECT_EQ(materials[1]->GetRefCount(), 1) << "a material without the glow is not kept";
+  Wheels(input, {0.25f});
+  brakes->Update(&input);
+  threads.RunSyncPoint();
+  EXPECT_NEAR(Read(0)[0], kFront[0] * 0.25f, 1e-6f);
+}
+
 class LeverTest : public VehicleBehaviourTest {
  protected:
   LeverBehaviour* Levers(bool withRight) {
@@ -1524,6 +1564,16 @@ TEST_F(TyreDirtTest, TreadAndSidewallTakeTheirSourcesCoarseAndFineDirt) {
   tyres->Update(nullptr);
   threads.RunSyncPoint();
   EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0.5f, 0.25f, 0, 0}));
+}
+
+TEST_F(TyreDirtTest, ATyreKeepsItsRubberThroughAMeshSwap) {
+  DirtWheelBehaviour* tyres = Tyres("Dust", "Tag=FrontWheel|TreadSource=TreadFrontLeft");
+  tyres->Bind(&dirt);
+  EXPECT_EQ(RefsAfterMeshSwap("Tyre", 0), 2) << "the test's and the tyre's";
+  Part("TreadFrontLeft")->SetLevel(coarse, 0.5f);
+  tyres->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0.5f, 0, 0, 0}));
 }
 
 // Two tyres over one material: whichever tyre's amounts change, the material ends with the second

@@ -79,15 +79,14 @@ KIV::uint32 SemanticOf(const char* name) {
 }
 
 // Every (material, parameter) of the semantic on the item's objects.
-void CollectTargets(const GraphicItem* item, KIV::uint32 semantic, KIV::CGrowableArray<MaterialTarget>& out) {
-  KIV::CGrowableArray<KIV::Material*> materials;
-  KIV::CGrowableArray<KIV::int32> indices;
-  for (int o = 0; o < item->GetObjectCount(); ++o) {
-    ApplyMaterialParamToObject3d(item->GetObject(o), semantic, materials, indices);
-  }
-  for (int i = 0; i < materials.Count(); ++i) out.PushBack(MaterialTarget{materials[i], indices[i]});
-  materials.Free();
-  indices.Free();
+void CollectTargets(const GraphicItem* item, KIV::uint32 semantic, MaterialTargets& out) {
+  for (int o = 0; o < item->GetObjectCount(); ++o) out.materials.Collect(item->GetObject(o), semantic, out.indices);
+}
+
+// Each target's parameter takes the value (the queue call of its kind).
+template <class Value, class Queue>
+void QueueTargets(const MaterialTargets& targets, Value value, Queue queue) {
+  for (int i = 0; i < targets.Count(); ++i) queue(targets.materials[i], targets.indices[i], value);
 }
 
 // The object's local matrix (pending or its own) through every parent.
@@ -143,9 +142,7 @@ KIV::GVector3 CameraWorldPosition(const KIV::CCamera* camera) {
 
 const char* ColorBehaviour::ParamName(int i) { return i >= 0 && i < kParamCount ? kColourParams[i] : ""; }
 
-ColorBehaviour::~ColorBehaviour() {
-  for (auto& list : m_Targets) list.Free();
-}
+ColorBehaviour::~ColorBehaviour() = default;
 
 bool ColorBehaviour::Attach(GraphicComponentInterface* component) {
   if (m_bAttached) return true;
@@ -202,11 +199,9 @@ void ColorBehaviour::Update(BehaviourInput* input) {
   m_fReflectivity = reflectivity;
   m_fFadingRatio = ratio;
   m_iCounter = counter;
-  for (int p = 0; p < 4; ++p) {
-    for (const MaterialTarget& t : m_Targets[p]) QueueMaterialVector4(t.material, t.index, m_Colours[p]);
-  }
-  for (const MaterialTarget& t : m_Targets[4]) QueueMaterialFloat(t.material, t.index, m_fReflectivity);
-  for (const MaterialTarget& t : m_Targets[5]) QueueMaterialFloat(t.material, t.index, m_fFadingRatio);
+  for (int p = 0; p < 4; ++p) QueueTargets(m_Targets[p], m_Colours[p], QueueMaterialVector4);
+  QueueTargets(m_Targets[4], m_fReflectivity, QueueMaterialFloat);
+  QueueTargets(m_Targets[5], m_fFadingRatio, QueueMaterialFloat);
 }
 
 // ---- attached parts ------------------------------------------------------------------------------
@@ -601,10 +596,7 @@ RiderDirtBehaviour::RiderDirtBehaviour() : m_Subscription(this) {}
 
 RiderDirtBehaviour::~RiderDirtBehaviour() {
   m_Subscription.UnsubscribeAll();
-  for (Zone* z : m_Zones) {
-    z->targets.Free();
-    delete z;
-  }
+  for (Zone* z : m_Zones) delete z;
   m_Zones.Free();
 }
 
@@ -747,7 +739,7 @@ void RiderDirtBehaviour::ClearGameObject() {
 
 void RiderDirtBehaviour::Push(const Zone& zone, float alpha) const {
   const float value[4] = {zone.colour[0], zone.colour[1], zone.colour[2], alpha};
-  for (const MaterialTarget& t : zone.targets) QueueMaterialVector4(t.material, t.index, value);
+  QueueTargets(zone.targets, value, QueueMaterialVector4);
 }
 
 void RiderDirtBehaviour::ApplyDamage() {
@@ -780,7 +772,7 @@ void RiderDirtBehaviour::Update(BehaviourInput*) {
       for (const Zone* zone : m_Zones) {
         if (zone->targets.IsEmpty()) continue;
         float read[4] = {0, 0, 0, 0};
-        zone->targets[0].material->GetParamByIndex(zone->targets[0].index, read, sizeof read);
+        zone->targets.materials[0]->GetParamByIndex(zone->targets.indices[0], read, sizeof read);
         VehicleLookLog().Info("player's suit: its material reads %.3f %.3f %.3f %.3f", read[0], read[1], read[2], read[3]);
         break;
       }

@@ -4,6 +4,7 @@
 // camera comes inside the bike, the checkpoint gate's particles and the rider's dirt and damage tint.
 #include "cameralib/CameraMng.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/events/Subscriber.h"
 #include "genericlib/math/GMatrix.h"
@@ -28,10 +29,19 @@ namespace GCLib {
 
 class DetachableItem;
 
-// A material parameter written through the material synchroniser.
-struct MaterialTarget {
-  KIV::Material* material = nullptr;
-  KIV::int32 index = -1;
+// Material parameters written through the material synchroniser, material i at index i. The
+// materials are counted: an item may go, and its meshes with their materials.
+struct MaterialTargets {
+  CountedMaterials materials;
+  KIV::CGrowableArray<KIV::int32> indices;
+  MaterialTargets() = default;
+  ~MaterialTargets() { indices.Free(); }
+  int Count() const { return materials.Count(); }
+  bool IsEmpty() const { return materials.IsEmpty(); }
+  void Clear() {
+    materials.Clear();
+    indices.Clear();
+  }
 };
 
 class ColorBehaviour : public GraphicBehaviourInterface {
@@ -51,7 +61,7 @@ class ColorBehaviour : public GraphicBehaviourInterface {
 
  private:
   void Collect();
-  KIV::CGrowableArray<MaterialTarget> m_Targets[kParamCount];
+  MaterialTargets m_Targets[kParamCount];
   float m_Colours[4][4];  // diffuse, ambient, specular, fading colour
   float m_fReflectivity = 1.0f;
   float m_fFadingRatio = 0.0f;
@@ -194,7 +204,7 @@ class RiderDirtBehaviour : public GraphicBehaviourInterface, public DamageObserv
     float colour[4] = {1, 1, 1, 1};
     KIV::uint32 semantic = 0;
     int damageIndex = -1;
-    KIV::CGrowableArray<MaterialTarget> targets;
+    MaterialTargets targets;
   };
 
   RiderDirtBehaviour();
