@@ -22,10 +22,11 @@ namespace {
 template <class Ring>
 void ReleaseQueued(Ring& ring, KIV::uint32 slots) {
   for (KIV::uint32 r = ring.control.read.load(); r != ring.control.commit.load(); ++r) {
-    if constexpr (std::is_same_v<decltype(ring.values[0]), KIV::Object*&>) {
-      if (KIV::Object* object = ring.values[r % slots]) object->Release();
+    const auto& entry = ring.entries[r % slots];
+    if constexpr (std::is_same_v<std::decay_t<decltype(entry.value)>, KIV::Object*>) {
+      if (KIV::Object* object = entry.value) object->Release();
     }
-    if (KIV::Material* material = ring.materials[r % slots]) material->Release();
+    if (KIV::Material* material = entry.material) material->Release();
   }
 }
 }  // namespace
@@ -70,12 +71,13 @@ KIV::uint32 MaterialParamSync::Push(Ring<Value, N>& ring, KIV::Material* materia
     if (control.head.compare_exchange_weak(head, head + 1)) break;
   }
   const KIV::uint32 slot = head % N;
-  ring.values[slot] = value;
-  ring.indices[slot] = index;
+  Entry<Value>& entry = ring.entries[slot];
+  entry.value = value;
+  entry.index = index;
   // Held until the change is written: the caller's reference may go first (a mesh swapped, a
   // container cleared), and the synchronisation point would then write to a freed material.
   if (material != nullptr) material->AddRef();
-  ring.materials[slot] = material;
+  entry.material = material;
   leave();
   return slot;
 }
@@ -119,9 +121,9 @@ void DrainRing(Ring& ring, KIV::uint32 slots, Apply apply) {
   const KIV::uint32 commit = ring.control.commit.load();
   KIV::uint32 read = ring.control.read.load();
   while (read != commit) {
-    const KIV::uint32 slot = read % slots;
-    KIV::Material* material = ring.materials[slot];
-    apply(material, ring.indices[slot], ring.values[slot]);
+    const auto& entry = ring.entries[read % slots];
+    KIV::Material* material = entry.material;
+    apply(material, entry.index, entry.value);
     if (material != nullptr) material->Release();
     ++read;
     ring.control.read.store(read);

@@ -76,12 +76,18 @@ class MaterialParamSync : public KIV::ThreadSync {
     std::atomic<KIV::uint32> writers{0};
     std::atomic<KIV::uint32> read{0};
   };
+  // A queued change's value, parameter and material side by side: a push and its drain each reach
+  // one cache line for it rather than one in each of three arrays.
+  template <class Value>
+  struct Entry {
+    Value value;
+    KIV::int32 index;
+    KIV::Material* material;
+  };
   template <class Value, KIV::uint32 N>
   struct Ring {
     Control control;
-    Value values[N];
-    KIV::int32 indices[N];
-    KIV::Material* materials[N];
+    Entry<Value> entries[N];
   };
   struct Words2 {
     float v[2];
