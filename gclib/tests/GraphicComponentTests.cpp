@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gclib/behaviours/GraphicBehaviour.h"
@@ -13,6 +12,7 @@
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialSynchronizer.h"
+#include "gclib/tests/support/BufferLockProbe.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/MaterialParams.h"
@@ -48,21 +48,7 @@ class CountingBehaviour : public GraphicBehaviourInterface {
   KIV::uint32 m_classId;
 };
 
-// Whether a thread other than the caller could take the buffers' lock now. That thread holds no
-// BufferLock: a count shared between threads would let its BufferLocks skip the mutex.
-bool BufferLockFreeElsewhere() {
-  bool free = false;
-  int holds = -1;
-  std::thread probe([&free, &holds] {
-    holds = GCLib::buffer_lock_detail::t_holds;
-    std::recursive_mutex& lock = GCLib::BufferControllersManager::GetInstance()->GetLock();
-    free = lock.try_lock();
-    if (free) lock.unlock();
-  });
-  probe.join();
-  EXPECT_EQ(holds, 0) << "each thread counts its own holds";
-  return free;
-}
+using gclibtest::BufferLockFreeElsewhere;
 
 // Stores its object's matrix through its own BufferLock, then asks whether another thread could
 // take the lock, as the synchronisation would between two behaviours.

@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gamelib/play/PlayComponent.h"
@@ -34,6 +33,7 @@
 #include "gclib/component/GraphicItem.h"
 #include "gclib/config/GraphicConfig.h"
 #include "gclib/modules/GraphicModule.h"
+#include "gclib/tests/support/BufferLockProbe.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/World.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
@@ -856,16 +856,7 @@ TEST_F(GraphicsManagerTest, TheVehicleViewsOfTheFrameCarryTheFollowedBikesCaptur
   world->Release();
 }
 
-// Whether a synchronisation on another thread could take the buffers' lock at this moment.
-bool BufferLockFreeElsewhere() {
-  bool free = false;
-  std::thread([&free] {
-    std::recursive_mutex& lock = GCLib::BufferControllersManager::GetInstance()->GetLock();
-    free = lock.try_lock();
-    if (free) lock.unlock();
-  }).join();
-  return free;
-}
+using gclibtest::BufferLockFreeElsewhere;
 
 // A component of no lock of its own that notes, at its attach and at each update, whether another
 // thread could take the buffers' lock then.
