@@ -39,11 +39,7 @@ float ClampBlur(float blur) {
 // ---- four-wheelers ----------------------------------------------------------------------------------
 
 BlurWheelBehaviour::~BlurWheelBehaviour() {
-  for (WheelEntry* entry : m_Wheels) {
-    entry->materials.Free();
-    entry->slots.Free();
-    delete entry;
-  }
+  for (WheelEntry* entry : m_Wheels) delete entry;
   m_Wheels.Free();
 }
 
@@ -68,7 +64,7 @@ void BlurWheelBehaviour::Update(BehaviourInput* input) {
     }
     if (wheel == nullptr) continue;
     const float blur = Evaluate(wheel->m_fRotationSpeed);
-    for (int k = 0; k < entry.materials.Count(); ++k) QueueMaterialFloat(entry.materials[k], entry.slots[k], blur);
+    for (int k = 0; k < entry.materials.Count(); ++k) QueueMaterialFloat(entry.materials.Material(k), entry.materials.Index(k), blur);
   }
 }
 

@@ -3,6 +3,7 @@
 // wheel's spin speed into a table of wheel materials; GCLib::BlurWheelBikeBehaviour cross-fades the
 // bike's two GCLib::BlurredWheel items from sharp to blurred over a wheel-speed range given in km/h.
 #include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 #include "kiv/core/GrowableArray.h"
 
 namespace KIV {
@@ -25,8 +26,8 @@ class BlurWheelBehaviour : public GraphicBehaviourInterface {
 
   struct WheelEntry {
     KIV::uint64 id = 0;
-    KIV::CGrowableArray<KIV::Material*> materials;
-    KIV::CGrowableArray<KIV::int32> slots;
+    // Counted, each with its blur parameter's index.
+    IndexedMaterials materials;
   };
 
   BlurWheelBehaviour() = default;

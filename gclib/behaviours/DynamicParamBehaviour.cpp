@@ -42,7 +42,6 @@ bool DynamicParamBehaviour::Attach(GraphicComponentInterface* component) {
 
 void DynamicParamBehaviour::CollectEntry(Entry& entry) {
   entry.materials.Clear();
-  entry.indices.Clear();
   const KIV::uint64 wanted = entry.material.IsEmpty() ? 0 : KIV::Hash64(entry.material.c_str());
   for (GraphicItem* item : m_GraphicItems) {
     if (entry.tag != kNullTag && !item->HasTag(entry.tag)) continue;
@@ -52,8 +51,7 @@ void DynamicParamBehaviour::CollectEntry(Entry& entry) {
       ApplyMaterialParamToObject3d(item->GetObject(o), entry.semantic, materials, indices);
       for (int m = 0; m < materials.Count(); ++m) {
         if (wanted != 0 && materials[m]->GetNameId() != wanted) continue;
-        entry.materials.PushBack(materials[m]);
-        entry.indices.PushBack(indices[m]);
+        entry.materials.PushBack(materials[m], indices[m]);
       }
       materials.Free();
       indices.Free();
@@ -138,8 +136,8 @@ void DynamicParamBehaviour::ReadBack() {
     const Entry& entry = m_Environment[i];
     for (int m = 0; m < entry.materials.Count(); ++m) {
       float held[4] = {0, 0, 0, 0};
-      const bool written = entry.materials[m]->GetParamByIndex(entry.indices[m], held, sizeof held);
-      DynamicParamsLog().Info("entry %d: material %s %s (%.2f, %.2f, %.2f, %.2f)", i, entry.materials[m]->GetName(),
+      const bool written = entry.materials.Material(m)->GetParamByIndex(entry.materials.Index(m), held, sizeof held);
+      DynamicParamsLog().Info("entry %d: material %s %s (%.2f, %.2f, %.2f, %.2f)", i, entry.materials.Material(m)->GetName(),
                               written ? "holds" : "was never written, expected", written ? held[0] : entry.value[0],
                               written ? held[1] : entry.value[1], written ? held[2] : entry.value[2],
                               written ? held[3] : entry.value[3]);
@@ -152,9 +150,9 @@ void DynamicParamBehaviour::WriteEntries() {
   auto write = [](const Entry& entry) {
     for (int m = 0; m < entry.materials.Count(); ++m) {
       if (entry.components == 2) {
-        QueueMaterialVector2(entry.materials[m], entry.indices[m], entry.value);
+        QueueMaterialVector2(entry.materials.Material(m), entry.materials.Index(m), entry.value);
       } else {
-        QueueMaterialVector4(entry.materials[m], entry.indices[m], entry.value);
+        QueueMaterialVector4(entry.materials.Material(m), entry.materials.Index(m), entry.value);
       }
     }
   };

@@ -28,11 +28,9 @@ class DynamicParamBehaviour : public GraphicBehaviourInterface {
     KIV::uint64 tag = 0;  // the null tag: every item
     KIV::TString<char> material;  // empty: every material
     // Counted until collected again: an item may go, and its meshes with their materials.
-    CountedMaterials materials;
-    KIV::CGrowableArray<KIV::int32> indices;
+    IndexedMaterials materials;
     float value[4] = {0, 0, 0, 0};
     int components = 4;
-    ~Entry() { indices.Free(); }
   };
 
   DynamicParamBehaviour();

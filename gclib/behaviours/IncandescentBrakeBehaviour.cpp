@@ -60,10 +60,10 @@ IncandescentBrakeBehaviour::BrakeRecord* IncandescentBrakeBehaviour::BuildRecord
     for (const KIV::TString<char>& name : m_ParameterNames) {
       const KIV::uint32 semantic = KIV::Hash32(name.c_str()) & 0x7FFFFFFFu;
       const int first = record->materials.Count();
-      record->materials.Collect(disc, semantic, record->indices);
+      record->materials.Collect(disc, semantic);
       for (int i = first; i < record->materials.Count(); ++i) {
         BrakeRecord::Base base{{0, 0, 0, 0}};
-        record->materials[i]->GetParamByIndex(record->indices[i], base.v, sizeof base.v);
+        record->materials.Material(i)->GetParamByIndex(record->materials.Index(i), base.v, sizeof base.v);
         record->bases.PushBack(base);
       }
     }
@@ -104,7 +104,7 @@ void IncandescentBrakeBehaviour::SetGlow(const BrakeRecord& record, float glow) 
   for (int i = 0; i < record.materials.Count(); ++i) {
     const float* base = record.bases[i].v;
     const float value[4] = {base[0] * glow, base[1] * glow, base[2] * glow, base[3] * glow};
-    QueueMaterialVector4(record.materials[i], record.indices[i], value);
+    QueueMaterialVector4(record.materials.Material(i), record.materials.Index(i), value);
   }
 }
 
@@ -127,7 +127,7 @@ void IncandescentBrakeBehaviour::Update(BehaviourInput* input) {
     for (const BrakeRecord* record : m_Records) {
       if (record->materials.IsEmpty()) continue;
       float read[4] = {0, 0, 0, 0};
-      record->materials[0]->GetParamByIndex(record->indices[0], read, sizeof read);
+      record->materials.Material(0)->GetParamByIndex(record->materials.Index(0), read, sizeof read);
       BrakeGlowLog().Info("vehicle %d: brake disc material reads %.3f %.3f %.3f %.3f at glow %.2f", m_iVehicle, read[0],
                           read[1], read[2], read[3], m_fLastGlow);
       break;

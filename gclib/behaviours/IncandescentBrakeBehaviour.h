@@ -24,8 +24,7 @@ class IncandescentBrakeBehaviour : public WheelsBehaviourInterface {
   struct BrakeRecord {
     KIV::uint64 itemId = 0;
     // Counted: an item-mode record outlives any change of its item, and its discs' meshes may go.
-    CountedMaterials materials;
-    KIV::CGrowableArray<KIV::int32> indices;
+    IndexedMaterials materials;
     struct Base {
       float v[4];
     };

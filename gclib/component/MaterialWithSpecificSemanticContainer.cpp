@@ -25,10 +25,7 @@ int ApplyMaterialParamToObject3d(const KIV::CObject3d* object, KIV::uint32 seman
   return added;
 }
 
-CountedMaterials::~CountedMaterials() {
-  Clear();
-  m_Materials.Free();
-}
+CountedMaterials::~CountedMaterials() { Clear(); }
 
 int CountedMaterials::Collect(const KIV::CObject3d* object, KIV::uint32 semantic,
                               KIV::CGrowableArray<KIV::int32>& indices) {
@@ -49,29 +46,31 @@ void CountedMaterials::Clear() {
   m_Materials.Clear();
 }
 
-MaterialWithSpecificSemanticContainer::~MaterialWithSpecificSemanticContainer() {
-  Clear();
-  m_Indices.Free();
+bool IndexedMaterials::PushBack(KIV::Material* material, KIV::int32 index) {
+  if (material == nullptr || !m_Indices.PushBack(index)) return false;
+  if (m_Materials.PushBack(material)) return true;
+  m_Indices.PopBack();
+  return false;
 }
 
-void MaterialWithSpecificSemanticContainer::Clear() {
+void IndexedMaterials::Clear() {
   m_Materials.Clear();
   m_Indices.Clear();
 }
 
 int MaterialWithSpecificSemanticContainer::Collect(const KIV::CObject3d* object) {
-  return m_Materials.Collect(object, m_uiSemantic, m_Indices);
+  return m_Materials.Collect(object, m_uiSemantic);
 }
 
 void MaterialWithSpecificSemanticContainer::ApplyInverted(float value, const KIV::CGrowableArray<bool>& flags) {
   for (int i = 0; i < m_Materials.Count(); ++i) {
     const bool set = i < flags.Count() && flags[i];
-    QueueMaterialFloat(m_Materials[i], m_Indices[i], set ? 1.0f - value : 0.0f);
+    QueueMaterialFloat(m_Materials.Material(i), m_Materials.Index(i), set ? 1.0f - value : 0.0f);
   }
 }
 
 void MaterialWithSpecificSemanticContainer::Apply(float value) {
-  for (int i = 0; i < m_Materials.Count(); ++i) QueueMaterialFloat(m_Materials[i], m_Indices[i], value);
+  for (int i = 0; i < m_Materials.Count(); ++i) QueueMaterialFloat(m_Materials.Material(i), m_Materials.Index(i), value);
 }
 
 }  // namespace GCLib

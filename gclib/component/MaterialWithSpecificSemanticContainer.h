@@ -43,6 +43,27 @@ class CountedMaterials {
   KIV::CGrowableArray<KIV::Material*> m_Materials;
 };
 
+// Counted materials each with the index of one of its parameters: material i, parameter Index(i).
+class IndexedMaterials {
+ public:
+  // The object's materials that have a parameter of the semantic, with its index; answers how many
+  // were appended.
+  int Collect(const KIV::CObject3d* object, KIV::uint32 semantic) { return m_Materials.Collect(object, semantic, m_Indices); }
+  // Lists a non-null material with its index, counted; false (nothing listed) when it cannot be.
+  bool PushBack(KIV::Material* material, KIV::int32 index);
+  // Lets every material go.
+  void Clear();
+
+  int Count() const { return m_Materials.Count(); }
+  bool IsEmpty() const { return m_Materials.IsEmpty(); }
+  KIV::Material* Material(int i) const { return m_Materials[i]; }
+  KIV::int32 Index(int i) const { return m_Indices[i]; }
+
+ private:
+  CountedMaterials m_Materials;
+  KIV::CGrowableArray<KIV::int32> m_Indices;
+};
+
 class IMaterialWithSpecificSemanticContainer {
  public:
   virtual ~IMaterialWithSpecificSemanticContainer() = default;
@@ -57,9 +78,6 @@ class IMaterialWithSpecificSemanticContainer {
 class MaterialWithSpecificSemanticContainer : public IMaterialWithSpecificSemanticContainer {
  public:
   explicit MaterialWithSpecificSemanticContainer(KIV::uint32 semantic) : m_uiSemantic(semantic) {}
-  ~MaterialWithSpecificSemanticContainer() override;
-  MaterialWithSpecificSemanticContainer(const MaterialWithSpecificSemanticContainer&) = delete;
-  MaterialWithSpecificSemanticContainer& operator=(const MaterialWithSpecificSemanticContainer&) = delete;
 
   int Collect(const KIV::CObject3d* object) override;
   void ApplyInverted(float value, const KIV::CGrowableArray<bool>& flags) override;
@@ -67,15 +85,14 @@ class MaterialWithSpecificSemanticContainer : public IMaterialWithSpecificSemant
   KIV::uint32 GetSemantic() const override { return m_uiSemantic; }
 
   int GetCount() const { return m_Materials.Count(); }
-  KIV::Material* GetMaterial(int i) const { return m_Materials[i]; }
-  KIV::int32 GetIndex(int i) const { return m_Indices[i]; }
+  KIV::Material* GetMaterial(int i) const { return m_Materials.Material(i); }
+  KIV::int32 GetIndex(int i) const { return m_Materials.Index(i); }
   // Lets the materials go.
-  void Clear();
+  void Clear() { m_Materials.Clear(); }
 
  private:
   KIV::uint32 m_uiSemantic;
-  CountedMaterials m_Materials;
-  KIV::CGrowableArray<KIV::int32> m_Indices;
+  IndexedMaterials m_Materials;
 };
 
 }  // namespace GCLib

@@ -262,6 +262,22 @@ TEST_F(CollectedMaterialTest, EachCollectHoldsAndTheContainerLetsGoWhenDestroyed
   EXPECT_EQ(material->GetRefCount(), 2);
 }
 
+TEST_F(CollectedMaterialTest, AnIndexedListRefusesANullMaterialWithoutShiftingTheIndices) {
+  {
+    GCLib::IndexedMaterials listed;
+    EXPECT_FALSE(listed.PushBack(nullptr, 7));
+    EXPECT_TRUE(listed.IsEmpty());
+    ASSERT_TRUE(listed.PushBack(material, 3));
+    ASSERT_EQ(listed.Collect(object, kGloss), 1);
+    ASSERT_EQ(listed.Count(), 2);
+    EXPECT_EQ(listed.Index(0), 3) << "the refused push left no index behind";
+    EXPECT_EQ(listed.Material(1), material);
+    EXPECT_EQ(listed.Index(1), 1);
+    EXPECT_EQ(material->GetRefCount(), 4) << "the test's, the mesh's and one per listed entry";
+  }
+  EXPECT_EQ(material->GetRefCount(), 2);
+}
+
 TEST_F(CollectedMaterialTest, AChangeQueuedBeforeTheLastReferenceGoesIsWrittenToALiveMaterial) {
   GCLib::MaterialWithSpecificSemanticContainer container(kGloss);
   ASSERT_EQ(container.Collect(object), 1);

@@ -80,13 +80,13 @@ KIV::uint32 SemanticOf(const char* name) {
 
 // Every (material, parameter) of the semantic on the item's objects.
 void CollectTargets(const GraphicItem* item, KIV::uint32 semantic, MaterialTargets& out) {
-  for (int o = 0; o < item->GetObjectCount(); ++o) out.materials.Collect(item->GetObject(o), semantic, out.indices);
+  for (int o = 0; o < item->GetObjectCount(); ++o) out.Collect(item->GetObject(o), semantic);
 }
 
 // Each target's parameter takes the value (the queue call of its kind).
 template <class Value, class Queue>
 void QueueTargets(const MaterialTargets& targets, Value value, Queue queue) {
-  for (int i = 0; i < targets.Count(); ++i) queue(targets.materials[i], targets.indices[i], value);
+  for (int i = 0; i < targets.Count(); ++i) queue(targets.Material(i), targets.Index(i), value);
 }
 
 // The object's local matrix (pending or its own) through every parent.
@@ -772,7 +772,7 @@ void RiderDirtBehaviour::Update(BehaviourInput*) {
       for (const Zone* zone : m_Zones) {
         if (zone->targets.IsEmpty()) continue;
         float read[4] = {0, 0, 0, 0};
-        zone->targets.materials[0]->GetParamByIndex(zone->targets.indices[0], read, sizeof read);
+        zone->targets.Material(0)->GetParamByIndex(zone->targets.Index(0), read, sizeof read);
         VehicleLookLog().Info("player's suit: its material reads %.3f %.3f %.3f %.3f", read[0], read[1], read[2], read[3]);
         break;
       }

@@ -29,20 +29,9 @@ namespace GCLib {
 
 class DetachableItem;
 
-// Material parameters written through the material synchroniser, material i at index i. The
-// materials are counted: an item may go, and its meshes with their materials.
-struct MaterialTargets {
-  CountedMaterials materials;
-  KIV::CGrowableArray<KIV::int32> indices;
-  MaterialTargets() = default;
-  ~MaterialTargets() { indices.Free(); }
-  int Count() const { return materials.Count(); }
-  bool IsEmpty() const { return materials.IsEmpty(); }
-  void Clear() {
-    materials.Clear();
-    indices.Clear();
-  }
-};
+// Material parameters written through the material synchroniser. The materials are counted: an
+// item may go, and its meshes with their materials.
+using MaterialTargets = IndexedMaterials;
 
 class ColorBehaviour : public GraphicBehaviourInterface {
  public:
