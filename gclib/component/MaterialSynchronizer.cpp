@@ -32,6 +32,10 @@ void ReleaseQueued(Ring& ring, KIV::uint32 slots) {
 }  // namespace
 
 MaterialParamSync::~MaterialParamSync() {
+  // ReleaseQueued lets an object go only for a ring of KIV::Object* values: another value type for
+  // the object ring would compile into a leak of every queued object.
+  static_assert(std::is_same_v<std::decay_t<decltype(m_pObjects->entries[0].value)>, KIV::Object*>,
+                "the object ring's values must be the KIV::Object* that ReleaseQueued releases");
   ReleaseQueued(*m_pValues, kRingSlots);
   ReleaseQueued(*m_pFloats, kRingSlots);
   ReleaseQueued(*m_pVectors2, kRingSlots);

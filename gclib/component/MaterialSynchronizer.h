@@ -77,7 +77,8 @@ class MaterialParamSync : public KIV::ThreadSync {
     std::atomic<KIV::uint32> read{0};
   };
   // A queued change's value, parameter and material side by side: a push and its drain each reach
-  // one cache line for it rather than one in each of three arrays.
+  // one entry of 16 to 32 bytes for it (which may straddle two cache lines) rather than one place in
+  // each of three arrays.
   template <class Value>
   struct Entry {
     Value value;
