@@ -159,6 +159,22 @@ class BlendSetupInstance {
     word |= mask;
     return false;
   }
+  // Sets (enable) or clears the mask's bits of the object's word and answers true, unless they are
+  // all so already (or the mask is empty): false then, with nothing written. An object without a
+  // word answers as one whose bits are clear. One look at the word, for the recursive marking.
+  bool ChangeObjectFlags(const BlendSetupObject& object, uint32_t mask, bool enable) {
+    const uint32_t i = static_cast<uint32_t>(object.GetObjectIndex());  // -1 lands past the end
+    if (i >= m_flags.GetLength()) {
+      return enable && mask != 0;
+    }
+    uint32_t& word = m_flags[i];
+    const uint32_t bits = word & mask;
+    if (mask == 0 || (enable ? bits == mask : bits == 0)) {
+      return false;
+    }
+    word = enable ? word | mask : word & ~mask;
+    return true;
+  }
   void ClearFlags(uint32_t mask);
   void ClearNodeFlags(uint32_t mask);
   void ResetAllFlags();

@@ -628,14 +628,8 @@ void BlendSetupNode::ResetUniqueDataFlagsRecursive(BlendSetupInstance* instance,
 
 void BlendSetupNode::SetUniqueDataFlagsRecursive(BlendSetupInstance* instance, uint32_t mask, bool enable) {
   // A connection cycle would recurse for ever: a node whose bits already match stops the walk.
-  const uint32_t bits = instance->GetObjectFlags(this) & mask;
-  if (mask == 0 || (enable ? bits == mask : bits == 0)) {
+  if (!instance->ChangeObjectFlags(*this, mask, enable)) {
     return;
-  }
-  if (enable) {
-    instance->EnableObjectFlags(this, mask);
-  } else {
-    instance->DisableObjectFlags(this, mask);
   }
   for (BlendSetupNodeConnection* c : m_connections) {
     c->GetSourceNode()->SetUniqueDataFlagsRecursive(instance, mask, enable);
@@ -728,22 +722,23 @@ void SyncRecordSpeeds(NodeUniqueData& f, NodeUniqueData& l, float w, bool modify
 void BlendSetupNode::SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqueData& f, NodeUniqueData& l, float w,
                                          bool modifyLeader) {
   SyncRecordSpeeds(f, l, w, modifyLeader);
-  SetCurrentPlayTimeNormalized(instance, SafeDivide(l.GetCurrentPlayTime(), l.GetDuration()));
+  // The normalized placement with f, this node's record, in place of looking it up again.
+  SetCurrentPlayTime(instance, f.GetDuration() * SafeDivide(l.GetCurrentPlayTime(), l.GetDuration()));
 }
 
 void BlendSetupNode::SyncChild(BlendSetupInstance* instance, BlendSetupNode* parent, BlendSetupNode* child,
                                const NodeUniqueData& p) {
   NodeUniqueData* data = child ? child->FindUniqueNodeData(instance) : nullptr;
   if (data && data != &p) {
-    SyncChildRecord(instance, parent, *child, *data, p);
+    SyncChildRecord(instance, parent, parent ? parent->FindUniqueNodeData(instance) : nullptr, *child, *data, p);
   }
 }
 
-void BlendSetupNode::SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, BlendSetupNode& child,
-                                     NodeUniqueData& data, const NodeUniqueData& p) {
+void BlendSetupNode::SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, NodeUniqueData* l,
+                                     BlendSetupNode& child, NodeUniqueData& data, const NodeUniqueData& p) {
   if (!instance->GetIsObjectFlagEnabled(&child, FLAG_SYNCED)) {
     data.SetPlaySpeed(p.GetPlaySpeed());
-  } else if (NodeUniqueData* l = parent ? parent->FindUniqueNodeData(instance) : nullptr) {
+  } else if (l) {
     // Without a record of the parent there is nothing to follow.
     if (p.GetSyncTrack().GetNumMarkers() > 0 && data.GetSyncTrack().GetNumMarkers() > 0) {
       child.SyncRecordsUsingSyncTracks(instance, parent, data, *l, p.GetSyncTrack(), data.GetSyncTrack(), 0.0f, false,
@@ -842,15 +837,19 @@ void BlendSetupNode::TopDownUpdate(BlendSetupInstance* instance, float timeDelta
 }
 
 void BlendSetupNode::TopDownUpdateBody(BlendSetupInstance* instance, float timeDelta) {
-  const NodeUniqueData* own = FindUniqueNodeData(instance);
-  if (own) {
+  // A node without inputs has nothing to synchronise or visit.
+  if (m_connections.IsEmpty()) {
+    return;
+  }
+  if (NodeUniqueData* own = FindUniqueNodeData(instance)) {
     for (BlendSetupNodeConnection* c : m_connections) {
       BlendSetupNode* source = c->GetSourceNode();
       NodeUniqueData* data = source->FindUniqueNodeData(instance);
       if (!data || data == own) {
         continue;
       }
-      SyncChildRecord(instance, this, *source, *data, *own);
+      // This node is the parent, and its record the one the synchronised sources follow.
+      SyncChildRecord(instance, this, own, *source, *data, *own);
     }
   }
   for (BlendSetupNodeConnection* c : m_connections) {

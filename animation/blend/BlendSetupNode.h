@@ -256,7 +256,7 @@ class BlendSetupNode : public BlendSetupObject {
   // Clears the port references that still point at the connection, which no longer reads its source.
   void Unplug(BlendSetupNodeConnection* c);
   [[gnu::noinline]] void MotionExtractionBody(BlendSetupInstance* instance);
-  // Full-clip synchronisation of the follower's record f to the leader's record l, found already:
+  // Full-clip synchronisation of this node's record f to the leader's record l, found already:
   // blended speeds and the leader's relative position; the leader's speed changes only with
   // modifyLeader.
   void SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqueData& f, NodeUniqueData& l, float weight,
@@ -267,9 +267,9 @@ class BlendSetupNode : public BlendSetupObject {
   void SyncRecordsUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader, NodeUniqueData& f,
                                   NodeUniqueData& l, const MotionSyncTrack& leaderTrack,
                                   const MotionSyncTrack& followerTrack, float weight, bool resync, bool modifyLeader);
-  // SyncChild for a child whose record (not the parent's) is known.
-  static void SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, BlendSetupNode& child,
-                              NodeUniqueData& data, const NodeUniqueData& parentData);
+  // SyncChild for a child whose record and the parent's record (null without one) are known.
+  static void SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, NodeUniqueData* parentRecord,
+                              BlendSetupNode& child, NodeUniqueData& data, const NodeUniqueData& parentData);
   static void ResizePorts(MCore::Array<Port>& ports, uint32_t count);
   static int32_t FindPortByName(const MCore::Array<Port>& ports, const char* name);
   static int32_t FindPortIndex(const MCore::Array<Port>& ports, uint32_t portId);
