@@ -306,6 +306,53 @@ TEST(BlendSetupPasses, AConnectionCycleEndsThroughTheFlagTest) {
   delete i;
 }
 
+TEST(BlendSetupPasses, TheSyncMarkingStopsAtANodeWhoseBitsAlreadyMatch) {
+  constexpr uint32_t kSynced = BlendSetupObject::FLAG_SYNCED;
+  constexpr uint32_t kBoth = BlendSetupObject::FLAG_SYNCED | BlendSetupObject::FLAG_RESYNC;
+  struct Case {
+    const char* label;
+    uint32_t topBefore, sourceBefore;  // the walk starts at the top, which reads the source
+    uint32_t mask;
+    bool enable;
+    uint32_t topAfter, sourceAfter;
+  };
+  const std::vector<Case> cases = {
+      {"marks the whole chain", 0, 0, kSynced, true, kSynced, kSynced},
+      {"a marked top stops the walk", kSynced, 0, kSynced, true, kSynced, 0},
+      {"one bit of two set does not stop it", kSynced, 0, kBoth, true, kBoth, kBoth},
+      {"clears the whole chain", kSynced, kSynced, kSynced, false, 0, 0},
+      {"a clear top stops the clearing", 0, kSynced, kSynced, false, 0, kSynced},
+      {"one bit of two still set is cleared", kSynced, kBoth, kBoth, false, 0, 0},
+      {"an empty mask changes nothing", kSynced, 0, 0, true, kSynced, 0},
+  };
+  for (const Case& c : cases) {
+    SetupScope s;
+    TestNode* source = s.Child("Source");
+    TestNode* top = s.Child("Top");
+    top->AddConnection(source, 0, 0);
+    BlendSetupInstance* i = s.Instance();
+    i->SetObjectFlags(top, c.topBefore);
+    i->SetObjectFlags(source, c.sourceBefore);
+    top->SetUniqueDataFlagsRecursive(i, c.mask, c.enable);
+    EXPECT_EQ(i->GetObjectFlags(top), c.topAfter) << c.label;
+    EXPECT_EQ(i->GetObjectFlags(source), c.sourceAfter) << c.label;
+    delete i;
+  }
+  // A node without a flag word in the instance counts as clear: marking walks on to its sources,
+  // clearing stops at it.
+  SetupScope s;
+  TestNode* source = s.Child("Source");
+  TestNode outside(nullptr, "Outside");
+  outside.AddConnection(source, 0, 0);
+  BlendSetupInstance* i = s.Instance();
+  outside.SetUniqueDataFlagsRecursive(i, kSynced, true);
+  EXPECT_EQ(i->GetObjectFlags(source), kSynced);
+  outside.SetUniqueDataFlagsRecursive(i, kSynced, false);
+  EXPECT_EQ(i->GetObjectFlags(source), kSynced);
+  outside.RemoveAllConnections();
+  delete i;
+}
+
 TEST(BlendSetupPasses, AZeroFrameRunsEveryPassAndTriggersTheEventsAgain) {
   SetupScope s;
   TestNode* clip = s.Child("Clip", true);
