@@ -730,10 +730,7 @@ void BlendSetupNode::SyncChild(BlendSetupInstance* instance, BlendSetupNode* par
                                const NodeUniqueData& p) {
   NodeUniqueData* data = child ? child->FindUniqueNodeData(instance) : nullptr;
   if (data && data != &p) {
-    // Only a synchronised child reads the parent's record.
-    NodeUniqueData* l = parent && instance->GetIsObjectFlagEnabled(child, FLAG_SYNCED) ? parent->FindUniqueNodeData(instance)
-                                                                                       : nullptr;
-    SyncChildRecord(instance, parent, l, *child, *data, p);
+    SyncChildRecord(instance, parent, parent ? parent->FindUniqueNodeData(instance) : nullptr, *child, *data, p);
   }
 }
 
@@ -834,13 +831,16 @@ void BlendSetupNode::UpdateBody(BlendSetupInstance* instance, float timeDelta) {
 }
 
 void BlendSetupNode::TopDownUpdate(BlendSetupInstance* instance, float timeDelta) {
-  // A node without inputs has nothing to synchronise or visit.
-  if (!TestAndSetFlag(instance, FLAG_TOPDOWNUPDATE) && !m_connections.IsEmpty()) {
+  if (!TestAndSetFlag(instance, FLAG_TOPDOWNUPDATE)) {
     TopDownUpdateBody(instance, timeDelta);
   }
 }
 
 void BlendSetupNode::TopDownUpdateBody(BlendSetupInstance* instance, float timeDelta) {
+  // A node without inputs has nothing to synchronise or visit.
+  if (m_connections.IsEmpty()) {
+    return;
+  }
   if (NodeUniqueData* own = FindUniqueNodeData(instance)) {
     for (BlendSetupNodeConnection* c : m_connections) {
       BlendSetupNode* source = c->GetSourceNode();
