@@ -726,29 +726,36 @@ void BlendSetupNode::SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqu
   SetCurrentPlayTime(instance, f.GetDuration() * SafeDivide(l.GetCurrentPlayTime(), l.GetDuration()));
 }
 
+// Inline in its two callers here: most children are not synchronised and only take the parent's
+// speed, which needs none of the synchronisation's register saves.
+inline void BlendSetupNode::SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, NodeUniqueData* l,
+                                            BlendSetupNode& child, NodeUniqueData& data, const NodeUniqueData& p) {
+  if (!instance->GetIsObjectFlagEnabled(&child, FLAG_SYNCED)) {
+    data.SetPlaySpeed(p.GetPlaySpeed());
+  } else if (l) {
+    // Without a record of the parent there is nothing to follow.
+    FollowParentRecord(instance, parent, *l, child, data, p);
+  }
+  data.SetGlobalWeight(p.GetGlobalWeight());
+  data.SetLocalWeight(1.0f);
+}
+
+void BlendSetupNode::FollowParentRecord(BlendSetupInstance* instance, BlendSetupNode* parent, NodeUniqueData& l,
+                                        BlendSetupNode& child, NodeUniqueData& data, const NodeUniqueData& p) {
+  if (p.GetSyncTrack().GetNumMarkers() > 0 && data.GetSyncTrack().GetNumMarkers() > 0) {
+    child.SyncRecordsUsingSyncTracks(instance, parent, data, l, p.GetSyncTrack(), data.GetSyncTrack(), 0.0f, false,
+                                     false);
+  } else {
+    child.SyncRecordsFullClip(instance, data, l, 0.0f, false);
+  }
+}
+
 void BlendSetupNode::SyncChild(BlendSetupInstance* instance, BlendSetupNode* parent, BlendSetupNode* child,
                                const NodeUniqueData& p) {
   NodeUniqueData* data = child ? child->FindUniqueNodeData(instance) : nullptr;
   if (data && data != &p) {
     SyncChildRecord(instance, parent, parent ? parent->FindUniqueNodeData(instance) : nullptr, *child, *data, p);
   }
-}
-
-void BlendSetupNode::SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, NodeUniqueData* l,
-                                     BlendSetupNode& child, NodeUniqueData& data, const NodeUniqueData& p) {
-  if (!instance->GetIsObjectFlagEnabled(&child, FLAG_SYNCED)) {
-    data.SetPlaySpeed(p.GetPlaySpeed());
-  } else if (l) {
-    // Without a record of the parent there is nothing to follow.
-    if (p.GetSyncTrack().GetNumMarkers() > 0 && data.GetSyncTrack().GetNumMarkers() > 0) {
-      child.SyncRecordsUsingSyncTracks(instance, parent, data, *l, p.GetSyncTrack(), data.GetSyncTrack(), 0.0f, false,
-                                       false);
-    } else {
-      child.SyncRecordsFullClip(instance, data, *l, 0.0f, false);
-    }
-  }
-  data.SetGlobalWeight(p.GetGlobalWeight());
-  data.SetLocalWeight(1.0f);
 }
 
 void BlendSetupNode::SyncRecordsUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader,

@@ -270,6 +270,10 @@ class BlendSetupNode : public BlendSetupObject {
   // SyncChild for a child whose record and the parent's record (null without one) are known.
   static void SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, NodeUniqueData* parentRecord,
                               BlendSetupNode& child, NodeUniqueData& data, const NodeUniqueData& parentData);
+  // The synchronised child's part of SyncChildRecord: its sync keys or the whole clip follow the parent's.
+  [[gnu::noinline]] static void FollowParentRecord(BlendSetupInstance* instance, BlendSetupNode* parent,
+                                                   NodeUniqueData& parentRecord, BlendSetupNode& child,
+                                                   NodeUniqueData& data, const NodeUniqueData& parentData);
   static void ResizePorts(MCore::Array<Port>& ports, uint32_t count);
   static int32_t FindPortByName(const MCore::Array<Port>& ports, const char* name);
   static int32_t FindPortIndex(const MCore::Array<Port>& ports, uint32_t portId);
