@@ -151,7 +151,10 @@ class BlendSetupNode : public BlendSetupObject {
   const Port& GetOutputPort(uint32_t i) const { return m_outputPorts[i]; }
   static const char* GetPortName(const Port& port);
   // The number on the output feeding the input: 0 / false without connection or for another type.
-  float GetInputNumberAsFloat(uint32_t portIndex) const { return GetAttributeAsFloat(GetSourceValue(portIndex)); }
+  // Forced inline: the blends read their weights in every pass, and the value nodes their inputs.
+  [[gnu::always_inline]] float GetInputNumberAsFloat(uint32_t portIndex) const {
+    return GetAttributeAsFloat(GetSourceValue(portIndex));
+  }
   bool GetInputNumberAsBool(uint32_t portIndex) const;
   // The value on the source output of a connected input (null for an unconnected one).
   MCore::Attribute* GetInputValue(uint32_t portIndex) const {
