@@ -728,8 +728,8 @@ void BlendSetupNode::SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqu
 
 // Inline in its two callers here: most children are not synchronised and only take the parent's
 // speed, which needs none of the synchronisation's register saves.
-inline void BlendSetupNode::SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, NodeUniqueData* l,
-                                            BlendSetupNode& child, NodeUniqueData& data, const NodeUniqueData& p) {
+void BlendSetupNode::SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, NodeUniqueData* l,
+                                     BlendSetupNode& child, NodeUniqueData& data, const NodeUniqueData& p) {
   if (!instance->GetIsObjectFlagEnabled(&child, FLAG_SYNCED)) {
     data.SetPlaySpeed(p.GetPlaySpeed());
   } else if (l) {

@@ -271,8 +271,10 @@ class BlendSetupNode : public BlendSetupObject {
                                   NodeUniqueData& l, const MotionSyncTrack& leaderTrack,
                                   const MotionSyncTrack& followerTrack, float weight, bool resync, bool modifyLeader);
   // SyncChild for a child whose record and the parent's record (null without one) are known.
-  static void SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent, NodeUniqueData* parentRecord,
-                              BlendSetupNode& child, NodeUniqueData& data, const NodeUniqueData& parentData);
+  // Inline in its two callers in the node's source, defined there.
+  static inline void SyncChildRecord(BlendSetupInstance* instance, BlendSetupNode* parent,
+                                     NodeUniqueData* parentRecord, BlendSetupNode& child, NodeUniqueData& data,
+                                     const NodeUniqueData& parentData);
   // The synchronised child's part of SyncChildRecord: its sync keys or the whole clip follow the parent's.
   [[gnu::noinline]] static void FollowParentRecord(BlendSetupInstance* instance, BlendSetupNode* parent,
                                                    NodeUniqueData& parentRecord, BlendSetupNode& child,
