@@ -1,5 +1,6 @@
 #include "animation/blend/BlendSetupNode.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -723,6 +724,7 @@ void BlendSetupNode::SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqu
                                          bool modifyLeader) {
   SyncRecordSpeeds(f, l, w, modifyLeader);
   // The normalized placement with f, this node's record, in place of looking it up again.
+  assert(&f == FindUniqueNodeData(instance));
   SetCurrentPlayTime(instance, f.GetDuration() * SafeDivide(l.GetCurrentPlayTime(), l.GetDuration()));
 }
 

@@ -261,7 +261,9 @@ class BlendSetupNode : public BlendSetupObject {
   [[gnu::noinline]] void MotionExtractionBody(BlendSetupInstance* instance);
   // Full-clip synchronisation of this node's record f to the leader's record l, found already:
   // blended speeds and the leader's relative position; the leader's speed changes only with
-  // modifyLeader.
+  // modifyLeader. f must be this node's own record. The position is set through
+  // SetCurrentPlayTime with f's duration, bypassing the virtual SetCurrentPlayTimeNormalized on
+  // purpose: no node type overrides it, and it would only look f up again.
   void SyncRecordsFullClip(BlendSetupInstance* instance, NodeUniqueData& f, NodeUniqueData& l, float weight,
                            bool modifyLeader);
   // Segment-by-segment synchronisation along the sync keys of both records: the follower is
