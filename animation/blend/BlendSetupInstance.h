@@ -127,13 +127,12 @@ class BlendSetupInstance {
   void RecursiveUpdateUniqueData();
 
   uint32_t GetObjectFlags(const BlendSetupObject* object) const {
-    const int32_t i = object ? object->GetObjectIndex() : -1;
-    return i >= 0 && static_cast<uint32_t>(i) < m_flags.GetLength() ? m_flags[static_cast<uint32_t>(i)] : 0;
+    const uint32_t* word = FindFlagWord(object);
+    return word ? *word : 0;
   }
   void SetObjectFlags(const BlendSetupObject* object, uint32_t flags) {
-    const int32_t i = object ? object->GetObjectIndex() : -1;
-    if (i >= 0 && static_cast<uint32_t>(i) < m_flags.GetLength()) {
-      m_flags[static_cast<uint32_t>(i)] = flags;
+    if (uint32_t* word = FindFlagWord(object)) {
+      *word = flags;
     }
   }
   void EnableObjectFlags(const BlendSetupObject* object, uint32_t mask) {
@@ -148,31 +147,29 @@ class BlendSetupInstance {
   // True when one of the mask's bits was set already; otherwise sets them and answers false. One
   // look at the object's word, for the passes that ask this first of every node they visit.
   bool TestAndSetObjectFlags(const BlendSetupObject& object, uint32_t mask) {
-    const uint32_t i = static_cast<uint32_t>(object.GetObjectIndex());  // -1 lands past the end
-    if (i >= m_flags.GetLength()) {
+    uint32_t* word = FindFlagWord(&object);
+    if (!word) {
       return false;
     }
-    uint32_t& word = m_flags[i];
-    if ((word & mask) != 0) {
+    if ((*word & mask) != 0) {
       return true;
     }
-    word |= mask;
+    *word |= mask;
     return false;
   }
   // Sets (enable) or clears the mask's bits of the object's word and answers true, unless they are
   // all so already (or the mask is empty): false then, with nothing written. An object without a
   // word answers as one whose bits are clear. One look at the word, for the recursive marking.
   bool ChangeObjectFlags(const BlendSetupObject& object, uint32_t mask, bool enable) {
-    const uint32_t i = static_cast<uint32_t>(object.GetObjectIndex());  // -1 lands past the end
-    if (i >= m_flags.GetLength()) {
+    uint32_t* word = FindFlagWord(&object);
+    if (!word) {
       return enable && mask != 0;
     }
-    uint32_t& word = m_flags[i];
-    const uint32_t bits = word & mask;
-    if (mask == 0 || (enable ? bits == mask : bits == 0)) {
+    const uint32_t bits = *word & mask;
+    if (enable ? bits == mask : bits == 0) {  // an empty mask is both
       return false;
     }
-    word = enable ? word | mask : word & ~mask;
+    *word = enable ? *word | mask : *word & ~mask;
     return true;
   }
   void ClearFlags(uint32_t mask);
@@ -215,6 +212,14 @@ class BlendSetupInstance {
 
  private:
   BlendSetupInstance(BlendSetup* blendSetup, ActorInstance* actorInstance, MotionSet* motionSet, const StartInfo* startInfo);
+  // The object's flag word, or null for no object or one without a word (index -1 lands past the end).
+  const uint32_t* FindFlagWord(const BlendSetupObject* object) const {
+    const uint32_t i = object ? static_cast<uint32_t>(object->GetObjectIndex()) : ~0u;
+    return i < m_flags.GetLength() ? &m_flags[i] : nullptr;
+  }
+  uint32_t* FindFlagWord(const BlendSetupObject* object) {
+    return const_cast<uint32_t*>(static_cast<const BlendSetupInstance*>(this)->FindFlagWord(object));
+  }
   template <typename F>
   void ForEachHandler(F call) {
     const uint32_t count = m_eventHandlers.GetLength();
