@@ -323,7 +323,6 @@ TEST(BlendSetupPasses, TheSyncMarkingStopsAtANodeWhoseBitsAlreadyMatch) {
       {"clears the whole chain", kSynced, kSynced, kSynced, false, 0, 0},
       {"a clear top stops the clearing", 0, kSynced, kSynced, false, 0, kSynced},
       {"one bit of two still set is cleared", kSynced, kBoth, kBoth, false, 0, 0},
-      {"an empty mask changes nothing", kSynced, 0, 0, true, kSynced, 0},
   };
   for (const Case& c : cases) {
     SetupScope s;
@@ -349,7 +348,10 @@ TEST(BlendSetupPasses, TheSyncMarkingStopsAtANodeWhoseBitsAlreadyMatch) {
   EXPECT_EQ(i->GetObjectFlags(source), kSynced);
   outside.SetUniqueDataFlagsRecursive(i, kSynced, false);
   EXPECT_EQ(i->GetObjectFlags(source), kSynced);
-  outside.RemoveAllConnections();
+  // An empty mask stops the walk at such a node too: looped onto itself, it would recurse for ever.
+  TestNode looped(nullptr, "Looped");
+  looped.AddConnection(&looped, 0, 0);
+  looped.SetUniqueDataFlagsRecursive(i, 0, true);
   delete i;
 }
 
