@@ -103,9 +103,7 @@ MotionState::MotionState(const KIV::GVector3& offset)
 
 void MotionState::setWorldTransform(const btTransform& transform) {
   m_physicsTransform = transform;
-  const KIV::GMatrix pose = MatrixFromTransform(transform);
-  m_offsetMatrix.Multiply(m_renderMatrix, pose);
-  m_poseKept = false;
+  m_rendered = Rendered::kPhysics;
 }
 
 KIV::GMatrix MotionState::PlacePhysics(const KIV::GVector3& position, const KIV::GQuaternion& rotation) {
@@ -122,26 +120,27 @@ KIV::GMatrix MotionState::PlacePhysics(const KIV::GVector3& position, const KIV:
 void MotionState::SetPose(const KIV::GVector3& position, const KIV::GQuaternion& rotation) {
   const KIV::GMatrix pose = PlacePhysics(position, rotation);
   m_offsetMatrix.Multiply(m_renderMatrix, pose);
-  m_poseKept = false;
+  m_rendered = Rendered::kMade;
 }
 
 void MotionState::SetPoseBeforeStep(const KIV::GVector3& position, const KIV::GQuaternion& rotation) {
   m_keptPose = PlacePhysics(position, rotation);
-  m_poseKept = true;
+  m_rendered = Rendered::kKeptPose;
 }
 
 KIV::GMatrix MotionState::GetRenderMatrix() const {
-  if (!m_poseKept) return m_renderMatrix;
+  if (m_rendered == Rendered::kMade) return m_renderMatrix;
+  const KIV::GMatrix pose = m_rendered == Rendered::kKeptPose ? m_keptPose : MatrixFromTransform(m_physicsTransform);
   KIV::GMatrix render;
-  m_offsetMatrix.Multiply(render, m_keptPose);
+  m_offsetMatrix.Multiply(render, pose);
   return render;
 }
 
 void MotionState::SetOffset(const KIV::GVector3& offset) {
-  // A kept pose was placed under the old offset.
-  if (m_poseKept) {
-    m_offsetMatrix.Multiply(m_renderMatrix, m_keptPose);
-    m_poseKept = false;
+  // A kept pose or a stepped transform was placed under the old offset.
+  if (m_rendered != Rendered::kMade) {
+    m_renderMatrix = GetRenderMatrix();
+    m_rendered = Rendered::kMade;
   }
   m_offset = offset;
   m_offsetMatrix = Translation(offset);

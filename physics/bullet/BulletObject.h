@@ -32,10 +32,10 @@ ATTRIBUTE_ALIGNED16(class) MotionState : public btMotionState {
 
   // Places the graphics (and the physics transform) at a pose.
   void SetPose(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
-  // The same ahead of a step: the step's setWorldTransform renders every body it moves, so the
-  // graphics pose is only kept, and made when read before the step moved the body. A body the step
-  // leaves (sleeping or kinematic) thus pays one matrix product per read until its next pose; such
-  // reads are rare enough (none in the demo play) that the product is not kept.
+  // The same ahead of a step, which moves most such bodies again: the graphics pose is only kept.
+  // Neither it nor a transform the step sets is rendered until read: a body's render matrix is read
+  // far less often than it is stepped (the bikes' never in the demo play), so each read pays one
+  // matrix product instead of each step, and the product is not kept.
   void SetPoseBeforeStep(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
   void SetOffset(const KIV::GVector3& offset);
   const KIV::GVector3& GetOffset() const { return m_offset; }
@@ -46,11 +46,15 @@ ATTRIBUTE_ALIGNED16(class) MotionState : public btMotionState {
   // The physics transform at the pose; the pose as an engine matrix.
   KIV::GMatrix PlacePhysics(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
 
+  // Where the render matrix stands: made, m_offsetMatrix x m_keptPose, or m_offsetMatrix x the
+  // physics transform as an engine matrix.
+  enum class Rendered : uint8_t { kMade, kKeptPose, kPhysics };
+
   KIV::GVector3 m_offset;
   KIV::GMatrix m_offsetMatrix;
-  KIV::GMatrix m_renderMatrix;
-  KIV::GMatrix m_keptPose;     // the render matrix is m_offsetMatrix x m_keptPose while m_poseKept
-  bool m_poseKept = false;
+  KIV::GMatrix m_renderMatrix;  // while kMade
+  KIV::GMatrix m_keptPose;
+  Rendered m_rendered = Rendered::kMade;
   btTransform m_physicsTransform;
 };
 

@@ -435,6 +435,39 @@ TEST(MotionStates, APoseSetBeforeAStepRendersAsOneSetDirectly) {
   EXPECT_TRUE(SameMatrix(before.GetRenderMatrix(), direct.GetRenderMatrix())) << "the step's transform, not the pose";
 }
 
+// A transform the step sets renders as the offset times its matrix, under the offset it was set with,
+// until a pose replaces it.
+TEST(MotionStates, ASteppedTransformRendersUnderItsOffset) {
+  const KIV::GVector3 offset{0.25f, -0.5f, 0.75f}, later{1, 1, 1};
+  const btTransform stepped(btQuaternion(0.1f, 0.2f, 0.3f, 0.9f).normalized(), btVector3(1, 2, 3));
+  auto product = [&](const KIV::GVector3& by) {
+    KIV::GMatrix translation = KIV::GMatrix::IDENTITY, render;
+    translation.m[3][0] = by.x;
+    translation.m[3][1] = by.y;
+    translation.m[3][2] = by.z;
+    translation.Multiply(render, MatrixFromTransform(stepped));
+    return render;
+  };
+
+  MotionState state(offset);
+  state.SetPoseBeforeStep({6, 5, 2}, {0.0f, 0.38268343f, 0.0f, 0.92387953f});
+  state.setWorldTransform(stepped);
+  EXPECT_TRUE(SameMatrix(state.GetRenderMatrix(), product(offset)));
+  btTransform synced;
+  state.getWorldTransform(synced);
+  EXPECT_TRUE(synced == stepped);
+
+  state.SetOffset(later);
+  EXPECT_TRUE(SameMatrix(state.GetRenderMatrix(), product(offset))) << "placed under the old offset";
+  state.setWorldTransform(stepped);
+  EXPECT_TRUE(SameMatrix(state.GetRenderMatrix(), product(later)));
+
+  MotionState direct(later);
+  direct.SetPose({-3, 1, 4}, {0.0f, 0.0f, 0.0f, 1.0f});
+  state.SetPose({-3, 1, 4}, {0.0f, 0.0f, 0.0f, 1.0f});
+  EXPECT_TRUE(SameMatrix(state.GetRenderMatrix(), direct.GetRenderMatrix())) << "not the stepped transform";
+}
+
 // In a world: the body the step moves renders at the step's transform, a sleeping one at its pushed
 // pose, as a body set there directly.
 TEST_F(WorldTest, PushedStatesRenderAtTheirPoseUntilTheStepMovesThem) {
