@@ -603,6 +603,8 @@ void BulletWorld::ReportCollisions() {
   const int manifolds = m_dispatcher->getNumManifolds();
   for (int m = 0; m < manifolds; ++m) {
     btPersistentManifold* manifold = m_dispatcher->getManifoldByIndexInternal(m);
+    // Most kept manifolds hold no point (bodies near but apart): nothing to report, nothing to look up.
+    if (manifold->getNumContacts() == 0) continue;
     const btCollisionObject* body0 = manifold->getBody0();
     const btCollisionObject* body1 = manifold->getBody1();
     const ContactRecord* r0 = GetContactRecord(body0);
