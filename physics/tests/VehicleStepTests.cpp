@@ -2,6 +2,7 @@
 // backfire roll, and that a step allocates nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -142,6 +143,33 @@ TEST_F(VehicleStepTest, SlipstreamOnlyBehindAndWithinRange) {
   vehicle.m_uiFlags = Vehicle::kFlagNoSlipstreamToo;
   vehicle.ApplySlipstream(leader);
   EXPECT_EQ(vehicle.m_fSlipstream, 1.0f);
+}
+
+// Far aside the share is the full formula's wherever it can still lower the factor: a share just
+// below 1, a strength above 1, a factor above 1 that any share lowers; and nothing farther out.
+TEST_F(VehicleStepTest, SlipstreamFarAsideIsTheFullShare) {
+  Vehicle leader{CObjectId("Bike")};
+  leader.m_travelDirection = {0.0f, 0.0f, 1.0f};
+  struct Case {
+    const char* what;
+    float strength, aside, factor;
+  };
+  // 10 m behind: the exponent is -2 - 2 aside^2 with the default tuning.
+  const Case cases[] = {
+      {"exponent -12", 0.6f, std::sqrt(5.0f), 1.0f},
+      {"exponent -25, strength 1e8", 1e8f, std::sqrt(11.5f), 1.0f},
+      {"exponent -30, a factor of 2", -0.5f, std::sqrt(14.0f), 2.0f},
+      {"exponent -40", 0.6f, std::sqrt(19.0f), 0.75f},
+  };
+  for (const Case& c : cases) {
+    data.m_vehicle.fSlipstreamStrength = c.strength;
+    vehicle.ApplyProperties(data);
+    vehicle.m_reference.m_position = {c.aside, 0.0f, -10.0f};
+    vehicle.m_fSlipstream = c.factor;
+    vehicle.ApplySlipstream(leader);
+    const float x = -10.0f * 0.2f - c.aside * c.aside * 2.0f;
+    EXPECT_NEAR(vehicle.m_fSlipstream, std::min(c.factor, 1.0f - c.strength * std::exp(x)), 1e-7f) << c.what;
+  }
 }
 
 // The field's pass leaves each vehicle the factor ApplySlipstream of every other one in turn leaves

@@ -1044,8 +1044,11 @@ void Vehicle::UpdateMotionFrame() {
 void Vehicle::ApplySlipstreamInRange(const KIV::GVector3& d, const KIV::GVector3& u, float a) {
   const Properties& tuning = *m_poProperties;
   const float l = Dot(d, KIV::GVector3{u.z, u.y, -u.x});
-  const float s = 1.0f - tuning.fSlipstreamStrength * std::exp(a * tuning.fSlipstreamDistanceFactor -
-                                                               l * l * tuning.fSlipstreamSideDistanceFactor);
+  const float x = a * tuning.fSlipstreamDistanceFactor - l * l * tuning.fSlipstreamSideDistanceFactor;
+  // Below e^-20 a strength of at most 1 moves 1 by less than 2^-28, so the share rounds to 1 and
+  // lowers no factor of 1 or less: a leader far aside needs no exponential.
+  if (x < -20.0f && std::fabs(tuning.fSlipstreamStrength) <= 1.0f && m_fSlipstream <= 1.0f) return;
+  const float s = 1.0f - tuning.fSlipstreamStrength * std::exp(x);
   m_fSlipstream = std::min(m_fSlipstream, s);
 }
 
