@@ -33,9 +33,9 @@ ATTRIBUTE_ALIGNED16(class) MotionState : public btMotionState {
   // Places the graphics (and the physics transform) at a pose.
   void SetPose(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
   // The same ahead of a step, which moves most such bodies again: the graphics pose is only kept.
-  // Neither it nor a transform the step sets is rendered until read: a body's render matrix is read
-  // far less often than it is stepped (the bikes' never in the demo play), so each read pays one
-  // matrix product instead of each step, and the product is not kept.
+  // Neither it nor a transform the step sets is rendered until read: the bikes, most of the bodies
+  // stepped, are hardly ever read, so a read pays one matrix product instead of every step, and the
+  // product is not kept.
   void SetPoseBeforeStep(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
   void SetOffset(const KIV::GVector3& offset);
   const KIV::GVector3& GetOffset() const { return m_offset; }
