@@ -128,8 +128,7 @@ void MotionState::SetPoseBeforeStep(const KIV::GVector3& position, const KIV::GQ
   m_rendered = Rendered::kKeptPose;
 }
 
-KIV::GMatrix MotionState::GetRenderMatrix() const {
-  if (m_rendered == Rendered::kMade) return m_renderMatrix;
+KIV::GMatrix MotionState::MakeRenderMatrix() const {
   const KIV::GMatrix pose = m_rendered == Rendered::kKeptPose ? m_keptPose : MatrixFromTransform(m_physicsTransform);
   KIV::GMatrix render;
   m_offsetMatrix.Multiply(render, pose);
@@ -139,7 +138,7 @@ KIV::GMatrix MotionState::GetRenderMatrix() const {
 void MotionState::SetOffset(const KIV::GVector3& offset) {
   // A kept pose or a stepped transform was placed under the old offset.
   if (m_rendered != Rendered::kMade) {
-    m_renderMatrix = GetRenderMatrix();
+    m_renderMatrix = MakeRenderMatrix();
     m_rendered = Rendered::kMade;
   }
   m_offset = offset;
@@ -225,7 +224,11 @@ void BulletObject::ApplyPropertiesWithOffset(const ObjectProperties& properties,
 }
 
 void BulletObject::GetMatrix(KIV::GMatrix& out) const {
-  out = m_motionState != nullptr ? m_motionState->GetRenderMatrix() : KIV::GMatrix::IDENTITY;
+  if (m_motionState != nullptr) {
+    m_motionState->GetRenderMatrix(out);
+  } else {
+    out = KIV::GMatrix::IDENTITY;
+  }
 }
 
 void BulletObject::GetTransform(KIV::GVector3& position, KIV::GQuaternion& rotation) const {

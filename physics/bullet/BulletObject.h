@@ -39,10 +39,25 @@ ATTRIBUTE_ALIGNED16(class) MotionState : public btMotionState {
   void SetPoseBeforeStep(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
   void SetOffset(const KIV::GVector3& offset);
   const KIV::GVector3& GetOffset() const { return m_offset; }
-  KIV::GMatrix GetRenderMatrix() const;
+  KIV::GMatrix GetRenderMatrix() const {
+    KIV::GMatrix render;
+    GetRenderMatrix(render);
+    return render;
+  }
+  // Inline while made: most reads are of bodies placed directly.
+  void GetRenderMatrix(KIV::GMatrix& out) const {
+    if (m_rendered == Rendered::kMade) {
+      out = m_renderMatrix;
+    } else {
+      out = MakeRenderMatrix();
+    }
+  }
   const btTransform& GetPhysicsTransform() const { return m_physicsTransform; }
 
  private:
+  // The offset times the kept pose or the physics transform's matrix.
+  KIV::GMatrix MakeRenderMatrix() const;
+
   // The physics transform at the pose; the pose as an engine matrix.
   KIV::GMatrix PlacePhysics(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
 
