@@ -145,8 +145,10 @@ TEST_F(VehicleStepTest, SlipstreamOnlyBehindAndWithinRange) {
   EXPECT_EQ(vehicle.m_fSlipstream, 1.0f);
 }
 
-// Far aside the share is the full formula's wherever it can still lower the factor: a share just
-// below 1, a strength above 1, a factor above 1 that any share lowers; and nothing farther out.
+// Far aside the share is the full formula's wherever it can still lower the factor: a share one
+// float step below 1 just short of e^-17.3, one well below 1, a strength above 1, a factor above 1
+// that any share lowers; and nothing farther out. The expected value is the same float operations on
+// the same values, so it must match bit for bit.
 TEST_F(VehicleStepTest, SlipstreamFarAsideIsTheFullShare) {
   Vehicle leader{CObjectId("Bike")};
   leader.m_travelDirection = {0.0f, 0.0f, 1.0f};
@@ -156,6 +158,7 @@ TEST_F(VehicleStepTest, SlipstreamFarAsideIsTheFullShare) {
   };
   // 10 m behind: the exponent is -2 - 2 aside^2 with the default tuning.
   const Case cases[] = {
+      {"exponent -17.15, one step below 1", 1.0f, std::sqrt(7.575f), 1.0f},
       {"exponent -12", 0.6f, std::sqrt(5.0f), 1.0f},
       {"exponent -25, strength 1e8", 1e8f, std::sqrt(11.5f), 1.0f},
       {"exponent -30, a factor of 2", -0.5f, std::sqrt(14.0f), 2.0f},
@@ -168,7 +171,10 @@ TEST_F(VehicleStepTest, SlipstreamFarAsideIsTheFullShare) {
     vehicle.m_fSlipstream = c.factor;
     vehicle.ApplySlipstream(leader);
     const float x = -10.0f * 0.2f - c.aside * c.aside * 2.0f;
-    EXPECT_NEAR(vehicle.m_fSlipstream, std::min(c.factor, 1.0f - c.strength * std::exp(x)), 1e-7f) << c.what;
+    EXPECT_EQ(vehicle.m_fSlipstream, std::min(c.factor, 1.0f - c.strength * std::exp(x))) << c.what;
+    if (c.strength == 1.0f) {
+      EXPECT_EQ(vehicle.m_fSlipstream, std::nextafter(1.0f, 0.0f)) << c.what;
+    }
   }
 }
 
