@@ -39,11 +39,6 @@ ATTRIBUTE_ALIGNED16(class) MotionState : public btMotionState {
   void SetPoseBeforeStep(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
   void SetOffset(const KIV::GVector3& offset);
   const KIV::GVector3& GetOffset() const { return m_offset; }
-  KIV::GMatrix GetRenderMatrix() const {
-    KIV::GMatrix render;
-    GetRenderMatrix(render);
-    return render;
-  }
   // Inline while made: most reads are of bodies placed directly.
   void GetRenderMatrix(KIV::GMatrix& out) const {
     if (m_rendered == Rendered::kMade) {

@@ -399,6 +399,11 @@ TEST_F(WorldTest, PulledStatesCarryTheirPoseAndInertia) {
 }
 
 bool SameMatrix(const KIV::GMatrix& a, const KIV::GMatrix& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+KIV::GMatrix Rendered(const MotionState& state) {
+  KIV::GMatrix m;
+  state.GetRenderMatrix(m);
+  return m;
+}
 
 // A pose set ahead of a step renders as a pose set directly until the step's transform replaces it,
 // and under the offset it was set with.
@@ -410,7 +415,7 @@ TEST(MotionStates, APoseSetBeforeAStepRendersAsOneSetDirectly) {
   MotionState direct(offset), before(offset);
   direct.SetPose(at, turned);
   before.SetPoseBeforeStep(at, turned);
-  EXPECT_TRUE(SameMatrix(before.GetRenderMatrix(), direct.GetRenderMatrix()));
+  EXPECT_TRUE(SameMatrix(Rendered(before), Rendered(direct)));
   btTransform a, b;
   direct.getWorldTransform(a);
   before.getWorldTransform(b);
@@ -418,7 +423,7 @@ TEST(MotionStates, APoseSetBeforeAStepRendersAsOneSetDirectly) {
 
   direct.SetOffset({1, 1, 1});
   before.SetOffset({1, 1, 1});
-  EXPECT_TRUE(SameMatrix(before.GetRenderMatrix(), direct.GetRenderMatrix())) << "placed under the old offset";
+  EXPECT_TRUE(SameMatrix(Rendered(before), Rendered(direct))) << "placed under the old offset";
 
   // A pose set directly replaces a kept one, unread.
   const KIV::GVector3 elsewhere{-3, 1, 4};
@@ -427,12 +432,12 @@ TEST(MotionStates, APoseSetBeforeAStepRendersAsOneSetDirectly) {
   onlyDirect.SetPose(elsewhere, level);
   replaced.SetPoseBeforeStep(at, turned);
   replaced.SetPose(elsewhere, level);
-  EXPECT_TRUE(SameMatrix(replaced.GetRenderMatrix(), onlyDirect.GetRenderMatrix())) << "not the kept pose";
+  EXPECT_TRUE(SameMatrix(Rendered(replaced), Rendered(onlyDirect))) << "not the kept pose";
 
   before.SetPoseBeforeStep(at, turned);
   direct.setWorldTransform(stepped);
   before.setWorldTransform(stepped);
-  EXPECT_TRUE(SameMatrix(before.GetRenderMatrix(), direct.GetRenderMatrix())) << "the step's transform, not the pose";
+  EXPECT_TRUE(SameMatrix(Rendered(before), Rendered(direct))) << "the step's transform, not the pose";
 }
 
 // A transform the step sets renders as the offset times its matrix, under the offset it was set with,
@@ -452,20 +457,20 @@ TEST(MotionStates, ASteppedTransformRendersUnderItsOffset) {
   MotionState state(offset);
   state.SetPoseBeforeStep({6, 5, 2}, {0.0f, 0.38268343f, 0.0f, 0.92387953f});
   state.setWorldTransform(stepped);
-  EXPECT_TRUE(SameMatrix(state.GetRenderMatrix(), product(offset)));
+  EXPECT_TRUE(SameMatrix(Rendered(state), product(offset)));
   btTransform synced;
   state.getWorldTransform(synced);
   EXPECT_TRUE(synced == stepped);
 
   state.SetOffset(later);
-  EXPECT_TRUE(SameMatrix(state.GetRenderMatrix(), product(offset))) << "placed under the old offset";
+  EXPECT_TRUE(SameMatrix(Rendered(state), product(offset))) << "placed under the old offset";
   state.setWorldTransform(stepped);
-  EXPECT_TRUE(SameMatrix(state.GetRenderMatrix(), product(later)));
+  EXPECT_TRUE(SameMatrix(Rendered(state), product(later)));
 
   MotionState direct(later);
   direct.SetPose({-3, 1, 4}, {0.0f, 0.0f, 0.0f, 1.0f});
   state.SetPose({-3, 1, 4}, {0.0f, 0.0f, 0.0f, 1.0f});
-  EXPECT_TRUE(SameMatrix(state.GetRenderMatrix(), direct.GetRenderMatrix())) << "not the stepped transform";
+  EXPECT_TRUE(SameMatrix(Rendered(state), Rendered(direct))) << "not the stepped transform";
 }
 
 // In a world: the body the step moves renders at the step's transform, a sleeping one at its pushed
@@ -494,9 +499,9 @@ TEST_F(WorldTest, PushedStatesRenderAtTheirPoseUntilTheStepMovesThem) {
   moves->GetBody()->getMotionState()->getWorldTransform(synced);
   EXPECT_LT(synced.getOrigin().x(), 2.0f);
   expected.setWorldTransform(synced);
-  EXPECT_TRUE(SameMatrix(shown(*moves), expected.GetRenderMatrix()));
+  EXPECT_TRUE(SameMatrix(shown(*moves), Rendered(expected)));
   expected.SetPose({6, 5, 2}, turned);
-  EXPECT_TRUE(SameMatrix(shown(*rests), expected.GetRenderMatrix()));
+  EXPECT_TRUE(SameMatrix(shown(*rests), Rendered(expected)));
 }
 
 TEST_F(WorldTest, KinematicBodiesAreReleasedByHardHits) {
