@@ -135,12 +135,15 @@ KIV::GMatrix MotionState::MakeRenderMatrix() const {
   return render;
 }
 
-void MotionState::SetOffset(const KIV::GVector3& offset) {
-  // A kept pose or a stepped transform was placed under the old offset.
+void MotionState::Settle() {
   if (m_rendered != Rendered::kMade) {
     m_renderMatrix = MakeRenderMatrix();
     m_rendered = Rendered::kMade;
   }
+}
+
+void MotionState::SetOffset(const KIV::GVector3& offset) {
+  Settle();  // a kept pose or a stepped transform was placed under the old offset
   m_offset = offset;
   m_offsetMatrix = Translation(offset);
 }
@@ -335,6 +338,8 @@ void BulletObject::MakeKinematic() {
   if (m_body == nullptr) return;
   m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   m_body->setActivationState(DISABLE_DEACTIVATION);
+  // The library sets no transform on a kinematic body: its matrix stays what it is now.
+  if (m_motionState != nullptr) m_motionState->Settle();
 }
 
 void BulletObject::SetGravity(const KIV::GVector3& acceleration) {

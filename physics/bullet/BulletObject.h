@@ -35,8 +35,11 @@ ATTRIBUTE_ALIGNED16(class) MotionState : public btMotionState {
   // The same ahead of a step, which moves most such bodies again: the graphics pose is only kept.
   // Neither it nor a transform the step sets is rendered until read: the bikes, most of the bodies
   // stepped, are hardly ever read, so a read pays one matrix product instead of every step, and the
-  // product is not kept.
+  // product is not kept: a body the step leaves asleep pays it on each read until placed or settled.
   void SetPoseBeforeStep(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
+  // Makes and keeps the render matrix of a kept pose or stepped transform (the same product a read
+  // makes), for a body the step stops moving, such as one made kinematic.
+  void Settle();
   void SetOffset(const KIV::GVector3& offset);
   const KIV::GVector3& GetOffset() const { return m_offset; }
   // Inline while made: most reads are of bodies placed directly.

@@ -466,6 +466,8 @@ TEST(MotionStates, ASteppedTransformRendersUnderItsOffset) {
   EXPECT_TRUE(SameMatrix(Rendered(state), product(offset))) << "placed under the old offset";
   state.setWorldTransform(stepped);
   EXPECT_TRUE(SameMatrix(Rendered(state), product(later)));
+  state.Settle();
+  EXPECT_TRUE(SameMatrix(Rendered(state), product(later))) << "settled";
 
   MotionState direct(later);
   direct.SetPose({-3, 1, 4}, {0.0f, 0.0f, 0.0f, 1.0f});
