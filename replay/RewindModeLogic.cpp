@@ -81,7 +81,11 @@ KIV::uint32 RewindModeLogic::GetBufferedFrames() {
 
 KIV::uint32 RewindModeLogic::GetRewindPosition() {
   if (m_pController == nullptr || GetBufferedFrames() == 1) return 0;
-  return m_pController->GetCurrentFrame() - m_pController->GetFirstFrame();
+  // Stepping back past the buffer's first frame leaves the frame one below it: that is position 0,
+  // not a difference wrapped around.
+  const KIV::uint32 current = m_pController->GetCurrentFrame();
+  const KIV::uint32 first = m_pController->GetFirstFrame();
+  return current > first ? current - first : 0;
 }
 
 bool RewindModeLogic::IsBufferFull() { return m_pController != nullptr && m_pController->IsAnyBufferFull(); }

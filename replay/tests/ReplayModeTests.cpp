@@ -341,6 +341,22 @@ TEST_F(RewindModeTest, AResumeFromFrame100RecordsAgainFrom91EitherWay) {
   }
 }
 
+TEST_F(RewindModeTest, ThePositionCountsFromTheBufferStartAndStopsAtZeroBelowIt) {
+  RecordRewind(40, 100);
+  m_rewind->RequestRewind();
+  m_rewind->Step(101);
+  Controller().Seek(70);
+  EXPECT_EQ(m_rewind->GetRewindPosition(), 30u);
+  // Backward play steps the controller down to one frame below the buffer's first.
+  m_rewind->PlayBackward();
+  for (int i = 0; i < 100; ++i) {
+    m_rewind->Step(101);
+    ASSERT_LE(m_rewind->GetRewindPosition(), m_rewind->GetBufferedFrames()) << "step " << i;
+  }
+  ASSERT_LT(Controller().GetCurrentFrame(), Controller().GetFirstFrame());
+  EXPECT_EQ(m_rewind->GetRewindPosition(), 0u);
+}
+
 TEST_F(RewindModeTest, RequestsWhileRewindingAreIgnoredAndAutomaticRewindsAreNotCounted) {
   RecordRewind(1, 100);
   m_rewind->RequestRewindBy(60);
