@@ -469,6 +469,42 @@ uint32 BitStream::QuantizeExtended(float value, float minValue, float maxValue, 
   return static_cast<uint32>(scaled);
 }
 
+void BitStream::Quantize16(const float* values, const float* ranges, uint16* steps, uint32 count) {
+  uint32 k = 0;
+#if NET_BITSTREAM_SSE2
+  // Quantize's steps in both lanes of a register: the same conversions, differences, product and
+  // quotient, each rounded as the single double operation is. A lane's step is the truncated quotient
+  // where Quantize takes it too: the value strictly inside its range (no NaN passes) and the
+  // quotient more than 2^-18 from a whole step (it stays below 2^16, so 32-bit truncation is exact).
+  const __m128d stepCount = _mm_set1_pd(65535.0);
+  const __m128d clearAbove = _mm_set1_pd(0x1p-18);
+  const __m128d clearBelow = _mm_set1_pd(1.0 - 0x1p-18);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  auto pair = [](const float* at) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+  };
+  for (; k + 2 <= count; k += 2) {
+    const __m128d value = pair(values + k);
+    const __m128d maxValue = pair(ranges + k);
+    const __m128d minValue = _mm_xor_pd(maxValue, sign);  // the double of -range
+    const __m128d scaled =
+        _mm_div_pd(_mm_mul_pd(_mm_sub_pd(value, minValue), stepCount), _mm_sub_pd(maxValue, minValue));
+    const __m128i step = _mm_cvttpd_epi32(scaled);
+    const __m128d rest = _mm_sub_pd(scaled, _mm_cvtepi32_pd(step));
+    const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(value, minValue), _mm_cmplt_pd(value, maxValue));
+    const __m128d clear = _mm_and_pd(_mm_cmpgt_pd(rest, clearAbove), _mm_cmplt_pd(rest, clearBelow));
+    if (_mm_movemask_pd(_mm_and_pd(inside, clear)) == 3) {
+      steps[k] = static_cast<uint16>(_mm_cvtsi128_si32(step));
+      steps[k + 1] = static_cast<uint16>(_mm_extract_epi16(step, 2));
+    } else {
+      steps[k] = static_cast<uint16>(Quantize(values[k], -ranges[k], ranges[k], 16));
+      steps[k + 1] = static_cast<uint16>(Quantize(values[k + 1], -ranges[k + 1], ranges[k + 1], 16));
+    }
+  }
+#endif
+  for (; k < count; ++k) steps[k] = static_cast<uint16>(Quantize(values[k], -ranges[k], ranges[k], 16));
+}
+
 bool BitStream::WriteBlock12(const void* bytes) { return WriteBytes(bytes, 12); }
 bool BitStream::Write16Bytes(const void* bytes) { return WriteBytes(bytes, 16); }
 bool BitStream::WriteBlock24(const void* bytes) { return WriteBytes(bytes, 24); }

@@ -233,12 +233,15 @@ void BaseVehicleManagerReplay::WritePositionRecord(NET::BitStream& stream, CZL_B
 void BaseVehicleManagerReplay::WriteCompressedPositionRecord(NET::BitStream& stream, Physics::Vehicle* bike) const {
   // The same fields as the record above writes one by one when compressed. A 16-bit step is two
   // whole bytes, lowest first (the steps' own bytes in memory on this little-endian build): the
-  // steps after the rider's bit are gathered and written as one block.
+  // values after the rider's bit are gathered with their ranges, quantized together and written as
+  // one block.
   static_assert(kQuantBits == 16 && std::endian::native == std::endian::little);
-  KIV::uint16 steps[16];
+  float values[16];
+  float ranges[16];
   KIV::uint32 count = 0;
-  auto put = [&steps, &count](float value, float range) {
-    steps[count++] = static_cast<KIV::uint16>(NET::BitStream::Quantize(value, -range, range, kQuantBits));
+  auto put = [&values, &ranges, &count](float value, float range) {
+    values[count] = value;
+    ranges[count++] = range;
   };
   auto putPosition = [&put](const KIV::GVector3& v) {
     put(v.x, kRangeXZ);
@@ -264,6 +267,8 @@ void BaseVehicleManagerReplay::WriteCompressedPositionRecord(NET::BitStream& str
   }
   putVelocity(body.m_linearVelocity);
   putVelocity(body.m_angularVelocity);
+  KIV::uint16 steps[16];
+  NET::BitStream::Quantize16(values, ranges, steps, count);
   stream.WriteBytes(steps, count * 2);
 }
 

@@ -1,6 +1,7 @@
 #include "gclib/rideranimation/AnimKitReplay.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <mutex>
 
@@ -126,26 +127,36 @@ void AnimKitReplay::WriteInstance(NET::BitStream& stream, AnimKit::ActorInstance
   stream.WriteUIntBits(nodes, 0);
   // A 16-bit step is two whole bytes, lowest first: the steps' own bytes in memory on this
   // little-endian build. The nodes' steps are gathered and written in blocks.
+  // A block's values are quantized together, each over its own range.
   static_assert(kQuantBits == 16 && std::endian::native == std::endian::little);
   constexpr KIV::uint32 kBlockNodes = 32;
+  static constexpr auto kRanges = [] {
+    std::array<float, 7 * kBlockNodes> ranges{};
+    for (KIV::uint32 k = 0; k < ranges.size(); ++k) ranges[k] = k % 7 < 3 ? kPositionRange : kRotationRange;
+    return ranges;
+  }();
+  float values[7 * kBlockNodes];
   KIV::uint16 steps[7 * kBlockNodes];
   KIV::uint32 gathered = 0;
+  auto writeBlock = [&] {
+    NET::BitStream::Quantize16(values, kRanges.data(), steps, gathered);
+    stream.WriteBytes(steps, gathered * 2);
+    gathered = 0;
+  };
   for (KIV::uint32 n = 0; n < nodes; ++n) {
     const AnimKit::Transform& t = instance.GetLocalTransform(n);
-    const float values[7] = {t.position.x, t.position.y, t.position.z, t.rotation.x,
-                             t.rotation.y, t.rotation.z, t.rotation.w};
-    // Unrolled: each value's range is then a constant its quantizing folds.
-#pragma GCC unroll 7
-    for (int k = 0; k < 7; ++k) {
-      const float range = k < 3 ? kPositionRange : kRotationRange;
-      steps[gathered++] = static_cast<KIV::uint16>(NET::BitStream::Quantize(values[k], -range, range, kQuantBits));
-    }
-    if (gathered == 7 * kBlockNodes) {
-      stream.WriteBytes(steps, gathered * 2);
-      gathered = 0;
-    }
+    float* node = values + gathered;
+    node[0] = t.position.x;
+    node[1] = t.position.y;
+    node[2] = t.position.z;
+    node[3] = t.rotation.x;
+    node[4] = t.rotation.y;
+    node[5] = t.rotation.z;
+    node[6] = t.rotation.w;
+    gathered += 7;
+    if (gathered == 7 * kBlockNodes) writeBlock();
   }
-  if (gathered != 0) stream.WriteBytes(steps, gathered * 2);
+  if (gathered != 0) writeBlock();
   if (!TransformationOnly) WriteUniqueData(stream, instance);
 }
 

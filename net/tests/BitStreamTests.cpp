@@ -810,6 +810,55 @@ TEST(BitStreamLayout, QuantizeIsTheExtendedQuotientTruncated) {
   EXPECT_EQ(BitStream::Quantize(value, minValue, maxValue, 32), 1995605683u);
 }
 
+// The batched 16-bit steps are Quantize's, value by value, whichever values share a register: over
+// the records' ranges and odd ones, a sweep of float patterns, every step's edge and its neighbours,
+// and the values Quantize takes apart (outside, at the ends, NaN, infinities), placed in either lane
+// beside ordinary ones, with odd counts that leave a last value alone.
+TEST(BitStreamLayout, Quantize16GivesQuantizesStepsInEveryLane) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<float> values, ranges;
+  for (float range : {5.0f, 2.0f, 1.0f, 4000.0f, 500.0f, 100.0f, 1e-30f, 3e38f, 0.0f, -1.0f, inf, nan}) {
+    auto add = [&](float v) {
+      values.push_back(v);
+      ranges.push_back(range);
+      // The same value after an ordinary one, so that it also lands in the other lane.
+      values.push_back(range * 0.3f);
+      ranges.push_back(range);
+    };
+    for (KIV::uint64 pattern = 0; pattern <= 0xFFFFFFFFull; pattern += 0xFFF1 * 16) {
+      add(std::bit_cast<float>(static_cast<KIV::uint32>(pattern)));
+    }
+    for (float v : {0.0f, -0.0f, inf, -inf, nan, range, -range, std::numeric_limits<float>::denorm_min()}) {
+      add(v);
+      add(std::nextafter(v, inf));
+      add(std::nextafter(v, -inf));
+    }
+    if (!(range > 0.0f) || !std::isfinite(2.0f * range)) continue;
+    for (KIV::uint32 k = 0; k <= 65535; k += 7) {
+      const float edge = static_cast<float>(-range + 2.0 * range * k / 65535.0);
+      for (float v : {edge, std::nextafter(edge, inf), std::nextafter(edge, -inf)}) add(v);
+    }
+  }
+  for (KIV::uint32 skip : {0u, 1u}) {
+    SCOPED_TRACE(skip);
+    const KIV::uint32 count = static_cast<KIV::uint32>(values.size()) - skip - 1;  // odd, then even
+    std::vector<KIV::uint16> steps(count);
+    BitStream::Quantize16(values.data() + skip, ranges.data() + skip, steps.data(), count);
+    int wrong = 0;
+    for (KIV::uint32 k = 0; k < count; ++k) {
+      const float v = values[skip + k], r = ranges[skip + k];
+      const auto expected = static_cast<KIV::uint16>(BitStream::Quantize(v, -r, r, 16));
+      if (steps[k] != expected && ++wrong <= 5) {
+        ADD_FAILURE() << "value " << std::hex << std::bit_cast<KIV::uint32>(v) << " range "
+                      << std::bit_cast<KIV::uint32>(r) << std::dec << " at " << k << ": " << steps[k]
+                      << " instead of " << expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST(BitStreamRoundTrip, EveryWriterAndItsReaderAtAnOddOffset) {
   const float vec[3] = {1.5f, -2.25f, 1e30f};
   const KIV::uint8 block16[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
