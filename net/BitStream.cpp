@@ -480,25 +480,30 @@ void BitStream::Quantize16(const float* values, const float* ranges, uint16* ste
   const __m128d clearAbove = _mm_set1_pd(0x1p-18);
   const __m128d clearBelow = _mm_set1_pd(1.0 - 0x1p-18);
   const __m128d sign = _mm_set1_pd(-0.0);
-  auto pair = [](const float* at) {
-    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
-  };
-  for (; k + 2 <= count; k += 2) {
-    const __m128d value = pair(values + k);
-    const __m128d maxValue = pair(ranges + k);
+  // Steps of a lane that passed are below 2^16: biased into the signed range for the saturating pack.
+  const __m128i bias32 = _mm_set1_epi32(0x8000);
+  const __m128i bias16 = _mm_set1_epi16(static_cast<short>(0x8000));
+  auto pair = [&](__m128d value, __m128d maxValue, __m128i& step) {
     const __m128d minValue = _mm_xor_pd(maxValue, sign);  // the double of -range
     const __m128d scaled =
         _mm_div_pd(_mm_mul_pd(_mm_sub_pd(value, minValue), stepCount), _mm_sub_pd(maxValue, minValue));
-    const __m128i step = _mm_cvttpd_epi32(scaled);
+    step = _mm_cvttpd_epi32(scaled);
     const __m128d rest = _mm_sub_pd(scaled, _mm_cvtepi32_pd(step));
     const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(value, minValue), _mm_cmplt_pd(value, maxValue));
     const __m128d clear = _mm_and_pd(_mm_cmpgt_pd(rest, clearAbove), _mm_cmplt_pd(rest, clearBelow));
-    if (_mm_movemask_pd(_mm_and_pd(inside, clear)) == 3) {
-      steps[k] = static_cast<uint16>(_mm_cvtsi128_si32(step));
-      steps[k + 1] = static_cast<uint16>(_mm_extract_epi16(step, 2));
-    } else {
-      steps[k] = static_cast<uint16>(Quantize(values[k], -ranges[k], ranges[k], 16));
-      steps[k + 1] = static_cast<uint16>(Quantize(values[k + 1], -ranges[k + 1], ranges[k + 1], 16));
+    return _mm_and_pd(inside, clear);
+  };
+  for (; k + 4 <= count; k += 4) {
+    const __m128 value = _mm_loadu_ps(values + k);
+    const __m128 range = _mm_loadu_ps(ranges + k);
+    __m128i low, high;
+    const __m128d taken = _mm_and_pd(pair(_mm_cvtps_pd(value), _mm_cvtps_pd(range), low),
+                                     pair(_mm_cvtps_pd(_mm_movehl_ps(value, value)),
+                                          _mm_cvtps_pd(_mm_movehl_ps(range, range)), high));
+    const __m128i four = _mm_sub_epi32(_mm_unpacklo_epi64(low, high), bias32);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(steps + k), _mm_xor_si128(_mm_packs_epi32(four, four), bias16));
+    if (_mm_movemask_pd(taken) != 3) {
+      for (uint32 j = k; j < k + 4; ++j) steps[j] = static_cast<uint16>(Quantize(values[j], -ranges[j], ranges[j], 16));
     }
   }
 #endif
