@@ -427,6 +427,13 @@ bool BitStream::WriteBits(const void* bytes, uint32 bitCount) {
   return true;
 }
 
+bool BitStream::TryWriteBits(const void* bytes, uint32 bitCount) {
+  if (bytes == nullptr || m_failed || m_writeBuffer == nullptr || uint64(m_position) + bitCount > uint64(m_capacity) * 8) {
+    return false;
+  }
+  return WriteBits(bytes, bitCount);
+}
+
 bool BitStream::WriteStreamBits(const BitStream& other) {
   const uint32 bits = other.GetLength();
   if (bits == 0) return !m_failed;

@@ -134,6 +134,10 @@ class BitStream {
   // The first n bits of the buffer: n / 8 whole bytes, then the n mod 8 most significant bits of the
   // next byte.
   bool WriteBits(const void* bytes, KIV::uint32 bitCount);
+  // WriteBits where a sound stream has room for the bits; false otherwise, with the stream untouched
+  // (not failed), so that the caller may write the same bits another way. Like every writer it keeps
+  // the bits after its last one in their byte where data follows.
+  bool TryWriteBits(const void* bytes, KIV::uint32 bitCount);
   // Appends what the other stream holds (its bytes up to its length in bits) at the position; the
   // other stream may be this one.
   bool WriteStreamBits(const BitStream& other);

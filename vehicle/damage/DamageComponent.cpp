@@ -1,8 +1,10 @@
 #include "vehicle/damage/DamageComponent.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "collidables/DeformableSkeletonVehicleElement.h"
@@ -848,6 +850,7 @@ void DamageComponent::KeepPartsState() const {
   // Only parts that report their changes here can be kept encoded.
   const DamagePartsStamp stamp = StampParts();
   m_keptStamp.reported = false;
+  m_keptRecordValid = false;
   if (!stamp.reported) return;
   KIV::uint32 capacity = std::max<KIV::uint32>(512, static_cast<KIV::uint32>(m_keptPartsBytes.size()));
   for (;;) {
@@ -884,13 +887,7 @@ bool DamageComponent::WriteStateBytes(std::vector<KIV::uint8>& out, KIV::uint32 
   }
 }
 
-void DamageComponent::WriteState(NET::BitStream& stream) const {
-  if (!PartsStateIsKept()) KeepPartsState();
-  if (m_keptStamp.reported) {
-    stream.WriteBits(m_keptPartsBytes.data(), m_keptPartsBits);
-  } else {
-    WritePartsState(stream);
-  }
+void DamageComponent::WriteTail(NET::BitStream& stream) const {
   {
     NET::FieldRun<16> run(stream);
     for (float level : DamageData.ScratchEffects) run.Real(level / 100.0f);
@@ -902,6 +899,54 @@ void DamageComponent::WriteState(NET::BitStream& stream) const {
   run.Bit(VehicleWrecked);
   run.Bit(HasTechnicalProblems);
   run.Real(WreckControllerRecord.Health);
+}
+
+bool DamageComponent::RecordIsKept() const {
+  const KeptTail& kept = m_keptTail;
+  const int count = DamageData.ScratchEffects.Count();
+  // Compared as bits: the same bits of each field write the same record.
+  auto same = [](float a, float b) { return std::bit_cast<KIV::uint32>(a) == std::bit_cast<KIV::uint32>(b); };
+  return m_keptRecordValid && kept.enabled == m_enabled && kept.wrecked == VehicleWrecked &&
+         kept.problems == HasTechnicalProblems && same(kept.evaluation, DamageEvalutation) &&
+         same(kept.health, WreckControllerRecord.Health) && kept.scratch.size() == static_cast<size_t>(count) &&
+         (count == 0 ||
+          std::memcmp(kept.scratch.data(), DamageData.ScratchEffects.Data(), sizeof(float) * count) == 0);
+}
+
+void DamageComponent::KeepRecord() const {
+  m_keptRecordValid = false;
+  KeptTail& kept = m_keptTail;
+  kept.scratch.assign(DamageData.ScratchEffects.begin(), DamageData.ScratchEffects.end());
+  kept.enabled = m_enabled;
+  kept.evaluation = DamageEvalutation;
+  kept.wrecked = VehicleWrecked;
+  kept.problems = HasTechnicalProblems;
+  kept.health = WreckControllerRecord.Health;
+  // The parts' bits and the tail's: each write ends the data, so every kept bit is one written.
+  const KIV::uint32 capacity = static_cast<KIV::uint32>(m_keptPartsBits / 8 + 1 + 4 * (kept.scratch.size() + 2) + 16);
+  if (m_keptRecordBytes.size() < capacity) m_keptRecordBytes.assign(capacity, 0);
+  NET::BitStream encoded =
+      NET::BitStream::BitStreamOnWritableBuffer(m_keptRecordBytes.data(), static_cast<KIV::uint32>(m_keptRecordBytes.size()));
+  encoded.Reset();
+  encoded.WriteBits(m_keptPartsBytes.data(), m_keptPartsBits);
+  WriteTail(encoded);
+  if (encoded.HasFailed()) return;
+  m_keptRecordBits = encoded.GetPosition();
+  m_keptRecordValid = true;
+}
+
+void DamageComponent::WriteState(NET::BitStream& stream) const {
+  if (!PartsStateIsKept()) KeepPartsState();
+  if (m_keptStamp.reported) {
+    // Most steps change none of the fields: the record kept whole goes out as one block where the
+    // stream has room for it, the same bits as the writes below.
+    if (!RecordIsKept()) KeepRecord();
+    if (m_keptRecordValid && stream.TryWriteBits(m_keptRecordBytes.data(), m_keptRecordBits)) return;
+    stream.WriteBits(m_keptPartsBytes.data(), m_keptPartsBits);
+  } else {
+    WritePartsState(stream);
+  }
+  WriteTail(stream);
 }
 
 void DamageComponent::ReadStateValues(NET::BitStream& stream) {

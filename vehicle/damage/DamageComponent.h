@@ -211,6 +211,11 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   // True when the kept bits still match the parts.
   bool PartsStateIsKept() const { return PartsMatch(m_keptStamp); }
   void KeepPartsState() const;
+  // The fields after the parts' state: the scratch levels and the last five.
+  void WriteTail(NET::BitStream& stream) const;
+  // Whether the kept record was made from the kept parts' bits and the fields as they are now.
+  bool RecordIsKept() const;
+  void KeepRecord() const;
 
  public:
   bool m_initialised = false;
@@ -268,6 +273,20 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   mutable std::vector<KIV::uint8> m_keptPartsBytes;
   mutable KIV::uint32 m_keptPartsBits = 0;
   mutable DamagePartsStamp m_keptStamp;
+  // The whole record, the kept parts' bits then the tail, and the tail's fields it was made from;
+  // not valid until made, nor after the parts' bits are kept afresh.
+  struct KeptTail {
+    std::vector<float> scratch;
+    float evaluation = 0.0f;
+    float health = 0.0f;
+    bool enabled = false;
+    bool wrecked = false;
+    bool problems = false;
+  };
+  mutable std::vector<KIV::uint8> m_keptRecordBytes;
+  mutable KIV::uint32 m_keptRecordBits = 0;
+  mutable KeptTail m_keptTail;
+  mutable bool m_keptRecordValid = false;
   // The state a read saves to restore when the record is unusable: the buffer is made again only
   // when it must grow, and cleared for each read.
   std::vector<KIV::uint8> m_readBackupBytes;

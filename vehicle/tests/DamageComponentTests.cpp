@@ -667,6 +667,20 @@ TEST_F(DamageTest, EachUnusableReadRestoresTheStateOfItsOwnTime) {
 // A record that runs out of room writes what its fields written one by one would: the scratch levels
 // as one block or not at all, the fields after them each by its own write. At every capacity up to
 // the whole record the bytes, the position and the failure are those of that field by field record.
+// A damage record as its fields written one by one: the parts, the scratch levels over 100 as one
+// run of 32-bit fields, then the last five fields.
+void WriteFieldByField(DamageComponent& d, NET::BitStream& stream) {
+  d.WritePartsState(stream);
+  std::vector<KIV::uint32> levels;
+  for (float level : d.GetDamageData().ScratchEffects) levels.push_back(std::bit_cast<KIV::uint32>(level / 100.0f));
+  stream.WriteUInt32s(levels.data(), static_cast<KIV::uint32>(levels.size()));
+  stream.WriteBit(d.IsEnabled());
+  stream.WriteUInt32(std::bit_cast<KIV::uint32>(d.DamageEvalutation));
+  stream.WriteBit(d.IsWrecked());
+  stream.WriteBit(d.GetHasTechnicalProblems());
+  stream.WriteUInt32(std::bit_cast<KIV::uint32>(d.WreckControllerRecord.Health));
+}
+
 TEST_F(DamageTest, AShortRecordWritesWhatItsFieldsOneByOneWould) {
   Settings("ScratchMaxValue=\"100\"", std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"/>)"));
   DamagedVehicle& v = Make();
@@ -693,16 +707,7 @@ TEST_F(DamageTest, AShortRecordWritesWhatItsFieldsOneByOneWould) {
     return w;
   };
   const auto record = [&d](NET::BitStream& stream) { d.WriteState(stream); };
-  const auto fieldByField = [&d](NET::BitStream& stream) {
-    d.WritePartsState(stream);
-    const KIV::uint32 levels[] = {std::bit_cast<KIV::uint32>(0.375f), std::bit_cast<KIV::uint32>(1.0f)};
-    stream.WriteUInt32s(levels, 2);
-    stream.WriteBit(d.IsEnabled());
-    stream.WriteUInt32(std::bit_cast<KIV::uint32>(d.DamageEvalutation));
-    stream.WriteBit(d.IsWrecked());
-    stream.WriteBit(d.GetHasTechnicalProblems());
-    stream.WriteUInt32(std::bit_cast<KIV::uint32>(d.WreckControllerRecord.Health));
-  };
+  const auto fieldByField = [&d](NET::BitStream& stream) { WriteFieldByField(d, stream); };
   NET::BitStream parts;
   parts.WriteUIntBits(5, 3);
   d.WritePartsState(parts);
@@ -752,6 +757,54 @@ std::string StreamBits(const NET::BitStream& stream, KIV::uint32 from, KIV::uint
   for (KIV::uint32 i = from; i < to; ++i) bits += reader.ReadBit() ? '1' : '0';
   return bits;
 }
+
+// The record kept whole goes out again only while none of its fields changed: after a change of
+// any one of them alone (and of none) the record is the fields written one by one, over a buffer
+// of other bytes (the bits after the record's last one kept) with room to spare and with none.
+TEST_F(DamageTest, TheKeptRecordIsMadeAgainWhenAnyOfItsFieldsChanges) {
+  Settings("ScratchMaxValue=\"100\"", std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"/>)"));
+  DamagedVehicle& v = Make();
+  DamageComponent& d = v.damage;
+  ASSERT_EQ(d.GetDamageData().GetScratchCount(), 2);
+  struct Change {
+    const char* name;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"the first scratch level", [&] { d.GetDamageData().ScratchEffects[0] = 37.5f; }},
+      {"the last scratch level", [&] { d.GetDamageData().ScratchEffects[1] = 100.0f; }},
+      {"nothing again", [] {}},
+      {"the enabled flag", [&] { d.SetEnabled(!d.IsEnabled()); }},
+      {"the evaluation", [&] { d.DamageEvalutation = 0.375f; }},
+      {"the wreck", [&] { d.VehicleWrecked = !d.VehicleWrecked; }},
+      {"the technical problems", [&] { d.HasTechnicalProblems = !d.HasTechnicalProblems; }},
+      {"the health", [&] { d.WreckControllerRecord.Health = 0.625f; }},
+      {"the evaluation's sign only", [&] { d.DamageEvalutation = -0.0f; }},
+      {"a part", [&] { d.SetPartDamage(CObjectId("Engine"), 0.5f, false); }},
+  };
+  // Written after three bits, as a record is: the kept record then lies off a byte boundary.
+  const auto write = [](KIV::uint32 capacity, const std::function<void(NET::BitStream&)>& fields) {
+    std::vector<KIV::uint8> bytes(capacity, 0xA5);
+    NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(bytes.data(), capacity);
+    stream.WriteUIntBits(5, 3);
+    fields(stream);
+    EXPECT_FALSE(stream.HasFailed());
+    bytes.push_back(static_cast<KIV::uint8>(stream.GetPosition()));
+    return bytes;
+  };
+  for (const Change& change : changes) {
+    change.apply();
+    NET::BitStream measure;
+    WriteFieldByField(d, measure);
+    for (KIV::uint32 capacity : {512u, (measure.GetPosition() + 3 + 7) / 8}) {
+      EXPECT_EQ(write(capacity, [&d](NET::BitStream& s) { d.WriteState(s); }),
+                write(capacity, [&d](NET::BitStream& s) { WriteFieldByField(d, s); }))
+          << change.name << " " << capacity;
+    }
+  }
+}
+
 
 // The component keeps its parts' encoded state between changes: after every kind of change the
 // record carries exactly what encoding the parts afresh gives, and it does change.
