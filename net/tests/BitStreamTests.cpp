@@ -857,6 +857,27 @@ TEST(BitStreamLayout, Quantize16GivesQuantizesStepsInEveryLane) {
     }
     EXPECT_EQ(wrong, 0);
   }
+  // Quotients within 2^-18 of a whole step, where the double's truncation may differ from the
+  // extended one: each is Quantize's in every lane of a group of four.
+  struct NearWhole {
+    float value, range;
+    KIV::uint16 step;
+  };
+  for (const NearWhole& c : {NearWhole{-0x1.29fffep-7f, 0x1.29fed4p+9f, 32766},
+                             NearWhole{0x1.4a0002p-8f, 0x1.49feb8p+8f, 32767}}) {
+    ASSERT_EQ(BitStream::Quantize(c.value, -c.range, c.range, 16), c.step);
+    for (KIV::uint32 lane = 0; lane < 4; ++lane) {
+      SCOPED_TRACE(lane);
+      float group[4], groupRanges[4];
+      for (KIV::uint32 k = 0; k < 4; ++k) {
+        group[k] = k == lane ? c.value : c.range * 0.3f;
+        groupRanges[k] = c.range;
+      }
+      KIV::uint16 steps[4];
+      BitStream::Quantize16(group, groupRanges, steps, 4);
+      EXPECT_EQ(steps[lane], c.step);
+    }
+  }
 }
 
 TEST(BitStreamRoundTrip, EveryWriterAndItsReaderAtAnOddOffset) {
