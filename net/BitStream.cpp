@@ -477,12 +477,14 @@ uint32 BitStream::QuantizeExtended(float value, float minValue, float maxValue, 
 }
 
 void BitStream::Quantize16(const float* values, const float* ranges, uint16* steps, uint32 count) {
+  auto quantize = [&](uint32 j) { steps[j] = static_cast<uint16>(Quantize(values[j], -ranges[j], ranges[j], 16)); };
   uint32 k = 0;
-#if NET_BITSTREAM_SSE2
-  // Quantize's steps in both lanes of a register: the same conversions, differences, product and
-  // quotient, each rounded as the single double operation is. A lane's step is the truncated quotient
-  // where Quantize takes it too: the value strictly inside its range (no NaN passes) and the
-  // quotient more than 2^-18 from a whole step (it stays below 2^16, so 32-bit truncation is exact).
+#ifdef NET_BITSTREAM_SSE2
+  // Quantize's steps four at a time, in the two lanes of each of two registers: the same conversions,
+  // differences, product and quotient, each rounded as the single double operation is. A lane's step
+  // is the truncated quotient where Quantize takes it too: the value strictly inside its range (no NaN
+  // passes) and the quotient more than 2^-18 from a whole step (it stays below 2^16, so 32-bit
+  // truncation is exact).
   const __m128d stepCount = _mm_set1_pd(65535.0);
   const __m128d clearAbove = _mm_set1_pd(0x1p-18);
   const __m128d clearBelow = _mm_set1_pd(1.0 - 0x1p-18);
@@ -510,11 +512,11 @@ void BitStream::Quantize16(const float* values, const float* ranges, uint16* ste
     const __m128i four = _mm_sub_epi32(_mm_unpacklo_epi64(low, high), bias32);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(steps + k), _mm_xor_si128(_mm_packs_epi32(four, four), bias16));
     if (_mm_movemask_pd(taken) != 3) {
-      for (uint32 j = k; j < k + 4; ++j) steps[j] = static_cast<uint16>(Quantize(values[j], -ranges[j], ranges[j], 16));
+      for (uint32 j = k; j < k + 4; ++j) quantize(j);
     }
   }
 #endif
-  for (; k < count; ++k) steps[k] = static_cast<uint16>(Quantize(values[k], -ranges[k], ranges[k], 16));
+  for (; k < count; ++k) quantize(k);
 }
 
 bool BitStream::WriteBlock12(const void* bytes) { return WriteBytes(bytes, 12); }

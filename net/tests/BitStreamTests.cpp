@@ -810,10 +810,11 @@ TEST(BitStreamLayout, QuantizeIsTheExtendedQuotientTruncated) {
   EXPECT_EQ(BitStream::Quantize(value, minValue, maxValue, 32), 1995605683u);
 }
 
-// The batched 16-bit steps are Quantize's, value by value, whichever values share a register: over
-// the records' ranges and odd ones, a sweep of float patterns, every step's edge and its neighbours,
-// and the values Quantize takes apart (outside, at the ends, NaN, infinities), placed in either lane
-// beside ordinary ones, with odd counts that leave a last value alone.
+// The batched 16-bit steps are Quantize's, value by value, whichever values share a group of four:
+// over the records' ranges and odd ones, a sweep of float patterns, every step's edge and its
+// neighbours, and the values Quantize takes apart (outside, at the ends, NaN, infinities), placed
+// beside ordinary ones so that over the two offsets they land in every lane of a group, with odd
+// and even counts.
 TEST(BitStreamLayout, Quantize16GivesQuantizesStepsInEveryLane) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -822,7 +823,7 @@ TEST(BitStreamLayout, Quantize16GivesQuantizesStepsInEveryLane) {
     auto add = [&](float v) {
       values.push_back(v);
       ranges.push_back(range);
-      // The same value after an ordinary one, so that it also lands in the other lane.
+      // An ordinary value after each: at the two offsets below, the values fall in every lane.
       values.push_back(range * 0.3f);
       ranges.push_back(range);
     };
