@@ -203,8 +203,12 @@ bool BitStream::SetPosition(uint32 bitPosition) const {
 
 // ---- core bit access ------------------------------------------------------------------------------
 
+inline bool BitStream::HasRoom(uint64 bits) const {
+  return !m_failed && m_writeBuffer != nullptr && m_position + bits <= uint64(m_capacity) * 8;
+}
+
 inline bool BitStream::BeginWrite(uint64 bits) {
-  if (m_failed || m_writeBuffer == nullptr || m_position + bits > uint64(m_capacity) * 8) {
+  if (!HasRoom(bits)) {
     Fail();
     return false;
   }
@@ -428,10 +432,7 @@ bool BitStream::WriteBits(const void* bytes, uint32 bitCount) {
 }
 
 bool BitStream::TryWriteBits(const void* bytes, uint32 bitCount) {
-  if (bytes == nullptr || m_failed || m_writeBuffer == nullptr || uint64(m_position) + bitCount > uint64(m_capacity) * 8) {
-    return false;
-  }
-  return WriteBits(bytes, bitCount);
+  return bytes != nullptr && HasRoom(bitCount) && WriteBits(bytes, bitCount);
 }
 
 bool BitStream::WriteStreamBits(const BitStream& other) {

@@ -241,6 +241,8 @@ class BitStream {
   BitStream(OnBufferTag, const void* bytes, KIV::uint32 size);
   BitStream(OnWritableBufferTag, void* bytes, KIV::uint32 size);
 
+  // Whether the stream is sound, writable and has room for `bits` more bits at the position.
+  bool HasRoom(KIV::uint64 bits) const;
   // Checks room for a write of `bits`, marking the stream failed when there is none; clears any gap
   // between the length and the position.
   bool BeginWrite(KIV::uint64 bits);

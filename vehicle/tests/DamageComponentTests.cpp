@@ -664,9 +664,8 @@ TEST_F(DamageTest, EachUnusableReadRestoresTheStateOfItsOwnTime) {
   }
 }
 
-// A record that runs out of room writes what its fields written one by one would: the scratch levels
-// as one block or not at all, the fields after them each by its own write. At every capacity up to
-// the whole record the bytes, the position and the failure are those of that field by field record.
+namespace {
+
 // A damage record as its fields written one by one: the parts, the scratch levels over 100 as one
 // run of 32-bit fields, then the last five fields.
 void WriteFieldByField(DamageComponent& d, NET::BitStream& stream) {
@@ -681,6 +680,11 @@ void WriteFieldByField(DamageComponent& d, NET::BitStream& stream) {
   stream.WriteUInt32(std::bit_cast<KIV::uint32>(d.WreckControllerRecord.Health));
 }
 
+}  // namespace
+
+// A record that runs out of room writes what its fields written one by one would: the scratch levels
+// as one block or not at all, the fields after them each by its own write. At every capacity up to
+// the whole record the bytes, the position and the failure are those of that field by field record.
 TEST_F(DamageTest, AShortRecordWritesWhatItsFieldsOneByOneWould) {
   Settings("ScratchMaxValue=\"100\"", std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"/>)"));
   DamagedVehicle& v = Make();
@@ -780,6 +784,7 @@ TEST_F(DamageTest, TheKeptRecordIsMadeAgainWhenAnyOfItsFieldsChanges) {
       {"the wreck", [&] { d.VehicleWrecked = !d.VehicleWrecked; }},
       {"the technical problems", [&] { d.HasTechnicalProblems = !d.HasTechnicalProblems; }},
       {"the health", [&] { d.WreckControllerRecord.Health = 0.625f; }},
+      {"the evaluation to zero", [&] { d.DamageEvalutation = 0.0f; }},
       {"the evaluation's sign only", [&] { d.DamageEvalutation = -0.0f; }},
       {"a part", [&] { d.SetPartDamage(CObjectId("Engine"), 0.5f, false); }},
   };
@@ -804,7 +809,6 @@ TEST_F(DamageTest, TheKeptRecordIsMadeAgainWhenAnyOfItsFieldsChanges) {
     }
   }
 }
-
 
 // The component keeps its parts' encoded state between changes: after every kind of change the
 // record carries exactly what encoding the parts afresh gives, and it does change.
