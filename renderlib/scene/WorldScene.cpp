@@ -231,6 +231,7 @@ void CWorldScene::ClearGroups() {
     viewport.groupObjects.clear();
     viewport.groupBytes.clear();
     viewport.groupEnds.clear();
+    viewport.groupWritten.clear();
   }
   m_bGroupsDirty = true;
 }
@@ -453,14 +454,31 @@ void CWorldScene::CullObjects(int viewport) {
   assert(v.groupEnds.size() == count);
   v.groupVisible.resize(count);
   KIV::CObject3d::AreVisible(v.groupObjects.data(), count, v.render->GetWorldFrustum(), v.groupVisible.data());
+  // From one frame to the next few objects come into view or leave it: only a group whose answer is
+  // not the one its bytes hold writes them. New groups hold none yet (2 is no answer).
+  if (v.groupWritten.size() != count) v.groupWritten.assign(count, 2);
   // The block and the answers read into locals: the byte stores may alias anything.
   KIV::uint8* const* bytes = v.groupBytes.data();
   const KIV::uint8* answers = v.groupVisible.data();
+  KIV::uint8* written = v.groupWritten.data();
   const size_t* ends = v.groupEnds.data();
-  for (size_t i = 0, k = 0; i < count; ++i) {
+  const auto follow = [&](size_t i) {
     const KIV::uint8 visible = answers[i];
-    for (const size_t end = ends[i]; k < end; ++k) *bytes[k] = visible;
+    if (written[i] == visible) return;
+    written[i] = visible;
+    for (size_t k = i == 0 ? 0 : ends[i - 1]; k < ends[i]; ++k) *bytes[k] = visible;
+  };
+  // Eight groups at a time while their answers all stand.
+  constexpr size_t kRun = sizeof(KIV::uint64);
+  size_t i = 0;
+  for (; i + kRun <= count; i += kRun) {
+    KIV::uint64 now, before;
+    std::memcpy(&now, answers + i, kRun);
+    std::memcpy(&before, written + i, kRun);
+    if (now == before) continue;
+    for (size_t g = i; g < i + kRun; ++g) follow(g);
   }
+  for (; i < count; ++i) follow(i);
 }
 
 void CWorldScene::SaveCameraStates() {

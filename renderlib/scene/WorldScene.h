@@ -73,11 +73,13 @@ class CWorldScene : public KIV::Object {
     float savedDepth[2] = {0.0f, 1.0f};
     // The object groups: each group's object (counted; all tested in one call), the visibility bytes
     // its answer goes to (group after group in one block, a group's run ending at its entry of
-    // groupEnds, at the same index) and the answers of the last test.
+    // groupEnds, at the same index), the answers of the last test and the answers the bytes hold
+    // (none while the groups are new). The bytes of an entry with groups are the culling's alone.
     std::vector<KIV::CObject3d*> groupObjects;
     std::vector<KIV::uint8*> groupBytes;
     std::vector<size_t> groupEnds;
     std::vector<KIV::uint8> groupVisible;
+    std::vector<KIV::uint8> groupWritten;
     KIV::CPVSVisibility* pvs = nullptr;  // owned; made by the visibility update over the world's PVS world
     bool pvsUpdated = false;
     bool cameraCut = false;

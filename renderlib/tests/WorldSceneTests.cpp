@@ -293,6 +293,61 @@ TEST_F(WorldSceneTest, OneFrustumTestPerObjectFillsEveryPassThatDrawsIt) {
   Release(cameras);
 }
 
+// The culling writes a group's bytes only when its answer is not the one they hold: frame after
+// frame, with runs of answers that stand and single ones that change, and when the groups are made
+// anew over the same objects with a pass's bytes new, every byte must hold its object's answer.
+TEST_F(WorldSceneTest, EveryFrameTheBytesHoldTheirObjectsAnswersWrittenOrKept) {
+  Load("<Scene Type=\"Main\"><RenderSectionName Name=\"P1\" VisibilityCheckType=\"EachObject\"/>"
+       "<RenderSectionName Name=\"P2\" VisibilityCheckType=\"EachObject\"/></Scene>");
+  std::vector<KIV::CCamera*> cameras = Cameras(1);
+  world->CreateScene("Main", "Main", &cameras);
+  world->SetEnabledAll(3);
+  // Ten objects, more than one run of eight groups, ahead of the camera (+z) or behind it.
+  std::vector<KIV::CObject3d*> objects;
+  std::vector<bool> ahead;
+  const auto place = [&](size_t i, bool inFront) {
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, inFront ? 10.0f : -10.0f, 1};
+    objects[i]->SetLocalMatrix(at);
+    ahead[i] = inFront;
+  };
+  for (size_t i = 0; i < 10; ++i) {
+    objects.push_back(KIV::NewObject<KIV::CObject3d>("Object"));
+    ahead.push_back(false);
+    place(i, i % 3 == 0);
+    world->FindRenderSection("P1")->AddObject(objects[i]);
+  }
+  CWorldScene* scene = nullptr;  // joins at the first synchronisation
+  bool facing = true;             // the camera looks down +z
+  const auto bytesFollow = [&](const char* what, int entry) {
+    SCOPED_TRACE(what);
+    world->SyncRenderState();
+    RenderFrame();
+    scene = world->FindScene(KIV::Hash64("Main"));
+    ASSERT_NE(scene, nullptr);
+    std::vector<KIV::uint8> want;
+    for (size_t i = 0; i < objects.size(); ++i) want.push_back(ahead[i] == facing ? 1 : 0);
+    EXPECT_EQ(scene->GetSectionEntry(entry)->visibility[0], want);
+  };
+  bytesFollow("first frame", 0);
+  bytesFollow("nothing moved", 0);
+  place(2, true);  // within the first run
+  place(9, true);  // after the runs
+  bytesFollow("two objects crossed", 0);
+  const float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+  cameras[0]->SetLocalMatrix(turned);
+  facing = false;
+  bytesFollow("the camera turned", 0);
+  // The second pass takes the same objects: the groups are made again as they were, and the pass's
+  // new bytes must get the answers the groups already gave.
+  for (KIV::CObject3d* object : objects) world->FindRenderSection("P2")->AddObject(object);
+  scene->ReleaseObjectLists();
+  bytesFollow("the groups made anew", 1);
+  bytesFollow("and for the first pass", 0);
+  for (const char* name : {"P1", "P2"}) world->FindRenderSection(name)->RemoveAll();
+  for (KIV::CObject3d* object : objects) object->Release();
+  Release(cameras);
+}
+
 TEST_F(WorldSceneTest, TheBackBufferIsTheSceneTargetWithoutUpscalingAndTheLastPassIsCopied) {
   Load("<Scene Type=\"Main\"><RenderSectionName Name=\"P1\" OutputRenderTarget=\"COLOR_DEFAULT\"/>"
        "<RenderSectionName Name=\"P2\" InputRenderTarget=\"COLOR_DEFAULT\" OutputRenderTarget=\"COLOR_BACKBUFFER\"/></Scene>");
