@@ -262,11 +262,13 @@ void CRearViewScene::UpdateMirrorVisibility() {
   }
   // The static pass draws what the mask holds. The scene's object groups point into its bytes:
   // bytes of another count mean the pass's objects changed, and the groups go (made again at the
-  // next culling) before the bytes are made anew; a copy of the same count stays where it lies.
+  // next culling) before the bytes are made anew; a copy of the same count stays where it lies,
+  // and the culling forgets the answers it left there.
   if (entry != nullptr && !entry->visibility.empty()) {
     std::vector<KIV::uint8>& bytes = entry->visibility[0];
     if (bytes.size() != m_mask.size()) ReleaseObjectLists();
     bytes = m_mask;
+    ForgetWrittenAnswers();
   }
   if (m_filtered.size() != m_shownStatic) {
     m_shownStatic = m_filtered.size();

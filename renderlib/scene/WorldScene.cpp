@@ -197,6 +197,10 @@ void CWorldScene::AddEntries(std::vector<SceneSectionEntry>& entries) {
   m_bGroupsDirty = true;
 }
 
+void CWorldScene::ForgetWrittenAnswers() {
+  for (Viewport& viewport : m_viewports) viewport.groupWritten.assign(viewport.groupWritten.size(), 2);
+}
+
 void CWorldScene::SetRenderSectionEnabled(int index, KIV::uint32 mask) {
   Queue(m_pQueue, MemNew<SetWRSEnabledCmd>(this, index, mask));
 }

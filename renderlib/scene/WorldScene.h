@@ -74,7 +74,8 @@ class CWorldScene : public KIV::Object {
     // The object groups: each group's object (counted; all tested in one call), the visibility bytes
     // its answer goes to (group after group in one block, a group's run ending at its entry of
     // groupEnds, at the same index), the answers of the last test and the answers the bytes hold
-    // (none while the groups are new). The bytes of an entry with groups are the culling's alone.
+    // (none while the groups are new). A kind that writes an entry's bytes itself calls
+    // ForgetWrittenAnswers so the next culling writes every group again.
     std::vector<KIV::CObject3d*> groupObjects;
     std::vector<KIV::uint8*> groupBytes;
     std::vector<size_t> groupEnds;
@@ -284,6 +285,8 @@ class CWorldScene : public KIV::Object {
   }
   // The visibility bytes of an entry for a viewport (null when the entry skips visibility).
   static const KIV::uint8* EntryVisibility(const SceneSectionEntry& entry, int viewport);
+  // Visibility bytes were written outside the culling: its next pass writes every group's answer.
+  void ForgetWrittenAnswers();
 
  private:
   void SaveCameraStates();
