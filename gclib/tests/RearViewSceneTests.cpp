@@ -207,6 +207,17 @@ TEST_F(RearViewTest, TheMaskLeavesTheStaticPassesBytesWhereTheCullingWritesThem)
   want = culled({behind, ahead, late});
   EXPECT_EQ(scene->GetGroupCount(0), 3);
   EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], want);
+
+  // A mask of the same count is written over the bytes the culling left: the next culling writes
+  // every group's answer again, not only the answers that changed since.
+  Frame(*scene);
+  EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], scene->GetStaticMask());
+  EXPECT_EQ(culled({behind, ahead, late}), want);
+  EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], want);
+  Frame(*scene);
+  EXPECT_EQ(culled({behind, ahead, late}), want);
+  EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], want);
+  EXPECT_EQ(scene->GetGroupCount(0), 3);
   pass.RemoveAll();
 }
 
