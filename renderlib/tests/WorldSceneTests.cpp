@@ -316,19 +316,25 @@ TEST_F(WorldSceneTest, EveryFrameTheBytesHoldTheirObjectsAnswersWrittenOrKept) {
     place(i, i % 3 == 0);
     world->FindRenderSection("P1")->AddObject(objects[i]);
   }
-  CWorldScene* scene = nullptr;  // joins at the first synchronisation
-  bool facing = true;             // the camera looks down +z
-  const auto bytesFollow = [&](const char* what, int entry) {
-    SCOPED_TRACE(what);
+  bool facing = true;  // the camera looks down +z
+  const auto frame = [&]() {
     world->SyncRenderState();
     RenderFrame();
-    scene = world->FindScene(KIV::Hash64("Main"));
-    ASSERT_NE(scene, nullptr);
+  };
+  frame();
+  CWorldScene* scene = world->FindScene(KIV::Hash64("Main"));  // joined at the first synchronisation
+  ASSERT_NE(scene, nullptr);
+  const auto bytesHold = [&](const char* what, int entry) {
+    SCOPED_TRACE(what);
     std::vector<KIV::uint8> want;
     for (size_t i = 0; i < objects.size(); ++i) want.push_back(ahead[i] == facing ? 1 : 0);
     EXPECT_EQ(scene->GetSectionEntry(entry)->visibility[0], want);
   };
-  bytesFollow("first frame", 0);
+  const auto bytesFollow = [&](const char* what, int entry) {
+    frame();
+    bytesHold(what, entry);
+  };
+  bytesHold("first frame", 0);
   bytesFollow("nothing moved", 0);
   place(2, true);  // within the first run
   place(9, true);  // after the runs
