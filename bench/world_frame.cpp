@@ -288,6 +288,23 @@ void BM_GroupCulling(benchmark::State& state) {
   benchmark::DoNotOptimize(culling.scene->GetSectionEntry(0)->visibility[0][0]);
 }
 
+// Every pass one object in sixteen leaves the view or comes back into it (moved far out and back),
+// so the culling writes the groups whose answers change beside passing the others over.
+void BM_GroupCullingWithMoves(benchmark::State& state) {
+  CullingScene culling;
+  bool away = false;
+  for (auto _ : state) {
+    away = !away;
+    for (size_t i = 0; i < culling.objects.size(); i += 16) {
+      const float x = static_cast<float>(i % 50) * 4.0f - 100.0f + (away ? 10000.0f : 0.0f);
+      const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, static_cast<float>(i / 50) * 4.0f - 80.0f, 1};
+      culling.objects[i]->SetLocalMatrix(m);
+    }
+    culling.scene->CullObjects(0);
+  }
+  benchmark::DoNotOptimize(culling.scene->GetSectionEntry(0)->visibility[0][0]);
+}
+
 void BM_PerPassCulling(benchmark::State& state) {
   CullingScene culling;
   culling.camera->UpdateWorldFrustum();
@@ -448,6 +465,7 @@ BENCHMARK(BM_CloudsFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeRaceFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GroupCulling)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroupCullingWithMoves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PerPassCulling)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinPalettesOnScheduler)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SkinPalettesInline)->Unit(benchmark::kMicrosecond);
