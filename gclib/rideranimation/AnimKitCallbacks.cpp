@@ -27,7 +27,8 @@ AnimKitEventHandler::~AnimKitEventHandler() {
 void AnimKitEventHandler::OnEvent(const AnimKit::EventInfo& info) {
   const char* path = info.parameter != nullptr ? info.parameter->AsChar() : "";
   EventRegistry::EventNode* node = EventRegistry::GetInstance()->AssignNode(m_node, path);
-  if (node != nullptr) node->Fire(nullptr, nullptr);
+  // A fire nothing hears changes nothing: it is left out.
+  if (node != nullptr && node->IsHeard()) node->Fire(nullptr, nullptr);
 }
 
 }  // namespace GCLib

@@ -165,6 +165,9 @@ int EventRegistry::EventNode::Fire(const KIV::Metadata::Class* eventClass, void*
   for (EventNode* n = this; n != nullptr; n = n->parent) ++n->RefCount;
 
   for (EventNode* n = this; n != nullptr; n = n->parent) {
+    // An empty list has nothing to walk: its lock is not taken (a handler another thread subscribes
+    // meanwhile could as well have come just after the walk).
+    if (n->handlerCount.load(std::memory_order_acquire) == 0) continue;
     CriticalSectionLock nodeLock(n->lock);
     HandlerWalk walk{n->handlers, n->walks};
     n->walks = &walk;

@@ -211,6 +211,19 @@ TEST(EventRegistry, AssigningTheHeldPathAgain) {
   EXPECT_EQ(RefsOf("Again"), -1);
 }
 
+// Fire skips a level without handlers only when it reaches it: a handler subscribed there by a
+// deeper handler of the same event hears it.
+TEST(EventRegistry, ALevelGainingAHandlerDuringTheWalkIsWalked) {
+  std::vector<std::string> log;
+  LogHandler leaf(&log, "leaf"), newcomer(&log, "newcomer");
+  leaf.Subscribe("Empty/Mid/Leaf");
+  leaf.action = [&] {
+    if (newcomer.GetNode() == nullptr) newcomer.Subscribe("Empty/Mid");
+  };
+  leaf.GetNode()->Fire(nullptr, nullptr);
+  EXPECT_EQ(Join(log), "leaf newcomer");
+}
+
 // Acquiring a path below nodes that exist already links the new levels to them and counts every level
 // of the path once, wherever the existing part of the chain begins; releasing undoes exactly that.
 TEST(EventRegistry, AcquiringBelowExistingLevelsCountsTheWholeChain) {
