@@ -108,6 +108,10 @@ class ActorInstance {
   const MCore::Matrix& GetLocalWorldMatrix() const { return m_localWorldMatrix; }
   const MCore::Matrix& GetWorldMatrix() const { return m_worldMatrix; }
   const MCore::Matrix& GetParentWorldMatrix() const { return m_parentWorldMatrix; }
+  // The placement matrix, built first if its inputs changed, times the parent's world matrix: kept
+  // until either changes, as the chains made for the solves, the solves' bend directions and the
+  // global walk ask for it within one frame.
+  const MCore::Matrix& PlacedWorldMatrix();
   void SetParentWorldMatrix(const MCore::Matrix& m) {
     m_parentWorldMatrix = m;
     m_placedWorldKnown = false;
@@ -265,10 +269,6 @@ class ActorInstance {
   // The placement and the enabled nodes' global matrices, with their local matrices first when asked.
   template <bool makeLocals>
   void MakeGlobalMatrices();
-  // The placement matrix, built first if its inputs changed, times the parent's world matrix: kept
-  // until either changes, as the chains made for the solves and the global walk ask for it within one
-  // frame. It is theirs only: the foot plant and two-link nodes still make this product themselves.
-  const MCore::Matrix& PlacedWorldMatrix();
   void UpdateNodeBounds(uint32_t itemFrequency);
   // The type-0 bounds on their timer, at the end of the transform update.
   void UpdateNodeBoundsTimer(float timeDelta);

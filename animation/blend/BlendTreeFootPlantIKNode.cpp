@@ -239,7 +239,7 @@ void BlendTreeFootPlantIKNode::PlantLeg(ActorInstance* actor, FootPlantLeg& leg,
     bend = Normalized(m_globals[static_cast<uint32_t>(leg.bendDir)].GetTranslation() - a);
     actor->UpdateGlobalMatricesForNodes(m_outputPose, m_locals, m_globals, leg.effectorChain, true);
   } else {
-    const Matrix world = actor->GetLocalWorldMatrix() * actor->GetParentWorldMatrix();
+    const Matrix& world = actor->PlacedWorldMatrix();
     bend = Normalized(world.TransformVector(Vector3(0.0f, 0.0f, -1.0f)));
   }
   UpdateEffectorList(skeleton, leg.effectorList, m_locals, m_globals);

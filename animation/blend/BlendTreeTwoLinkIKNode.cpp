@@ -382,7 +382,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
       bend = Vector3(0.0f, 0.0f, -1.0f);
     }
     if (BoolAttribute(this, ATTRIB_RELATIVEBENDDIR)) {
-      const Matrix world = actorInstance->GetLocalWorldMatrix() * actorInstance->GetParentWorldMatrix();
+      const Matrix& world = actorInstance->PlacedWorldMatrix();
       bend = world.TransformVector(bend);
     }
   }

@@ -180,3 +180,21 @@ TEST(BlendFootPlant, HalfTheWeightBendsTheLegsHalfWayButMovesThePelvisFully) {
     EXPECT_NEAR(PlantAngle(half.GetTransform(node).rotation, bind.GetTransform(node).rotation), whole * 0.5f, 0.02f) << node;
   }
 }
+
+// Without a bend-direction node a leg bends its knee towards the instance's forward axis as placed
+// when the leg is solved: after the instance is turned half round, a lifted foot's knee moves the
+// turned way, not the way the placement of the run before pointed.
+TEST(BlendFootPlant, TheKneeBendsTowardsTheInstancesCurrentForward) {
+  PlantScene s("", false);
+  auto kneeShift = [&s]() {
+    const Pose bind = s.Bind();
+    const Vector3 knee = s.World(bind, "L_Calf");
+    s.ground->height = s.World(bind, "L_Foot").y + 0.1f;
+    return s.World(s.Run(), "L_Calf") - knee;
+  };
+  const Vector3 ahead = kneeShift();
+  ASSERT_GT(std::fabs(ahead.z), 0.01f);
+  s.actor->SetLocalRotation(MCore::Quaternion::FromAxisAngle(Vector3(0.0f, 1.0f, 0.0f), 3.14159265f));
+  const Vector3 turned = kneeShift();
+  ExpectPlantNear(turned, Vector3(-ahead.x, ahead.y, -ahead.z), 1e-3f);
+}

@@ -279,6 +279,23 @@ TEST(BlendTwoLinkIK, TheHandReachesAGoalWithinReachAndTheChainKeepsItsLengths) {
   EXPECT_GT(offset.Normalized().Dot((back - axis * back.Dot(axis)).Normalized()), 0.999f);
 }
 
+// The relative bend direction is the instance's -Z as placed when it is solved: turned half round
+// between two solves, the elbow bends towards the world's +Z.
+TEST(BlendTwoLinkIK, TheRelativeBendFollowsTheInstancesCurrentTurn) {
+  ArmScene s{Vector3()};
+  auto bendOf = [&s]() {
+    const Vector3 shoulder = s.World(s.BindPose(), "L_UpperArm");
+    const Vector3 target = shoulder + Vector3(0.0f, -0.4f, 0.0f);
+    s.goal->Set(target);
+    const Vector3 elbow = s.World(s.Solve(), "L_Forearm") - shoulder;
+    const Vector3 axis = (target - shoulder).Normalized();
+    return (elbow - axis * elbow.Dot(axis)).Normalized();
+  };
+  ExpectNear(bendOf(), Vector3(0.0f, 0.0f, -1.0f), 1e-3f);
+  s.actor->SetLocalRotation(MCore::Quaternion::FromAxisAngle(Vector3(0.0f, 1.0f, 0.0f), 3.14159265f));
+  ExpectNear(bendOf(), Vector3(0.0f, 0.0f, 1.0f), 1e-3f);
+}
+
 TEST(BlendTwoLinkIK, AGoalOutOfReachPutsTheElbowOnTheLineAtTheUpperBonesLength) {
   ArmScene s{Vector3()};
   const Vector3 shoulder = s.World(s.BindPose(), "L_UpperArm");
