@@ -538,29 +538,10 @@ void RiderAnimationsBehaviour::ComputeIK() {
   // The handlebar bone in the bike's own frame, as the rider frame and the foot rests are: its world
   // matrix put the grips wherever the bike stood on the track, metres away from the rider's hands.
   const MCore::Matrix handle = InBikeFrame(m_pHandleBone);
-  // A grip's aim is a function of its local matrix, its offset, the handlebar's matrix and the
-  // reference alone: with all of them the bits they were last time, it is the aim made then.
-  const bool sameFrames = m_bHandAimsKnown && std::memcmp(&m_HandAimHandle, &handle, sizeof handle) == 0 &&
-                          std::memcmp(&m_HandAimReference, &reference, sizeof reference) == 0;
-  if (!sameFrames) {
-    m_HandAimHandle = handle;
-    m_HandAimReference = reference;
-    m_bHandAimsKnown = true;
-    for (HandAim& aim : m_HandAims) aim.known = false;
-  }
-  auto hand = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position, KIV::GVector3& rotation,
-                  HandAim& aim) {
+  // The handlebar turns and the rider frame moves in every race frame, so a grip's aim is made each
+  // time: a kept aim compared against its inputs never matched there.
+  auto hand = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position, KIV::GVector3& rotation) {
     if (object == nullptr) return;
-    if (aim.known && aim.object == object && std::memcmp(aim.local, object->GetLocalMatrix(), sizeof aim.local) == 0 &&
-        std::memcmp(&aim.offset, &offset, sizeof offset) == 0) {
-      position = aim.position;
-      rotation = aim.rotation;
-      return;
-    }
-    aim.known = true;
-    aim.object = object;
-    std::memcpy(aim.local, object->GetLocalMatrix(), sizeof aim.local);
-    aim.offset = offset;
     MCore::Matrix m = ToKit(object->GetLocalMatrix());
     m.SetTranslation(m.GetTranslation() + MCore::Vector3(offset.x, offset.y, offset.z));
     m = m * handle * reference;
@@ -568,11 +549,9 @@ void RiderAnimationsBehaviour::ComputeIK() {
     position = {t.x, t.y, t.z};
     const MCore::Quaternion q = m.GetRotation() * MCore::Quaternion(0.5f, 0.5f, 0.5f, 0.5f);
     rotation = EulerDegrees(q);
-    aim.position = position;
-    aim.rotation = rotation;
   };
-  hand(m_pLeftHandle, m_IK.LeftHandlePositionOffset, m_IK.LeftHandlePosition, m_IK.LeftHandleRotation, m_HandAims[0]);
-  hand(m_pRightHandle, m_IK.RightHandlePositionOffset, m_IK.RightHandlePosition, m_IK.RightHandleRotation, m_HandAims[1]);
+  hand(m_pLeftHandle, m_IK.LeftHandlePositionOffset, m_IK.LeftHandlePosition, m_IK.LeftHandleRotation);
+  hand(m_pRightHandle, m_IK.RightHandlePositionOffset, m_IK.RightHandlePosition, m_IK.RightHandleRotation);
   // A foot rest's place is the translation row of local x reference, made alone as the product makes it.
   auto foot = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position) {
     if (object == nullptr) return;

@@ -179,15 +179,6 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
     int row = -1;
     KIV::CGrowableArray<KIV::GMatrix> palette;
   };
-  // A grip's last aim and what it was made from.
-  struct HandAim {
-    bool known = false;
-    const KIV::CObject3d* object = nullptr;
-    float local[16] = {};
-    KIV::GVector3 offset{0, 0, 0};
-    KIV::GVector3 position{0, 0, 0};
-    KIV::GVector3 rotation{0, 0, 0};
-  };
 
   AKITProject* FindProject(KIV::uint64 typeId, KIV::uint64 labelId) const;
   float LeanAverage(float* window, int& next, int size, float value);
@@ -276,11 +267,6 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   MCore::Matrix m_JointBindInverse[2];
   bool m_JointBindKnown[2] = {false, false};
   KIV::CAABoundingBox m_Box;
-  // The grips' last aims (left, right) and the handlebar and reference frames they were made in.
-  HandAim m_HandAims[2];
-  MCore::Matrix m_HandAimHandle;
-  MCore::Matrix m_HandAimReference;
-  bool m_bHandAimsKnown = false;
   RegistryMethodHandler<RiderAnimationsBehaviour, void> m_GateBegin;
   RegistryMethodHandler<RiderAnimationsBehaviour, void> m_GateEnd;
 };
