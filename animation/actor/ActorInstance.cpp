@@ -192,13 +192,11 @@ void ActorInstance::MakeLocalMatrix(uint32_t node, MCore::Matrix& out) const {
 }
 
 void ActorInstance::UpdateLocalWorldMatrix() {
-  const LocalWorldInputs inputs{m_scale, m_position, m_rotation};
-  if (m_localWorldBuilt && std::memcmp(&inputs, &m_localWorldInputs, sizeof inputs) == 0) {
+  if (!m_localWorldStale) {
     return;
   }
   m_localWorldMatrix = MCore::Matrix::FromScaleRotTrans(m_scale, m_rotation, m_position);
-  m_localWorldInputs = inputs;
-  m_localWorldBuilt = true;
+  m_localWorldStale = false;
   m_placedWorldKnown = false;
 }
 
@@ -411,6 +409,7 @@ void ActorInstance::ApplyMotionExtractionDelta(const Transform& delta) {
   }
   m_position += MCore::Vector3(delta.position.x * m_scale.x, delta.position.y * m_scale.y, delta.position.z * m_scale.z);
   m_rotation = m_rotation * delta.rotation;
+  m_localWorldStale = true;
 }
 
 MCore::Array<MCore::Vector3>& ActorInstance::GetNodeScales() {

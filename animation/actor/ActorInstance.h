@@ -98,9 +98,18 @@ class ActorInstance {
   const MorphSetupInstance& GetMorphSetupInstance() const { return m_morphSetupInstance; }
 
   // Placement.
-  void SetLocalPosition(const MCore::Vector3& p) { m_position = p; }
-  void SetLocalRotation(const MCore::Quaternion& q) { m_rotation = q; }
-  void SetLocalScale(const MCore::Vector3& s) { m_scale = s; }
+  void SetLocalPosition(const MCore::Vector3& p) {
+    m_position = p;
+    m_localWorldStale = true;
+  }
+  void SetLocalRotation(const MCore::Quaternion& q) {
+    m_rotation = q;
+    m_localWorldStale = true;
+  }
+  void SetLocalScale(const MCore::Vector3& s) {
+    m_scale = s;
+    m_localWorldStale = true;
+  }
   const MCore::Vector3& GetLocalPosition() const { return m_position; }
   const MCore::Quaternion& GetLocalRotation() const { return m_rotation; }
   const MCore::Vector3& GetLocalScale() const { return m_scale; }
@@ -293,14 +302,9 @@ class ActorInstance {
   MCore::Vector3 m_position;
   MCore::Vector3 m_scale{1.0f, 1.0f, 1.0f};
   MCore::Quaternion m_rotation;
-  // What m_localWorldMatrix was last built from: the IK chains ask for it again several times a
-  // frame with the placement unchanged, and the same bits in give the same matrix.
-  struct LocalWorldInputs {
-    MCore::Vector3 scale, position;
-    MCore::Quaternion rotation;
-  };
-  LocalWorldInputs m_localWorldInputs{};
-  bool m_localWorldBuilt = false;
+  // Set by every write of the placement: the IK chains ask for m_localWorldMatrix several times a
+  // frame with the placement unchanged, and it is built again only after a write.
+  bool m_localWorldStale = true;
   // m_localWorldMatrix x m_parentWorldMatrix, valid while m_placedWorldKnown: cleared when either is
   // written.
   MCore::Matrix m_placedWorld;

@@ -213,6 +213,17 @@ TEST_F(ActorInstanceTest, ThePlacementMatrixFollowsEachChangeOfPositionRotationA
     const Matrix want = Matrix::FromScaleRotTrans(step.scale, step.rotation, step.position);
     EXPECT_TRUE(instance->GetLocalWorldMatrix().IsNear(want, 0.0f)) << step.what;
   }
+  // The extracted motion moves the placement itself, without a setter.
+  rider->SetTrajectoryNodeIndex(Index("Body"), false);
+  rider->SetMotionExtractionNodeIndex(Index("Pelvis"), false, true);
+  Transform delta;
+  delta.position = Vector3(0.5f, 0.0f, 0.0f);
+  delta.rotation = turn;
+  instance->ApplyMotionExtractionDelta(delta);
+  instance->UpdateTransformations(0.0f, true);
+  EXPECT_FLOAT_EQ(instance->GetLocalPosition().x, 1.5f);
+  const Matrix moved = Matrix::FromScaleRotTrans(instance->GetLocalScale(), instance->GetLocalRotation(), instance->GetLocalPosition());
+  EXPECT_TRUE(instance->GetLocalWorldMatrix().IsNear(moved, 0.0f));
 }
 
 // The placement times the parent's world matrix is kept between the chains and walks that read it:
