@@ -117,7 +117,7 @@ class ActorInstance {
   const MCore::Matrix& GetLocalWorldMatrix() const { return m_localWorldMatrix; }
   const MCore::Matrix& GetWorldMatrix() const { return m_worldMatrix; }
   const MCore::Matrix& GetParentWorldMatrix() const { return m_parentWorldMatrix; }
-  // The placement matrix, built first if its inputs changed, times the parent's world matrix: kept
+  // The placement matrix, built again after any write of the placement, times the parent's world matrix: kept
   // until either changes, as the chains made for the solves, the solves' bend directions and the
   // global walk ask for it within one frame.
   const MCore::Matrix& PlacedWorldMatrix();

@@ -189,7 +189,7 @@ class TurnController : public AnimKit::WorldSpaceController {
   int zeros = 0;
 };
 
-// The placement matrix is rebuilt only when the placement changed: each of its parts, changed alone
+// The placement matrix is rebuilt after any write of the placement: each of its parts, changed alone
 // between two updates, still reaches the matrix.
 TEST_F(ActorInstanceTest, ThePlacementMatrixFollowsEachChangeOfPositionRotationAndScale) {
   ActorInstance* instance = Create();

@@ -538,8 +538,8 @@ void RiderAnimationsBehaviour::ComputeIK() {
   // The handlebar bone in the bike's own frame, as the rider frame and the foot rests are: its world
   // matrix put the grips wherever the bike stood on the track, metres away from the rider's hands.
   const MCore::Matrix handle = InBikeFrame(m_pHandleBone);
-  // The handlebar turns and the rider frame moves in every race frame, so a grip's aim is made each
-  // time: a kept aim compared against its inputs never matched there.
+  // Each grip's aim is made on every call from its local matrix, offset, the handlebar and the rider
+  // frame.
   auto hand = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position, KIV::GVector3& rotation) {
     if (object == nullptr) return;
     MCore::Matrix m = ToKit(object->GetLocalMatrix());

@@ -534,7 +534,7 @@ TEST_F(RiderBehaviourOnSample, TheReachTargetsAreTheBikesGripsAndFootRestsInTheB
     // The grips' turn is the handlebar's within the bike, the same on the track as at the origin.
     if (&placement == &placements[0]) firstRotation = ik.LeftHandleRotation;
     EXPECT_TRUE(near(ik.LeftHandleRotation, firstRotation.x, firstRotation.y, firstRotation.z));
-    // The aims follow each frame's grips and handlebar, kept only while neither moves.
+    // The aims follow each frame's grips and handlebar; a grip left alone keeps its bits.
     const KIV::GVector3 right = ik.RightHandlePosition;
     const float grip[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.30f, 0.02f, -0.06f, 1};
     objects[3]->SetLocalMatrix(grip);
