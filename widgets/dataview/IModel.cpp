@@ -200,6 +200,8 @@ void IModel::ClearPass() {
 void IModel::Commit() {
   DispatchPass();
   ClearPass();
+  // A change below with no requesters of its own was delivered to an ancestor, which marked itself.
+  for (IModelChain* above = next; above != nullptr; above = above->next) above->ClearNotified();
 }
 
 void IModel::SetChanged(bool value) {

@@ -82,6 +82,23 @@ TEST(ModelCommitTest, AChangeInAnUnboundLeafReachesItsNearestBoundAncestorOnceAt
   EXPECT_FALSE(leaf->IsChanged() || lonely.IsSubtreeChanged());
 }
 
+TEST(ModelCommitTest, ACommitBelowTheBoundAncestorLeavesItFreeForTheNextChange) {
+  Tree t;
+  Requester onA;
+  t.a->AddBinder(&onA);
+  onA.told.clear();
+
+  // x and y have no requesters, so their changes are delivered to a.
+  t.x->SetChanged(true);
+  t.x->Commit();
+  EXPECT_EQ(onA.told.size(), 1u);
+  EXPECT_FALSE(t.a->notified) << "the ancestor told for x is cleared with x's commit";
+  t.y->SetChanged(true);
+  t.a->Commit();
+  EXPECT_EQ(onA.told, (std::vector<IModel*>{t.a, t.a})) << "y's change is not lost";
+  EXPECT_FALSE(t.y->IsChanged() || t.a->IsSubtreeChanged());
+}
+
 TEST(ModelCommitTest, AValueWrittenBackDuringTheDeliveryIsNotDeliveredAgain) {
   Tree t;
   Requester r;
