@@ -448,6 +448,18 @@ void CWorldScene::RebuildObjectGroups() {
 
 void CWorldScene::CullObjects(int viewport) {
   if (viewport < 0 || viewport >= GetViewportCount()) return;
+  // A pass given objects since the groups were made holds bytes for fewer objects than it draws.
+  if (!m_bGroupsDirty) {
+    for (const SceneSectionEntry& entry : m_entries) {
+      if (entry.visibilityCheck == kSkipVisibility) continue;
+      const size_t objects = static_cast<size_t>(entry.section->GetObjects().GetSize());
+      const size_t at = static_cast<size_t>(viewport);
+      if (at >= entry.visibility.size() || entry.visibility[at].size() != objects) {
+        m_bGroupsDirty = true;
+        break;
+      }
+    }
+  }
   if (m_bGroupsDirty) RebuildObjectGroups();
   Viewport& v = m_viewports[static_cast<size_t>(viewport)];
   if (v.render == nullptr) return;

@@ -45,7 +45,7 @@ using namespace RenderLib;
 constexpr KIV::uint32 kRecordingKind = 0x7E570010u;
 
 // A pass that writes what it was called with: its name, the viewport, the camera's viewport height
-// and whether it got visibility bytes.
+// and whether it got visibility bytes, which it reads for each of its objects as the drawing passes do.
 class RecordingPass : public CWorldRenderSection {
  public:
   RecordingPass() : CWorldRenderSection("", kRecordingKind) {}
@@ -56,6 +56,8 @@ class RecordingPass : public CWorldRenderSection {
                   camera != nullptr ? camera->GetViewport()[3] : -1, visibility != nullptr ? "bytes" : "null");
     device->LogCall(line);
     lastVisibility = visibility;
+    seen.clear();
+    if (visibility != nullptr) seen.assign(visibility, visibility + GetObjects().GetSize());
     return 1;
   }
   int UpdateVisibility(const std::vector<KIV::CCamera*>&, float, float) override {
@@ -64,6 +66,7 @@ class RecordingPass : public CWorldRenderSection {
   }
   int visibilityUpdates = 0;
   const KIV::uint8* lastVisibility = nullptr;
+  std::vector<KIV::uint8> seen;
 };
 
 class WorldSceneTest : public xmltest::XmlFolderTest {
@@ -350,6 +353,49 @@ TEST_F(WorldSceneTest, EveryFrameTheBytesHoldTheirObjectsAnswersWrittenOrKept) {
   bytesFollow("the groups made anew", 1);
   bytesFollow("and for the first pass", 0);
   for (const char* name : {"P1", "P2"}) world->FindRenderSection(name)->RemoveAll();
+  for (KIV::CObject3d* object : objects) object->Release();
+  Release(cameras);
+}
+
+// Objects given to a pass after its groups were made, with no release of the object lists: the
+// pass still gets one byte per object, each with its object's answer.
+TEST_F(WorldSceneTest, APassGivenObjectsAfterItsGroupsWereMadeGetsBytesForEveryObject) {
+  Load("<Scene Type=\"Main\"><RenderSectionName Name=\"P1\" VisibilityCheckType=\"EachObject\"/></Scene>");
+  std::vector<KIV::CCamera*> cameras = Cameras(1);
+  world->CreateScene("Main", "Main", &cameras);
+  world->SetEnabledAll(3);
+  // The camera looks down +z.
+  const auto placed = [](const char* name, float z) {
+    auto* object = KIV::NewObject<KIV::CObject3d>(name);
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, z, 1};
+    object->SetLocalMatrix(at);
+    return object;
+  };
+  std::vector<KIV::CObject3d*> objects = {placed("Ahead", 10.0f)};
+  auto* pass = static_cast<RecordingPass*>(world->FindRenderSection("P1"));
+  pass->AddObject(objects[0]);
+  world->SyncRenderState();
+  RenderFrame();
+  ASSERT_EQ(pass->seen, (std::vector<KIV::uint8>{1}));
+  CWorldScene* scene = world->FindScene(KIV::Hash64("Main"));
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->GetGroupCount(0), 1);
+
+  objects.push_back(placed("AlsoAhead", 20.0f));
+  objects.push_back(placed("Behind", -10.0f));
+  pass->AddObject(objects[1]);
+  pass->AddObject(objects[2]);
+  world->SyncRenderState();
+  RenderFrame();
+  EXPECT_EQ(pass->seen, (std::vector<KIV::uint8>{1, 1, 0})) << "the new objects are culled with the old";
+  EXPECT_EQ(scene->GetGroupCount(0), 3);
+
+  pass->RemoveObject(objects[1]);
+  world->SyncRenderState();
+  RenderFrame();
+  EXPECT_EQ(pass->seen, (std::vector<KIV::uint8>{1, 0})) << "a removed object's byte goes with it";
+  EXPECT_EQ(scene->GetGroupCount(0), 2);
+  pass->RemoveAll();
   for (KIV::CObject3d* object : objects) object->Release();
   Release(cameras);
 }
