@@ -64,7 +64,7 @@ void BlurWheelBehaviour::Update(BehaviourInput* input) {
     }
     if (wheel == nullptr) continue;
     const float blur = Evaluate(wheel->m_fRotationSpeed);
-    for (int k = 0; k < entry.materials.Count(); ++k) QueueMaterialFloat(entry.materials.Material(k), entry.materials.Index(k), blur);
+    QueueEach(entry.materials, blur, QueueMaterialFloat);
   }
 }
 

@@ -148,13 +148,7 @@ void DynamicParamBehaviour::ReadBack() {
 void DynamicParamBehaviour::WriteEntries() {
   ++m_iWrites;
   auto write = [](const Entry& entry) {
-    for (int m = 0; m < entry.materials.Count(); ++m) {
-      if (entry.components == 2) {
-        QueueMaterialVector2(entry.materials.Material(m), entry.materials.Index(m), entry.value);
-      } else {
-        QueueMaterialVector4(entry.materials.Material(m), entry.materials.Index(m), entry.value);
-      }
-    }
+    QueueEach(entry.materials, entry.value, entry.components == 2 ? QueueMaterialVector2 : QueueMaterialVector4);
   };
   for (const Entry& entry : m_Environment) write(entry);
   write(m_Extra);

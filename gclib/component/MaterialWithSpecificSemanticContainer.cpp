@@ -70,7 +70,7 @@ void MaterialWithSpecificSemanticContainer::ApplyInverted(float value, const KIV
 }
 
 void MaterialWithSpecificSemanticContainer::Apply(float value) {
-  for (int i = 0; i < m_Materials.Count(); ++i) QueueMaterialFloat(m_Materials.Material(i), m_Materials.Index(i), value);
+  QueueEach(m_Materials, value, QueueMaterialFloat);
 }
 
 }  // namespace GCLib

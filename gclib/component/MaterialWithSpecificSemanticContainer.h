@@ -64,6 +64,12 @@ class IndexedMaterials {
   KIV::CGrowableArray<KIV::int32> m_Indices;
 };
 
+// Each listed parameter, in list order, takes the value through the queue call of its kind.
+template <class Value, class Queue>
+void QueueEach(const IndexedMaterials& materials, Value value, Queue queue) {
+  for (int i = 0; i < materials.Count(); ++i) queue(materials.Material(i), materials.Index(i), value);
+}
+
 class IMaterialWithSpecificSemanticContainer {
  public:
   virtual ~IMaterialWithSpecificSemanticContainer() = default;

@@ -83,12 +83,6 @@ void CollectTargets(const GraphicItem* item, KIV::uint32 semantic, MaterialTarge
   for (int o = 0; o < item->GetObjectCount(); ++o) out.Collect(item->GetObject(o), semantic);
 }
 
-// Each target's parameter takes the value (the queue call of its kind).
-template <class Value, class Queue>
-void QueueTargets(const MaterialTargets& targets, Value value, Queue queue) {
-  for (int i = 0; i < targets.Count(); ++i) queue(targets.Material(i), targets.Index(i), value);
-}
-
 // The object's local matrix (pending or its own) through every parent.
 KIV::GMatrix WorldMatrixOf(const KIV::CObject3d* object) {
   KIV::GMatrix m;
@@ -199,9 +193,9 @@ void ColorBehaviour::Update(BehaviourInput* input) {
   m_fReflectivity = reflectivity;
   m_fFadingRatio = ratio;
   m_iCounter = counter;
-  for (int p = 0; p < 4; ++p) QueueTargets(m_Targets[p], m_Colours[p], QueueMaterialVector4);
-  QueueTargets(m_Targets[4], m_fReflectivity, QueueMaterialFloat);
-  QueueTargets(m_Targets[5], m_fFadingRatio, QueueMaterialFloat);
+  for (int p = 0; p < 4; ++p) QueueEach(m_Targets[p], m_Colours[p], QueueMaterialVector4);
+  QueueEach(m_Targets[4], m_fReflectivity, QueueMaterialFloat);
+  QueueEach(m_Targets[5], m_fFadingRatio, QueueMaterialFloat);
 }
 
 // ---- attached parts ------------------------------------------------------------------------------
@@ -739,7 +733,7 @@ void RiderDirtBehaviour::ClearGameObject() {
 
 void RiderDirtBehaviour::Push(const Zone& zone, float alpha) const {
   const float value[4] = {zone.colour[0], zone.colour[1], zone.colour[2], alpha};
-  QueueTargets(zone.targets, value, QueueMaterialVector4);
+  QueueEach(zone.targets, value, QueueMaterialVector4);
 }
 
 void RiderDirtBehaviour::ApplyDamage() {
