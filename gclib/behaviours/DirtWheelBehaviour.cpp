@@ -114,15 +114,10 @@ void DirtWheelBehaviour::FindTyre(Tyre& tyre) {
   }
   static constexpr KIV::uint32 kSemantics[kSlots] = {kTreadSemantic, kSideWallSemantic, kSphereSemantic,
                                                      kFineColourSemantic, kCoarseColourSemantic, kAlphaSemantic};
-  KIV::CGrowableArray<KIV::int32> found;
-  for (int o = 0; o < item->GetObjectCount(); ++o) {
-    const int first = tyre.materials.Count();
-    tyre.materials.Collect(item->GetObject(o), kTreadSemantic, found);
-    for (int i = first; i < tyre.materials.Count(); ++i) {
-      for (int slot = 0; slot < kSlots; ++slot) tyre.indices[slot].PushBack(tyre.materials[i]->GetParamIndex(kSemantics[slot]));
-    }
+  tyre.materials.Collect(item, kTreadSemantic);
+  for (KIV::Material* material : tyre.materials) {
+    for (int slot = 0; slot < kSlots; ++slot) tyre.indices[slot].PushBack(material->GetParamIndex(kSemantics[slot]));
   }
-  found.Free();
 }
 
 void DirtWheelBehaviour::WriteStatic(const Tyre& tyre) const {

@@ -1,5 +1,6 @@
 #include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 
+#include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "kiv/render/RenderObjects.h"
 
@@ -35,6 +36,19 @@ int CountedMaterials::Collect(const KIV::CObject3d* object, KIV::uint32 semantic
   return added;
 }
 
+int CountedMaterials::Collect(const KIV::CObject3d* object, KIV::uint32 semantic) {
+  KIV::CGrowableArray<KIV::int32> indices;
+  const int added = Collect(object, semantic, indices);
+  indices.Free();
+  return added;
+}
+
+int CountedMaterials::Collect(const GraphicItem* item, KIV::uint32 semantic) {
+  int added = 0;
+  for (int o = 0; o < item->GetObjectCount(); ++o) added += Collect(item->GetObject(o), semantic);
+  return added;
+}
+
 bool CountedMaterials::PushBack(KIV::Material* material) {
   if (material == nullptr || !m_Materials.PushBack(material)) return false;
   material->AddRef();
@@ -44,6 +58,12 @@ bool CountedMaterials::PushBack(KIV::Material* material) {
 void CountedMaterials::Clear() {
   for (KIV::Material* material : m_Materials) material->Release();
   m_Materials.Clear();
+}
+
+int IndexedMaterials::Collect(const GraphicItem* item, KIV::uint32 semantic) {
+  int added = 0;
+  for (int o = 0; o < item->GetObjectCount(); ++o) added += Collect(item->GetObject(o), semantic);
+  return added;
 }
 
 bool IndexedMaterials::PushBack(KIV::Material* material, KIV::int32 index) {

@@ -2,6 +2,8 @@
 // The material parameters of one semantic over some 3D objects: the (material, parameter index)
 // pairs collected from the objects' meshes, written together through the material synchroniser.
 // The blurred wheel keeps one per kind of wheel material (sharp, blurred, radial blur).
+// CountedMaterials holds each listed material by one reference; IndexedMaterials adds one parameter
+// index per material, and QueueEach writes one value into every such parameter.
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
@@ -11,6 +13,8 @@ class Material;
 }  // namespace KIV
 
 namespace GCLib {
+
+class GraphicItem;
 
 // Appends the object's materials (every mesh's) that have a parameter of the semantic, with that
 // parameter's index; answers how many were appended.
@@ -28,6 +32,10 @@ class CountedMaterials {
 
   // What ApplyMaterialParamToObject3d appends, each material counted.
   int Collect(const KIV::CObject3d* object, KIV::uint32 semantic, KIV::CGrowableArray<KIV::int32>& indices);
+  // The same materials, without their indices.
+  int Collect(const KIV::CObject3d* object, KIV::uint32 semantic);
+  // The same over each of the item's objects in turn.
+  int Collect(const GraphicItem* item, KIV::uint32 semantic);
   // Counts a non-null material in; false (nothing held) when it cannot be listed.
   bool PushBack(KIV::Material* material);
   // Lets every material go.
@@ -49,6 +57,8 @@ class IndexedMaterials {
   // The object's materials that have a parameter of the semantic, with its index; answers how many
   // were appended.
   int Collect(const KIV::CObject3d* object, KIV::uint32 semantic) { return m_Materials.Collect(object, semantic, m_Indices); }
+  // The same over each of the item's objects in turn.
+  int Collect(const GraphicItem* item, KIV::uint32 semantic);
   // Lists a non-null material with its index, counted; false (nothing listed) when it cannot be.
   bool PushBack(KIV::Material* material, KIV::int32 index);
   // Lets every material go.

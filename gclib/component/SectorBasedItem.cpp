@@ -27,9 +27,7 @@ SectorBasedItem::~SectorBasedItem() {
 
 bool SectorBasedItem::Setup() {
   m_Materials.Clear();
-  KIV::CGrowableArray<KIV::int32> unused;
-  for (const ObjectEntry& entry : m_Objects) m_Materials.Collect(entry.object, kSectorSemantics[0], unused);
-  unused.Free();
+  m_Materials.Collect(this, kSectorSemantics[0]);
   for (int s = 0; s < kSectors; ++s) ReadRow(m_Sectors[s], kSectorSemantics[s]);
   for (int c = 0; c < kChannels; ++c) ReadRow(m_Channels[c], kChannelSemantics[c]);
   ReadRow(m_VectorA, kAlphaSemantic);

@@ -78,11 +78,6 @@ KIV::uint32 SemanticOf(const char* name) {
   return semantic;
 }
 
-// Every (material, parameter) of the semantic on the item's objects.
-void CollectTargets(const GraphicItem* item, KIV::uint32 semantic, MaterialTargets& out) {
-  for (int o = 0; o < item->GetObjectCount(); ++o) out.Collect(item->GetObject(o), semantic);
-}
-
 // The object's local matrix (pending or its own) through every parent.
 KIV::GMatrix WorldMatrixOf(const KIV::CObject3d* object) {
   KIV::GMatrix m;
@@ -151,7 +146,7 @@ void ColorBehaviour::Collect() {
     const GraphicItem* item = GetGraphicItem(i);
     for (int p = 0; p < kParamCount; ++p) {
       if (!item->HasTag(KIV::Hash64(kColourParams[p]))) continue;
-      CollectTargets(item, SemanticOf(kColourParams[p]), m_Targets[p]);
+      m_Targets[p].Collect(item, SemanticOf(kColourParams[p]));
     }
   }
 }
@@ -654,7 +649,7 @@ bool RiderDirtBehaviour::Attach(GraphicComponentInterface* component) {
   }
   for (Zone* zone : m_Zones) {
     for (GraphicItem* item : m_GraphicItems) {
-      if (item->HasTag(zone->id)) CollectTargets(item, zone->semantic, zone->targets);
+      if (item->HasTag(zone->id)) zone->targets.Collect(item, zone->semantic);
     }
   }
   ApplyDamage();
