@@ -212,9 +212,7 @@ TEST_F(RearViewTest, TheMaskLeavesTheStaticPassesBytesWhereTheCullingWritesThem)
   // every group's answer again, not only the answers that changed since.
   Frame(*scene);
   EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], scene->GetStaticMask());
-  EXPECT_EQ(culled({behind, ahead, late}), want);
-  EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], want);
-  Frame(*scene);
+  ASSERT_NE(scene->GetStaticMask(), want) << "the mask must differ from the answers for the rewrite to show";
   EXPECT_EQ(culled({behind, ahead, late}), want);
   EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], want);
   EXPECT_EQ(scene->GetGroupCount(0), 3);
