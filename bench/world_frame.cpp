@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -44,6 +45,13 @@
 namespace {
 
 constexpr int kObjects = 2000;
+
+// Object i's place in the 50-wide grid of objects four units apart, moved xOffset along x.
+std::array<float, 16> GridMatrix(int i, float xOffset) {
+  const float x = static_cast<float>(i % 50) * 4.0f - 100.0f + xOffset;
+  const float z = static_cast<float>(i / 50) * 4.0f - 80.0f;
+  return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, z, 1};
+}
 constexpr const char* kPasses[] = {"DynamicSection", "AlphaSection", "PhotoModeSection"};
 
 bool g_ready = false;
@@ -101,10 +109,7 @@ struct BenchWorld {
     mesh = KIV::CMeshManager::Create("Mesh");
     for (int i = 0; i < kObjects; ++i) {
       auto* object = KIV::NewObject<KIV::CObject3d>("Object");
-      const float x = static_cast<float>(i % 50) * 4.0f - 100.0f;
-      const float z = static_cast<float>(i / 50) * 4.0f - 80.0f;
-      const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, z, 1};
-      object->SetLocalMatrix(m);
+      object->SetLocalMatrix(GridMatrix(i, 0.0f).data());
       object->SetLocalBoundingSphere(0.0f, 0.0f, 0.0f, 1.0f);
       object->SetMesh(mesh);
       for (const char* pass : kPasses) {
@@ -252,9 +257,7 @@ struct CullingScene {
     for (int i = 0; i < kObjects; ++i) {
       auto* object = KIV::NewObject<KIV::CObject3d>("Object");
       if (object == nullptr) continue;
-      const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(i % 50) * 4.0f - 100.0f, 0,
-                           static_cast<float>(i / 50) * 4.0f - 80.0f, 1};
-      object->SetLocalMatrix(m);
+      object->SetLocalMatrix(GridMatrix(i, 0.0f).data());
       object->SetLocalBoundingSphere(0.0f, 0.0f, 0.0f, 1.0f);
       objects.push_back(object);
     }
@@ -288,17 +291,16 @@ void BM_GroupCulling(benchmark::State& state) {
   benchmark::DoNotOptimize(culling.scene->GetSectionEntry(0)->visibility[0][0]);
 }
 
-// Every pass one object in sixteen leaves the view or comes back into it (moved far out and back),
-// so the culling writes the groups whose answers change beside passing the others over.
+// Every pass one object in sixteen (125) is moved far out or back, and 24 of those are in the view at
+// home, so about one answer in eighty changes: the culling writes the groups whose answers change
+// beside passing the others over. The 125 moves are timed with the culling.
 void BM_GroupCullingWithMoves(benchmark::State& state) {
   CullingScene culling;
   bool away = false;
   for (auto _ : state) {
     away = !away;
     for (size_t i = 0; i < culling.objects.size(); i += 16) {
-      const float x = static_cast<float>(i % 50) * 4.0f - 100.0f + (away ? 10000.0f : 0.0f);
-      const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, static_cast<float>(i / 50) * 4.0f - 80.0f, 1};
-      culling.objects[i]->SetLocalMatrix(m);
+      culling.objects[i]->SetLocalMatrix(GridMatrix(static_cast<int>(i), away ? 10000.0f : 0.0f).data());
     }
     culling.scene->CullObjects(0);
   }
