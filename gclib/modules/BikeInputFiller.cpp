@@ -40,6 +40,16 @@ void Copy3(float out[3], const KIV::GVector3& v) {
   out[2] = v.z;
 }
 
+// A wheel without a suspension keeps the record's resting mount: no offset, hub at the origin.
+void ClearSuspension(GCLib::VehicleWheelInput& wheel) {
+  const GCLib::VehicleWheelInput rest;
+  for (int i = 0; i < 3; ++i) {
+    wheel.m_SuspensionOffset[i] = rest.m_SuspensionOffset[i];
+    wheel.m_Hub[i] = rest.m_Hub[i];
+  }
+  wheel.m_SuspensionMatrix = rest.m_SuspensionMatrix;
+}
+
 // The steering-wheel angle the behaviours draw: the steering angle scaled to the tuning's largest
 // wheel angle (a largest angle of exactly 1 takes the angle itself, clamped).
 float SteeringWheelAngle(const CZL_PhysicsComponent& physics) {
@@ -162,7 +172,9 @@ void BikeInputFiller::Fill(Entry& entry) const {
     const GCLib::GraphicComponentVehicle::WheelRecord* record = wheels->FindWheelRecord(j);
     const Physics::Wheel* wheel = physics->GetWheel(KIV::uint32(j));
     if (record == nullptr || record->item == nullptr || wheel == nullptr) continue;
-    GCLib::VehicleWheelInput fresh;
+    // Filled in place: only this filler writes the records, and every field it does not set from the
+    // simulation is put back to its default, so the record ends as a fresh one filled would.
+    GCLib::VehicleWheelInput& fresh = input.m_Wheels[j];
     // A car's wheel is drawn half a tyre width out along its side axis (left pair in, right pair
     // out); a bike's tyre sits on its plane.
     const float lateral = two ? 0.0f : (j < 2 ? -0.5f : 0.5f) * wheel->m_width;
@@ -195,6 +207,8 @@ void BikeInputFiller::Fill(Entry& entry) const {
       m.m[3][0] = hub.x;
       m.m[3][1] = hub.y;
       m.m[3][2] = hub.z;
+    } else {
+      ClearSuspension(fresh);
     }
     fresh.m_fRotationAngle = wheel->m_sData.fAngle;
     fresh.m_fRotationSpeed = paused ? 0.0f : wheel->m_sData.fRotSpeed;
@@ -204,9 +218,9 @@ void BikeInputFiller::Fill(Entry& entry) const {
     fresh.m_fSlipRatio = wheel->m_fSlipRatio;
     fresh.m_bOnGround = wheel->m_bOnGround;
     // The surface a wheel marks is its ground's collision material.
-    if (const Physics::Terrain* ground = wheel->m_sContact.m_terrain) fresh.m_uiSurfaceId = ground->material.id.ToUInt64();
+    const Physics::Terrain* ground = wheel->m_sContact.m_terrain;
+    fresh.m_uiSurfaceId = ground != nullptr ? ground->material.id.ToUInt64() : KIV::kEmptyNameHash64;
     fresh.m_uiGraphicItemId = record->item->GetId();
-    input.m_Wheels[j] = fresh;
   }
 }
 

@@ -22,6 +22,7 @@
 #include "kiv/render/Camera.h"
 #include "libs/gamelib/tests/RaceTestSupport.h"
 #include "physics/drivetrain/Engine.h"
+#include "physics/data/Terrain.h"
 #include "physics/wheels/Suspension.h"
 #include "physics/world/Object.h"
 #include "vehicle/VehicleCfg.h"
@@ -237,6 +238,24 @@ TEST_F(BikeInputFillerTest, EachWheelRecordIsPlacedByTheVehicleKind) {
     EXPECT_FLOAT_EQ(w.m_fBrakeGlow, 0.5f);
     EXPECT_FLOAT_EQ(input->m_Wheels[1].m_fBrakeGlow, 0.0f) << "a cold disc does not glow";
   }
+}
+
+// The records are filled in place frame after frame: a value taken from a contact that has gone
+// must not stay behind.
+TEST_F(BikeInputFillerTest, AWheelLeavingItsGroundLosesTheGroundsSurface) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = WheeledVehicle(2);
+  manager->AddVehicle(bike);
+  Physics::Terrain dirt;
+  dirt.material.id = CObjectId("DIRT");
+  Physics::Wheel& front = *bike->GetPhysicsComponent()->GetWheel(0);
+  front.m_sContact.m_terrain = &dirt;
+  manager->Update();
+  EXPECT_EQ(InputOf(bike)->m_Wheels[0].m_uiSurfaceId, CObjectId("DIRT").ToUInt64());
+  EXPECT_EQ(InputOf(bike)->m_Wheels[1].m_uiSurfaceId, KIV::kEmptyNameHash64);
+  front.m_sContact.m_terrain = nullptr;
+  manager->Update();
+  EXPECT_EQ(InputOf(bike)->m_Wheels[0].m_uiSurfaceId, KIV::kEmptyNameHash64);
 }
 
 TEST_F(BikeInputFillerTest, APausedRaceStopsTheWheelsSpinWhileTheirAngleFollows) {
