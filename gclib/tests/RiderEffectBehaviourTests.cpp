@@ -98,12 +98,18 @@ class DriverIKTest : public ::testing::Test {
     forearm = Bone("BONE_R_FOREARM", arm, 0.3f);
     wrist = Bone("BONE_R_WRIST", forearm, 0.3f);
     grip = Bone("RightHandlePos", nullptr, 0.7f);
+    steering = Bone("BONE_STEERING", nullptr, 0.0f);
+    neck = Bone("BONE_NECK", nullptr, 0.1f);
+    driver = Bone("BONE_DRIVER", nullptr, 0.2f);
     const GCLib::GraphicItemObjectDesc desc[] = {
         {"BONE_R_ARM", "BONE_R_ARM", nullptr, 0},
         {"BONE_R_FOREARM", "BONE_R_FOREARM", nullptr, 0},
         {"BONE_R_WRIST", "BONE_R_WRIST", nullptr, 0},
-        {"RightHandlePos", "RightHandlePos", nullptr, 0}};
-    const int items = component->CreateGraphicItem("DriverIK", desc, 4, "DriverIK", GCLib::GraphicItem::kClassId);
+        {"RightHandlePos", "RightHandlePos", nullptr, 0},
+        {"BONE_STEERING", "BONE_STEERING", nullptr, 0},
+        {"BONE_NECK", "BONE_NECK", nullptr, 0},
+        {"BONE_DRIVER", "BONE_DRIVER", nullptr, 0}};
+    const int items = component->CreateGraphicItem("DriverIK", desc, 7, "DriverIK", GCLib::GraphicItem::kClassId);
     // Owned and linked by the component, which marks it when an object leaves the item.
     ik = static_cast<DriverIKBehaviour*>(component->AddBehaviour(DriverIKBehaviour::kClassId, "IK", nullptr, nullptr, 0));
     ASSERT_NE(ik, nullptr);
@@ -137,6 +143,7 @@ class DriverIKTest : public ::testing::Test {
   std::unique_ptr<GCLib::GraphicComponentVehicle> component;
   std::vector<KIV::CObject3d*> objects;
   KIV::CObject3d *arm = nullptr, *forearm = nullptr, *wrist = nullptr, *grip = nullptr;
+  KIV::CObject3d *steering = nullptr, *neck = nullptr, *driver = nullptr;  // posed by a bike's input only
   DriverIKBehaviour* ik = nullptr;
   GCLib::RiderBehaviourInput input{1};
 };
@@ -205,6 +212,32 @@ TEST_F(DriverIKTest, ANewBoneReplacingARemovedOneTakesItsOwnRestPoseAndLength) {
   EXPECT_EQ(ik->GetBone(DriverIKBehaviour::kRightWrist), again);
   EXPECT_FLOAT_EQ(ik->GetRest(DriverIKBehaviour::kRightWrist).m[3][0], 0.45f);
   EXPECT_FLOAT_EQ(ik->GetChain(0).lowerLength, 0.45f);
+}
+
+// A bike's input poses the steering, the neck and the driver in place of their rest poses; an input
+// of another kind leaves them at rest, and the arms are solved either way.
+TEST_F(DriverIKTest, ABikesInputPosesTheSteeringNeckAndDriverAndAnyOtherLeavesThemAtRest) {
+  float g[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.7f, 0, 1};
+  grip->SetLocalMatrix(g);
+  GCLib::BehaviourInputVehicle bike{1};
+  bike.m_iViewCount = 1;
+  bike.m_fSteeringWheelAngle = 1.5707964f;
+  bike.m_Spare[0].m[3][1] = 1.0f;  // the driver raised by a metre
+  bike.m_Spare[1].m[3][0] = 5.0f;  // the neck's translation is not taken
+  ik->Update(&bike);
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  ASSERT_EQ(ik->GetBone(DriverIKBehaviour::kDriver), driver);
+  EXPECT_NEAR(steering->GetLocalMatrix()[0], 0.0f, 1e-6f) << "a quarter turn";
+  EXPECT_NEAR(std::fabs(steering->GetLocalMatrix()[1]), 1.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(neck->GetLocalMatrix()[12], 0.1f);
+  EXPECT_FLOAT_EQ(driver->GetLocalMatrix()[12], 0.2f);
+  EXPECT_FLOAT_EQ(driver->GetLocalMatrix()[13], 1.0f);
+  EXPECT_NEAR(arm->GetLocalMatrix()[9], -1.0f, 1e-5f) << "the arm is solved after the driver moved";
+  ik->Update(&input);
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  EXPECT_FLOAT_EQ(steering->GetLocalMatrix()[0], 1.0f);
+  EXPECT_FLOAT_EQ(driver->GetLocalMatrix()[13], 0.0f);
+  EXPECT_NEAR(arm->GetLocalMatrix()[9], -1.0f, 1e-5f);
 }
 
 TEST(ShirtMovement, TheFlutterRisesWithTheSpeedBetweenTheLimitsRaisedToTheExponent) {
