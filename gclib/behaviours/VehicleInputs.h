@@ -10,6 +10,8 @@
 
 namespace GCLib {
 
+// The bike filler fills these records in place, frame after frame: a new field must be written or
+// reset there, or it keeps the previous frame's value.
 struct VehicleWheelInput {
   float m_SuspensionOffset[3] = {0, 0, 0};
   float m_Position[3] = {0, 0, 0};

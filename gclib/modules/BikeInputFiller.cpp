@@ -40,7 +40,7 @@ void Copy3(float out[3], const KIV::GVector3& v) {
   out[2] = v.z;
 }
 
-// A wheel without a suspension keeps the record's resting mount: no offset, hub at the origin.
+// A wheel without a suspension puts back the record's resting mount: no offset, hub at the origin.
 void ClearSuspension(GCLib::VehicleWheelInput& wheel) {
   const GCLib::VehicleWheelInput rest;
   for (int i = 0; i < 3; ++i) {
@@ -172,8 +172,9 @@ void BikeInputFiller::Fill(Entry& entry) const {
     const GCLib::GraphicComponentVehicle::WheelRecord* record = wheels->FindWheelRecord(j);
     const Physics::Wheel* wheel = physics->GetWheel(KIV::uint32(j));
     if (record == nullptr || record->item == nullptr || wheel == nullptr) continue;
-    // Filled in place: only this filler writes the records, and every field it does not set from the
-    // simulation is put back to its default, so the record ends as a fresh one filled would.
+    // Filled in place: only this filler writes the records. The suspension fields are put back to
+    // their defaults when the wheel has none; m_fConstant, m_GraphicWheelPair and m_fSurfaceValue
+    // are never written and keep the defaults the records were made with.
     GCLib::VehicleWheelInput& fresh = input.m_Wheels[j];
     // A car's wheel is drawn half a tyre width out along its side axis (left pair in, right pair
     // out); a bike's tyre sits on its plane.
