@@ -40,14 +40,14 @@ void Copy3(float out[3], const KIV::GVector3& v) {
   out[2] = v.z;
 }
 
-// A wheel without a suspension puts back the record's resting mount: no offset, hub at the origin.
+// A wheel without a suspension puts back the record's resting mount: no offset, hub at the origin,
+// the identity transform (the record's defaults).
 void ClearSuspension(GCLib::VehicleWheelInput& wheel) {
-  const GCLib::VehicleWheelInput rest;
   for (int i = 0; i < 3; ++i) {
-    wheel.m_SuspensionOffset[i] = rest.m_SuspensionOffset[i];
-    wheel.m_Hub[i] = rest.m_Hub[i];
+    wheel.m_SuspensionOffset[i] = 0.0f;
+    wheel.m_Hub[i] = 0.0f;
   }
-  wheel.m_SuspensionMatrix = rest.m_SuspensionMatrix;
+  wheel.m_SuspensionMatrix = KIV::GMatrix::IDENTITY;
 }
 
 // The steering-wheel angle the behaviours draw: the steering angle scaled to the tuning's largest

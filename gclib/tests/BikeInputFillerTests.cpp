@@ -258,6 +258,31 @@ TEST_F(BikeInputFillerTest, AWheelLeavingItsGroundLosesTheGroundsSurface) {
   EXPECT_EQ(InputOf(bike)->m_Wheels[0].m_uiSurfaceId, KIV::kEmptyNameHash64);
 }
 
+TEST_F(BikeInputFillerTest, AWheelLosingItsSuspensionGetsTheRestingMountBack) {
+  manager->SetWorld(world);
+  CZL_BaseVehicle* bike = WheeledVehicle(2);
+  manager->AddVehicle(bike);
+  CZL_PhysicsComponent* physics = bike->GetPhysicsComponent();
+  physics->GetSuspension(1)->m_spokeToSuspensionOffset = {0.1f, 0.2f, 0.3f};
+  manager->Update();
+  const GCLib::VehicleWheelInput& rear = InputOf(bike)->m_Wheels[1];
+  ASSERT_FLOAT_EQ(rear.m_SuspensionOffset[2], 0.3f);
+  ASSERT_FLOAT_EQ(rear.m_Hub[1], 0.75f);
+  ASSERT_FLOAT_EQ(rear.m_SuspensionMatrix.m[3][1], 0.75f);
+  MemDelete(physics->m_suspensions[1]);
+  physics->m_suspensions.PopBack();
+  manager->Update();
+  const GCLib::VehicleWheelInput& cleared = InputOf(bike)->m_Wheels[1];
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(cleared.m_SuspensionOffset[k], 0.0f) << k;
+    EXPECT_EQ(cleared.m_Hub[k], 0.0f) << k;
+  }
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(cleared.m_SuspensionMatrix.m[r][c], KIV::GMatrix::IDENTITY.m[r][c]) << r << "," << c;
+  }
+  EXPECT_FLOAT_EQ(InputOf(bike)->m_Wheels[0].m_Hub[1], 0.75f) << "the front keeps its fork";
+}
+
 TEST_F(BikeInputFillerTest, APausedRaceStopsTheWheelsSpinWhileTheirAngleFollows) {
   racetest::TestRace race;
   manager->SetRace(&race);
