@@ -98,7 +98,7 @@ class DriverIKTest : public ::testing::Test {
     forearm = Bone("BONE_R_FOREARM", arm, 0.3f);
     wrist = Bone("BONE_R_WRIST", forearm, 0.3f);
     grip = Bone("RightHandlePos", nullptr, 0.7f);
-    steering = Bone("BONE_STEERING", nullptr, 0.0f);
+    steering = Bone("BONE_STEERING", nullptr, 0.3f);
     neck = Bone("BONE_NECK", nullptr, 0.1f);
     driver = Bone("BONE_DRIVER", nullptr, 0.2f);
     const GCLib::GraphicItemObjectDesc desc[] = {
@@ -223,19 +223,35 @@ TEST_F(DriverIKTest, ABikesInputPosesTheSteeringNeckAndDriverAndAnyOtherLeavesTh
   bike.m_iViewCount = 1;
   bike.m_fSteeringWheelAngle = 1.5707964f;
   bike.m_Spare[0].m[3][1] = 1.0f;  // the driver raised by a metre
-  bike.m_Spare[1].m[3][0] = 5.0f;  // the neck's translation is not taken
+  // The neck turned a quarter about y (x to -z, z to x); its translation is not taken.
+  const float neckTurn[3][3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) bike.m_Spare[1].m[r][c] = neckTurn[r][c];
+  }
+  bike.m_Spare[1].m[3][0] = 5.0f;
   ik->Update(&bike);
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   ASSERT_EQ(ik->GetBone(DriverIKBehaviour::kDriver), driver);
-  EXPECT_NEAR(steering->GetLocalMatrix()[0], 0.0f, 1e-6f) << "a quarter turn";
-  EXPECT_NEAR(std::fabs(steering->GetLocalMatrix()[1]), 1.0f, 1e-6f);
-  EXPECT_FLOAT_EQ(neck->GetLocalMatrix()[12], 0.1f);
+  // The turn is applied before the rest pose: the steering keeps its rest translation unturned.
+  const float* s = steering->GetLocalMatrix();
+  EXPECT_NEAR(s[0], 0.0f, 1e-6f) << "a quarter turn";
+  EXPECT_NEAR(s[1], 1.0f, 1e-6f);
+  EXPECT_FLOAT_EQ(s[12], 0.3f);
+  EXPECT_FLOAT_EQ(s[13], 0.0f);
+  const float* n = neck->GetLocalMatrix();
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(n[4 * r + c], neckTurn[r][c]) << r << "," << c;
+  }
+  EXPECT_FLOAT_EQ(n[12], 0.1f) << "the neck's own translation is dropped and its rest one kept unturned";
+  EXPECT_FLOAT_EQ(n[13], 0.0f);
+  EXPECT_FLOAT_EQ(n[14], 0.0f);
   EXPECT_FLOAT_EQ(driver->GetLocalMatrix()[12], 0.2f);
   EXPECT_FLOAT_EQ(driver->GetLocalMatrix()[13], 1.0f);
-  EXPECT_NEAR(arm->GetLocalMatrix()[9], -1.0f, 1e-5f) << "the arm is solved after the driver moved";
+  EXPECT_NEAR(arm->GetLocalMatrix()[9], -1.0f, 1e-5f) << "the arms are solved on the bike path too";
   ik->Update(&input);
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   EXPECT_FLOAT_EQ(steering->GetLocalMatrix()[0], 1.0f);
+  EXPECT_FLOAT_EQ(neck->GetLocalMatrix()[0], 1.0f);
   EXPECT_FLOAT_EQ(driver->GetLocalMatrix()[13], 0.0f);
   EXPECT_NEAR(arm->GetLocalMatrix()[9], -1.0f, 1e-5f);
 }
