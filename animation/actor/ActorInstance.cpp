@@ -297,12 +297,19 @@ Transform ActorInstance::FoldedTransform(const Pose& pose, uint32_t node, int32_
   return bind[traj];
 }
 
+const Transform& ActorInstance::ChainTransformOf(const Pose& pose, uint32_t node, bool applyMotionExtraction,
+                                                int32_t traj, int32_t extr, Transform& scratch) const {
+  if (applyMotionExtraction && traj >= 0 && extr >= 0 && IsFoldedNode(node, traj, extr)) {
+    scratch = FoldedTransform(pose, node, traj, extr);
+    return scratch;
+  }
+  return pose.GetTransform(node);
+}
+
 Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool applyMotionExtraction) const {
-  const int32_t traj = m_actor->GetTrajectoryNodeIndex();
-  const int32_t extr = m_actor->GetMotionExtractionNodeIndex();
-  return applyMotionExtraction && traj >= 0 && extr >= 0 && IsFoldedNode(node, traj, extr)
-             ? FoldedTransform(pose, node, traj, extr)
-             : pose.GetTransform(node);
+  Transform scratch;
+  return ChainTransformOf(pose, node, applyMotionExtraction, m_actor->GetTrajectoryNodeIndex(),
+                          m_actor->GetMotionExtractionNodeIndex(), scratch);
 }
 
 // Flattened: the matrix product of every node in the chain is then made in place, not called.
@@ -317,23 +324,15 @@ Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool
   outGlobal.Resize(n);
   const int32_t traj = m_actor->GetTrajectoryNodeIndex();
   const int32_t extr = m_actor->GetMotionExtractionNodeIndex();
-  const bool fold = applyMotionExtraction && traj >= 0 && extr >= 0;
   // Only the trajectory and extraction nodes fold; every other node's matrix is made straight from
   // the pose's transform, with no copy of it on the way.
   Transform folded;
-  auto transformOf = [&](uint32_t node) -> const Transform& {
-    if (fold && IsFoldedNode(node, traj, extr)) {
-      folded = FoldedTransform(pose, node, traj, extr);
-      return folded;
-    }
-    return pose.GetTransform(node);
-  };
   // Only a node hanging on the instance itself reads the instance's world matrix: a chain has one,
   // at its top.
   const MCore::Matrix& world = PlacedWorldMatrix();
   for (uint32_t i = chain.GetLength() - knownTop; i > 0; --i) {
     const uint32_t node = chain[i - 1];
-    outLocal[node] = transformOf(node).ToMatrix();
+    outLocal[node] = ChainTransformOf(pose, node, applyMotionExtraction, traj, extr, folded).ToMatrix();
     const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
     if (i == chain.GetLength() || parent < 0) {
       outLocal[node].Multiply(outGlobal[node], world);

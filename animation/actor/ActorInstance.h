@@ -291,6 +291,10 @@ class ActorInstance {
   // The folded transform of the trajectory or extraction node (both given): the extraction node's
   // motion moved onto the trajectory node.
   Transform FoldedTransform(const Pose& pose, uint32_t node, int32_t traj, int32_t extr) const;
+  // The node's transform in a chain: the pose's own, or, when `applyMotionExtraction` holds and the
+  // actor has both nodes, the folded one made into `scratch` for the trajectory and extraction nodes.
+  const Transform& ChainTransformOf(const Pose& pose, uint32_t node, bool applyMotionExtraction, int32_t traj,
+                                    int32_t extr, Transform& scratch) const;
 
   TransformData m_transformData;
   Actor* m_actor;
