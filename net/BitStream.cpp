@@ -212,9 +212,13 @@ inline bool BitStream::BeginWrite(uint64 bits) {
     Fail();
     return false;
   }
+  ClearGap();
+  return true;
+}
+
+inline void BitStream::ClearGap() {
   // Bits skipped over by moving the position past the data become 0, never stale bytes.
   if (m_position > m_length) ClearBits(m_length, m_position);
-  return true;
 }
 
 inline void BitStream::EndWrite() {
@@ -421,18 +425,27 @@ bool BitStream::WriteBits(const void* bytes, uint32 bitCount) {
     Fail();
     return false;
   }
-  if (!BeginWrite(bitCount)) return false;
-  const uint8* source = static_cast<const uint8*>(bytes);
+  if (!HasRoom(bitCount)) {
+    Fail();
+    return false;
+  }
+  StoreBitsUnchecked(static_cast<const uint8*>(bytes), bitCount);
+  return true;
+}
+
+bool BitStream::TryWriteBits(const void* bytes, uint32 bitCount) {
+  if (bytes == nullptr || !HasRoom(bitCount)) return false;
+  StoreBitsUnchecked(static_cast<const uint8*>(bytes), bitCount);
+  return true;
+}
+
+inline void BitStream::StoreBitsUnchecked(const uint8* source, uint32 bitCount) {
+  ClearGap();
   const uint32 whole = bitCount / 8;
   const uint32 rest = bitCount % 8;
   if (whole != 0) PutBytes(source, whole);
   if (rest != 0) PutBits(source[whole], rest);
   EndWrite();
-  return true;
-}
-
-bool BitStream::TryWriteBits(const void* bytes, uint32 bitCount) {
-  return bytes != nullptr && HasRoom(bitCount) && WriteBits(bytes, bitCount);
 }
 
 bool BitStream::WriteStreamBits(const BitStream& other) {

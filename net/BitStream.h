@@ -246,6 +246,11 @@ class BitStream {
   // Checks room for a write of `bits`, marking the stream failed when there is none; clears any gap
   // between the length and the position.
   bool BeginWrite(KIV::uint64 bits);
+  // Clears any gap between the length and the position, to 0.
+  void ClearGap();
+  // Stores `bitCount` bits from `bytes` at the position with no check: the caller has seen room for
+  // them with HasRoom.
+  void StoreBitsUnchecked(const KIV::uint8* bytes, KIV::uint32 bitCount);
   // Stores `n` (1..32) bits, given in the stream's order in the low bits of `ordered`, at the
   // position when the stream is sound, the position is not past the length and eight bytes from the
   // position's byte are in the buffer; false (nothing changed) otherwise. The bits before the field in
