@@ -649,8 +649,7 @@ void CZL_GraphicsManager::Update() {
     // One hold of the buffers' lock across the components: their own holds only count themselves into
     // it, so no mutex call is made per component. A resource worker's store (an attach on loading) may
     // wait for the whole pass in exchange. A component attached here attaches outside the hold, as an
-    // attach outside the pass always has: the hold is dropped for it and taken again after it. Dropping
-    // it frees the mutex only if nothing held it before the pass.
+    // attach outside the pass always has: the hold is dropped for it and taken again after it.
     assert(GCLib::buffer_lock_detail::t_holds == 0 && "no buffer lock is held when the components update");
     std::optional<GCLib::BufferLock> held;
     for (int i = 0; i < m_iRegistered; ++i) {
