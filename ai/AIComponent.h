@@ -310,7 +310,9 @@ class CZL_AIComponent : public GameObjectComponent {
   int GetRespawnValue() const { return m_iRespawnValue; }
   // The vehicle's width, height and length as the AI reckons with them.
   const KIV::GVector3& GetBoxSize() const { return m_vBoxSize; }
-  void SetTerrain(CollisionLib::Terrain* terrain) { m_pTerrain = terrain; }
+  // The terrain the rider drives on from now; a component keeping anything made by the old one
+  // lets it go here.
+  virtual void SetTerrain(CollisionLib::Terrain* terrain) { m_pTerrain = terrain; }
 
   // The ground a terrain follower found under each sample of a spline, from its walk along the
   // spline. Over an adjacency map the walk goes by the samples' x and z alone, so the riders set up

@@ -90,7 +90,7 @@ void MotoXBaseAIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* spline
   CZL_AIComponent::Init(race, splines, count, network, startPosition);
   // The landing follower walks the terrain it was made by, which Init may have replaced (and the old
   // one freed): the next landing makes one on the race's terrain. Dropped here even when the terrain
-  // is the same, as a new one made at the old one's address looks the same to LandingFollower.
+  // is the same, as a new one may be made at the old one's address.
   delete m_pLandingFollower;
   m_pLandingFollower = nullptr;
   // The debug settings can keep the rider on its spline (no change zone sends it back to the ideal
@@ -166,12 +166,13 @@ float MotoXBaseAIComponent::GetLookAheadNodes() const {
   return nodes + k * (physics != nullptr ? physics->m_fSpeed : 0.0f);
 }
 
+void MotoXBaseAIComponent::SetTerrain(CollisionLib::Terrain* terrain) {
+  CZL_AIComponent::SetTerrain(terrain);
+  delete m_pLandingFollower;
+  m_pLandingFollower = nullptr;
+}
+
 CollisionLib::TerrainFollower* MotoXBaseAIComponent::LandingFollower() {
-  // A follower of another terrain than the rider's (SetTerrain gave him a new one) is let go.
-  if (m_pLandingFollower != nullptr && m_pLandingFollower->GetTerrain() != m_pTerrain) {
-    delete m_pLandingFollower;
-    m_pLandingFollower = nullptr;
-  }
   if (m_pLandingFollower == nullptr && m_pTerrain != nullptr) {
     const CZL_SplineInfo* sample = m_Follower.GetCurrentSample();
     const GVector3 at = sample != nullptr ? sample->Point : m_Follower.GetPosition();

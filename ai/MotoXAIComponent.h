@@ -26,6 +26,9 @@ class MotoXBaseAIComponent : public CZL_AIComponent {
             const KIV::GVector3& startPosition) override;
   void Reset() override;
   void FollowSpeedOf(const Physics::Vehicle& other) override;
+  // The landing follower walks the terrain it was made by: it is let go with any new terrain, even
+  // one at the old one's address.
+  void SetTerrain(CollisionLib::Terrain* terrain) override;
   float GetLookAheadNodes() const override;
   // The motocross rider may always be respawned; where he is only inside the track's respawn zones,
   // and no track defines any.

@@ -1982,6 +1982,12 @@ TEST_F(MotoXTest, ALandingIsPredictedOnTheRidersLatestTerrain) {
   // A terrain given between races: the follower made on the high ground is not walked on it.
   m_moto.SetTerrain(&low);
   EXPECT_FLOAT_EQ(land().point.y, 1.0f);
+  // A new terrain made where the old one was: the follower made on the old ground is let go too.
+  std::destroy_at(&low);
+  std::construct_at(&low);
+  ASSERT_TRUE(terraintest::LoadMesh(low, WithHeights(terraintest::GridMesh(8, 8, 10.0f, [](float, float) { return 3.0f; }))));
+  m_moto.SetTerrain(&low);
+  EXPECT_FLOAT_EQ(land().point.y, 3.0f);
   // A race without a terrain: the landing lies level with the rider's sample, not on the ground of
   // the race before.
   m_race.SetTerrain(nullptr);
