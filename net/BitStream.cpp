@@ -425,22 +425,19 @@ bool BitStream::WriteBits(const void* bytes, uint32 bitCount) {
     Fail();
     return false;
   }
-  if (!HasRoom(bitCount)) {
-    Fail();
-    return false;
-  }
+  if (!BeginWrite(bitCount)) return false;
   StoreBitsUnchecked(static_cast<const uint8*>(bytes), bitCount);
   return true;
 }
 
 bool BitStream::TryWriteBits(const void* bytes, uint32 bitCount) {
   if (bytes == nullptr || !HasRoom(bitCount)) return false;
+  ClearGap();
   StoreBitsUnchecked(static_cast<const uint8*>(bytes), bitCount);
   return true;
 }
 
 inline void BitStream::StoreBitsUnchecked(const uint8* source, uint32 bitCount) {
-  ClearGap();
   const uint32 whole = bitCount / 8;
   const uint32 rest = bitCount % 8;
   if (whole != 0) PutBytes(source, whole);

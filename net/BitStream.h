@@ -249,7 +249,7 @@ class BitStream {
   // Clears any gap between the length and the position, to 0.
   void ClearGap();
   // Stores `bitCount` bits from `bytes` at the position with no check: the caller has seen room for
-  // them with HasRoom.
+  // them and cleared the gap (BeginWrite, or HasRoom and ClearGap).
   void StoreBitsUnchecked(const KIV::uint8* bytes, KIV::uint32 bitCount);
   // Stores `n` (1..32) bits, given in the stream's order in the low bits of `ordered`, at the
   // position when the stream is sound, the position is not past the length and eight bytes from the
