@@ -130,6 +130,17 @@ TwoLinkIKUniqueData* BlendTreeTwoLinkIKNode::Data(BlendSetupInstance* instance) 
   return static_cast<TwoLinkIKUniqueData*>(instance->GetUniqueData(this));
 }
 
+int32_t BlendTreeTwoLinkIKNode::AlignDepth() const {
+  const Attribute* goal = AttributeAt(this, ATTRIB_ALIGNNODE);
+  return goal && goal->GetType() == AttributeGoalNode::TYPE_ID_VALUE
+             ? static_cast<const AttributeGoalNode*>(goal)->GetParentDepth()
+             : -1;
+}
+
+ActorInstance* BlendTreeTwoLinkIKNode::AlignOwner(BlendSetupInstance* instance, int32_t depth) {
+  return depth >= 0 ? instance->GetParentActorInstance(static_cast<uint32_t>(depth)) : nullptr;
+}
+
 void BlendTreeTwoLinkIKNode::UpdateUniqueData(BlendSetupInstance* instance) {
   TwoLinkIKUniqueData* d = instance->FindOrCreateUniqueData<TwoLinkIKUniqueData>(this);
   if (!d) {
@@ -156,6 +167,9 @@ void BlendTreeTwoLinkIKNode::LookUp(BlendSetupInstance* instance, TwoLinkIKUniqu
   d.middleChain.Clear(false);
   d.alignChain.Clear(false);
   d.bendDirChain.Clear(false);
+  d.alignDepth = -1;
+  d.alignOwner = nullptr;
+  d.alignActor = nullptr;
   ActorInstance* actorInstance = instance->GetActorInstance();
   if (!actorInstance) {
     return;
@@ -177,16 +191,15 @@ void BlendTreeTwoLinkIKNode::LookUp(BlendSetupInstance* instance, TwoLinkIKUniqu
   if (d.bendDirNode >= 0) {
     actor->CollectParentChain(static_cast<uint32_t>(d.bendDirNode), d.bendDirChain);
   }
-  const Attribute* goal = AttributeAt(this, ATTRIB_ALIGNNODE);
-  if (goal && goal->GetType() == AttributeGoalNode::TYPE_ID_VALUE) {
-    const auto* g = static_cast<const AttributeGoalNode*>(goal);
-    const int32_t depth = g->GetParentDepth();
-    const ActorInstance* owner = depth >= 0 ? instance->GetParentActorInstance(static_cast<uint32_t>(depth)) : nullptr;
-    if (owner) {
-      d.alignNode = owner->GetActor()->FindNodeIndexByName(g->GetNodeName().AsChar());
-      if (owner == actorInstance && d.alignNode >= 0) {
-        actor->CollectParentChain(static_cast<uint32_t>(d.alignNode), d.alignChain);
-      }
+  d.alignDepth = AlignDepth();
+  const ActorInstance* owner = AlignOwner(instance, d.alignDepth);
+  d.alignOwner = owner;
+  d.alignActor = owner ? owner->GetActor() : nullptr;
+  if (owner) {
+    const auto* g = static_cast<const AttributeGoalNode*>(AttributeAt(this, ATTRIB_ALIGNNODE));
+    d.alignNode = owner->GetActor()->FindNodeIndexByName(g->GetNodeName().AsChar());
+    if (owner == actorInstance && d.alignNode >= 0) {
+      actor->CollectParentChain(static_cast<uint32_t>(d.alignNode), d.alignChain);
     }
   }
   d.valid = d.endEffectorNode < 0 ||
@@ -236,6 +249,11 @@ void BlendTreeTwoLinkIKNode::Output(BlendSetupInstance* instance) {
   TwoLinkIKUniqueData* d = Data(instance);
   if (!d) {
     return;
+  }
+  // An align node above the own instance follows the attachments, which may change after the lookup.
+  if (d->alignDepth > 0) {
+    const ActorInstance* owner = AlignOwner(instance, d->alignDepth);
+    d->needsLookup = d->needsLookup || owner != d->alignOwner || (owner && owner->GetActor() != d->alignActor);
   }
   LookUp(instance, *d);
   const ActorInstance* actor = instance->GetActorInstance();
@@ -334,11 +352,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
     g->Output(instance);
     goal = Vector(this, INPUTPORT_GOALPOS);
   }
-  const Attribute* goalNode = AttributeAt(this, ATTRIB_ALIGNNODE);
-  const int32_t depth = goalNode && goalNode->GetType() == AttributeGoalNode::TYPE_ID_VALUE
-                            ? static_cast<const AttributeGoalNode*>(goalNode)->GetParentDepth()
-                            : 0;
-  ActorInstance* alignOwner = d.alignNode >= 0 && depth >= 0 ? instance->GetParentActorInstance(static_cast<uint32_t>(depth)) : nullptr;
+  ActorInstance* alignOwner = d.alignNode >= 0 ? AlignOwner(instance, AlignDepth()) : nullptr;
   const bool hasAlign = alignOwner && static_cast<uint32_t>(d.alignNode) < alignOwner->GetActor()->GetNumNodes();
   // The align node's world matrix, read where it is kept, so no copy (and no identity for a solve
   // without an align node) is stored: its owner's global matrix, which this solve leaves alone, or

@@ -58,6 +58,12 @@ class TwoLinkIKUniqueData : public NodeUniqueData {
   MCore::Array<uint32_t> middleChain{560};
   MCore::Array<uint32_t> alignChain{560};
   MCore::Array<uint32_t> bendDirChain{560};
+  // The align setting's parent depth at the lookup, the actor instance it reached and that one's
+  // actor: the align node's index (and chain) belong to them, so at a depth above the own instance
+  // an attachment made or changed later calls for a new lookup.
+  int32_t alignDepth = -1;
+  const ActorInstance* alignOwner = nullptr;
+  const Actor* alignActor = nullptr;
   bool needsLookup = true;
   bool valid = false;
 
@@ -107,6 +113,10 @@ class BlendTreeTwoLinkIKNode : public BlendSetupNode {
 
  private:
   TwoLinkIKUniqueData* Data(BlendSetupInstance* instance) const;
+  // The align setting's parent depth up the attachments (-1: none), and the actor instance a depth
+  // reaches from the instance's own (null: none).
+  int32_t AlignDepth() const;
+  static ActorInstance* AlignOwner(BlendSetupInstance* instance, int32_t depth);
   void LookUp(BlendSetupInstance* instance, TwoLinkIKUniqueData& d) const;
   // 'takenSolve': the feeding node of this type whose solve for this instance made the pose this node
   // took (null: none).

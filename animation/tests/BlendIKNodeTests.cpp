@@ -426,6 +426,37 @@ TEST(BlendTwoLinkIK, AnAlignNodeMovesTheGoalAndGivesTheHandItsOrientation) {
   }
 }
 
+// An align node on the parent the rider is attached to is found through the attachment the rider
+// has at the solve: attached only after his first solve, he aligns to the parent's node; moved to
+// another parent, to that one's; let go, he no longer aligns at all.
+TEST(BlendTwoLinkIK, AnAlignNodeOnTheParentFollowsTheAttachments) {
+  ArmScene s{Vector3()};
+  const Pose bind = s.BindPose();
+  const Vector3 target = s.World(bind, "L_UpperArm") + Vector3(0.2f, -0.25f, 0.15f);
+  // The parents' root "Body" is the align node, moved a little so that each parent's lies elsewhere.
+  const AttributeGoalNode alignTo("Body", 1);
+  ASSERT_TRUE(s.ik->GetAttribute(BlendTreeTwoLinkIKNode::ATTRIB_ALIGNNODE)->InitFrom(&alignTo));
+  const uint32_t body = s.scene.Node("Body");
+  ActorInstance* parents[2] = {s.Extra(), s.Extra()};
+  const Vector3 offsets[2] = {Vector3(0.05f, -0.1f, 0.0f), Vector3(-0.05f, 0.0f, 0.1f)};
+  for (uint32_t p = 0; p < 2; ++p) {
+    parents[p]->SetLocalPosition(body, offsets[p]);
+    parents[p]->UpdateLocalAndGlobalMatrices();
+    ExpectNear(parents[p]->GetGlobalMatrix(body).GetTranslation(), offsets[p], 1e-6f);
+  }
+  // The goal is the offset from the align node: unattached, the hand reaches the offset itself.
+  s.goal->Set(target - offsets[0]);
+  ExpectNear(s.World(s.Solve(), "L_Hand"), target - offsets[0], 1e-4f);
+  parents[0]->AddAttachment(-1, s.actor);
+  ExpectNear(s.World(s.Solve(), "L_Hand"), target, 1e-4f);
+  parents[0]->RemoveAttachment(s.actor, true);
+  parents[1]->AddAttachment(-1, s.actor);
+  s.goal->Set(target - offsets[1]);
+  ExpectNear(s.World(s.Solve(), "L_Hand"), target, 1e-4f);
+  parents[1]->RemoveAttachment(s.actor, true);
+  ExpectNear(s.World(s.Solve(), "L_Hand"), target - offsets[1], 1e-4f);
+}
+
 namespace {
 
 // Solves feeding each other: the left elbow, the left hand (its chain runs through the elbow's
