@@ -34,7 +34,8 @@ void TurnJoint(Matrix& world, const Vector3& from, const Vector3& to) {
   world.SetTranslation(keep);
 }
 
-void UpdateEffectorList(const Actor* actor, const Array<uint32_t>& list, const Array<Matrix>& locals, Array<Matrix>& globals) {
+void UpdateEffectorListNodes(const Actor* actor, const Array<uint32_t>& list, const Array<Matrix>& locals,
+                             Array<Matrix>& globals) {
   for (uint32_t i = list.GetLength(); i > 0; --i) {
     const uint32_t node = list[i - 1];
     const int32_t parent = actor->GetNode(node)->GetParentIndex();

@@ -25,8 +25,16 @@ MCore::Matrix TurnMatrix(const MCore::Vector3& u, const MCore::Vector3& v);
 // becomes 'to', then puts its translation back where it was.
 void TurnJoint(MCore::Matrix& world, const MCore::Vector3& from, const MCore::Vector3& to);
 // World matrices of an effector list (bottom first) again from their local matrices, top-down.
-void UpdateEffectorList(const Actor* actor, const MCore::Array<uint32_t>& list, const MCore::Array<MCore::Matrix>& locals,
-                        MCore::Array<MCore::Matrix>& globals);
+void UpdateEffectorListNodes(const Actor* actor, const MCore::Array<uint32_t>& list,
+                             const MCore::Array<MCore::Matrix>& locals, MCore::Array<MCore::Matrix>& globals);
+// The same, with no call for an empty list: a chain whose end node is its effector has none, and the
+// solves update it twice each.
+inline void UpdateEffectorList(const Actor* actor, const MCore::Array<uint32_t>& list,
+                               const MCore::Array<MCore::Matrix>& locals, MCore::Array<MCore::Matrix>& globals) {
+  if (!list.IsEmpty()) {
+    UpdateEffectorListNodes(actor, list, locals, globals);
+  }
+}
 // The nodes from the end effector up to, not including, the end node (bottom first); false when
 // the root is passed without meeting the end node.
 bool BuildEffectorList(const Actor* actor, uint32_t endEffector, uint32_t endNode, MCore::Array<uint32_t>& out);
