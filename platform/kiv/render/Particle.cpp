@@ -360,17 +360,19 @@ inline uint32 OrderedBits(float depth) {
 // loop lays its entries out the same way.
 inline uint64 SortEntry(uint32 key, uint32 index) { return static_cast<uint64>(key) << 32 | index; }
 
-// One pass of the radix sort: every entry, in order, to the next place of its byte at `kShift`
-// (`place`: the first place of each byte value), two entries a turn.
-template <int kShift>
-void ScatterByByte(const uint64* in, size_t n, uint64* to, uint32* place) {
+// One pass of the radix sort: every entry less `base`, in order, to the next place of its byte at
+// `shift` (`place`: the first place of each byte value), two entries a turn.
+void ScatterByByte(const uint64* in, size_t n, uint64* to, uint32* place, int shift, uint64 base) {
   size_t i = 0;
   for (; i + 2 <= n; i += 2) {
-    const uint64 first = in[i], second = in[i + 1];
-    to[place[(first >> kShift) & 0xFFu]++] = first;
-    to[place[(second >> kShift) & 0xFFu]++] = second;
+    const uint64 first = in[i] - base, second = in[i + 1] - base;
+    to[place[(first >> shift) & 0xFFu]++] = first;
+    to[place[(second >> shift) & 0xFFu]++] = second;
   }
-  if (i < n) to[place[(in[i] >> kShift) & 0xFFu]++] = in[i];
+  if (i < n) {
+    const uint64 last = in[i] - base;
+    to[place[(last >> shift) & 0xFFu]++] = last;
+  }
 }
 
 // Sorts entries that stand in order but for a few, each not far from its place. Past `maxShifts`
@@ -393,40 +395,64 @@ bool InsertionSort(uint64* e, size_t n, size_t maxShifts) {
   return true;
 }
 
-// Sorts the first n (key << 32 | emission index) by key, equal keys in emission order. A
-// least-significant-byte radix sort over the key's three upper bytes, which keeps the emission order of
-// entries whose upper bytes are the same, leaves only those of one upper-byte value (depths a few
-// thousandths of a percent apart, mostly one alone) out of order among themselves; an insertion sort of
-// the whole entries puts them in place for less than a fourth pass. Entries are all different, so the
-// order is the one any sort gives. `counts` holds how many of the n keys have each value of each upper
-// byte (counts[0]: the key's second lowest); passes whose byte is the same for every key are skipped.
-void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, size_t n, uint32 (&counts)[3][256]) {
-  if (scratch.size() < n) scratch.resize(n);
-  // A pass is skipped when every key has the byte of the first one. The counts stay the same from pass
-  // to pass, so each one's first places are all made up front, the three in one loop.
-  bool skip[3];
-  for (int pass = 0; pass < 3; ++pass) skip[pass] = counts[pass][(entries[0] >> (40 + 8 * pass)) & 0xFFu] == n;
-  uint32 start[3] = {0, 0, 0};
+// The number of bits of a value (0 for 0).
+inline int BitWidth(uint32 value) { return value == 0 ? 0 : 32 - __builtin_clz(value); }
+
+// kPasses radix passes over the bytes of the keys less `low` from bit `lowest` up (the bits above them
+// zero in every one), each placing every entry, in order, after those of lower byte values; the first
+// pass made leaves the entries less `low` (the index in the low half stays). A pass whose byte is the
+// same for every key is skipped. The counts stay the same from pass to pass, so they are all taken in
+// one walk and each pass's first places all made in one loop up front.
+template <int kPasses>
+void RadixPasses(std::vector<uint64>& entries, std::vector<uint64>& scratch, size_t n, int lowest, uint32 low) {
+  const int shift = 32 + lowest;
+  uint64 base = static_cast<uint64>(low) << 32;
+  uint32 counts[kPasses][256];
+  std::memset(counts, 0, sizeof counts);
+  const uint64* e = entries.data();
+  for (size_t i = 0; i < n; ++i) {
+    const uint64 relative = e[i] - base;
+    for (int pass = 0; pass < kPasses; ++pass) ++counts[pass][(relative >> (shift + 8 * pass)) & 0xFFu];
+  }
+  bool skip[kPasses];
+  for (int pass = 0; pass < kPasses; ++pass) skip[pass] = counts[pass][((e[0] - base) >> (shift + 8 * pass)) & 0xFFu] == n;
+  uint32 start[kPasses] = {};
   for (int b = 0; b < 256; ++b) {
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < kPasses; ++pass) {
       const uint32 c = counts[pass][b];
       counts[pass][b] = start[pass];
       start[pass] += c;
     }
   }
-  for (int pass = 0; pass < 3; ++pass) {
+  for (int pass = 0; pass < kPasses; ++pass) {
     if (skip[pass]) continue;
-    uint32* count = counts[pass];
-    // The byte's position as a constant of each pass.
-    switch (pass) {
-      case 0: ScatterByByte<40>(entries.data(), n, scratch.data(), count); break;
-      case 1: ScatterByByte<48>(entries.data(), n, scratch.data(), count); break;
-      default: ScatterByByte<56>(entries.data(), n, scratch.data(), count); break;
-    }
+    ScatterByByte(entries.data(), n, scratch.data(), counts[pass], shift + 8 * pass, base);
     entries.swap(scratch);
+    base = 0;
   }
-  // Many entries of one upper-byte value out of order would make the insertion sort quadratic; a
-  // comparison sort of the whole entries then gives the same order in n log n.
+}
+
+// Sorts the first n (key << 32 | emission index) by key, equal keys in emission order; every key lies
+// in [low, high]. The radix passes take the keys less the lowest and cover their span from its ninth
+// bit up, or from higher up where that saves a pass: a least-significant-byte radix sort keeps the
+// emission order of entries of one digit run, so only those whose keys differ below the lowest digit
+// (mostly one alone) stay out of order among themselves, and an insertion sort of the whole entries
+// puts them in place for less than a further pass. Less the lowest key or not, the entries keep their
+// order and are all different, so the order is the one any sort gives.
+void RadixSortByKey(std::vector<uint64>& entries, std::vector<uint64>& scratch, size_t n, uint32 low, uint32 high) {
+  if (scratch.size() < n) scratch.resize(n);
+  // A span of up to 27 bits takes two passes from bit width - 16, whose digits leave keys up to 2^11
+  // ulps apart to the insertion sort; a wider one three from bit 8.
+  const int width = BitWidth(high - low);
+  const int lowest = width > 16 && width <= 27 ? width - 16 : 8;
+  switch (width <= lowest ? 0 : (width - lowest + 7) / 8) {
+    case 0: break;
+    case 1: RadixPasses<1>(entries, scratch, n, lowest, low); break;
+    case 2: RadixPasses<2>(entries, scratch, n, lowest, low); break;
+    default: RadixPasses<3>(entries, scratch, n, lowest, low); break;
+  }
+  // Many entries of one digit run out of order would make the insertion sort quadratic; a comparison
+  // sort of the whole entries then gives the same order in n log n.
   if (!InsertionSort(entries.data(), n, 4 * n)) std::sort(entries.data(), entries.data() + n);
 }
 
@@ -473,17 +499,14 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
   entries.resize(n);
   uint32 kept = 0;  // the entries made, in emission order, at the front
   bool comparable = true;
-  // Many particles may go by the radix sort, whose byte counts are taken while the keys are made.
-  // Decided from n, as the particles kept are known only once every key is made: when the drop
-  // leaves too few for the radix sort the counts go unused, three adds a key, still less than the
-  // second pass over the keys that counting after the drop would take whenever many are kept.
-  const bool counted = n > kComparisonSortLimit;
-  uint32 counts[3][256];
-  if (counted) std::memset(counts, 0, sizeof counts);
-  const auto countKey = [&](uint32 key) {
-    ++counts[0][(key >> 8) & 0xFFu];
-    ++counts[1][(key >> 16) & 0xFFu];
-    ++counts[2][key >> 24];
+  // Many particles may go by the radix sort, whose digits follow the range of the keys kept: it is
+  // taken while the keys are made. Decided from n, as the particles kept are known only once every key
+  // is made.
+  const bool ranged = n > kComparisonSortLimit;
+  uint32 low = 0xFFFFFFFFu, high = 0;
+  const auto range = [&](uint32 key) {
+    low = std::min(low, key);
+    high = std::max(high, key);
   };
   uint32 i = 0;
 #ifdef KIV_ROW_PRODUCT_SSE
@@ -491,6 +514,9 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
   // its key as OrderedBits does.
   const __m128 a = _mm_set1_ps(plane[0]), b = _mm_set1_ps(plane[1]), c = _mm_set1_ps(plane[2]);
   const __m128 d = _mm_set1_ps(plane[3]), toward = _mm_set1_ps(direction);
+  // The lanes' lowest and highest keys, each less 2^31 so that signed compares order them.
+  const __m128i keySign = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  __m128i lowest = _mm_set1_epi32(0x7FFFFFFF), highest = keySign;
   for (; i + 4 <= n; i += 4) {
     // The four particles' twelve floats in three rows, each coordinate's four picked out of them.
     const float* p = &m_positions[3 * i];
@@ -511,7 +537,7 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
     // A negative zero becomes the positive one, then negative depths have all bits flipped and the
     // others their sign bit set.
     const __m128i bits = _mm_castps_si128(_mm_andnot_ps(_mm_cmpeq_ps(depth, _mm_setzero_ps()), depth));
-    const __m128i flip = _mm_or_si128(_mm_srai_epi32(bits, 31), _mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128i flip = _mm_or_si128(_mm_srai_epi32(bits, 31), keySign);
     const __m128i key = _mm_xor_si128(bits, flip);
     if (behind == 0) {
       // Each entry as SortEntry makes it (its low half the index, its high half the key), two a store.
@@ -519,10 +545,11 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(&entries[kept]), _mm_unpacklo_epi32(index, key));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(&entries[kept + 2]), _mm_unpackhi_epi32(index, key));
       kept += 4;
-      if (counted) {
-        alignas(16) uint32 keys[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(keys), key);
-        for (const uint32 k : keys) countKey(k);
+      if (ranged) {
+        const __m128i ordered = _mm_xor_si128(key, keySign);
+        const __m128i below = _mm_cmplt_epi32(ordered, lowest), above = _mm_cmpgt_epi32(ordered, highest);
+        lowest = _mm_or_si128(_mm_and_si128(below, ordered), _mm_andnot_si128(below, lowest));
+        highest = _mm_or_si128(_mm_and_si128(above, ordered), _mm_andnot_si128(above, highest));
       }
       continue;
     }
@@ -532,7 +559,16 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
     for (uint32 lane = 0; lane < 4; ++lane) {
       if ((behind >> lane & 1) != 0) continue;
       entries[kept++] = SortEntry(keys[lane], i + lane);
-      if (counted) countKey(keys[lane]);
+      if (ranged) range(keys[lane]);
+    }
+  }
+  if (ranged) {
+    alignas(16) uint32 lows[4], highs[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lows), _mm_xor_si128(lowest, keySign));
+    _mm_store_si128(reinterpret_cast<__m128i*>(highs), _mm_xor_si128(highest, keySign));
+    for (int lane = 0; lane < 4; ++lane) {
+      low = std::min(low, lows[lane]);
+      high = std::max(high, highs[lane]);
     }
   }
 #endif
@@ -542,7 +578,7 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
     if (leaveOut && depth > 0.0f) continue;  // behind the plane
     const uint32 key = OrderedBits(depth);
     entries[kept++] = SortEntry(key, i);
-    if (counted) countKey(key);
+    if (ranged) range(key);
   }
   if (!comparable) {
     // A depth that is not a number has no place in the order: the comparison sort decides as before,
@@ -562,7 +598,7 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
     entries[0] = first;
     kept = 1;
   } else if (kept > kComparisonSortLimit) {
-    RadixSortByKey(entries, m_sortScratch, kept, counts);
+    RadixSortByKey(entries, m_sortScratch, kept, low, high);
   } else if (kept >= 2) {
     // (key, emission index) pairs are all different: any sort gives the stable order; for few
     // particles a comparison sort does less work than the radix passes.

@@ -1650,9 +1650,11 @@ TEST(Particles, RenderDataSortsByDepthAndKeepsTheEmissionOrderOfEqualDepths) {
 // either side of the plane, in no order or in rising, falling and interleaved runs with ties, or a few
 // ulps apart in no order (keys differing in their lowest byte alone) or up to a few hundred ulps apart
 // in pairs swapped (keys differing in their lowest two bytes), or hundreds a few ulps apart in falling
-// order (far too many out of order for the sort's last step, which then sorts them another way): the
-// sorted order is exactly that of a stable comparison sort of the same depths, for both directions; a
-// plane that gives no number keeps the comparison sort's answer too.
+// order (far too many out of order for the sort's last step, which then sorts them another way), or
+// spread over a few octaves as a view's particles are, alone or with every other one in a cluster a few
+// hundred ulps apart (the radix digits then start above the key's lowest byte): the sorted order is
+// exactly that of a stable comparison sort of the same depths, for both directions; a plane that gives
+// no number keeps the comparison sort's answer too.
 TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
   const float xs[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 1e-40f, -1e-40f, 3e30f, -3e30f, 0.5f, -0.25f, 7.0f};
   const float nan = std::nanf("");
@@ -1666,10 +1668,12 @@ TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
     kOneValue,
     kUlpsPairsSwapped,
     kUlpsApart,
-    kUlpsFalling
+    kUlpsFalling,
+    kOctaves,
+    kOctavesAndCluster
   };
   for (const Layout layout : {kScattered, kRisingInThrees, kFallingInThrees, kFallingRunsOfFive, kOneValue,
-                              kUlpsPairsSwapped, kUlpsApart, kUlpsFalling}) {
+                              kUlpsPairsSwapped, kUlpsApart, kUlpsFalling, kOctaves, kOctavesAndCluster}) {
     // Keys are made four at a time, the radix sort takes over past 256 particles and places two a turn.
     for (const uint32 count : {1u, 2u, 3u, 40u, 42u, 256u, 257u, 300u, 301u, 303u}) {
       Particle::SystemDescriptor descriptor;
@@ -1679,7 +1683,10 @@ TEST(Particles, RenderDataSortsLikeAStableSortOfTheSameDepths) {
       unsigned seed = 12345u;
       for (uint32 i = 0; i < count; ++i) {
         seed = seed * 1103515245u + 12345u;
-        const float x = layout == kScattered          ? xs[(seed >> 16) % (sizeof xs / sizeof xs[0])]
+        const float spread = 0.5f + 60.0f * static_cast<float>((seed >> 8) % 4096u) / 4096.0f;
+        const float x = layout == kOctaves             ? spread
+                        : layout == kOctavesAndCluster ? (i % 2 == 0 ? spread : 10.0f + 1e-4f * static_cast<float>((seed >> 16) % 50u))
+                        : layout == kScattered         ? xs[(seed >> 16) % (sizeof xs / sizeof xs[0])]
                         : layout == kRisingInThrees    ? static_cast<float>(i / 3)
                         : layout == kFallingInThrees   ? static_cast<float>((count - i) / 3)
                         : layout == kFallingRunsOfFive ? 0.5f * static_cast<float>(i / 5) - static_cast<float>(i % 5)
