@@ -1179,12 +1179,69 @@ namespace {
 // However far he leans, a rider counts on at least this share of his braking: his stopping distance
 // stays finite and he does not take every bike ahead for one to avoid.
 constexpr float kMinBrakeShare = 0.5f;
+// The time to collision of a bike never reached.
+constexpr float kNeverCollides = 10000.0f;
 // A rider reacts only to a bike he is faster than: MustReact's first test, which the search for a
 // bike to avoid asks before it looks up the gap.
 bool Faster(const CZL_PhysicsComponent& own, const CZL_PhysicsComponent& other) {
   return own.m_fSpeed > other.m_fSpeed;
 }
 }  // namespace
+
+float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& own, const CZL_PhysicsComponent& other,
+                                       const CZL_AI_CollParameters& params, const CZL_PlayComponent* play, float gap) {
+  const float half = params.CollisionWidth * 0.5f;
+  const bool otherHuman = (other.m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
+  // Far enough ahead and off a straight, the riders are compared along the line: only then is the
+  // other's play component needed.
+  if (gap > 15.0f && !(otherHuman && other.m_fSpeed < 10.0f)) {
+    const CZL_BaseVehicle* otherOwner = other.GetOwner();
+    const CZL_PlayComponent* otherPlay = otherOwner != nullptr ? CZL_PlayComponent::Of(*otherOwner) : nullptr;
+    const CZL_SplineInfo* ownSample = play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr;
+    const CZL_SplineInfo* otherSample = otherPlay != nullptr ? otherPlay->GetFollower().GetCurrentSample() : nullptr;
+    const bool straight = ownSample != nullptr && otherSample != nullptr && std::fabs(ownSample->InvRadius) < 0.005f &&
+                          std::fabs(otherSample->InvRadius) < 0.005f;
+    if (!straight) {
+      const float ownLateral = play != nullptr ? play->SideDistanceFromSpline : 0.0f;
+      const float otherLateral = otherPlay != nullptr ? otherPlay->SideDistanceFromSpline : 0.0f;
+      const float closing = own.m_fSpeed - other.m_fSpeed;
+      if (closing > 0.0001f && std::fabs(ownLateral - otherLateral) < half) return gap / closing;
+      return kNeverCollides;
+    }
+  }
+  const GVector3& forward = own.m_reference.GetAxis(2);
+  const GVector3& side = own.m_reference.GetAxis(0);
+  GVector3 relative = other.m_reference.m_position - own.m_reference.m_position;
+  const GVector3 velocity = own.m_reference.m_linearVelocity - other.m_reference.m_linearVelocity;
+  const float closingSpeed = Dot(velocity, forward);
+  if (closingSpeed <= 0.0001f || Dot(relative, forward) <= 0.0f) return kNeverCollides;
+  if (other.m_fSpeed > 5.0f) relative = relative + other.m_reference.m_linearVelocity * params.LateralForecastSecs;
+  if (std::fabs(Dot(relative, side)) < half) return Dot(relative, forward) / closingSpeed;
+  return kNeverCollides;
+}
+
+bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& own, const CZL_PhysicsComponent& other,
+                                const CZL_AI_CollParameters& params, const CZL_PlayComponent* play, float gap,
+                                std::optional<float>& brakeShare) const {
+  const float t = TimeToCollision(own, other, params, play, gap);
+  if (!(t > 0.0f)) return false;
+  float c = params.Aggressiveness * other.m_fSpeed;
+  if (m_pDriverSkills != nullptr) c *= m_pDriverSkills->Aggressivity;
+  const float closing = own.m_fSpeed - c;
+  auto stoppingTime = [&](float share) {
+    return closing / std::max(m_fDecelerationCapacity * share, 0.0001f) + params.SaveguardTime;
+  };
+  // Leaned, the brakes get only the grip the corner leaves: the rider judges his stopping by that, so
+  // he sees the obstacle soon enough to go round it.
+  if (!brakeShare) {
+    // The share lies in [kMinBrakeShare, 1] and the stopping time is monotone in it, so it is longest
+    // at one end: the least share, or the whole one when the aggression leaves the closing speed
+    // below zero. A bike reached after that time needs no look at the tyres; a NaN answers no either way.
+    if (!(stoppingTime(closing >= 0.0f ? kMinBrakeShare : 1.0f) > t)) return false;
+    brakeShare = std::clamp(BrakeShareLeftByLean(own), kMinBrakeShare, 1.0f);
+  }
+  return stoppingTime(*brakeShare) > t;
+}
 
 const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
   const CZL_PhysicsComponent* own = GetPhysics();
@@ -1201,7 +1258,7 @@ const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
     if (!(gap > -5.0f && gap < 500.0f)) continue;
     const bool human = (other->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
     const CZL_AI_CollParameters& collision = human ? params->HumanCollisionParams : params->AICollisionParams;
-    if (MustReact(*other, collision, play, gap, brakeShare)) return other;
+    if (MustReact(*own, *other, collision, play, gap, brakeShare)) return other;
   }
   return nullptr;
 }
@@ -1211,31 +1268,7 @@ bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_
   if (own == nullptr || !Faster(*own, other)) return false;
   std::optional<float> brakeShare;
   const CZL_PlayComponent* play = GetPlay();
-  return MustReact(other, params, play, GapVia(play, other), brakeShare);
-}
-
-bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params,
-                                const CZL_PlayComponent* play, float gap, std::optional<float>& brakeShare) const {
-  const CZL_PhysicsComponent* own = GetPhysics();
-  if (own == nullptr) return false;
-  const float t = TimeToCollision(other, params, play, gap);
-  if (!(t > 0.0f)) return false;
-  float c = params.Aggressiveness * other.m_fSpeed;
-  if (m_pDriverSkills != nullptr) c *= m_pDriverSkills->Aggressivity;
-  const float closing = own->m_fSpeed - c;
-  auto stoppingTime = [&](float share) {
-    return closing / std::max(m_fDecelerationCapacity * share, 0.0001f) + params.SaveguardTime;
-  };
-  // Leaned, the brakes get only the grip the corner leaves: the rider judges his stopping by that, so
-  // he sees the obstacle soon enough to go round it.
-  if (!brakeShare) {
-    // The share lies in [kMinBrakeShare, 1] and the stopping time is monotone in it, so it is longest
-    // at one end: the least share, or the whole one when the aggression leaves the closing speed
-    // below zero. A bike reached after that time needs no look at the tyres; a NaN answers no either way.
-    if (!(stoppingTime(closing >= 0.0f ? kMinBrakeShare : 1.0f) > t)) return false;
-    brakeShare = std::clamp(BrakeShareLeftByLean(*own), kMinBrakeShare, 1.0f);
-  }
-  return stoppingTime(*brakeShare) > t;
+  return MustReact(*own, other, params, play, GapVia(play, other), brakeShare);
 }
 
 float CZL_AIComponent::BrakeShareLeftByLean(const CZL_PhysicsComponent& physics) {
@@ -1247,43 +1280,10 @@ float CZL_AIComponent::BrakeShareLeftByLean(const CZL_PhysicsComponent& physics)
 }
 
 float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const {
-  const CZL_PlayComponent* play = GetPlay();
-  return TimeToCollision(other, params, play, GapVia(play, other));
-}
-
-float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params,
-                                       const CZL_PlayComponent* play, float gap) const {
-  constexpr float kNever = 10000.0f;
   const CZL_PhysicsComponent* own = GetPhysics();
-  if (own == nullptr) return kNever;
-  const float half = params.CollisionWidth * 0.5f;
-  const bool otherHuman = (other.m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
-  // Far enough ahead and off a straight, the riders are compared along the line: only then is the
-  // other's play component needed.
-  if (gap > 15.0f && !(otherHuman && other.m_fSpeed < 10.0f)) {
-    const CZL_BaseVehicle* otherOwner = other.GetOwner();
-    const CZL_PlayComponent* otherPlay = otherOwner != nullptr ? CZL_PlayComponent::Of(*otherOwner) : nullptr;
-    const CZL_SplineInfo* ownSample = play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr;
-    const CZL_SplineInfo* otherSample = otherPlay != nullptr ? otherPlay->GetFollower().GetCurrentSample() : nullptr;
-    const bool straight = ownSample != nullptr && otherSample != nullptr && std::fabs(ownSample->InvRadius) < 0.005f &&
-                          std::fabs(otherSample->InvRadius) < 0.005f;
-    if (!straight) {
-      const float ownLateral = play != nullptr ? play->SideDistanceFromSpline : 0.0f;
-      const float otherLateral = otherPlay != nullptr ? otherPlay->SideDistanceFromSpline : 0.0f;
-      const float closing = own->m_fSpeed - other.m_fSpeed;
-      if (closing > 0.0001f && std::fabs(ownLateral - otherLateral) < half) return gap / closing;
-      return kNever;
-    }
-  }
-  const GVector3& forward = own->m_reference.GetAxis(2);
-  const GVector3& side = own->m_reference.GetAxis(0);
-  GVector3 relative = other.m_reference.m_position - own->m_reference.m_position;
-  const GVector3 velocity = own->m_reference.m_linearVelocity - other.m_reference.m_linearVelocity;
-  const float closingSpeed = Dot(velocity, forward);
-  if (closingSpeed <= 0.0001f || Dot(relative, forward) <= 0.0f) return kNever;
-  if (other.m_fSpeed > 5.0f) relative = relative + other.m_reference.m_linearVelocity * params.LateralForecastSecs;
-  if (std::fabs(Dot(relative, side)) < half) return Dot(relative, forward) / closingSpeed;
-  return kNever;
+  if (own == nullptr) return kNeverCollides;
+  const CZL_PlayComponent* play = GetPlay();
+  return TimeToCollision(*own, other, params, play, GapVia(play, other));
 }
 
 // ---- state record ----

@@ -208,15 +208,7 @@ class CZL_AIComponent : public GameObjectComponent {
   // The first other vehicle the rider must react to, or null.
   const CZL_PhysicsComponent* FindVehicleToAvoid() const;
   bool MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const;
-  // The same for a look over the field, for an other the rider is already known to be faster than:
-  // play is the rider's play component and gap the track gap to other through it (GapVia); the share of his braking his lean leaves depends on his own bike alone,
-  // worked out on first need and kept by the caller across the field.
-  bool MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params, const CZL_PlayComponent* play,
-                 float gap, std::optional<float>& brakeShare) const;
   float TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const;
-  // The same with the rider's play component and the track gap to other through it.
-  float TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params,
-                        const CZL_PlayComponent* play, float gap) const;
 
   // ---- set by the AI manager every frame or at installation ----
   void SetVehicles(CZL_PhysicsComponent* const* vehicles, int count, int ownIndex);
@@ -431,6 +423,19 @@ class CZL_AIComponent : public GameObjectComponent {
   // The share of his braking a leaned rider has left: his tyres spend tan(lean) of their grip on the
   // corner (1 - tan(lean) / grip, not clamped; upright 1).
   static float BrakeShareLeftByLean(const CZL_PhysicsComponent& physics);
+  // MustReact for a look over the field, for an other the rider (own, his physics) is already known
+  // to be faster than: play is the rider's play component and gap the track gap to other through it
+  // (GapVia); the share of his braking his lean leaves depends on his own bike alone, worked out on
+  // first need and kept by the caller across the field. Inlined into that look, which asks it for
+  // most of the field every step; defined in the component's source only.
+  [[gnu::always_inline]] inline bool MustReact(const CZL_PhysicsComponent& own, const CZL_PhysicsComponent& other,
+                                               const CZL_AI_CollParameters& params, const CZL_PlayComponent* play,
+                                               float gap, std::optional<float>& brakeShare) const;
+  // TimeToCollision with the rider's physics, his play component and the track gap to other through it.
+  [[gnu::always_inline]] inline static float TimeToCollision(const CZL_PhysicsComponent& own,
+                                                             const CZL_PhysicsComponent& other,
+                                                             const CZL_AI_CollParameters& params,
+                                                             const CZL_PlayComponent* play, float gap);
   // The curvature a sample's speed limit is taken from (normalY: the terrain normal's Y there).
   virtual float CurvatureForSpeed(const CZL_SplineInfo& sample, float normalY) const;
   void FireVehicleEvent(EventRegistry::EventNode* node, int index) const;
