@@ -51,12 +51,15 @@ constexpr float kTurn = 6.2831855f;
 
 V3 PlaySub(const V3& a, const V3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-// d folded into (-L/2, L/2].
-float Fold(float d, float length) {
-  if (d < -0.5f * length) return d + length;
-  if (d > 0.5f * length) return d - length;
+// d folded into (-L/2, L/2], given half = 0.5 L (whose negative is -0.5 L to the bit), so a row of
+// gaps halves its lap once.
+float FoldByHalf(float d, float length, float half) {
+  if (d < -half) return d + length;
+  if (d > half) return d - length;
   return d;
 }
+
+float Fold(float d, float length) { return FoldByHalf(d, length, 0.5f * length); }
 
 // The length of the followed spline, 0 without one: the lap the gaps are folded into.
 float LapLength(const CZL_CurveFollower& follower) {
@@ -601,13 +604,15 @@ void CZL_PlayComponent::UpdateGap(int other, float otherDistanceFromFinish) {
 }
 
 CZL_PlayComponent::GapRow CZL_PlayComponent::OwnGapRow() const {
-  return GapRow{DistanceFromFinishLine, LapLength(m_Follower), OpponentDistance};
+  const float length = LapLength(m_Follower);
+  const unsigned slots = OpponentDistance != nullptr ? static_cast<unsigned>(m_iOpponentCount) : 0u;
+  return GapRow{DistanceFromFinishLine, length, 0.5f * length, OpponentDistance, slots};
 }
 
 void CZL_PlayComponent::UpdateGapPair(const GapRow& row, int self, int j, CZL_PlayComponent& other) {
   float gap = 0.0f;
-  if (HasSlot(j)) {
-    gap = Fold(row.own - other.DistanceFromFinishLine, row.length);
+  if (static_cast<unsigned>(j) < row.slots) {  // HasSlot(j), taken with the row
+    gap = FoldByHalf(row.own - other.DistanceFromFinishLine, row.length, row.half);
     row.gaps[j] = gap;
   }
   if (other.HasSlot(self)) other.OpponentDistance[self] = -gap;

@@ -339,7 +339,9 @@ class CZL_PlayComponent : public GameObjectComponent,
   struct GapRow {
     float own;
     float length;
+    float half;  // 0.5 length
     float* gaps;
+    unsigned slots;  // the own slots, 0 without a list
   };
   GapRow OwnGapRow() const;
   // UpdateGapWith with this one's side given.
