@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/flags/FlagAI.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "net/BitStream.h"
 #include "physics/pilot/Rider.h"
@@ -28,6 +29,7 @@ void PlayElement::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehic
   m_pPlayComponent = component;
   m_pVehicle = vehicle;
   m_pAIComponent = ai;
+  m_pAI = FlagAI::AsAI(ai);
   m_pSettings = settings;
   m_pParams = params;
   if (settings != nullptr) Enabled = settings->Enabled;

@@ -16,6 +16,7 @@ class BitRun;
 class BitStream;
 }  // namespace NET
 
+class CZL_AIComponent;
 class CZL_BaseVehicle;
 class CZL_PhysicsComponent;
 class CZL_PlayComponent;
@@ -119,6 +120,9 @@ class PlayElement {
   CZL_PlayComponent* m_pPlayComponent = nullptr;
   CZL_PhysicsComponent* m_pVehicle = nullptr;
   GameObjectComponent* m_pAIComponent = nullptr;
+  // m_pAIComponent as an AI component (null for none or another kind), cast at Init for the rules
+  // that ask it every step.
+  CZL_AIComponent* m_pAI = nullptr;
   const Params* m_pParams = nullptr;
   const Settings* m_pSettings = nullptr;
 };

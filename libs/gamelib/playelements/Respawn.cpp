@@ -226,10 +226,8 @@ void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
   // The rules share the parameters looked up once for the step.
   if (config.EnableManualRespawn) UpdateManual(config);
   if (config.EnableAutoRespawn && !m_bSeveralFinishLines) UpdateAutomatic(config, dt);
-  // The fall, upside-down and after-respawn rules ask the AI component found once for all three.
-  const bool aiRules = config.EnableFallRespawn || config.EnableUpsideDownRespawn ||
-                       (config.EnableAfterRespawnCheck && m_bAfterRespawnCheck);
-  CZL_AIComponent* ai = aiRules ? FlagAI::AsAI(m_pAIComponent) : nullptr;
+  // The fall, upside-down and after-respawn rules ask the AI component cast at Init.
+  CZL_AIComponent* ai = m_pAI;
   if (config.EnableFallRespawn) UpdateFall(config, ai);
   if (config.EnableUpsideDownRespawn) UpdateUpsideDown(config, ai);
   if (config.EnableAfterRespawnCheck) UpdateAfterRespawnCheck(config, ai, vehicles, count);
@@ -490,7 +488,7 @@ void OutOfTrackMessage::Init(CZL_PlayComponent* component, CZL_PhysicsComponent*
 
 void OutOfTrackMessage::Update(float, CZL_BaseVehicle* const*, int) {
   if (m_pPlayComponent == nullptr) return;
-  if (PlayElementAI::IsBlockedLongerThan(m_pAIComponent, RespawnWaitTime) && m_pPlayComponent->IsOutsideTrackEdges(0.0f)) {
+  if (PlayElementAI::IsBlockedLongerThan(m_pAI, RespawnWaitTime) && m_pPlayComponent->IsOutsideTrackEdges(0.0f)) {
     if (CAbsRace* race = GetCurrentRace()) race->Notify(Respawn::kNotifyOutOfTrack, 0);
   }
 }

@@ -71,6 +71,30 @@ TEST(PenaltyFlags, ACutInThePitLaneRaisesTheRideThroughAndTheNextUpdateLowersIt)
   EXPECT_EQ(black->CurrentNumCuts, 0u) << "serving forgives the black flag's cuts";
 }
 
+// A raised ride-through holds outside the pit lane: the flag asks the AI component it was last set up
+// with, set up again with another one or none, and not the one of an earlier set-up.
+TEST(PenaltyFlags, TheRideThroughAsksThePitLaneOfTheAIComponentOfItsLastSetUp) {
+  FlagRider rider;
+  FakeFlagAI inLane;
+  inLane.inPitLane = true;
+  FakeFlagAI onTrack;
+  auto params = WithId<RideThroughFlag>("RideThroughFlag");
+  params.NumCutsToRaise = 1;
+  RideThroughFlag* ride = rider.MakeFlag<RideThroughFlag>(params, &onTrack);
+  Cut(0);
+  ASSERT_TRUE(ride->IsRaised());
+  struct Case {
+    const char* name;
+    GameObjectComponent* ai;
+    bool holds;
+  };
+  for (const Case& c : {Case{"in the pit lane", &inLane, false}, Case{"on the track", &onTrack, true},
+                        Case{"in the pit lane again", &inLane, false}, Case{"without an AI component", nullptr, true}}) {
+    ride->Init(rider.bike.play.get(), rider.bike.physics, c.ai, nullptr, &params);
+    EXPECT_EQ(ride->ShouldBeRaised(0.1f, nullptr, 0), c.holds) << c.name;
+  }
+}
+
 TEST(PenaltyFlags, AnAICuttingThreeTimesIsMarkedAndLosesCollisionsButHearsNoFlag) {
   FlagRider rider(0, CZL_PhysicsComponent::kFlagAI);
   auto params = WithId<BlackFlag>("BlackFlag");

@@ -96,7 +96,7 @@ float CutTrackDetector::Detect() {
   }
   if (WasOutOfTrack) return DetectOffTrack(*follower);
   const Params& config = Config();
-  if (IsOffTrackBeyond(config.CutLateralDist) && !FlagAI::IsInPitLane(m_pAIComponent)) {
+  if (IsOffTrackBeyond(config.CutLateralDist) && !FlagAI::IsInPitLane(m_pAI)) {
     WasOutOfTrack = true;
     ExitPoint = m_pVehicle->m_reference.m_position;
     ExitDistanceFromEnd = follower->GetDistanceToEnd();
@@ -111,7 +111,7 @@ float CutTrackDetector::Detect() {
 }
 
 float CutTrackDetector::DetectOffTrack(const CZL_CurveFollower& follower) {
-  const bool inPitLane = FlagAI::IsInPitLane(m_pAIComponent);
+  const bool inPitLane = FlagAI::IsInPitLane(m_pAI);
   if (inPitLane && !InvalidateCutCheck) {
     InvalidateCutCheck = true;
     return -1.0f;

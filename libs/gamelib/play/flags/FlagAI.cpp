@@ -15,10 +15,9 @@ bool IsInPits(GameObjectComponent* ai) {
   return component != nullptr && component->IsInBox();
 }
 
-bool IsInPitLane(GameObjectComponent* ai) {
-  const CZL_AIComponent* component = AsAI(ai);
-  return component != nullptr && component->IsInPitLane();
-}
+bool IsInPitLane(GameObjectComponent* ai) { return IsInPitLane(AsAI(ai)); }
+
+bool IsInPitLane(const CZL_AIComponent* ai) { return ai != nullptr && ai->IsInPitLane(); }
 
 void SetInPitLane(GameObjectComponent* ai, bool inPitLane) {
   if (CZL_AIComponent* component = AsAI(ai)) component->SetInPitLane(inPitLane);

@@ -15,6 +15,8 @@ namespace FlagAI {
 CZL_AIComponent* AsAI(GameObjectComponent* component);
 bool IsInPits(GameObjectComponent* ai);
 bool IsInPitLane(GameObjectComponent* ai);
+// The same for a component already cast (AsAI).
+bool IsInPitLane(const CZL_AIComponent* ai);
 void SetInPitLane(GameObjectComponent* ai, bool inPitLane);
 // Whether the vehicle may be respawned now, and whether at its current place.
 bool MayRespawn(GameObjectComponent* ai);

@@ -47,7 +47,7 @@ void RideThroughFlag::OnCut(CutTrackDetector::TrackCutEventParams&) {
 }
 
 bool RideThroughFlag::ShouldBeRaised(float, CZL_BaseVehicle* const*, int) {
-  return FlagAI::IsInPitLane(m_pAIComponent) ? false : Raised;
+  return FlagAI::IsInPitLane(m_pAI) ? false : Raised;
 }
 
 void RideThroughFlag::Lower() {
@@ -139,7 +139,7 @@ bool BlackFlag::ShouldBeRaised(float, CZL_BaseVehicle* const*, int) {
   const Params& config = ParamsAs<Params>();
   if (NeedsRideThrough && LapsDoneWithRideThrough >= static_cast<KIV::uint32>(config.MaxAllowedRideThroughLaps) &&
       m_pPlayComponent != nullptr && config.FinishLineCheckDistance > m_pPlayComponent->RealDistanceFromFinishLine &&
-      !FlagAI::IsInPitLane(m_pAIComponent)) {
+      !FlagAI::IsInPitLane(m_pAI)) {
     return true;
   }
   return Raised;
