@@ -89,7 +89,7 @@ void CutTrackDetector::Update(float, CZL_BaseVehicle* const*, int) {
 
 float CutTrackDetector::Detect() {
   // The excursion is measured on the AI's spline: without an AI component there is none.
-  const CZL_CurveFollower* follower = FlagAI::GetFollower(m_pAIComponent);
+  const CZL_CurveFollower* follower = FlagAI::GetFollower(m_pAI);
   if (follower == nullptr || follower->GetSpline() == nullptr || follower->GetCurrentSample() == nullptr ||
       m_pVehicle == nullptr || m_pPlayComponent == nullptr) {
     return -1.0f;
@@ -233,7 +233,7 @@ bool CutTrackDetector::IsWideOnCorner(const CZL_SplineInfo* sample) const {
   float k = (std::fabs(sample->InvRadius) - straight) / range;
   if (!(k > 0.0f)) return false;
   k = std::min(k, 1.0f);
-  const CZL_CurveFollower* follower = FlagAI::GetFollower(m_pAIComponent);
+  const CZL_CurveFollower* follower = FlagAI::GetFollower(m_pAI);
   if (follower == nullptr) return false;
   const float half = 0.5f * FlagAI::GetVehicleSize(m_pAIComponent);
   KIV::GVector3 offset;
@@ -276,7 +276,7 @@ void CutTrackDetector::ReadState(NET::BitStream& stream) {
   CutOnStraight = bits[1];
   InvalidateCutCheck = bits[2];
   IgnoreFirstCut = bits[3];
-  const CZL_CurveFollower* follower = FlagAI::GetFollower(m_pAIComponent);
+  const CZL_CurveFollower* follower = FlagAI::GetFollower(m_pAI);
   const CZL_SampledSpline* spline = follower != nullptr ? follower->GetSpline() : nullptr;
   m_pExitSample = spline != nullptr ? spline->GetSample(exitIndex) : nullptr;
   m_pLastSample = spline != nullptr ? spline->GetSample(lastIndex) : nullptr;

@@ -42,10 +42,9 @@ void RequestRespawn(GameObjectComponent* ai, CZL_PhysicsComponent* vehicle, cons
   }
 }
 
-const CZL_CurveFollower* GetFollower(GameObjectComponent* ai) {
-  const CZL_AIComponent* component = AsAI(ai);
-  return component != nullptr ? &component->GetFollower() : nullptr;
-}
+const CZL_CurveFollower* GetFollower(GameObjectComponent* ai) { return GetFollower(AsAI(ai)); }
+
+const CZL_CurveFollower* GetFollower(const CZL_AIComponent* ai) { return ai != nullptr ? &ai->GetFollower() : nullptr; }
 
 float GetVehicleSize(GameObjectComponent* ai) {
   const CZL_AIComponent* component = AsAI(ai);

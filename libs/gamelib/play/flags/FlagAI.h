@@ -26,6 +26,7 @@ void RequestRespawn(GameObjectComponent* ai, CZL_PhysicsComponent* vehicle, cons
                     int displacement);
 // The AI's own follower on the spline it rides (null without one).
 const CZL_CurveFollower* GetFollower(GameObjectComponent* ai);
+const CZL_CurveFollower* GetFollower(const CZL_AIComponent* ai);
 // The larger of the vehicle's width and length as the AI keeps them.
 float GetVehicleSize(GameObjectComponent* ai);
 // The speed profile of spline: a dry and a wet row of count entries; false without one.
