@@ -70,7 +70,8 @@ bool HighlightReplayElement::Record(KIV::uint32 frame) {
   StateBuffer* history = m_pHistoryBuffer;
   if (m_pRecordingPolicy->ShouldRecord() && history != nullptr && m_pRecordable != nullptr &&
       static_cast<KIV::uint32>(m_HistoryFrames.Count()) == history->GetSlotCount() && history->GetScratch() != nullptr) {
-    m_pRecordable->SaveState(*history->GetScratch());
+    RecordableState& scratch = *history->GetScratch();
+    if (m_pOffered == nullptr || !m_pRecordable->SaveStateFrom(scratch, *m_pOffered)) m_pRecordable->SaveState(scratch);
     const KIV::uint32 slot = history->GetNext();
     RecordableState* state = nullptr;
     history->Acquire(state, true);

@@ -2,6 +2,7 @@
 #include "replay/ReplayMetadata.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "genericlib/CObjectId.h"
 #include "genericlib/MemoryHelpers.h"
@@ -42,25 +43,58 @@ KIV::uint32 RawDataReplay::StoredSpan(const RawDataState& state) const {
 void RawDataReplay::SaveState(RecordableState& state) {
   RawDataState* raw = state.AsRawData();
   if (raw == nullptr || raw->GetData() == nullptr) return;
-  NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(raw->GetPayload(), PayloadSpan(*raw));
+  const KIV::uint32 span = PayloadSpan(*raw);
+  NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(raw->GetPayload(), span);
   WriteRaw(stream);
-  // The record writes its bits one after another from the payload's start: every byte it reached is
-  // its own except the rest of the last one, kept from the block. Where the block was never written
-  // that rest is the zeros it stands for.
-  const KIV::uint32 bits = stream.GetPosition();
-  const KIV::uint32 reached = RawDataState::kSizeWordBytes + bits / 8 + (bits % 8 != 0 ? 1 : 0);
-  if (bits % 8 != 0 && reached > raw->GetWritten()) {
-    raw->GetPayload()[bits / 8] &= static_cast<KIV::uint8>(0xFFu << (8 - bits % 8));
-  }
-  raw->MarkWritten(reached);
+  EndSample(*raw, stream.GetPosition(), span, stream.HasFailed());
   if (stream.HasFailed()) {
     RecordableLog().Error("%s: the sample does not fit in %d bytes; an empty sample is stored", __func__,
                           static_cast<int>(MaxSizePerState));
-    raw->SetSize(RawDataState::kSizeWordBytes);
-  } else {
-    raw->SetSize(SizeWordForBits(stream.GetPosition()));
   }
   stream.ReleaseHeapBuffer();
+}
+
+bool RawDataReplay::SaveStateFrom(RecordableState& state, const Recordable& source) {
+  RawDataState* raw = state.AsRawData();
+  const auto* other = dynamic_cast<const RawDataReplay*>(&source);
+  if (raw == nullptr || raw->GetData() == nullptr || other == nullptr || other == this ||
+      source.GetClassID() != GetClassID()) {
+    return false;
+  }
+  const RawDataReplay& twin = *other;
+  const KIV::uint32 span = PayloadSpan(*raw);
+  if (twin.m_pSavedPayload == nullptr || twin.m_uSavedSpan != span || !WritesSameRecord(twin)) return false;
+  const KIV::uint32 bits = twin.m_uSavedBits;
+  KIV::uint8* payload = raw->GetPayload();
+  if (payload == twin.m_pSavedPayload) return false;
+  std::memcpy(payload, twin.m_pSavedPayload, bits / 8);
+  if (bits % 8 != 0) {
+    // The record's bits of its last byte; the rest as the stream's writes keep it, from the block.
+    const auto top = static_cast<KIV::uint8>(0xFFu << (8 - bits % 8));
+    payload[bits / 8] = static_cast<KIV::uint8>((twin.m_pSavedPayload[bits / 8] & top) | (payload[bits / 8] & ~top));
+  }
+  EndSample(*raw, bits, span, false);
+  return true;
+}
+
+void RawDataReplay::EndSample(RawDataState& raw, KIV::uint32 bits, KIV::uint32 span, bool failed) {
+  // The record writes its bits one after another from the payload's start: every byte it reached is
+  // its own except the rest of the last one, kept from the block. Where the block was never written
+  // that rest is the zeros it stands for.
+  const KIV::uint32 reached = RawDataState::kSizeWordBytes + bits / 8 + (bits % 8 != 0 ? 1 : 0);
+  if (bits % 8 != 0 && reached > raw.GetWritten()) {
+    raw.GetPayload()[bits / 8] &= static_cast<KIV::uint8>(0xFFu << (8 - bits % 8));
+  }
+  raw.MarkWritten(reached);
+  m_pSavedPayload = nullptr;
+  if (failed) {
+    raw.SetSize(RawDataState::kSizeWordBytes);
+    return;
+  }
+  raw.SetSize(SizeWordForBits(bits));
+  m_pSavedPayload = raw.GetPayload();
+  m_uSavedBits = bits;
+  m_uSavedSpan = span;
 }
 
 void RawDataReplay::LoadState(const RecordableState& state, bool sequential) {

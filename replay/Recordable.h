@@ -48,6 +48,11 @@ class Recordable {
   // Applies the blend of two samples at t in [0, 1]; forward: b's frame is later than a's. Either may
   // be missing at the ends of a recording.
   virtual void Interpolate(const RecordableState*, const RecordableState*, float, bool) {}
+  // Fills the state as SaveState would now from the sample `source` stored last, where the caller
+  // vouches that the live state is still the one that sample was taken of: the same record is then
+  // not written twice. False, with the state untouched, where the source's sample cannot stand in for
+  // this recordable's (another kind or record, a sample that failed or none).
+  virtual bool SaveStateFrom(RecordableState&, const Recordable&) { return false; }
 
   // "Interpolate": whether elements blend between samples at all.
   bool GetInterpolate() const { return m_bInterpolate; }
@@ -73,6 +78,10 @@ class RawDataReplay : public Recordable {
   // Runs WriteRaw on a stream over the state's payload, MaxSizePerState bytes long, and stores the size
   // word. A record that does not fit (the stream refused a write) is stored as an empty sample.
   void SaveState(RecordableState& state) override;
+  // The bytes SaveState leaves, copied from the source's last sample: its record's bits, and of the
+  // last byte's rest what SaveState keeps there. Only a recordable of this class whose
+  // WritesSameRecord answers true, over a payload of the same span, stands in.
+  bool SaveStateFrom(RecordableState& state, const Recordable& source) override;
   // Runs ReadRaw on a stream over the stored payload; an empty sample is never applied. A kind's
   // ReadRaw applies nothing of a sample whose stream fails before its end.
   void LoadState(const RecordableState& state, bool sequential) override;
@@ -88,6 +97,8 @@ class RawDataReplay : public Recordable {
   // Reads exactly what WriteRaw wrote and applies it.
   virtual void ReadRaw(NET::BitStream& stream, bool sequential) = 0;
   virtual void InterpolateRaw(NET::BitStream&, NET::BitStream&, float, bool) {}
+  // Whether the other recordable, of this one's class, writes the same record of the same live state.
+  virtual bool WritesSameRecord(const RawDataReplay&) const { return false; }
 
   // The size word of a payload of `bits` bits: 4 + its whole bytes.
   static KIV::uint32 SizeWordForBits(KIV::uint32 bits) { return 4 + bits / 8 + (bits % 8 != 0 ? 1 : 0); }
@@ -104,6 +115,14 @@ class RawDataReplay : public Recordable {
   // What a reader may read of a stored sample: the bytes its size word gives, within the span, so
   // that a reader of a sample that ends early sees its stream fail.
   KIV::uint32 StoredSpan(const RawDataState& state) const;
+  // SaveState's end once the record's bits are in the payload: the rest of the last byte, the written
+  // mark, the size word and the kept sample.
+  void EndSample(RawDataState& raw, KIV::uint32 bits, KIV::uint32 span, bool failed);
+
+  // The last sample SaveState stored (null after a failed one): its payload, bits and span.
+  const KIV::uint8* m_pSavedPayload = nullptr;
+  KIV::uint32 m_uSavedBits = 0;
+  KIV::uint32 m_uSavedSpan = 0;
 };
 
 }  // namespace Replay

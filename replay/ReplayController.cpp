@@ -3,6 +3,7 @@
 #include "genericlib/CObjectId.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
+#include "replay/Recordable.h"
 #include "replay/ReplayElement.h"
 #include "replay/ReplayStreamFile.h"
 #include "replay/StateBuffer.h"
@@ -73,19 +74,41 @@ ReplayElement* ReplayController::GetHighlightElement() const {
   return m_Elements[static_cast<int>(m_uHighlightElementIndex)];
 }
 
+const Recordable* ReplayController::FindStoredSample(const Recordable* like) const {
+  if (like == nullptr) return nullptr;
+  for (int i = 0; i < m_Elements.Count() && i < 64; ++i) {
+    const Recordable* recordable = m_Elements[i]->GetRecordable();
+    if ((m_uStoredLast >> i & 1) != 0 && recordable != nullptr && recordable->GetClassID() == like->GetClassID()) {
+      return recordable;
+    }
+  }
+  return nullptr;
+}
+
 void ReplayController::RecordFrame() {
   const bool streaming = m_pStreamFile != nullptr && m_uCurrentFrame < m_pStreamFile->GetCapacityFrames();
   KIV::uint32 candidateFirst = m_uFirstFrame;
   bool anyFull = false;
   bool anyOverwritable = false;
+  ReplayElement* offered = nullptr;
+  if (m_pOffer != nullptr && m_pOffer != this) {
+    offered = GetHighlightElement();
+    if (offered != nullptr) offered->OfferSample(m_pOffer->FindStoredSample(offered->GetRecordable()));
+  }
+  m_pOffer = nullptr;
+  m_uStoredLast = 0;
+  int index = 0;
   for (ReplayElement* element : m_Elements) {
     const bool stored = element->Record(m_uCurrentFrame);
+    if (stored && index < 64) m_uStoredLast |= KIV::uint64(1) << index;
+    ++index;
     const StateBuffer* buffer = element->GetStateBuffer();
     anyFull = anyFull || (buffer != nullptr && buffer->IsFull());
     anyOverwritable = anyOverwritable || element->IsOverwritable();
     if (element->GetFirst() > candidateFirst) candidateFirst = element->GetFirst();
     if (stored && streaming) m_pStreamFile->WriteElementFrame(m_uCurrentFrame, *element);
   }
+  if (offered != nullptr) offered->OfferSample(nullptr);
   if (streaming) m_pStreamFile->AdvanceFrame(m_uCurrentFrame);
   if (anyOverwritable) {
     m_uLastFrame = m_uCurrentFrame;
@@ -210,6 +233,7 @@ int ReplayController::BeginStreamPlayback(KIV::uint32 frame) {
 }
 
 void ReplayController::TakeOverRecordings(ReplayController* other) {
+  m_uStoredLast = 0;
   if (other != nullptr && other != this) {
     other->Restart();
     for (ReplayElement* element : m_Elements) {
@@ -236,6 +260,7 @@ bool ReplayController::RemoveHighlight(KIV::uint32 frame) {
 }
 
 void ReplayController::ClearElements(bool onlyStreamed) {
+  m_uStoredLast = 0;
   for (ReplayElement* element : m_Elements) {
     if (!onlyStreamed || !element->IsKeepInMemory()) element->Clear();
   }

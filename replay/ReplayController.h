@@ -13,6 +13,7 @@
 
 namespace Replay {
 
+class Recordable;
 class ReplayElement;
 class ReplayStreamFile;
 
@@ -36,6 +37,10 @@ class ReplayController {
   // Recording resumes at the frame; what was recorded from it on is dropped.
   virtual void SetRecordFrame(KIV::uint32 frame);
   virtual void RecordFrame();
+  // The next RecordFrame only: the other controller recorded the live state as it stands in its last
+  // RecordFrame, so the highlight element may copy its sample from the other's element that stored one
+  // with a recordable of its class. Null offers nothing.
+  void OfferSamples(const ReplayController* other) { m_pOffer = other; }
 
   // Takes ownership of the element (engine allocator).
   void AddElement(ReplayElement* element, bool isHighlightElement);
@@ -69,6 +74,9 @@ class ReplayController {
 
  private:
   ReplayElement* GetHighlightElement() const;
+  // The other controller's recordable that stored a sample in its last RecordFrame and has the class
+  // of this controller's recordable, or null.
+  const Recordable* FindStoredSample(const Recordable* like) const;
 
   KIV::CGrowableArray<ReplayElement*> m_Elements;  // owned
   KIV::uint32 m_uHighlightElementIndex = 0;
@@ -81,6 +89,9 @@ class ReplayController {
   KIV::uint32 m_uLastFrame = 0;
   KIV::uint32 m_uKeyFrameInterval = 0;
   bool m_bReady = true;
+  // The elements (the first 64) that stored a sample in the last RecordFrame.
+  KIV::uint64 m_uStoredLast = 0;
+  const ReplayController* m_pOffer = nullptr;  // not owned, for the next RecordFrame
   KIV::uint64 m_SettingsIds[3] = {};  // GameName, VersionString, MagicString
   ReplayStreamFile* m_pStreamFile = nullptr;  // owned
   bool m_bStreamFileRefused = false;          // the settings asked for a file that cannot be made

@@ -98,6 +98,10 @@ class ReplayElement {
   void SetStreamOffset(KIV::uint32 offset) { m_uStreamOffset = offset; }
   KIV::uint32 GetPlayIndex() const { return m_uPlayIndex; }
   RecordableState* GetLastState() const { return m_pLastState; }
+  // A recordable that stored a sample of the live state as it stands, which the kind may copy instead
+  // of writing its own (SaveStateFrom) at the next Record; null for none. The controller offers it for
+  // one frame.
+  void OfferSample(const Recordable* source) { m_pOffered = source; }
   StateBuffer* GetStateBuffer() const { return m_pStateBuffer; }
   Recordable* GetRecordable() const { return m_pRecordable; }
 
@@ -133,6 +137,7 @@ class ReplayElement {
   Recordable* m_pRecordable = nullptr;     // not owned
   StateBuffer* m_pStateBuffer = nullptr;   // owned
   RecordableState* m_pLastState = nullptr;
+  const Recordable* m_pOffered = nullptr;  // not owned, for one Record
   KIV::uint32 m_uFirst = 0;
   KIV::uint32 m_uLast = 0;
   KIV::uint32 m_uTotalFirst = 0;

@@ -225,12 +225,13 @@ bool ReplayModeLogic::CheckAligned() {
   return m_bAligned;
 }
 
-bool ReplayModeLogic::Step() {
+bool ReplayModeLogic::Step(const Replay::ReplayController* fresh) {
   if (m_pMain == nullptr || m_pInterpolation == nullptr) return false;
   const KIV::uint32 w = Word();
   if ((w & kReplayRecording) != 0) {
     if (!CheckAligned()) return false;
     NoteRecordedClock(m_pMain->GetCurrentFrame());
+    m_pMain->OfferSamples(fresh);
     m_pMain->RecordFrame();
     return false;
   }

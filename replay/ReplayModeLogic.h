@@ -108,8 +108,10 @@ class ReplayModeLogic : public ReplayModeInterface {
 
   void StartRecording();
   void StartPlayback();
-  // The per-frame work; true while stepping backward.
-  bool Step();
+  // The per-frame work; true while stepping backward. `fresh`: a controller that recorded the live
+  // state as it stands in its last RecordFrame, whose samples the main recording may copy (see
+  // ReplayController::OfferSamples).
+  bool Step(const Replay::ReplayController* fresh = nullptr);
   void Interpolate(float fraction);
   void SetRecordFrame(KIV::uint32 frame);
   bool HasMoreFrames() const { return m_bHasMore; }

@@ -118,6 +118,7 @@ KIV::uint32 RewindModeLogic::GetCurrentFrame() const {
 // ---- the per-frame work ---------------------------------------------------------------------------
 
 bool RewindModeLogic::Step(KIV::uint32 frame) {
+  m_bRecorded = false;
   if ((Word() & kReplayRecording) == 0 || m_pController == nullptr) return false;
   Replay::ReplayController& c = *m_pController;
   if ((Word() & kRewindRequested) != 0) BeginRewind(frame);
@@ -140,6 +141,7 @@ bool RewindModeLogic::Step(KIV::uint32 frame) {
   if (m_pRace != nullptr && m_pRace->IsInStartSequence()) return false;
   if (!m_bResumed && c.GetCurrentFrame() != frame) c.SetRecordFrame(frame);
   c.RecordFrame();
+  m_bRecorded = true;
   return false;
 }
 

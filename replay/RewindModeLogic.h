@@ -67,6 +67,8 @@ class RewindModeLogic : public RewindModeInterface {
   bool IsRewinding() const { return (Word() & 0x40) != 0; }
   bool IsPlayingBackward() const { return (Word() & 0x100) != 0; }
   bool IsResumed() const { return m_bResumed; }
+  // The controller when the last Step recorded a frame of the live state, else null.
+  const Replay::ReplayController* GetRecordedThisStep() const { return m_bRecorded ? m_pController : nullptr; }
   void ClearResumed() { m_bResumed = false; }
   Replay::ReplayController* GetController() const { return m_pController; }
   KIV::uint32 GetRewindOffset() const { return m_uRewindOffset; }
@@ -90,6 +92,7 @@ class RewindModeLogic : public RewindModeInterface {
   Replay::ReplayController* m_pController = nullptr;  // owned
   bool m_bDirectionChanged = false;
   bool m_bResumed = false;
+  bool m_bRecorded = false;  // the last Step recorded
   KIV::uint32 m_uRewindCount = 0;
   bool m_bAutoRewind = false;
   bool m_bRewindFromEnd = false;

@@ -207,6 +207,12 @@ void BaseVehicleManagerReplay::WriteRaw(NET::BitStream& stream) {
   }
 }
 
+bool BaseVehicleManagerReplay::WritesSameRecord(const RawDataReplay& other) const {
+  // The caller has seen that the other is of this class.
+  const auto& twin = static_cast<const BaseVehicleManagerReplay&>(other);
+  return m_pManager != nullptr && twin.m_pManager == m_pManager && !PositionOnly && !twin.PositionOnly;
+}
+
 void BaseVehicleManagerReplay::WritePositionRecord(NET::BitStream& stream, CZL_BaseVehicle& vehicle) const {
   Physics::Vehicle* bike = vehicle.GetPhysicsComponent();
   stream.WriteBit(vehicle.IsActive);

@@ -60,6 +60,9 @@ class BaseVehicleManagerReplay : public RawDataReplay {
   // A sample that ends early changes no vehicle.
   void ReadRaw(NET::BitStream& stream, bool sequential) override;
   void InterpolateRaw(NET::BitStream& a, NET::BitStream& b, float t, bool forward) override;
+  // Full samples of the same vehicle manager are the same record; the options shape only the
+  // position-only one.
+  bool WritesSameRecord(const RawDataReplay& other) const override;
 
   static const KIV::uint64& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();

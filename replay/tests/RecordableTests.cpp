@@ -20,6 +20,7 @@ using Replay::RawDataStateBuffer;
 using Replay::RecordableState;
 using Replay::StateBuffer;
 using replaytest::PoseReplay;
+using replaytest::TwinPoseReplay;
 
 namespace {
 
@@ -153,6 +154,82 @@ TEST(RawDataReplayTest, TheBytesAFailedRecordWroteStayUnderTheShortSampleAfterIt
   });
   EXPECT_GE(restarts, 1);
   EXPECT_EQ(failed, 60);
+}
+
+TEST(RawDataReplayTest, ACopiedSampleLeavesTheBytesItsOwnRecordWould) {
+  // The copier and a recordable that writes its own record each fill a buffer of six states whose
+  // arena holds ones past its first block, so that the rest of a sample's last byte shows what its
+  // block held; the source's buffer of four states lays its blocks elsewhere, so the rests of its
+  // last bytes differ from theirs. The records end anywhere in a byte, and with 14 bytes a sample
+  // those of more than 112 bits fail: the copier then has nothing to copy and writes its own.
+  constexpr KIV::uint32 kMaxSize = 14;
+  TwinPoseReplay source(300, kMaxSize, 1), copier(300, kMaxSize, 1), writer(300, kMaxSize, 1);
+  BufferOwner sourceBuffer(source.CreateStateBuffer(4));
+  BufferOwner copierBuffer(copier.CreateStateBuffer(6));
+  BufferOwner writerBuffer(writer.CreateStateBuffer(6));
+  auto* copied = dynamic_cast<RawDataStateBuffer*>(copierBuffer.buffer);
+  auto* written = dynamic_cast<RawDataStateBuffer*>(writerBuffer.buffer);
+  ASSERT_NE(sourceBuffer.buffer, nullptr);
+  ASSERT_NE(copied, nullptr);
+  ASSERT_NE(written, nullptr);
+  const KIV::uint32 block = kMaxSize + RawDataState::kSizeWordBytes;
+  for (RawDataStateBuffer* buffer : {copied, written}) {
+    std::memset(const_cast<KIV::uint8*>(buffer->GetArena()) + block, 0xFF, buffer->GetArenaSize() - block);
+  }
+  int failed = 0;
+  for (KIV::uint32 frame = 0; frame < 120; ++frame) {
+    SCOPED_TRACE(frame);
+    const KIV::uint32 bits = 1 + (frame * 7) % 32;  // records of 97 to 128 bits
+    for (PoseReplay* recordable : {static_cast<PoseReplay*>(&source), static_cast<PoseReplay*>(&copier),
+                                   static_cast<PoseReplay*>(&writer)}) {
+      recordable->m_counterBits = bits;
+      recordable->ShowFrame(frame);
+    }
+    source.SaveState(*Take(*sourceBuffer.buffer));
+    const bool fails = 96 + bits > kMaxSize * 8;
+    failed += fails ? 1 : 0;
+    RecordableState* state = Take(*copied);
+    EXPECT_EQ(copier.SaveStateFrom(*state, source), !fails);
+    if (fails) copier.SaveState(*state);
+    writer.SaveState(*Take(*written));
+    ASSERT_EQ(std::memcmp(copied->GetArena(), written->GetArena(), written->GetArenaSize()), 0);
+  }
+  EXPECT_EQ(copier.m_writes, failed) << "the copier wrote only where the source's record failed";
+  EXPECT_GT(failed, 0);
+}
+
+TEST(RawDataReplayTest, ASampleThatCannotStandInIsNotCopied) {
+  TwinPoseReplay source(1000, 64), copier(1000, 64), wider(1000, 80), unsaved(1000, 64);
+  PoseReplay plain(1000, 64);
+  BufferOwner sourceBuffer(source.CreateStateBuffer(4)), widerBuffer(wider.CreateStateBuffer(4)),
+      plainBuffer(plain.CreateStateBuffer(4)), copierBuffer(copier.CreateStateBuffer(4));
+  const std::pair<PoseReplay*, StateBuffer*> saved[] = {
+      {&source, sourceBuffer.buffer}, {&wider, widerBuffer.buffer}, {&plain, plainBuffer.buffer}};
+  for (const auto& [recordable, buffer] : saved) {
+    ASSERT_NE(buffer, nullptr);
+    recordable->ShowFrame(3);
+    recordable->SaveState(*Take(*buffer));
+  }
+  ASSERT_NE(copierBuffer.buffer, nullptr);
+  RecordableState* state = Take(*copierBuffer.buffer);
+  struct Case {
+    const char* what;
+    const Replay::Recordable* from;
+  };
+  for (const Case& c : {Case{"a sample of another span", &wider}, Case{"a recordable that saved nothing", &unsaved},
+                        Case{"a record of another kind", &plain}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(copier.SaveStateFrom(*state, *c.from));
+    EXPECT_TRUE(state->AsRawData()->IsEmpty()) << "the state is left as it was";
+  }
+  copier.twinned = false;
+  EXPECT_FALSE(copier.SaveStateFrom(*state, source)) << "the copier writes another record";
+  copier.twinned = true;
+  ASSERT_TRUE(copier.SaveStateFrom(*state, source));
+  copier.ShowFrame(1);
+  copier.LoadState(*state, false);
+  EXPECT_EQ(copier.m_live.counter, 3u);
+  EXPECT_EQ(copier.m_writes, 0);
 }
 
 TEST(RawDataReplayTest, SampleWrittenAndLoadedBack) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -196,6 +197,48 @@ TEST(ReplayControllerTest, HighlightsGoToTheHighlightElementOnly) {
   small->Restart();
   for (KIV::uint32 frame = 1; frame <= 10; ++frame) small->RecordFrame();
   EXPECT_EQ(small->ExtractHighlight(6), 0u);
+}
+
+TEST(ReplayControllerTest, AHighlightCopiesTheSampleTheOfferedControllerStoredThisFrame) {
+  // The offered controller stores every second frame; the highlights of two controllers sample every
+  // frame, one offered the other's samples, one not. The kept highlights hold the same bytes, and the
+  // offered one writes its own record only where the other stored nothing of that frame or no offer
+  // came.
+  replaytest::TwinPoseReplay rewind(8000, 64), offered(8000, 64), alone(8000, 64);
+  replaytest::AlwaysPolicy policy;
+  ControllerPtr source(MemoryController());
+  source->AddElement(ConstantFrameRateElement::Create(&rewind, 20, true, 2), false);
+  ControllerPtr main(MemoryController());
+  main->AddElement(MemNew<Replay::HighlightReplayElement>(&offered, 16u, true, 16u, &policy, nullptr), true);
+  ControllerPtr reference(MemoryController());
+  reference->AddElement(MemNew<Replay::HighlightReplayElement>(&alone, 16u, true, 16u, &policy, nullptr), true);
+  for (ReplayController* controller : {source.get(), main.get(), reference.get()}) controller->Restart();
+  int expectedWrites = 0;
+  for (KIV::uint32 frame = 1; frame <= 12; ++frame) {
+    for (PoseReplay* recordable : {static_cast<PoseReplay*>(&rewind), static_cast<PoseReplay*>(&offered),
+                                   static_cast<PoseReplay*>(&alone)}) {
+      recordable->ShowFrame(frame);
+    }
+    const int before = rewind.m_writes;
+    source->RecordFrame();
+    const bool offer = frame != 5;
+    if (offer) main->OfferSamples(source.get());
+    main->RecordFrame();
+    reference->RecordFrame();
+    expectedWrites += rewind.m_writes > before && offer ? 0 : 1;
+  }
+  EXPECT_EQ(offered.m_writes, expectedWrites);
+  EXPECT_EQ(expectedWrites, 7) << "six frames the source skipped and one without an offer";
+  for (KIV::uint32 frame = 1; frame <= 12; ++frame) {
+    SCOPED_TRACE(frame);
+    // A highlight asked at a frame is the sample of the frame after it.
+    ASSERT_EQ(main->ExtractHighlight(frame - 1), frame);
+    ASSERT_EQ(reference->ExtractHighlight(frame - 1), frame);
+    const auto* a = main->GetElements()[0]->GetLastState()->AsRawData();
+    const auto* b = reference->GetElements()[0]->GetLastState()->AsRawData();
+    ASSERT_EQ(a->GetSize(), b->GetSize());
+    EXPECT_EQ(std::memcmp(a->GetData(), b->GetData(), b->GetSize()), 0);
+  }
 }
 
 class ReplayStreamTest : public xmltest::XmlFolderTest {};

@@ -124,6 +124,18 @@ class PoseReplay : public Replay::RawDataReplay {
   std::vector<KIV::uint32> m_sequence;
 };
 
+// A pose recordable whose sample another twinned one may copy: while both are twinned they write the
+// same record of the same live pose.
+class TwinPoseReplay : public PoseReplay {
+ public:
+  using PoseReplay::PoseReplay;
+  bool WritesSameRecord(const Replay::RawDataReplay& other) const override {
+    const auto* twin = dynamic_cast<const TwinPoseReplay*>(&other);
+    return twinned && twin != nullptr && twin->twinned;
+  }
+  bool twinned = true;
+};
+
 // Records every frame.
 class AlwaysPolicy : public Replay::RecordingPolicy {
  public:

@@ -338,7 +338,8 @@ void VCRStepController::DoStep(bool* complete) {
     m_pRewind->ClearResumed();
   }
   if (!m_bReplayEnded) {
-    if (m_pReplay->Step()) {
+    // Nothing ran since the rewind recorded: the replay may copy its samples of the same state.
+    if (m_pReplay->Step(m_pRewind->GetRecordedThisStep())) {
       // Stepping backward: the frame shown is the one loaded; the race does not run.
       m_pRace->UpdateSimulationView();
       if (!m_pReplay->HasEarlierFrames()) {
