@@ -25,6 +25,7 @@
 #include "replay/ConstantFrameRateElement.h"
 #include "replay/RaceRecordables.h"
 #include "replay/RecordableState.h"
+#include "replay/StateBuffer.h"
 #include "replay/VehicleReplay.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -264,6 +265,52 @@ TEST_F(RecordablesTest, AFullSampleGivesBackTheWholeRaceOfTheFrame) {
 
   Load(m_replay, b, b.size() / 2);
   EXPECT_FLOAT_EQ(Body(0).m_position.z, 12.0f) << "a full sample that ends early changes nothing";
+}
+
+TEST_F(RecordablesTest, OnlyAFullSampleOfTheSameRidersStandsInForAnother) {
+  Build(3, true);
+  Place(1, {5.0f, 1.0f, 2.0f}, {0.0f, 0.0f, 12.0f});
+  V(2).IsActive = false;
+  Replay::BaseVehicleManagerReplay rewind, highlight, unbound;
+  for (Replay::BaseVehicleManagerReplay* recordable : {&rewind, &highlight, &unbound}) {
+    recordable->TotalSize = 65536;
+    recordable->MaxSizePerState = 8192;
+  }
+  rewind.BindManager(m_race->GetVehicleManager());
+  highlight.BindManager(m_race->GetVehicleManager());
+  const auto free = [](Replay::StateBuffer* buffer) { MemDelete(buffer); };
+  std::unique_ptr<Replay::StateBuffer, decltype(free)> rewindOwner(rewind.CreateStateBuffer(2), free);
+  std::unique_ptr<Replay::StateBuffer, decltype(free)> highlightOwner(highlight.CreateStateBuffer(2), free);
+  Replay::StateBuffer* rewindBuffer = rewindOwner.get();
+  Replay::StateBuffer* highlightBuffer = highlightOwner.get();
+  ASSERT_NE(rewindBuffer, nullptr);
+  ASSERT_NE(highlightBuffer, nullptr);
+  Replay::RecordableState* taken = nullptr;
+  rewindBuffer->Acquire(taken, true);
+  rewind.SaveState(*taken);
+  Replay::RecordableState* state = nullptr;
+  highlightBuffer->Acquire(state, true);
+
+  struct Case {
+    const char* what;
+    bool highlightPositions, rewindPositions;
+    const Replay::BaseVehicleManagerReplay* source;
+  };
+  const Case refused[] = {{"a position-only copier", true, false, &rewind},
+                          {"a position-only source", false, true, &rewind},
+                          {"a source bound to no riders", false, false, &unbound}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    highlight.PositionOnly = c.highlightPositions;
+    rewind.PositionOnly = c.rewindPositions;
+    EXPECT_FALSE(highlight.SaveStateFrom(*state, *c.source));
+  }
+  highlight.PositionOnly = rewind.PositionOnly = false;
+  ASSERT_TRUE(highlight.SaveStateFrom(*state, rewind));
+  const std::vector<KIV::uint8> written = Sample(highlight);
+  const Replay::RawDataState& copied = *state->AsRawData();
+  ASSERT_EQ(copied.GetSize(), Replay::RawDataState::kSizeWordBytes + written.size());
+  EXPECT_EQ(std::vector<KIV::uint8>(copied.GetPayload(), copied.GetPayload() + written.size()), written);
 }
 
 TEST_F(RecordablesTest, TheControllerInputPacksFlagsIntoItsBytes) {
