@@ -454,10 +454,6 @@ bool BitStream::WriteStreamBits(const BitStream& other) {
   return WriteBits(copy.data(), bits);
 }
 
-bool BitStream::WriteInt32Bits(int32 value, uint32 bitCount) {
-  return WriteUIntBits(static_cast<uint32>(value), bitCount);
-}
-
 bool BitStream::WriteUInt16Bits(uint16 value, uint32 bitCount) {
   return WriteUInt64Bits(value, BitStreamFieldBits(bitCount, 16));
 }

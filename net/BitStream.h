@@ -159,7 +159,10 @@ class BitStream {
     if (rest != 0) ordered = (ordered << rest) | ((value >> (8 * whole)) & ((1u << rest) - 1));
     return ordered;
   }
-  bool WriteInt32Bits(KIV::int32 value, KIV::uint32 bitCount);
+  // Inline, as WriteUIntBits: the records give a constant width, which folds the field's store.
+  bool WriteInt32Bits(KIV::int32 value, KIV::uint32 bitCount) {
+    return WriteUIntBits(static_cast<KIV::uint32>(value), bitCount);
+  }
   bool WriteUInt16Bits(KIV::uint16 value, KIV::uint32 bitCount);
   bool WriteUInt8Bits(KIV::uint8 value, KIV::uint32 bitCount);
   bool WriteInt8Bits(KIV::int8 value, KIV::uint32 bitCount);
