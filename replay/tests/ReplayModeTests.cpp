@@ -375,4 +375,23 @@ TEST_F(RewindModeTest, RequestsWhileRewindingAreIgnoredAndAutomaticRewindsAreNot
   EXPECT_EQ(Pose().m_live.counter, 100u) << "after an automatic rewind the next starts at the buffer's end";
 }
 
+TEST_F(RewindModeTest, OnlyAStepThatRecordedOffersItsController) {
+  // The replay may copy the rewind's samples only in a step in which the rewind recorded the live
+  // state: never while it rewinds, after the step that ended a rewind by itself or while the race is
+  // not recorded.
+  RecordRewind(1, 100);
+  EXPECT_EQ(m_rewind->GetRecordedThisStep(), &Controller());
+  m_rewind->RequestRewindBy(60);
+  EXPECT_TRUE(m_rewind->Step(101));
+  EXPECT_EQ(m_rewind->GetRecordedThisStep(), nullptr) << "rewinding";
+  for (int i = 0; i < 200 && m_rewind->IsRewinding(); ++i) m_rewind->Step(101);
+  ASSERT_FALSE(m_rewind->IsRewinding());
+  EXPECT_EQ(m_rewind->GetRecordedThisStep(), nullptr) << "an automatic rewind's last step records nothing";
+  m_rewind->Restart();
+  RecordRewind(1, 3);
+  m_word &= ~unsigned(kReplayRecording);
+  EXPECT_FALSE(m_rewind->Step(4));
+  EXPECT_EQ(m_rewind->GetRecordedThisStep(), nullptr) << "the race is not recorded";
+}
+
 }  // namespace replay_mode_tests
