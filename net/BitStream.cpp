@@ -513,13 +513,18 @@ void BitStream::Quantize16(const float* values, const float* ranges, uint16* ste
     const __m128 value = _mm_loadu_ps(values + k);
     const __m128 range = _mm_loadu_ps(ranges + k);
     __m128i low, high;
-    const __m128d taken = _mm_and_pd(pair(_mm_cvtps_pd(value), _mm_cvtps_pd(range), low),
-                                     pair(_mm_cvtps_pd(_mm_movehl_ps(value, value)),
-                                          _mm_cvtps_pd(_mm_movehl_ps(range, range)), high));
+    const __m128d takenLow = pair(_mm_cvtps_pd(value), _mm_cvtps_pd(range), low);
+    const __m128d takenHigh =
+        pair(_mm_cvtps_pd(_mm_movehl_ps(value, value)), _mm_cvtps_pd(_mm_movehl_ps(range, range)), high);
     const __m128i four = _mm_sub_epi32(_mm_unpacklo_epi64(low, high), bias32);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(steps + k), _mm_xor_si128(_mm_packs_epi32(four, four), bias16));
-    if (_mm_movemask_pd(taken) != 3) {
-      for (uint32 j = k; j < k + 4; ++j) quantize(j);
+    // Bit j: value k + j took its step here. Only the others are redone, most of them a value at or
+    // beyond its range's end, which Quantize answers at once.
+    const int taken = _mm_movemask_pd(takenLow) | _mm_movemask_pd(takenHigh) << 2;
+    if (taken != 15) {
+      for (uint32 j = 0; j < 4; ++j) {
+        if ((taken >> j & 1) == 0) quantize(k + j);
+      }
     }
   }
 #endif

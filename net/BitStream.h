@@ -195,8 +195,8 @@ class BitStream {
     return QuantizeExtended(value, minValue, maxValue, steps);
   }
   // steps[k] = Quantize(values[k], -ranges[k], ranges[k], 16) for k below count: four values at a
-  // time, across two registers, through the same double steps where all four lie inside their ranges
-  // with a quotient clear of a whole step, each value by itself otherwise.
+  // time, across two registers, through the same double steps where a value lies inside its range
+  // with a quotient clear of a whole step, each other value by itself.
   static void Quantize16(const float* values, const float* ranges, KIV::uint16* steps, KIV::uint32 count);
   // Quantize in extended precision, truncated toward zero (NaN, with no order with min and max,
   // gives 0), for a value strictly between min and max.
