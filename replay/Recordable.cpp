@@ -87,6 +87,7 @@ void RawDataReplay::EndSample(RawDataState& raw, KIV::uint32 bits, KIV::uint32 s
   }
   raw.MarkWritten(reached);
   m_pSavedPayload = nullptr;
+  ++m_uSaveSerial;
   if (failed) {
     raw.SetSize(RawDataState::kSizeWordBytes);
     return;

@@ -58,10 +58,17 @@ class Recordable {
   bool GetInterpolate() const { return m_bInterpolate; }
   void SetInterpolate(bool on) { m_bInterpolate = on; }
 
+  // Moves each time SaveState or SaveStateFrom leaves a sample of the live state; a caller that read
+  // it before and after handing the recordable on knows whether a sample was taken in between.
+  KIV::uint32 GetSaveSerial() const { return m_uSaveSerial; }
+
   static const KIV::uint64& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();
 
   bool m_bInterpolate = false;
+
+ protected:
+  KIV::uint32 m_uSaveSerial = 0;
 };
 
 class RawDataReplay : public Recordable {

@@ -99,8 +99,14 @@ void ReplayController::RecordFrame() {
   m_uStoredLast = 0;
   int index = 0;
   for (ReplayElement* element : m_Elements) {
+    const Recordable* recordable = element->GetRecordable();
+    const KIV::uint32 serial = recordable != nullptr ? recordable->GetSaveSerial() : 0;
     const bool stored = element->Record(m_uCurrentFrame);
-    if (stored && index < 64) m_uStoredLast |= KIV::uint64(1) << index;
+    // A stored sample may have been taken in an earlier frame (a variable rate element's candidate):
+    // only one the recordable took in this Record is of the live state.
+    if (stored && index < 64 && recordable != nullptr && recordable->GetSaveSerial() != serial) {
+      m_uStoredLast |= KIV::uint64(1) << index;
+    }
     ++index;
     const StateBuffer* buffer = element->GetStateBuffer();
     anyFull = anyFull || (buffer != nullptr && buffer->IsFull());

@@ -89,7 +89,7 @@ class ReplayController {
   KIV::uint32 m_uLastFrame = 0;
   KIV::uint32 m_uKeyFrameInterval = 0;
   bool m_bReady = true;
-  // The elements (the first 64) that stored a sample in the last RecordFrame.
+  // The elements (the first 64) that stored a sample their recordable took in the last RecordFrame.
   KIV::uint64 m_uStoredLast = 0;
   const ReplayController* m_pOffer = nullptr;  // not owned, for the next RecordFrame
   KIV::uint64 m_SettingsIds[3] = {};  // GameName, VersionString, MagicString

@@ -241,6 +241,49 @@ TEST(ReplayControllerTest, AHighlightCopiesTheSampleTheOfferedControllerStoredTh
   }
 }
 
+TEST(ReplayControllerTest, AHighlightIsNotOfferedACandidateTakenInAnEarlierFrame) {
+  // A variable rate element whose extraction never fires keeps the candidate of frame 1: every later
+  // Record wants a sample and answers true, yet its recordable saves nothing of the live pose. The
+  // offered highlight must write its own record each frame and hold what an unoffered one holds.
+  class NeverPolicy : public Replay::RecordingPolicy {
+   public:
+    void Update(const FrameRecord&) override {}
+    bool ShouldRecord() override { return false; }
+    void Reset() override {}
+  };
+  replaytest::TwinPoseReplay rewind(8000, 64), offered(8000, 64), alone(8000, 64);
+  replaytest::AlwaysPolicy policy;
+  NeverPolicy never;
+  ControllerPtr source(MemoryController());
+  source->AddElement(MemNew<Replay::VariableFrameRateElement>(&rewind, 20u, true, &policy, &never), false);
+  ControllerPtr main(MemoryController());
+  main->AddElement(MemNew<Replay::HighlightReplayElement>(&offered, 16u, true, 16u, &policy, nullptr), true);
+  ControllerPtr reference(MemoryController());
+  reference->AddElement(MemNew<Replay::HighlightReplayElement>(&alone, 16u, true, 16u, &policy, nullptr), true);
+  for (ReplayController* controller : {source.get(), main.get(), reference.get()}) controller->Restart();
+  for (KIV::uint32 frame = 1; frame <= 6; ++frame) {
+    for (PoseReplay* recordable : {static_cast<PoseReplay*>(&rewind), static_cast<PoseReplay*>(&offered),
+                                   static_cast<PoseReplay*>(&alone)}) {
+      recordable->ShowFrame(frame);
+    }
+    source->RecordFrame();
+    main->OfferSamples(source.get());
+    main->RecordFrame();
+    reference->RecordFrame();
+  }
+  EXPECT_EQ(rewind.m_writes, 1) << "the source took its only sample at frame 1";
+  EXPECT_EQ(offered.m_writes, 5) << "copied at frame 1 only";
+  for (KIV::uint32 frame = 1; frame <= 6; ++frame) {
+    SCOPED_TRACE(frame);
+    ASSERT_EQ(main->ExtractHighlight(frame - 1), frame);
+    ASSERT_EQ(reference->ExtractHighlight(frame - 1), frame);
+    const auto* a = main->GetElements()[0]->GetLastState()->AsRawData();
+    const auto* b = reference->GetElements()[0]->GetLastState()->AsRawData();
+    ASSERT_EQ(a->GetSize(), b->GetSize());
+    EXPECT_EQ(std::memcmp(a->GetData(), b->GetData(), b->GetSize()), 0);
+  }
+}
+
 class ReplayStreamTest : public xmltest::XmlFolderTest {};
 
 TEST_F(ReplayStreamTest, CountsOfZeroMakeNoStreamFileAndTheControllerIsNotReady) {
