@@ -42,7 +42,11 @@ KIV::uint32 RawDataReplay::StoredSpan(const RawDataState& state) const {
 
 void RawDataReplay::SaveState(RecordableState& state) {
   RawDataState* raw = state.AsRawData();
-  if (raw == nullptr || raw->GetData() == nullptr) return;
+  if (raw == nullptr || raw->GetData() == nullptr) {
+    // Nothing of the live state was kept: an earlier sample must not stand in for it.
+    m_pSavedPayload = nullptr;
+    return;
+  }
   const KIV::uint32 span = PayloadSpan(*raw);
   NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(raw->GetPayload(), span);
   WriteRaw(stream);
