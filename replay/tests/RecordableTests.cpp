@@ -36,6 +36,17 @@ RecordableState* Take(StateBuffer& buffer) {
   return state;
 }
 
+// A twin of a class of its own: it writes the twins' record, but a recordable of another class never
+// stands in for one.
+class OtherClassTwin : public TwinPoseReplay {
+ public:
+  using TwinPoseReplay::TwinPoseReplay;
+  const KIV::uint64& GetClassID() const override {
+    static const KIV::uint64 s_id = CObjectId::ValueOfName("OtherClassTwin");
+    return s_id;
+  }
+};
+
 // A record of `prefixBits` ones, then, when `word` is set, a 32-bit word of zeros.
 class PrefixReplay : public RawDataReplay {
  public:
@@ -199,17 +210,25 @@ TEST(RawDataReplayTest, ACopiedSampleLeavesTheBytesItsOwnRecordWould) {
 }
 
 TEST(RawDataReplayTest, ASampleThatCannotStandInIsNotCopied) {
-  TwinPoseReplay source(1000, 64), copier(1000, 64), wider(1000, 80), unsaved(1000, 64);
+  TwinPoseReplay source(1000, 64), copier(1000, 64), wider(1000, 80), unsaved(1000, 64), blockless(1000, 64);
+  OtherClassTwin otherClass(1000, 64);
   PoseReplay plain(1000, 64);
   BufferOwner sourceBuffer(source.CreateStateBuffer(4)), widerBuffer(wider.CreateStateBuffer(4)),
-      plainBuffer(plain.CreateStateBuffer(4)), copierBuffer(copier.CreateStateBuffer(4));
-  const std::pair<PoseReplay*, StateBuffer*> saved[] = {
-      {&source, sourceBuffer.buffer}, {&wider, widerBuffer.buffer}, {&plain, plainBuffer.buffer}};
+      plainBuffer(plain.CreateStateBuffer(4)), copierBuffer(copier.CreateStateBuffer(4)),
+      otherClassBuffer(otherClass.CreateStateBuffer(4)), blocklessBuffer(blockless.CreateStateBuffer(4));
+  const std::pair<PoseReplay*, StateBuffer*> saved[] = {{&source, sourceBuffer.buffer},
+                                                        {&wider, widerBuffer.buffer},
+                                                        {&plain, plainBuffer.buffer},
+                                                        {&otherClass, otherClassBuffer.buffer},
+                                                        {&blockless, blocklessBuffer.buffer}};
   for (const auto& [recordable, buffer] : saved) {
     ASSERT_NE(buffer, nullptr);
     recordable->ShowFrame(3);
     recordable->SaveState(*Take(*buffer));
   }
+  // Its last save was handed a state without a block: the sample before it is of another frame.
+  RawDataState noBlock;
+  blockless.SaveState(noBlock);
   ASSERT_NE(copierBuffer.buffer, nullptr);
   RecordableState* state = Take(*copierBuffer.buffer);
   struct Case {
@@ -217,7 +236,8 @@ TEST(RawDataReplayTest, ASampleThatCannotStandInIsNotCopied) {
     const Replay::Recordable* from;
   };
   for (const Case& c : {Case{"a sample of another span", &wider}, Case{"a recordable that saved nothing", &unsaved},
-                        Case{"a record of another kind", &plain}}) {
+                        Case{"a record of another kind", &plain}, Case{"a source of another class", &otherClass},
+                        Case{"a recordable whose last save had no block", &blockless}}) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(copier.SaveStateFrom(*state, *c.from));
     EXPECT_TRUE(state->AsRawData()->IsEmpty()) << "the state is left as it was";
