@@ -27,6 +27,7 @@
 #include "replay/RecordableState.h"
 #include "replay/StateBuffer.h"
 #include "replay/VehicleReplay.h"
+#include "replay/tests/ReplayTestSupport.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -278,11 +279,10 @@ TEST_F(RecordablesTest, OnlyAFullSampleOfTheSameRidersStandsInForAnother) {
   }
   rewind.BindManager(m_race->GetVehicleManager());
   highlight.BindManager(m_race->GetVehicleManager());
-  const auto free = [](Replay::StateBuffer* buffer) { MemDelete(buffer); };
-  std::unique_ptr<Replay::StateBuffer, decltype(free)> rewindOwner(rewind.CreateStateBuffer(2), free);
-  std::unique_ptr<Replay::StateBuffer, decltype(free)> highlightOwner(highlight.CreateStateBuffer(2), free);
-  Replay::StateBuffer* rewindBuffer = rewindOwner.get();
-  Replay::StateBuffer* highlightBuffer = highlightOwner.get();
+  const replaytest::BufferOwner rewindOwner(rewind.CreateStateBuffer(2));
+  const replaytest::BufferOwner highlightOwner(highlight.CreateStateBuffer(2));
+  Replay::StateBuffer* rewindBuffer = rewindOwner.buffer;
+  Replay::StateBuffer* highlightBuffer = highlightOwner.buffer;
   ASSERT_NE(rewindBuffer, nullptr);
   ASSERT_NE(highlightBuffer, nullptr);
   Replay::RecordableState* taken = nullptr;

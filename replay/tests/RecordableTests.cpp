@@ -19,16 +19,11 @@ using Replay::RawDataState;
 using Replay::RawDataStateBuffer;
 using Replay::RecordableState;
 using Replay::StateBuffer;
+using replaytest::BufferOwner;
 using replaytest::PoseReplay;
 using replaytest::TwinPoseReplay;
 
 namespace {
-
-struct BufferOwner {
-  explicit BufferOwner(StateBuffer* b) : buffer(b) {}
-  ~BufferOwner() { MemDelete(buffer); }
-  StateBuffer* buffer;
-};
 
 RecordableState* Take(StateBuffer& buffer) {
   RecordableState* state = nullptr;

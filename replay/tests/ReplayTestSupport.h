@@ -13,6 +13,7 @@
 #include "replay/Recordable.h"
 #include "replay/RecordingPolicy.h"
 #include "replay/ReplayElement.h"
+#include "replay/StateBuffer.h"
 #include "replay/VariableFrameRateElement.h"
 
 namespace replaytest {
@@ -134,6 +135,15 @@ class TwinPoseReplay : public PoseReplay {
     return twinned && twin != nullptr && twin->twinned;
   }
   bool twinned = true;
+};
+
+// Frees a state buffer a recordable made, at the end of the test's scope.
+struct BufferOwner {
+  explicit BufferOwner(Replay::StateBuffer* b) : buffer(b) {}
+  ~BufferOwner() { MemDelete(buffer); }
+  BufferOwner(const BufferOwner&) = delete;
+  BufferOwner& operator=(const BufferOwner&) = delete;
+  Replay::StateBuffer* buffer;
 };
 
 // Records every frame.
