@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "ai/AIComponent.h"
@@ -272,38 +273,49 @@ TEST_F(RecordablesTest, OnlyAFullSampleOfTheSameRidersStandsInForAnother) {
   Build(3, true);
   Place(1, {5.0f, 1.0f, 2.0f}, {0.0f, 0.0f, 12.0f});
   V(2).IsActive = false;
-  Replay::BaseVehicleManagerReplay rewind, highlight, unbound;
-  for (Replay::BaseVehicleManagerReplay* recordable : {&rewind, &highlight, &unbound}) {
+  // Each source has saved a sample: only the riders it is bound to refuse it.
+  CZL_BaseVehicleManager otherRiders;
+  Replay::BaseVehicleManagerReplay rewind, highlight, unbound, unboundCopier, elsewhere;
+  for (Replay::BaseVehicleManagerReplay* recordable : {&rewind, &highlight, &unbound, &unboundCopier, &elsewhere}) {
     recordable->TotalSize = 65536;
     recordable->MaxSizePerState = 8192;
   }
   rewind.BindManager(m_race->GetVehicleManager());
   highlight.BindManager(m_race->GetVehicleManager());
+  elsewhere.BindManager(&otherRiders);
   const replaytest::BufferOwner rewindOwner(rewind.CreateStateBuffer(2));
   const replaytest::BufferOwner highlightOwner(highlight.CreateStateBuffer(2));
-  Replay::StateBuffer* rewindBuffer = rewindOwner.buffer;
+  const replaytest::BufferOwner unboundOwner(unbound.CreateStateBuffer(2));
+  const replaytest::BufferOwner elsewhereOwner(elsewhere.CreateStateBuffer(2));
   Replay::StateBuffer* highlightBuffer = highlightOwner.buffer;
-  ASSERT_NE(rewindBuffer, nullptr);
   ASSERT_NE(highlightBuffer, nullptr);
-  Replay::RecordableState* taken = nullptr;
-  rewindBuffer->Acquire(taken, true);
-  rewind.SaveState(*taken);
+  for (const auto& [recordable, owner] : {std::pair{&rewind, &rewindOwner}, std::pair{&unbound, &unboundOwner},
+                                          std::pair{&elsewhere, &elsewhereOwner}}) {
+    ASSERT_NE(owner->buffer, nullptr);
+    Replay::RecordableState* taken = nullptr;
+    owner->buffer->Acquire(taken, true);
+    recordable->SaveState(*taken);
+  }
   Replay::RecordableState* state = nullptr;
   highlightBuffer->Acquire(state, true);
 
   struct Case {
     const char* what;
     bool highlightPositions, rewindPositions;
+    Replay::BaseVehicleManagerReplay* copier;
     const Replay::BaseVehicleManagerReplay* source;
   };
-  const Case refused[] = {{"a position-only copier", true, false, &rewind},
-                          {"a position-only source", false, true, &rewind},
-                          {"a source bound to no riders", false, false, &unbound}};
+  const Case refused[] = {{"a position-only copier", true, false, &highlight, &rewind},
+                          {"a position-only source", false, true, &highlight, &rewind},
+                          {"a source bound to no riders", false, false, &highlight, &unbound},
+                          {"a source bound to other riders", false, false, &highlight, &elsewhere},
+                          {"a copier and a source bound to no riders", false, false, &unboundCopier, &unbound}};
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
     highlight.PositionOnly = c.highlightPositions;
     rewind.PositionOnly = c.rewindPositions;
-    EXPECT_FALSE(highlight.SaveStateFrom(*state, *c.source));
+    EXPECT_FALSE(c.copier->SaveStateFrom(*state, *c.source));
+    EXPECT_TRUE(state->AsRawData()->IsEmpty()) << "the state is left as it was";
   }
   highlight.PositionOnly = rewind.PositionOnly = false;
   ASSERT_TRUE(highlight.SaveStateFrom(*state, rewind));
