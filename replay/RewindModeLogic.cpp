@@ -102,6 +102,7 @@ void RewindModeLogic::Restart() {
   if (m_pController != nullptr) m_pController->Restart();
   m_bDirectionChanged = m_bResumed = m_bAutoRewind = m_bRewindFromEnd = false;
   m_uRewindCount = 0;
+  m_bRecorded = false;
   ClearBits(kRewindRequested | kRewinding | kRewindPlayingForward | kRewindPlayingBackward | kRewindResumeRequested);
 }
 
