@@ -74,15 +74,16 @@ ReplayElement* ReplayController::GetHighlightElement() const {
   return m_Elements[static_cast<int>(m_uHighlightElementIndex)];
 }
 
-const Recordable* ReplayController::FindStoredSample(const Recordable* like) const {
-  if (like == nullptr) return nullptr;
-  for (int i = 0; i < m_Elements.Count() && i < 64; ++i) {
+int ReplayController::FindStoredSamples(const Recordable* like, const Recordable** found) const {
+  if (like == nullptr) return 0;
+  int count = 0;
+  for (int i = 0; i < m_Elements.Count() && i < 64 && count < kMaxOfferedSamples; ++i) {
     const Recordable* recordable = m_Elements[i]->GetRecordable();
     if ((m_uStoredLast >> i & 1) != 0 && recordable != nullptr && recordable->GetClassID() == like->GetClassID()) {
-      return recordable;
+      found[count++] = recordable;
     }
   }
-  return nullptr;
+  return count;
 }
 
 void ReplayController::RecordFrame() {
@@ -93,7 +94,9 @@ void ReplayController::RecordFrame() {
   ReplayElement* offered = nullptr;
   if (m_pOffer != nullptr && m_pOffer != this) {
     offered = GetHighlightElement();
-    if (offered != nullptr) offered->OfferSample(m_pOffer->FindStoredSample(offered->GetRecordable()));
+    if (offered != nullptr) {
+      offered->OfferSamples(m_OfferedSamples, m_pOffer->FindStoredSamples(offered->GetRecordable(), m_OfferedSamples));
+    }
   }
   m_pOffer = nullptr;
   m_uStoredLast = 0;
@@ -114,7 +117,7 @@ void ReplayController::RecordFrame() {
     if (element->GetFirst() > candidateFirst) candidateFirst = element->GetFirst();
     if (stored && streaming) m_pStreamFile->WriteElementFrame(m_uCurrentFrame, *element);
   }
-  if (offered != nullptr) offered->OfferSample(nullptr);
+  if (offered != nullptr) offered->OfferSamples(nullptr, 0);
   if (streaming) m_pStreamFile->AdvanceFrame(m_uCurrentFrame);
   if (anyOverwritable) {
     m_uLastFrame = m_uCurrentFrame;

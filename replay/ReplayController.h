@@ -74,9 +74,9 @@ class ReplayController {
 
  private:
   ReplayElement* GetHighlightElement() const;
-  // The other controller's recordable that stored a sample in its last RecordFrame and has the class
-  // of this controller's recordable, or null.
-  const Recordable* FindStoredSample(const Recordable* like) const;
+  // This controller's recordables that stored a sample in its last RecordFrame and have the class of
+  // `like`, at most kMaxOfferedSamples of them into `found`; their count.
+  int FindStoredSamples(const Recordable* like, const Recordable** found) const;
 
   KIV::CGrowableArray<ReplayElement*> m_Elements;  // owned
   KIV::uint32 m_uHighlightElementIndex = 0;
@@ -92,6 +92,8 @@ class ReplayController {
   // The elements (the first 64) that stored a sample their recordable took in the last RecordFrame.
   KIV::uint64 m_uStoredLast = 0;
   const ReplayController* m_pOffer = nullptr;  // not owned, for the next RecordFrame
+  static constexpr int kMaxOfferedSamples = 64;
+  const Recordable* m_OfferedSamples[kMaxOfferedSamples] = {};  // not owned, for one RecordFrame
   KIV::uint64 m_SettingsIds[3] = {};  // GameName, VersionString, MagicString
   ReplayStreamFile* m_pStreamFile = nullptr;  // owned
   bool m_bStreamFileRefused = false;          // the settings asked for a file that cannot be made

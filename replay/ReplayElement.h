@@ -98,10 +98,13 @@ class ReplayElement {
   void SetStreamOffset(KIV::uint32 offset) { m_uStreamOffset = offset; }
   KIV::uint32 GetPlayIndex() const { return m_uPlayIndex; }
   RecordableState* GetLastState() const { return m_pLastState; }
-  // A recordable that stored a sample of the live state as it stands, which the kind may copy instead
-  // of writing its own (SaveStateFrom) at the next Record; null for none. The controller offers it for
-  // one frame.
-  void OfferSample(const Recordable* source) { m_pOffered = source; }
+  // Recordables that stored a sample of the live state as it stands, of which the kind may copy the
+  // first that stands in (SaveStateFrom) instead of writing its own at the next Record; none for a
+  // count of 0. The controller offers them for one frame; the array stays the controller's.
+  void OfferSamples(const Recordable* const* sources, int count) {
+    m_pOffered = sources;
+    m_iOfferedCount = sources != nullptr ? count : 0;
+  }
   StateBuffer* GetStateBuffer() const { return m_pStateBuffer; }
   Recordable* GetRecordable() const { return m_pRecordable; }
 
@@ -137,7 +140,8 @@ class ReplayElement {
   Recordable* m_pRecordable = nullptr;     // not owned
   StateBuffer* m_pStateBuffer = nullptr;   // owned
   RecordableState* m_pLastState = nullptr;
-  const Recordable* m_pOffered = nullptr;  // not owned, for one Record
+  const Recordable* const* m_pOffered = nullptr;  // not owned, for one Record
+  int m_iOfferedCount = 0;
   KIV::uint32 m_uFirst = 0;
   KIV::uint32 m_uLast = 0;
   KIV::uint32 m_uTotalFirst = 0;

@@ -284,6 +284,44 @@ TEST(ReplayControllerTest, AHighlightIsNotOfferedACandidateTakenInAnEarlierFrame
   }
 }
 
+TEST(ReplayControllerTest, AHighlightCopiesTheStoredSampleThatStandsInEvenWhenAnotherComesFirst) {
+  // The offered controller stores two samples of the recordable's class each frame: the first of a
+  // recordable that writes another record, then one of the same record. The highlight copies the
+  // second every frame and holds what an unoffered highlight holds.
+  replaytest::TwinPoseReplay other(8000, 64), rewind(8000, 64), offered(8000, 64), alone(8000, 64);
+  other.twinned = false;
+  replaytest::AlwaysPolicy policy;
+  ControllerPtr source(MemoryController());
+  source->AddElement(ConstantFrameRateElement::Create(&other, 20, true, 1), false);
+  source->AddElement(ConstantFrameRateElement::Create(&rewind, 20, true, 1), false);
+  ControllerPtr main(MemoryController());
+  main->AddElement(MemNew<Replay::HighlightReplayElement>(&offered, 16u, true, 16u, &policy, nullptr), true);
+  ControllerPtr reference(MemoryController());
+  reference->AddElement(MemNew<Replay::HighlightReplayElement>(&alone, 16u, true, 16u, &policy, nullptr), true);
+  for (ReplayController* controller : {source.get(), main.get(), reference.get()}) controller->Restart();
+  for (KIV::uint32 frame = 1; frame <= 4; ++frame) {
+    for (PoseReplay* recordable : {static_cast<PoseReplay*>(&other), static_cast<PoseReplay*>(&rewind),
+                                   static_cast<PoseReplay*>(&offered), static_cast<PoseReplay*>(&alone)}) {
+      recordable->ShowFrame(frame);
+    }
+    source->RecordFrame();
+    main->OfferSamples(source.get());
+    main->RecordFrame();
+    reference->RecordFrame();
+  }
+  ASSERT_EQ(rewind.m_writes, 4);
+  EXPECT_EQ(offered.m_writes, 0);
+  for (KIV::uint32 frame = 1; frame <= 4; ++frame) {
+    SCOPED_TRACE(frame);
+    ASSERT_EQ(main->ExtractHighlight(frame - 1), frame);
+    ASSERT_EQ(reference->ExtractHighlight(frame - 1), frame);
+    const auto* a = main->GetElements()[0]->GetLastState()->AsRawData();
+    const auto* b = reference->GetElements()[0]->GetLastState()->AsRawData();
+    ASSERT_EQ(a->GetSize(), b->GetSize());
+    EXPECT_EQ(std::memcmp(a->GetData(), b->GetData(), b->GetSize()), 0);
+  }
+}
+
 class ReplayStreamTest : public xmltest::XmlFolderTest {};
 
 TEST_F(ReplayStreamTest, CountsOfZeroMakeNoStreamFileAndTheControllerIsNotReady) {
