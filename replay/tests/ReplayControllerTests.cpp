@@ -322,6 +322,36 @@ TEST(ReplayControllerTest, AHighlightCopiesTheStoredSampleThatStandsInEvenWhenAn
   }
 }
 
+TEST(ReplayControllerTest, ARestartedControllerOffersNothingItStoredBefore) {
+  // The source stores frame 1, is restarted, and the highlight then records a pose the source never
+  // saw: it must write its own record.
+  struct Case {
+    const char* what;
+    void (*restart)(ReplayController&);
+  };
+  const Case cases[] = {{"Restart", [](ReplayController& c) { c.Restart(); }},
+                        {"TakeOverRecordings", [](ReplayController& c) { c.TakeOverRecordings(nullptr); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    replaytest::TwinPoseReplay rewind(8000, 64), offered(8000, 64);
+    replaytest::AlwaysPolicy policy;
+    ControllerPtr source(MemoryController());
+    source->AddElement(ConstantFrameRateElement::Create(&rewind, 20, true, 1), false);
+    ControllerPtr main(MemoryController());
+    main->AddElement(MemNew<Replay::HighlightReplayElement>(&offered, 16u, true, 16u, &policy, nullptr), true);
+    source->Restart();
+    main->Restart();
+    rewind.ShowFrame(1);
+    source->RecordFrame();
+    ASSERT_EQ(rewind.m_writes, 1);
+    c.restart(*source);
+    offered.ShowFrame(2);
+    main->OfferSamples(source.get());
+    main->RecordFrame();
+    EXPECT_EQ(offered.m_writes, 1);
+  }
+}
+
 class ReplayStreamTest : public xmltest::XmlFolderTest {};
 
 TEST_F(ReplayStreamTest, CountsOfZeroMakeNoStreamFileAndTheControllerIsNotReady) {
