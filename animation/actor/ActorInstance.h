@@ -113,8 +113,11 @@ class ActorInstance {
   const MCore::Vector3& GetLocalPosition() const { return m_position; }
   const MCore::Quaternion& GetLocalRotation() const { return m_rotation; }
   const MCore::Vector3& GetLocalScale() const { return m_scale; }
-  // As last built by UpdateLocalWorldMatrix; readers needing the current placement call it first.
-  const MCore::Matrix& GetLocalWorldMatrix() const { return m_localWorldMatrix; }
+  // Built again first when the placement was written since: a read never sees the old placement.
+  const MCore::Matrix& GetLocalWorldMatrix() {
+    UpdateLocalWorldMatrix();
+    return m_localWorldMatrix;
+  }
   const MCore::Matrix& GetWorldMatrix() const { return m_worldMatrix; }
   const MCore::Matrix& GetParentWorldMatrix() const { return m_parentWorldMatrix; }
   // The placement matrix, built again after any write of the placement, times the parent's world matrix: kept

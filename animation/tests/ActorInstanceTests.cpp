@@ -226,6 +226,28 @@ TEST_F(ActorInstanceTest, ThePlacementMatrixFollowsEachChangeOfPositionRotationA
   EXPECT_TRUE(instance->GetLocalWorldMatrix().IsNear(moved, 0.0f));
 }
 
+// The placement matrix read straight after a write of the placement, with no update between, is
+// the new one: each part written alone, then all three back.
+TEST_F(ActorInstanceTest, ThePlacementMatrixReadAfterAWriteIsTheNewOne) {
+  ActorInstance* instance = Create();
+  instance->UpdateTransformations(0.0f, true);
+  const Quaternion turn = Quaternion::FromAxisAngle(Vector3(1, 0, 0), 0.4f);
+  auto expectPlaced = [&](const char* what) {
+    const Matrix want = Matrix::FromScaleRotTrans(instance->GetLocalScale(), instance->GetLocalRotation(), instance->GetLocalPosition());
+    EXPECT_TRUE(instance->GetLocalWorldMatrix().IsNear(want, 0.0f)) << what;
+  };
+  instance->SetLocalPosition(Vector3(3.0f, -1.0f, 2.0f));
+  expectPlaced("position");
+  instance->SetLocalRotation(turn);
+  expectPlaced("rotation");
+  instance->SetLocalScale(Vector3(1.0f, 2.0f, 1.0f));
+  expectPlaced("scale");
+  instance->SetLocalPosition(Vector3());
+  instance->SetLocalRotation(Quaternion());
+  instance->SetLocalScale(Vector3(1.0f, 1.0f, 1.0f));
+  expectPlaced("back");
+}
+
 // The placement times the parent's world matrix is kept between the chains and walks that read it:
 // a chain's top node and the instance's world matrix follow every change of the placement and of
 // the parent's world matrix, set by hand, by a parent's update or by detaching.
