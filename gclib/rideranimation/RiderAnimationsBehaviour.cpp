@@ -120,6 +120,9 @@ KIV::GVector3 EulerDegrees(const MCore::Quaternion& q) {
           std::atan2(siny, cosy) * kRadiansToDegrees};
 }
 
+// A grip's turn as the IK record holds it: the aim's rotation, turned onto the hand's axes, in degrees.
+KIV::GVector3 GripTurn(const MCore::Matrix& aim) { return EulerDegrees(aim.GetRotation() * MCore::Quaternion(0.5f, 0.5f, 0.5f, 0.5f)); }
+
 float Length3(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 }  // namespace
@@ -227,6 +230,15 @@ void AKITParameterBinding::Apply() const {
 
 void AKITParameterBinding::Clear() {
   for (auto& list : m_pairs) list.clear();
+}
+
+bool AKITParameterBinding::Reads(const void* member) const {
+  for (const auto& list : m_pairs) {
+    for (const Pair& p : list) {
+      if (p.source == member) return true;
+    }
+  }
+  return false;
 }
 
 int AKITParameterBinding::GetPairCount() const {
@@ -366,6 +378,8 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   }
   m_InputBinding.Build(&m_Input, RiderComponentEFxInput::GetMetadata(), m_Actor.GetBlendSetupInstance());
   m_IKBinding.Build(&m_IK, RiderComponentEFxIK::GetMetadata(), m_Actor.GetBlendSetupInstance());
+  m_GripTurnRead[0] = m_IKBinding.Reads(&m_IK.LeftHandleRotation);
+  m_GripTurnRead[1] = m_IKBinding.Reads(&m_IK.RightHandleRotation);
 
   m_Input.TypeWin = m_Input.TypeLose = m_Input.TypeSGrid = 0;
   if (params.AKIT_TotalWinAnimTypes != 0) {
@@ -533,25 +547,40 @@ float RiderAnimationsBehaviour::LeanAverage(float* window, int& next, int size, 
   return sum / static_cast<float>(size);
 }
 
+const RiderComponentEFxIK& RiderAnimationsBehaviour::GetIKRecord() {
+  KIV::GVector3* turns[2] = {&m_IK.LeftHandleRotation, &m_IK.RightHandleRotation};
+  for (int k = 0; k < 2; ++k) {
+    if (m_GripTurnPending[k]) {
+      *turns[k] = GripTurn(m_GripAim[k]);
+      m_GripTurnPending[k] = false;
+    }
+  }
+  return m_IK;
+}
+
 void RiderAnimationsBehaviour::ComputeIK() {
   const MCore::Matrix reference = AnimBehaviourRigidInverse(m_RiderFrame);
   // The handlebar bone in the bike's own frame, as the rider frame and the foot rests are: its world
   // matrix put the grips wherever the bike stood on the track, metres away from the rider's hands.
   const MCore::Matrix handle = InBikeFrame(m_pHandleBone);
   // Each grip's aim is made on every call from its local matrix, offset, the handlebar and the rider
-  // frame.
-  auto hand = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position, KIV::GVector3& rotation) {
+  // frame; its turn only when a parameter reads it, else it is kept for GetIKRecord.
+  auto hand = [&](int k, KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position, KIV::GVector3& rotation) {
     if (object == nullptr) return;
     MCore::Matrix m = ToKit(object->GetLocalMatrix());
     m.SetTranslation(m.GetTranslation() + MCore::Vector3(offset.x, offset.y, offset.z));
     m = m * handle * reference;
     const MCore::Vector3 t = m.GetTranslation();
     position = {t.x, t.y, t.z};
-    const MCore::Quaternion q = m.GetRotation() * MCore::Quaternion(0.5f, 0.5f, 0.5f, 0.5f);
-    rotation = EulerDegrees(q);
+    if (m_GripTurnRead[k]) {
+      rotation = GripTurn(m);
+    } else {
+      m_GripAim[k] = m;
+      m_GripTurnPending[k] = true;
+    }
   };
-  hand(m_pLeftHandle, m_IK.LeftHandlePositionOffset, m_IK.LeftHandlePosition, m_IK.LeftHandleRotation);
-  hand(m_pRightHandle, m_IK.RightHandlePositionOffset, m_IK.RightHandlePosition, m_IK.RightHandleRotation);
+  hand(0, m_pLeftHandle, m_IK.LeftHandlePositionOffset, m_IK.LeftHandlePosition, m_IK.LeftHandleRotation);
+  hand(1, m_pRightHandle, m_IK.RightHandlePositionOffset, m_IK.RightHandlePosition, m_IK.RightHandleRotation);
   // A foot rest's place is the translation row of local x reference, made alone as the product makes it.
   auto foot = [&](KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position) {
     if (object == nullptr) return;

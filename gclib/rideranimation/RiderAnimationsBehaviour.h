@@ -91,6 +91,8 @@ class AKITParameterBinding {
   void Apply() const;
   void Clear();
   int GetPairCount() const;
+  // Whether a parameter takes its value from that member of the record.
+  bool Reads(const void* member) const;
 
  private:
   struct Pair {
@@ -151,7 +153,9 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   void SetPlayer(bool player) { m_bPlayer = player; }
   const RiderComponentEFxInput& GetInputRecord() const { return m_Input; }
   RiderComponentEFxInput& GetInputRecord() { return m_Input; }
-  const RiderComponentEFxIK& GetIKRecord() const { return m_IK; }
+  // The targets as last computed. A grip's turn that no parameter reads (the shipped setup reads
+  // none) is made from the grip's kept aim here, when asked for, instead of on every frame.
+  const RiderComponentEFxIK& GetIKRecord();
   AKITActorObject& GetActorObject() { return m_Actor; }
   RiderAnimCallBack& GetCallBack() { return m_CallBack; }
   KIV::CObject3d* GetRiderModel() const { return m_pRiderModel; }
@@ -243,6 +247,11 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   RiderComponentEFxIK m_IK;
   AKITParameterBinding m_InputBinding;
   AKITParameterBinding m_IKBinding;
+  // Per grip (left, right): whether the IK binding reads its turn, and, when it does not, the aim
+  // the turn is made from once asked for, pending until then.
+  bool m_GripTurnRead[2] = {true, true};
+  bool m_GripTurnPending[2] = {false, false};
+  MCore::Matrix m_GripAim[2];
   RiderAnimCallBack m_CallBack;
   AKITActorObject m_Actor;
   std::vector<BoundModel> m_Models;

@@ -550,11 +550,45 @@ TEST_F(RiderBehaviourOnSample, TheReachTargetsAreTheBikesGripsAndFootRestsInTheB
     objects[3]->SetLocalMatrix(local0(nodes[3]).data());
     rider->Update(&input);
     EXPECT_TRUE(near(ik.LeftHandlePosition, 0.38f, 1.14f, 0.44f));
-    EXPECT_TRUE(near(ik.LeftHandleRotation, firstRotation.x, firstRotation.y, firstRotation.z));
+    EXPECT_TRUE(near(rider->GetIKRecord().LeftHandleRotation, firstRotation.x, firstRotation.y, firstRotation.z));
     rider->LinkBike(nullptr);
     bike.reset();
     for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
   }
+}
+
+// The sample setup reads the grips' places but not their turns: a turn is made when the record is
+// asked for, from the aim of the last frame, so it follows the grip as it turns and comes back.
+TEST_F(RiderBehaviourOnSample, AGripsTurnNoParameterReadsFollowsTheGrip) {
+  const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::vector<KIV::CObject3d*> objects;
+  std::unique_ptr<GCLib::GraphicComponent> bike = Bike(origin, objects);
+  RiderAnimationsBehaviour* rider = Rider(false);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  EXPECT_TRUE(rider->GetInputBinding().Reads(&rider->GetInputRecord().Speed));
+  EXPECT_FALSE(rider->GetInputBinding().Reads(&rider->GetInputRecord().SkidLeft));
+  rider->LinkBike(bike.get());
+  RiderBehaviourInput input(1);
+  Seen(input, 1.0f / 30.0f);
+  rider->Update(&input);
+  ASSERT_TRUE(rider->IsAnimatedThisFrame());
+  const KIV::GVector3 left = rider->GetIKRecord().LeftHandleRotation;
+  const KIV::GVector3 right = rider->GetIKRecord().RightHandleRotation;
+  const BikeNode& grip = kBikeNodes[3];
+  const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, grip.x, grip.y, grip.z, 1};
+  objects[3]->SetLocalMatrix(turned);
+  rider->Update(&input);
+  const KIV::GVector3 quarter = rider->GetIKRecord().LeftHandleRotation;
+  const float moved = std::fabs(quarter.x - left.x) + std::fabs(quarter.y - left.y) + std::fabs(quarter.z - left.z);
+  EXPECT_GT(moved, 45.0f) << quarter.x << ", " << quarter.y << ", " << quarter.z;
+  EXPECT_EQ(std::memcmp(&rider->GetIKRecord().RightHandleRotation, &right, sizeof right), 0);
+  const float back[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, grip.x, grip.y, grip.z, 1};
+  objects[3]->SetLocalMatrix(back);
+  rider->Update(&input);
+  EXPECT_EQ(std::memcmp(&rider->GetIKRecord().LeftHandleRotation, &left, sizeof left), 0);
+  rider->LinkBike(nullptr);
+  bike.reset();
+  for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
 }
 
 // The reach is watched only while the rider holds the riding state: the frames before it, in the
