@@ -72,23 +72,26 @@ bool MotionSyncTrack::FindMatchingEvents(int32_t occurrence, int32_t a, int32_t 
     }
     return false;
   }
-  // The matching segments in occurrence order: the wrap segment first, then the consecutive ones.
-  MCore::Array<uint32_t> starts(1);
-  if (SegmentMatches(n - 1, 0, a, b)) {
-    starts.Add(n - 1);
+  // The matching segments in occurrence order: segment 0 is the wrap one, segment j > 0 runs from
+  // marker j - 1 to j. They are counted and then walked again to the one asked for, with no list
+  // made on the heap (and its allocator's lock) at every resync.
+  const auto matches = [&](uint32_t j) { return j == 0 ? SegmentMatches(n - 1, 0, a, b) : SegmentMatches(j - 1, j, a, b); };
+  uint32_t count = 0;
+  for (uint32_t j = 0; j < n; ++j) {
+    count += matches(j) ? 1 : 0;
   }
-  for (uint32_t i = 0; i + 1 < n; ++i) {
-    if (SegmentMatches(i, i + 1, a, b)) {
-      starts.Add(i);
-    }
-  }
-  if (starts.IsEmpty()) {
+  if (count == 0) {
     return false;
   }
-  const uint32_t k = static_cast<uint32_t>(occurrence < 0 ? 0 : occurrence) % starts.GetLength();
-  left = static_cast<int32_t>(starts[k]);
-  right = starts[k] == n - 1 ? 0 : left + 1;
-  return true;
+  uint32_t k = static_cast<uint32_t>(occurrence < 0 ? 0 : occurrence) % count;
+  for (uint32_t j = 0; j < n; ++j) {
+    if (matches(j) && k-- == 0) {
+      left = static_cast<int32_t>(j == 0 ? n - 1 : j - 1);
+      right = static_cast<int32_t>(j == 0 ? 0 : j);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool MotionSyncTrack::FindMatchingEventsFrom(int32_t start, int32_t a, int32_t b, int32_t& left, int32_t& right) const {
