@@ -1,5 +1,7 @@
 #include "animation/actor/ActorInstance.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -32,6 +34,26 @@ constexpr uint16_t kInstanceCategory = 402;
 float TimeFactor() {
   const AnimKitManager* kit = GetAnimKitManager();
   return kit ? kit->GetGlobalTimeFactor() : 1.0f;
+}
+
+// The node's local matrix made from its transform, and its global matrix local x parent, both
+// stored. The product is RowProduct4x4's, each local element broadcast from the register it was made
+// in rather than read back from the stored matrix: the same products summed in the same order.
+[[gnu::always_inline]] inline void MakeLocalAndGlobal(const Transform& t, const MCore::Matrix& parent, MCore::Matrix& local,
+                                                      MCore::Matrix& global) {
+  const __m128 b0 = _mm_loadu_ps(parent.m[0]);
+  const __m128 b1 = _mm_loadu_ps(parent.m[1]);
+  const __m128 b2 = _mm_loadu_ps(parent.m[2]);
+  const __m128 b3 = _mm_loadu_ps(parent.m[3]);
+  const MCore::Matrix l = t.ToMatrix();
+  local = l;
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    __m128 sum = _mm_mul_ps(_mm_set1_ps(l.m[i][0]), b0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(l.m[i][1]), b1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(l.m[i][2]), b2));
+    _mm_storeu_ps(global.m[i], _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(l.m[i][3]), b3)));
+  }
 }
 
 }  // namespace
@@ -227,11 +249,13 @@ void ActorInstance::MakeGlobalMatrices() {
   MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
   const Transform* transforms = m_transformData.GetLocalTransforms();
   for (uint16_t n : m_enabledNodes) {
-    if constexpr (makeLocals) {
-      locals[n] = transforms[n].ToMatrix();
-    }
     const int32_t parent = m_actor->GetNode(n)->GetParentIndex();
-    locals[n].Multiply(globals[n], parent < 0 ? m_worldMatrix : globals[parent]);
+    const MCore::Matrix& above = parent < 0 ? m_worldMatrix : globals[parent];
+    if constexpr (makeLocals) {
+      MakeLocalAndGlobal(transforms[n], above, locals[n], globals[n]);
+    } else {
+      locals[n].Multiply(globals[n], above);
+    }
   }
 }
 
@@ -332,13 +356,10 @@ Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool
   const MCore::Matrix& world = PlacedWorldMatrix();
   for (uint32_t i = chain.GetLength() - knownTop; i > 0; --i) {
     const uint32_t node = chain[i - 1];
-    outLocal[node] = ChainTransformOf(pose, node, applyMotionExtraction, traj, extr, folded).ToMatrix();
     const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
-    if (i == chain.GetLength() || parent < 0) {
-      outLocal[node].Multiply(outGlobal[node], world);
-    } else {
-      outLocal[node].Multiply(outGlobal[node], outGlobal[static_cast<uint32_t>(parent)]);
-    }
+    const MCore::Matrix& above = i == chain.GetLength() || parent < 0 ? world : outGlobal[static_cast<uint32_t>(parent)];
+    MakeLocalAndGlobal(ChainTransformOf(pose, node, applyMotionExtraction, traj, extr, folded), above, outLocal[node],
+                       outGlobal[node]);
   }
 }
 
