@@ -207,6 +207,43 @@ TEST_F(PoseTest, AddWeightedFlipsFarRotationsAndNormalisesToTheAverage) {
   ExpectNear(sum.GetTransform(2).rotation, Quaternion::FromAxisAngle(Vector3(0, 1, 0), 0.4f));
 }
 
+// A pose blend gives every enabled node the bits of Transform::Blend: rotations on the far arc,
+// a pair that cancels to no length (the identity), weights outside [0, 1], and a pose blended with
+// itself.
+TEST_F(PoseTest, BlendGivesEachNodeTheTransformBlendsBits) {
+  const uint32_t n = rider->GetNumNodes();
+  AnimKit::Pose a(n);
+  AnimKit::Pose b(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const float f = static_cast<float>(i + 1);
+    a.GetTransform(i) = Transform(Vector3(0.1f * f, -0.3f, 2.0f / f), Quaternion::FromAxisAngle(Vector3(0.2f, 1.0f, -0.1f * f), 0.3f * f));
+    b.GetTransform(i) = Transform(Vector3(-1.0f, 0.7f * f, 0.5f), Quaternion::FromAxisAngle(Vector3(1.0f, 0.1f * f, 0.4f), -0.9f * f));
+  }
+  b.GetTransform(1).rotation = -a.GetTransform(1).rotation;  // far arc: turned back onto a
+  a.GetTransform(2).rotation = Quaternion(0.0f, 0.0f, 0.75f, 0.0f);
+  b.GetTransform(2).rotation = Quaternion(0.0f, 0.0f, 0.25f, 0.0f);  // cancels to no length at w = 1.5
+  a.GetTransform(3).rotation = Quaternion(0.0f, 0.0f, 0.0f, 0.0f);
+  b.GetTransform(3).rotation = Quaternion(0.0f, 0.0f, 0.0f, 0.0f);  // no length at any weight
+  for (const float w : {0.0f, 0.3f, 0.5f, 1.0f, 1.5f, -0.2f}) {
+    AnimKit::Pose blended = a;
+    blended.Blend(b, w, instance);
+    AnimKit::Pose self = a;
+    self.Blend(self, w, instance);
+    for (uint16_t node : instance->GetEnabledNodes()) {
+      Transform want = a.GetTransform(node);
+      want.Blend(b.GetTransform(node), w);
+      EXPECT_TRUE(SameBits(blended.GetTransform(node), want)) << "weight " << w << " node " << node;
+      Transform same = a.GetTransform(node);
+      same.Blend(a.GetTransform(node), w);
+      EXPECT_TRUE(SameBits(self.GetTransform(node), same)) << "weight " << w << " node " << node;
+    }
+  }
+  AnimKit::Pose cancelled = a;
+  cancelled.Blend(b, 1.5f, instance);
+  EXPECT_EQ(cancelled.GetTransform(2).rotation, Quaternion());
+  EXPECT_EQ(cancelled.GetTransform(3).rotation, Quaternion());
+}
+
 TEST_F(PoseTest, ApplyWritesTheBindPoseForNodesOutsideTheSkeletalLevel) {
   AnimKit::Pose pose(rider->GetNumNodes());
   for (uint32_t i = 0; i < pose.GetNumTransforms(); ++i) {
