@@ -1,28 +1,13 @@
 #include "animation/actor/Pose.h"
 
-#include <xmmintrin.h>
-
-#include <cmath>
-
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/MorphSetup.h"
+#include "animation/mcore/QuaternionLanes.h"
 #include "animation/motion/MotionInstance.h"
 #include "animation/motion/PlayBackInfo.h"
 
 namespace AnimKit {
-namespace {
-
-// The four products of two quaternions' lanes summed from the left, as Quaternion::Dot sums them.
-[[gnu::always_inline]] inline float DotFromLeft(__m128 a, __m128 b) {
-  const __m128 p = _mm_mul_ps(a, b);
-  __m128 s = _mm_add_ss(p, _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1)));
-  s = _mm_add_ss(s, _mm_movehl_ps(p, p));
-  s = _mm_add_ss(s, _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3)));
-  return _mm_cvtss_f32(s);
-}
-
-}  // namespace
 
 Pose::Pose(uint32_t numTransforms) : Pose() { SetNumTransforms(numTransforms, false); }
 
@@ -80,8 +65,7 @@ void Pose::AddWeighted(const Pose& other, float w, const ActorInstance* instance
   }
 }
 
-// Transform::Blend at every enabled node, its rotation's NLerp made in SSE lanes: each lane is the
-// scalar form's product and sum, and both dot products are summed from the left, so the same bits.
+// Transform::Blend at every enabled node, its rotation's NLerp made in SSE lanes with the same bits.
 void Pose::Blend(const Pose& other, float w, const ActorInstance* instance) {
   const float keep = 1.0f - w;
   const __m128 keepLanes = _mm_set1_ps(keep);
@@ -94,14 +78,7 @@ void Pose::Blend(const Pose& other, float w, const ActorInstance* instance) {
     const __m128 a = _mm_loadu_ps(&t.rotation.x);
     const __m128 b = _mm_loadu_ps(&o.rotation.x);
     t.position = t.position * keep + o.position * w;
-    const float tb = DotFromLeft(a, b) < 0.0f ? -w : w;
-    const __m128 r = _mm_add_ps(_mm_mul_ps(a, keepLanes), _mm_mul_ps(b, _mm_set1_ps(tb)));
-    const float length = std::sqrt(DotFromLeft(r, r));
-    if (length > 0.0f) {
-      _mm_storeu_ps(&t.rotation.x, _mm_mul_ps(r, _mm_set1_ps(1.0f / length)));
-    } else {
-      t.rotation = MCore::Quaternion();
-    }
+    _mm_storeu_ps(&t.rotation.x, MCore::NLerpLanes(a, b, w, keepLanes));
   }
 }
 

@@ -1,5 +1,9 @@
 #include "animation/motion/KeyTrack.h"
 
+#include <emmintrin.h>
+
+#include "animation/mcore/QuaternionLanes.h"
+
 namespace AnimKit {
 
 CompressedQuaternion CompressedQuaternion::FromQuaternion(const MCore::Quaternion& q) {
@@ -11,6 +15,19 @@ MCore::Quaternion CompressedQuaternion::ToQuaternion() const {
   constexpr float k = 1.0f / 32767.0f;
   return {x * k, y * k, z * k, w * k};
 }
+
+namespace {
+
+static_assert(sizeof(CompressedQuaternion) == 8, "the four components are loaded as one 64-bit block");
+
+// ToQuaternion in lanes: each component widened exactly to a float and multiplied by the same k.
+[[gnu::always_inline]] inline __m128 DecompressedLanes(const CompressedQuaternion& q) {
+  const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&q));
+  const __m128i wide = _mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16);
+  return _mm_mul_ps(_mm_cvtepi32_ps(wide), _mm_set1_ps(1.0f / 32767.0f));
+}
+
+}  // namespace
 
 template <typename Value>
 void KeyTrack<Value>::AddKey(float time, const Value& value) {
@@ -145,7 +162,10 @@ MCore::Quaternion QuaternionKeyTrack::Sample(float time, int32_t* cachedIndex, b
   const Key<CompressedQuaternion>& c = m_keys[static_cast<uint32_t>(b) + 1];
   const float span = c.time - a.time;
   const float f = span > 0.0f ? (time - a.time) / span : 0.0f;
-  return MCore::Quaternion::NLerp(a.value.ToQuaternion(), c.value.ToQuaternion(), f);
+  // Quaternion::NLerp of the two decompressed keys, in lanes with the same bits.
+  MCore::Quaternion q;
+  _mm_storeu_ps(&q.x, MCore::NLerpLanes(DecompressedLanes(a.value), DecompressedLanes(c.value), f, _mm_set1_ps(1.0f - f)));
+  return q;
 }
 
 template class KeyTrack<MCore::Vector3>;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "animation/actor/Actor.h"
 #include "animation/motion/KeyTrack.h"
@@ -114,6 +115,31 @@ TEST(KeyTrack, SamplingInterpolatesUsesTheCacheAndFallsBackToTheLastKey) {
   const Quaternion half = q.Sample(0.5f);
   EXPECT_NEAR(half.y, std::sin(0.25f), 1e-3f);
   EXPECT_NEAR(half.Length(), 1.0f, 1e-6f);
+}
+
+// A rotation sample between two keys is the bits of NLerp of the two decompressed keys: components
+// of both signs and the extremes, a pair on the far arc, and a pair with no length (the identity).
+TEST(KeyTrack, ARotationSampleIsTheNLerpOfTheDecompressedKeys) {
+  struct Pair {
+    CompressedQuaternion a, b;
+  };
+  const Pair pairs[] = {
+      {{1200, -32768, 32767, 5}, {-7, 30000, -15000, 20000}},
+      {{16000, 2000, -9000, 24000}, {-16000, -2000, 9000, -24000}},  // far arc
+      {{0, 0, 0, 0}, {0, 0, 0, 0}},                                  // no length
+      {{-1, 1, -1, 1}, {3, -3, 3, -3}},
+  };
+  for (const Pair& p : pairs) {
+    QuaternionKeyTrack track;
+    track.AppendKey({p.a, 0.25f});
+    track.AppendKey({p.b, 1.5f});
+    for (const float time : {0.25f, 0.3f, 0.875f, 1.49f}) {
+      const float f = (time - 0.25f) / 1.25f;
+      const Quaternion want = Quaternion::NLerp(p.a.ToQuaternion(), p.b.ToQuaternion(), f);
+      const Quaternion got = track.Sample(time);
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << p.a.x << " at " << time;
+    }
+  }
 }
 
 TEST(CompressedQuaternion, TruncatesTowardsZeroAndDoesNotRenormalise) {
