@@ -574,6 +574,7 @@ void RiderAnimationsBehaviour::ComputeIK() {
     position = {t.x, t.y, t.z};
     if (m_GripTurnRead[k]) {
       rotation = GripTurn(m);
+      m_GripTurnPending[k] = false;  // an aim kept under an earlier binding is older than this turn
     } else {
       m_GripAim[k] = m;
       m_GripTurnPending[k] = true;
