@@ -380,6 +380,9 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   m_IKBinding.Build(&m_IK, RiderComponentEFxIK::GetMetadata(), m_Actor.GetBlendSetupInstance());
   m_GripTurnRead[0] = m_IKBinding.Reads(&m_IK.LeftHandleRotation);
   m_GripTurnRead[1] = m_IKBinding.Reads(&m_IK.RightHandleRotation);
+  // A turn that this setup reads takes the last aim kept under the one before, even when the grip
+  // is missing now and ComputeIK leaves the turn as it is.
+  MakePendingGripTurns();
 
   m_Input.TypeWin = m_Input.TypeLose = m_Input.TypeSGrid = 0;
   if (params.AKIT_TotalWinAnimTypes != 0) {
@@ -547,7 +550,7 @@ float RiderAnimationsBehaviour::LeanAverage(float* window, int& next, int size, 
   return sum / static_cast<float>(size);
 }
 
-const RiderComponentEFxIK& RiderAnimationsBehaviour::GetIKRecord() {
+void RiderAnimationsBehaviour::MakePendingGripTurns() {
   KIV::GVector3* turns[2] = {&m_IK.LeftHandleRotation, &m_IK.RightHandleRotation};
   for (int k = 0; k < 2; ++k) {
     if (m_GripTurnPending[k]) {
@@ -555,6 +558,10 @@ const RiderComponentEFxIK& RiderAnimationsBehaviour::GetIKRecord() {
       m_GripTurnPending[k] = false;
     }
   }
+}
+
+const RiderComponentEFxIK& RiderAnimationsBehaviour::GetIKRecord() {
+  MakePendingGripTurns();
   return m_IK;
 }
 
@@ -574,7 +581,6 @@ void RiderAnimationsBehaviour::ComputeIK() {
     position = {t.x, t.y, t.z};
     if (m_GripTurnRead[k]) {
       rotation = GripTurn(m);
-      m_GripTurnPending[k] = false;  // an aim kept under an earlier binding is older than this turn
     } else {
       m_GripAim[k] = m;
       m_GripTurnPending[k] = true;

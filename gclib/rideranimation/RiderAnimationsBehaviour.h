@@ -187,6 +187,8 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   AKITProject* FindProject(KIV::uint64 typeId, KIV::uint64 labelId) const;
   float LeanAverage(float* window, int& next, int size, float value);
   void ComputeIK();
+  // Makes each grip's turn still owed from its kept aim.
+  void MakePendingGripTurns();
   void PlaceAndRagdoll(RiderBehaviourInput& input);
   // Tells, once a rider has ridden a while, how close his limbs stayed to the grips and rests.
   void WatchReach();
