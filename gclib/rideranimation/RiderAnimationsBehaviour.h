@@ -163,6 +163,7 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   KIV::CObject3d* GetRiderPosition() const { return m_pRiderPos; }
   const MCore::Matrix& GetPlacement() const { return m_Placement; }
   const AKITParameterBinding& GetInputBinding() const { return m_InputBinding; }
+  const AKITParameterBinding& GetIKBinding() const { return m_IKBinding; }
   const KIV::CAABoundingBox& GetBox() const { return m_Box; }
   // The joint world matrix destination (the dummy while unbound) and the joint it takes.
   const KIV::GMatrix* GetJointDestination(int which) const { return m_JointDest[which & 1]; }

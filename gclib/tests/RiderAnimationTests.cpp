@@ -15,6 +15,7 @@
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/Node.h"
+#include "animation/attributes/AttributeSettings.h"
 #include "animation/attributes/Attributes.h"
 #include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupInstance.h"
@@ -567,6 +568,9 @@ TEST_F(RiderBehaviourOnSample, AGripsTurnNoParameterReadsFollowsTheGrip) {
   ASSERT_TRUE(rider->Attach(m_component.get()));
   EXPECT_TRUE(rider->GetInputBinding().Reads(&rider->GetInputRecord().Speed));
   EXPECT_FALSE(rider->GetInputBinding().Reads(&rider->GetInputRecord().SkidLeft));
+  EXPECT_TRUE(rider->GetIKBinding().Reads(&rider->GetIKRecord().LeftHandlePosition));
+  EXPECT_FALSE(rider->GetIKBinding().Reads(&rider->GetIKRecord().LeftHandleRotation));
+  EXPECT_FALSE(rider->GetIKBinding().Reads(&rider->GetIKRecord().RightHandleRotation));
   rider->LinkBike(bike.get());
   RiderBehaviourInput input(1);
   Seen(input, 1.0f / 30.0f);
@@ -587,6 +591,67 @@ TEST_F(RiderBehaviourOnSample, AGripsTurnNoParameterReadsFollowsTheGrip) {
   rider->Update(&input);
   EXPECT_EQ(std::memcmp(&rider->GetIKRecord().LeftHandleRotation, &left, sizeof left), 0);
   rider->LinkBike(nullptr);
+  bike.reset();
+  for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
+}
+
+// A rider whose aim was kept under a setup that reads no turn, attached again without a bike to a
+// setup that reads the left turn, hands that parameter the last aim's turn, not an older one; once
+// he rides again the parameter gets each frame's turn.
+TEST_F(RiderBehaviourOnSample, ASetupThatReadsTheTurnGetsTheLastAimsTurnOnAttach) {
+  const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::vector<KIV::CObject3d*> objects;
+  std::unique_ptr<GCLib::GraphicComponent> bike = Bike(origin, objects);
+  RiderBehaviourInput input(1);
+  Seen(input, 1.0f / 30.0f);
+  // The turn each frame would have made, from a rider that asks for it at once.
+  RiderAnimationsBehaviour* reference = Rider(false);
+  ASSERT_TRUE(reference->Attach(m_component.get()));
+  reference->LinkBike(bike.get());
+  reference->Update(&input);
+  const KIV::GVector3 expected = reference->GetIKRecord().LeftHandleRotation;
+  ASSERT_GT(std::fabs(expected.x) + std::fabs(expected.y) + std::fabs(expected.z), 1.0f) << "a turn unlike the record's first";
+  const BikeNode& grip = kBikeNodes[3];
+  const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, grip.x, grip.y, grip.z, 1};
+  const float straight[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, grip.x, grip.y, grip.z, 1};
+  objects[3]->SetLocalMatrix(turned);
+  reference->Update(&input);
+  const KIV::GVector3 quarter = reference->GetIKRecord().LeftHandleRotation;
+  ASSERT_GT(std::fabs(quarter.x - expected.x) + std::fabs(quarter.y - expected.y) + std::fabs(quarter.z - expected.z), 45.0f);
+  objects[3]->SetLocalMatrix(straight);
+  reference->LinkBike(nullptr);
+
+  RiderAnimationsBehaviour* rider = Rider(false);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  rider->LinkBike(bike.get());
+  rider->Update(&input);
+  rider->LinkBike(nullptr);
+  AnimKit::BlendSetup* setup = rider->GetActorObject().GetBlendSetupInstance()->GetBlendSetup();
+  rider->GetActorObject().DestroyInstance();  // as when the kit starts again
+  auto* turn = new MCore::AttributeSettings("LeftHandleRotation");
+  turn->SetDefaultValue(new MCore::AttributeVector3());
+  setup->AddParameter(turn);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  ASSERT_TRUE(rider->GetIKBinding().Reads(&rider->GetIKRecord().LeftHandleRotation));
+  EXPECT_FALSE(rider->GetIKBinding().Reads(&rider->GetIKRecord().RightHandleRotation));
+  auto value = [&] {
+    auto* v = static_cast<MCore::AttributeVector3*>(rider->GetActorObject().GetBlendSetupInstance()->FindParameterValue("LeftHandleRotation"));
+    return v != nullptr ? v->GetValue() : MCore::Vector3(-999.0f, -999.0f, -999.0f);
+  };
+  MCore::Vector3 got = value();
+  EXPECT_EQ(got.x, expected.x);
+  EXPECT_EQ(got.y, expected.y);
+  EXPECT_EQ(got.z, expected.z);
+  rider->LinkBike(bike.get());
+  objects[3]->SetLocalMatrix(turned);
+  rider->Update(&input);
+  got = value();
+  EXPECT_EQ(got.x, quarter.x);
+  EXPECT_EQ(got.y, quarter.y);
+  EXPECT_EQ(got.z, quarter.z);
+  rider->LinkBike(nullptr);
+  rider->GetActorObject().DestroyInstance();
+  setup->RemoveParameter("LeftHandleRotation", true);
   bike.reset();
   for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
 }
