@@ -25,6 +25,7 @@
 #include "animation/motion/EventManager.h"
 #include "animation/motion/MotionLayerSystem.h"
 #include "animation/recorder/Recorder.h"
+#include "kiv/core/RowProduct.h"
 
 namespace AnimKit {
 namespace {
@@ -37,8 +38,8 @@ float TimeFactor() {
 }
 
 // The node's local matrix made from its transform, and its global matrix local x parent, both
-// stored. The product is RowProduct4x4's, each local element broadcast from the register it was made
-// in rather than read back from the stored matrix: the same products summed in the same order.
+// stored. The product is RowProduct4x4's, each local element broadcast as it was made, without
+// reading the stored matrix back: the same products summed in the same order.
 [[gnu::always_inline]] inline void MakeLocalAndGlobal(const Transform& t, const MCore::Matrix& parent, MCore::Matrix& local,
                                                       MCore::Matrix& global) {
   const __m128 b0 = _mm_loadu_ps(parent.m[0]);
@@ -49,10 +50,7 @@ float TimeFactor() {
   local = l;
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
-    __m128 sum = _mm_mul_ps(_mm_set1_ps(l.m[i][0]), b0);
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(l.m[i][1]), b1));
-    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(l.m[i][2]), b2));
-    _mm_storeu_ps(global.m[i], _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(l.m[i][3]), b3)));
+    _mm_storeu_ps(global.m[i], KIV::RowTimes(l.m[i][0], l.m[i][1], l.m[i][2], l.m[i][3], b0, b1, b2, b3));
   }
 }
 

@@ -29,12 +29,24 @@ inline __m128 RowElement(__m128 row) {
   return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(row), k * 0x55));
 }
 
+// One row of A x B from its four elements, each in all four lanes, times B's rows b0 to b3, summed
+// from the left: the one place that order is written for the row forms below.
+inline __m128 RowTimesBroadcast(__m128 e0, __m128 e1, __m128 e2, __m128 e3, __m128 b0, __m128 b1, __m128 b2, __m128 b3) {
+  __m128 sum = _mm_mul_ps(e0, b0);
+  sum = _mm_add_ps(sum, _mm_mul_ps(e1, b1));
+  sum = _mm_add_ps(sum, _mm_mul_ps(e2, b2));
+  return _mm_add_ps(sum, _mm_mul_ps(e3, b3));
+}
+
 // One row of A x B: the row r of A times B's rows b0 to b3, summed from the left.
 inline __m128 RowTimes(__m128 r, __m128 b0, __m128 b1, __m128 b2, __m128 b3) {
-  __m128 sum = _mm_mul_ps(RowElement<0>(r), b0);
-  sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<1>(r), b1));
-  sum = _mm_add_ps(sum, _mm_mul_ps(RowElement<2>(r), b2));
-  return _mm_add_ps(sum, _mm_mul_ps(RowElement<3>(r), b3));
+  return RowTimesBroadcast(RowElement<0>(r), RowElement<1>(r), RowElement<2>(r), RowElement<3>(r), b0, b1, b2, b3);
+}
+
+// RowTimes of a row held as four scalars (a row just computed, not stored and loaded again): each
+// broadcast to all lanes, the same products summed in the same order.
+inline __m128 RowTimes(float a0, float a1, float a2, float a3, __m128 b0, __m128 b1, __m128 b2, __m128 b3) {
+  return RowTimesBroadcast(_mm_set1_ps(a0), _mm_set1_ps(a1), _mm_set1_ps(a2), _mm_set1_ps(a3), b0, b1, b2, b3);
 }
 #endif
 
