@@ -189,29 +189,40 @@ class TurnController : public AnimKit::WorldSpaceController {
   int zeros = 0;
 };
 
-// The placement matrix is rebuilt after any write of the placement: each of its parts, changed alone
-// between two updates, still reaches the matrix.
+// The placement matrix follows every write of the placement: read straight after each write it is
+// the new placement, and so is the world matrix after the next update, also when nothing read the
+// placement matrix between the writes and the update.
 TEST_F(ActorInstanceTest, ThePlacementMatrixFollowsEachChangeOfPositionRotationAndScale) {
   ActorInstance* instance = Create();
+  instance->UpdateTransformations(0.0f, true);
   const Quaternion turn = Quaternion::FromAxisAngle(Vector3(0, 1, 0), 0.7f);
   struct Step {
     const char* what;
     Vector3 position, scale;
     Quaternion rotation;
+    bool readEachWrite;  // the placement matrix read after each write, before the update
   };
-  const Step steps[] = {{"first", {1.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, Quaternion()},
-                        {"position", {4.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, Quaternion()},
-                        {"rotation", {4.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, turn},
-                        {"scale", {4.0f, 2.0f, 3.0f}, {2.0f, 1.0f, 1.0f}, turn},
-                        {"unchanged", {4.0f, 2.0f, 3.0f}, {2.0f, 1.0f, 1.0f}, turn},
-                        {"back", {1.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, Quaternion()}};
+  const Step steps[] = {{"first", {1.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, Quaternion(), true},
+                        {"position", {4.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, Quaternion(), false},
+                        {"rotation", {4.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, turn, false},
+                        {"scale", {4.0f, 2.0f, 3.0f}, {2.0f, 1.0f, 1.0f}, turn, false},
+                        {"unchanged", {4.0f, 2.0f, 3.0f}, {2.0f, 1.0f, 1.0f}, turn, true},
+                        {"each part read", {3.0f, -1.0f, 2.0f}, {1.0f, 2.0f, 1.0f}, Quaternion::FromAxisAngle(Vector3(1, 0, 0), 0.4f), true},
+                        {"back", {1.0f, 2.0f, 3.0f}, {1.0f, 1.0f, 1.0f}, Quaternion(), false}};
+  auto expectPlaced = [&](const char* what, const char* part) {
+    const Matrix want = Matrix::FromScaleRotTrans(instance->GetLocalScale(), instance->GetLocalRotation(), instance->GetLocalPosition());
+    EXPECT_TRUE(instance->GetLocalWorldMatrix().IsNear(want, 0.0f)) << what << ", after the " << part;
+  };
   for (const Step& step : steps) {
     instance->SetLocalPosition(step.position);
+    if (step.readEachWrite) expectPlaced(step.what, "position");
     instance->SetLocalRotation(step.rotation);
+    if (step.readEachWrite) expectPlaced(step.what, "rotation");
     instance->SetLocalScale(step.scale);
+    if (step.readEachWrite) expectPlaced(step.what, "scale");
     instance->UpdateTransformations(0.0f, true);
     const Matrix want = Matrix::FromScaleRotTrans(step.scale, step.rotation, step.position);
-    EXPECT_TRUE(instance->GetLocalWorldMatrix().IsNear(want, 0.0f)) << step.what;
+    EXPECT_TRUE(instance->GetWorldMatrix().IsNear(want, 0.0f)) << step.what << ", after the update";
   }
   // The extracted motion moves the placement itself, without a setter.
   rider->SetTrajectoryNodeIndex(Index("Body"), false);
@@ -223,29 +234,8 @@ TEST_F(ActorInstanceTest, ThePlacementMatrixFollowsEachChangeOfPositionRotationA
   instance->UpdateTransformations(0.0f, true);
   EXPECT_FLOAT_EQ(instance->GetLocalPosition().x, 1.5f);
   const Matrix moved = Matrix::FromScaleRotTrans(instance->GetLocalScale(), instance->GetLocalRotation(), instance->GetLocalPosition());
+  EXPECT_TRUE(instance->GetWorldMatrix().IsNear(moved, 0.0f));
   EXPECT_TRUE(instance->GetLocalWorldMatrix().IsNear(moved, 0.0f));
-}
-
-// The placement matrix read straight after a write of the placement, with no update between, is
-// the new one: each part written alone, then all three back.
-TEST_F(ActorInstanceTest, ThePlacementMatrixReadAfterAWriteIsTheNewOne) {
-  ActorInstance* instance = Create();
-  instance->UpdateTransformations(0.0f, true);
-  const Quaternion turn = Quaternion::FromAxisAngle(Vector3(1, 0, 0), 0.4f);
-  auto expectPlaced = [&](const char* what) {
-    const Matrix want = Matrix::FromScaleRotTrans(instance->GetLocalScale(), instance->GetLocalRotation(), instance->GetLocalPosition());
-    EXPECT_TRUE(instance->GetLocalWorldMatrix().IsNear(want, 0.0f)) << what;
-  };
-  instance->SetLocalPosition(Vector3(3.0f, -1.0f, 2.0f));
-  expectPlaced("position");
-  instance->SetLocalRotation(turn);
-  expectPlaced("rotation");
-  instance->SetLocalScale(Vector3(1.0f, 2.0f, 1.0f));
-  expectPlaced("scale");
-  instance->SetLocalPosition(Vector3());
-  instance->SetLocalRotation(Quaternion());
-  instance->SetLocalScale(Vector3(1.0f, 1.0f, 1.0f));
-  expectPlaced("back");
 }
 
 // The placement times the parent's world matrix is kept between the chains and walks that read it:
