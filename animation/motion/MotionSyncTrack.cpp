@@ -4,6 +4,16 @@
 #include "animation/motion/MotionEventTrack.h"
 
 namespace AnimKit {
+namespace {
+
+// The markers of segment j of n markers in occurrence order: segment 0 is the wrap one, from the
+// last marker to the first; segment j > 0 runs from marker j - 1 to j.
+inline void SegmentEnds(uint32_t j, uint32_t n, uint32_t& left, uint32_t& right) {
+  left = j == 0 ? n - 1 : j - 1;
+  right = j == 0 ? 0 : j;
+}
+
+}  // namespace
 
 void MotionSyncTrack::InitFromEventTrack(const MotionEventTrack& track) {
   const uint32_t n = track.GetNumEvents();
@@ -47,10 +57,13 @@ int32_t MotionSyncTrack::CalcOccurrence(int32_t left, int32_t right) const {
   }
   const int32_t a = m_markers[static_cast<uint32_t>(left)].id;
   const int32_t b = m_markers[static_cast<uint32_t>(right)].id;
-  int32_t count = SegmentMatches(static_cast<uint32_t>(n - 1), 0, a, b) ? 1 : 0;
-  for (int32_t i = 0; i + 1 < n; ++i) {
-    if (SegmentMatches(static_cast<uint32_t>(i), static_cast<uint32_t>(i + 1), a, b)) {
-      if (i == left && i + 1 == right) {
+  // The wrap segment counts but is never the one asked for, since left < right.
+  int32_t count = 0;
+  for (uint32_t j = 0; j < static_cast<uint32_t>(n); ++j) {
+    uint32_t l, r;
+    SegmentEnds(j, static_cast<uint32_t>(n), l, r);
+    if (SegmentMatches(l, r, a, b)) {
+      if (static_cast<int32_t>(l) == left && static_cast<int32_t>(r) == right) {
         return count;
       }
       ++count;
@@ -72,10 +85,13 @@ bool MotionSyncTrack::FindMatchingEvents(int32_t occurrence, int32_t a, int32_t 
     }
     return false;
   }
-  // The matching segments in occurrence order: segment 0 is the wrap one, segment j > 0 runs from
-  // marker j - 1 to j. They are counted and then walked again to the one asked for, with no list
-  // made on the heap (and its allocator's lock) at every resync.
-  const auto matches = [&](uint32_t j) { return j == 0 ? SegmentMatches(n - 1, 0, a, b) : SegmentMatches(j - 1, j, a, b); };
+  // The matching segments in occurrence order (SegmentEnds) are counted and then walked again to
+  // the one asked for, with no list made on the heap (and its allocator's lock) at every resync.
+  const auto matches = [&](uint32_t j) {
+    uint32_t l, r;
+    SegmentEnds(j, n, l, r);
+    return SegmentMatches(l, r, a, b);
+  };
   uint32_t count = 0;
   for (uint32_t j = 0; j < n; ++j) {
     count += matches(j) ? 1 : 0;
@@ -86,8 +102,10 @@ bool MotionSyncTrack::FindMatchingEvents(int32_t occurrence, int32_t a, int32_t 
   uint32_t k = static_cast<uint32_t>(occurrence < 0 ? 0 : occurrence) % count;
   for (uint32_t j = 0; j < n; ++j) {
     if (matches(j) && k-- == 0) {
-      left = static_cast<int32_t>(j == 0 ? n - 1 : j - 1);
-      right = static_cast<int32_t>(j == 0 ? 0 : j);
+      uint32_t l, r;
+      SegmentEnds(j, n, l, r);
+      left = static_cast<int32_t>(l);
+      right = static_cast<int32_t>(r);
       return true;
     }
   }
