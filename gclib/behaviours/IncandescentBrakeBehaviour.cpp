@@ -1,5 +1,8 @@
 #include "gclib/behaviours/IncandescentBrakeBehaviour.h"
 
+#include <cstring>
+#include <utility>
+
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialSynchronizer.h"
@@ -21,6 +24,15 @@ const KIV::LogContext& BrakeGlowLog() {
 
 constexpr KIV::uint64 kDiskBrakeTag = KIV::Hash64("DISKBRAKE");
 
+bool SameRecords(const KIV::CGrowableArray<const IncandescentBrakeBehaviour::BrakeRecord*>& a,
+                 const KIV::CGrowableArray<const IncandescentBrakeBehaviour::BrakeRecord*>& b) {
+  if (a.Count() != b.Count()) return false;
+  for (int i = 0; i < a.Count(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 IncandescentBrakeBehaviour::IncandescentBrakeBehaviour(bool wheelMode) : m_bWheelMode(wheelMode) {
@@ -31,6 +43,8 @@ IncandescentBrakeBehaviour::~IncandescentBrakeBehaviour() {
   ClearRecords();
   m_Records.Free();
   m_WheelCache.Free();
+  m_QueuedRecords.Free();
+  m_PlacedRecords.Free();
   m_ParameterNames.Free();
 }
 
@@ -49,6 +63,9 @@ void IncandescentBrakeBehaviour::ClearRecords() {
   for (BrakeRecord* record : m_Records) delete record;
   m_Records.Clear();
   m_WheelCache.Clear();
+  // The kept records are gone: the next update writes whatever it finds.
+  m_QueuedRecords.Clear();
+  m_bGlowQueued = false;
 }
 
 IncandescentBrakeBehaviour::BrakeRecord* IncandescentBrakeBehaviour::BuildRecord(const GraphicItem* item) const {
@@ -100,12 +117,16 @@ IncandescentBrakeBehaviour::BrakeRecord* IncandescentBrakeBehaviour::FindRecord(
   return nullptr;
 }
 
-void IncandescentBrakeBehaviour::SetGlow(const BrakeRecord& record, float glow) {
+bool IncandescentBrakeBehaviour::SetGlow(const BrakeRecord& record, float glow) {
+  bool taken = true;
   for (int i = 0; i < record.materials.Count(); ++i) {
     const float* base = record.bases[i].v;
     const float value[4] = {base[0] * glow, base[1] * glow, base[2] * glow, base[3] * glow};
-    QueueMaterialVector4(record.materials.Material(i), record.materials.Index(i), value);
+    taken = QueueMaterialVector4(record.materials.Material(i), record.materials.Index(i), value) !=
+                MaterialParamSync::FullAnswer(kValueFloat4) &&
+            taken;
   }
+  return taken;
 }
 
 void IncandescentBrakeBehaviour::SetGameObject(void* gameObject) {
@@ -116,6 +137,7 @@ void IncandescentBrakeBehaviour::SetGameObject(void* gameObject) {
 
 void IncandescentBrakeBehaviour::Reset() {
   for (const BrakeRecord* record : m_Records) SetGlow(*record, 0.0f);
+  m_bGlowQueued = false;
   m_fLastGlow = 0.0f;
 }
 
@@ -140,10 +162,27 @@ void IncandescentBrakeBehaviour::Update(BehaviourInput* input) {
   for (const VehicleWheelInput& wheel : wheels) glow = wheel.m_fBrakeGlow > glow ? wheel.m_fBrakeGlow : glow;
   // A value out of range (or not a number) from the simulation draws as a cold disc or a full glow.
   glow = glow >= 0.0f ? (glow <= 1.0f ? glow : 1.0f) : 0.0f;
+  auto recordAt = [this, &wheels](int i) {
+    return RecordAtWheelPlace(m_WheelCache, i, wheels[i].m_uiGraphicItemId, &BrakeRecord::itemId,
+                              [this](KIV::uint64 item) { return FindRecord(item); });
+  };
+  bool listed = true;
+  m_PlacedRecords.Clear();
   for (int i = 0; i < wheels.Count(); ++i) {
-    const BrakeRecord* record = RecordAtWheelPlace(m_WheelCache, i, wheels[i].m_uiGraphicItemId, &BrakeRecord::itemId,
-                                                   [this](KIV::uint64 item) { return FindRecord(item); });
-    if (record != nullptr) SetGlow(*record, glow);
+    if (const BrakeRecord* record = recordAt(i)) listed = m_PlacedRecords.PushBack(record) && listed;
+  }
+  // Only this behaviour writes the discs' glow, and every write of a material in one update gives it
+  // the same base (read from it) times the glow: the same records at the same glow, all taken last
+  // time, would give each material what it holds already.
+  if (!listed || !m_bGlowQueued || std::memcmp(&glow, &m_fQueuedGlow, sizeof glow) != 0 ||
+      !SameRecords(m_PlacedRecords, m_QueuedRecords)) {
+    bool taken = listed;
+    for (int i = 0; i < wheels.Count(); ++i) {
+      if (const BrakeRecord* record = recordAt(i)) taken = SetGlow(*record, glow) && taken;
+    }
+    std::swap(m_QueuedRecords, m_PlacedRecords);
+    m_fQueuedGlow = glow;
+    m_bGlowQueued = taken;
   }
   m_fLastGlow = glow;
   const int step = static_cast<int>(glow * 4.0f);

@@ -41,8 +41,9 @@ class IncandescentBrakeBehaviour : public WheelsBehaviourInterface {
   // Only the vehicle's index is kept, for the log: the glow comes from the input.
   void SetGameObject(void* gameObject) override;
 
-  // Writes base x glow into each of the record's material parameters.
-  static void SetGlow(const BrakeRecord& record, float glow);
+  // Writes base x glow into each of the record's material parameters; false when the queue refused
+  // one.
+  static bool SetGlow(const BrakeRecord& record, float glow);
 
   bool IsWheelMode() const { return m_bWheelMode; }
   int GetParameterNameCount() const { return m_ParameterNames.Count(); }
@@ -62,6 +63,11 @@ class IncandescentBrakeBehaviour : public WheelsBehaviourInterface {
   // Per input wheel place: the record of the item last found there (null: none yet); emptied with
   // the records.
   KIV::CGrowableArray<BrakeRecord*> m_WheelCache;
+  // The records of the wheel places, in order, given m_fQueuedGlow at the last update that wrote the
+  // glow, all taken by the queue while m_bGlowQueued holds; the next update's records of this update.
+  KIV::CGrowableArray<const BrakeRecord*> m_QueuedRecords, m_PlacedRecords;
+  float m_fQueuedGlow = 0.0f;
+  bool m_bGlowQueued = false;
   float m_fLastGlow = 0.0f;
   int m_iVehicle = -1;
   // The log follows the glow in quarter steps and reads one disc back after a step.

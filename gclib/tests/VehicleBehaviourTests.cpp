@@ -1180,6 +1180,59 @@ TEST_F(BrakeGlowTest, BothDiscsGlowWithTheHottestWheelAndAResetCoolsThem) {
   EXPECT_NEAR(Read(0)[0], kFront[0], 1e-6f);
 }
 
+// A glow the discs were given already is not queued again: a value written over it meanwhile stays
+// until the glow changes, the records are built again, a reset cools the discs or the full queue
+// refused the glow.
+TEST_F(BrakeGlowTest, AnUnchangedGlowIsQueuedAgainOnlyOnceItOrTheRecordsChangeOrItWasRefused) {
+  IncandescentBrakeBehaviour* brakes = Brakes(IncandescentBrakeBehaviour::kClassId);
+  ASSERT_NE(brakes, nullptr);
+  KIV::Material* front = materials[0];
+  const int glow = front->GetParamIndex(Glow());
+  const float marked[4] = {9, 9, 9, 9};
+  const std::vector<float> markedGlow(marked, marked + 4);
+  auto frame = [&](std::vector<float> glows) {
+    BehaviourInputVehicle input(1);
+    Wheels(input, glows);
+    brakes->Update(&input);
+    threads.RunSyncPoint();
+  };
+  frame({0.5f, 0.25f});
+  ASSERT_EQ(Read(0)[0], kFront[0] * 0.5f);
+  struct Step {
+    const char* what;
+    std::vector<float> glows;
+    bool written;  // the front disc is written again
+  };
+  const Step steps[] = {{"the same glow", {0.5f, 0.25f}, false},
+                        {"the same hottest wheel", {0.5f, 0.5f}, false},
+                        {"another glow", {0.75f, 0.25f}, true},
+                        {"the same glow again", {0.75f, 0.25f}, false}};
+  for (const Step& step : steps) {
+    front->SetParamByIndex(glow, marked, sizeof marked);
+    frame(step.glows);
+    if (step.written) {
+      EXPECT_EQ(Read(0)[0], kFront[0] * 0.75f) << step.what;
+    } else {
+      EXPECT_EQ(Read(0), markedGlow) << step.what;
+    }
+  }
+  // One wheel less: the records are built again, their bases read from the discs as they glow now.
+  front->SetParamByIndex(glow, kFront, sizeof kFront);
+  frame({0.75f});
+  EXPECT_EQ(Read(0)[0], kFront[0] * 0.75f) << "the same glow through records built again";
+  // The queue filled up: the new glow is refused, the filler is written, and the next update queues
+  // the same glow again.
+  for (KIV::uint32 i = 0; i < MaterialParamSync::kLargeRingSlots; ++i) QueueMaterialVector4(front, glow, marked);
+  frame({0.25f});
+  ASSERT_EQ(Read(0), markedGlow);
+  frame({0.25f});
+  EXPECT_EQ(Read(0)[0], kFront[0] * 0.25f) << "after a refusal";
+  // A reset cools the discs, and the next update heats them again at the glow it had before.
+  brakes->Reset();
+  frame({0.25f});
+  EXPECT_EQ(Read(0)[0], kFront[0] * 0.25f) << "after a reset";
+}
+
 TEST_F(BrakeGlowTest, ItemModeHasARecordPerItemAndReportsTheWheelModesClass) {
   IncandescentBrakeBehaviour* brakes = Brakes(IncandescentBrakeBehaviour::kItemModeClassId);
   ASSERT_NE(brakes, nullptr);
