@@ -198,6 +198,7 @@ bool GfxClothGroup::Init(CGameWorld* world, int pointsPerRow, int rows, int capa
     return false;
   }
   m_object->SetCurrentList(0);
+  for (MeshState& state : m_meshes) state = MeshState{};
   // 4.
   for (SourceSlot& slot : m_slots) slot.vertices.Resize(m_capacity * m_sourcePerCloth);
   m_object->SetFlags(m_object->GetFlags() | flags);
@@ -393,6 +394,11 @@ void GfxClothGroup::FillSource(bool computeUV, int slotIndex) {
     slot.vertices[i].y = kParked;
     slot.vertices[i].z = kParked;
   }
+  if (computeUV) {
+    if (++m_uvStamps == 0) ++m_uvStamps;  // 0 stands for no stamp
+    slot.uvStamp = m_uvStamps;
+  }
+  slot.parkedFrom = out / m_sourcePerCloth;
 }
 
 void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
@@ -410,6 +416,15 @@ void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
   const SourceVertex* const sources = slot.vertices.Data();
   const int sourceCount = slot.vertices.Count();
   const int a = m_pointsPerRow, b = m_rows;
+  // A mesh last written from this slot at its present texture coordinates holds their attributes, and
+  // where both it and the slot are parked, the parked positions: only the rest is written.
+  MeshState& state = m_meshes[m_object->GetCurrentList() & 1];
+  const bool kept = state.uvStamp != 0 && state.uvStamp == slot.uvStamp;
+  const int places = kept ? std::min(m_capacity, std::max(state.parkedFrom, slot.parkedFrom)) : m_capacity;
+  // Positions alone leave the attributes unknown.
+  if (!kept) state.uvStamp = writeAll ? slot.uvStamp : 0;
+  writeAll = writeAll && !kept;
+  state.parkedFrom = slot.parkedFrom;
   auto vertexAt = [data, vertices](int index) -> KIV::uint8* {
     return index >= 0 && static_cast<KIV::uint32>(index) < vertices ? data + static_cast<size_t>(index) * kVertexSize
                                                                       : nullptr;
@@ -420,7 +435,7 @@ void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
   };
   const int appearance = m_params.appearance;
   if (appearance == PhysicsAnimators::ClothManager::Star || appearance == PhysicsAnimators::ClothManager::VPrism) {
-    for (int s = 0; s < m_capacity && b >= 2; ++s) {
+    for (int s = 0; s < places && b >= 2; ++s) {
       const int source = s * m_sourcePerCloth;
       if (source + 2 * a > sourceCount) break;
       const V3 first0 = sourcePoint(source), last0 = sourcePoint(source + a - 1), first1 = sourcePoint(source + a);
@@ -469,7 +484,8 @@ void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
     }
   } else {
     // Each source vertex at its own place, as far as the buffer reaches.
-    const KIV::uint32 count = std::min(static_cast<KIV::uint32>(sourceCount), vertices);
+    const KIV::uint32 count = std::min({static_cast<KIV::uint32>(sourceCount), vertices,
+                                        static_cast<KIV::uint32>(places) * static_cast<KIV::uint32>(m_sourcePerCloth)});
     for (KIV::uint32 i = 0; i < count; ++i) {
       KIV::uint8* vertex = data + static_cast<size_t>(i) * kVertexSize;
       PutFloat3(vertex, sourcePoint(static_cast<int>(i)));

@@ -3,8 +3,9 @@
 // MaxStrips cloths. Each frame the logic side copies the points of the shown cloths into a source
 // slot (with texture coordinates when a cloth is new); at the engine's synchronisation point the
 // synchroniser rewrites the other of the object's two meshes from that slot as a plain sheet, a
-// crossed "Star" ribbon or a "VPrism" fold. Triangles are written once, at set-up; empty cloth
-// places are parked far out of sight.
+// crossed "Star" ribbon or a "VPrism" fold, leaving out what that mesh holds already (the attributes
+// of unchanged texture coordinates, places parked in both). Triangles are written once, at set-up;
+// empty cloth places are parked far out of sight.
 //
 // Mesh vertex, 32 bytes: position (3 floats), two directions (4 half floats each), texture
 // coordinates (2 half floats).
@@ -59,9 +60,15 @@ class GfxClothGroup {
     KIV::uint32 generation = 0;
   };
 
+  static constexpr int kNoneParked = 0x7FFFFFFF;
   struct SourceSlot {
     bool dirty = false;
     KIV::CGrowableArray<SourceVertex> vertices;
+    // Given anew, from the group's count, whenever texture coordinates are computed into the slot (0:
+    // never).
+    KIV::uint32 uvStamp = 0;
+    // The cloth places from this one on are parked (kNoneParked: not known).
+    int parkedFrom = kNoneParked;
   };
 
   // Runs the mesh rewrite of its slot at the synchronisation point; finished once detached.
@@ -132,6 +139,16 @@ class GfxClothGroup {
   KIV::int32 m_random = 0;
   KIV::CGrowableArray<ClothState> m_states;
   SourceSlot m_slots[2];
+  KIV::uint32 m_uvStamps = 0;  // the last stamp given to a slot
+  // What each of the object's two meshes was last written from: the texture-coordinate stamp of the
+  // slot whose attributes it holds (0: not known), and the cloth place its parked places start at.
+  // While the slot it is written from has that stamp, the mesh holds the attributes a write would
+  // give again, and its parked places the positions a parked place of the slot would give.
+  struct MeshState {
+    KIV::uint32 uvStamp = 0;
+    int parkedFrom = kNoneParked;
+  };
+  MeshState m_meshes[2];
   KIV::CGrowableArray<const PhysicsAnimators::ClothManager::ClothInstance*> m_drawList;
 };
 

@@ -218,6 +218,73 @@ TEST_F(GfxClothTest, ClothsAtRestKeepTheirLastDrawnPose) {
   }
 }
 
+// A mesh is written only where it differs from its slot: attributes while neither the slot nor its
+// texture coordinates changed since the mesh was written from it, places parked in both. Whatever
+// the cloths do, after each synchronisation the mesh holds its slot's positions and attributes.
+TEST_F(GfxClothTest, EveryWrittenMeshHoldsItsSlotAsAWholeWriteWouldGiveIt) {
+  GfxClothGroup group;
+  ASSERT_TRUE(group.Init(&m_world, 5, 3, 3, &m_cloths, MakeParams()));
+  group.Start();
+  GfxClothGroup::Syncronizer* sync = group.GetSyncronizer();
+  ASSERT_NE(sync, nullptr);
+  KIV::uint8 directions[16];
+  for (int k = 0; k < 8; ++k) {
+    const KIV::uint16 half = ClothHalf(k == 0 || k == 5 || k == 7 ? 1.0f : 0.0f);
+    std::memcpy(directions + 2 * k, &half, 2);
+  }
+  auto frame = [&](const char* when) {
+    group.Update();
+    const int written = sync->GetSlot();
+    const bool dirty = group.GetSourceSlot(written).dirty;
+    sync->Run();
+    sync->SetBufferIndices(sync->GetBufferIndex(1), sync->GetBufferIndex(0));
+    if (!dirty) return;
+    const KIV::IVertexBuffer* buffer = group.GetObject()->GetFirstMesh(group.GetObject()->GetCurrentList())->GetVertexBufferAt(0);
+    const GfxClothGroup::SourceSlot& slot = group.GetSourceSlot(written);
+    for (int i = 0; i < slot.vertices.Count(); ++i) {
+      const GfxClothGroup::SourceVertex& v = slot.vertices[i];
+      const KIV::uint8* vertex = buffer->GetData() + 32 * i;
+      float p[3];
+      KIV::uint16 halves[2];
+      std::memcpy(p, vertex, sizeof p);
+      std::memcpy(halves, vertex + 28, sizeof halves);
+      ASSERT_TRUE(p[0] == v.x && p[1] == v.y && p[2] == v.z) << when << ": vertex " << i;
+      ASSERT_EQ(std::memcmp(vertex + 12, directions, sizeof directions), 0) << when << ": vertex " << i;
+      ASSERT_EQ(halves[0], ClothHalf(v.u)) << when << ": vertex " << i;
+      ASSERT_EQ(halves[1], ClothHalf(v.v)) << when << ": vertex " << i;
+    }
+  };
+  auto move = [&](int cloth) {
+    m_cloths[cloth].GetPoint(0, 2).y += 0.5f;
+    m_cloths[cloth].SetActivated(true);
+  };
+  Hang(0, 0, 1);
+  frame("first shown");
+  for (const char* when : {"moving", "moving on", "still moving"}) {
+    move(0);
+    frame(when);
+  }
+  Hang(1, 2, 3);
+  frame("a second cloth shown");
+  move(1);
+  frame("both moving");
+  m_cloths[0].Deactivate();
+  frame("the first gone: the second takes its place");
+  move(1);
+  frame("one place parked again");
+  move(1);
+  frame("one place parked for a second frame");
+  m_cloths[1].Deactivate();
+  frame("all parked");
+  frame("nothing to draw");
+  Hang(0, 0, 3);
+  frame("shown again between farther poles");
+  move(0);
+  frame("moving again");
+  move(0);
+  frame("moving again on");
+}
+
 // The halves of u, v are kept beside each source vertex between writes: a cloth shown again with
 // other texture coordinates must still get its new ones converted.
 TEST_F(GfxClothTest, TheMeshCarriesTheHalvesOfTheTextureCoordinatesAsTheyNowAre) {
