@@ -135,7 +135,10 @@ GfxClothGroup::GfxClothGroup() { m_random = static_cast<KIV::int32>(KIV::SeedTim
 GfxClothGroup::~GfxClothGroup() {
   Stop();
   m_drawList.Free();
-  for (SourceSlot& slot : m_slots) slot.vertices.Free();
+  for (SourceSlot& slot : m_slots) {
+    slot.vertices.Free();
+    slot.uvFor.Free();
+  }
   m_states.Free();
 }
 
@@ -321,8 +324,19 @@ void GfxClothGroup::Update() {
   const int slot = m_sync != nullptr ? m_sync->GetSlot() : 0;
   if (dirty) {
     m_slots[slot].dirty = true;
-    FillSource(newlyShownAny, slot);
+    // Texture coordinates are kept place by place in each slot: they are computed again whenever the
+    // slot's places now hold other cloths than they were computed for, as after a cloth shown while
+    // the other slot was filled, or one gone that moves the later ones up a place.
+    FillSource(newlyShownAny || !HoldsCoordinatesOfDrawList(m_slots[slot]), slot);
   }
+}
+
+bool GfxClothGroup::HoldsCoordinatesOfDrawList(const SourceSlot& slot) const {
+  if (slot.uvFor.Count() != m_drawList.Count()) return false;
+  for (int i = 0; i < m_drawList.Count(); ++i) {
+    if (slot.uvFor[i].cloth != m_drawList[i] || slot.uvFor[i].generation != m_drawList[i]->GetGeneration()) return false;
+  }
+  return true;
 }
 
 void GfxClothGroup::FillSource(bool computeUV, int slotIndex) {
@@ -397,6 +411,8 @@ void GfxClothGroup::FillSource(bool computeUV, int slotIndex) {
   if (computeUV) {
     if (++m_uvStamps == 0) ++m_uvStamps;  // 0 stands for no stamp
     slot.uvStamp = m_uvStamps;
+    slot.uvFor.Clear();
+    for (const Cloth* cloth : m_drawList) slot.uvFor.PushBack({cloth, cloth->GetGeneration()});
   }
   slot.parkedFrom = out / m_sourcePerCloth;
 }

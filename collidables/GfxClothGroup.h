@@ -67,6 +67,13 @@ class GfxClothGroup {
     // Given anew, from the group's count, whenever texture coordinates are computed into the slot (0:
     // never).
     KIV::uint32 uvStamp = 0;
+    // The cloths, place by place, and their generations, that the slot's texture coordinates were
+    // last computed for.
+    struct Placed {
+      const PhysicsAnimators::ClothManager::ClothInstance* cloth;
+      KIV::uint32 generation;
+    };
+    KIV::CGrowableArray<Placed> uvFor;
     // The cloth places from this one on are parked (kNoneParked: not known).
     int parkedFrom = kNoneParked;
   };
@@ -105,6 +112,8 @@ class GfxClothGroup {
   void Stop();
   void Update();
   void FillSource(bool computeUV, int slot);
+  // Whether the slot's texture coordinates were computed for the cloths of the draw list, place by place.
+  bool HoldsCoordinatesOfDrawList(const SourceSlot& slot) const;
   void UpdateMesh(bool writeAll, int slot);
 
   KIV::COverlayObj* GetObject() const { return m_object; }

@@ -285,6 +285,42 @@ TEST_F(GfxClothTest, EveryWrittenMeshHoldsItsSlotAsAWholeWriteWouldGiveIt) {
   frame("moving again on");
 }
 
+// Texture coordinates belong to the cloth a place holds: both slots give a cloth its own, the one
+// filled in the frame it was shown and the other, and a cloth moved up a place by one gone takes its
+// own along.
+TEST_F(GfxClothTest, EachSlotGivesEveryPlaceTheTextureCoordinatesOfItsCloth) {
+  GfxClothGroup group;
+  ASSERT_TRUE(group.Init(&m_world, 5, 3, 2, &m_cloths, MakeParams()));
+  group.Start();
+  GfxClothGroup::Syncronizer* sync = group.GetSyncronizer();
+  ASSERT_NE(sync, nullptr);
+  const int perCloth = 7 * 3;
+  // The slot filled by the frame, once synchronised.
+  auto frame = [&] {
+    group.Update();
+    const int filled = sync->GetSlot();
+    sync->Run();
+    sync->SetBufferIndices(sync->GetBufferIndex(1), sync->GetBufferIndex(0));
+    return filled;
+  };
+  auto u = [&](int slot, int place) { return group.GetSourceSlot(slot).vertices[place * perCloth + 1].u; };
+  Hang(0, 0, 1);
+  Hang(1, 0, 3);  // twice as far apart: other coordinates
+  const int first = frame();
+  const float near = u(first, 0), far = u(first, 1);
+  ASSERT_NE(near, far);
+  for (int k = 0; k < 2; ++k) m_cloths[k].SetActivated(true);
+  const int second = frame();
+  ASSERT_NE(second, first);
+  EXPECT_EQ(u(second, 0), near) << "the slot filled after the cloths were shown";
+  EXPECT_EQ(u(second, 1), far) << "the slot filled after the cloths were shown";
+  m_cloths[0].Deactivate();
+  for (const char* when : {"the far cloth moved up a place", "and in the other slot"}) {
+    m_cloths[1].SetActivated(true);
+    EXPECT_EQ(u(frame(), 0), far) << when;
+  }
+}
+
 // The halves of u, v are kept beside each source vertex between writes: a cloth shown again with
 // other texture coordinates must still get its new ones converted.
 TEST_F(GfxClothTest, TheMeshCarriesTheHalvesOfTheTextureCoordinatesAsTheyNowAre) {
