@@ -177,8 +177,12 @@ void IncandescentBrakeBehaviour::Update(BehaviourInput* input) {
   if (!listed || !m_bGlowQueued || std::memcmp(&glow, &m_fQueuedGlow, sizeof glow) != 0 ||
       !SameRecords(m_PlacedRecords, m_QueuedRecords)) {
     bool taken = listed;
-    for (int i = 0; i < wheels.Count(); ++i) {
-      if (const BrakeRecord* record = recordAt(i)) taken = SetGlow(*record, glow) && taken;
+    if (listed) {
+      for (const BrakeRecord* record : m_PlacedRecords) taken = SetGlow(*record, glow) && taken;
+    } else {
+      for (int i = 0; i < wheels.Count(); ++i) {
+        if (const BrakeRecord* record = recordAt(i)) taken = SetGlow(*record, glow) && taken;
+      }
     }
     std::swap(m_QueuedRecords, m_PlacedRecords);
     m_fQueuedGlow = glow;
