@@ -63,10 +63,13 @@ class IncandescentBrakeBehaviour : public WheelsBehaviourInterface {
   // Per input wheel place: the record of the item last found there (null: none yet); emptied with
   // the records.
   KIV::CGrowableArray<BrakeRecord*> m_WheelCache;
-  // The records of the wheel places, in order, given m_fQueuedGlow at the last update that wrote the
-  // glow, all taken by the queue while m_bGlowQueued holds; the next update's records of this update.
+  // m_QueuedRecords: the records of the wheel places, in order, given m_fQueuedGlow at the last update
+  // that wrote the glow, all taken by the queue while m_bGlowQueued holds. m_PlacedRecords: this
+  // update's records of the wheel places, kept between updates only to be compared with the next.
   KIV::CGrowableArray<const BrakeRecord*> m_QueuedRecords, m_PlacedRecords;
   float m_fQueuedGlow = 0.0f;
+  // Not cleared when a queue is destroyed with values still in it: that happens only at teardown (a
+  // synchroniser never attached to a thread manager, or one detached), after the last update.
   bool m_bGlowQueued = false;
   float m_fLastGlow = 0.0f;
   int m_iVehicle = -1;
