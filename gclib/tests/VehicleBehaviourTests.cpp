@@ -1216,10 +1216,10 @@ TEST_F(BrakeGlowTest, AnUnchangedGlowIsQueuedAgainOnlyOnceItOrTheRecordsChangeOr
       EXPECT_EQ(Read(0), markedGlow) << step.what;
     }
   }
-  // One wheel less: the records are built again, their bases read from the discs as they glow now.
+  // One wheel less: the wheel places give other records, so the same glow is queued again.
   front->SetParamByIndex(glow, kFront, sizeof kFront);
   frame({0.75f});
-  EXPECT_EQ(Read(0)[0], kFront[0] * 0.75f) << "the same glow through records built again";
+  EXPECT_EQ(Read(0)[0], kFront[0] * 0.75f) << "the same glow at other wheel places";
   // The queue filled up: the new glow is refused, the filler is written, and the next update queues
   // the same glow again.
   for (KIV::uint32 i = 0; i < MaterialParamSync::kLargeRingSlots; ++i) QueueMaterialVector4(front, glow, marked);
