@@ -3,7 +3,9 @@
 #include <cstring>
 #include <utility>
 
+#include "gclib/behaviours/DynamicParamBehaviour.h"
 #include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/component/MaterialWithSpecificSemanticContainer.h"
@@ -89,6 +91,36 @@ IncandescentBrakeBehaviour::BrakeRecord* IncandescentBrakeBehaviour::BuildRecord
   return record;
 }
 
+bool IncandescentBrakeBehaviour::ParameterSharedWithAnother() const {
+  if (m_pComponent == nullptr) return false;
+  KIV::CGrowableArray<KIV::uint32> mine;
+  for (const KIV::TString<char>& name : m_ParameterNames) mine.PushBack(KIV::Hash32(name.c_str()) & 0x7FFFFFFFu);
+  auto named = [&mine](KIV::uint32 semantic) {
+    for (KIV::uint32 own : mine) {
+      if (own == semantic) return true;
+    }
+    return false;
+  };
+  bool shared = false;
+  for (int b = 0; b < m_pComponent->GetBehaviourCount() && !shared; ++b) {
+    GraphicBehaviourInterface* other = m_pComponent->GetBehaviourAt(b);
+    if (other == nullptr || other == this) continue;
+    for (int p = 0; p < other->GetParameterCount() && !shared; ++p) {
+      const BehaviourParameter& parameter = other->GetParameterAt(p);
+      shared = parameter.m_Id != kExecutionFlagParam && named(KIV::Hash32(parameter.m_Value.c_str()) & 0x7FFFFFFFu);
+    }
+    if (other->GetClassId() == DynamicParamBehaviour::kClassId) {
+      auto* lighting = static_cast<DynamicParamBehaviour*>(other);
+      for (int e = 0; e < DynamicParamBehaviour::kEnvironmentEntries && !shared; ++e) {
+        shared = named(lighting->GetEnvironmentEntry(e).semantic);
+      }
+      shared = shared || named(lighting->GetExtraEntry().semantic);
+    }
+  }
+  mine.Free();
+  return shared;
+}
+
 void IncandescentBrakeBehaviour::BuildRecords() {
   if (m_bWheelMode) {
     if (!m_bWheelsChanged && !m_Records.IsEmpty()) return;
@@ -101,6 +133,7 @@ void IncandescentBrakeBehaviour::BuildRecords() {
       if (item != nullptr) m_Records.PushBack(BuildRecord(item));
     }
   }
+  m_bParameterShared = ParameterSharedWithAnother();
   int entries = 0;
   for (const BrakeRecord* record : m_Records) entries += record->materials.Count();
   // A wheel without an item makes the base collect the wheels again every frame: log changes only.
@@ -171,10 +204,10 @@ void IncandescentBrakeBehaviour::Update(BehaviourInput* input) {
   for (int i = 0; i < wheels.Count(); ++i) {
     if (const BrakeRecord* record = recordAt(i)) listed = m_PlacedRecords.PushBack(record) && listed;
   }
-  // Only this behaviour writes the discs' glow, and every write of a material in one update gives it
-  // the same base (read from it) times the glow: the same records at the same glow, all taken last
-  // time, would give each material what it holds already.
-  if (!listed || !m_bGlowQueued || std::memcmp(&glow, &m_fQueuedGlow, sizeof glow) != 0 ||
+  // Unless another behaviour names one of the parameters, only this one writes the discs' glow, and
+  // every write of a material in one update gives it the same base (read from it) times the glow: the
+  // same records at the same glow, all taken last time, would give each material what it holds already.
+  if (m_bParameterShared || !listed || !m_bGlowQueued || std::memcmp(&glow, &m_fQueuedGlow, sizeof glow) != 0 ||
       !SameRecords(m_PlacedRecords, m_QueuedRecords)) {
     bool taken = listed;
     if (listed) {

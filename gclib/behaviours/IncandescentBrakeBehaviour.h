@@ -4,6 +4,12 @@
 // keeps its starting value as base, and each update writes base x glow, the glow being the hottest
 // wheel's brake glow of the vehicle input. In wheel mode there is one disc record per wheel item
 // (rebuilt when the wheels change); in item mode one per graphic item of the behaviour.
+//
+// An update queues the discs' values only when the glow or the wheel places' records changed since
+// the values the queue last took all of, as the discs hold those already. That holds only while no
+// other writer touches the parameters: when another behaviour of the same component names one of
+// them (found as the records are built), every update queues the values. A script's write of a disc
+// parameter is not seen: it holds until the glow or the records change.
 #include "gclib/behaviours/WheelsBehaviour.h"
 #include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 #include "kiv/core/GrowableArray.h"
@@ -56,6 +62,9 @@ class IncandescentBrakeBehaviour : public WheelsBehaviourInterface {
   void BuildRecords();
   BrakeRecord* BuildRecord(const GraphicItem* item) const;
   BrakeRecord* FindRecord(KIV::uint64 itemId) const;
+  // Whether another behaviour of the component names one of the parameters (its own parameter values,
+  // and the lighting behaviour's fixed parameters).
+  bool ParameterSharedWithAnother() const;
 
   bool m_bWheelMode = true;
   KIV::CGrowableArray<KIV::TString<char>> m_ParameterNames;
@@ -71,6 +80,8 @@ class IncandescentBrakeBehaviour : public WheelsBehaviourInterface {
   // Not cleared when a queue is destroyed with values still in it: that happens only at teardown (a
   // synchroniser never attached to a thread manager, or one detached), after the last update.
   bool m_bGlowQueued = false;
+  // Set when the records are built: another behaviour names one of the parameters.
+  bool m_bParameterShared = false;
   float m_fLastGlow = 0.0f;
   int m_iVehicle = -1;
   // The log follows the glow in quarter steps and reads one disc back after a step.

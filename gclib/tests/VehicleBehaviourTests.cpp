@@ -1233,6 +1233,41 @@ TEST_F(BrakeGlowTest, AnUnchangedGlowIsQueuedAgainOnlyOnceItOrTheRecordsChangeOr
   EXPECT_EQ(Read(0)[0], kFront[0] * 0.25f) << "after a reset";
 }
 
+// Another behaviour of the component naming the glow parameter may write it too: then an unchanged
+// glow is queued on every update; one naming another parameter changes nothing.
+class BrakeGlowBesideAnotherTest : public BrakeGlowTest {
+ protected:
+  // How many of two updates at the glow of the first leave the front disc at that glow, a value being
+  // written over it before each.
+  int UpdatesWritingBeside(const char* otherParameter) {
+    EXPECT_NE(Add(LeverBehaviour::kClassId, "Other", {{"Param", otherParameter}}), nullptr);
+    IncandescentBrakeBehaviour* brakes = Brakes(IncandescentBrakeBehaviour::kClassId);
+    KIV::Material* front = materials[0];
+    const float marked[4] = {9, 9, 9, 9};
+    BehaviourInputVehicle input(1);
+    Wheels(input, {0.5f, 0.25f});
+    brakes->Update(&input);
+    threads.RunSyncPoint();
+    EXPECT_EQ(Read(0)[0], kFront[0] * 0.5f);
+    int written = 0;
+    for (int update = 0; update < 2; ++update) {
+      front->SetParamByIndex(front->GetParamIndex(Glow()), marked, sizeof marked);
+      brakes->Update(&input);
+      threads.RunSyncPoint();
+      written += Read(0)[0] == kFront[0] * 0.5f ? 1 : 0;
+    }
+    return written;
+  }
+};
+
+TEST_F(BrakeGlowBesideAnotherTest, NamingTheGlowParameterQueuesEveryUpdate) {
+  EXPECT_EQ(UpdatesWritingBeside("g_vIncandescence"), 2);
+}
+
+TEST_F(BrakeGlowBesideAnotherTest, NamingAnotherParameterLeavesTheSkip) {
+  EXPECT_EQ(UpdatesWritingBeside("g_vOther"), 0);
+}
+
 TEST_F(BrakeGlowTest, ItemModeHasARecordPerItemAndReportsTheWheelModesClass) {
   IncandescentBrakeBehaviour* brakes = Brakes(IncandescentBrakeBehaviour::kItemModeClassId);
   ASSERT_NE(brakes, nullptr);
