@@ -91,12 +91,26 @@ class GfxClothTest : public ::testing::Test {
     p.UVTileColoumRow = {1.0f, 1.0f};
     return p;
   }
+  // The bytes of vertex i of the current mesh.
+  static const KIV::uint8* MeshVertex(const GfxClothGroup& group, int i) {
+    return group.GetObject()->GetFirstMesh(group.GetObject()->GetCurrentList())->GetVertexBufferAt(0)->GetData() + 32 * i;
+  }
   // The position of mesh vertex i of the current mesh.
   static V3 MeshPoint(const GfxClothGroup& group, int i) {
-    const KIV::IVertexBuffer* buffer = group.GetObject()->GetFirstMesh(group.GetObject()->GetCurrentList())->GetVertexBufferAt(0);
     float p[3];
-    std::memcpy(p, buffer->GetData() + 32 * i, 12);
+    std::memcpy(p, MeshVertex(group, i), 12);
     return {p[0], p[1], p[2]};
+  }
+  // A frame: the logic side's update, then the synchronisation point, after which the engine swaps the
+  // game-side and render-side indices. Gives the slot that the update filled, and whether it filled it.
+  static int Frame(GfxClothGroup& group, bool* dirty = nullptr) {
+    GfxClothGroup::Syncronizer* sync = group.GetSyncronizer();
+    group.Update();
+    const int filled = sync->GetSlot();
+    if (dirty != nullptr) *dirty = group.GetSourceSlot(filled).dirty;
+    sync->Run();
+    sync->SetBufferIndices(sync->GetBufferIndex(1), sync->GetBufferIndex(0));
+    return filled;
   }
 
   CGameWorld m_world;
@@ -193,15 +207,8 @@ TEST_F(GfxClothTest, ClothsAtRestKeepTheirLastDrawnPose) {
   GfxClothGroup group;
   ASSERT_TRUE(group.Init(&m_world, 5, 3, 1, &m_cloths, MakeParams()));
   group.Start();
-  GfxClothGroup::Syncronizer* sync = group.GetSyncronizer();
-  ASSERT_NE(sync, nullptr);
-  // A frame: the logic side's update, then the synchronisation point, after which the engine swaps
-  // the game-side and render-side indices.
-  auto frame = [&] {
-    group.Update();
-    sync->Run();
-    sync->SetBufferIndices(sync->GetBufferIndex(1), sync->GetBufferIndex(0));
-  };
+  ASSERT_NE(group.GetSyncronizer(), nullptr);
+  auto frame = [&] { Frame(group); };
   Hang(0, 0, 1);
   frame();
   m_cloths[0].GetPoint(0, 2).y += 1.0f;
@@ -225,25 +232,20 @@ TEST_F(GfxClothTest, EveryWrittenMeshHoldsItsSlotAsAWholeWriteWouldGiveIt) {
   GfxClothGroup group;
   ASSERT_TRUE(group.Init(&m_world, 5, 3, 3, &m_cloths, MakeParams()));
   group.Start();
-  GfxClothGroup::Syncronizer* sync = group.GetSyncronizer();
-  ASSERT_NE(sync, nullptr);
+  ASSERT_NE(group.GetSyncronizer(), nullptr);
   KIV::uint8 directions[16];
   for (int k = 0; k < 8; ++k) {
     const KIV::uint16 half = ClothHalf(k == 0 || k == 5 || k == 7 ? 1.0f : 0.0f);
     std::memcpy(directions + 2 * k, &half, 2);
   }
   auto frame = [&](const char* when) {
-    group.Update();
-    const int written = sync->GetSlot();
-    const bool dirty = group.GetSourceSlot(written).dirty;
-    sync->Run();
-    sync->SetBufferIndices(sync->GetBufferIndex(1), sync->GetBufferIndex(0));
+    bool dirty = false;
+    const int written = Frame(group, &dirty);
     if (!dirty) return;
-    const KIV::IVertexBuffer* buffer = group.GetObject()->GetFirstMesh(group.GetObject()->GetCurrentList())->GetVertexBufferAt(0);
     const GfxClothGroup::SourceSlot& slot = group.GetSourceSlot(written);
     for (int i = 0; i < slot.vertices.Count(); ++i) {
       const GfxClothGroup::SourceVertex& v = slot.vertices[i];
-      const KIV::uint8* vertex = buffer->GetData() + 32 * i;
+      const KIV::uint8* vertex = MeshVertex(group, i);
       float p[3];
       KIV::uint16 halves[2];
       std::memcpy(p, vertex, sizeof p);
@@ -292,17 +294,9 @@ TEST_F(GfxClothTest, EachSlotGivesEveryPlaceTheTextureCoordinatesOfItsCloth) {
   GfxClothGroup group;
   ASSERT_TRUE(group.Init(&m_world, 5, 3, 2, &m_cloths, MakeParams()));
   group.Start();
-  GfxClothGroup::Syncronizer* sync = group.GetSyncronizer();
-  ASSERT_NE(sync, nullptr);
+  ASSERT_NE(group.GetSyncronizer(), nullptr);
   const int perCloth = 7 * 3;
-  // The slot filled by the frame, once synchronised.
-  auto frame = [&] {
-    group.Update();
-    const int filled = sync->GetSlot();
-    sync->Run();
-    sync->SetBufferIndices(sync->GetBufferIndex(1), sync->GetBufferIndex(0));
-    return filled;
-  };
+  auto frame = [&] { return Frame(group); };
   auto u = [&](int slot, int place) { return group.GetSourceSlot(slot).vertices[place * perCloth + 1].u; };
   Hang(0, 0, 1);
   Hang(1, 0, 3);  // twice as far apart: other coordinates
