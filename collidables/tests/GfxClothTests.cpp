@@ -227,64 +227,105 @@ TEST_F(GfxClothTest, ClothsAtRestKeepTheirLastDrawnPose) {
 
 // A mesh is written only where it differs from its slot: attributes while neither the slot nor its
 // texture coordinates changed since the mesh was written from it, places parked in both. Whatever
-// the cloths do, after each synchronisation the mesh holds its slot's positions and attributes.
+// the cloths do, after each synchronisation the mesh holds what a whole write from its slot gives:
+// the plain sheet its slot's positions and attributes; a ribbon the attributes of the source point
+// each of its rows follows, rows whose offsets cancel about those points, and its parked places parked.
 TEST_F(GfxClothTest, EveryWrittenMeshHoldsItsSlotAsAWholeWriteWouldGiveIt) {
-  GfxClothGroup group;
-  ASSERT_TRUE(group.Init(&m_world, 5, 3, 3, &m_cloths, MakeParams()));
-  group.Start();
-  ASSERT_NE(group.GetSyncronizer(), nullptr);
   KIV::uint8 directions[16];
   for (int k = 0; k < 8; ++k) {
     const KIV::uint16 half = ClothHalf(k == 0 || k == 5 || k == 7 ? 1.0f : 0.0f);
     std::memcpy(directions + 2 * k, &half, 2);
   }
-  auto frame = [&](const char* when) {
-    bool dirty = false;
-    const int written = Frame(group, &dirty);
-    if (!dirty) return;
-    const GfxClothGroup::SourceSlot& slot = group.GetSourceSlot(written);
-    for (int i = 0; i < slot.vertices.Count(); ++i) {
-      const GfxClothGroup::SourceVertex& v = slot.vertices[i];
+  const int a = 7, capacity = 3;
+  const struct {
+    int appearance;
+    std::vector<bool> fromSecondRow;  // per ribbon row; empty: the plain sheet, vertex for vertex
+  } cases[] = {{ClothManager::Normal, {}},
+               {ClothManager::Star, {false, true, false, true}},
+               {ClothManager::VPrism, {false, true, false}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.appearance);
+    for (Cloth& cloth : m_cloths) cloth.Deactivate();
+    GfxClothGroup group;
+    ASSERT_TRUE(group.Init(&m_world, 5, 3, capacity, &m_cloths, MakeParams(c.appearance)));
+    group.Start();
+    ASSERT_NE(group.GetSyncronizer(), nullptr);
+    auto attributesFrom = [&](int i, const GfxClothGroup::SourceVertex& v, const char* when) {
       const KIV::uint8* vertex = MeshVertex(group, i);
-      float p[3];
       KIV::uint16 halves[2];
-      std::memcpy(p, vertex, sizeof p);
       std::memcpy(halves, vertex + 28, sizeof halves);
-      ASSERT_TRUE(p[0] == v.x && p[1] == v.y && p[2] == v.z) << when << ": vertex " << i;
       ASSERT_EQ(std::memcmp(vertex + 12, directions, sizeof directions), 0) << when << ": vertex " << i;
       ASSERT_EQ(halves[0], ClothHalf(v.u)) << when << ": vertex " << i;
       ASSERT_EQ(halves[1], ClothHalf(v.v)) << when << ": vertex " << i;
+    };
+    auto frame = [&](const char* when) {
+      bool dirty = false;
+      const int written = Frame(group, &dirty);
+      if (!dirty) return;
+      const GfxClothGroup::SourceSlot& slot = group.GetSourceSlot(written);
+      if (c.fromSecondRow.empty()) {
+        for (int i = 0; i < slot.vertices.Count(); ++i) {
+          const GfxClothGroup::SourceVertex& v = slot.vertices[i];
+          const V3 p = MeshPoint(group, i);
+          ASSERT_TRUE(p.x == v.x && p.y == v.y && p.z == v.z) << when << ": vertex " << i;
+          attributesFrom(i, v, when);
+        }
+        return;
+      }
+      const int perSource = slot.vertices.Count() / capacity;
+      for (int place = 0; place < capacity; ++place) {
+        const bool parked = place >= group.GetDrawList().Count();
+        for (int j = 0; j < a; ++j) {
+          V3 drawn{0, 0, 0}, followed{0, 0, 0};
+          for (int row = 0; row < static_cast<int>(c.fromSecondRow.size()); ++row) {
+            const int i = place * group.GetMeshVerticesPerCloth() + row * a + j;
+            const GfxClothGroup::SourceVertex& v = slot.vertices[place * perSource + (c.fromSecondRow[row] ? a : 0) + j];
+            attributesFrom(i, v, when);
+            const V3 p = MeshPoint(group, i);
+            if (parked) {
+              ASSERT_EQ(p.x, GfxClothGroup::kParked) << when << ": vertex " << i;
+              ASSERT_EQ(p.y, GfxClothGroup::kParked) << when << ": vertex " << i;
+            }
+            drawn = {drawn.x + p.x, drawn.y + p.y, drawn.z + p.z};
+            followed = {followed.x + v.x, followed.y + v.y, followed.z + v.z};
+          }
+          if (parked) continue;
+          ASSERT_NEAR(drawn.x, followed.x, 1e-4f) << when << ": place " << place << " column " << j;
+          ASSERT_NEAR(drawn.y, followed.y, 1e-4f) << when << ": place " << place << " column " << j;
+          ASSERT_NEAR(drawn.z, followed.z, 1e-4f) << when << ": place " << place << " column " << j;
+        }
+      }
+    };
+    auto move = [&](int cloth) {
+      m_cloths[cloth].GetPoint(0, 2).y += 0.5f;
+      m_cloths[cloth].SetActivated(true);
+    };
+    Hang(0, 0, 1);
+    frame("first shown");
+    for (const char* when : {"moving", "moving on", "still moving"}) {
+      move(0);
+      frame(when);
     }
-  };
-  auto move = [&](int cloth) {
-    m_cloths[cloth].GetPoint(0, 2).y += 0.5f;
-    m_cloths[cloth].SetActivated(true);
-  };
-  Hang(0, 0, 1);
-  frame("first shown");
-  for (const char* when : {"moving", "moving on", "still moving"}) {
+    Hang(1, 2, 3);
+    frame("a second cloth shown");
+    move(1);
+    frame("both moving");
+    m_cloths[0].Deactivate();
+    frame("the first gone: the second takes its place");
+    move(1);
+    frame("one place parked again");
+    move(1);
+    frame("one place parked for a second frame");
+    m_cloths[1].Deactivate();
+    frame("all parked");
+    frame("nothing to draw");
+    Hang(0, 0, 3);
+    frame("shown again between farther poles");
     move(0);
-    frame(when);
+    frame("moving again");
+    move(0);
+    frame("moving again on");
   }
-  Hang(1, 2, 3);
-  frame("a second cloth shown");
-  move(1);
-  frame("both moving");
-  m_cloths[0].Deactivate();
-  frame("the first gone: the second takes its place");
-  move(1);
-  frame("one place parked again");
-  move(1);
-  frame("one place parked for a second frame");
-  m_cloths[1].Deactivate();
-  frame("all parked");
-  frame("nothing to draw");
-  Hang(0, 0, 3);
-  frame("shown again between farther poles");
-  move(0);
-  frame("moving again");
-  move(0);
-  frame("moving again on");
 }
 
 // Texture coordinates belong to the cloth a place holds: both slots give a cloth its own, the one
