@@ -356,6 +356,32 @@ TEST_F(GfxClothTest, EachSlotGivesEveryPlaceTheTextureCoordinatesOfItsCloth) {
   }
 }
 
+// A cloth hung again in the same place between frames, without a frame seeing it gone, is another
+// cloth: both slots compute its coordinates again.
+TEST_F(GfxClothTest, AClothHungAgainInItsPlaceGetsItsNewCoordinatesInBothSlots) {
+  GfxClothGroup group;
+  ASSERT_TRUE(group.Init(&m_world, 5, 3, 2, &m_cloths, MakeParams()));
+  group.Start();
+  ASSERT_NE(group.GetSyncronizer(), nullptr);
+  auto u = [&](int slot) { return group.GetSourceSlot(slot).vertices[1].u; };
+  Hang(0, 0, 1);
+  const int first = Frame(group);
+  m_cloths[0].SetActivated(true);
+  const int second = Frame(group);
+  ASSERT_NE(first, second);
+  const float near = u(first);
+  ASSERT_EQ(u(second), near);
+  m_cloths[0].Deactivate();
+  Hang(0, 0, 3);
+  const int hung = Frame(group);
+  EXPECT_NE(u(hung), near) << "the frame it was hung in";
+  const float far = u(hung);
+  m_cloths[0].SetActivated(true);
+  const int next = Frame(group);
+  ASSERT_NE(next, hung);
+  EXPECT_EQ(u(next), far) << "the other slot";
+}
+
 // The halves of u, v are kept beside each source vertex between writes: a cloth shown again with
 // other texture coordinates must still get its new ones converted.
 TEST_F(GfxClothTest, TheMeshCarriesTheHalvesOfTheTextureCoordinatesAsTheyNowAre) {
