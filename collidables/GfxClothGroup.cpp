@@ -305,7 +305,6 @@ void GfxClothGroup::Update() {
   if (m_object == nullptr || m_cloths == nullptr) return;
   m_drawList.Clear();
   bool dirty = false;
-  bool newlyShownAny = false;
   const int count = std::min(m_cloths->Count(), m_states.Count());
   for (int i = 0; i < count; ++i) {
     const Cloth& cloth = (*m_cloths)[i];
@@ -316,7 +315,6 @@ void GfxClothGroup::Update() {
     // A cloth that has just gone is not drawn again: its place is parked with the empty ones.
     if (cloth.IsActive() && m_drawList.Count() < m_capacity) m_drawList.PushBack(&cloth);
     if (cloth.IsActivated() || changed) dirty = true;
-    newlyShownAny = newlyShownAny || newlyShown;
     state.active = cloth.IsActive();
     state.activated = cloth.IsActivated();
     state.generation = cloth.GetGeneration();
@@ -326,8 +324,9 @@ void GfxClothGroup::Update() {
     m_slots[slot].dirty = true;
     // Texture coordinates are kept place by place in each slot: they are computed again whenever the
     // slot's places now hold other cloths than they were computed for, as after a cloth shown while
-    // the other slot was filled, or one gone that moves the later ones up a place.
-    FillSource(newlyShownAny || !HoldsCoordinatesOfDrawList(m_slots[slot]), slot);
+    // the other slot was filled, or one gone that moves the later ones up a place. A cloth newly shown
+    // is among them: it became active through Init, which gave it a new generation.
+    FillSource(!HoldsCoordinatesOfDrawList(m_slots[slot]), slot);
   }
 }
 
