@@ -365,6 +365,7 @@ void BulletWorld::PrepareBody(Object& object) {
     object.MakeKinematic();
   } else {
     body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    NoteStaticBodyMoved();
   }
 }
 
@@ -478,6 +479,7 @@ void BulletWorld::AddRagdollStatic(btRigidBody* body) {
   const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
   m_ragdollWorld->addCollisionObject(standIn, proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
   m_ragdollStatics.emplace_back(body, standIn);
+  m_standInsSynced = kStandInsUnsynced;
 }
 
 void BulletWorld::RemoveRagdollStatic(const btRigidBody* body) {
@@ -486,18 +488,25 @@ void BulletWorld::RemoveRagdollStatic(const btRigidBody* body) {
     m_ragdollWorld->removeCollisionObject(it->second);
     delete it->second;
     m_ragdollStatics.erase(it);
+    m_standInsSynced = kStandInsUnsynced;
     return;
   }
 }
 
 void BulletWorld::SyncRagdollStatics() {
+  // Nothing placed a static body since the last comparison, which found every body still static.
+  const uint64_t epoch = s_staticMovesEpoch.load(std::memory_order_relaxed);
+  if (epoch == m_standInsSynced) return;
+  bool allStatic = true;
   // A static body the race moves (a gate, a placed object) takes its stand-in along.
   for (auto& entry : m_ragdollStatics) {
+    allStatic = allStatic && entry.first->isStaticObject() && !entry.first->isKinematicObject();
     if (!(entry.second->getWorldTransform() == entry.first->getWorldTransform())) {
       entry.second->setWorldTransform(entry.first->getWorldTransform());
       m_ragdollWorld->updateSingleAabb(entry.second);
     }
   }
+  m_standInsSynced = allStatic ? epoch : kStandInsUnsynced;
 }
 
 void BulletWorld::NoteRagdollStaticTouches() {

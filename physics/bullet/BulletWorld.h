@@ -108,6 +108,10 @@ class BulletWorld : public World {
   // A body's filter changed in place, or bodies joined or left a world: rays gather the bodies they
   // can meet again before their next test.
   static void NoteBodyFiltersChanged() { s_bodyFiltersEpoch.fetch_add(1, std::memory_order_relaxed); }
+  // A static body was placed, or a body's mass or kinematic flag changed: the ragdolls' stand-ins are
+  // compared with their bodies again before the next step. Only the library's step moves bodies
+  // otherwise, and it moves no static one.
+  static void NoteStaticBodyMoved() { s_staticMovesEpoch.fetch_add(1, std::memory_order_relaxed); }
 
   btDiscreteDynamicsWorld* GetDynamicsWorld() const { return m_world; }
   // The ragdolls' own world: the terrain, a stand-in of every static body of the race's world (posts,
@@ -141,6 +145,8 @@ class BulletWorld : public World {
   const std::vector<btCollisionObject*>* RayBodies(int mask);
   static constexpr size_t kMaxDirectRayBodies = 16;
   static inline std::atomic<uint64_t> s_bodyFiltersEpoch{0};
+  static inline std::atomic<uint64_t> s_staticMovesEpoch{0};
+  static constexpr uint64_t kStandInsUnsynced = ~uint64_t(0);
   // One list per filter mask in use: the wheels' and the camera's rays alternate within a frame.
   struct RayBodyList {
     std::vector<btCollisionObject*> bodies;
@@ -190,6 +196,9 @@ class BulletWorld : public World {
   btRigidBody* m_ragdollTerrainBody = nullptr;
   // A static body of the race's world and its stand-in in the ragdolls' world (owned).
   std::vector<std::pair<const btRigidBody*, btCollisionObject*>> m_ragdollStatics;
+  // The static moves epoch the stand-ins were last compared at, while every body they stand for was
+  // static; kStandInsUnsynced after the list changed or while one of those bodies is not static.
+  uint64_t m_standInsSynced = kStandInsUnsynced;
 };
 
 }  // namespace Physics
