@@ -298,7 +298,7 @@ void BulletObject::PlaceBody() {
     m_body->saveKinematicState(1.0f);
   }
   m_body->setCenterOfMassTransform(pose);
-  if (m_body->isStaticObject()) BulletWorld::NoteStaticBodyMoved();
+  if (m_contact.standIns > 0) BulletWorld::NoteStaticBodyMoved();
 }
 
 void BulletObject::SetGraphicTransform(const KIV::GVector3& position, const KIV::GQuaternion& rotation) {
@@ -549,7 +549,7 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
       btTransform t = m_body->getWorldTransform();
       t.setOrigin(t.getOrigin() - t.getBasis().getColumn(1) * o);
       m_body->setWorldTransform(t);
-      if (m_body->isStaticObject()) BulletWorld::NoteStaticBodyMoved();
+      if (m_contact.standIns > 0) BulletWorld::NoteStaticBodyMoved();
       break;
     }
     case CAPSULE_SHAPE_PROXYTYPE: {

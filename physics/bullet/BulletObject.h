@@ -78,6 +78,7 @@ struct ContactRecord {
   int32_t triangleHint = -1;
   Object* owner = nullptr;
   const CollisionLib::Material* material = nullptr;
+  int32_t standIns = 0;  // stand-ins of the body in ragdolls' worlds, which follow its placements
 };
 
 // The record of a body, or null (bodies of other code carry none).

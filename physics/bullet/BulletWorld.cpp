@@ -479,6 +479,7 @@ void BulletWorld::AddRagdollStatic(btRigidBody* body) {
   const btBroadphaseProxy* proxy = body->getBroadphaseHandle();
   m_ragdollWorld->addCollisionObject(standIn, proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
   m_ragdollStatics.emplace_back(body, standIn);
+  if (ContactRecord* record = GetContactRecord(body)) ++record->standIns;
   m_standInsSynced = kStandInsUnsynced;
 }
 
@@ -486,6 +487,7 @@ void BulletWorld::RemoveRagdollStatic(const btRigidBody* body) {
   for (auto it = m_ragdollStatics.begin(); it != m_ragdollStatics.end(); ++it) {
     if (it->first != body) continue;
     m_ragdollWorld->removeCollisionObject(it->second);
+    if (ContactRecord* record = GetContactRecord(it->first)) --record->standIns;
     delete it->second;
     m_ragdollStatics.erase(it);
     m_standInsSynced = kStandInsUnsynced;
@@ -494,13 +496,14 @@ void BulletWorld::RemoveRagdollStatic(const btRigidBody* body) {
 }
 
 void BulletWorld::SyncRagdollStatics() {
-  // Nothing placed a static body since the last comparison, which found every body still static.
+  // Nothing placed a body with a stand-in since the last comparison, which found every body static.
   const uint64_t epoch = s_staticMovesEpoch.load(std::memory_order_relaxed);
   if (epoch == m_standInsSynced) return;
   bool allStatic = true;
   // A static body the race moves (a gate, a placed object) takes its stand-in along.
   for (auto& entry : m_ragdollStatics) {
-    allStatic = allStatic && entry.first->isStaticObject() && !entry.first->isKinematicObject();
+    allStatic = allStatic && entry.first->isStaticObject() && !entry.first->isKinematicObject() &&
+                GetContactRecord(entry.first) != nullptr;
     if (!(entry.second->getWorldTransform() == entry.first->getWorldTransform())) {
       entry.second->setWorldTransform(entry.first->getWorldTransform());
       m_ragdollWorld->updateSingleAabb(entry.second);

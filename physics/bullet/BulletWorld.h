@@ -108,9 +108,9 @@ class BulletWorld : public World {
   // A body's filter changed in place, or bodies joined or left a world: rays gather the bodies they
   // can meet again before their next test.
   static void NoteBodyFiltersChanged() { s_bodyFiltersEpoch.fetch_add(1, std::memory_order_relaxed); }
-  // A static body was placed, or a body's mass or kinematic flag changed: the ragdolls' stand-ins are
-  // compared with their bodies again before the next step. Only the library's step moves bodies
-  // otherwise, and it moves no static one.
+  // A body with a stand-in was placed, or a body's mass or kinematic flag changed: the ragdolls'
+  // stand-ins are compared with their bodies again before the next step. Only the library's step
+  // moves an object's body otherwise, and it moves no static one.
   static void NoteStaticBodyMoved() { s_staticMovesEpoch.fetch_add(1, std::memory_order_relaxed); }
 
   btDiscreteDynamicsWorld* GetDynamicsWorld() const { return m_world; }
@@ -197,7 +197,8 @@ class BulletWorld : public World {
   // A static body of the race's world and its stand-in in the ragdolls' world (owned).
   std::vector<std::pair<const btRigidBody*, btCollisionObject*>> m_ragdollStatics;
   // The static moves epoch the stand-ins were last compared at, while every body they stand for was
-  // static; kStandInsUnsynced after the list changed or while one of those bodies is not static.
+  // a static body of an object; kStandInsUnsynced after the list changed or while one of those bodies
+  // is not static or belongs to other code, which tells no placement.
   uint64_t m_standInsSynced = kStandInsUnsynced;
 };
 
