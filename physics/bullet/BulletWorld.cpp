@@ -462,7 +462,11 @@ btDiscreteDynamicsWorld* BulletWorld::RagdollWorld() {
 }
 
 void BulletWorld::AddRagdollStatic(btRigidBody* body) {
-  if (m_ragdollWorld == nullptr || body == m_terrainBody || !body->isStaticObject() || body->isKinematicObject()) return;
+  // A trigger is no obstacle: the bikes pass through it, and so does a fallen rider.
+  if (m_ragdollWorld == nullptr || body == m_terrainBody || !body->isStaticObject() || body->isKinematicObject() ||
+      !body->hasContactResponse()) {
+    return;
+  }
   if (body->getBroadphaseHandle() == nullptr) return;  // not in the race's world
   for (const auto& entry : m_ragdollStatics) {
     if (entry.first == body) return;

@@ -1053,6 +1053,64 @@ TEST_F(RagdollTest, TheRagdollMeetsTheStaticBodiesOfTheRacesWorld) {
   MemDelete(world);
 }
 
+// A trigger beside the track (a gate the bikes ride through) gets no stand-in: a fallen rider dropped
+// on one lies on the ground under it, while a plank of the same size holds the rider up.
+TEST_F(RagdollTest, AFallenRiderPassesThroughATriggerButLiesOnAPlank) {
+  ASSERT_TRUE(MakeImage(
+      "Data/Physics/RagdollConfig.xml",
+      "<btRagdollConfig>"
+      "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
+      "</RigidBody>"
+      "</btRagdollConfig>"));
+  terraintest::ResetCatalogue();
+  CZL_AdjMap map;
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(4, 4, 2.0f, terraintest::Flat)));
+  struct Case {
+    const char* what;
+    uint64_t behaviour;
+    int standIns;
+    float restsAt;
+  };
+  const Case cases[] = {
+      {"a plank", 0, 1, 1.1f},
+      {"a trigger", g_collisionCategoryTrigger.mask, 0, 0.1f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
+    world->SetTerrain(&map);
+    auto* boxShape = MemNew<BoxCollisionShapeProperties>();  // the properties own it
+    boxShape->size = {2, 1, 2};
+    ObjectProperties properties;
+    properties.mass = 0.0f;
+    properties.collisionBehaviourType = c.behaviour;
+    properties.collisionShapeProperties = boxShape;
+    properties.shape = world->CreateCollisionShape(*boxShape, 0.0f);
+    Object* box = world->CreateObject(properties, nullptr);
+    ASSERT_NE(box, nullptr);
+    box->SetTransform({3, 0.5f, 3}, KIV::GQuaternion{0, 0, 0, 1});
+    world->AddObject(*box, false);
+    const int r = world->CreateRagdoll();
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(world->GetRagdollStaticCount(), c.standIns);
+    KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+    m.m[3][0] = 3.0f - 0.3f;  // the capsule's centre 0.3 ahead of its matrix
+    m.m[3][1] = 2.5f;
+    m.m[3][2] = 3.0f;
+    world->AddRagdollBodies(r);
+    world->SetRagdollBodyMatrix(r, 0, m);
+    btRigidBody* pelvis = world->GetRagdoll(r)->GetBody(0);
+    pelvis->setLinearVelocity(btVector3(0, 0, 0));
+    pelvis->activate(true);
+    for (int i = 0; i < 150; ++i) world->StepFixed();
+    EXPECT_NEAR(pelvis->getWorldTransform().getOrigin().y(), c.restsAt, 0.05f);
+    world->RemoveRagdollBodies(r);
+    world->RemoveObject(*box);
+    MemDelete(box);
+    MemDelete(world);
+  }
+}
+
 // The stand-ins are compared with their bodies only after something placed a static body or changed
 // a body's mass or kinematic flag; a body that stopped being static is compared at every step, since
 // nothing tells when it moves. Each way of moving a listed plank must still take its stand-in along.
