@@ -175,7 +175,7 @@ void BulletObject::SetInertia(float mass, const KIV::GVector3& inertia) {
   }
   m_body->setMassProps(mass, local);
   m_body->updateInertiaTensor();
-  BulletWorld::NoteStaticBodyMoved();
+  BulletWorld::NoteStandInBodiesChanged();
 }
 
 void BulletObject::CreateBody(const ObjectProperties& properties) {
@@ -298,7 +298,7 @@ void BulletObject::PlaceBody() {
     m_body->saveKinematicState(1.0f);
   }
   m_body->setCenterOfMassTransform(pose);
-  if (m_contact.standIns > 0) BulletWorld::NoteStaticBodyMoved();
+  if (m_contact.standIns > 0) BulletWorld::NoteStandInBodiesChanged();
 }
 
 void BulletObject::SetGraphicTransform(const KIV::GVector3& position, const KIV::GQuaternion& rotation) {
@@ -328,7 +328,7 @@ void BulletObject::SetAngularDamping(float damping) {
 void BulletObject::MakeDynamic() {
   if (m_body == nullptr) return;
   m_body->setCollisionFlags(m_body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-  BulletWorld::NoteStaticBodyMoved();
+  BulletWorld::NoteStandInBodiesChanged();
   m_body->forceActivationState(WANTS_DEACTIVATION);
   if (btBroadphaseProxy* proxy = m_body->getBroadphaseHandle()) {
     proxy->m_collisionFilterGroup = 1;
@@ -340,7 +340,7 @@ void BulletObject::MakeDynamic() {
 void BulletObject::MakeKinematic() {
   if (m_body == nullptr) return;
   m_body->setCollisionFlags(m_body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-  BulletWorld::NoteStaticBodyMoved();
+  BulletWorld::NoteStandInBodiesChanged();
   m_body->setActivationState(DISABLE_DEACTIVATION);
   // The library sets no transform on a kinematic body: its matrix stays what it is now.
   if (m_motionState != nullptr) m_motionState->Settle();
@@ -549,7 +549,7 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
       btTransform t = m_body->getWorldTransform();
       t.setOrigin(t.getOrigin() - t.getBasis().getColumn(1) * o);
       m_body->setWorldTransform(t);
-      if (m_contact.standIns > 0) BulletWorld::NoteStaticBodyMoved();
+      if (m_contact.standIns > 0) BulletWorld::NoteStandInBodiesChanged();
       break;
     }
     case CAPSULE_SHAPE_PROXYTYPE: {
@@ -617,7 +617,7 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
     m_body->getCollisionShape()->calculateLocalInertia(mass, inertia);
     m_body->setMassProps(mass, inertia);
     m_body->updateInertiaTensor();
-    BulletWorld::NoteStaticBodyMoved();
+    BulletWorld::NoteStandInBodiesChanged();
   }
 }
 

@@ -365,7 +365,7 @@ void BulletWorld::PrepareBody(Object& object) {
     object.MakeKinematic();
   } else {
     body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-    NoteStaticBodyMoved();
+    NoteStandInBodiesChanged();
   }
 }
 
@@ -461,10 +461,16 @@ btDiscreteDynamicsWorld* BulletWorld::RagdollWorld() {
   return m_ragdollWorld;
 }
 
+namespace {
+
+// A body the library's step never moves: static and not kinematic.
+bool IsStillBody(const btRigidBody* body) { return body->isStaticObject() && !body->isKinematicObject(); }
+
+}  // namespace
+
 void BulletWorld::AddRagdollStatic(btRigidBody* body) {
   // A trigger is no obstacle: the bikes pass through it, and so does a fallen rider.
-  if (m_ragdollWorld == nullptr || body == m_terrainBody || !body->isStaticObject() || body->isKinematicObject() ||
-      !body->hasContactResponse()) {
+  if (m_ragdollWorld == nullptr || body == m_terrainBody || !IsStillBody(body) || !body->hasContactResponse()) {
     return;
   }
   if (body->getBroadphaseHandle() == nullptr) return;  // not in the race's world
@@ -501,13 +507,12 @@ void BulletWorld::RemoveRagdollStatic(const btRigidBody* body) {
 
 void BulletWorld::SyncRagdollStatics() {
   // Nothing placed a body with a stand-in since the last comparison, which found every body static.
-  const uint64_t epoch = s_staticMovesEpoch.load(std::memory_order_relaxed);
+  const uint64_t epoch = s_standInBodiesEpoch.load(std::memory_order_relaxed);
   if (epoch == m_standInsSynced) return;
   bool allStatic = true;
   // A static body the race moves (a gate, a placed object) takes its stand-in along.
   for (auto& entry : m_ragdollStatics) {
-    allStatic = allStatic && entry.first->isStaticObject() && !entry.first->isKinematicObject() &&
-                GetContactRecord(entry.first) != nullptr;
+    allStatic = allStatic && IsStillBody(entry.first) && GetContactRecord(entry.first) != nullptr;
     if (!(entry.second->getWorldTransform() == entry.first->getWorldTransform())) {
       entry.second->setWorldTransform(entry.first->getWorldTransform());
       m_ragdollWorld->updateSingleAabb(entry.second);

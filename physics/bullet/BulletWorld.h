@@ -111,7 +111,7 @@ class BulletWorld : public World {
   // A body with a stand-in was placed, or a body's mass or kinematic flag changed: the ragdolls'
   // stand-ins are compared with their bodies again before the next step. Only the library's step
   // moves an object's body otherwise, and it moves no static one.
-  static void NoteStaticBodyMoved() { s_staticMovesEpoch.fetch_add(1, std::memory_order_relaxed); }
+  static void NoteStandInBodiesChanged() { s_standInBodiesEpoch.fetch_add(1, std::memory_order_relaxed); }
 
   btDiscreteDynamicsWorld* GetDynamicsWorld() const { return m_world; }
   // The ragdolls' own world: the terrain, a stand-in of every static body of the race's world (posts,
@@ -145,7 +145,7 @@ class BulletWorld : public World {
   const std::vector<btCollisionObject*>* RayBodies(int mask);
   static constexpr size_t kMaxDirectRayBodies = 16;
   static inline std::atomic<uint64_t> s_bodyFiltersEpoch{0};
-  static inline std::atomic<uint64_t> s_staticMovesEpoch{0};
+  static inline std::atomic<uint64_t> s_standInBodiesEpoch{0};
   static constexpr uint64_t kStandInsUnsynced = ~uint64_t(0);
   // One list per filter mask in use: the wheels' and the camera's rays alternate within a frame.
   struct RayBodyList {
@@ -196,7 +196,7 @@ class BulletWorld : public World {
   btRigidBody* m_ragdollTerrainBody = nullptr;
   // A static body of the race's world and its stand-in in the ragdolls' world (owned).
   std::vector<std::pair<const btRigidBody*, btCollisionObject*>> m_ragdollStatics;
-  // The static moves epoch the stand-ins were last compared at, while every body they stand for was
+  // The stand-in bodies epoch the stand-ins were last compared at, while every body they stand for was
   // a static body of an object; kStandInsUnsynced after the list changed or while one of those bodies
   // is not static or belongs to other code, which tells no placement.
   uint64_t m_standInsSynced = kStandInsUnsynced;
