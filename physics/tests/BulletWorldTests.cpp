@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "genericlib/MemoryHelpers.h"
 #include "physics/bullet/BulletConstraints.h"
@@ -978,93 +979,131 @@ TEST_F(RagdollTest, TheRagdollsOfAWorldShareOneReadingOfTheFileButNotTheirBodies
   MemDelete(next);
 }
 
-// A fallen rider lies against what stands beside the track: the ragdolls' world holds a stand-in of
-// each static body of the race's world, placed, moved and removed with it, while the race's world
-// itself stays as it was.
-TEST_F(RagdollTest, TheRagdollMeetsTheStaticBodiesOfTheRacesWorld) {
-  ASSERT_TRUE(MakeImage(
-      "Data/Physics/RagdollConfig.xml",
-      "<btRagdollConfig>"
-      "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
-      "</RigidBody>"
-      "</btRagdollConfig>"));
-  terraintest::ResetCatalogue();
-  CZL_AdjMap map;
-  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(4, 4, 2.0f, terraintest::Flat)));
-  BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
-  world->SetTerrain(&map);
-  // A plank 1 m high under the ragdoll (static: no mass), made before the ragdolls' world exists.
-  auto* plankShape = MemNew<BoxCollisionShapeProperties>();  // the properties own it
-  plankShape->size = {2, 1, 2};
-  ObjectProperties plank;
-  plank.mass = 0.0f;
-  plank.collisionShapeProperties = plankShape;
-  plank.shape = world->CreateCollisionShape(*plankShape, 0.0f);
-  Object* post = world->CreateObject(plank, nullptr);
-  ASSERT_NE(post, nullptr);
-  post->SetTransform({3, 0.5f, 3}, KIV::GQuaternion{0, 0, 0, 1});
-  world->AddObject(*post, false);
-  const int raceObjects = world->GetDynamicsWorld()->getNumCollisionObjects();
-
-  const int r = world->CreateRagdoll();
-  ASSERT_EQ(r, 0);
-  BulletRagdoll* ragdoll = world->GetRagdoll(r);
-  auto drop = [&](float x) {
+// A one-capsule ragdoll over flat ground, and boxes of 2 x 1 x 2 m beside the track: what a fallen
+// rider lies on, or passes through.
+class StandInTest : public RagdollTest {
+ protected:
+  void SetUp() override {
+    RagdollTest::SetUp();
+    ASSERT_TRUE(MakeImage(
+        "Data/Physics/RagdollConfig.xml",
+        "<btRagdollConfig>"
+        "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
+        "</RigidBody>"
+        "</btRagdollConfig>"));
+    terraintest::ResetCatalogue();
+    ASSERT_TRUE(terraintest::LoadMesh(m_map, terraintest::GridMesh(4, 4, 2.0f, terraintest::Flat)));
+    NewWorld();
+  }
+  void TearDown() override {
+    FreeWorld();
+    RagdollTest::TearDown();
+  }
+  // A new race's world over the ground, in place of the one before and its boxes.
+  void NewWorld() {
+    FreeWorld();
+    m_world = BulletWorld::Builder::Create(nullptr, 100, 100);
+    m_world->SetTerrain(&m_map);
+  }
+  void FreeWorld() {
+    for (Object* box : m_boxes) {
+      if (static_cast<BulletObject*>(box)->GetBody()->getBroadphaseHandle() != nullptr) m_world->RemoveObject(*box);
+      MemDelete(box);
+    }
+    m_boxes.clear();
+    if (m_world != nullptr) MemDelete(m_world);
+    m_world = nullptr;
+  }
+  // A box standing on the ground at (x, 3), added to the race's world.
+  Object* AddBox(float x, float mass = 0.0f, uint64_t behaviour = 0) {
+    auto* shape = MemNew<BoxCollisionShapeProperties>();  // the properties own it
+    shape->size = {2, 1, 2};
+    m_properties.mass = mass;
+    m_properties.collisionBehaviourType = behaviour;
+    m_properties.collisionShapeProperties = shape;
+    m_properties.shape = m_world->CreateCollisionShape(*shape, 0.0f);
+    Object* box = m_world->CreateObject(m_properties, nullptr);
+    EXPECT_NE(box, nullptr);
+    if (box == nullptr) return nullptr;
+    m_boxes.push_back(box);
+    box->SetTransform({x, 0.5f, 3}, KIV::GQuaternion{0, 0, 0, 1});
+    m_world->AddObject(*box, false);
+    return box;
+  }
+  // Drops the ragdoll's capsule from 2.5 m over (x, 3) and lets it settle: how high it lies.
+  float Drop(int r, float x) {
     KIV::GMatrix m = KIV::GMatrix::IDENTITY;
     m.m[3][0] = x - 0.3f;  // the capsule's centre 0.3 ahead of its matrix
     m.m[3][1] = 2.5f;
     m.m[3][2] = 3.0f;
-    world->SetRagdollBodyMatrix(r, 0, m);
-    ragdoll->GetBody(0)->setLinearVelocity(btVector3(0, 0, 0));
-    ragdoll->GetBody(0)->activate(true);
-    for (int i = 0; i < 150; ++i) world->StepFixed();
-    return ragdoll->GetBody(0)->getWorldTransform().getOrigin().y();
-  };
-  world->AddRagdollBodies(r);
-  ASSERT_NE(world->GetRagdollDynamicsWorld(), nullptr);
-  EXPECT_EQ(world->GetRagdollStaticCount(), 1);
-  EXPECT_EQ(world->GetDynamicsWorld()->getNumCollisionObjects(), raceObjects) << "the race's world is unchanged";
+    m_world->SetRagdollBodyMatrix(r, 0, m);
+    btRigidBody* pelvis = m_world->GetRagdoll(r)->GetBody(0);
+    pelvis->setLinearVelocity(btVector3(0, 0, 0));
+    pelvis->activate(true);
+    for (int i = 0; i < 150; ++i) m_world->StepFixed();
+    return pelvis->getWorldTransform().getOrigin().y();
+  }
+  // The ragdolls' world's only stand-in.
+  const btCollisionObject* StandIn() const {
+    btCollisionObjectArray& objects = m_world->GetRagdollDynamicsWorld()->getCollisionObjectArray();
+    const btCollisionObject* standIn = nullptr;
+    for (int i = 0; i < objects.size(); ++i) {
+      if (objects[i]->getUserIndex() == BulletWorld::kRagdollStandIn) standIn = objects[i];
+    }
+    EXPECT_NE(standIn, nullptr);
+    return standIn;
+  }
+
+  CZL_AdjMap m_map;
+  BulletWorld* m_world = nullptr;
+  ObjectProperties m_properties;  // of the last box made
+  std::vector<Object*> m_boxes;
+};
+
+// A fallen rider lies against what stands beside the track: the ragdolls' world holds a stand-in of
+// each static body of the race's world, placed, moved and removed with it, while the race's world
+// itself stays as it was.
+TEST_F(StandInTest, TheRagdollMeetsTheStaticBodiesOfTheRacesWorld) {
+  // A plank 1 m high under the ragdoll, made before the ragdolls' world exists.
+  Object* post = AddBox(3.0f);
+  ASSERT_NE(post, nullptr);
+  const int raceObjects = m_world->GetDynamicsWorld()->getNumCollisionObjects();
+
+  const int r = m_world->CreateRagdoll();
+  ASSERT_EQ(r, 0);
+  m_world->AddRagdollBodies(r);
+  ASSERT_NE(m_world->GetRagdollDynamicsWorld(), nullptr);
+  EXPECT_EQ(m_world->GetRagdollStaticCount(), 1);
+  EXPECT_EQ(m_world->GetDynamicsWorld()->getNumCollisionObjects(), raceObjects) << "the race's world is unchanged";
   // How high the body lies is read above what it lies on: the plank's top, not the ground under it.
   auto clearance = [&]() {
     float height = -1.0f;
-    EXPECT_TRUE(world->GetRagdollBodyClearance(r, 0, height));
+    EXPECT_TRUE(m_world->GetRagdollBodyClearance(r, 0, height));
     return height;
   };
-  EXPECT_NEAR(drop(3.0f), 1.1f, 0.05f) << "the ragdoll lies on the plank, not through it";
+  EXPECT_NEAR(Drop(r, 3.0f), 1.1f, 0.05f) << "the ragdoll lies on the plank, not through it";
   EXPECT_NEAR(clearance(), 0.1f, 0.03f) << "on the plank";
-  EXPECT_NEAR(drop(6.0f), 0.1f, 0.05f) << "beside it, on the ground";
+  EXPECT_NEAR(Drop(r, 6.0f), 0.1f, 0.05f) << "beside it, on the ground";
   EXPECT_NEAR(clearance(), 0.1f, 0.03f) << "on the ground";
 
   // The plank moved by the race takes its stand-in along.
   post->SetTransform({6, 0.5f, 3}, KIV::GQuaternion{0, 0, 0, 1});
-  EXPECT_NEAR(drop(6.0f), 1.1f, 0.05f);
+  EXPECT_NEAR(Drop(r, 6.0f), 1.1f, 0.05f);
   // Removed from the race, it is gone for the ragdoll too.
-  world->RemoveObject(*post);
-  EXPECT_EQ(world->GetRagdollStaticCount(), 0);
-  EXPECT_NEAR(drop(6.0f), 0.1f, 0.05f);
+  m_world->RemoveObject(*post);
+  EXPECT_EQ(m_world->GetRagdollStaticCount(), 0);
+  EXPECT_NEAR(Drop(r, 6.0f), 0.1f, 0.05f);
   // One added while the ragdolls' world exists is met at once.
-  world->AddObject(*post, false);
-  EXPECT_EQ(world->GetRagdollStaticCount(), 1);
-  EXPECT_NEAR(drop(6.0f), 1.1f, 0.05f);
-
-  world->RemoveRagdollBodies(r);
-  world->RemoveObject(*post);
-  MemDelete(post);
-  MemDelete(world);
+  m_world->AddObject(*post, false);
+  EXPECT_EQ(m_world->GetRagdollStaticCount(), 1);
+  EXPECT_NEAR(Drop(r, 6.0f), 1.1f, 0.05f);
+  m_world->RemoveRagdollBodies(r);
 }
 
 // A trigger beside the track (a gate the bikes ride through) gets no stand-in: a fallen rider dropped
 // on one lies on the ground under it, while a plank of the same size holds the rider up.
-TEST_F(RagdollTest, AFallenRiderPassesThroughATriggerButLiesOnAPlank) {
-  ASSERT_TRUE(MakeImage(
-      "Data/Physics/RagdollConfig.xml",
-      "<btRagdollConfig>"
-      "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
-      "</RigidBody>"
-      "</btRagdollConfig>"));
-  terraintest::ResetCatalogue();
-  CZL_AdjMap map;
-  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(4, 4, 2.0f, terraintest::Flat)));
+TEST_F(StandInTest, AFallenRiderPassesThroughATriggerButLiesOnAPlank) {
+  const uint64_t trigger = g_collisionCategoryTrigger.mask;
   struct Case {
     const char* what;
     uint64_t behaviour;
@@ -1073,41 +1112,18 @@ TEST_F(RagdollTest, AFallenRiderPassesThroughATriggerButLiesOnAPlank) {
   };
   const Case cases[] = {
       {"a plank", 0, 1, 1.1f},
-      {"a trigger", g_collisionCategoryTrigger.mask, 0, 0.1f},
+      {"a trigger", trigger, 0, 0.1f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
-    world->SetTerrain(&map);
-    auto* boxShape = MemNew<BoxCollisionShapeProperties>();  // the properties own it
-    boxShape->size = {2, 1, 2};
-    ObjectProperties properties;
-    properties.mass = 0.0f;
-    properties.collisionBehaviourType = c.behaviour;
-    properties.collisionShapeProperties = boxShape;
-    properties.shape = world->CreateCollisionShape(*boxShape, 0.0f);
-    Object* box = world->CreateObject(properties, nullptr);
-    ASSERT_NE(box, nullptr);
-    box->SetTransform({3, 0.5f, 3}, KIV::GQuaternion{0, 0, 0, 1});
-    world->AddObject(*box, false);
-    const int r = world->CreateRagdoll();
+    NewWorld();
+    ASSERT_NE(AddBox(3.0f, 0.0f, c.behaviour), nullptr);
+    const int r = m_world->CreateRagdoll();
     ASSERT_EQ(r, 0);
-    EXPECT_EQ(world->GetRagdollStaticCount(), c.standIns);
-    KIV::GMatrix m = KIV::GMatrix::IDENTITY;
-    m.m[3][0] = 3.0f - 0.3f;  // the capsule's centre 0.3 ahead of its matrix
-    m.m[3][1] = 2.5f;
-    m.m[3][2] = 3.0f;
-    world->AddRagdollBodies(r);
-    world->SetRagdollBodyMatrix(r, 0, m);
-    btRigidBody* pelvis = world->GetRagdoll(r)->GetBody(0);
-    pelvis->setLinearVelocity(btVector3(0, 0, 0));
-    pelvis->activate(true);
-    for (int i = 0; i < 150; ++i) world->StepFixed();
-    EXPECT_NEAR(pelvis->getWorldTransform().getOrigin().y(), c.restsAt, 0.05f);
-    world->RemoveRagdollBodies(r);
-    world->RemoveObject(*box);
-    MemDelete(box);
-    MemDelete(world);
+    EXPECT_EQ(m_world->GetRagdollStaticCount(), c.standIns);
+    m_world->AddRagdollBodies(r);
+    EXPECT_NEAR(Drop(r, 3.0f), c.restsAt, 0.05f);
+    m_world->RemoveRagdollBodies(r);
   }
 }
 
@@ -1180,6 +1196,7 @@ TEST_F(RagdollTest, AStandInFollowsItsBodyHoweverTheBodyStopsBeingStill) {
     MemDelete(world);
   }
 }
+
 
 // The pose a fallen rider hands over is the animated one: a limb in a plank, or in the ground under
 // one, must not start there (the plank holds it under itself). The ragdoll rises as a whole, its
