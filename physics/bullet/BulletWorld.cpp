@@ -466,13 +466,22 @@ namespace {
 // A body the library's step never moves: static and not kinematic.
 bool IsStillBody(const btRigidBody* body) { return body->isStaticObject() && !body->isKinematicObject(); }
 
+// A respawn gate is invisible and the bikes ride through it, so a fallen rider must not lie on it.
+// Other triggers keep their stand-ins: a fade or no-collision trigger carries the trigger category
+// only, the same as an intact breakable fence, and benders and yelders are bushes and fences one
+// sees, so none of them can be told apart from an obstacle a rider lies against.
+bool IsRiderGate(const btRigidBody* body) {
+  const ContactRecord* record = GetContactRecord(body);
+  return record != nullptr && record->owner != nullptr &&
+         HasBehaviour(record->owner->GetBehaviourMask(), g_collisionCategoryRespawn);
+}
+
 }  // namespace
 
 void BulletWorld::AddRagdollStatic(btRigidBody* body) {
-  // A trigger is no obstacle: the bikes pass through it, and so does a fallen rider.
-  if (m_ragdollWorld == nullptr || body == m_terrainBody || !IsStillBody(body) || !body->hasContactResponse()) {
-    return;
-  }
+  // Decided once, as the body joins: a body whose flags or category change while it is in the world
+  // must be removed and added again to gain or lose its stand-in.
+  if (m_ragdollWorld == nullptr || body == m_terrainBody || !IsStillBody(body) || IsRiderGate(body)) return;
   if (body->getBroadphaseHandle() == nullptr) return;  // not in the race's world
   for (const auto& entry : m_ragdollStatics) {
     if (entry.first == body) return;

@@ -1100,9 +1100,10 @@ TEST_F(StandInTest, TheRagdollMeetsTheStaticBodiesOfTheRacesWorld) {
   m_world->RemoveRagdollBodies(r);
 }
 
-// A trigger beside the track (a gate the bikes ride through) gets no stand-in: a fallen rider dropped
-// on one lies on the ground under it, while a plank of the same size holds the rider up.
-TEST_F(StandInTest, AFallenRiderPassesThroughATriggerButLiesOnAPlank) {
+// An invisible respawn gate the bikes ride through gets no stand-in: a fallen rider dropped on one
+// lies on the ground under it. Triggers one sees (an intact breakable fence, a bush) hold the rider
+// up as a plank does.
+TEST_F(StandInTest, AFallenRiderPassesThroughARespawnGateOnly) {
   const uint64_t trigger = g_collisionCategoryTrigger.mask;
   struct Case {
     const char* what;
@@ -1112,7 +1113,9 @@ TEST_F(StandInTest, AFallenRiderPassesThroughATriggerButLiesOnAPlank) {
   };
   const Case cases[] = {
       {"a plank", 0, 1, 1.1f},
-      {"a trigger", trigger, 0, 0.1f},
+      {"an intact breakable fence", trigger, 1, 1.1f},
+      {"a bender", trigger | g_collisionCategoryBender.mask, 1, 1.1f},
+      {"a respawn gate", trigger | g_collisionCategoryRespawn.mask, 0, 0.1f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
