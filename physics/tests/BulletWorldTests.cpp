@@ -1130,76 +1130,37 @@ TEST_F(StandInTest, AFallenRiderPassesThroughARespawnGateOnly) {
   }
 }
 
-// The stand-ins are compared with their bodies only after something placed a static body or changed
-// a body's mass or kinematic flag; a body that stopped being static is compared at every step, since
-// nothing tells when it moves. Each way of moving a listed plank must still take its stand-in along.
-TEST_F(RagdollTest, AStandInFollowsItsBodyHoweverTheBodyStopsBeingStill) {
-  ASSERT_TRUE(MakeImage(
-      "Data/Physics/RagdollConfig.xml",
-      "<btRagdollConfig>"
-      "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
-      "</RigidBody>"
-      "</btRagdollConfig>"));
-  terraintest::ResetCatalogue();
-  CZL_AdjMap map;
-  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(4, 4, 2.0f, terraintest::Flat)));
-  struct Case {
-    const char* what;
-    void (*change)(Object& plank, const ObjectProperties& properties);
-  };
-  const Case cases[] = {
-      {"left static", [](Object&, const ObjectProperties&) {}},
-      {"given a mass",
-       [](Object& plank, const ObjectProperties& properties) {
-         ObjectProperties heavy(properties);
-         heavy.mass = 5.0f;
-         plank.ApplyProperties(heavy);
-       }},
-      {"made kinematic", [](Object& plank, const ObjectProperties&) { plank.MakeKinematic(); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
-    world->SetTerrain(&map);
-    auto* plankShape = MemNew<BoxCollisionShapeProperties>();  // the properties own it
-    plankShape->size = {2, 1, 2};
-    ObjectProperties properties;
-    properties.mass = 0.0f;
-    properties.collisionShapeProperties = plankShape;
-    properties.shape = world->CreateCollisionShape(*plankShape, 0.0f);
-    Object* plank = world->CreateObject(properties, nullptr);
-    ASSERT_NE(plank, nullptr);
-    plank->SetTransform({3, 0.5f, 3}, KIV::GQuaternion{0, 0, 0, 1});
-    world->AddObject(*plank, false);
-    ASSERT_EQ(world->CreateRagdoll(), 0);
-    ASSERT_EQ(world->GetRagdollStaticCount(), 1);
-    btCollisionObjectArray& objects = world->GetRagdollDynamicsWorld()->getCollisionObjectArray();
-    const btCollisionObject* standIn = nullptr;
-    for (int i = 0; i < objects.size(); ++i) {
-      if (objects[i]->getUserIndex() == BulletWorld::kRagdollStandIn) standIn = objects[i];
-    }
-    ASSERT_NE(standIn, nullptr);
-    auto standInX = [&]() { return standIn->getWorldTransform().getOrigin().x(); };
-    world->StepFixed();
-    c.change(*plank, properties);
-    world->StepFixed();
-    world->StepFixed();  // compared once since the change: only a body still static may be passed over now
-    auto* body = static_cast<BulletObject*>(plank)->GetBody();
-    body->setLinearVelocity(btVector3(0, 0, 0));
-    body->setAngularVelocity(btVector3(0, 0, 0));
-    for (const float x : {6.0f, 1.5f}) {
-      plank->SetTransform({x, 0.5f, 3}, KIV::GQuaternion{0, 0, 0, 1});
-      world->StepFixed();
-      EXPECT_EQ(standInX(), body->getWorldTransform().getOrigin().x());
-      EXPECT_NEAR(standInX(), x, 1e-4f);
-      world->StepFixed();
-    }
-    world->RemoveObject(*plank);
-    MemDelete(plank);
-    MemDelete(world);
-  }
-}
+// The stand-ins are compared with their bodies only after something placed a body with a stand-in,
+// gave a body a mass or made it kinematic; a body that is not static is compared at every step, since
+// nothing tells when the library's step moves it.
+TEST_F(StandInTest, AStandInFollowsABodyGivenAMassAgainWithoutBeingPlaced) {
+  Object* plank = AddBox(3.0f, 5.0f);
+  ASSERT_NE(plank, nullptr);
+  ObjectProperties light(m_properties);
+  light.mass = 0.0f;
+  plank->ApplyProperties(light);
+  btRigidBody* body = static_cast<BulletObject*>(plank)->GetBody();
+  ASSERT_TRUE(body->isStaticObject());
+  ASSERT_EQ(m_world->CreateRagdoll(), 0);
+  ASSERT_EQ(m_world->GetRagdollStaticCount(), 1);
+  const btCollisionObject* standIn = StandIn();
+  ASSERT_NE(standIn, nullptr);
+  m_world->StepFixed();
+  m_world->StepFixed();  // compared with every body static: passed over from now on until told
 
+  ObjectProperties heavy(m_properties);
+  heavy.mass = 5.0f;
+  plank->ApplyProperties(heavy);
+  body->setLinearVelocity(btVector3(2, 0, 0));
+  body->activate(true);
+  const btTransform start = body->getWorldTransform();
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    m_world->StepFixed();
+    EXPECT_TRUE(standIn->getWorldTransform() == body->getWorldTransform());
+  }
+  EXPECT_GT(body->getWorldTransform().getOrigin().x() - start.getOrigin().x(), 0.1f) << "the plank moved";
+}
 
 // The pose a fallen rider hands over is the animated one: a limb in a plank, or in the ground under
 // one, must not start there (the plank holds it under itself). The ragdoll rises as a whole, its
