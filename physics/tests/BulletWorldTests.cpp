@@ -1162,6 +1162,28 @@ TEST_F(StandInTest, AStandInFollowsABodyGivenAMassAgainWithoutBeingPlaced) {
   EXPECT_GT(body->getWorldTransform().getOrigin().x() - start.getOrigin().x(), 0.1f) << "the plank moved";
 }
 
+// A static body of other code carries no contact record, so nothing tells when it is placed: its
+// stand-in is compared at every step.
+TEST_F(StandInTest, AStandInFollowsAPlainBodyOfOtherCode) {
+  btBoxShape shape(btVector3(1, 0.5f, 1));
+  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, &shape);
+  info.m_startWorldTransform.setOrigin(btVector3(3, 0.5f, 3));
+  btRigidBody plain(info);
+  m_world->GetDynamicsWorld()->addRigidBody(&plain);
+  ASSERT_EQ(m_world->CreateRagdoll(), 0);
+  ASSERT_EQ(m_world->GetRagdollStaticCount(), 1);
+  const btCollisionObject* standIn = StandIn();
+  ASSERT_NE(standIn, nullptr);
+  m_world->StepFixed();
+  m_world->StepFixed();
+  btTransform moved(btQuaternion(btVector3(0, 1, 0), 0.5f), btVector3(6, 0.5f, 2));
+  plain.setWorldTransform(moved);
+  m_world->StepFixed();
+  EXPECT_TRUE(standIn->getWorldTransform() == moved);
+  m_world->GetDynamicsWorld()->removeRigidBody(&plain);
+  FreeWorld();  // its stand-in shares the shape on the stack
+}
+
 // The pose a fallen rider hands over is the animated one: a limb in a plank, or in the ground under
 // one, must not start there (the plank holds it under itself). The ragdoll rises as a whole, its
 // pose kept, onto the plank or out of the open ground; nothing taller than the rider is climbed.
