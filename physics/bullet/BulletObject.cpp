@@ -175,7 +175,9 @@ void BulletObject::SetInertia(float mass, const KIV::GVector3& inertia) {
   }
   m_body->setMassProps(mass, local);
   m_body->updateInertiaTensor();
-  BulletWorld::NoteStandInBodiesChanged();
+  // Only a body that ends up moving needs its stand-in compared again: the comparison that saw it
+  // moving already keeps comparing until it finds every body still.
+  if (!m_body->isStaticObject()) BulletWorld::NoteStandInBodiesChanged();
 }
 
 void BulletObject::CreateBody(const ObjectProperties& properties) {
@@ -328,7 +330,6 @@ void BulletObject::SetAngularDamping(float damping) {
 void BulletObject::MakeDynamic() {
   if (m_body == nullptr) return;
   m_body->setCollisionFlags(m_body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-  BulletWorld::NoteStandInBodiesChanged();
   m_body->forceActivationState(WANTS_DEACTIVATION);
   if (btBroadphaseProxy* proxy = m_body->getBroadphaseHandle()) {
     proxy->m_collisionFilterGroup = 1;
@@ -617,7 +618,6 @@ void BulletObject::SetScale(const ScaledShapeInstance& instance) {
     m_body->getCollisionShape()->calculateLocalInertia(mass, inertia);
     m_body->setMassProps(mass, inertia);
     m_body->updateInertiaTensor();
-    BulletWorld::NoteStandInBodiesChanged();
   }
 }
 

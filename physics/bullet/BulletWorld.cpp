@@ -365,7 +365,6 @@ void BulletWorld::PrepareBody(Object& object) {
     object.MakeKinematic();
   } else {
     body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-    NoteStandInBodiesChanged();
   }
 }
 

@@ -108,9 +108,10 @@ class BulletWorld : public World {
   // A body's filter changed in place, or bodies joined or left a world: rays gather the bodies they
   // can meet again before their next test.
   static void NoteBodyFiltersChanged() { s_bodyFiltersEpoch.fetch_add(1, std::memory_order_relaxed); }
-  // A body with a stand-in was placed, or a body's mass or kinematic flag changed: the ragdolls'
+  // A body with a stand-in was placed, or a body was given a mass or made kinematic: the ragdolls'
   // stand-ins are compared with their bodies again before the next step. Only the library's step
-  // moves an object's body otherwise, and it moves no static one.
+  // moves an object's body otherwise, and it moves no static one; a body that stops moving needs no
+  // call, since the comparison that saw it moving goes on at every step until all are still.
   static void NoteStandInBodiesChanged() { s_standInBodiesEpoch.fetch_add(1, std::memory_order_relaxed); }
 
   btDiscreteDynamicsWorld* GetDynamicsWorld() const { return m_world; }
