@@ -343,6 +343,7 @@ void IParticleMaterial::AddMesh(CMesh* mesh) {
 
 void RenderData::Append(const CParticleSystem& system) {
   const std::vector<float>& positions = system.GetPositions();
+  if (positions.empty()) return;  // most systems, idle, show nothing
   m_positions.insert(m_positions.end(), positions.begin(), positions.end());
 }
 
