@@ -33,6 +33,7 @@ CParticleSystem::~CParticleSystem() {
 }
 
 void CParticleSystem::LetGo(Emitter* emitter) {
+  LetSleep(emitter);
   emitter->m_system = nullptr;
   for (IBehaviour* behaviour : m_behaviours) behaviour->ForgetEmitter(emitter);
   emitter->Release();
@@ -43,7 +44,21 @@ bool CParticleSystem::AddEmitter(Emitter* emitter) {
   emitter->m_system = this;
   emitter->AddRef();
   m_emitters.push_back(emitter);
+  // One taken from another system may still carry particles.
+  if (!emitter->IsIdle()) Wake(emitter);
   return true;
+}
+
+void CParticleSystem::Wake(Emitter* emitter) {
+  if (emitter->m_awake) return;
+  emitter->m_awake = true;
+  ++m_awakeEmitters;
+}
+
+void CParticleSystem::LetSleep(Emitter* emitter) {
+  if (!emitter->m_awake) return;
+  emitter->m_awake = false;
+  --m_awakeEmitters;
 }
 
 bool CParticleSystem::RemoveEmitter(Emitter* emitter) {
@@ -137,6 +152,12 @@ size_t AgeEmitterParticles(std::vector<float>& positionsOf, std::vector<float>& 
 }  // namespace
 
 void CParticleSystem::StepEmitters(float timeStep) {
+  if (m_awakeEmitters == 0) {
+    // Every emitter idle: the walk below would skip each and show nothing.
+    m_positions.clear();
+    m_ages.clear();
+    return;
+  }
   const float life = m_descriptor.life;
   uint32 alive = 0;
   // The emitters the steps below work on, in their order. An idle emitter, with no rate, less than a
@@ -148,7 +169,10 @@ void CParticleSystem::StepEmitters(float timeStep) {
     if (!e->m_lifetimes.empty()) {
       alive += static_cast<uint32>(AgeEmitterParticles(e->m_positions, e->m_velocities, e->m_sizes, e->m_lifetimes, timeStep));
     }
-    if (!e->CanEmit() && e->m_carry < 1.0f && e->m_lifetimes.empty()) continue;
+    if (e->IsIdle()) {
+      LetSleep(e);
+      continue;
+    }
     m_stepping.push_back(e);
   }
   size_t total = 0;  // the particles shown: every emitter's after its emission
@@ -230,6 +254,7 @@ bool Emitter::Init(const Emitter& from) {
   m_hasSpeed = from.m_hasSpeed;
   m_values[0] = from.m_values[0];
   m_values[1] = from.m_values[1];
+  NoteRate();
   SetParticleVelocity(from.m_velocity);
   SetParticleSize(from.m_size);
   SetLocalMatrix(from.GetLocalMatrix());

@@ -177,9 +177,13 @@ class KIV_API CParticleSystem : public CObject3d {
   IBehaviour* GetBehaviour(uint32 classId) const;
 
  private:
+  friend class Emitter;
   void StepEmitters(float timeStep);
   // The emitter is no longer this system's: free for another, forgotten by the behaviours, released.
   void LetGo(Emitter* emitter);
+  // An emitter's mark as one a step may have work for (see m_awakeEmitters), set or cleared.
+  void Wake(Emitter* emitter);
+  void LetSleep(Emitter* emitter);
   SystemDescriptor m_descriptor;
   uint32 m_budget;
   IParticleMaterial* m_material = nullptr;
@@ -190,6 +194,10 @@ class KIV_API CParticleSystem : public CObject3d {
   int m_synchronized = 0;
   std::vector<Emitter*> m_emitters;
   std::vector<Emitter*> m_stepping;  // StepEmitters' emitters that are not idle, kept for its storage
+  // The emitters marked awake. An emitter not marked is idle (no rate, less than a particle carried,
+  // none alive), and one becomes busy only by a rate, which marks it, or by a step: a step of a system
+  // none of whose emitters is marked has nothing to do but show nothing.
+  uint32 m_awakeEmitters = 0;
   std::vector<IBehaviour*> m_behaviours;
 };
 
@@ -240,10 +248,14 @@ class KIV_API Emitter : public CObject3d {
   explicit Emitter(const char* name = "") : CObject3d(name, kClassId) {}
   // Takes another emitter's parameters, tags, matrix and handles (not its particles or parent).
   bool Init(const Emitter& from);
-  void SetEmissionRate(float rate) { m_rate = rate; }
+  void SetEmissionRate(float rate) {
+    m_rate = rate;
+    NoteRate();
+  }
   void SetEmissionRate(float rate, float spread) {
     m_rate = rate;
     m_spread = spread;
+    NoteRate();
   }
   float GetEmissionRate() const { return m_rate; }
   // Whether a step can emit: only with a finite positive rate, since a step leaves its emitter less
@@ -282,6 +294,12 @@ class KIV_API Emitter : public CObject3d {
 
  private:
   friend class CParticleSystem;
+  // No rate, less than a particle carried and none alive: a step has nothing to emit, age or show.
+  bool IsIdle() const { return !CanEmit() && m_carry < 1.0f && m_lifetimes.empty(); }
+  // A rate that can emit marks the emitter awake in its system.
+  void NoteRate() {
+    if (!m_awake && m_system != nullptr && CanEmit()) m_system->Wake(this);
+  }
   float m_rate = 0.0f;
   float m_spread = 0.0f;
   EmitterParam m_param;
@@ -293,6 +311,7 @@ class KIV_API Emitter : public CObject3d {
   float m_carry = 0.0f;
   uint32 m_emittedTotal = 0;
   CParticleSystem* m_system = nullptr;  // the system holding it (none: null)
+  bool m_awake = false;                 // counted in its system's awake emitters
   std::vector<float> m_positions;   // x, y, z, age
   std::vector<float> m_sizes;       // w, h
   std::vector<float> m_velocities;  // x, y, z

@@ -1606,6 +1606,69 @@ TEST(Particles, AnEmitterFeedsOneSystemAtATime) {
   emitter->Release();
 }
 
+// A system whose emitters have all fallen idle is passed over by its steps; each way an emitter
+// gets work again (a rate, another emitter's parameters, being taken in carrying particles) brings
+// the system's steps back, and while idle the system shows nothing, not even particles placed on it.
+TEST(Particles, AnIdleSystemStepsAgainOnceAnEmitterGetsWork) {
+  struct Case {
+    const char* name;
+    std::function<void(Particle::CParticleSystem&, Particle::Emitter& own, Particle::Emitter& source)> wake;
+  };
+  const std::vector<Case> cases = {
+      {"rate", [](Particle::CParticleSystem&, Particle::Emitter& own, Particle::Emitter&) { own.SetEmissionRate(10.0f); }},
+      {"rate and spread",
+       [](Particle::CParticleSystem&, Particle::Emitter& own, Particle::Emitter&) { own.SetEmissionRate(10.0f, 2.0f); }},
+      {"parameters of another", [](Particle::CParticleSystem&, Particle::Emitter& own, Particle::Emitter& source) {
+         source.SetEmissionRate(10.0f);
+         ASSERT_TRUE(own.Init(source));
+       }},
+      {"an emitter with a rate taken in", [](Particle::CParticleSystem& system, Particle::Emitter&, Particle::Emitter& source) {
+         source.SetEmissionRate(10.0f);
+         ASSERT_TRUE(system.AddEmitter(&source));
+       }},
+      // Its particle is emitted in the other system, whose mark on it must not come along.
+      {"an emitter carrying particles taken in", [](Particle::CParticleSystem& system, Particle::Emitter&, Particle::Emitter& source) {
+         auto* other = NewObject<Particle::CParticleSystem>(system.GetDescriptor(), 100u);
+         ASSERT_TRUE(other->AddEmitter(&source));
+         source.SetEmissionRate(10.0f);
+         other->Step(nullptr, 0.0f, 0.1f, 1.0f);
+         source.SetEmissionRate(0.0f);
+         ASSERT_TRUE(other->RemoveEmitter(&source));
+         other->Release();
+         ASSERT_EQ(source.GetParticleCount(), 1u);
+         ASSERT_TRUE(system.AddEmitter(&source));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Particle::SystemDescriptor descriptor;
+    descriptor.life = 0.25f;
+    auto* system = NewObject<Particle::CParticleSystem>(descriptor, 100u);
+    auto* own = NewObject<Particle::Emitter>("Own");
+    auto* source = NewObject<Particle::Emitter>("Source");
+    ASSERT_TRUE(system->AddEmitter(own));
+    // One particle, aged out, then steps with nothing to do.
+    own->SetEmissionRate(10.0f);
+    system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+    ASSERT_EQ(system->GetParticleCount(), 1u);
+    own->SetEmissionRate(0.0f);
+    for (int step = 0; step < 5; ++step) system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+    ASSERT_EQ(system->GetParticleCount(), 0u);
+    system->SetParticles({1.0f, 2.0f, 3.0f});
+    system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+    EXPECT_TRUE(system->GetPositions().empty()) << "an idle system shows what its emitters hold";
+
+    c.wake(*system, *own, *source);
+    system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+    EXPECT_EQ(system->GetParticleCount(), 1u) << "the system stepped its emitter again";
+    EXPECT_EQ(system->GetPositions().size(), 3u);
+    EXPECT_EQ(own->GetParticleCount() + source->GetParticleCount(), 1u);
+    system->Release();
+    own->Release();
+    source->Release();
+  }
+}
+
 // The particles drawn are ordered by their depth along the view: nearest first, or farthest first
 // for the reversed direction; particles at the same depth keep the order they were emitted in.
 TEST(Particles, RenderDataSortsByDepthAndKeepsTheEmissionOrderOfEqualDepths) {
