@@ -61,6 +61,10 @@ void CParticleSystem::LetSleep(Emitter* emitter) {
   --m_awakeEmitters;
 }
 
+void Emitter::WakeInSystem() {
+  if (m_system != nullptr && CanEmit()) m_system->Wake(this);
+}
+
 bool CParticleSystem::RemoveEmitter(Emitter* emitter) {
   const auto found = std::find(m_emitters.begin(), m_emitters.end(), emitter);
   if (found == m_emitters.end()) return false;

@@ -296,10 +296,12 @@ class KIV_API Emitter : public CObject3d {
   friend class CParticleSystem;
   // No rate, less than a particle carried and none alive: a step has nothing to emit, age or show.
   bool IsIdle() const { return !CanEmit() && m_carry < 1.0f && m_lifetimes.empty(); }
-  // A rate that can emit marks the emitter awake in its system.
+  // A rate that can emit marks the emitter awake in its system. Set every frame on most emitters,
+  // mostly to zero: that one test alone stays inline.
   void NoteRate() {
-    if (!m_awake && m_system != nullptr && CanEmit()) m_system->Wake(this);
+    if (m_rate > 0.0f && !m_awake) WakeInSystem();
   }
+  void WakeInSystem();
   float m_rate = 0.0f;
   float m_spread = 0.0f;
   EmitterParam m_param;
