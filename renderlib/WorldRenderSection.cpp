@@ -282,7 +282,7 @@ int CWorldRenderSection::DrawPrimitiveList(const RenderList* list, KIV::CRenderD
     // Drawn at the world product the list was sorted and culled by (the object's kept one).
     if (item->object != nullptr) {
       float scratch[16];
-      device->SetTransform(0, item->object->World(scratch));
+      device->SetTransform(hold, 0, item->object->World(scratch));
     }
     // An instanced mesh draws once per instance record; a record of no size is one instance.
     if (KIV::IVertexBuffer* instances = mesh->GetInstanceBuffer()) {

@@ -119,7 +119,7 @@ int NoFlagRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera*, int, 
       KIV::CMesh* mesh = object->GetMesh();
       if (mesh == nullptr) continue;
       float scratch[16];
-      device->SetTransform(0, object->World(scratch));
+      device->SetTransform(hold, 0, object->World(scratch));
       device->DrawIndexedPrimitive(static_cast<int>(mesh->GetPrimitiveType()), 0, 0, mesh->GetVertexCount(), 0,
                                    mesh->GetVertexCount() / 3);
     }

@@ -220,7 +220,17 @@ class KIV_API CRenderDevice {
   void SetTransform(int index, const float* matrix) {
     if (index < 0 || index >= kTransformCount || matrix == nullptr) return;
     std::lock_guard<DeviceLock> lock(m_drawLock);
-    std::memcpy(m_transforms[index], matrix, sizeof m_transforms[index]);
+    StoreTransform(index, matrix);
+  }
+  // The same inside a draw loop that holds this device's calls (`held` from HoldCalls): the lock is not
+  // taken again for every item. A hold of another device's calls, or one given back, takes it as above.
+  void SetTransform(const std::unique_lock<DeviceLock>& held, int index, const float* matrix) {
+    if (held.mutex() != &m_drawLock || !held.owns_lock()) {
+      SetTransform(index, matrix);
+      return;
+    }
+    if (index < 0 || index >= kTransformCount || matrix == nullptr) return;
+    StoreTransform(index, matrix);
   }
   void GetTransform(int index, float* matrix) const;
   void SetViewport(int x, int y, int width, int height);
@@ -419,6 +429,10 @@ class KIV_API CRenderDevice {
   size_t m_savedStateCount = 0;
   static constexpr int kTransformCount = 8;
   float m_transforms[kTransformCount][16] = {};
+  // Under the device's lock, the index checked.
+  void StoreTransform(int index, const float* matrix) {
+    std::memcpy(m_transforms[index], matrix, sizeof m_transforms[index]);
+  }
   bool m_refuseBuffers = false;
   CVertexDeclaration* m_declaration = nullptr;
   IVertexBuffer* m_vertexBuffers[4] = {};

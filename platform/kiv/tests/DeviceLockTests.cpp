@@ -96,6 +96,58 @@ TEST(DeviceLockTest, HeldCallsShutOtherThreadsOutUntilTheHoldEnds) {
   EXPECT_EQ(m[0], 2.0f) << "the waiting call came after the run";
 }
 
+// A draw loop's transform under its own hold is stored without the lock taken again.
+TEST(DeviceLockTest, TransformSetUnderTheLoopsHoldIsStored) {
+  KIV::CRenderDevice device;
+  const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
+  {
+    const auto hold = device.HoldCalls();
+    device.SetTransform(hold, 0, moved);
+    device.SetTransform(hold, -1, moved);  // no such slot: ignored
+  }
+  float m[16];
+  device.GetTransform(0, m);
+  EXPECT_EQ(m[12], 4.0f);
+  EXPECT_EQ(m[14], 6.0f);
+}
+
+// A hold that is not this device's own (another device's, or one given back) does not shut the
+// device: the transform waits for a thread that holds the device's calls, as a plain call does.
+TEST(DeviceLockTest, TransformUnderAHoldNotOfTheDeviceWaitsForItsHolder) {
+  struct Case {
+    const char* name;
+    bool otherDevice;
+  };
+  for (const Case& c : {Case{"another device's hold", true}, Case{"a hold given back", false}}) {
+    SCOPED_TRACE(c.name);
+    KIV::CRenderDevice device;
+    KIV::CRenderDevice other;
+    const float theirs[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    std::atomic<bool> started{false};
+    std::atomic<bool> stored{false};
+    // Of this device's lock, but no longer holding it.
+    auto given = device.HoldCalls();
+    given.unlock();
+    std::thread caller;
+    {
+      const auto mine = device.HoldCalls();
+      caller = std::thread([&] {
+        const auto hold = c.otherDevice ? other.HoldCalls() : std::move(given);
+        started = true;
+        device.SetTransform(hold, 0, theirs);
+        stored = true;
+      });
+      while (!started.load()) std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_FALSE(stored.load());
+    }
+    caller.join();
+    float m[16];
+    device.GetTransform(0, m);
+    EXPECT_EQ(m[0], 2.0f);
+  }
+}
+
 TEST(DeviceLockTest, DeviceTransformsAreReadWhole) {
   KIV::CRenderDevice device;
   const float zero[16] = {};
