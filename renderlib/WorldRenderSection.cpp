@@ -96,6 +96,7 @@ bool CWorldRenderSection::AddObject(KIV::CObject3d* object) {
   if (!Accepts(object) || Contains(object)) return false;
   if (!m_objects.Add(object)) return false;
   m_bObjectsChanged = true;
+  ++m_objectListChanges;
   if (m_reflectionMode == kReflectionPrecomputed) StoreReflectionMatrix(object);
   return true;
 }
@@ -104,6 +105,7 @@ bool CWorldRenderSection::RemoveObject(KIV::CObject3d* object) {
   if (!Contains(object)) return false;
   m_objects.Remove(object);
   m_bObjectsChanged = true;
+  ++m_objectListChanges;
   std::erase_if(m_reflectionMatrices, [object](const auto& entry) { return entry.first == object; });
   return true;
 }
@@ -111,6 +113,7 @@ bool CWorldRenderSection::RemoveObject(KIV::CObject3d* object) {
 void CWorldRenderSection::RemoveAll() {
   m_objects.RemoveAll();
   m_bObjectsChanged = true;
+  ++m_objectListChanges;
   m_reflectionMatrices.clear();
 }
 

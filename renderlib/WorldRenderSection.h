@@ -263,6 +263,9 @@ class CWorldRenderSection {
   virtual void RemoveAll();
   const ObjectList& GetObjects() const { return m_objects; }
   bool HaveObjectsChanged() const { return m_bObjectsChanged; }
+  // Counts every add and removal of objects: positions in the list learnt at one count hold while it
+  // stays the same.
+  KIV::uint64 GetObjectListChanges() const { return m_objectListChanges; }
   void SetObjectsChanged(bool changed) { m_bObjectsChanged = changed; }
 
   // The sorting plug-in (owned; it points back to the section).
@@ -369,6 +372,7 @@ class CWorldRenderSection {
   Base3dWorld* m_pWorld = nullptr;
   CastCategory m_cast;
   ObjectList m_objects;
+  KIV::uint64 m_objectListChanges = 0;
   bool m_bObjectsChanged = false;
   std::unique_ptr<CWRSPlugInInterface> m_pPlugIn;
   std::vector<RenderStateOverride> m_renderStates;

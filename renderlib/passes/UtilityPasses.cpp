@@ -111,10 +111,20 @@ int NoFlagRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera*, int, 
   device->SetRenderState(0, 19, 13);       // RENDERSTATE_SRCBLEND: BLENDFACTOR_BLENDFACTOR
   device->SetRenderState(0, 20, 14);       // RENDERSTATE_DSTBLEND: BLENDFACTOR_INVBLENDFACTOR
   const ObjectList& objects = GetObjects();
+  const int count = objects.GetSize();
+  const KIV::uint64 meshChanges = KIV::CObject3d::MeshChangeCount();
+  if (m_meshedAtMeshChanges != meshChanges || m_meshedAtListChanges != GetObjectListChanges()) {
+    m_meshed.clear();
+    for (int i = 0; i < count; ++i) {
+      if (objects.AtUnchecked(i)->GetMesh() != nullptr) m_meshed.push_back(i);
+    }
+    m_meshedAtMeshChanges = meshChanges;
+    m_meshedAtListChanges = GetObjectListChanges();
+  }
   {
     const auto hold = device->HoldCalls();  // one lock for the loop's transforms and draws
-    const int count = objects.GetSize();
-    for (int i = 0; i < count; ++i) {
+    for (const int i : m_meshed) {
+      if (i >= count) break;  // the positions rise: none past the list's end is read
       KIV::CObject3d* object = objects.AtUnchecked(i);
       KIV::CMesh* mesh = object->GetMesh();
       if (mesh == nullptr) continue;

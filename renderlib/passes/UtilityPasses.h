@@ -45,6 +45,11 @@ class NoFlagRenderSection : public CWorldRenderSection {
 
  private:
   KIV::uint8 m_pulse = 0;
+  // The positions of the listed objects that have a mesh, learnt at these counts of the list's and
+  // the meshes' changes: most listed objects have none, and the draw walk passes them by.
+  std::vector<int> m_meshed;
+  KIV::uint64 m_meshedAtListChanges = ~0ull;
+  KIV::uint64 m_meshedAtMeshChanges = ~0ull;
 };
 
 class SplitScreenRenderSection : public CWorldRenderSection {

@@ -132,7 +132,8 @@ TEST(UtilityPassTest, TheNoFlagPulseStepsByFiveAndWrapsAt255) {
 }
 
 // The pass draws each of its objects that has a mesh, in the list's order, at the object's world
-// product; an object without a mesh draws nothing. An object added after a frame is drawn the next.
+// product; an object without a mesh draws nothing. An object added, given a mesh, stripped of it or
+// taken out after a frame is drawn as it then is from the next frame on.
 TEST(UtilityPassTest, TheNoFlagPassDrawsEveryObjectWithAMeshAtItsWorldMatrix) {
   NoFlagRenderSection pass;
   KIV::CMesh* mesh = KIV::CMeshManager::Create("Mesh");
@@ -161,6 +162,12 @@ TEST(UtilityPassTest, TheNoFlagPassDrawsEveryObjectWithAMeshAtItsWorldMatrix) {
   EXPECT_EQ(drawnAt(), (std::vector<float>{1.0f, 3.0f}));
   add("d", 4.0f, true);
   EXPECT_EQ(drawnAt(), (std::vector<float>{1.0f, 3.0f, 4.0f}));
+  made[1]->SetMesh(mesh);
+  EXPECT_EQ(drawnAt(), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+  made[0]->SetMesh(nullptr);
+  EXPECT_EQ(drawnAt(), (std::vector<float>{2.0f, 3.0f, 4.0f}));
+  EXPECT_TRUE(pass.RemoveObject(made[1]));
+  EXPECT_EQ(drawnAt(), (std::vector<float>{3.0f, 4.0f}));
   pass.RemoveAll();
   EXPECT_TRUE(drawnAt().empty());
   for (KIV::CObject3d* object : made) object->Release();

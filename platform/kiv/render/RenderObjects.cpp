@@ -105,6 +105,7 @@ CObject3d::CObject3d(const char* name, uint32 classId) : NamedObject(name), m_cl
 }
 
 std::atomic<uint64> CObject3d::s_lastChangeStamp{0};
+std::atomic<uint64> CObject3d::s_meshChanges{0};
 
 uint64 HierarchyStamp() { return g_lastHierarchyStamp.load(std::memory_order_acquire); }
 
@@ -316,6 +317,7 @@ void CObject3d::SetMesh(CMesh* mesh) {
   if (mesh != nullptr) mesh->AddRef();
   SafeRelease(m_mesh);
   m_mesh = mesh;
+  s_meshChanges.fetch_add(1, std::memory_order_release);
 }
 
 void CObject3d::SetProperty(const char* key, const char* value) {

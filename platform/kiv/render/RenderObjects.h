@@ -116,6 +116,9 @@ class KIV_API CObject3d : public NamedObject {
   // Holds a reference to the mesh (null clears it).
   void SetMesh(CMesh* mesh);
   CMesh* GetMesh() const { return m_mesh; }
+  // How many meshes were set on any object so far: what was learnt of the objects' meshes holds while
+  // it stays the same.
+  static uint64 MeshChangeCount() { return s_meshChanges.load(std::memory_order_acquire); }
   // The object's mesh array: its mesh for a plain object, the meshes of every level for a model.
   virtual int GetMeshCount() const { return m_mesh != nullptr ? 1 : 0; }
   virtual CMesh* GetMeshAt(int index) const { return index == 0 ? m_mesh : nullptr; }
@@ -184,6 +187,7 @@ class KIV_API CObject3d : public NamedObject {
   void MarkChanged() { m_changeStamp = s_lastChangeStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
   // The last change stamp given out (objects may be built on a loading thread).
   static std::atomic<uint64> s_lastChangeStamp;
+  static std::atomic<uint64> s_meshChanges;
   // World() off the program's own thread (a scheduler's task, for the mirror's and the environment
   // map's visibility, reads objects while that thread draws): the product goes to `scratch` and the
   // kept one is left alone.
