@@ -23,6 +23,7 @@ struct PlugInObjectRecord {
   KIV::uint8 lodModel = 0;
   KIV::uint8 plainLodClass = 0;     // the object's class is the plain LOD model's (skinning by class)
   const KIV::CLODModel3d* lodView = nullptr;  // the object as the LOD model it is (lodModel 1), else null
+  KIV::uint8 ownMeshOnly = 0;        // no LOD model of any class: the object's mesh is all its meshes
   KIV::int32 priority = 0xFFFF;      // "AlphaSortPriority", 0xFFFF without one
   KIV::int32 index = 0;              // position in the object list
   const float* reflectionMatrix = nullptr;

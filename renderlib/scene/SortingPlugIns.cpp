@@ -54,7 +54,8 @@ bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int 
 [[gnu::always_inline]] inline void AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass,
                                                std::vector<RenderItem>& out) {
   KIV::CObject3d* object = record->object;
-  // The level's meshes for a model, where the model keeps them; an object's own meshes are asked for
+  // The level's meshes for a model, where the model keeps them; the mesh of an object that is no model
+  // (the models alone answer for more than their own mesh); any other object's meshes are asked for
   // once each (all of them when they are few, as they nearly always are).
   constexpr int kOwnMeshes = 8;
   KIV::CMesh* own[kOwnMeshes];
@@ -63,6 +64,11 @@ bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int 
   KIV::CMesh* const* meshes = nullptr;
   if (model != nullptr) {
     meshes = model->GetLevelMeshes(level, count);
+  } else if (record->ownMeshOnly != 0) {
+    // What the object's mesh array answers, without its two calls.
+    own[0] = object->GetMesh();
+    count = own[0] != nullptr ? 1 : 0;
+    meshes = own;
   } else {
     count = object->GetMeshCount();
     if (count <= kOwnMeshes) {
@@ -149,6 +155,7 @@ void CWRSPlugInInterface::SetObjects(const PlugInObjectList* objects) {
       record->lodView = AsLodModel(object);
       record->lodModel = record->lodView != nullptr ? 1 : 0;
       record->plainLodClass = object->GetClassID() == KIV::CLODModel3d::kClassId ? 1 : 0;
+      record->ownMeshOnly = dynamic_cast<const KIV::CLODModel3d*>(object) == nullptr ? 1 : 0;
       if (const KIV::GVariant* priority = object->FindUserProperty(kAlphaSortPriority)) record->priority = priority->GetInt();
     }
     m_records.push_back(std::move(record));

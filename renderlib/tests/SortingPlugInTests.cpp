@@ -216,6 +216,38 @@ TEST(MaterialSorter, TiesEndAsTheSortOfTheItemsByTheirKeysLeavesThem) {
   }
   for (KIV::CMesh* mesh : meshes) mesh->Release();
 }
+// An object's items follow the mesh it holds at each frame, and a model of a class the plug-ins do not
+// know as a model's still draws its levels' meshes: its items come from its mesh array.
+TEST_F(SortingFixture, ItemsFollowTheObjectsMeshAndAnUnknownModelsMeshArray) {
+  KIV::CObject3d* plain = Add("plain", 1.0f);
+  auto* model = KIV::NewObject<KIV::CLODModel3d>("model", KIV::kClassObject3d);
+  KIV::CMesh* level = KIV::CMeshManager::Create("LevelMesh");
+  KIV::Material* mat = KIV::NewObject<KIV::Material>("M");
+  level->AddMaterial(mat);
+  model->AddLevel(0.0f, level);
+  objects.Add(model);
+  model->Release();
+  KIV::CMesh* other = KIV::CMeshManager::Create("OtherMesh");
+  other->AddMaterial(mat);
+  mat->Release();
+  std::unique_ptr<CWRSPlugInInterface> sort(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0));
+  sort->SetObjects(&objects);
+  const auto meshes = [&sort]() {
+    std::vector<const KIV::CMesh*> out;
+    const RenderList* list = sort->GetRenderList(nullptr, 0, nullptr, nullptr);
+    for (int i = 0; i < list->count; ++i) out.push_back(list->items[i]->mesh);
+    return out;
+  };
+  const KIV::CMesh* first = plain->GetMesh();
+  EXPECT_EQ(meshes(), (std::vector<const KIV::CMesh*>{first, level}));
+  plain->SetMesh(other);
+  EXPECT_EQ(meshes(), (std::vector<const KIV::CMesh*>{other, level}));
+  plain->SetMesh(nullptr);
+  EXPECT_EQ(meshes(), (std::vector<const KIV::CMesh*>{nullptr, level})) << "the object draws itself";
+  other->Release();
+  level->Release();
+}
+
 TEST_F(SortingFixture, HiddenAndFilteredObjectsYieldNoItem) {
   Add("a", 1.0f);
   KIV::CObject3d* hidden = Add("hidden", 2.0f);
