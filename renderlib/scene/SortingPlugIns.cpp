@@ -54,21 +54,48 @@ bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int 
 [[gnu::always_inline]] inline void AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass,
                                                std::vector<RenderItem>& out) {
   KIV::CObject3d* object = record->object;
-  // The level's meshes for a model, where the model keeps them; the mesh of an object that is no model
-  // (the models alone answer for more than their own mesh); any other object's meshes are asked for
-  // once each (all of them when they are few, as they nearly always are).
+  const auto append = [&](KIV::CMesh* mesh) -> RenderItem& {
+    RenderItem& item = out.emplace_back();
+    item.mesh = mesh;
+    item.object = object;
+    item.reflectionMatrix = record->reflectionMatrix;
+    item.dynamicReflection = record->dynamicReflection;
+    item.record = record;
+    return item;
+  };
+  // A skinned item draws with its controller and the skinning technique; when skinning goes by class,
+  // only a level-of-detail model's controller is used, so no other object looks for one.
+  const auto skinOf = [&]() -> KIV::Controller* {
+    const bool mayBeSkinned = !skinnedByClass || record->plainLodClass != 0;
+    return mayBeSkinned ? object->GetControllerById(KIV::SkinController::kClassId) : nullptr;
+  };
+  const auto appendSkinned = [&](KIV::CMesh* mesh, KIV::Controller* skin) {
+    RenderItem& item = append(mesh);
+    if (skin != nullptr) {
+      item.skinController = skin;
+      item.techniqueIndex = 1;
+    }
+  };
+  const KIV::CLODModel3d* model = record->lodView;
+  if (model == nullptr && record->ownMeshOnly != 0) {
+    // An object that is no model holds its own mesh alone (what its mesh array answers, without the
+    // array's two calls): the walk below for at most one mesh.
+    KIV::CMesh* mesh = object->GetMesh();
+    if (mesh == nullptr || mesh->GetMaterialCount() <= 0) {
+      append(nullptr).customDraw = 1;
+      return;
+    }
+    appendSkinned(mesh, skinOf());
+    return;
+  }
+  // The level's meshes for a model, where the model keeps them; any other object's meshes are asked
+  // for once each (all of them when they are few, as they nearly always are).
   constexpr int kOwnMeshes = 8;
   KIV::CMesh* own[kOwnMeshes];
-  const KIV::CLODModel3d* model = record->lodView;
   int count = 0;
   KIV::CMesh* const* meshes = nullptr;
   if (model != nullptr) {
     meshes = model->GetLevelMeshes(level, count);
-  } else if (record->ownMeshOnly != 0) {
-    // What the object's mesh array answers, without its two calls.
-    own[0] = object->GetMesh();
-    count = own[0] != nullptr ? 1 : 0;
-    meshes = own;
   } else {
     count = object->GetMeshCount();
     if (count <= kOwnMeshes) {
@@ -82,30 +109,12 @@ bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int 
     const KIV::CMesh* mesh = meshAt(i);
     drawable = mesh != nullptr && mesh->GetMaterialCount() > 0;
   }
-  const auto append = [&](KIV::CMesh* mesh) -> RenderItem& {
-    RenderItem& item = out.emplace_back();
-    item.mesh = mesh;
-    item.object = object;
-    item.reflectionMatrix = record->reflectionMatrix;
-    item.dynamicReflection = record->dynamicReflection;
-    item.record = record;
-    return item;
-  };
   if (!drawable) {
     append(nullptr).customDraw = 1;
     return;
   }
-  // A skinned item draws with its controller and the skinning technique; when skinning goes by class,
-  // only a level-of-detail model's controller is used, so no other object looks for one.
-  const bool mayBeSkinned = !skinnedByClass || record->plainLodClass != 0;
-  KIV::Controller* const itemSkin = mayBeSkinned ? object->GetControllerById(KIV::SkinController::kClassId) : nullptr;
-  for (int i = 0; i < count; ++i) {
-    RenderItem& item = append(meshAt(i));
-    if (itemSkin != nullptr) {
-      item.skinController = itemSkin;
-      item.techniqueIndex = 1;
-    }
-  }
+  KIV::Controller* const itemSkin = skinOf();
+  for (int i = 0; i < count; ++i) appendSkinned(meshAt(i), itemSkin);
 }
 
 template <class T>
