@@ -206,7 +206,6 @@ int CWRSPlugInInterface::ModelLevelOf(const PlugInObjectRecord& record, KIV::CCa
 RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first, KIV::CRenderDevice*,
                                           KIV::CCamera* camera) {
   m_items.clear();
-  m_pointers.clear();
   m_list.count = 0;
   m_list.items = nullptr;
   if (m_pObjects == nullptr || m_records.empty()) return &m_list;
@@ -235,8 +234,10 @@ RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first,
     record->visible = 1;
     AppendItems(record, LevelOf(*record, camera, world), true, m_items);
   }
-  m_pointers.reserve(m_items.size());
-  for (RenderItem& item : m_items) m_pointers.push_back(&item);
+  // Sized once and written in place: the items are all made, so their addresses stand.
+  m_pointers.resize(m_items.size());
+  RenderItem* next = m_items.data();
+  for (RenderItem*& pointer : m_pointers) pointer = next++;
   if (m_pSorter && !m_pointers.empty()) m_pSorter->Sort(m_pointers.data(), m_pointers.data() + m_pointers.size());
   m_list.count = static_cast<int>(m_pointers.size());
   m_list.items = m_pointers.data();
