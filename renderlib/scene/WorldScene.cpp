@@ -682,7 +682,7 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
         bool same = bound.depthStencil == set.depthStencil;
         for (int c = 0; c < RenderTargetSet::kMaxColourTargets; ++c) same = same && bound.colour[c] == set.colour[c];
         if (!same) {
-          bound = set;
+          bound.HoldOutputsOf(set);
           if (m_pTargets != nullptr) m_pTargets->ApplyTargetSet(set, &context);
         }
         if (WritesScene(e->outputColour) || e->outputColour == 19) mainTexture = set.colour[0];

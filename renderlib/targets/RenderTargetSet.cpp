@@ -65,6 +65,13 @@ void RenderTargetSet::CountReplacing(const References& before) {
   }
 }
 
+void RenderTargetSet::HoldOutputsOf(const RenderTargetSet& other) {
+  const References before = GetReferences();
+  for (int c = 0; c < kMaxColourTargets; ++c) colour[c] = other.colour[c];
+  depthStencil = other.depthStencil;
+  CountReplacing(before);
+}
+
 bool RenderTargetSet::HasTargets() const {
   for (const KIV::ITexture* texture : colour) {
     if (texture != nullptr) return true;

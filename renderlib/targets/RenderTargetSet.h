@@ -89,6 +89,10 @@ class RenderTargetSet {
   void Release();
   // Any colour target or the depth-stencil is set.
   bool HasTargets() const;
+  // The colour targets and the depth-stencil of `other`, counted, in place of this set's: what a scene
+  // compares the next set it binds with. Only the members that change are counted again; the other
+  // members stay as they are (no copy of the shading data).
+  void HoldOutputsOf(const RenderTargetSet& other);
 
   // The texture members in the order Release gives them back.
   static constexpr int kReferenceCount = kMaxColourTargets + 4;

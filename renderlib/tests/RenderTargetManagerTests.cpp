@@ -340,6 +340,47 @@ TEST_F(RenderTargetManagerTest, ARebuiltSetFreesATextureItHeldLast) {
   EXPECT_EQ(freed, 1);
 }
 
+// A set holding another's outputs keeps each one alive while it holds it: a texture replaced in it is
+// given back once, one kept is not counted again, and the set's going gives back the last.
+TEST(RenderTargetSetTest, HeldOutputsAreCountedAsTheyChange) {
+  int freed[3] = {0, 0, 0};
+  CountedTexture* a = KIV::NewObject<CountedTexture>(&freed[0]);
+  CountedTexture* b = KIV::NewObject<CountedTexture>(&freed[1]);
+  CountedTexture* depth = KIV::NewObject<CountedTexture>(&freed[2]);
+  {
+    RenderTargetSet held;
+    {
+      RenderTargetSet first;
+      first.colour[0] = a;
+      first.depthStencil = depth;
+      a->AddRef();
+      depth->AddRef();
+      held.HoldOutputsOf(first);
+    }
+    a->Release();
+    EXPECT_EQ(freed[0], 0) << "the held set keeps it";
+    EXPECT_EQ(held.colour[0], a);
+    {
+      RenderTargetSet second;
+      second.colour[1] = b;
+      second.depthStencil = depth;
+      b->AddRef();
+      depth->AddRef();
+      held.HoldOutputsOf(second);
+      EXPECT_EQ(freed[0], 1) << "replaced: given back";
+      EXPECT_EQ(held.colour[0], nullptr);
+      EXPECT_EQ(held.colour[1], b);
+    }
+    b->Release();
+    depth->Release();
+    EXPECT_EQ(freed[1], 0);
+    EXPECT_EQ(freed[2], 0) << "kept through both: still held once";
+  }
+  EXPECT_EQ(freed[0], 1);
+  EXPECT_EQ(freed[1], 1);
+  EXPECT_EQ(freed[2], 1);
+}
+
 TEST_F(RenderTargetManagerTest, ShadowMapsPerViewportAndTheirGuards) {
   PrivateRenderTargetManager manager;
   manager.Configure(Params(640, 360));
