@@ -20,13 +20,14 @@ namespace {
 
 constexpr KIV::uint64 kAlphaSortPriority = KIV::Hash64("AlphaSortPriority");
 
-const KIV::CLODModel3d* AsLodModel(const KIV::CObject3d* object) {
+// The object as a LOD model (`asModel`, its cast) when its class is one the plug-ins know as a model's.
+const KIV::CLODModel3d* AsLodModel(const KIV::CObject3d* object, const KIV::CLODModel3d* asModel) {
   const KIV::uint32 cls = object->GetClassID();
   if (cls != KIV::CLODModel3d::kClassId && cls != KIV::CLODModel3d::kRuntimeClassId &&
       cls != KIV::CInstancingLODModel3d::kClassId) {
     return nullptr;
   }
-  return dynamic_cast<const KIV::CLODModel3d*>(object);
+  return asModel;
 }
 
 // The object's local matrices combined up its parents (row vectors: local first), each product a
@@ -77,7 +78,8 @@ bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int 
     }
   };
   const KIV::CLODModel3d* model = record->lodView;
-  if (model == nullptr && record->ownMeshOnly != 0) {
+  // No LOD model of any class (so no lodView either).
+  if (record->ownMeshOnly != 0) {
     // An object that is no model holds its own mesh alone (what its mesh array answers, without the
     // array's two calls): the walk below for at most one mesh.
     KIV::CMesh* mesh = object->GetMesh();
@@ -161,10 +163,11 @@ void CWRSPlugInInterface::SetObjects(const PlugInObjectList* objects) {
     record->index = i;
     if (object != nullptr) {
       // An object keeps its class: its view as a LOD model and its class test are made once.
-      record->lodView = AsLodModel(object);
+      const auto* asModel = dynamic_cast<const KIV::CLODModel3d*>(object);
+      record->lodView = AsLodModel(object, asModel);
       record->lodModel = record->lodView != nullptr ? 1 : 0;
       record->plainLodClass = object->GetClassID() == KIV::CLODModel3d::kClassId ? 1 : 0;
-      record->ownMeshOnly = dynamic_cast<const KIV::CLODModel3d*>(object) == nullptr ? 1 : 0;
+      record->ownMeshOnly = asModel == nullptr ? 1 : 0;
       if (const KIV::GVariant* priority = object->FindUserProperty(kAlphaSortPriority)) record->priority = priority->GetInt();
     }
     m_records.push_back(std::move(record));

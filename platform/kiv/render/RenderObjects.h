@@ -120,7 +120,8 @@ class KIV_API CObject3d : public NamedObject {
   // it stays the same.
   static uint64 MeshChangeCount() { return s_meshChanges.load(std::memory_order_acquire); }
   // The object's mesh array: its mesh for a plain object, the meshes of every level for a model.
-  // Only the LOD models answer otherwise, which the sort plug-ins count on to read the others' mesh.
+  // Only the LOD models answer otherwise, which the sort plug-ins count on to read the others' mesh:
+  // a new override in another class must also clear their record's ownMeshOnly for its objects.
   virtual int GetMeshCount() const { return m_mesh != nullptr ? 1 : 0; }
   virtual CMesh* GetMeshAt(int index) const { return index == 0 ? m_mesh : nullptr; }
 
