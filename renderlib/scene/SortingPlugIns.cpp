@@ -77,14 +77,17 @@ bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int 
       item.techniqueIndex = 1;
     }
   };
+  // A mesh with materials draws as an item; an object with no mesh, or any that does not, draws itself.
+  const auto drawable = [](const KIV::CMesh* mesh) { return mesh != nullptr && mesh->GetMaterialCount() > 0; };
+  const auto appendCustomDraw = [&]() { append(nullptr).customDraw = 1; };
   const KIV::CLODModel3d* model = record->lodView;
   // No LOD model of any class (so no lodView either).
   if (record->ownMeshOnly != 0) {
     // An object that is no model holds its own mesh alone (what its mesh array answers, without the
     // array's two calls): the walk below for at most one mesh.
     KIV::CMesh* mesh = object->GetMesh();
-    if (mesh == nullptr || mesh->GetMaterialCount() <= 0) {
-      append(nullptr).customDraw = 1;
+    if (!drawable(mesh)) {
+      appendCustomDraw();
       return;
     }
     appendSkinned(mesh, skinOf());
@@ -106,13 +109,10 @@ bool Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int 
     }
   }
   const auto meshAt = [&](int i) { return meshes != nullptr ? meshes[i] : object->GetMeshAt(i); };
-  bool drawable = count > 0;
-  for (int i = 0; i < count && drawable; ++i) {
-    const KIV::CMesh* mesh = meshAt(i);
-    drawable = mesh != nullptr && mesh->GetMaterialCount() > 0;
-  }
-  if (!drawable) {
-    append(nullptr).customDraw = 1;
+  bool allDrawable = count > 0;
+  for (int i = 0; i < count && allDrawable; ++i) allDrawable = drawable(meshAt(i));
+  if (!allDrawable) {
+    appendCustomDraw();
     return;
   }
   KIV::Controller* const itemSkin = skinOf();
