@@ -211,7 +211,10 @@ RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first,
   m_items.clear();
   m_list.count = 0;
   m_list.items = nullptr;
-  if (m_pObjects == nullptr || m_records.empty()) return &m_list;
+  if (m_pObjects == nullptr || m_records.empty()) {
+    m_pointers.clear();  // no tail of the last list's pointers left behind
+    return &m_list;
+  }
   // The depth keys are written only for a sorter that reads them; otherwise they stay stale, or 0.
   const bool depth = m_pSorter && m_pSorter->ReadsDepth();
   double column[4] = {};
