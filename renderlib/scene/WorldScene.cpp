@@ -679,9 +679,7 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
           device->PushRenderTargets();
           pushed = true;
         }
-        bool same = bound.depthStencil == set.depthStencil;
-        for (int c = 0; c < RenderTargetSet::kMaxColourTargets; ++c) same = same && bound.colour[c] == set.colour[c];
-        if (!same) {
+        if (!bound.SameOutputs(set)) {
           bound.HoldOutputsOf(set);
           if (m_pTargets != nullptr) m_pTargets->ApplyTargetSet(set, &context);
         }

@@ -72,6 +72,13 @@ void RenderTargetSet::HoldOutputsOf(const RenderTargetSet& other) {
   CountReplacing(before);
 }
 
+bool RenderTargetSet::SameOutputs(const RenderTargetSet& other) const {
+  for (int c = 0; c < kMaxColourTargets; ++c) {
+    if (colour[c] != other.colour[c]) return false;
+  }
+  return depthStencil == other.depthStencil;
+}
+
 bool RenderTargetSet::HasTargets() const {
   for (const KIV::ITexture* texture : colour) {
     if (texture != nullptr) return true;

@@ -93,6 +93,8 @@ class RenderTargetSet {
   // compares the next set it binds with. Only the members that change are counted again; the other
   // members stay as they are (no copy of the shading data).
   void HoldOutputsOf(const RenderTargetSet& other);
+  // The same colour targets and depth-stencil as `other`: the members HoldOutputsOf takes.
+  bool SameOutputs(const RenderTargetSet& other) const;
 
   // The texture members in the order Release gives them back.
   static constexpr int kReferenceCount = kMaxColourTargets + 4;

@@ -366,7 +366,12 @@ TEST(RenderTargetSetTest, HeldOutputsAreCountedAsTheyChange) {
       second.depthStencil = depth;
       b->AddRef();
       depth->AddRef();
+      EXPECT_FALSE(held.SameOutputs(second));
       held.HoldOutputsOf(second);
+      EXPECT_TRUE(held.SameOutputs(second));
+      second.depthStencil = nullptr;
+      EXPECT_FALSE(held.SameOutputs(second)) << "the depth-stencil alone differs";
+      second.depthStencil = depth;
       EXPECT_EQ(freed[0], 1) << "replaced: given back";
       EXPECT_EQ(held.colour[0], nullptr);
       EXPECT_EQ(held.colour[1], b);
