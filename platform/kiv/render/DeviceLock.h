@@ -21,11 +21,12 @@ class DeviceLock {
   DeviceLock(const DeviceLock&) = delete;
   DeviceLock& operator=(const DeviceLock&) = delete;
 
+  // Only a thread stores its own marker's address, and it clears it before it lets go: seeing it here
+  // means this thread holds the lock.
+  bool HeldByThisThread() const { return m_owner.load(std::memory_order_relaxed) == &device_lock_detail::t_self; }
+
   void lock() {
-    const void* self = &device_lock_detail::t_self;
-    // Only this thread stores its own address, and it clears it before it lets go: seeing it here
-    // means this thread holds the lock.
-    if (m_owner.load(std::memory_order_relaxed) == self) {
+    if (HeldByThisThread()) {
       ++m_depth;
       return;
     }
@@ -33,7 +34,7 @@ class DeviceLock {
     if (!m_state.compare_exchange_strong(state, kHeld, std::memory_order_acquire, std::memory_order_relaxed)) {
       WaitFree(state);
     }
-    m_owner.store(self, std::memory_order_relaxed);
+    m_owner.store(&device_lock_detail::t_self, std::memory_order_relaxed);
     m_depth = 1;
   }
 

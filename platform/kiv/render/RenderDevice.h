@@ -222,10 +222,11 @@ class KIV_API CRenderDevice {
     std::lock_guard<DeviceLock> lock(m_drawLock);
     StoreTransform(index, matrix);
   }
-  // The same inside a draw loop that holds this device's calls (`held` from HoldCalls): the lock is not
-  // taken again for every item. A hold of another device's calls, or one given back, takes it as above.
-  void SetTransform(const std::unique_lock<DeviceLock>& held, int index, const float* matrix) {
-    if (held.mutex() != &m_drawLock || !held.owns_lock()) {
+  // The same inside a draw loop that holds this device's calls (a hold from HoldCalls): the lock is not
+  // taken again for every item. A thread that does not hold them (a hold of another device's calls, or
+  // one given back) takes it as above.
+  void SetTransform(const std::unique_lock<DeviceLock>& /*held*/, int index, const float* matrix) {
+    if (!m_drawLock.HeldByThisThread()) {
       SetTransform(index, matrix);
       return;
     }

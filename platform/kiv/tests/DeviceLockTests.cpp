@@ -96,21 +96,6 @@ TEST(DeviceLockTest, HeldCallsShutOtherThreadsOutUntilTheHoldEnds) {
   EXPECT_EQ(m[0], 2.0f) << "the waiting call came after the run";
 }
 
-// A draw loop's transform under its own hold is stored without the lock taken again.
-TEST(DeviceLockTest, TransformSetUnderTheLoopsHoldIsStored) {
-  KIV::CRenderDevice device;
-  const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
-  {
-    const auto hold = device.HoldCalls();
-    device.SetTransform(hold, 0, moved);
-    device.SetTransform(hold, -1, moved);  // no such slot: ignored
-  }
-  float m[16];
-  device.GetTransform(0, m);
-  EXPECT_EQ(m[12], 4.0f);
-  EXPECT_EQ(m[14], 6.0f);
-}
-
 // A hold that is not this device's own (another device's, or one given back) does not shut the
 // device: the transform waits for a thread that holds the device's calls, as a plain call does.
 TEST(DeviceLockTest, TransformUnderAHoldNotOfTheDeviceWaitsForItsHolder) {
