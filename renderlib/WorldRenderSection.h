@@ -372,6 +372,8 @@ class CWorldRenderSection {
   Base3dWorld* m_pWorld = nullptr;
   CastCategory m_cast;
   ObjectList m_objects;
+  // Beside the flag, which the list update clears once it has handed the list on (and others set or
+  // clear at will): a count that only rises lets a pass keep what it learnt until the list changes.
   KIV::uint64 m_objectListChanges = 0;
   bool m_bObjectsChanged = false;
   std::unique_ptr<CWRSPlugInInterface> m_pPlugIn;

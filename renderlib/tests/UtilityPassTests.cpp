@@ -131,22 +131,29 @@ TEST(UtilityPassTest, TheNoFlagPulseStepsByFiveAndWrapsAt255) {
   EXPECT_EQ(pass.GetPulse(), 5);
 }
 
-// The pass draws each of its objects that has a mesh, in the list's order, at the object's world
-// product; an object without a mesh draws nothing. An object added, given a mesh, stripped of it or
-// taken out after a frame is drawn as it then is from the next frame on.
-TEST(UtilityPassTest, TheNoFlagPassDrawsEveryObjectWithAMeshAtItsWorldMatrix) {
-  NoFlagRenderSection pass;
-  KIV::CMesh* mesh = KIV::CMeshManager::Create("Mesh");
-  std::vector<KIV::CObject3d*> made;
-  const auto add = [&](const char* name, float x, bool withMesh) {
+// A no-flag pass over objects placed along x, sharing one mesh; drawnAt renders a frame and gives the
+// x of each object drawn, in order.
+class NoFlagPassTest : public ::testing::Test {
+ protected:
+  ~NoFlagPassTest() override {
+    pass.RemoveAll();
+    for (KIV::CObject3d* object : made) object->Release();
+    mesh->Release();
+  }
+  KIV::CObject3d* Make(const char* name, float x, bool withMesh) {
     KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>(name);
     const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0, 1};
     object->SetLocalMatrix(at);
     if (withMesh) object->SetMesh(mesh);
-    EXPECT_TRUE(pass.AddObject(object));
     made.push_back(object);
-  };
-  const auto drawnAt = [&pass]() {
+    return object;
+  }
+  KIV::CObject3d* Add(const char* name, float x, bool withMesh) {
+    KIV::CObject3d* object = Make(name, x, withMesh);
+    EXPECT_TRUE(pass.AddObject(object));
+    return object;
+  }
+  std::vector<float> DrawnAt() {
     KIV::CRenderDevice device;
     device.ClearDrawLog();
     EXPECT_EQ(pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f), 1);
@@ -155,23 +162,44 @@ TEST(UtilityPassTest, TheNoFlagPassDrawsEveryObjectWithAMeshAtItsWorldMatrix) {
       if (call.call == "DrawIndexedPrimitive") xs.push_back(call.world[12]);
     }
     return xs;
-  };
-  add("a", 1.0f, true);
-  add("bare", 2.0f, false);
-  add("c", 3.0f, true);
-  EXPECT_EQ(drawnAt(), (std::vector<float>{1.0f, 3.0f}));
-  add("d", 4.0f, true);
-  EXPECT_EQ(drawnAt(), (std::vector<float>{1.0f, 3.0f, 4.0f}));
-  made[1]->SetMesh(mesh);
-  EXPECT_EQ(drawnAt(), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+  }
+  NoFlagRenderSection pass;
+  KIV::CMesh* mesh = KIV::CMeshManager::Create("Mesh");
+  std::vector<KIV::CObject3d*> made;
+};
+
+// The pass draws each of its objects that has a mesh, in the list's order, at the object's world
+// product; an object without a mesh draws nothing. An object added, given a mesh, stripped of it or
+// taken out after a frame is drawn as it then is from the next frame on.
+TEST_F(NoFlagPassTest, DrawsEveryObjectWithAMeshAtItsWorldMatrix) {
+  Add("a", 1.0f, true);
+  KIV::CObject3d* bare = Add("bare", 2.0f, false);
+  Add("c", 3.0f, true);
+  EXPECT_EQ(DrawnAt(), (std::vector<float>{1.0f, 3.0f}));
+  Add("d", 4.0f, true);
+  EXPECT_EQ(DrawnAt(), (std::vector<float>{1.0f, 3.0f, 4.0f}));
+  bare->SetMesh(mesh);
+  EXPECT_EQ(DrawnAt(), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
   made[0]->SetMesh(nullptr);
-  EXPECT_EQ(drawnAt(), (std::vector<float>{2.0f, 3.0f, 4.0f}));
-  EXPECT_TRUE(pass.RemoveObject(made[1]));
-  EXPECT_EQ(drawnAt(), (std::vector<float>{3.0f, 4.0f}));
+  EXPECT_EQ(DrawnAt(), (std::vector<float>{2.0f, 3.0f, 4.0f}));
+  EXPECT_TRUE(pass.RemoveObject(bare));
+  EXPECT_EQ(DrawnAt(), (std::vector<float>{3.0f, 4.0f}));
   pass.RemoveAll();
-  EXPECT_TRUE(drawnAt().empty());
-  for (KIV::CObject3d* object : made) object->Release();
-  mesh->Release();
+  EXPECT_TRUE(DrawnAt().empty());
+}
+
+// A change of the list alone, with no mesh set since the last frame, moves the objects the pass draws:
+// an object meshed before that frame and added after it, and a meshed object taken out ahead of a bare one.
+TEST_F(NoFlagPassTest, AListChangeWithoutAMeshChangeIsDrawnFromTheNextFrame) {
+  KIV::CObject3d* a = Add("a", 1.0f, true);
+  Add("bare", 2.0f, false);
+  Add("c", 3.0f, true);
+  KIV::CObject3d* late = Make("late", 4.0f, true);
+  EXPECT_EQ(DrawnAt(), (std::vector<float>{1.0f, 3.0f}));
+  EXPECT_TRUE(pass.AddObject(late));
+  EXPECT_EQ(DrawnAt(), (std::vector<float>{1.0f, 3.0f, 4.0f}));
+  EXPECT_TRUE(pass.RemoveObject(a));
+  EXPECT_EQ(DrawnAt(), (std::vector<float>{3.0f, 4.0f}));
 }
 
 TEST(UtilityPassTest, OutlineAlphaPowerIgnoresTheSignOfTheThickness) {
