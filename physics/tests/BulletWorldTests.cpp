@@ -1011,18 +1011,22 @@ class StandInTest : public RagdollTest {
       MemDelete(box);
     }
     m_boxes.clear();
+    m_properties = ObjectProperties();
+    m_made.clear();
     if (m_world != nullptr) MemDelete(m_world);
     m_world = nullptr;
   }
   // A box standing on the ground at (x, 3), added to the race's world.
   Object* AddBox(float x, float mass = 0.0f, uint64_t behaviour = 0) {
-    auto* shape = MemNew<BoxCollisionShapeProperties>();  // the properties own it
+    auto* shape = MemNew<BoxCollisionShapeProperties>();  // the box's own properties own it
     shape->size = {2, 1, 2};
-    m_properties.mass = mass;
-    m_properties.collisionBehaviourType = behaviour;
-    m_properties.collisionShapeProperties = shape;
-    m_properties.shape = m_world->CreateCollisionShape(*shape, 0.0f);
-    Object* box = m_world->CreateObject(m_properties, nullptr);
+    ObjectProperties& made = m_made.emplace_back();
+    made.mass = mass;
+    made.collisionBehaviourType = behaviour;
+    made.collisionShapeProperties = shape;
+    made.shape = m_world->CreateCollisionShape(*shape, 0.0f);
+    m_properties = made;
+    Object* box = m_world->CreateObject(made, nullptr);
     EXPECT_NE(box, nullptr);
     if (box == nullptr) return nullptr;
     m_boxes.push_back(box);
@@ -1056,7 +1060,8 @@ class StandInTest : public RagdollTest {
 
   CZL_AdjMap m_map;
   BulletWorld* m_world = nullptr;
-  ObjectProperties m_properties;  // of the last box made
+  ObjectProperties m_properties;  // of the last box made, a copy that owns nothing
+  std::deque<ObjectProperties> m_made;  // each box's own, owning its shapes
   std::vector<Object*> m_boxes;
 };
 
