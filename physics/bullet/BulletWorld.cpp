@@ -245,7 +245,12 @@ BulletWorld::BulletWorld(ResourceManager* resources, int collisionAlgorithmPoolS
 
 BulletWorld::~BulletWorld() {
   DestroyRagdolls();
-  while (!m_ragdollStatics.empty()) RemoveRagdollStatic(m_ragdollStatics.back().first);
+  // The bodies may be gone already, so only the stand-ins are touched here.
+  for (const auto& entry : m_ragdollStatics) {
+    m_ragdollWorld->removeCollisionObject(entry.second);
+    delete entry.second;
+  }
+  m_ragdollStatics.clear();
   ClearTerrain();
   delete m_ragdollWorld;
   delete m_ragdollSolver;
