@@ -123,7 +123,7 @@ void GfxClothGroup::Syncronizer::Run() {
   SourceSlot& source = m_owner->m_slots[slot];
   // Taken once: a slot the logic side does not fill again is not written to a mesh again.
   if (source.dirty) {
-    m_owner->UpdateMesh(true, slot);
+    m_owner->UpdateMesh(slot);
     source.dirty = false;
   }
 }
@@ -228,7 +228,7 @@ bool GfxClothGroup::Init(CGameWorld* world, int pointsPerRow, int rows, int capa
     }
     FillSource(true, 0);
     FillSource(true, 1);
-    UpdateMesh(true, 0);
+    UpdateMesh(0);
   }
   // 6.
   const int states = cloths != nullptr ? cloths->Count() : 0;
@@ -416,7 +416,7 @@ void GfxClothGroup::FillSource(bool computeUV, int slotIndex) {
   slot.parkedFrom = out / m_sourcePerCloth;
 }
 
-void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
+void GfxClothGroup::UpdateMesh(int slotIndex) {
   if (m_object == nullptr) return;
   m_object->SetCurrentList(m_object->GetCurrentList() ^ 1);
   KIV::CMesh* mesh = m_object->GetFirstMesh(m_object->GetCurrentList());
@@ -436,9 +436,8 @@ void GfxClothGroup::UpdateMesh(bool writeAll, int slotIndex) {
   MeshState& state = m_meshes[m_object->GetCurrentList() & 1];
   const bool kept = state.uvStamp != 0 && state.uvStamp == slot.uvStamp;
   const int places = kept ? std::min(m_capacity, std::max(state.parkedFrom, slot.parkedFrom)) : m_capacity;
-  // Positions alone leave the attributes unknown.
-  if (!kept) state.uvStamp = writeAll ? slot.uvStamp : 0;
-  writeAll = writeAll && !kept;
+  if (!kept) state.uvStamp = slot.uvStamp;
+  const bool writeAll = !kept;
   state.parkedFrom = slot.parkedFrom;
   auto vertexAt = [data, vertices](int index) -> KIV::uint8* {
     return index >= 0 && static_cast<KIV::uint32>(index) < vertices ? data + static_cast<size_t>(index) * kVertexSize

@@ -1,7 +1,8 @@
 #pragma once
 // GfxClothGroup: draws every cloth of one cloth type as one overlay object whose mesh has room for
 // MaxStrips cloths. Each frame the logic side copies the points of the shown cloths into a source
-// slot (with texture coordinates when a cloth is new); at the engine's synchronisation point the
+// slot (its texture coordinates recomputed whenever the slot's places hold other cloths or
+// generations than they were computed for); at the engine's synchronisation point the
 // synchroniser rewrites the other of the object's two meshes from that slot as a plain sheet, a
 // crossed "Star" ribbon or a "VPrism" fold, leaving out what that mesh holds already (the attributes
 // of unchanged texture coordinates, places parked in both). Triangles are written once, at set-up;
@@ -114,7 +115,7 @@ class GfxClothGroup {
   void FillSource(bool computeUV, int slot);
   // Whether the slot's texture coordinates were computed for the cloths of the draw list, place by place.
   bool HoldsCoordinatesOfDrawList(const SourceSlot& slot) const;
-  void UpdateMesh(bool writeAll, int slot);
+  void UpdateMesh(int slot);
 
   KIV::COverlayObj* GetObject() const { return m_object; }
   Syncronizer* GetSyncronizer() const { return m_sync; }

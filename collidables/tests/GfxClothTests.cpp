@@ -389,7 +389,7 @@ TEST_F(GfxClothTest, TheMeshCarriesTheHalvesOfTheTextureCoordinatesAsTheyNowAre)
   ASSERT_TRUE(group.Init(&m_world, 5, 3, 1, &m_cloths, MakeParams()));
   const int perCloth = 7 * 3;
   auto written = [&](const char* when) {
-    group.UpdateMesh(true, 0);
+    group.UpdateMesh(0);
     const KIV::uint8* data = group.GetObject()->GetFirstMesh(group.GetObject()->GetCurrentList())->GetVertexBufferAt(0)->GetData();
     const GfxClothGroup::SourceSlot& slot = group.GetSourceSlot(0);
     for (int i = 0; i < perCloth; ++i) {
@@ -432,12 +432,12 @@ TEST_F(GfxClothTest, RibbonShapesUseOnlyTheFirstTwoRows) {
     ASSERT_TRUE(group.Init(&m_world, 5, 3, 1, &m_cloths, MakeParams(appearance)));
     Hang(0, 0, 1);
     group.Update();
-    group.UpdateMesh(true, 0);
+    group.UpdateMesh(0);
     std::vector<V3> first;
     for (int i = 0; i < group.GetMeshVerticesPerCloth(); ++i) first.push_back(MeshPoint(group, i));
     m_cloths[0].GetPoint(2, 2).y += 5.0f;  // the third row only
     group.FillSource(false, 0);
-    group.UpdateMesh(true, 0);
+    group.UpdateMesh(0);
     for (int i = 0; i < group.GetMeshVerticesPerCloth(); ++i) {
       const V3 p = MeshPoint(group, i);
       EXPECT_EQ(p.y, first[i].y) << appearance << " " << i;
