@@ -74,14 +74,11 @@ ReplayElement* ReplayController::GetHighlightElement() const {
   return m_Elements[static_cast<int>(m_uHighlightElementIndex)];
 }
 
-int ReplayController::FindStoredSamples(const Recordable* like, const Recordable** found) const {
-  if (like == nullptr) return 0;
+int ReplayController::FindStoredSamples(const Recordable** found) const {
   int count = 0;
-  for (int i = 0; i < m_Elements.Count() && i < 64 && count < kMaxOfferedSamples; ++i) {
+  for (int i = 0; i < m_Elements.Count() && i < 64; ++i) {
     const Recordable* recordable = m_Elements[i]->GetRecordable();
-    if ((m_uStoredLast >> i & 1) != 0 && recordable != nullptr && recordable->GetClassID() == like->GetClassID()) {
-      found[count++] = recordable;
-    }
+    if ((m_uStoredLast >> i & 1) != 0 && recordable != nullptr) found[count++] = recordable;
   }
   return count;
 }
@@ -95,7 +92,7 @@ void ReplayController::RecordFrame() {
   if (m_pOffer != nullptr && m_pOffer != this) {
     offered = GetHighlightElement();
     if (offered != nullptr) {
-      offered->OfferSamples(m_OfferedSamples, m_pOffer->FindStoredSamples(offered->GetRecordable(), m_OfferedSamples));
+      offered->OfferSamples(m_OfferedSamples, m_pOffer->FindStoredSamples(m_OfferedSamples));
     }
   }
   m_pOffer = nullptr;

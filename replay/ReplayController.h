@@ -74,9 +74,10 @@ class ReplayController {
 
  private:
   ReplayElement* GetHighlightElement() const;
-  // This controller's recordables that stored a sample in its last RecordFrame and have the class of
-  // `like`, at most kMaxOfferedSamples of them into `found`; their count.
-  int FindStoredSamples(const Recordable* like, const Recordable** found) const;
+  // This controller's recordables that stored a sample in its last RecordFrame (of the first 64
+  // elements, so at most kMaxOfferedSamples) into `found`; their count. The highlight's recordable
+  // refuses those of another class itself (SaveStateFrom).
+  int FindStoredSamples(const Recordable** found) const;
 
   KIV::CGrowableArray<ReplayElement*> m_Elements;  // owned
   KIV::uint32 m_uHighlightElementIndex = 0;
@@ -92,7 +93,7 @@ class ReplayController {
   // The elements (the first 64) that stored a sample their recordable took in the last RecordFrame.
   KIV::uint64 m_uStoredLast = 0;
   const ReplayController* m_pOffer = nullptr;  // not owned, for the next RecordFrame
-  static constexpr int kMaxOfferedSamples = 64;
+  static constexpr int kMaxOfferedSamples = 64;  // one per element m_uStoredLast can mark
   const Recordable* m_OfferedSamples[kMaxOfferedSamples] = {};  // not owned, for one RecordFrame
   KIV::uint64 m_SettingsIds[3] = {};  // GameName, VersionString, MagicString
   ReplayStreamFile* m_pStreamFile = nullptr;  // owned
