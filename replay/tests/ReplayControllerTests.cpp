@@ -199,127 +199,101 @@ TEST(ReplayControllerTest, HighlightsGoToTheHighlightElementOnly) {
   EXPECT_EQ(small->ExtractHighlight(6), 0u);
 }
 
-TEST(ReplayControllerTest, AHighlightCopiesTheSampleTheOfferedControllerStoredThisFrame) {
-  // The offered controller stores every second frame; the highlights of two controllers sample every
-  // frame, one offered the other's samples, one not. The kept highlights hold the same bytes, and the
-  // offered one writes its own record only where the other stored nothing of that frame or no offer
-  // came.
-  replaytest::TwinPoseReplay rewind(8000, 64), offered(8000, 64), alone(8000, 64);
-  replaytest::AlwaysPolicy policy;
-  ControllerPtr source(MemoryController());
-  source->AddElement(ConstantFrameRateElement::Create(&rewind, 20, true, 2), false);
-  ControllerPtr main(MemoryController());
-  main->AddElement(MemNew<Replay::HighlightReplayElement>(&offered, 16u, true, 16u, &policy, nullptr), true);
-  ControllerPtr reference(MemoryController());
-  reference->AddElement(MemNew<Replay::HighlightReplayElement>(&alone, 16u, true, 16u, &policy, nullptr), true);
-  for (ReplayController* controller : {source.get(), main.get(), reference.get()}) controller->Restart();
-  int expectedWrites = 0;
-  for (KIV::uint32 frame = 1; frame <= 12; ++frame) {
-    for (PoseReplay* recordable : {static_cast<PoseReplay*>(&rewind), static_cast<PoseReplay*>(&offered),
-                                   static_cast<PoseReplay*>(&alone)}) {
-      recordable->ShowFrame(frame);
-    }
-    const int before = rewind.m_writes;
-    source->RecordFrame();
-    const bool offer = frame != 5;
-    if (offer) main->OfferSamples(source.get());
-    main->RecordFrame();
-    reference->RecordFrame();
-    expectedWrites += rewind.m_writes > before && offer ? 0 : 1;
+// A source controller whose elements the test adds, and the highlights of two controllers that
+// sample every frame: `main` offered the source's samples, `reference` never offered any.
+class HighlightOfferTest : public ::testing::Test {
+ protected:
+  HighlightOfferTest()
+      : source(MemoryController()), main(MemoryController()), reference(MemoryController()) {
+    main->AddElement(MemNew<Replay::HighlightReplayElement>(&offered, 16u, true, 16u, &policy, nullptr), true);
+    reference->AddElement(MemNew<Replay::HighlightReplayElement>(&alone, 16u, true, 16u, &policy, nullptr), true);
   }
+
+  // Restarts the three controllers and records `frames` frames, showing each frame's pose to every
+  // recordable; `offerAt` runs after the source recorded and says whether main is offered its samples.
+  template <typename OfferAt>
+  void RunFrames(KIV::uint32 frames, OfferAt offerAt) {
+    for (ReplayController* controller : {source.get(), main.get(), reference.get()}) controller->Restart();
+    for (KIV::uint32 frame = 1; frame <= frames; ++frame) {
+      for (PoseReplay* recordable : {static_cast<PoseReplay*>(&other), static_cast<PoseReplay*>(&rewind),
+                                     static_cast<PoseReplay*>(&offered), static_cast<PoseReplay*>(&alone)}) {
+        recordable->ShowFrame(frame);
+      }
+      source->RecordFrame();
+      if (offerAt(frame)) main->OfferSamples(source.get());
+      main->RecordFrame();
+      reference->RecordFrame();
+    }
+  }
+  void RunFrames(KIV::uint32 frames) {
+    RunFrames(frames, [](KIV::uint32) { return true; });
+  }
+
+  // The kept highlights of main and reference hold the same bytes at each of the first `frames`.
+  void ExpectSameHighlights(KIV::uint32 frames) {
+    for (KIV::uint32 frame = 1; frame <= frames; ++frame) {
+      SCOPED_TRACE(frame);
+      // A highlight asked at a frame is the sample of the frame after it.
+      ASSERT_EQ(main->ExtractHighlight(frame - 1), frame);
+      ASSERT_EQ(reference->ExtractHighlight(frame - 1), frame);
+      const auto* a = main->GetElements()[0]->GetLastState()->AsRawData();
+      const auto* b = reference->GetElements()[0]->GetLastState()->AsRawData();
+      ASSERT_EQ(a->GetSize(), b->GetSize());
+      EXPECT_EQ(std::memcmp(a->GetData(), b->GetData(), b->GetSize()), 0);
+    }
+  }
+
+  replaytest::TwinPoseReplay other{8000, 64}, rewind{8000, 64}, offered{8000, 64}, alone{8000, 64};
+  replaytest::AlwaysPolicy policy;
+  ControllerPtr source, main, reference;
+};
+
+TEST_F(HighlightOfferTest, AHighlightCopiesTheSampleTheOfferedControllerStoredThisFrame) {
+  // The source stores every second frame. The offered highlight writes its own record only where the
+  // source stored nothing of that frame or no offer came.
+  source->AddElement(ConstantFrameRateElement::Create(&rewind, 20, true, 2), false);
+  int expectedWrites = 0;
+  int sourceWrites = 0;
+  RunFrames(12, [&](KIV::uint32 frame) {
+    const bool stored = rewind.m_writes > sourceWrites;
+    sourceWrites = rewind.m_writes;
+    const bool offer = frame != 5;
+    expectedWrites += stored && offer ? 0 : 1;
+    return offer;
+  });
   EXPECT_EQ(offered.m_writes, expectedWrites);
   EXPECT_EQ(expectedWrites, 7) << "six frames the source skipped and one without an offer";
-  for (KIV::uint32 frame = 1; frame <= 12; ++frame) {
-    SCOPED_TRACE(frame);
-    // A highlight asked at a frame is the sample of the frame after it.
-    ASSERT_EQ(main->ExtractHighlight(frame - 1), frame);
-    ASSERT_EQ(reference->ExtractHighlight(frame - 1), frame);
-    const auto* a = main->GetElements()[0]->GetLastState()->AsRawData();
-    const auto* b = reference->GetElements()[0]->GetLastState()->AsRawData();
-    ASSERT_EQ(a->GetSize(), b->GetSize());
-    EXPECT_EQ(std::memcmp(a->GetData(), b->GetData(), b->GetSize()), 0);
-  }
+  ExpectSameHighlights(12);
 }
 
-TEST(ReplayControllerTest, AHighlightIsNotOfferedACandidateTakenInAnEarlierFrame) {
+TEST_F(HighlightOfferTest, AHighlightIsNotOfferedACandidateTakenInAnEarlierFrame) {
   // A variable rate element whose extraction never fires keeps the candidate of frame 1: every later
   // Record wants a sample and answers true, yet its recordable saves nothing of the live pose. The
-  // offered highlight must write its own record each frame and hold what an unoffered one holds.
+  // offered highlight must write its own record each frame.
   class NeverPolicy : public Replay::RecordingPolicy {
    public:
     void Update(const FrameRecord&) override {}
     bool ShouldRecord() override { return false; }
     void Reset() override {}
   };
-  replaytest::TwinPoseReplay rewind(8000, 64), offered(8000, 64), alone(8000, 64);
-  replaytest::AlwaysPolicy policy;
   NeverPolicy never;
-  ControllerPtr source(MemoryController());
   source->AddElement(MemNew<Replay::VariableFrameRateElement>(&rewind, 20u, true, &policy, &never), false);
-  ControllerPtr main(MemoryController());
-  main->AddElement(MemNew<Replay::HighlightReplayElement>(&offered, 16u, true, 16u, &policy, nullptr), true);
-  ControllerPtr reference(MemoryController());
-  reference->AddElement(MemNew<Replay::HighlightReplayElement>(&alone, 16u, true, 16u, &policy, nullptr), true);
-  for (ReplayController* controller : {source.get(), main.get(), reference.get()}) controller->Restart();
-  for (KIV::uint32 frame = 1; frame <= 6; ++frame) {
-    for (PoseReplay* recordable : {static_cast<PoseReplay*>(&rewind), static_cast<PoseReplay*>(&offered),
-                                   static_cast<PoseReplay*>(&alone)}) {
-      recordable->ShowFrame(frame);
-    }
-    source->RecordFrame();
-    main->OfferSamples(source.get());
-    main->RecordFrame();
-    reference->RecordFrame();
-  }
+  RunFrames(6);
   EXPECT_EQ(rewind.m_writes, 1) << "the source took its only sample at frame 1";
   EXPECT_EQ(offered.m_writes, 5) << "copied at frame 1 only";
-  for (KIV::uint32 frame = 1; frame <= 6; ++frame) {
-    SCOPED_TRACE(frame);
-    ASSERT_EQ(main->ExtractHighlight(frame - 1), frame);
-    ASSERT_EQ(reference->ExtractHighlight(frame - 1), frame);
-    const auto* a = main->GetElements()[0]->GetLastState()->AsRawData();
-    const auto* b = reference->GetElements()[0]->GetLastState()->AsRawData();
-    ASSERT_EQ(a->GetSize(), b->GetSize());
-    EXPECT_EQ(std::memcmp(a->GetData(), b->GetData(), b->GetSize()), 0);
-  }
+  ExpectSameHighlights(6);
 }
 
-TEST(ReplayControllerTest, AHighlightCopiesTheStoredSampleThatStandsInEvenWhenAnotherComesFirst) {
-  // The offered controller stores two samples of the recordable's class each frame: the first of a
-  // recordable that writes another record, then one of the same record. The highlight copies the
-  // second every frame and holds what an unoffered highlight holds.
-  replaytest::TwinPoseReplay other(8000, 64), rewind(8000, 64), offered(8000, 64), alone(8000, 64);
+TEST_F(HighlightOfferTest, AHighlightCopiesTheStoredSampleThatStandsInEvenWhenAnotherComesFirst) {
+  // The source stores two samples of the recordable's class each frame: the first of a recordable that
+  // writes another record, then one of the same record. The highlight copies the second every frame.
   other.twinned = false;
-  replaytest::AlwaysPolicy policy;
-  ControllerPtr source(MemoryController());
   source->AddElement(ConstantFrameRateElement::Create(&other, 20, true, 1), false);
   source->AddElement(ConstantFrameRateElement::Create(&rewind, 20, true, 1), false);
-  ControllerPtr main(MemoryController());
-  main->AddElement(MemNew<Replay::HighlightReplayElement>(&offered, 16u, true, 16u, &policy, nullptr), true);
-  ControllerPtr reference(MemoryController());
-  reference->AddElement(MemNew<Replay::HighlightReplayElement>(&alone, 16u, true, 16u, &policy, nullptr), true);
-  for (ReplayController* controller : {source.get(), main.get(), reference.get()}) controller->Restart();
-  for (KIV::uint32 frame = 1; frame <= 4; ++frame) {
-    for (PoseReplay* recordable : {static_cast<PoseReplay*>(&other), static_cast<PoseReplay*>(&rewind),
-                                   static_cast<PoseReplay*>(&offered), static_cast<PoseReplay*>(&alone)}) {
-      recordable->ShowFrame(frame);
-    }
-    source->RecordFrame();
-    main->OfferSamples(source.get());
-    main->RecordFrame();
-    reference->RecordFrame();
-  }
+  RunFrames(4);
   ASSERT_EQ(rewind.m_writes, 4);
   EXPECT_EQ(offered.m_writes, 0);
-  for (KIV::uint32 frame = 1; frame <= 4; ++frame) {
-    SCOPED_TRACE(frame);
-    ASSERT_EQ(main->ExtractHighlight(frame - 1), frame);
-    ASSERT_EQ(reference->ExtractHighlight(frame - 1), frame);
-    const auto* a = main->GetElements()[0]->GetLastState()->AsRawData();
-    const auto* b = reference->GetElements()[0]->GetLastState()->AsRawData();
-    ASSERT_EQ(a->GetSize(), b->GetSize());
-    EXPECT_EQ(std::memcmp(a->GetData(), b->GetData(), b->GetSize()), 0);
-  }
+  ExpectSameHighlights(4);
 }
 
 TEST(ReplayControllerTest, ARestartedControllerOffersNothingItStoredBefore) {
