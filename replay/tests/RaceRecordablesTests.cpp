@@ -292,12 +292,9 @@ TEST_F(RecordablesTest, OnlyAFullSampleOfTheSameRidersStandsInForAnother) {
   for (const auto& [recordable, owner] : {std::pair{&rewind, &rewindOwner}, std::pair{&unbound, &unboundOwner},
                                           std::pair{&elsewhere, &elsewhereOwner}}) {
     ASSERT_NE(owner->buffer, nullptr);
-    Replay::RecordableState* taken = nullptr;
-    owner->buffer->Acquire(taken, true);
-    recordable->SaveState(*taken);
+    recordable->SaveState(*replaytest::Take(*owner->buffer));
   }
-  Replay::RecordableState* state = nullptr;
-  highlightBuffer->Acquire(state, true);
+  Replay::RecordableState* state = replaytest::Take(*highlightBuffer);
 
   struct Case {
     const char* what;

@@ -21,15 +21,10 @@ using Replay::RecordableState;
 using Replay::StateBuffer;
 using replaytest::BufferOwner;
 using replaytest::PoseReplay;
+using replaytest::Take;
 using replaytest::TwinPoseReplay;
 
 namespace {
-
-RecordableState* Take(StateBuffer& buffer) {
-  RecordableState* state = nullptr;
-  buffer.Acquire(state, true);
-  return state;
-}
 
 // A twin of a class of its own: it writes the twins' record, but a recordable of another class never
 // stands in for one.

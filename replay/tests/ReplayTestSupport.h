@@ -146,6 +146,13 @@ struct BufferOwner {
   Replay::StateBuffer* buffer;
 };
 
+// The buffer's next state, taken for writing.
+inline Replay::RecordableState* Take(Replay::StateBuffer& buffer) {
+  Replay::RecordableState* state = nullptr;
+  buffer.Acquire(state, true);
+  return state;
+}
+
 // Records every frame.
 class AlwaysPolicy : public Replay::RecordingPolicy {
  public:
