@@ -30,7 +30,7 @@ inline __m128 RowElement(__m128 row) {
 }
 
 // One row of A x B from its four elements, each in all four lanes, times B's rows b0 to b3, summed
-// from the left: the one place that order is written for the row forms below.
+// from the left: the one place that order is written for the two RowTimes overloads below.
 inline __m128 RowTimesBroadcast(__m128 e0, __m128 e1, __m128 e2, __m128 e3, __m128 b0, __m128 b1, __m128 b2, __m128 b3) {
   __m128 sum = _mm_mul_ps(e0, b0);
   sum = _mm_add_ps(sum, _mm_mul_ps(e1, b1));
