@@ -62,7 +62,10 @@ void CParticleSystem::LetSleep(Emitter* emitter) {
 }
 
 void Emitter::WakeInSystem() {
-  if (m_system != nullptr && CanEmit()) m_system->Wake(this);
+  // The rate is positive and the emitter not awake (NoteRate): what is left of CanEmit and Wake.
+  if (m_system == nullptr || !std::isfinite(m_rate)) return;
+  m_awake = true;
+  ++m_system->m_awakeEmitters;
 }
 
 bool CParticleSystem::RemoveEmitter(Emitter* emitter) {

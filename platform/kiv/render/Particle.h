@@ -193,10 +193,12 @@ class KIV_API CParticleSystem : public CObject3d {
   uint32 m_emitted = 0;
   int m_synchronized = 0;
   std::vector<Emitter*> m_emitters;
-  std::vector<Emitter*> m_stepping;  // StepEmitters' emitters that are not idle, kept for its storage
-  // The emitters marked awake. An emitter not marked is idle (no rate, less than a particle carried,
-  // none alive), and one becomes busy only by a rate, which marks it, or by a step: a step of a system
-  // none of whose emitters is marked has nothing to do but show nothing.
+  // StepEmitters' emitters that are not idle, kept for its storage: valid only inside StepEmitters.
+  std::vector<Emitter*> m_stepping;
+  // The emitters marked awake: an emitter is marked by a rate that can emit or on being taken in while
+  // not idle (idle: no rate, less than a particle carried, none alive), and unmarked by a step that
+  // finds it idle. A step of a system none of whose emitters is marked has nothing to do but show
+  // nothing.
   uint32 m_awakeEmitters = 0;
   std::vector<IBehaviour*> m_behaviours;
 };
@@ -297,10 +299,11 @@ class KIV_API Emitter : public CObject3d {
   // No rate, less than a particle carried and none alive: a step has nothing to emit, age or show.
   bool IsIdle() const { return !CanEmit() && m_carry < 1.0f && m_lifetimes.empty(); }
   // A rate that can emit marks the emitter awake in its system. Set every frame on most emitters,
-  // mostly to zero: that one test alone stays inline.
+  // mostly to zero: these tests stay inline.
   void NoteRate() {
     if (m_rate > 0.0f && !m_awake) WakeInSystem();
   }
+  // NoteRate's wake of an emitter it found with a positive rate and not awake.
   void WakeInSystem();
   float m_rate = 0.0f;
   float m_spread = 0.0f;
