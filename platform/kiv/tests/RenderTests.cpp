@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1629,12 +1630,14 @@ TEST(Particles, AnIdleSystemStepsAgainOnceAnEmitterGetsWork) {
       // Its particle is emitted in the other system, whose mark on it must not come along.
       {"an emitter carrying particles taken in", [](Particle::CParticleSystem& system, Particle::Emitter&, Particle::Emitter& source) {
          auto* other = NewObject<Particle::CParticleSystem>(system.GetDescriptor(), 100u);
+         // Released however the case ends, a failed assertion included.
+         const std::unique_ptr<Particle::CParticleSystem, void (*)(Particle::CParticleSystem*)> release(
+             other, [](Particle::CParticleSystem* s) { s->Release(); });
          ASSERT_TRUE(other->AddEmitter(&source));
          source.SetEmissionRate(10.0f);
          other->Step(nullptr, 0.0f, 0.1f, 1.0f);
          source.SetEmissionRate(0.0f);
          ASSERT_TRUE(other->RemoveEmitter(&source));
-         other->Release();
          ASSERT_EQ(source.GetParticleCount(), 1u);
          ASSERT_TRUE(system.AddEmitter(&source));
        }},
