@@ -199,6 +199,8 @@ TEST(ReplayControllerTest, HighlightsGoToTheHighlightElementOnly) {
   EXPECT_EQ(small->ExtractHighlight(6), 0u);
 }
 
+namespace {
+
 // A source controller whose elements the test adds, and the highlights of two controllers that
 // sample every frame: `main` offered the source's samples, `reference` never offered any.
 class HighlightOfferTest : public ::testing::Test {
@@ -295,6 +297,8 @@ TEST_F(HighlightOfferTest, AHighlightCopiesTheStoredSampleThatStandsInEvenWhenAn
   EXPECT_EQ(offered.m_writes, 0);
   ExpectSameHighlights(4);
 }
+
+}  // namespace
 
 TEST(ReplayControllerTest, ARestartedControllerOffersNothingItStoredBefore) {
   // The source stores frame 1, is restarted, and the highlight then records a pose the source never
