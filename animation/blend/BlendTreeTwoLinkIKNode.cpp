@@ -193,7 +193,7 @@ void BlendTreeTwoLinkIKNode::LookUp(BlendSetupInstance* instance, TwoLinkIKUniqu
     actor->CollectParentChain(static_cast<uint32_t>(d.bendDirNode), d.bendDirChain);
   }
   d.alignDepth = AlignDepth();
-  const ActorInstance* owner = AlignOwner(instance, d.alignDepth);
+  ActorInstance* owner = AlignOwner(instance, d.alignDepth);
   d.alignOwner = owner;
   d.alignActor = owner ? owner->GetActor() : nullptr;
   if (owner) {
@@ -353,7 +353,8 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
     g->Output(instance);
     goal = Vector(this, INPUTPORT_GOALPOS);
   }
-  ActorInstance* alignOwner = d.alignNode >= 0 ? AlignOwner(instance, AlignDepth()) : nullptr;
+  // Output made the lookup current for this frame's attachments, so its owner is the one to read.
+  ActorInstance* alignOwner = d.alignNode >= 0 ? d.alignOwner : nullptr;
   const bool hasAlign = alignOwner && static_cast<uint32_t>(d.alignNode) < alignOwner->GetActor()->GetNumNodes();
   // The align node's world matrix, read where it is kept, so no copy (and no identity for a solve
   // without an align node) is stored: its owner's global matrix, which this solve leaves alone, or

@@ -70,7 +70,7 @@ class TwoLinkIKUniqueData : public NodeUniqueData {
   // actor: the align node's index (and chain) belong to them, so at a depth above the own instance
   // an attachment made or changed later calls for a new lookup.
   int32_t alignDepth = -1;
-  const ActorInstance* alignOwner = nullptr;
+  ActorInstance* alignOwner = nullptr;
   const Actor* alignActor = nullptr;
   bool needsLookup = true;
   bool valid = false;
