@@ -34,17 +34,6 @@ void TurnJoint(Matrix& world, const Vector3& from, const Vector3& to) {
   world.SetTranslation(keep);
 }
 
-void UpdateEffectorListNodes(const Actor* actor, const Array<uint32_t>& list, const Array<Matrix>& locals,
-                             Array<Matrix>& globals) {
-  for (uint32_t i = list.GetLength(); i > 0; --i) {
-    const uint32_t node = list[i - 1];
-    const int32_t parent = actor->GetNode(node)->GetParentIndex();
-    if (parent >= 0) {
-      globals[node] = locals[node] * globals[static_cast<uint32_t>(parent)];
-    }
-  }
-}
-
 bool BuildEffectorList(const Actor* actor, uint32_t endEffector, uint32_t endNode, Array<uint32_t>& out) {
   out.Clear(false);
   int32_t node = static_cast<int32_t>(endEffector);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "animation/actor/Actor.h"
+#include "animation/actor/Node.h"
 #include "animation/actor/Pose.h"
 #include "animation/blend/BlendSetupNode.h"
 #include "animation/blend/BlendSetupUniqueData.h"
@@ -13,7 +15,6 @@
 
 namespace AnimKit {
 
-class Actor;
 class ActorInstance;
 
 namespace IKChain {
@@ -25,14 +26,16 @@ MCore::Matrix TurnMatrix(const MCore::Vector3& u, const MCore::Vector3& v);
 // becomes 'to', then puts its translation back where it was.
 void TurnJoint(MCore::Matrix& world, const MCore::Vector3& from, const MCore::Vector3& to);
 // World matrices of an effector list (bottom first) again from their local matrices, top-down.
-void UpdateEffectorListNodes(const Actor* actor, const MCore::Array<uint32_t>& list,
-                             const MCore::Array<MCore::Matrix>& locals, MCore::Array<MCore::Matrix>& globals);
-// The same, with no call for an empty list: a chain whose end node is its effector has none, and the
-// solves update it twice each.
+// Inline, as a chain whose end node is its effector has an empty list and the solves update it
+// twice each.
 inline void UpdateEffectorList(const Actor* actor, const MCore::Array<uint32_t>& list,
                                const MCore::Array<MCore::Matrix>& locals, MCore::Array<MCore::Matrix>& globals) {
-  if (!list.IsEmpty()) {
-    UpdateEffectorListNodes(actor, list, locals, globals);
+  for (uint32_t i = list.GetLength(); i > 0; --i) {
+    const uint32_t node = list[i - 1];
+    const int32_t parent = actor->GetNode(node)->GetParentIndex();
+    if (parent >= 0) {
+      globals[node] = locals[node] * globals[static_cast<uint32_t>(parent)];
+    }
   }
 }
 // The nodes from the end effector up to, not including, the end node (bottom first); false when
