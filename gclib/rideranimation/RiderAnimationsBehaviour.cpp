@@ -561,7 +561,6 @@ void RiderAnimationsBehaviour::MakePendingGripTurns() {
 }
 
 const RiderComponentEFxIK& RiderAnimationsBehaviour::GetIKRecord() {
-  std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
   MakePendingGripTurns();
   return m_IK;
 }

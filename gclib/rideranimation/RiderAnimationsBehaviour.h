@@ -154,9 +154,10 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   const RiderComponentEFxInput& GetInputRecord() const { return m_Input; }
   RiderComponentEFxInput& GetInputRecord() { return m_Input; }
   // The targets as last computed. A grip's turn that no parameter reads (the shipped setup reads
-  // none) is made from the grip's kept aim here, when asked for, instead of on every frame, under
-  // the animation lock: the turns in the record are current as of this call, and a reference kept
-  // past a later update shows that update's places but not its unread turns until asked again.
+  // none) is made from the grip's kept aim here, when asked for, instead of on every frame: the
+  // turns in the record are current as of this call, and a reference kept past a later update shows
+  // that update's places but not its unread turns until asked again. The record is written by the
+  // updates with no lock, so ask for it and read it on the update thread only.
   const RiderComponentEFxIK& GetIKRecord();
   AKITActorObject& GetActorObject() { return m_Actor; }
   RiderAnimCallBack& GetCallBack() { return m_CallBack; }
