@@ -26,23 +26,32 @@ EventRegistry::EventRegistry() { CriticalSectionLock::Init(lock, 4000, "EventReg
 
 EventRegistry::~EventRegistry() = default;
 
-EventRegistry::EventNode* EventRegistry::AcquireNode(const char* path, int length, bool findOnly) {
-  CriticalSectionLock registryLock(lock);
-  if (path == nullptr || length < 0) return nullptr;
+bool EventRegistry::MeasurePath(const char* path, int length, size_t& level) {
+  if (path == nullptr || length < 0) return false;
   // The text ends at the given length (0: at its terminating zero) or at a zero before it; a text of
   // kMaxPathLength characters or more is refused without reading further.
-  size_t level = length >= kMaxPathLength ? static_cast<size_t>(kMaxPathLength)
-                                          : strnlen(path, length == 0 ? static_cast<size_t>(kMaxPathLength)
-                                                                      : static_cast<size_t>(length));
+  level = length >= kMaxPathLength ? static_cast<size_t>(kMaxPathLength)
+                                   : strnlen(path, length == 0 ? static_cast<size_t>(kMaxPathLength)
+                                                               : static_cast<size_t>(length));
   if (level >= static_cast<size_t>(kMaxPathLength)) {
     g_EventRegistryLog.Debug("event path refused: %d characters or more", kMaxPathLength);
-    return nullptr;
+    return false;
   }
+  return true;
+}
 
+EventRegistry::EventNode* EventRegistry::AcquireNode(const char* path, int length, bool findOnly) {
+  CriticalSectionLock registryLock(lock);
+  size_t level = 0;
+  if (!MeasurePath(path, length, level)) return nullptr;
+  return AcquireChainLocked(path, level, CObjectId::FromUInt64(KIV::Hash64(path, level)), findOnly);
+}
+
+EventRegistry::EventNode* EventRegistry::AcquireChainLocked(const char* path, size_t level, CObjectId id,
+                                                            bool findOnly) {
   EventNode* result = nullptr;
   EventNode* child = nullptr;
   for (;;) {
-    const CObjectId id = CObjectId::FromUInt64(KIV::Hash64(path, level));
     EventNode* node = nullptr;
     auto found = nodes.find(id);
     if (found != nodes.end()) {
@@ -63,7 +72,7 @@ EventRegistry::EventNode* EventRegistry::AcquireNode(const char* path, int lengt
     }
     if (node == nullptr) {
       // Nothing of this call stays acquired (the chain linked so far is released as one).
-      if (result != nullptr) ReleaseNode(result);
+      ReleaseChainLocked(result);
       return nullptr;
     }
     // A new node: counts change under the registry lock, which is held.
@@ -79,6 +88,7 @@ EventRegistry::EventNode* EventRegistry::AcquireNode(const char* path, int lengt
     while (slash > 0 && path[slash - 1] != '/') --slash;
     if (slash == 0) return result;
     level = slash - 1;
+    id = CObjectId::FromUInt64(KIV::Hash64(path, level));
   }
 }
 
@@ -88,6 +98,7 @@ void EventRegistry::ReleaseNode(EventNode* node) {
 }
 
 void EventRegistry::ReleaseChainLocked(EventNode* node) {
+  // Null is ignored: the loop does not run.
   while (node != nullptr) {
     EventNode* parentNode = node->parent;
     if (--node->RefCount == 0) nodes.erase(node->PathId);
@@ -105,7 +116,9 @@ void EventRegistry::AddRefChain(EventNode* node) {
 
 void* EventRegistry::RaiseEvent(const char* path, const KIV::Metadata::Class* paramClass, void* params) {
   CriticalSectionLock registryLock(lock);
-  EventNode* node = AcquireNode(path, 0, true);
+  size_t level = 0;
+  if (!MeasurePath(path, 0, level)) return nullptr;
+  EventNode* node = AcquireChainLocked(path, level, CObjectId::FromUInt64(KIV::Hash64(path, level)), true);
   if (node == nullptr) return nullptr;
   // A raise without a class must not wipe what the node's emitter declared.
   const KIV::Metadata::Class* eventClass = paramClass;
@@ -116,27 +129,29 @@ void* EventRegistry::RaiseEvent(const char* path, const KIV::Metadata::Class* pa
     eventClass = node->paramClass;
   }
   node->Fire(eventClass, params);
-  ReleaseNode(node);
+  ReleaseChainLocked(node);
   return nullptr;
 }
 
 EventRegistry::EventNode* EventRegistry::AssignNode(EventNode*& held, const char* path) {
   CriticalSectionLock registryLock(lock);
+  // The path is measured and hashed once, for the comparison with the held node and the lookup alike.
+  size_t level = 0;
+  const bool accepted = path != nullptr && MeasurePath(path, 0, level);
+  const CObjectId id = accepted ? CObjectId::FromUInt64(KIV::Hash64(path, level)) : CObjectId();
   // Given the path of the node it holds (an emitter naming its event at every raise): while each
   // node of the chain has another holder, letting go of the chain and taking the same one again
   // changes nothing, so it is kept as it stands. Counts change under the registry lock, held here.
-  if (held != nullptr && path != nullptr) {
-    const size_t level = strnlen(path, static_cast<size_t>(kMaxPathLength));
-    bool same = level < static_cast<size_t>(kMaxPathLength) &&
-                held->PathId == CObjectId::FromUInt64(KIV::Hash64(path, level));
-    for (const EventNode* n = held; same && n != nullptr; n = n->parent) same = n->RefCount > 1;
-    if (same) return held;
+  if (held != nullptr && accepted && held->PathId == id) {
+    bool shared = true;
+    for (const EventNode* n = held; shared && n != nullptr; n = n->parent) shared = n->RefCount > 1;
+    if (shared) return held;
   }
   if (held != nullptr) {
-    ReleaseNode(held);
+    ReleaseChainLocked(held);
     held = nullptr;
   }
-  if (path != nullptr) held = AcquireNode(path, 0, false);
+  if (accepted) held = AcquireChainLocked(path, level, id, false);
   return held;
 }
 

@@ -31,6 +31,7 @@
 // reference on the fired node for the duration of the walk, so a handler may release the last
 // outside reference of the node it is called for.
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <new>
 
@@ -128,6 +129,10 @@ class EventRegistry : public KIV::TSingleton<EventRegistry> {
   EventRegistry(const EventRegistry&) = delete;
   EventRegistry& operator=(const EventRegistry&) = delete;
 
+  // The length of the path's text (see AcquireNode) in level; false (logged) for a refused path.
+  static bool MeasurePath(const char* path, int length, size_t& level);
+  // AcquireNode of the first level characters of path, whose hash is id, with the registry lock held.
+  EventNode* AcquireChainLocked(const char* path, size_t level, CObjectId id, bool findOnly);
   // ReleaseNode with the registry lock already held.
   void ReleaseChainLocked(EventNode* node);
 
