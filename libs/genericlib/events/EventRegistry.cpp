@@ -134,15 +134,22 @@ void* EventRegistry::RaiseEvent(const char* path, const KIV::Metadata::Class* pa
 }
 
 EventRegistry::EventNode* EventRegistry::AssignNode(EventNode*& held, const char* path) {
-  CriticalSectionLock registryLock(lock);
   // The path is measured and hashed once, for the comparison with the held node and the lookup alike.
   size_t level = 0;
   const bool accepted = path != nullptr && MeasurePath(path, 0, level);
   const CObjectId id = accepted ? CObjectId::FromUInt64(KIV::Hash64(path, level)) : CObjectId();
-  // Given the path of the node it holds (an emitter naming its event at every raise): while each
-  // node of the chain has another holder, letting go of the chain and taking the same one again
-  // changes nothing, so it is kept as it stands. Counts change under the registry lock, held here.
-  if (held != nullptr && accepted && held->PathId == id) {
+  const bool samePath = held != nullptr && accepted && held->PathId == id;
+  // Given the path of the node it holds (an emitter naming its event at every raise), letting go of
+  // the chain and taking it again would only remake the levels nobody else holds, and a remade
+  // level differs from the old one in its declared class alone (it has no handler, no walk: those
+  // hold references). With no class on the chain nothing would change, so it is kept without the
+  // lock: the held chain stays linked, and a class declared meanwhile by another thread could as
+  // well have come just after this call.
+  if (samePath && !ChainDeclaresClass(held)) return held;
+  CriticalSectionLock registryLock(lock);
+  // While each node of the chain has another holder, nothing is remade either. Counts change under
+  // the registry lock, held here.
+  if (samePath) {
     bool shared = true;
     for (const EventNode* n = held; shared && n != nullptr; n = n->parent) shared = n->RefCount > 1;
     if (shared) return held;
@@ -153,6 +160,14 @@ EventRegistry::EventNode* EventRegistry::AssignNode(EventNode*& held, const char
   }
   if (accepted) held = AcquireChainLocked(path, level, id, false);
   return held;
+}
+
+bool EventRegistry::ChainDeclaresClass(const EventNode* node) {
+  // Only compared with null: no order with the store is needed.
+  for (; node != nullptr; node = node->parent) {
+    if (node->paramClass.load(std::memory_order_relaxed) != nullptr) return true;
+  }
+  return false;
 }
 
 KIV::Metadata::Class* EventRegistry::GetMetadata() {

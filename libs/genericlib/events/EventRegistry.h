@@ -87,7 +87,9 @@ class EventRegistry : public KIV::TSingleton<EventRegistry> {
     EventNode* parent = nullptr;
     KIV::int32 RefCount = 0;
     AbstractHandler* handlers = nullptr;
-    const KIV::Metadata::Class* paramClass = nullptr;
+    // Set under the node lock; read without it by AssignNode, which keeps a held chain that declares
+    // no class.
+    std::atomic<const KIV::Metadata::Class*> paramClass{nullptr};
     CriticalSectionRecord lock;
     // Walks of this list in progress on the thread that holds the lock, innermost first.
     HandlerWalk* walks = nullptr;
@@ -114,7 +116,9 @@ class EventRegistry : public KIV::TSingleton<EventRegistry> {
   // null class keeps the declaration, and the event then carries the declared class. Answers null.
   void* RaiseEvent(const char* path, const KIV::Metadata::Class* paramClass, void* params);
   // Releases the node held in held (if any); with a path, acquires (creating) its node and stores and
-  // returns it (null when the path is refused); with a null path stores and returns null.
+  // returns it (null when the path is refused); with a null path stores and returns null. Given the
+  // held node's own path, the node is kept when taking it again would make no difference, without
+  // the registry lock when no level of the chain declares a class.
   EventNode* AssignNode(EventNode*& held, const char* path);
 
   static KIV::Metadata::Class* GetMetadata();
@@ -133,6 +137,8 @@ class EventRegistry : public KIV::TSingleton<EventRegistry> {
   static bool MeasurePath(const char* path, int length, size_t& level);
   // AcquireNode of the first level characters of path, whose hash is id, with the registry lock held.
   EventNode* AcquireChainLocked(const char* path, size_t level, CObjectId id, bool findOnly);
+  // Whether the node or an ancestor has a declared class; for a held node, without a lock.
+  static bool ChainDeclaresClass(const EventNode* node);
   // ReleaseNode with the registry lock already held.
   void ReleaseChainLocked(EventNode* node);
 

@@ -211,6 +211,53 @@ TEST(EventRegistry, AssigningTheHeldPathAgain) {
   EXPECT_EQ(RefsOf("Again"), -1);
 }
 
+// The held path given again keeps the node as it is unless a level of its chain declares a class:
+// then every level nobody else holds is taken again as a new node, without the class, while a
+// level another holder shares keeps its class.
+TEST(EventRegistry, AssigningTheHeldPathAgainRenewsOnlyLevelsWithAClass) {
+  struct Case {
+    const char* declaredOn;  // the level given a class (null: none)
+    bool parentShared;       // another holder holds "Solo"
+    bool parentKeepsClass;
+  };
+  const Case cases[] = {
+      {nullptr, false, false},
+      {"Solo/Leaf", false, false},
+      {"Solo", false, false},
+      {"Solo", true, true},
+  };
+  const Class* vehicleClass = VehicleParams::GetMetadata();
+  for (const Case& c : cases) {
+    const std::string name = c.declaredOn != nullptr ? c.declaredOn : "-";
+    Node* held = nullptr;
+    Node* other = c.parentShared ? Registry().AcquireNode("Solo", 0, false) : nullptr;
+    Node* const first = Registry().AssignNode(held, "Solo/Leaf");
+    ASSERT_NE(first, nullptr) << name;
+    if (c.declaredOn != nullptr) {
+      Node* declared = Registry().AcquireNode(c.declaredOn, 0, true);
+      ASSERT_NE(declared, nullptr) << name;
+      declared->SetParams(vehicleClass);
+      Registry().ReleaseNode(declared);
+    }
+
+    for (int round = 0; round < 2; ++round) {
+      Node* const again = Registry().AssignNode(held, "Solo/Leaf");
+      ASSERT_NE(again, nullptr) << name << " " << round;
+      ASSERT_NE(again->parent, nullptr) << name << " " << round;
+      if (c.declaredOn == nullptr) {
+        EXPECT_EQ(again, first) << "kept: " << round;
+      }
+      EXPECT_EQ(again->paramClass, nullptr) << name << " " << round;
+      EXPECT_EQ(again->parent->paramClass, c.parentKeepsClass ? vehicleClass : nullptr) << name << " " << round;
+      EXPECT_EQ(RefsOf("Solo/Leaf"), 1) << name << " " << round;
+      EXPECT_EQ(RefsOf("Solo"), c.parentShared ? 2 : 1) << name << " " << round;
+    }
+    EXPECT_EQ(Registry().AssignNode(held, nullptr), nullptr);
+    Registry().ReleaseNode(other);
+    EXPECT_EQ(RefsOf("Solo"), -1) << name;
+  }
+}
+
 // Fire skips a level without handlers only when it reaches it: a handler subscribed there by a
 // deeper handler of the same event hears it.
 TEST(EventRegistry, ALevelGainingAHandlerDuringTheWalkIsWalked) {
