@@ -107,11 +107,9 @@ void EventRegistry::ReleaseChainLocked(EventNode* node) {
 }
 
 void EventRegistry::AddRefChain(EventNode* node) {
+  // Counts change under the registry lock alone: a node's lock guards its handler list only.
   CriticalSectionLock registryLock(lock);
-  for (; node != nullptr; node = node->parent) {
-    CriticalSectionLock nodeLock(node->lock);
-    ++node->RefCount;
-  }
+  for (; node != nullptr; node = node->parent) ++node->RefCount;
 }
 
 void* EventRegistry::RaiseEvent(const char* path, const KIV::Metadata::Class* paramClass, void* params) {
