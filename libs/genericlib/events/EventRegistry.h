@@ -32,7 +32,7 @@
 // outside reference of the node it is called for.
 #include <atomic>
 #include <cstddef>
-#include <map>
+#include <unordered_map>
 #include <new>
 
 #include "genericlib/CObjectId.h"
@@ -142,7 +142,13 @@ class EventRegistry : public KIV::TSingleton<EventRegistry> {
   // ReleaseNode with the registry lock already held.
   void ReleaseChainLocked(EventNode* node);
 
-  std::map<CObjectId, EventNode, CObjectIdLess> nodes;
+  // A path id is a hash already: it is its own bucket key.
+  struct PathIdHash {
+    size_t operator()(const CObjectId& id) const { return static_cast<size_t>(id.ToUInt64()); }
+  };
+
+  // Never walked, so its order does not matter; a node keeps its address while it is in it.
+  std::unordered_map<CObjectId, EventNode, PathIdHash> nodes;
 
  public:
   // Always false; only reflected.
