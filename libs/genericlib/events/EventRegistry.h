@@ -32,8 +32,8 @@
 // outside reference of the node it is called for.
 #include <atomic>
 #include <cstddef>
-#include <unordered_map>
 #include <new>
+#include <unordered_map>
 
 #include "genericlib/CObjectId.h"
 #include "genericlib/CriticalSectionLock.h"
