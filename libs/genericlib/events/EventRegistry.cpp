@@ -16,6 +16,9 @@
 namespace {
 // Silent unless ZEPH_LOG names it.
 const KIV::LogContext g_EventRegistryLog("/LIBS/EVENT_REGISTRY");
+
+// The id of the node of the first level characters of path.
+CObjectId PathIdOf(const char* path, size_t level) { return CObjectId::FromUInt64(KIV::Hash64(path, level)); }
 }  // namespace
 
 const KIV::LogContext& EventRegistryLog() { return g_EventRegistryLog; }
@@ -44,7 +47,7 @@ EventRegistry::EventNode* EventRegistry::AcquireNode(const char* path, int lengt
   CriticalSectionLock registryLock(lock);
   size_t level = 0;
   if (!MeasurePath(path, length, level)) return nullptr;
-  return AcquireChainLocked(path, level, CObjectId::FromUInt64(KIV::Hash64(path, level)), findOnly);
+  return AcquireChainLocked(path, level, PathIdOf(path, level), findOnly);
 }
 
 EventRegistry::EventNode* EventRegistry::AcquireChainLocked(const char* path, size_t level, CObjectId id,
@@ -88,7 +91,7 @@ EventRegistry::EventNode* EventRegistry::AcquireChainLocked(const char* path, si
     while (slash > 0 && path[slash - 1] != '/') --slash;
     if (slash == 0) return result;
     level = slash - 1;
-    id = CObjectId::FromUInt64(KIV::Hash64(path, level));
+    id = PathIdOf(path, level);
   }
 }
 
@@ -114,9 +117,7 @@ void EventRegistry::AddRefChain(EventNode* node) {
 
 void* EventRegistry::RaiseEvent(const char* path, const KIV::Metadata::Class* paramClass, void* params) {
   CriticalSectionLock registryLock(lock);
-  size_t level = 0;
-  if (!MeasurePath(path, 0, level)) return nullptr;
-  EventNode* node = AcquireChainLocked(path, level, CObjectId::FromUInt64(KIV::Hash64(path, level)), true);
+  EventNode* node = AcquireNode(path, 0, true);
   if (node == nullptr) return nullptr;
   // A raise without a class must not wipe what the node's emitter declared.
   const KIV::Metadata::Class* eventClass = paramClass;
@@ -135,7 +136,7 @@ EventRegistry::EventNode* EventRegistry::AssignNode(EventNode*& held, const char
   // The path is measured and hashed once, for the comparison with the held node and the lookup alike.
   size_t level = 0;
   const bool accepted = path != nullptr && MeasurePath(path, 0, level);
-  const CObjectId id = accepted ? CObjectId::FromUInt64(KIV::Hash64(path, level)) : CObjectId();
+  const CObjectId id = accepted ? PathIdOf(path, level) : CObjectId();
   const bool samePath = held != nullptr && accepted && held->PathId == id;
   // Given the path of the node it holds (an emitter naming its event at every raise), letting go of
   // the chain and taking it again would only remake the levels nobody else holds, and a remade
