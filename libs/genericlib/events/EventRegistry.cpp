@@ -110,7 +110,8 @@ void EventRegistry::ReleaseChainLocked(EventNode* node) {
 }
 
 void EventRegistry::AddRefChain(EventNode* node) {
-  // Counts change under the registry lock alone: a node's lock guards its handler list only.
+  // Counts change under the registry lock alone: a node's lock guards its handler list, its walks
+  // and its declared class.
   CriticalSectionLock registryLock(lock);
   for (; node != nullptr; node = node->parent) ++node->RefCount;
 }
@@ -140,10 +141,10 @@ EventRegistry::EventNode* EventRegistry::AssignNode(EventNode*& held, const char
   const bool samePath = held != nullptr && accepted && held->PathId == id;
   // Given the path of the node it holds (an emitter naming its event at every raise), letting go of
   // the chain and taking it again would only remake the levels nobody else holds, and a remade
-  // level differs from the old one in its declared class alone (it has no handler, no walk: those
-  // hold references). With no class on the chain nothing would change, so it is kept without the
-  // lock: the held chain stays linked, and a class declared meanwhile by another thread could as
-  // well have come just after this call.
+  // level differs from the old one in its declared class and its address (it has no handler, no
+  // walk: those hold references). With no class on the chain nothing would change, so it is kept
+  // without the lock: the held chain stays linked, and a class declared meanwhile by another thread
+  // could as well have come just after this call.
   if (samePath && !ChainDeclaresClass(held)) return held;
   CriticalSectionLock registryLock(lock);
   // While each node of the chain has another holder, nothing is remade either. Counts change under
