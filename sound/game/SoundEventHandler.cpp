@@ -99,9 +99,11 @@ void SoundEventHandler::ResolveParamProperties(const char* startPath) {
   if (filter != nullptr && length == 0) return;
   EventRegistry::EventNode* node = registry->AcquireNode(startPath, length, false);
   if (node == nullptr) return;
-  if (node->paramClass != nullptr) {
-    PropertyFor(node->paramClass, false);
-    PropertyFor(node->paramClass, true);
+  // Read without the node lock: loaded once, so both properties are resolved for the same class.
+  const KIV::Metadata::Class* declared = node->paramClass.load();
+  if (declared != nullptr) {
+    PropertyFor(declared, false);
+    PropertyFor(declared, true);
   }
   registry->ReleaseNode(node);
 }
