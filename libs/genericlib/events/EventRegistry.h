@@ -88,7 +88,7 @@ class EventRegistry : public KIV::TSingleton<EventRegistry> {
     KIV::int32 RefCount = 0;
     AbstractHandler* handlers = nullptr;
     // Set under the node lock; read without it by AssignNode, which keeps a held chain that declares
-    // no class.
+    // no class, and by SoundEventHandler::ResolveParamProperties, which loads it once.
     std::atomic<const KIV::Metadata::Class*> paramClass{nullptr};
     CriticalSectionRecord lock;
     // Walks of this list in progress on the thread that holds the lock, innermost first.
