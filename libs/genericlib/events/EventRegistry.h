@@ -144,7 +144,7 @@ class EventRegistry : public KIV::TSingleton<EventRegistry> {
 
   // A path id is a hash already: it is its own bucket key.
   struct PathIdHash {
-    size_t operator()(const CObjectId& id) const { return static_cast<size_t>(id.ToUInt64()); }
+    size_t operator()(const CObjectId& id) const noexcept { return static_cast<size_t>(id.ToUInt64()); }
   };
 
   // Never walked, so its order does not matter; a node keeps its address while it is in it.
