@@ -176,84 +176,71 @@ TEST(EventRegistry, ReferenceCountsFollowSubscriptionsAndCopies) {
   EXPECT_EQ(RefsOf("RefX"), -1);
 }
 
-// Assigning a holder the path it already holds leaves the chain and every count as they were, whether
-// others hold the chain too (it is kept) or not (it is taken again); another path moves the holder.
+// Assigning a holder the path it already holds keeps the node as it is unless a level of its chain
+// declares a class and is held by nobody else: then every level nobody else holds is taken again as
+// a new node, without the class, while a level another holder shares keeps its class. Every count
+// stays as it was; another path moves the holder.
 TEST(EventRegistry, AssigningTheHeldPathAgain) {
-  std::vector<std::string> log;
-  {
-    LogHandler a(&log, "a");
-    a.Subscribe("Again/Leaf");
-    Node* held = nullptr;
-    Node* alone = nullptr;
-    Node* const first = Registry().AssignNode(held, "Again/Leaf");
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(Registry().AssignNode(alone, "Alone/Leaf"), nullptr);
-    alone->SetParams(VehicleParams::GetMetadata());
-    for (int round = 0; round < 2; ++round) {
-      EXPECT_EQ(Registry().AssignNode(held, "Again/Leaf"), first) << round;
-      ASSERT_NE(Registry().AssignNode(alone, "Alone/Leaf"), nullptr) << round;
-      EXPECT_EQ(alone->paramClass, nullptr) << "taken again as a new node: " << round;
-      EXPECT_EQ(RefsOf("Again/Leaf"), 2) << round;
-      EXPECT_EQ(RefsOf("Again"), 2) << round;
-      EXPECT_EQ(RefsOf("Alone/Leaf"), 1) << round;
-      EXPECT_EQ(RefsOf("Alone"), 1) << round;
-    }
-    held->Fire(nullptr, nullptr);
-    EXPECT_EQ(Join(log), "a") << "the kept node still reaches its handlers";
-    ASSERT_NE(Registry().AssignNode(held, "Again"), nullptr) << "the parent is another path";
-    EXPECT_EQ(RefsOf("Again/Leaf"), 1);
-    EXPECT_EQ(RefsOf("Again"), 2);
-    EXPECT_EQ(held->parent, nullptr);
-    EXPECT_EQ(Registry().AssignNode(held, nullptr), nullptr);
-    EXPECT_EQ(Registry().AssignNode(alone, nullptr), nullptr);
-    EXPECT_EQ(RefsOf("Alone"), -1);
-  }
-  EXPECT_EQ(RefsOf("Again"), -1);
-}
-
-// The held path given again keeps the node as it is unless a level of its chain declares a class:
-// then every level nobody else holds is taken again as a new node, without the class, while a
-// level another holder shares keeps its class.
-TEST(EventRegistry, AssigningTheHeldPathAgainRenewsOnlyLevelsWithAClass) {
   struct Case {
     const char* declaredOn;  // the level given a class (null: none)
+    bool leafShared;         // a handler holds "Solo/Leaf" (and so "Solo")
     bool parentShared;       // another holder holds "Solo"
+    bool kept;               // the first node is the one given back
+    bool leafKeepsClass;
     bool parentKeepsClass;
   };
   const Case cases[] = {
-      {nullptr, false, false},
-      {"Solo/Leaf", false, false},
-      {"Solo", false, false},
-      {"Solo", true, true},
+      {nullptr, false, false, true, false, false},
+      {nullptr, true, false, true, false, false},
+      {"Solo/Leaf", false, false, false, false, false},
+      {"Solo/Leaf", true, false, true, true, false},
+      {"Solo", false, false, false, false, false},
+      {"Solo", true, false, true, false, true},
+      {"Solo", false, true, false, false, true},
   };
   const Class* vehicleClass = VehicleParams::GetMetadata();
   for (const Case& c : cases) {
-    const std::string name = c.declaredOn != nullptr ? c.declaredOn : "-";
-    Node* held = nullptr;
-    Node* other = c.parentShared ? Registry().AcquireNode("Solo", 0, false) : nullptr;
-    Node* const first = Registry().AssignNode(held, "Solo/Leaf");
-    ASSERT_NE(first, nullptr) << name;
-    if (c.declaredOn != nullptr) {
-      Node* declared = Registry().AcquireNode(c.declaredOn, 0, true);
-      ASSERT_NE(declared, nullptr) << name;
-      declared->SetParams(vehicleClass);
-      Registry().ReleaseNode(declared);
-    }
-
-    for (int round = 0; round < 2; ++round) {
-      Node* const again = Registry().AssignNode(held, "Solo/Leaf");
-      ASSERT_NE(again, nullptr) << name << " " << round;
-      ASSERT_NE(again->parent, nullptr) << name << " " << round;
-      if (c.declaredOn == nullptr) {
-        EXPECT_EQ(again, first) << "kept: " << round;
+    const std::string name = std::string(c.declaredOn != nullptr ? c.declaredOn : "-") +
+                             (c.leafShared ? " leaf shared" : "") + (c.parentShared ? " parent shared" : "");
+    std::vector<std::string> log;
+    {
+      LogHandler a(&log, "a");
+      if (c.leafShared) a.Subscribe("Solo/Leaf");
+      Node* held = nullptr;
+      Node* other = c.parentShared ? Registry().AcquireNode("Solo", 0, false) : nullptr;
+      Node* const first = Registry().AssignNode(held, "Solo/Leaf");
+      ASSERT_NE(first, nullptr) << name;
+      if (c.declaredOn != nullptr) {
+        Node* declared = Registry().AcquireNode(c.declaredOn, 0, true);
+        ASSERT_NE(declared, nullptr) << name;
+        declared->SetParams(vehicleClass);
+        Registry().ReleaseNode(declared);
       }
-      EXPECT_EQ(again->paramClass, nullptr) << name << " " << round;
-      EXPECT_EQ(again->parent->paramClass, c.parentKeepsClass ? vehicleClass : nullptr) << name << " " << round;
-      EXPECT_EQ(RefsOf("Solo/Leaf"), 1) << name << " " << round;
-      EXPECT_EQ(RefsOf("Solo"), c.parentShared ? 2 : 1) << name << " " << round;
+      const int leafRefs = c.leafShared ? 2 : 1;
+      const int parentRefs = leafRefs + (c.parentShared ? 1 : 0);
+
+      for (int round = 0; round < 2; ++round) {
+        Node* const again = Registry().AssignNode(held, "Solo/Leaf");
+        ASSERT_NE(again, nullptr) << name << " " << round;
+        ASSERT_NE(again->parent, nullptr) << name << " " << round;
+        if (c.kept) {
+          EXPECT_EQ(again, first) << name << " " << round;
+        }
+        EXPECT_EQ(again->paramClass, c.leafKeepsClass ? vehicleClass : nullptr) << name << " " << round;
+        EXPECT_EQ(again->parent->paramClass, c.parentKeepsClass ? vehicleClass : nullptr) << name << " " << round;
+        EXPECT_EQ(RefsOf("Solo/Leaf"), leafRefs) << name << " " << round;
+        EXPECT_EQ(RefsOf("Solo"), parentRefs) << name << " " << round;
+      }
+      held->Fire(nullptr, nullptr);
+      EXPECT_EQ(Join(log), c.leafShared ? "a" : "") << name << ": the held node still reaches its handlers";
+
+      ASSERT_NE(Registry().AssignNode(held, "Solo"), nullptr) << name << ": the parent is another path";
+      EXPECT_EQ(held->parent, nullptr) << name;
+      EXPECT_EQ(RefsOf("Solo/Leaf"), c.leafShared ? 1 : -1) << name;
+      EXPECT_EQ(RefsOf("Solo"), parentRefs) << name;
+      EXPECT_EQ(Registry().AssignNode(held, nullptr), nullptr);
+      Registry().ReleaseNode(other);
     }
-    EXPECT_EQ(Registry().AssignNode(held, nullptr), nullptr);
-    Registry().ReleaseNode(other);
     EXPECT_EQ(RefsOf("Solo"), -1) << name;
   }
 }
