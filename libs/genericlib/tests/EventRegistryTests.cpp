@@ -219,12 +219,18 @@ TEST(EventRegistry, AssigningTheHeldPathAgain) {
       const int leafRefs = c.leafShared ? 2 : 1;
       const int parentRefs = leafRefs + (c.parentShared ? 1 : 0);
 
+      Node* remade = nullptr;
       for (int round = 0; round < 2; ++round) {
         Node* const again = Registry().AssignNode(held, "Solo/Leaf");
         ASSERT_NE(again, nullptr) << name << " " << round;
         ASSERT_NE(again->parent, nullptr) << name << " " << round;
         if (c.kept) {
           EXPECT_EQ(again, first) << name << " " << round;
+        } else if (round == 0) {
+          remade = again;
+        } else if (!c.parentKeepsClass) {
+          // The remade chain declares no class: it is kept from then on.
+          EXPECT_EQ(again, remade) << name;
         }
         EXPECT_EQ(again->paramClass, c.leafKeepsClass ? vehicleClass : nullptr) << name << " " << round;
         EXPECT_EQ(again->parent->paramClass, c.parentKeepsClass ? vehicleClass : nullptr) << name << " " << round;
