@@ -197,7 +197,9 @@ void CParticleSystem::StepEmitters(float timeStep) {
       // A full system drops the rest of this step's particles (not one by one: a huge rate would
       // spin here for millions of turns).
       if (alive >= m_budget) {
-        e->m_carry = std::fmod(e->m_carry, 1.0f);
+        // The carry's fraction, as fmod(carry, 1) gives it: the carry lies in [0, 1e7), so its whole
+        // part converts exactly both ways and the difference, a tail of its own bits, is exact.
+        e->m_carry -= static_cast<float>(static_cast<int32>(e->m_carry));
         break;
       }
       ++alive;
