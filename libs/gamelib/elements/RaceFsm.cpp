@@ -5,7 +5,6 @@
 #include "app/AppBehaviour.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
-#include "kiv/core/CachedCast.h"
 #include "kiv/meta/Enum.h"
 
 namespace {
@@ -48,14 +47,23 @@ RaceState::~RaceState() {
 
 void RaceState::Init(RaceElement::Config* config, Settings* settings, CAbsRace* race) {
   RaceElement::Init(config, settings, race);
-  if (auto* stateConfig = dynamic_cast<RaceState::Config*>(config)) m_elements.CreateElements(stateConfig->Element, race);
+  auto* stateConfig = dynamic_cast<RaceState::Config*>(config);
+  m_pStateConfig = stateConfig;
+  if (stateConfig != nullptr) m_elements.CreateElements(stateConfig->Element, race);
+}
+
+void RaceState::SetConfig(RaceElement::Config* config) {
+  RaceElement::SetConfig(config);
+  m_pStateConfig = dynamic_cast<const RaceState::Config*>(config);
 }
 
 void RaceState::Setup(CAbsRace* race) { m_elements.SetupAll(race); }
 
 int RaceState::Release(CAbsRace* race) {
   m_elements.ReleaseAll(race);
-  return RaceElement::Release(race);
+  const int result = RaceElement::Release(race);
+  m_pStateConfig = nullptr;  // as m_pConfig
+  return result;
 }
 
 void RaceState::Activate(void* context) { m_elements.ActivateAll(context); }
@@ -68,8 +76,7 @@ int RaceState::Deactivate(void* context) {
 }
 
 EOldRaceState RaceState::GetOldState() const {
-  const auto* config = KIV::CachedDynamicCast<const RaceState::Config>(m_pConfig);
-  return config != nullptr ? config->m_oldState : ERaceState_NotValid;
+  return m_pStateConfig != nullptr ? m_pStateConfig->m_oldState : ERaceState_NotValid;
 }
 
 // ---- RaceFsm

@@ -42,12 +42,19 @@ class RaceState : public RaceElement {
   void FrameUpdate(float frameTime) override;
   int Deactivate(void* context) override;
 
+  void SetConfig(RaceElement::Config* config) override;
+
   // The configuration's "m_oldState", ERaceState_NotValid without a state configuration.
   EOldRaceState GetOldState() const;
   RaceElementManager& GetElements() { return m_elements; }
 
  protected:
   RaceElementManager m_elements;
+
+ private:
+  // m_pConfig as a state configuration (null when it is none), cast again wherever m_pConfig is set:
+  // the race asks for the old state many times a frame.
+  const Config* m_pStateConfig = nullptr;
 };
 
 class RaceFsm {

@@ -281,6 +281,28 @@ class RaceFsmMachineTest : public RaceFsmTest {
   RegistryMethodHandler<Subscriber, RaceFsm::RaceFsmEventParams> m_subscriber;
 };
 
+// The old state is read from whatever configuration the state holds now: the one Init gave, edited
+// after, one set later (a plain element's gives none) and none once released.
+TEST_F(RaceFsmTest, TheOldStateFollowsTheConfigurationTheStateHolds) {
+  LoggedState::Config first{"First", ERaceState_BeforeSemaphore};
+  LoggedState::Config second{"Second", ERaceState_InBox};
+  LoggedElement::Config plain{"Plain"};
+  RaceState state;
+  EXPECT_EQ(state.GetOldState(), ERaceState_NotValid);
+  state.Init(&first, nullptr, &m_race);
+  EXPECT_EQ(state.GetOldState(), ERaceState_BeforeSemaphore);
+  first.m_oldState = ERaceState_RaceStarted;
+  EXPECT_EQ(state.GetOldState(), ERaceState_RaceStarted);
+  state.SetConfig(&second);
+  EXPECT_EQ(state.GetOldState(), ERaceState_InBox);
+  state.SetConfig(&plain);
+  EXPECT_EQ(state.GetOldState(), ERaceState_NotValid);
+  state.Init(&second, nullptr, &m_race);
+  state.Release(&m_race);
+  EXPECT_EQ(state.GetConfig(), nullptr);
+  EXPECT_EQ(state.GetOldState(), ERaceState_NotValid);
+}
+
 TEST_F(RaceFsmMachineTest, InitActivatesTheGlobalElementsAndRestartEntersTheInitialState) {
   Build();
   EXPECT_EQ(m_fsm.GetStateCount(), 3);
