@@ -395,17 +395,19 @@ inline uint32 OrderedBits(float depth) {
 // loop lays its entries out the same way.
 inline uint64 SortEntry(uint32 key, uint32 index) { return static_cast<uint64>(key) << 32 | index; }
 
-// One pass of the radix sort: every entry less `base`, in order, to the next place of its byte at
-// `shift` (`place`: the first place of each byte value), two entries a turn.
+// One pass of the radix sort: every entry less `base` (kLessBase; else as it is), in order, to the
+// next place of its byte at `shift` (`place`: the first place of each byte value), two entries a turn.
+template <bool kLessBase>
 void ScatterByByte(const uint64* in, size_t n, uint64* to, uint32* place, int shift, uint64 base) {
+  const auto entry = [&](size_t i) { return kLessBase ? in[i] - base : in[i]; };
   size_t i = 0;
   for (; i + 2 <= n; i += 2) {
-    const uint64 first = in[i] - base, second = in[i + 1] - base;
+    const uint64 first = entry(i), second = entry(i + 1);
     to[place[(first >> shift) & 0xFFu]++] = first;
     to[place[(second >> shift) & 0xFFu]++] = second;
   }
   if (i < n) {
-    const uint64 last = in[i] - base;
+    const uint64 last = entry(i);
     to[place[(last >> shift) & 0xFFu]++] = last;
   }
 }
@@ -461,7 +463,12 @@ void RadixPasses(std::vector<uint64>& entries, std::vector<uint64>& scratch, siz
   }
   for (int pass = 0; pass < kPasses; ++pass) {
     if (skip[pass]) continue;
-    ScatterByByte(entries.data(), n, scratch.data(), counts[pass], shift + 8 * pass, base);
+    // Only the first pass made takes the base off; the entries it leaves are less it already.
+    if (base != 0) {
+      ScatterByByte<true>(entries.data(), n, scratch.data(), counts[pass], shift + 8 * pass, base);
+    } else {
+      ScatterByByte<false>(entries.data(), n, scratch.data(), counts[pass], shift + 8 * pass, 0);
+    }
     entries.swap(scratch);
     base = 0;
   }
