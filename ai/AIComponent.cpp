@@ -1249,11 +1249,13 @@ const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
   if (own == nullptr || params == nullptr || (own->m_uiFlags & ((1u << 10) | (1u << 14))) != 0) return nullptr;
   const CZL_PlayComponent* play = GetPlay();  // once for the field (TrackGapTo's lookup)
   std::optional<float> brakeShare;           // likewise
-  for (int i = 0; i < m_iVehicleCount; ++i) {
-    if (i == m_iOwnIndex) continue;
-    const CZL_PhysicsComponent* other = m_ppVehicles[i];
-    if (other == nullptr || other == own) continue;
-    if (!Faster(*own, *other)) continue;
+  const CZL_PhysicsComponent* const* vehicles = m_ppVehicles;
+  const int count = m_iVehicleCount, ownIndex = m_iOwnIndex;
+  for (int i = 0; i < count; ++i) {
+    const CZL_PhysicsComponent* other = vehicles[i];
+    // Most bikes are not slower: that test first. The rider's own bike, wherever the list holds it,
+    // never passes it (no speed is above itself); the own slot is skipped whatever it holds.
+    if (other == nullptr || !Faster(*own, *other) || i == ownIndex) continue;
     const float gap = GapVia(play, *other);
     if (!(gap > -5.0f && gap < 500.0f)) continue;
     const bool human = (other->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
