@@ -239,6 +239,14 @@ void CParticleSystem::StepEmitters(float timeStep) {
     // A whole row each: its fourth lane lands on the next particle's x, written right after. The last
     // particle shown has no next one and takes the plain copy.
     const size_t rows = std::min(n, total - 1 - shown);
+    // Two rows a turn, the second written after the first, over the first's fourth lane.
+    for (; i + 2 <= rows; i += 2, shown += 2, source += 8) {
+      const __m128 first = _mm_loadu_ps(source), second = _mm_loadu_ps(source + 4);
+      _mm_storeu_ps(&shownPositions[3 * shown], first);
+      _mm_storeu_ps(&shownPositions[3 * shown + 3], second);
+      shownAges[shown] = source[3];
+      shownAges[shown + 1] = source[7];
+    }
     for (; i < rows; ++i, ++shown, source += 4) {
       _mm_storeu_ps(&shownPositions[3 * shown], _mm_loadu_ps(source));
       shownAges[shown] = source[3];
