@@ -142,9 +142,17 @@ void BlendSetupInstance::Update(float timeDelta) {
   }
   start->TopDownUpdate(this, timeDelta);
   start->PostUpdate(this, timeDelta);
-  start->UpdateMotionExtractionDelta(this);
+  const Actor* actor = m_actorInstance ? m_actorInstance->GetActor() : nullptr;
+  // For an actor without a motion extraction node or a trajectory node every motion's delta is the
+  // identity, and so is each copy or blend of identities (for any weight): once the records hold
+  // them, the pass would write the same bits again.
+  const bool extracts =
+      !actor || (actor->GetMotionExtractionNodeIndex() >= 0 && actor->GetTrajectoryNodeIndex() >= 0);
+  if (extracts || !m_deltasAreIdentity) {
+    start->UpdateMotionExtractionDelta(this);
+    m_deltasAreIdentity = !extracts;
+  }
   if (m_actorInstance) {
-    const Actor* actor = m_actorInstance->GetActor();
     BlendSetupNode* root = m_blendSetup->GetRootStateMachine();
     const NodeUniqueData* rootData = root ? root->FindUniqueNodeData(this) : nullptr;
     if (actor && actor->GetMotionExtractionNodeIndex() >= 0 && actor->GetTrajectoryNodeIndex() >= 0 && rootData) {

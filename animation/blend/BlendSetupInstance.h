@@ -74,6 +74,9 @@ class BlendSetupInstance {
   void Evaluate();
   // Evaluate right after Update with nothing run in between, as the actor instance does each frame.
   void EvaluateAfterUpdate();
+  // A record read from a saved form may hold any trajectory delta: the next update runs the extraction
+  // pass whatever the actor.
+  void NoteRecordLoaded() { m_deltasAreIdentity = false; }
   // True inside Update, or inside EvaluateAfterUpdate, while no event handler has run since Update
   // began: the parameter values are still the ones the parameter nodes copied during that Update.
   bool ParametersUnchangedSinceUpdate() const;
@@ -245,6 +248,9 @@ class BlendSetupInstance {
   uint8_t m_retargeting = 1;
   // Inside Update or EvaluateAfterUpdate.
   bool m_inUpdatePass = false;
+  // Every record's trajectory delta is the identity: as made, and after any extraction pass for an
+  // actor that extracts nothing.
+  bool m_deltasAreIdentity = true;
   // The event manager's forward count when the last Update began.
   uint32_t m_forwardsAtUpdate = 0;
 };

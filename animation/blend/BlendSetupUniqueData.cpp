@@ -102,6 +102,9 @@ uint32_t BlendSetupUniqueData::Save(BlendSetupInstance*, uint8_t* buffer) const 
 uint32_t BlendSetupUniqueData::Load(BlendSetupInstance* instance, const uint8_t* buffer) {
   UniqueDataReader in(instance, buffer);
   ReadFields(in);
+  if (instance && in.HasBuffer()) {
+    instance->NoteRecordLoaded();
+  }
   return in.GetSize();
 }
 

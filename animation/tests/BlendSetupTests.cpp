@@ -887,6 +887,50 @@ TEST(BlendSetupInstances, MotionExtractionReachesOnlyActorsWithBothNodes) {
   delete helmet;
 }
 
+// While the actor lacks either node and the records hold identities the pass that gathers the
+// trajectory deltas is left out. It runs again whenever a record may hold another delta: the first
+// update after one for an actor with both nodes, the update after a record is loaded, and every update
+// once the actor has both nodes again. The test clip writes its index over a marker when it is asked.
+TEST(BlendSetupInstances, TheExtractionPassRunsAgainWhenARecordMayHoldADelta) {
+  SetupScope s;
+  TestNode* clip = s.Child("Clip", true);
+  s.root->AddConnection(clip, 0, 0);
+  Actor* rider = AnimKitSamples::BuildSampleRider();
+  const int32_t extraction = rider->GetMotionExtractionNodeIndex();
+  ASSERT_GE(extraction, 0);
+  GetActorManager()->RegisterActor(rider, 0);
+  ActorInstance* riding = GetActorManager()->CreateInstance(rider, 25, true);
+  BlendSetupInstance* a = s.Instance(riding);
+  a->Update(0.1f);
+  const float index = static_cast<float>(clip->GetObjectIndex());
+  auto passRuns = [&] {
+    Transform marker;
+    marker.position = MCore::Vector3(-7.0f, 0.0f, 0.0f);
+    s.Data(a, clip)->SetTrajectoryDelta(marker);
+    a->Update(0.1f);
+    return s.Data(a, clip)->GetTrajectoryDelta().position.x == index;
+  };
+  EXPECT_TRUE(passRuns());
+  rider->SetMotionExtractionNodeIndex(-1, false, false);
+  EXPECT_TRUE(passRuns());
+  EXPECT_FLOAT_EQ(riding->GetMotionExtractionDelta().position.x, 0.0f);
+  EXPECT_FALSE(passRuns());
+  EXPECT_FALSE(passRuns());
+  NodeUniqueData* d = s.Data(a, clip);
+  std::vector<uint8_t> saved(d->Save(a, nullptr));
+  d->Save(a, saved.data());
+  d->Load(a, saved.data());
+  EXPECT_TRUE(passRuns());
+  EXPECT_FALSE(passRuns());
+  rider->SetMotionExtractionNodeIndex(extraction, false, false);
+  EXPECT_TRUE(passRuns());
+  EXPECT_TRUE(passRuns());
+  EXPECT_FLOAT_EQ(riding->GetMotionExtractionDelta().position.x, index);
+  delete a;
+  delete riding;
+  delete rider;
+}
+
 TEST(BlendSetupInstances, StateNotificationsReachTheInstanceHandlersAfterTheManagers) {
   SetupScope s;
   BlendSetupInstance* i = s.Instance();
