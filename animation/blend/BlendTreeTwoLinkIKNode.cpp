@@ -49,11 +49,15 @@ void WriteLocal(Pose& pose, uint32_t node, const Matrix& world, const Matrix& pa
 }
 
 void WriteLocalUnder(Pose& pose, uint32_t node, const Matrix& world, const Matrix& parentInverse, Array<Matrix>& locals) {
+  locals[node] = WritePoseLocal(pose, node, world, parentInverse);
+}
+
+Matrix WritePoseLocal(Pose& pose, uint32_t node, const Matrix& world, const Matrix& parentInverse) {
   const Matrix local = world * parentInverse;
-  locals[node] = local;
   Transform& t = pose.GetTransform(node);
   t.rotation = local.GetRotation().Normalized();
   t.position = local.GetTranslation();
+  return local;
 }
 
 }  // namespace IKChain
@@ -449,16 +453,18 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
     const bool sameParent = feeder && feeder->m_startParent == startParent;
     assert(!sameParent || sharedTop + 2 == d.middleChain.GetLength());  // a shared parent shares all above it
     m_startParentInverse = sameParent ? feeder->m_startParentInverse : globals[static_cast<uint32_t>(startParent)].Inversed();
-    WriteLocalUnder(m_outputPose, start, globals[start], m_startParentInverse, locals);
+    WritePoseLocal(m_outputPose, start, globals[start], m_startParentInverse);
   }
   m_startParent = startParent;
-  WriteLocal(m_outputPose, middle, globals[middle], globals[start], locals);
+  // These last local matrices go to the pose alone: the local matrices are this node's own, and every
+  // one a solve reads it made earlier in the same solve, from the pose or from a write above.
+  WritePoseLocal(m_outputPose, middle, globals[middle], globals[start].Inversed());
   if (rotationEnabled) {
     if (hasAlign && alignOwner == actorInstance) {
       computeAlign();
     }
     applyGoalOrientation(globals[end]);
-    WriteLocal(m_outputPose, end, globals[end], globals[middle], locals);
+    WritePoseLocal(m_outputPose, end, globals[end], globals[middle].Inversed());
   }
   if (w < 0.999f) {
     for (uint32_t node : {start, middle, end}) {

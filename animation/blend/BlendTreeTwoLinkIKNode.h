@@ -47,6 +47,8 @@ void WriteLocal(Pose& pose, uint32_t node, const MCore::Matrix& world, const MCo
 // The same with the parent's inverse world matrix given.
 void WriteLocalUnder(Pose& pose, uint32_t node, const MCore::Matrix& world, const MCore::Matrix& parentInverse,
                      MCore::Array<MCore::Matrix>& locals);
+// The same into the pose only; the local matrix is returned.
+MCore::Matrix WritePoseLocal(Pose& pose, uint32_t node, const MCore::Matrix& world, const MCore::Matrix& parentInverse);
 [[gnu::always_inline]] inline MCore::Vector3 Normalized(const MCore::Vector3& v) {
   const float sq = v.SquareLength();
   return sq > 0.0f ? v * (1.0f / std::sqrt(sq)) : v;
