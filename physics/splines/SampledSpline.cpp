@@ -30,6 +30,14 @@ KIV::GVector3 SplineDifference(const KIV::GVector3& a, const KIV::GVector3& b) {
   return KIV::GVector3{a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
+// floor(d / 2) in double for a distance d (at least zero, infinite or NaN), without the sign
+// handling of std::floor: below 2^52 the truncation is the floor, above it (and for infinity and
+// NaN) the value is its own floor.
+double FloorOfHalf(float d) {
+  const double half = double(d) * 0.5;
+  return half < 4503599627370496.0 ? double(static_cast<long long>(half)) : half;
+}
+
 }  // namespace
 
 // ---- CZL_SplineInfo ----
@@ -170,7 +178,7 @@ CZL_SplineInfo* CZL_SampledSpline::FindNearestSample(const KIV::GVector3& point)
       overshoot = current;
     }
     // Far from the spline the walk skips half the distance found: samples lie about 1 unit apart.
-    const double skip = std::floor(double(d) * 0.5);
+    const double skip = FloorOfHalf(d);
     const double next = double(current) + (skip < double(SampleCount) ? skip : double(SampleCount)) + 1.0;
     if (!(next < double(SampleCount))) break;
     previous = current;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,31 @@ TEST(SampledSpline, NearestSampleMatchesAFullScan) {
   EXPECT_EQ(same.FindNearestSample({0, 0, 0}), &same.Sample[0]);
   CZL_SampledSpline empty;
   EXPECT_EQ(empty.FindNearestSample({0, 0, 0}), nullptr);
+}
+
+TEST(SampledSpline, NearestSampleSkipsByHalfTheDistance) {
+  // A straight open line of 100 samples 1 m apart along z. Far from it the walk skips floor(d / 2)
+  // samples at a time; the fine pass then scans from the sample before the best one up to the
+  // first one that was farther, or to the last but one when none was.
+  CZL_SampledSpline line;
+  std::vector<float> xz;
+  for (int i = 0; i < 100; ++i) xz.insert(xz.end(), {0.0f, float(i)});
+  Fill(line, xz, false);
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    KIV::GVector3 point;
+    int expected;
+  };
+  const Case cases[] = {
+      {"skips of 40, 24 and 20 around the nearest", {40.0f, 0.0f, 70.0f}, 70},
+      {"the half distance is above 2^52", {1e18f, 0.0f, 50.0f}, 0},
+      {"infinitely far", {inf, 0.0f, 50.0f}, 0},
+      {"not a number", {nan, 0.0f, 50.0f}, 0},
+      {"walked to the last sample but one", {3.0f, 0.0f, 99.4f}, 98},
+  };
+  for (const Case& c : cases) EXPECT_EQ(line.IndexOf(line.FindNearestSample(c.point)), c.expected) << c.name;
 }
 
 TEST(SampledSpline, IndexAtDistanceAndWrappedSamples) {
