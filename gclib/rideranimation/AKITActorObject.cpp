@@ -103,8 +103,10 @@ void AddBoxCorners(const KIV::GMatrix& m, const MCore::OBB& obb, __m128& lo, __m
     const __m128 pz = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2));
     const __m128 v = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(px, r0), _mm_mul_ps(py, r1)), _mm_mul_ps(pz, r2)), r3);
     const float w = _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
-    const float inv = w != 0.0f ? 1.0f / w : 1.0f;
-    const __m128 point = _mm_mul_ps(v, _mm_set1_ps(inv));
+    // An affine bone seen through a rigid view gives w = 1, and a division by 1 gives v's own bits:
+    // it is made only for another w.
+    __m128 point = v;
+    if (w != 1.0f) point = _mm_mul_ps(v, _mm_set1_ps(w != 0.0f ? 1.0f / w : 1.0f));
     lo = _mm_min_ps(point, lo);
     hi = _mm_max_ps(point, hi);
   }

@@ -379,6 +379,15 @@ TEST_F(RiderActor, ABoundModelGetsThePaletteOfItsJointsTheLaterOfTwoNamesAndABox
   if (obb.IsValid()) {
     EXPECT_FALSE(box.IsEmpty());
     EXPECT_LE(box.GetMin()[1], headGlobal.m[3][1] + obb.center.y + 1e-4f);
+    // A view that is not rigid divides each corner by its w: a w of 2 halves the whole box.
+    MCore::Matrix halving;
+    halving.m[3][3] = 2.0f;
+    KIV::CAABoundingBox halved;
+    rider->UpdateRow(row, &halved, halving);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(halved.GetMin()[k], 0.5f * box.GetMin()[k]);
+      EXPECT_EQ(halved.GetMax()[k], 0.5f * box.GetMax()[k]);
+    }
   } else {
     EXPECT_TRUE(box.IsEmpty());
   }
