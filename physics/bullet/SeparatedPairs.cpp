@@ -38,17 +38,26 @@ bool Mirrored(const btConvexShape& shape) {
 }
 
 // Whether the cores stand more than `reach` apart along the line between the origins or, for bodies
-// side by side and a little ahead, along either body's own first axis.
+// side by side and a little ahead, along either body's own first axis; a box's other two axes are its
+// remaining face normals, so a box standing beside the track is also tried along those.
 bool CoresApart(const btConvexShape& a, const btTransform& ta, const btConvexShape& b, const btTransform& tb,
                 btScalar reach) {
   const btVector3 between = tb.getOrigin() - ta.getOrigin();
   const btScalar length2 = between.length2();
   if (!(length2 > SIMD_EPSILON)) return false;
   if (CoreGap(a, ta, b, tb, between / btSqrt(length2)) > reach) return true;
+  // An axis turned towards b's side, so that a gap along it is a positive one.
+  auto apartAlong = [&](const btVector3& axis) {
+    return CoreGap(a, ta, b, tb, axis.dot(between) < 0.0f ? -axis : axis) > reach;
+  };
   const btTransform* const bodies[2] = {&ta, &tb};
   for (const btTransform* t : bodies) {
-    const btVector3 side = t->getBasis().getColumn(0);
-    if (CoreGap(a, ta, b, tb, side.dot(between) < 0.0f ? -side : side) > reach) return true;
+    if (apartAlong(t->getBasis().getColumn(0))) return true;
+  }
+  const btConvexShape* const shapes[2] = {&a, &b};
+  for (int i = 0; i < 2; ++i) {
+    if (shapes[i]->getShapeType() != BOX_SHAPE_PROXYTYPE) continue;
+    if (apartAlong(bodies[i]->getBasis().getColumn(1)) || apartAlong(bodies[i]->getBasis().getColumn(2))) return true;
   }
   return false;
 }

@@ -225,4 +225,46 @@ TEST(SeparatedPairs, PassesOverOnlyAnEmptyManifoldBeyondItsReach) {
   }
 }
 
+// A hull beside a long thin fence, towards its end: neither the line between them nor either body's
+// first axis parts them, only the fence's face. Made just beyond the reach, stepped once, then set
+// `gap` from the fence's core face.
+TEST(SeparatedPairs, PassesOverAHullBesideABoxAlongTheBoxsFace) {
+  struct FenceCase {
+    float gap;
+    bool passedOver;
+    bool libraryAdds;
+  };
+  // The reach: 0.08 of margins, the breaking threshold and 0.01 of safety.
+  const FenceCase cases[] = {
+      {0.4f, true, false},   // well beyond the reach
+      {0.13f, true, false},  // just beyond it
+      {0.05f, false, true},  // within it: the library's test adds a point
+  };
+  for (const FenceCase& c : cases) {
+    Scene scene(true);
+    scene.world->setGravity(btVector3(0, 0, 0));
+    btBoxShape fence(btVector3(3.0f, 0.5f, 0.05f));
+    btRigidBody* wall = scene.Add(&fence, 0.0f, At(0, 0, 0));
+    // The hull's core point nearest the fence, for a hull turned a little and standing at the origin.
+    const btTransform turned = At(2.0f, 0, 0, 0.3f);
+    const btVector3 towards(0, 0, -1);
+    const float nearest =
+        turned(scene.hull.localGetSupportVertexWithoutMarginNonVirtual(towards * turned.getBasis())).z();
+    const float face = fence.getHalfExtentsWithoutMargin().z();
+    auto beside = [&](float gap) { return At(2.0f, 0, face + gap - nearest, 0.3f); };
+    btRigidBody* bike = scene.Add(&scene.hull, 98.0f, beside(0.15f));
+    bike->setAngularVelocity(btVector3(0, 0, 0));
+    scene.world->stepSimulation(1.0f / 60.0f, 1, 1.0f / 60.0f);
+    ASSERT_EQ(scene.dispatcher->getNumManifolds(), 1);
+    ASSERT_EQ(scene.dispatcher->getManifoldByIndexInternal(0)->getNumContacts(), 0);
+    bike->setWorldTransform(beside(c.gap));
+    btBroadphasePair* pair = scene.PairOf(wall, bike);
+    ASSERT_NE(pair, nullptr);
+    btDispatcherInfo& info = scene.world->getDispatchInfo();
+    EXPECT_EQ(IsSeparatedConvexPair(*pair, *scene.dispatcher, info), c.passedOver) << "gap " << c.gap;
+    btCollisionDispatcher::defaultNearCallback(*pair, *scene.dispatcher, info);
+    EXPECT_EQ(scene.dispatcher->getManifoldByIndexInternal(0)->getNumContacts() > 0, c.libraryAdds) << "gap " << c.gap;
+  }
+}
+
 }  // namespace separated_pairs_tests
