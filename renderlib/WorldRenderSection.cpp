@@ -278,24 +278,32 @@ int CWorldRenderSection::DrawPrimitiveList(const RenderList* list, KIV::CRenderD
   // The device's calls change no list, so its count and items are read once.
   const int count = list->count;
   RenderItem* const* items = list->items;
+  // While the device keeps no log a draw records nothing, and nothing in the loop reads the world
+  // transform: only the last item's placement stays. It is set once, before the next recorded draw or
+  // at the end, so the device holds the same transform after the loop and every logged draw its own.
+  const KIV::CObject3d* placed = nullptr;
+  float scratch[16];
   for (int i = 0; i < count; ++i) {
     const RenderItem* item = items[i];
     if (item == nullptr || item->enabled == 0 || item->customDraw != 0 || item->mesh == nullptr) continue;
     KIV::CMesh* mesh = item->mesh;
     // Drawn at the world product the list was sorted and culled by (the object's kept one).
-    if (item->object != nullptr) {
-      float scratch[16];
-      device->SetTransform(hold, 0, item->object->World(scratch));
-    }
+    if (item->object != nullptr) placed = item->object;
     // An instanced mesh draws once per instance record; a record of no size is one instance.
     if (KIV::IVertexBuffer* instances = mesh->GetInstanceBuffer()) {
       const KIV::uint32 stride = instances->GetStride();
       device->SetInstanceBuffer(instances, stride, 0, InstanceCount(instances->GetNumElements(), stride));
     }
+    if (!KIV::CRenderDevice::LogsKept()) continue;
+    if (placed != nullptr) {
+      device->SetTransform(hold, 0, placed->World(scratch));
+      placed = nullptr;
+    }
     const KIV::CIndexBuffer* indices = mesh->GetIndexBuffer();
     const KIV::uint32 primitives = indices != nullptr ? indices->GetIndexCount() / 3 : mesh->GetVertexCount() / 3;
     device->DrawIndexedPrimitive(static_cast<int>(mesh->GetPrimitiveType()), 0, 0, mesh->GetVertexCount(), 0, primitives);
   }
+  if (placed != nullptr) device->SetTransform(hold, 0, placed->World(scratch));
   return 1;
 }
 

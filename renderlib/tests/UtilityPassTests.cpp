@@ -405,6 +405,54 @@ TEST(DrawLoopTest, ItemsAreDrawnAtTheirObjectsWorldMatrix) {
   parent->Release();
 }
 
+// Without a log the loop leaves the device at the world matrix of the last item it drew with an
+// object, as it does with one; with the log each draw still records its own item's matrix.
+TEST(DrawLoopTest, TheDeviceEndsAtTheLastDrawnItemsWorldMatrixWithOrWithoutTheLog) {
+  const float firstAt[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+  const float secondAt[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
+  const float hiddenAt[16] = {3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 7, 8, 9, 1};
+  KIV::CObject3d* first = KIV::NewObject<KIV::CObject3d>("First");
+  KIV::CObject3d* second = KIV::NewObject<KIV::CObject3d>("Second");
+  KIV::CObject3d* hidden = KIV::NewObject<KIV::CObject3d>("Hidden");
+  first->SetLocalMatrix(firstAt);
+  second->SetLocalMatrix(secondAt);
+  hidden->SetLocalMatrix(hiddenAt);
+  auto* mesh = KIV::NewObject<KIV::CMesh>("M", 3u);
+  RenderItem items[4];
+  for (RenderItem& item : items) item.mesh = mesh;
+  items[0].object = first;
+  items[1].object = second;
+  items[2].object = hidden;  // disabled: neither drawn nor placed
+  items[2].enabled = 0;
+  // items[3] has no object and keeps the last placement
+  RenderItem* pointers[] = {&items[0], &items[1], &items[2], &items[3]};
+  RenderList list{4, pointers};
+  DefaultRenderSection pass;
+  for (bool logs : {false, true}) {
+    KIV::CRenderDevice::SetLogsKept(logs);
+    KIV::CRenderDevice device;
+    device.ClearDrawLog();
+    EXPECT_EQ(pass.DrawPrimitiveList(&list, &device, false), 1);
+    float world[16];
+    device.GetTransform(0, world);
+    EXPECT_EQ(std::memcmp(world, secondAt, sizeof world), 0) << "logs " << logs;
+    std::vector<KIV::CRenderDevice::DrawCall> draws;
+    for (const auto& call : device.GetDrawLog()) {
+      if (call.call == "DrawIndexedPrimitive") draws.push_back(call);
+    }
+    ASSERT_EQ(draws.size(), logs ? 3u : 0u);
+    if (!logs) continue;
+    EXPECT_EQ(std::memcmp(draws[0].world, firstAt, sizeof firstAt), 0);
+    EXPECT_EQ(std::memcmp(draws[1].world, secondAt, sizeof secondAt), 0);
+    EXPECT_EQ(std::memcmp(draws[2].world, secondAt, sizeof secondAt), 0);
+  }
+  KIV::CRenderDevice::SetLogsKept(true);
+  mesh->Release();
+  first->Release();
+  second->Release();
+  hidden->Release();
+}
+
 TEST(DrawLoopTest, TheLowQualityDistanceSendsFarModelsToTheirDistantLevel) {
   // LowQualityDistance 30: a model 40 away takes the distant level, one 20 away the chosen one.
   DefaultRenderSection pass;
