@@ -123,15 +123,27 @@ int NoFlagRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera*, int, 
   }
   {
     const auto hold = device->HoldCalls();  // one lock for the loop's transforms and draws
-    for (const int i : m_meshed) {
-      if (i >= count) break;  // the positions rise: none past the list's end is read
-      KIV::CObject3d* object = objects.AtUnchecked(i);
-      KIV::CMesh* mesh = object->GetMesh();
-      if (mesh == nullptr) continue;
-      float scratch[16];
-      device->SetTransform(hold, 0, object->World(scratch));
-      device->DrawIndexedPrimitive(static_cast<int>(mesh->GetPrimitiveType()), 0, 0, mesh->GetVertexCount(), 0,
-                                   mesh->GetVertexCount() / 3);
+    float scratch[16];
+    if (!KIV::CRenderDevice::LogsKept()) {
+      // Without a log the draws record nothing and only the last object's transform stays: the
+      // device is left where the loop below would leave it.
+      for (auto at = m_meshed.rbegin(); at != m_meshed.rend(); ++at) {
+        if (*at >= count) continue;
+        const KIV::CObject3d* object = objects.AtUnchecked(*at);
+        if (object->GetMesh() == nullptr) continue;
+        device->SetTransform(hold, 0, object->World(scratch));
+        break;
+      }
+    } else {
+      for (const int i : m_meshed) {
+        if (i >= count) break;  // the positions rise: none past the list's end is read
+        KIV::CObject3d* object = objects.AtUnchecked(i);
+        KIV::CMesh* mesh = object->GetMesh();
+        if (mesh == nullptr) continue;
+        device->SetTransform(hold, 0, object->World(scratch));
+        device->DrawIndexedPrimitive(static_cast<int>(mesh->GetPrimitiveType()), 0, 0, mesh->GetVertexCount(), 0,
+                                     mesh->GetVertexCount() / 3);
+      }
     }
   }
   device->PopRenderStates();

@@ -188,6 +188,29 @@ TEST_F(NoFlagPassTest, DrawsEveryObjectWithAMeshAtItsWorldMatrix) {
   EXPECT_TRUE(DrawnAt().empty());
 }
 
+// With or without a log the device is left at the world matrix of the last object drawn: a bare object
+// after it, or one stripped of its mesh, moves it nowhere.
+TEST_F(NoFlagPassTest, TheDeviceEndsAtTheLastDrawnObjectWithOrWithoutTheLog) {
+  Add("a", 1.0f, true);
+  KIV::CObject3d* c = Add("c", 3.0f, true);
+  Add("d", 4.0f, true);
+  Add("bare", 5.0f, false);
+  const auto endsAt = [&](bool logs) {
+    KIV::CRenderDevice::SetLogsKept(logs);
+    KIV::CRenderDevice device;
+    EXPECT_EQ(pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f), 1);
+    KIV::CRenderDevice::SetLogsKept(true);
+    float world[16];
+    device.GetTransform(0, world);
+    return world[12];
+  };
+  for (bool logs : {false, true}) EXPECT_EQ(endsAt(logs), 4.0f) << "logs " << logs;
+  made[2]->SetMesh(nullptr);
+  for (bool logs : {false, true}) EXPECT_EQ(endsAt(logs), 3.0f) << "logs " << logs;
+  EXPECT_TRUE(pass.RemoveObject(c));
+  for (bool logs : {false, true}) EXPECT_EQ(endsAt(logs), 1.0f) << "logs " << logs;
+}
+
 // A change of the list alone, with no mesh set since the last frame, moves the objects the pass draws:
 // an object meshed before that frame and added after it, and a meshed object taken out ahead of a bare one.
 TEST_F(NoFlagPassTest, AListChangeWithoutAMeshChangeIsDrawnFromTheNextFrame) {
