@@ -334,6 +334,15 @@ Transform ActorInstance::GetChainTransform(const Pose& pose, uint32_t node, bool
                           m_actor->GetMotionExtractionNodeIndex(), scratch);
 }
 
+MCore::Vector3 ActorInstance::GetChainPosition(const Pose& pose, uint32_t node, bool applyMotionExtraction) const {
+  const int32_t traj = m_actor->GetTrajectoryNodeIndex();
+  const int32_t extr = m_actor->GetMotionExtractionNodeIndex();
+  if (applyMotionExtraction && traj >= 0 && extr >= 0 && IsFoldedNode(node, traj, extr)) {
+    return FoldedTransform(pose, node, traj, extr).position;
+  }
+  return pose.GetTransform(node).position;
+}
+
 // Flattened: the matrix product of every node in the chain is then made in place, not called.
 [[gnu::flatten]] void ActorInstance::UpdateGlobalMatricesForNodes(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
                                             MCore::Array<MCore::Matrix>& outGlobal, const MCore::Array<uint32_t>& chain,

@@ -158,6 +158,8 @@ class ActorInstance {
                                     bool applyMotionExtraction, uint32_t knownTop = 0);
   // The node's local transform as UpdateGlobalMatricesForNodes makes its local matrix from the pose.
   Transform GetChainTransform(const Pose& pose, uint32_t node, bool applyMotionExtraction) const;
+  // Its position alone, with no rotation made or copied.
+  MCore::Vector3 GetChainPosition(const Pose& pose, uint32_t node, bool applyMotionExtraction) const;
   void CopyLocalTransformsTo(Pose& pose) const;
   // The pose's skeleton as lines through the event manager's handlers.
   void DrawSkeleton(const Pose& pose, uint32_t colour, bool foldTrajectory);

@@ -325,7 +325,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, chain, true, sharedTop);
   float endRow[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   if (endTranslationOnly) {
-    const Vector3 p = actorInstance->GetChainTransform(m_outputPose, end, true).position;
+    const Vector3 p = actorInstance->GetChainPosition(m_outputPose, end, true);
     endRow[0] = p.x;
     endRow[1] = p.y;
     endRow[2] = p.z;

@@ -155,6 +155,9 @@ TEST_F(ActorInstanceTest, AChainFoldsTheExtractionMotionOntoTheTrajectoryNode) {
       for (uint32_t n : chain) {
         EXPECT_TRUE(globals[n].IsNear(wantGlobals[n], 0.0f)) << end << " " << fold << " " << n;
         EXPECT_TRUE(instance->GetChainTransform(pose, n, fold).ToMatrix().IsNear(wantLocals[n], 0.0f)) << end << " " << fold << " " << n;
+        const Vector3 at = instance->GetChainPosition(pose, n, fold);
+        const Vector3 want = (fold ? folded : pose).GetTransform(n).position;
+        EXPECT_TRUE(at.x == want.x && at.y == want.y && at.z == want.z) << end << " " << fold << " " << n;
       }
     }
   }
