@@ -489,7 +489,8 @@ class BitRun {
   }
   // The stream, for a write of its own after a flush.
   BitStream& Stream() { return m_stream; }
-  // True while the fields go into the register rather than to the stream's writers (for tests).
+  // True while the fields go into the register rather than to the stream's writers: from the making
+  // on, where the stream has room for a window, so that a record smaller than one cannot fail in it.
   bool IsGathering() const { return m_gathering; }
   // Stores what is gathered and moves the stream's position and length past it.
   void Flush() {

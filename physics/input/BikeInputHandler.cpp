@@ -244,6 +244,13 @@ void BikeInputHandler::WriteNetState(NET::BitStream& stream) {
   stream.WriteFlags((m_isAirborne ? 2u : 0u) | (m_generateForceEnabled ? 1u : 0u), 2);
 }
 
+void BikeInputHandler::WriteNetFields(NET::BitRun& run) const {
+  InputHandler::WriteNetFields(run);
+  run.Reals({m_riderElevation, m_riderLean, m_currentLean, m_currentLeanSpeed, m_leanLimit, m_speedDirectionCosine,
+             m_speedDirectionAngle, m_pushBackDelay, m_terrainLean});
+  run.Flags((m_isAirborne ? 2u : 0u) | (m_generateForceEnabled ? 1u : 0u), 2);
+}
+
 void BikeInputHandler::ReadNetState(NET::BitStream& stream) {
   InputHandler::ReadNetState(stream);
   for (float* value : {&m_riderElevation, &m_riderLean, &m_currentLean, &m_currentLeanSpeed, &m_leanLimit,

@@ -92,6 +92,10 @@ class BikeInputHandler : public InputHandler {
   KIV::GVector3 m_riderFrontApplicationPoint;
   KIV::GVector3 m_riderSideApplicationPoint;
 
+ protected:
+  // The fields of WriteNetState after the base's, into the record's run.
+  void WriteNetFields(NET::BitRun& run) const;
+
  private:
   Rider* m_bikeRider = nullptr;  // m_rider as a bike rider, or null: found with it at each reset
 };

@@ -457,6 +457,13 @@ void InputHandler::WriteNetState(NET::BitStream& stream) {
   run.Reals({m_gearChangeTimer, m_clutchSlipTime, m_overLimitTime, m_timeSinceLastChange});
 }
 
+void InputHandler::WriteNetFields(NET::BitRun& run) const {
+  run.Bit(m_canChange);
+  // The gear's eight bits are its byte.
+  run.UInt8(static_cast<KIV::uint8>(static_cast<KIV::int8>(m_desiredGear)));
+  run.Reals({m_gearChangeTimer, m_clutchSlipTime, m_overLimitTime, m_timeSinceLastChange});
+}
+
 void InputHandler::ReadNetState(NET::BitStream& stream) {
   const bool canChange = stream.ReadBit();
   const KIV::int8 gear = stream.ReadInt8Bits(8);

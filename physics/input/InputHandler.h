@@ -11,6 +11,10 @@
 #include "physics/vehicle/Vehicle.h"
 #include "physics/vehicle/VehicleElement.h"
 
+namespace NET {
+class BitRun;
+}
+
 namespace Physics {
 
 class InputHandler : public VehicleElement, public VehicleLifecycleObserver {
@@ -139,6 +143,8 @@ class InputHandler : public VehicleElement, public VehicleLifecycleObserver {
   Properties* m_handlerProperties = nullptr;  // the element's record, typed
 
  protected:
+  // The handler's fields of WriteNetState, into the record's run; each handler's own follow its base's.
+  void WriteNetFields(NET::BitRun& run) const;
   // The vehicle's engine; the handler is always attached to a vehicle before it steps.
   Engine& GetEngine() const { return m_vehicle->GetEngine(); }
   // Mean of the absolute forward speed and the speed.

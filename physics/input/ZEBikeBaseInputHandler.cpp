@@ -199,6 +199,12 @@ void ZEBikeBaseInputHandler::WriteNetState(NET::BitStream& stream) {
   stream.WriteFlags((m_canScrub ? 4u : 0u) | (m_isDoingScrub ? 2u : 0u) | (m_isPreparingScrub ? 1u : 0u), 3);
 }
 
+void ZEBikeBaseInputHandler::WriteNetFields(NET::BitRun& run) const {
+  BikeInputHandler::WriteNetFields(run);
+  run.Reals({m_timeInAir, m_timeInScrub, m_scrubInputLimit});
+  run.Flags((m_canScrub ? 4u : 0u) | (m_isDoingScrub ? 2u : 0u) | (m_isPreparingScrub ? 1u : 0u), 3);
+}
+
 void ZEBikeBaseInputHandler::ReadNetState(NET::BitStream& stream) {
   BikeInputHandler::ReadNetState(stream);
   const float air = stream.ReadFloat();

@@ -80,6 +80,10 @@ class ZEBikeBaseInputHandler : public BikeInputHandler {
   bool m_canScrub = true;                      // "CanScrub"
   bool m_isDoingScrub = false;                 // "IsDoingScrub"
   bool m_isPreparingScrub = false;             // "IsPreparingScrub"
+
+ protected:
+  // The fields of WriteNetState after the base's, into the record's run.
+  void WriteNetFields(NET::BitRun& run) const;
 };
 
 class ZEBikeBaseInputHandler::Properties : public BikeInputHandler::Properties {

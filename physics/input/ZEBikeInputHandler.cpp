@@ -140,6 +140,17 @@ void ZEBikeInputHandler::GenerateRiderForce() {
 }
 
 void ZEBikeInputHandler::WriteNetState(NET::BitStream& stream) {
+  {
+    // Where the stream has room for a gathered run, which the whole record fits in, the bases' fields
+    // and the handlebar's go into one run.
+    NET::BitRun run(stream);
+    if (run.IsGathering()) {
+      ZEBikeBaseInputHandler::WriteNetFields(run);
+      run.Reals({m_handlebarSmoother.x, m_handlebarSmoother.v});
+      return;
+    }
+  }
+  // Else each class's writes in turn, which fail where the record runs out of room.
   ZEBikeBaseInputHandler::WriteNetState(stream);
   WriteZEHandlerReal(stream, m_handlebarSmoother.x);
   WriteZEHandlerReal(stream, m_handlebarSmoother.v);

@@ -3,7 +3,9 @@
 // handlebar rate limiter, brake balance, throttle cuts, rider forces and the handler's states.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "net/BitStream.h"
 #include "physics/input/ZEBikeInputHandler.h"
@@ -313,6 +315,76 @@ TEST_F(ZEHandlerTest, TheHandlersStateTravels) {
   ASSERT_FALSE(compact.HasFailed());
   EXPECT_TRUE(h.m_isDoingScrub);
   EXPECT_EQ(h.m_handlebarSmoother.x, 0.25f);
+}
+
+// The full state is one record of fixed layout: the same bits as its fields written with the stream's
+// own writers, each class's raw values as one block, after a lead-in at several bit offsets, and where
+// the stream runs out of room part way, the same bytes, position and failure.
+TEST_F(ZEHandlerTest, TheFullStateHasTheLayoutOfItsFieldsWrittenInTurn) {
+  BuildMoving(12.0f);
+  ZEBikeInputHandler& h = Handler();
+  h.m_canChange = false;
+  h.m_desiredGear = -1;  // the gear goes out as its signed byte
+  float next = 0.5f;
+  for (float* value : {&h.m_gearChangeTimer, &h.m_clutchSlipTime, &h.m_overLimitTime, &h.m_timeSinceLastChange,
+                       &h.m_riderElevation, &h.m_riderLean, &h.m_currentLean, &h.m_currentLeanSpeed, &h.m_leanLimit,
+                       &h.m_speedDirectionCosine, &h.m_speedDirectionAngle, &h.m_pushBackDelay, &h.m_terrainLean,
+                       &h.m_timeInAir, &h.m_timeInScrub, &h.m_scrubInputLimit, &h.m_handlebarSmoother.x,
+                       &h.m_handlebarSmoother.v}) {
+    *value = next;
+    next = -next * 1.75f;
+  }
+  h.m_isAirborne = true;
+  h.m_generateForceEnabled = false;
+  h.m_canScrub = false;
+  h.m_isDoingScrub = true;
+  h.m_isPreparingScrub = true;
+  const auto block = [](NET::BitStream& s, std::initializer_list<float> values) {
+    KIV::uint32 words[16];
+    KIV::uint32 n = 0;
+    for (float v : values) words[n++] = std::bit_cast<KIV::uint32>(v);
+    s.WriteUInt32s(words, n);
+  };
+  const auto byHand = [&h, &block](NET::BitStream& s) {
+    s.WriteBit(h.m_canChange);
+    s.WriteUInt8(static_cast<KIV::uint8>(static_cast<KIV::int8>(h.m_desiredGear)));
+    block(s, {h.m_gearChangeTimer, h.m_clutchSlipTime, h.m_overLimitTime, h.m_timeSinceLastChange});
+    block(s, {h.m_riderElevation, h.m_riderLean, h.m_currentLean, h.m_currentLeanSpeed, h.m_leanLimit,
+              h.m_speedDirectionCosine, h.m_speedDirectionAngle, h.m_pushBackDelay, h.m_terrainLean});
+    s.WriteBit(h.m_isAirborne);
+    s.WriteBit(h.m_generateForceEnabled);
+    block(s, {h.m_timeInAir, h.m_timeInScrub, h.m_scrubInputLimit});
+    s.WriteBit(h.m_canScrub);
+    s.WriteBit(h.m_isDoingScrub);
+    s.WriteBit(h.m_isPreparingScrub);
+    for (float v : {h.m_handlebarSmoother.x, h.m_handlebarSmoother.v}) s.WriteUInt32(std::bit_cast<KIV::uint32>(v));
+  };
+  struct Case {
+    KIV::uint32 leadIn;    // bits written before the record
+    KIV::uint32 capacity;  // bytes of the stream, 0 for the default one
+  };
+  // 40 bytes run out in the second block, 60 in the third, 200 hold the record but not a gathered run.
+  const Case cases[] = {{0, 0}, {1, 0}, {3, 0}, {7, 0}, {13, 0}, {5, 40}, {0, 60}, {6, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "lead-in " << c.leadIn << ", capacity " << c.capacity);
+    NET::BitStream wide, wideExpected;
+    NET::BitStream narrow = NET::BitStream::BitStreamSized(c.capacity == 0 ? 1 : c.capacity);
+    NET::BitStream narrowExpected = NET::BitStream::BitStreamSized(c.capacity == 0 ? 1 : c.capacity);
+    NET::BitStream& written = c.capacity == 0 ? wide : narrow;
+    NET::BitStream& expected = c.capacity == 0 ? wideExpected : narrowExpected;
+    for (NET::BitStream* s : {&written, &expected}) {
+      if (c.leadIn != 0) s->WriteUIntBits(0x5A5Au, c.leadIn);
+    }
+    h.WriteNetState(written);
+    byHand(expected);
+    ASSERT_EQ(written.GetPosition(), expected.GetPosition());
+    ASSERT_EQ(written.GetLength(), expected.GetLength());
+    EXPECT_EQ(written.HasFailed(), expected.HasFailed());
+    EXPECT_EQ(std::memcmp(written.GetData(), expected.GetData(), expected.GetByteLength()), 0);
+    if (c.capacity == 0) {
+      EXPECT_EQ(written.GetLength(), c.leadIn + 1 + 8 + 18 * 32 + 5) << "bits";
+    }
+  }
 }
 
 TEST_F(ZEHandlerTest, AFallenRiderFreezesTheControls) {
