@@ -339,6 +339,19 @@ KIV::int32 Rider::GetReactionCode(float bumpForceTrigger) const {
 // ---- State
 
 void Rider::WriteNetState(NET::BitStream& stream) {
+  WriteNetPose(stream);
+  {
+    // The rest of the record fits in a gathering run.
+    NET::BitRun run(stream);
+    if (run.IsGathering()) {
+      WriteNetFields(run);
+      return;
+    }
+  }
+  WriteNetFields(stream);
+}
+
+void Rider::WriteNetPose(NET::BitStream& stream) const {
   // The place, speed and pose as one run of raw values.
   NET::FieldRun<22> run(stream);
   run.Reals({m_position.x, m_position.y, m_position.z, m_speed.x, m_speed.y, m_speed.z});
@@ -346,7 +359,28 @@ void Rider::WriteNetState(NET::BitStream& stream) {
   run.Reals(m_transformation.m[1]);
   run.Reals(m_transformation.m[2]);
   run.Reals(m_transformation.m[3]);
-  run.Flush();
+}
+
+void Rider::WriteNetFields(NET::BitRun& run) const {
+  // The fall, the tuck and the lean reduction: flags and bytes among the raw values.
+  run.Bit(m_isFallen);
+  if (m_isFallen) {
+    run.UInt8(static_cast<KIV::uint8>(m_fallKind));
+    run.Reals({m_fallFlightTime, m_fallTime});
+  }
+  run.Bit(m_fallRequested);
+  run.Reals({m_riderPosition, m_riderWeight, m_tuckedIn, m_tuckPressTime, m_tuckReleaseTime});
+  run.UInt8(static_cast<KIV::uint8>(m_leanReductionKind));
+  const bool reducing = m_currentLeanReductionTime > 0.0f;
+  run.Bit(reducing);
+  if (reducing) {
+    run.Reals({m_leanReduction, m_totalLeanReduction, m_currentLeanReductionTime, m_leanReductionTime,
+               m_leanReductionExtraTime, m_totalLeanReductionTime});
+  }
+}
+
+void Rider::WriteNetFields(NET::BitStream& stream) const {
+  // The same fields, the raw values after the flags in runs, which fail as a whole without room.
   stream.WriteBit(m_isFallen);
   if (m_isFallen) {
     stream.WriteUInt8(static_cast<KIV::uint8>(m_fallKind));
@@ -354,6 +388,7 @@ void Rider::WriteNetState(NET::BitStream& stream) {
     WriteRiderReal(stream, m_fallTime);
   }
   stream.WriteBit(m_fallRequested);
+  NET::FieldRun<6> run(stream);
   run.Reals({m_riderPosition, m_riderWeight, m_tuckedIn, m_tuckPressTime, m_tuckReleaseTime});
   run.Flush();
   stream.WriteUInt8(static_cast<KIV::uint8>(m_leanReductionKind));

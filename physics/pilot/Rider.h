@@ -10,6 +10,10 @@
 #include "physics/pilot/Pilot.h"
 #include "physics/vehicle/KeptRecordCast.h"
 
+namespace NET {
+class BitRun;
+}
+
 namespace CollisionLib {
 class TerrainFollower;
 }
@@ -120,6 +124,12 @@ class Rider : public Pilot {
   float m_followerHeight = 0.0f;               // ground height under the follower's last walk
 
  protected:
+  // WriteNetState in two parts: the place, speed and pose, a run of raw values, then the fields after
+  // them, either into a gathering run made after the first part or, where the stream has no room for
+  // one, with the stream's own writers.
+  void WriteNetPose(NET::BitStream& stream) const;
+  void WriteNetFields(NET::BitRun& run) const;
+  void WriteNetFields(NET::BitStream& stream) const;
   // Inline: asked for at every step.
   const Properties& RiderProperties() const {
     const Properties* kept = m_riderRecord.Kept(m_properties);

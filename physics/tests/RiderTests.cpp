@@ -3,7 +3,9 @@
 // reductions and graphic pose.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "net/BitStream.h"
@@ -352,6 +354,105 @@ TEST_F(RiderTest, StatesTravelAndACompactFallStartsTheFallOnTheReceiver) {
   remote->m_tuckedIn = 0.125f;
   remote->ReadNetState(cut);
   EXPECT_EQ(remote->m_tuckedIn, 0.125f);
+}
+
+// The full state is one record of fixed layout, its optional parts given by the fall and the lean
+// reduction: the same bits as its fields written with the stream's own writers, each group of raw
+// values between the flags as one block, after a lead-in at several bit offsets, and where the
+// stream runs out of room part way, the same bytes, position and failure.
+TEST_F(RiderTest, TheFullStateHasTheLayoutOfItsFieldsWrittenInTurn) {
+  Build();
+  ZERider& r = *Rider();
+  float next = 0.5f;
+  for (float* value : {&r.m_position.x, &r.m_position.y, &r.m_position.z, &r.m_speed.x, &r.m_speed.y, &r.m_speed.z,
+                       &r.m_fallFlightTime, &r.m_fallTime, &r.m_riderPosition, &r.m_riderWeight, &r.m_tuckedIn,
+                       &r.m_tuckPressTime, &r.m_tuckReleaseTime, &r.m_leanReduction, &r.m_totalLeanReduction,
+                       &r.m_leanReductionTime, &r.m_leanReductionExtraTime, &r.m_totalLeanReductionTime,
+                       &r.m_syncedCodeTime}) {
+    *value = next;
+    next = -next * 1.75f;
+  }
+  for (int row = 0; row < 4; ++row) {
+    for (int col = 0; col < 4; ++col) r.m_transformation.m[row][col] = 0.125f * float(row * 4 + col) - 0.9f;
+  }
+  r.m_fallKind = Rider::kFallLoSide;
+  r.m_fallRequested = true;
+  r.m_leanReductionKind = Rider::kLeanReductionLanding;
+  r.m_syncedCode = 0xA7;
+  const auto byHand = [&r](NET::BitStream& s) {
+    const auto real = [&s](float v) { s.WriteUInt32(std::bit_cast<KIV::uint32>(v)); };
+    KIV::uint32 words[22];
+    KIV::uint32 n = 0;
+    const auto block = [&](std::initializer_list<float> values) {
+      for (float v : values) words[n++] = std::bit_cast<KIV::uint32>(v);
+    };
+    const auto flush = [&] {
+      s.WriteUInt32s(words, n);
+      n = 0;
+    };
+    block({r.m_position.x, r.m_position.y, r.m_position.z, r.m_speed.x, r.m_speed.y, r.m_speed.z});
+    for (const auto& row : r.m_transformation.m) block({row[0], row[1], row[2], row[3]});
+    flush();
+    s.WriteBit(r.m_isFallen);
+    if (r.m_isFallen) {
+      s.WriteUInt8(static_cast<KIV::uint8>(r.m_fallKind));
+      real(r.m_fallFlightTime);
+      real(r.m_fallTime);
+    }
+    s.WriteBit(r.m_fallRequested);
+    block({r.m_riderPosition, r.m_riderWeight, r.m_tuckedIn, r.m_tuckPressTime, r.m_tuckReleaseTime});
+    flush();
+    s.WriteUInt8(static_cast<KIV::uint8>(r.m_leanReductionKind));
+    s.WriteBit(r.m_currentLeanReductionTime > 0.0f);
+    if (r.m_currentLeanReductionTime > 0.0f) {
+      block({r.m_leanReduction, r.m_totalLeanReduction, r.m_currentLeanReductionTime, r.m_leanReductionTime,
+             r.m_leanReductionExtraTime, r.m_totalLeanReductionTime});
+      flush();
+    }
+    s.WriteUInt8(r.m_syncedCode);
+    real(r.m_syncedCodeTime);
+  };
+  struct Case {
+    bool fallen;
+    float reductionTime;   // above 0 while a lean reduction runs
+    KIV::uint32 leadIn;    // bits written before the record
+    KIV::uint32 capacity;  // bytes of the stream, 0 for the default one
+    KIV::uint32 bits;      // the record's bits in the default stream
+  };
+  const KIV::uint32 riding = 22 * 32 + 1 + 1 + 5 * 32 + 8 + 1 + 8 + 32;
+  const Case cases[] = {
+      {false, 0.0f, 0, 0, riding},
+      {true, 0.0f, 3, 0, riding + 8 + 64},
+      {false, 0.3f, 7, 0, riding + 6 * 32},
+      {true, 0.3f, 13, 0, riding + 8 + 64 + 6 * 32},
+      {true, 0.3f, 5, 60, 0},    // out of room in the pose
+      {true, 0.3f, 1, 110, 0},   // out of room in the tuck's block
+      {true, 0.3f, 2, 128, 0},   // out of room in the lean reduction's block
+      {false, 0.0f, 6, 200, 0},  // room for the record but not for a gathered run
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fallen " << c.fallen << ", reduction " << c.reductionTime << ", lead-in "
+                                    << c.leadIn << ", capacity " << c.capacity);
+    r.m_isFallen = c.fallen;
+    r.m_currentLeanReductionTime = c.reductionTime;
+    NET::BitStream wide, wideExpected;
+    NET::BitStream narrow = NET::BitStream::BitStreamSized(c.capacity == 0 ? 1 : c.capacity);
+    NET::BitStream narrowExpected = NET::BitStream::BitStreamSized(c.capacity == 0 ? 1 : c.capacity);
+    NET::BitStream& written = c.capacity == 0 ? wide : narrow;
+    NET::BitStream& expected = c.capacity == 0 ? wideExpected : narrowExpected;
+    for (NET::BitStream* s : {&written, &expected}) {
+      if (c.leadIn != 0) s->WriteUIntBits(0x5A5Au, c.leadIn);
+    }
+    r.WriteNetState(written);
+    byHand(expected);
+    ASSERT_EQ(written.GetPosition(), expected.GetPosition());
+    ASSERT_EQ(written.GetLength(), expected.GetLength());
+    EXPECT_EQ(written.HasFailed(), expected.HasFailed());
+    EXPECT_EQ(std::memcmp(written.GetData(), expected.GetData(), expected.GetByteLength()), 0);
+    if (c.capacity == 0) {
+      EXPECT_EQ(written.GetLength(), c.leadIn + c.bits) << "bits";
+    }
+  }
 }
 
 TEST_F(RiderTest, AtRestTheRiderHangsOnItsSpringUnderItsWeight) {
