@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 #include "animation/actor/Actor.h"
@@ -114,14 +115,17 @@ void AddBoxCorners(const KIV::GMatrix& m, const MCore::OBB& obb, __m128& lo, __m
 
 // bind x g for a palette entry, with g the node's global matrix made affine (last column 0, 0, 0, 1)
 // and moved by -reference: the same element operations as Affine, SetTranslation and RowProduct4x4,
-// with g kept in registers.
+// with g kept in registers. kMoved false is for a reference of three positive zeros: subtracting
+// them leaves every bit of the translation as it was (a negative zero too), so it is left out.
+template <bool kMoved>
 void WritePaletteEntry(const float* bind, const MCore::Matrix& global, __m128 reference, float* out) {
   const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
   const __m128 unitW = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
   const __m128 b0 = _mm_and_ps(_mm_loadu_ps(global.m[0]), keepXyz);
   const __m128 b1 = _mm_and_ps(_mm_loadu_ps(global.m[1]), keepXyz);
   const __m128 b2 = _mm_and_ps(_mm_loadu_ps(global.m[2]), keepXyz);
-  const __m128 b3 = _mm_or_ps(_mm_and_ps(_mm_sub_ps(_mm_loadu_ps(global.m[3]), reference), keepXyz), unitW);
+  const __m128 row3 = _mm_loadu_ps(global.m[3]);
+  const __m128 b3 = _mm_or_ps(_mm_and_ps(kMoved ? _mm_sub_ps(row3, reference) : row3, keepXyz), unitW);
   __m128 rows[4];
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
@@ -308,20 +312,30 @@ void AKITActorObject::UpdateRowEntries(int row, KIV::CAABoundingBox* box, const 
 // Every destination for a negative count, else only those among the count entries.
 void AKITActorObject::UpdatePalette(size_t r, const float* const* entries, int count) {
   MCore::Vector3 reference(0.0f, 0.0f, 0.0f);
-  if (m_ragdoll != nullptr && m_ragdoll->IsActive()) m_ragdoll->GetPelvisTranslation(reference);
+  const bool ragdoll = m_ragdoll != nullptr && m_ragdoll->IsActive();
+  if (ragdoll) m_ragdoll->GetPelvisTranslation(reference);
   const std::vector<int>& nodes = m_nodeIndices[r];
   const std::vector<float*>& destinations = m_destinations[r];
   const std::vector<const float*>& binds = m_bindMatrices[r];
   const size_t n = std::min(nodes.size(), destinations.size());
   const __m128 moved = _mm_setr_ps(reference.x, reference.y, reference.z, 0.0f);
-  for (size_t i = 0; i < n; ++i) {
-    float* destination = destinations[i];
-    if (destination == nullptr) continue;
-    if (count >= 0 && std::find(entries, entries + count, destination) == entries + count) continue;
-    // A joint without a bind matrix binds with the identity.
-    const float* bind = binds[i];
-    WritePaletteEntry(bind != nullptr ? bind : &KIV::GMatrix::IDENTITY.m[0][0],
-                      m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(nodes[i])), moved, destination);
+  // Without a ragdoll the reference is the origin's positive zeros, and the entries go unmoved.
+  const auto write = [&](auto kMoved) {
+    for (size_t i = 0; i < n; ++i) {
+      float* destination = destinations[i];
+      if (destination == nullptr) continue;
+      if (count >= 0 && std::find(entries, entries + count, destination) == entries + count) continue;
+      // A joint without a bind matrix binds with the identity.
+      const float* bind = binds[i];
+      WritePaletteEntry<decltype(kMoved)::value>(bind != nullptr ? bind : &KIV::GMatrix::IDENTITY.m[0][0],
+                                                 m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(nodes[i])),
+                                                 moved, destination);
+    }
+  };
+  if (ragdoll) {
+    write(std::true_type{});
+  } else {
+    write(std::false_type{});
   }
 }
 

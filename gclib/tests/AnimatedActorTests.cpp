@@ -535,6 +535,18 @@ TEST_F(RiderActor, OnThePhysicsWorldTheRagdollTakesThePoseAndTheNodesFollowTheFa
     MCore::Vector3 pelvis;
     ASSERT_TRUE(ragdoll->GetPelvisTranslation(pelvis));
     EXPECT_NEAR(instance->GetLocalPosition().y, pelvis.y, 1e-3f) << "the pelvis carries the instance";
+    // While the ragdoll lies, a palette entry is its node's world moved by minus the pelvis translation.
+    KIV::CSkeleton skeleton;
+    const float rest[12] = {};
+    skeleton.SetJoints(rest, nullptr, 1);
+    skeleton.SetJointNameId(0, KIV::Hash64("Base_HumanHead"));
+    float entry[16] = {};
+    const int row = rider->BindModel(skeleton, entry, {});
+    rider->UpdateRow(row, nullptr, MCore::Matrix());
+    const MCore::Matrix headGlobal = rider->GetNodeMatrix(head, false);
+    EXPECT_FLOAT_EQ(entry[12], headGlobal.m[3][0] - pelvis.x);
+    EXPECT_FLOAT_EQ(entry[13], headGlobal.m[3][1] - pelvis.y);
+    EXPECT_FLOAT_EQ(entry[14], headGlobal.m[3][2] - pelvis.z);
     const int bodiesInWorld = world->GetRagdollDynamicsWorld()->getNumCollisionObjects();
     ragdoll->Stop(0.0f);
     EXPECT_EQ(world->GetRagdollDynamicsWorld()->getNumCollisionObjects(), bodiesInWorld - 11) << "the eleven bodies left the world";
