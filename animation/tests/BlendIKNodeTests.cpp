@@ -426,6 +426,44 @@ TEST(BlendTwoLinkIK, AnAlignNodeMovesTheGoalAndGivesTheHandItsOrientation) {
   }
 }
 
+// Nothing a solve keeps leaks into the next one on the instance: a solve after another, with the
+// goal moved, gives the bits of that solve made first, with or without the goal orientation and an
+// end effector below the end node.
+TEST(BlendTwoLinkIK, ASolveAfterAnotherGivesTheBitsOfAFirstSolve) {
+  struct Case {
+    const char* end;
+    const char* effector;
+    bool rotation;
+  };
+  for (const Case& c : {Case{"L_Hand", "", false}, Case{"L_Hand", "", true}, Case{"L_Foot", "L_Toe", false},
+                        Case{"L_Foot", "L_Toe", true}}) {
+    SCOPED_TRACE(std::string(c.end) + " " + c.effector + (c.rotation ? " with rotation" : ""));
+    // One scene at a time: the goals in turn, the first left out in the second scene.
+    std::vector<Transform> results[2];
+    for (int solves = 2; solves > 0; --solves) {
+      ArmScene s{Vector3()};
+      IKScene::SetText(s.ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDNODE, c.end);
+      IKScene::SetText(s.ik, BlendTreeTwoLinkIKNode::ATTRIB_ENDEFFECTOR, c.effector);
+      const AttributeGoalNode alignTo("Head", 0);
+      ASSERT_TRUE(s.ik->GetAttribute(BlendTreeTwoLinkIKNode::ATTRIB_ALIGNNODE)->InitFrom(&alignTo));
+      IKScene::SetBool(s.ik, BlendTreeTwoLinkIKNode::ATTRIB_ROTATIONENABLED, c.rotation);
+      if (solves == 2) {
+        s.goal->Set(Vector3(0.3f, -0.9f, 0.2f));
+        s.Solve();
+      }
+      s.goal->Set(Vector3(-0.1f, -0.7f, 0.35f));
+      const Pose& out = s.Solve();
+      for (uint32_t n = 0; n < out.GetNumTransforms(); ++n) {
+        results[solves - 1].push_back(out.GetTransform(n));
+      }
+    }
+    ASSERT_EQ(results[0].size(), results[1].size());
+    for (size_t n = 0; n < results[0].size(); ++n) {
+      EXPECT_EQ(std::memcmp(&results[0][n], &results[1][n], sizeof(Transform)), 0) << "node " << n;
+    }
+  }
+}
+
 // An align node on the parent the rider is attached to is found through the attachment the rider
 // has at the solve: attached only after his first solve, he aligns to the parent's node; moved to
 // another parent, to that one's; let go, he no longer aligns at all.
