@@ -128,6 +128,30 @@ TEST(ThreadManager, RemoveWithoutDestroyHandsTheObjectBack) {
   EXPECT_TRUE(destroyed);
 }
 
+TEST(ThreadManager, EachPointRunsTheObjectsHeldAtItsStart) {
+  // Objects added or taken off between two points: the next point runs exactly those held then.
+  KIV::CThreadManager manager;
+  std::vector<std::string> log;
+  auto* a = manager.CreateSync<ThreadTestRecordingSync>(&log, "A");
+  auto* b = manager.CreateSync<ThreadTestRecordingSync>(&log, "B");
+  manager.Add(a);
+  manager.Add(b);
+  manager.RunSyncPoint();
+  ASSERT_TRUE(manager.Remove(a, false));
+  auto* c = manager.CreateSync<ThreadTestRecordingSync>(&log, "C");
+  manager.Add(c);
+  log.clear();
+  manager.RunSyncPoint();
+  const std::vector<std::string> expected = {"B4", "C4", "B5", "C5", "B6", "C6"};
+  EXPECT_EQ(log, expected);
+  ASSERT_TRUE(manager.Remove(b, true));
+  ASSERT_TRUE(manager.Remove(c, true));
+  log.clear();
+  manager.RunSyncPoint();
+  EXPECT_TRUE(log.empty());
+  KIV::ThreadSync::Destroy(a);
+}
+
 TEST(ThreadManager, BufferIndicesAreStampedAndSwappedAtEachPoint) {
   KIV::CThreadManager manager;
   KIV::ThreadSync plain;

@@ -72,23 +72,21 @@ std::vector<ThreadSync*> CThreadManager::GetSyncs() const {
   return m_syncs;
 }
 
-bool CThreadManager::IsLiveInPass(const ThreadSync* sync) const {
-  // Nothing removed in this pass so far: every object of the pass is live. A removal on another
-  // thread that this read does not see yet is one that comes after it.
-  if (!m_anyRemovedInPass.load(std::memory_order_acquire)) return true;
+bool CThreadManager::IsNotRemovedInPass(const ThreadSync* sync) const {
   std::lock_guard<std::mutex> guard(m_lock);
   // Only pointers are compared: a removed object may already be gone.
   return std::find(m_removedInPass.begin(), m_removedInPass.end(), sync) == m_removedInPass.end();
 }
 
 void CThreadManager::RunSyncPoint() {
-  std::vector<ThreadSync*> pass;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_running) return;
     m_running = true;
-    pass = m_syncs;
+    // One pass runs at a time (m_running), so the copy's room is kept from pass to pass.
+    m_pass.assign(m_syncs.begin(), m_syncs.end());
   }
+  const std::vector<ThreadSync*>& pass = m_pass;
 
   for (ThreadSync* sync : pass) {
     if (IsLiveInPass(sync)) sync->RunPhaseOne();

@@ -66,10 +66,17 @@ class KIV_API CThreadManager {
   uint64 GetSyncPointCount() const;
 
  private:
-  bool IsLiveInPass(const ThreadSync* sync) const;
+  // Nothing removed in this pass so far: every object of the pass is live (read without the lock,
+  // so the common case costs no call). A removal on another thread that this read does not see yet
+  // is one that comes after it.
+  bool IsLiveInPass(const ThreadSync* sync) const {
+    return !m_anyRemovedInPass.load(std::memory_order_acquire) || IsNotRemovedInPass(sync);
+  }
+  bool IsNotRemovedInPass(const ThreadSync* sync) const;
 
   mutable std::mutex m_lock;
   std::vector<ThreadSync*> m_syncs;            // in running order
+  std::vector<ThreadSync*> m_pass;             // the running pass's copy of m_syncs, kept for its room
   std::vector<ThreadSync*> m_removedInPass;    // taken off during the running pass: not called again
   // Whether m_removedInPass holds anything: changed under the lock, read without it.
   std::atomic<bool> m_anyRemovedInPass{false};
