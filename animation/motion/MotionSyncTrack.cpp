@@ -138,10 +138,4 @@ bool MotionSyncTrack::FindMatchingEventsFrom(int32_t start, int32_t a, int32_t b
   return false;
 }
 
-float MotionSyncTrack::CalcSegmentLength(int32_t left, int32_t right) const {
-  const float tl = m_markers[static_cast<uint32_t>(left)].time;
-  const float tr = m_markers[static_cast<uint32_t>(right)].time;
-  return left < right ? tr - tl : m_duration - tl + tr;
-}
-
 }  // namespace AnimKit

@@ -56,7 +56,12 @@ class MotionSyncTrack {
   // A negative occurrence counts as 0.
   bool FindMatchingEvents(int32_t occurrence, int32_t leftId, int32_t rightId, int32_t& left, int32_t& right) const;
   bool FindMatchingEventsFrom(int32_t start, int32_t leftId, int32_t rightId, int32_t& left, int32_t& right) const;
-  float CalcSegmentLength(int32_t left, int32_t right) const;
+  // Kept here so the synchronisation of every update reads the two marker times in place.
+  float CalcSegmentLength(int32_t left, int32_t right) const {
+    const float tl = m_markers[static_cast<uint32_t>(left)].time;
+    const float tr = m_markers[static_cast<uint32_t>(right)].time;
+    return left < right ? tr - tl : m_duration - tl + tr;
+  }
 
  private:
   static constexpr uint16_t kMarkerCategory = 564;
