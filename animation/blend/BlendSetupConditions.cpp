@@ -27,12 +27,13 @@ const char* ConditionText(const BlendSetupObject* o, uint32_t index) {
                                                              : "";
 }
 
-float ConditionFloat(const BlendSetupObject* o, uint32_t index) {
+// Read by the parameter test of every transition in every update, so kept in its callers.
+[[gnu::always_inline]] inline float ConditionFloat(const BlendSetupObject* o, uint32_t index) {
   const float v = index < o->GetNumAttributeValues() ? BlendSetupObject::GetAttributeAsFloat(o->GetAttribute(index)) : 0.0f;
   return std::isfinite(v) ? v : 0.0f;
 }
 
-int32_t ConditionInt(const BlendSetupObject* o, uint32_t index) {
+[[gnu::always_inline]] inline int32_t ConditionInt(const BlendSetupObject* o, uint32_t index) {
   const Attribute* a = index < o->GetNumAttributeValues() ? o->GetAttribute(index) : nullptr;
   if (a && a->GetType() == AttributeInt32::TYPE_ID_VALUE) {
     return static_cast<const AttributeInt32*>(a)->GetValue();
@@ -704,9 +705,16 @@ void BlendSetupParameterCondition::OnUpdateAttributes() {
   }
 }
 
-bool BlendSetupParameterCondition::TestValue(int32_t function, float value, float testValue, float rangeValue) {
-  const bool inRange = testValue <= rangeValue ? (value >= testValue && value <= rangeValue)
-                                               : (value >= rangeValue && value <= testValue);
+namespace {
+
+// The comparison of TestValue, kept in the per-update test; the range is worked out only for the
+// two range tests.
+[[gnu::always_inline]] inline bool CompareParameterValue(int32_t function, float value, float testValue,
+                                                         float rangeValue) {
+  const auto inRange = [&] {
+    return testValue <= rangeValue ? (value >= testValue && value <= rangeValue)
+                                   : (value >= rangeValue && value <= testValue);
+  };
   switch (function) {
     case 0: return value > testValue;
     case 1: return value >= testValue;
@@ -714,10 +722,16 @@ bool BlendSetupParameterCondition::TestValue(int32_t function, float value, floa
     case 3: return value <= testValue;
     case 4: return std::fabs(value - testValue) > 0.000001f;
     case 5: return std::fabs(value - testValue) <= 0.000001f;
-    case TEST_INRANGE: return inRange;
-    case TEST_NOTINRANGE: return !inRange;
+    case BlendSetupParameterCondition::TEST_INRANGE: return inRange();
+    case BlendSetupParameterCondition::TEST_NOTINRANGE: return !inRange();
     default: return false;
   }
+}
+
+}  // namespace
+
+bool BlendSetupParameterCondition::TestValue(int32_t function, float value, float testValue, float rangeValue) {
+  return CompareParameterValue(function, value, testValue, rangeValue);
 }
 
 bool BlendSetupParameterCondition::TestCondition(BlendSetupInstance* instance) {
@@ -746,8 +760,8 @@ bool BlendSetupParameterCondition::TestCondition(BlendSetupInstance* instance) {
   }
   // Only the two range tests read the range value.
   const bool range = m_testFunction == TEST_INRANGE || m_testFunction == TEST_NOTINRANGE;
-  return TestValue(m_testFunction, v, ConditionFloat(this, ATTRIB_TESTVALUE),
-                   range ? ConditionFloat(this, ATTRIB_RANGEVALUE) : 0.0f);
+  return CompareParameterValue(m_testFunction, v, ConditionFloat(this, ATTRIB_TESTVALUE),
+                               range ? ConditionFloat(this, ATTRIB_RANGEVALUE) : 0.0f);
 }
 
 }  // namespace AnimKit
