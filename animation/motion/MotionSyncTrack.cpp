@@ -25,31 +25,6 @@ void MotionSyncTrack::InitFromEventTrack(const MotionEventTrack& track) {
   m_duration = track.GetMotion() ? track.GetMotion()->GetMaxTime() : 0.0f;
 }
 
-bool MotionSyncTrack::FindEventIndices(float t, int32_t& left, int32_t& right) const {
-  left = right = -1;
-  const uint32_t n = m_markers.GetLength();
-  if (n == 0 || t > m_duration || t < 0.0f) {
-    return false;
-  }
-  if (n == 1) {
-    left = right = 0;
-    return true;
-  }
-  if (t < m_markers[0].time || t >= m_markers[n - 1].time) {
-    left = static_cast<int32_t>(n - 1);
-    right = 0;
-    return true;
-  }
-  for (uint32_t i = 0; i + 1 < n; ++i) {
-    if (m_markers[i].time <= t && t < m_markers[i + 1].time) {
-      left = static_cast<int32_t>(i);
-      right = static_cast<int32_t>(i + 1);
-      return true;
-    }
-  }
-  return false;
-}
-
 int32_t MotionSyncTrack::CalcOccurrence(int32_t left, int32_t right) const {
   const int32_t n = static_cast<int32_t>(m_markers.GetLength());
   if (left >= right || left < 0 || right >= n) {
@@ -104,32 +79,6 @@ bool MotionSyncTrack::FindMatchingEvents(int32_t occurrence, int32_t a, int32_t 
     if (matches(j) && k-- == 0) {
       uint32_t l, r;
       SegmentEnds(j, n, l, r);
-      left = static_cast<int32_t>(l);
-      right = static_cast<int32_t>(r);
-      return true;
-    }
-  }
-  return false;
-}
-
-bool MotionSyncTrack::FindMatchingEventsFrom(int32_t start, int32_t a, int32_t b, int32_t& left, int32_t& right) const {
-  left = right = -1;
-  const uint32_t n = m_markers.GetLength();
-  if (n == 0) {
-    return false;
-  }
-  if (n == 1) {
-    if (m_markers[0].id == a && m_markers[0].id == b) {
-      left = right = 0;
-      return true;
-    }
-    return false;
-  }
-  const uint32_t s = (start < 0 || static_cast<uint32_t>(start) >= n) ? n - 1 : static_cast<uint32_t>(start);
-  for (uint32_t step = 0; step < n; ++step) {
-    const uint32_t l = (s + step) % n;
-    const uint32_t r = l == n - 1 ? 0 : l + 1;
-    if (SegmentMatches(l, r, a, b)) {
       left = static_cast<int32_t>(l);
       right = static_cast<int32_t>(r);
       return true;

@@ -51,11 +51,59 @@ class MotionSyncTrack {
   uint32_t GetNumMarkers() const { return m_markers.GetLength(); }
   const Marker& GetMarker(uint32_t i) const { return m_markers[i]; }
 
-  bool FindEventIndices(float time, int32_t& left, int32_t& right) const;
+  // This and FindMatchingEventsFrom are kept here: every synchronisation of every update asks them.
+  bool FindEventIndices(float t, int32_t& left, int32_t& right) const {
+    left = right = -1;
+    const uint32_t n = m_markers.GetLength();
+    if (n == 0 || t > m_duration || t < 0.0f) {
+      return false;
+    }
+    if (n == 1) {
+      left = right = 0;
+      return true;
+    }
+    if (t < m_markers[0].time || t >= m_markers[n - 1].time) {
+      left = static_cast<int32_t>(n - 1);
+      right = 0;
+      return true;
+    }
+    for (uint32_t i = 0; i + 1 < n; ++i) {
+      if (m_markers[i].time <= t && t < m_markers[i + 1].time) {
+        left = static_cast<int32_t>(i);
+        right = static_cast<int32_t>(i + 1);
+        return true;
+      }
+    }
+    return false;
+  }
   int32_t CalcOccurrence(int32_t left, int32_t right) const;
   // A negative occurrence counts as 0.
   bool FindMatchingEvents(int32_t occurrence, int32_t leftId, int32_t rightId, int32_t& left, int32_t& right) const;
-  bool FindMatchingEventsFrom(int32_t start, int32_t leftId, int32_t rightId, int32_t& left, int32_t& right) const;
+  bool FindMatchingEventsFrom(int32_t start, int32_t a, int32_t b, int32_t& left, int32_t& right) const {
+    left = right = -1;
+    const uint32_t n = m_markers.GetLength();
+    if (n == 0) {
+      return false;
+    }
+    if (n == 1) {
+      if (m_markers[0].id == a && m_markers[0].id == b) {
+        left = right = 0;
+        return true;
+      }
+      return false;
+    }
+    const uint32_t s = (start < 0 || static_cast<uint32_t>(start) >= n) ? n - 1 : static_cast<uint32_t>(start);
+    for (uint32_t step = 0; step < n; ++step) {
+      const uint32_t l = (s + step) % n;
+      const uint32_t r = l == n - 1 ? 0 : l + 1;
+      if (SegmentMatches(l, r, a, b)) {
+        left = static_cast<int32_t>(l);
+        right = static_cast<int32_t>(r);
+        return true;
+      }
+    }
+    return false;
+  }
   // Kept here so the synchronisation of every update reads the two marker times in place.
   float CalcSegmentLength(int32_t left, int32_t right) const {
     const float tl = m_markers[static_cast<uint32_t>(left)].time;
