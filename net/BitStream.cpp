@@ -437,6 +437,25 @@ bool BitStream::TryWriteBits(const void* bytes, uint32 bitCount) {
   return true;
 }
 
+bool BitStream::TryWritePlacedBits(const void* placed, uint32 bitCount, uint32 shift) {
+  if (placed == nullptr || bitCount == 0 || (m_position & 7) != shift || !HasRoom(bitCount)) return false;
+  ClearGap();
+  const uint32 end = m_position + bitCount;
+  const uint32 count = (shift + bitCount + 7) / 8;
+  uint8* const at = m_writeBuffer + (m_position >> 3);
+  // The bits before the block in its first byte, and after it in its last one where data follows
+  // there, stay; the placed copy has 0 in both.
+  const uint8 first = at[0];
+  const uint8 last = at[count - 1];
+  std::memcpy(at, placed, count);
+  at[0] = static_cast<uint8>(at[0] | (first & ~(0xFFu >> shift)));
+  const uint32 tail = (shift + bitCount) & 7;
+  if (tail != 0 && end < m_length) at[count - 1] = static_cast<uint8>(at[count - 1] | (last & (0xFFu >> tail)));
+  m_position = end;
+  EndWrite();
+  return true;
+}
+
 inline void BitStream::StoreBitsUnchecked(const uint8* source, uint32 bitCount) {
   const uint32 whole = bitCount / 8;
   const uint32 rest = bitCount % 8;

@@ -138,6 +138,13 @@ class BitStream {
   // (not failed), so that the caller may write the same bits another way. Like every writer it keeps
   // the bits after its last one in their byte where data follows.
   bool TryWriteBits(const void* bytes, KIV::uint32 bitCount);
+  // TryWriteBits of a block kept already placed at a bit offset: `placed` holds the block's bits from
+  // bit `shift` (0..7, the most significant bit being bit 0) of its first byte on, in
+  // (shift + bitCount + 7) / 8 bytes whose other bits are 0 (what a write of the block at position
+  // `shift` of an empty stream leaves). Where the position lies at that offset in its byte the block
+  // goes out as whole bytes, the same bits as TryWriteBits of the block; false otherwise, with the
+  // stream untouched, also when the position's offset is another one.
+  bool TryWritePlacedBits(const void* placed, KIV::uint32 bitCount, KIV::uint32 shift);
   // Appends what the other stream holds (its bytes up to its length in bits) at the position; the
   // other stream may be this one.
   bool WriteStreamBits(const BitStream& other);

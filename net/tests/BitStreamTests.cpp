@@ -343,6 +343,55 @@ TEST(BitStreamLayout, BlocksOfBitsAtEveryOffset) {
   }
 }
 
+// A block kept placed at its offset against the same block through TryWriteBits on a twin stream:
+// appended over stale bytes, over data that goes on after it (in its last byte or beyond), past a
+// gap after the length, without room, and at another offset, where it must leave the stream as is.
+TEST(BitStreamLayout, PlacedBlocksAreTheBlocksWrittenAtTheirOffset) {
+  KIV::uint8 source[40];
+  for (unsigned k = 0; k < sizeof(source); ++k) source[k] = static_cast<KIV::uint8>(0xB7 * (k + 3) ^ 0x3C);
+  enum class Where { Append, OverData, AfterGap, NoRoom, OtherOffset };
+  for (const unsigned bits : {1u, 5u, 7u, 8u, 13u, 64u, 99u, 256u, 317u}) {
+    for (unsigned offset = 0; offset < 8; ++offset) {
+      KIV::uint8 placed[sizeof(source) + 1];
+      std::memset(placed, 0xFF, sizeof(placed));
+      BitStream maker = BitStream::BitStreamOnWritableBuffer(placed, (offset + bits + 7) / 8);
+      maker.Reset();
+      maker.SetPosition(offset);
+      ASSERT_TRUE(maker.WriteBits(source, bits));
+      for (const Where where : {Where::Append, Where::OverData, Where::AfterGap, Where::NoRoom, Where::OtherOffset}) {
+        KIV::uint8 a[64];
+        KIV::uint8 b[64];
+        std::memset(a, 0xFF, sizeof(a));
+        std::memset(b, 0xFF, sizeof(b));
+        const unsigned lead = 16 + offset;
+        const KIV::uint32 room = where == Where::NoRoom ? (lead + bits - 1) / 8 : sizeof(a);
+        if (room * 8 < lead) continue;  // no buffer ends between the position and the block's end
+        BitStream sa = BitStream::BitStreamOnWritableBuffer(a, room);
+        BitStream sb = BitStream::BitStreamOnWritableBuffer(b, room);
+        for (BitStream* s : {&sa, &sb}) {
+          s->Reset();
+          s->WriteUIntBits(0x2D6Bu, 15);
+          if (where == Where::OverData) {
+            // Data (ones) reaching past the block by a few bits, or by several bytes.
+            for (unsigned k = 0; k < lead - 15 + bits + (bits % 3 == 0 ? 40 : 3); ++k) s->WriteBit(true);
+          }
+          s->SetPosition(where == Where::AfterGap ? lead + 8 : lead);
+        }
+        const unsigned shift = where == Where::AfterGap ? offset : (where == Where::OtherOffset ? (offset + 3) & 7 : offset);
+        const unsigned at = where == Where::AfterGap ? lead + 8 : lead;
+        const bool written = sa.TryWritePlacedBits(placed, bits, shift);
+        const bool expected = where == Where::NoRoom || where == Where::OtherOffset ? false : sb.TryWriteBits(source, bits);
+        ASSERT_EQ(written, expected) << bits << " bits at " << offset << " case " << int(where);
+        EXPECT_EQ(sa.GetPosition(), written ? at + bits : at);
+        EXPECT_EQ(sa.GetPosition(), sb.GetPosition());
+        EXPECT_EQ(sa.GetLength(), sb.GetLength());
+        EXPECT_FALSE(sa.HasFailed());
+        EXPECT_EQ(Bytes(a, a + sizeof(a)), Bytes(b, b + sizeof(b))) << bits << " bits at " << offset << " case " << int(where);
+      }
+    }
+  }
+}
+
 // A run of 32-bit fields, gathered or written as a block, against the same fields written one by one:
 // at every offset, over stale bytes, appended and over data that follows, whether the run fills
 // its gatherer (and flushes on its own) or not, appended to a buffer that ends with the run, and

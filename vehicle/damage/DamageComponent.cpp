@@ -915,6 +915,7 @@ bool DamageComponent::RecordIsKept() const {
 
 void DamageComponent::KeepRecord() const {
   m_keptRecordValid = false;
+  m_placedRecordValid = false;
   KeptTail& kept = m_keptTail;
   kept.scratch.assign(DamageData.ScratchEffects.begin(), DamageData.ScratchEffects.end());
   kept.enabled = m_enabled;
@@ -935,13 +936,31 @@ void DamageComponent::KeepRecord() const {
   m_keptRecordValid = true;
 }
 
+bool DamageComponent::WriteKeptRecord(NET::BitStream& stream) const {
+  const KIV::uint32 shift = stream.GetPosition() & 7;
+  if (shift == 0) return stream.TryWriteBits(m_keptRecordBytes.data(), m_keptRecordBits);
+  if (!m_placedRecordValid || m_placedRecordShift != shift) {
+    const KIV::uint32 size = (shift + m_keptRecordBits + 7) / 8;
+    if (m_placedRecordBytes.size() < size) m_placedRecordBytes.assign(size, 0);
+    NET::BitStream placed = NET::BitStream::BitStreamOnWritableBuffer(m_placedRecordBytes.data(), size);
+    placed.Reset();
+    placed.SetPosition(shift);
+    if (!placed.WriteBits(m_keptRecordBytes.data(), m_keptRecordBits)) {
+      return stream.TryWriteBits(m_keptRecordBytes.data(), m_keptRecordBits);
+    }
+    m_placedRecordShift = shift;
+    m_placedRecordValid = true;
+  }
+  return stream.TryWritePlacedBits(m_placedRecordBytes.data(), m_keptRecordBits, shift);
+}
+
 void DamageComponent::WriteState(NET::BitStream& stream) const {
   if (!PartsStateIsKept()) KeepPartsState();
   if (m_keptStamp.reported) {
     // Most steps change none of the fields: the record kept whole goes out as one block where the
     // stream has room for it, the same bits as the writes below.
     if (!RecordIsKept()) KeepRecord();
-    if (m_keptRecordValid && stream.TryWriteBits(m_keptRecordBytes.data(), m_keptRecordBits)) return;
+    if (m_keptRecordValid && WriteKeptRecord(stream)) return;
     stream.WriteBits(m_keptPartsBytes.data(), m_keptPartsBits);
   } else {
     WritePartsState(stream);

@@ -216,6 +216,8 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   // Whether the kept record was made from the kept parts' bits and the fields as they are now.
   bool RecordIsKept() const;
   void KeepRecord() const;
+  // The kept record at the position, as TryWriteBits of it.
+  bool WriteKeptRecord(NET::BitStream& stream) const;
 
  public:
   bool m_initialised = false;
@@ -287,6 +289,11 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   mutable KIV::uint32 m_keptRecordBits = 0;
   mutable KeptTail m_keptTail;
   mutable bool m_keptRecordValid = false;
+  // The kept record placed at the bit offset (in its byte) of its last write, which the same stream
+  // layout repeats from step to step; made again for another offset or a record kept afresh.
+  mutable std::vector<KIV::uint8> m_placedRecordBytes;
+  mutable KIV::uint32 m_placedRecordShift = 0;
+  mutable bool m_placedRecordValid = false;
   // The state a read saves to restore when the record is unusable: the buffer is made again only
   // when it must grow, and cleared for each read.
   std::vector<KIV::uint8> m_readBackupBytes;
