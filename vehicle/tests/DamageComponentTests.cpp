@@ -788,11 +788,12 @@ TEST_F(DamageTest, TheKeptRecordIsMadeAgainWhenAnyOfItsFieldsChanges) {
       {"the evaluation's sign only", [&] { d.DamageEvalutation = -0.0f; }},
       {"a part", [&] { d.SetPartDamage(CObjectId("Engine"), 0.5f, false); }},
   };
-  // Written after three bits, as a record is: the kept record then lies off a byte boundary.
-  const auto write = [](KIV::uint32 capacity, const std::function<void(NET::BitStream&)>& fields) {
+  // Written after a few bits, as a record is: the kept record then lies off a byte boundary, at the
+  // same offset again and at others.
+  const auto write = [](KIV::uint32 lead, KIV::uint32 capacity, const std::function<void(NET::BitStream&)>& fields) {
     std::vector<KIV::uint8> bytes(capacity, 0xA5);
     NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(bytes.data(), capacity);
-    stream.WriteUIntBits(5, 3);
+    stream.WriteUIntBits(5, lead);
     fields(stream);
     EXPECT_FALSE(stream.HasFailed());
     bytes.push_back(static_cast<KIV::uint8>(stream.GetPosition()));
@@ -802,10 +803,12 @@ TEST_F(DamageTest, TheKeptRecordIsMadeAgainWhenAnyOfItsFieldsChanges) {
     change.apply();
     NET::BitStream measure;
     WriteFieldByField(d, measure);
-    for (KIV::uint32 capacity : {512u, (measure.GetPosition() + 3 + 7) / 8}) {
-      EXPECT_EQ(write(capacity, [&d](NET::BitStream& s) { d.WriteState(s); }),
-                write(capacity, [&d](NET::BitStream& s) { WriteFieldByField(d, s); }))
-          << change.name << " " << capacity;
+    for (KIV::uint32 lead : {3u, 3u, 6u, 8u, 3u}) {
+      for (KIV::uint32 capacity : {512u, (measure.GetPosition() + lead + 7) / 8}) {
+        EXPECT_EQ(write(lead, capacity, [&d](NET::BitStream& s) { d.WriteState(s); }),
+                  write(lead, capacity, [&d](NET::BitStream& s) { WriteFieldByField(d, s); }))
+            << change.name << " after " << lead << " bits, " << capacity;
+      }
     }
   }
 }
