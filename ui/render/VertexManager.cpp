@@ -80,6 +80,8 @@ bool VertexManager::LockCurrent() {
   KIV::IVertexBuffer* buffer = m_buffers[static_cast<int>(m_current)];
   m_locked = static_cast<KIV::uint8*>(buffer->LockData(kLockMode));
   m_capacity = m_locked != nullptr ? buffer->GetNumElements() : 0;
+  // The headless device reads vertex bytes only into its draw log; without logs nothing reads them.
+  m_bytesRead = KIV::CRenderDevice::LogsKept();
   return m_locked != nullptr;
 }
 

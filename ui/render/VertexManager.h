@@ -1,8 +1,9 @@
 #pragma once
 // UI::VertexManager: the engine vertex buffers into which one draw list writes the vertices of a
-// frame. Buffers are filled in order; a partly filled buffer never takes a request that would end
-// exactly at its capacity (the request moves on to the next buffer), a fresh one takes a request of
-// exactly its size. Once the last buffer is passed every request fails until the next Lock.
+// frame (while the device keeps no draw log nothing reads those bytes, and none are written).
+// Buffers are filled in order; a partly filled buffer never takes a request that would end exactly at
+// its capacity (the request moves on to the next buffer), a fresh one takes a request of exactly its
+// size. Once the last buffer is passed every request fails until the next Lock.
 //
 // Vertex layout, 20 bytes: position x, y, z (floats), texture u, v (half floats), colour (alpha in
 // bits 24-31, then red, green, blue).
@@ -101,7 +102,7 @@ class VertexManager {
     return m_locked != nullptr && m_current < static_cast<KIV::uint32>(m_buffers.Count());
   }
   // Where vertex first lies in the locked current buffer and how many of the count from it do (*n);
-  // null when none does.
+  // null when none does, or when the buffer's bytes go unread.
   KIV::uint8* LockedRun(KIV::uint32 first, KIV::uint32 count, KIV::uint32* n) const;
   // vertexOf(i, at) for the vertices first + i of the run that lie in the locked current buffer.
   template <typename VertexOf>
@@ -117,6 +118,9 @@ class VertexManager {
   KIV::uint32 m_used = 0;
   int m_mode = 1;
   KIV::uint8* m_locked = nullptr;
+  // Whether anyone reads the bytes of the buffer locked last: only the device's draw log does, so a
+  // lock taken while the device keeps no logs takes the allocations but writes no vertex.
+  bool m_bytesRead = true;
 };
 
 namespace half_detail {
@@ -195,13 +199,14 @@ inline PreparedVertex PrepareVertex2d(const float* position, const float* uv) {
 inline bool VertexManager::WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv,
                                        KIV::uint32 argb) {
   if (m_locked == nullptr || index >= m_capacity || position == nullptr) return false;
+  if (!m_bytesRead) return true;
   StoreVertex(m_locked + static_cast<size_t>(index) * kVertexSize,
               PrepareVertex(position[0], position[1], dimensions >= 3 ? position[2] : 0.0f, uv), argb);
   return true;
 }
 
 inline KIV::uint8* VertexManager::LockedRun(KIV::uint32 first, KIV::uint32 count, KIV::uint32* n) const {
-  if (m_locked == nullptr || first >= m_capacity) return nullptr;
+  if (m_locked == nullptr || first >= m_capacity || !m_bytesRead) return nullptr;
   *n = count < m_capacity - first ? count : m_capacity - first;
   return m_locked + static_cast<size_t>(first) * kVertexSize;
 }

@@ -253,6 +253,46 @@ TEST(VertexManager, RunOfVerticesWritesTheBytesOfSingleWritesAndStopsAtTheBuffer
   run.WriteVertices2d(0, 2, positions, uvs, [](uint32) { return 0u; });  // unlocked: ignored, no crash
 }
 
+// Without the device's logs the vertex bytes go unread: a lock then hands out the same vertices and
+// answers every write as before, but leaves the buffer's bytes as they were; the next lock taken with the
+// logs kept writes them again.
+TEST(VertexManager, LockWithoutDeviceLogsHandsOutVerticesButWritesNoBytes) {
+  const uint32 counts[] = {8};
+  UI::VertexManager manager;
+  ASSERT_TRUE(manager.Init(nullptr, "UI", counts, 1, 1));
+  const float positions[4] = {3.5f, -2.0f, 1.0f, 2.0f};
+  const UI::PreparedVertex prepared[2] = {UI::PrepareVertex2d(positions, nullptr),
+                                          UI::PrepareVertex2d(positions + 2, nullptr)};
+  const auto writeAll = [&](UI::VertexManager& m, uint32 first) {
+    EXPECT_TRUE(m.WriteVertex(first, positions, 2, nullptr, 0x11223344u));
+    EXPECT_FALSE(m.WriteVertex(8, positions, 2, nullptr, 0)) << "past the buffer";
+    m.WriteVertices2d(first + 1, 2, positions, nullptr, [](uint32) { return 5u; });
+    m.WriteVertices3d(first + 3, 1, positions, nullptr, 6u);
+    m.WritePreparedRuns(first + 4, 2, prepared, 1, [](uint32) { return 7u; });
+  };
+  std::vector<KIV::uint8> before(8 * UI::VertexManager::kVertexSize, 0xAB);
+  KIV::CRenderDevice::SetLogsKept(false);
+  manager.Lock();
+  std::memcpy(manager.GetBuffer(0)->GetData(), before.data(), before.size());
+  uint32 first = UI::VertexManager::kNoIndex;
+  EXPECT_TRUE(Take(manager, 6, &first));
+  EXPECT_EQ(first, 0u);
+  writeAll(manager, first);
+  manager.Unlock();
+  KIV::CRenderDevice::SetLogsKept(true);
+  EXPECT_EQ(std::memcmp(manager.GetBuffer(0)->GetData(), before.data(), before.size()), 0);
+  manager.Lock();
+  EXPECT_TRUE(Take(manager, 6, &first));
+  writeAll(manager, first);
+  manager.Unlock();
+  EXPECT_NE(std::memcmp(manager.GetBuffer(0)->GetData(), before.data(), before.size()), 0);
+  uint32 colour = 0;
+  std::memcpy(&colour, manager.GetBuffer(0)->GetData() + 16, sizeof colour);
+  EXPECT_EQ(colour, 0x11223344u);
+  std::memcpy(&colour, manager.GetBuffer(0)->GetData() + 5 * UI::VertexManager::kVertexSize + 16, sizeof colour);
+  EXPECT_EQ(colour, 7u);
+}
+
 TEST(VertexManager, HalfConversionKeepsNaNAndOverflowsToInfinity) {
   struct Case {
     float value;
