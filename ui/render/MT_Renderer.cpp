@@ -138,6 +138,12 @@ bool MT_Renderer::DrawPrimitives3DHalfUV(KIV::int32 kind, const KIV::GVector3* p
   return list != nullptr && list->DrawPrimitives3DHalfUV(kind, positions, st, count, colour, texture, viewportMask);
 }
 
+bool MT_Renderer::WritesVertexBytes() const {
+  const Renderer* list = m_renderers[s_writeIndex];
+  const VertexManager* manager = list != nullptr ? list->GetVertexManager() : nullptr;
+  return manager == nullptr || manager->WritesBytes();
+}
+
 bool MT_Renderer::DrawRuns3DHalfUV(const KIV::GVector3* positions, const KIV::uint16* st, KIV::uint32 count,
                                    KIV::uint32 runs, const KIV::GColor* colours, KIV::ITexture* texture,
                                    KIV::uint32 viewportMask) {

@@ -59,6 +59,9 @@ class MT_Renderer : public KIV::CObject3d {
   bool DrawPrimitives3DHalfUV(KIV::int32 kind, const KIV::GVector3* positions, const KIV::uint16* st,
                               KIV::uint32 count, const KIV::GColor& colour, KIV::ITexture* texture,
                               KIV::uint32 viewportMask);
+  // Whether list W's vertex writes store any bytes (see VertexManager::WritesBytes); true without a
+  // list or buffers. A drawer may leave out work that only feeds those bytes when they are not stored.
+  bool WritesVertexBytes() const;
   // Renderer::DrawRuns3DHalfUV on list W.
   bool DrawRuns3DHalfUV(const KIV::GVector3* positions, const KIV::uint16* st, KIV::uint32 count, KIV::uint32 runs,
                         const KIV::GColor* colours, KIV::ITexture* texture, KIV::uint32 viewportMask);

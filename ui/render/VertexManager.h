@@ -58,6 +58,8 @@ class VertexManager {
   KIV::uint32 Lock();
   void Unlock();
   bool IsLocked() const { return m_locked != nullptr; }
+  // Whether the writers store vertex bytes under the lock in effect (without one: true).
+  bool WritesBytes() const { return m_bytesRead; }
   // n consecutive vertices: the buffer and the first index, or false, null and kNoIndex.
   bool Allocate(KIV::uint32 n, KIV::IVertexBuffer** buffer, KIV::uint32* first);
   // Whether Allocate(n) would take the n vertices from the locked current buffer.

@@ -15,6 +15,7 @@
 #include "ui/textures/TextureManager.h"
 #include "ui/widgets/ComboWidget.h"
 #include "ui/widgets/MetaContainer.h"
+#include "kiv/render/RenderDevice.h"
 #include "ui/widgets/SplineWidgets.h"
 #include "ui/widgets/TextWidget.h"
 
@@ -402,6 +403,59 @@ TEST_F(QueryWidgetTest, SplineBandFadesClampsItsOffsetsAndCastsItsShadowOnTheGro
   const int before = VertexCount();
   unknown.Draw(&renderer);
   EXPECT_EQ(VertexCount(), before) << "a band without its sprite draws nothing";
+}
+
+// Without the device's logs the band places no vertex (nobody reads the bytes) but records the same
+// commands: shadow and band passes, drawn together or one segment at a time.
+TEST_F(QueryWidgetTest, SplineBandWithoutDeviceLogsRecordsTheSameCommands) {
+  for (int j = 0; j < 3; ++j) {
+    UI::SplineWidget::SplineData s;
+    s.Matrix = GMatrix::IDENTITY;
+    s.Matrix.m[3][2] = 10.0f * j;
+    s.Left = s.Right = 1.0f;
+    data.samples.PushBack(s);
+  }
+  struct Recorded {
+    KIV::uint32 first, count;
+    KIV::ITexture* texture;
+    const KIV::IVertexBuffer* buffer;
+  };
+  for (const bool shadow : {false, true}) {
+    UI::SplineWidget band;
+    band.DataQuery.SetText("QueryTest/Samples");
+    band.Shadow = shadow;
+    band.Bitmap = CObjectId("Band");
+    for (int k = 0; k < 3; ++k) {
+      band.Vertices.PushBack({static_cast<float>(k), 0, 0});
+      band.VertexOffset.PushBack(k);
+    }
+    band.Bind(nullptr);
+    std::vector<Recorded> drawn[2];
+    for (const bool kept : {true, false}) {
+      KIV::CRenderDevice::SetLogsKept(kept);
+      UI::VertexManager& manager = managers[UI::MT_Renderer::GetWriteIndex()];
+      manager.Lock();
+      renderer.BeginFrame();
+      EXPECT_EQ(renderer.WritesVertexBytes(), kept);
+      band.Draw(&renderer);
+      for (int c = 0; c < List().GetCommandCount(); ++c) {
+        const UI::DrawCommand& command = List().GetCommand(c);
+        drawn[kept ? 0 : 1].push_back({command.firstVertex, command.vertexCount, command.texture, command.vertexBuffer});
+      }
+    }
+    KIV::CRenderDevice::SetLogsKept(true);
+    ASSERT_EQ(drawn[0].size(), drawn[1].size()) << "shadow " << shadow;
+    ASSERT_FALSE(drawn[0].empty());
+    for (size_t c = 0; c < drawn[0].size(); ++c) {
+      EXPECT_EQ(drawn[0][c].first, drawn[1][c].first) << c;
+      EXPECT_EQ(drawn[0][c].count, drawn[1][c].count) << c;
+      EXPECT_EQ(drawn[0][c].texture, drawn[1][c].texture) << c;
+      EXPECT_EQ(drawn[0][c].buffer, drawn[1][c].buffer) << c;
+    }
+    EXPECT_EQ(VertexCount(), (shadow ? 2 : 1) * 9);
+  }
+  managers[UI::MT_Renderer::GetWriteIndex()].Lock();
+  renderer.BeginFrame();
 }
 
 // The band's texture coordinates are its UVs mapped into its sprite, made at the bind that finds the

@@ -153,6 +153,23 @@ void SplineWidget::Draw(MT_Renderer* renderer) {
                                        static_cast<KIV::uint32>(m), colour, m_pSprite->GetTexture(), 255);
     }
   };
+  if (!renderer->WritesVertexBytes()) {
+    // The positions and colours would only be written into vertex bytes nobody reads: the passes make
+    // the same draws from what the arrays hold.
+    const int passes = Shadow ? 2 : 1;
+    for (int p = 0; p < passes; ++p) {
+      if (together) {
+        renderer->DrawRuns3DHalfUV(m_Positions.begin(), m_TexCoords.begin(), static_cast<KIV::uint32>(m),
+                                   static_cast<KIV::uint32>(n), m_RunColours.begin(), m_pSprite->GetTexture(), 255);
+      } else {
+        for (int j = 0; j < n; ++j) {
+          renderer->DrawPrimitives3DHalfUV(kDrawTriangleList, m_Positions.begin(), m_TexCoords.begin(),
+                                           static_cast<KIV::uint32>(m), Color, m_pSprite->GetTexture(), 255);
+        }
+      }
+    }
+    return;
+  }
   float minY = 100000.0f;
   for (int j = 0; j < n; ++j) minY = std::min(minY, sample(j).Matrix.m[3][1]);
   if (Shadow) {
