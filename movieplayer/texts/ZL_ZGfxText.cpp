@@ -319,6 +319,8 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
   for (KIV::uint32 r = 0; r <= m_uMarkers; ++r) s.runColours[r] = RunColor(apply, r);
   // Without markers every quad takes the colour of run 0.
   const bool oneColour = m_uMarkers == 0;
+  // The quad colours only feed vertex bytes; when none are stored the draws take any colours.
+  const bool fillColours = renderer->WritesVertexBytes();
   renderer->PushMatrix(matrix);
   for (const Chunk& chunk : m_chunks) {
     // A chunk is drawn whole when one of its glyphs shows.
@@ -329,6 +331,11 @@ void CZL_ZGfxSemistaticText::Draw(const KIV::GMatrix& matrix, bool apply, const 
     if (!visible) continue;
     for (KIV::uint32 b = chunk.firstBatch; b < chunk.endBatch; ++b) {
       const Batch& batch = m_batches[b];
+      if (!fillColours) {
+        renderer->DrawPreparedQuadList(&m_prepared[static_cast<size_t>(batch.firstQuad) * 6], s.runColours.data(),
+                                       batch.quads, batch.texture, extra, 255);
+        continue;
+      }
       // The buffers only grow, so a frame like the last one allocates nothing.
       if (s.quadColours.size() < batch.quads) s.quadColours.resize(batch.quads);
       if (oneColour) {
