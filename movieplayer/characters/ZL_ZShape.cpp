@@ -166,8 +166,12 @@ bool ShapeMesh::Draw(UI::MT_Renderer* renderer, bool useColorTransform, const Co
   bool visible = false;
   for (KIV::uint32 i = 0; i < m_uCount && !visible; ++i) visible = colours[i].a != 0;
   if (!visible) return false;
+  // The prepared vertices only feed vertex bytes: while none are stored the last ones stand in (the
+  // cache checks its source on the next use).
+  const UI::PreparedVertex* vertices =
+      !renderer->WritesVertexBytes() && !m_prepared.empty() ? m_prepared.data() : PreparedVertices(uvs);
   return renderer->DrawPreparedColored(m_ePrimitive == kTriangleStrip ? UI::kDrawTriangleStrip : UI::kDrawTriangleList,
-                                       PreparedVertices(uvs), colours, m_uCount,
+                                       vertices, colours, m_uCount,
                                        texture != nullptr ? texture->GetTexture() : nullptr, technique, 255);
 }
 
