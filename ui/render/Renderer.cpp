@@ -299,7 +299,7 @@ bool Renderer::DrawPreparedQuad(const PreparedVertex* corners, const KIV::GColor
                                 const ColorTransform* transform) {
   KIV::uint32 first = 0;
   if (AllocateVertices(texture, kDrawTriangleList, 6, transform, 255, &first) == nullptr) return false;
-  WriteQuad(first, corners, VertexColor(colour));
+  if (m_vertexManager->WritesBytes()) WriteQuad(first, corners, VertexColor(colour));
   return true;
 }
 
@@ -316,17 +316,26 @@ bool Renderer::DrawPreparedQuads(const PreparedVertex* corners, KIV::uint32 quad
 bool Renderer::DrawQuad3D(const KIV::GVector3* corners, const float* uvs, const KIV::GVector3&,
                           const KIV::GColor& colour, KIV::ITexture* texture) {
   if (corners == nullptr || uvs == nullptr) return false;
+  KIV::uint32 first = 0;
+  if (AllocateVertices(texture, kDrawTriangleList, 6, nullptr, 255, &first) == nullptr) return false;
+  // The corners are encoded only into vertex bytes: none to encode when none are stored.
+  if (!m_vertexManager->WritesBytes()) return true;
   PreparedVertex prepared[4];
   for (int c = 0; c < 4; ++c) prepared[c] = PrepareVertex(corners[c].x, corners[c].y, corners[c].z, uvs + 2 * c);
-  return DrawPreparedQuad(prepared, colour, texture, nullptr);
+  WriteQuad(first, prepared, VertexColor(colour));
+  return true;
 }
 
 bool Renderer::DrawQuad(const float* corners, const float* uvs, const KIV::GColor& colour, KIV::ITexture* texture,
                         const ColorTransform* transform) {
   if (corners == nullptr || uvs == nullptr) return false;
+  KIV::uint32 first = 0;
+  if (AllocateVertices(texture, kDrawTriangleList, 6, transform, 255, &first) == nullptr) return false;
+  if (!m_vertexManager->WritesBytes()) return true;
   PreparedVertex prepared[4];
   for (int c = 0; c < 4; ++c) prepared[c] = PrepareVertex2d(corners + 2 * c, uvs + 2 * c);
-  return DrawPreparedQuad(prepared, colour, texture, transform);
+  WriteQuad(first, prepared, VertexColor(colour));
+  return true;
 }
 
 DrawCommand* Renderer::AppendState(KIV::int32 kind) {

@@ -578,6 +578,72 @@ TEST_F(RendererTest, QuadsWriteTheBytesOfTheirTwoTrianglesDrawnAsAList) {
   EXPECT_FALSE(renderer.DrawQuad(corners2d, nullptr, colour, texture, nullptr));
 }
 
+// Quads drawn while the device keeps no logs encode no corners, yet take the same vertices and record
+// the same commands (start, count, buffer, texture, colour transform) as with the logs kept; their
+// bytes stay as they were, and the next lock with the logs kept writes them again.
+TEST(RendererQuads, WithoutDeviceLogsTheyRecordTheSameCommandsAndWriteNoBytes) {
+  const uint32 counts[] = {28, 28};
+  KIV::ITexture* texture = KIV::CRenderDevice::GetDefault()->CreateTexture(0, "quads", 8, 8, 1, 0, 4);
+  ASSERT_NE(texture, nullptr);
+  const GVector3 corners3d[4] = {{0.5f, -3.0f, 2.0f}, {1.0f, 7.0f, 0.0f}, {4.0f, 0.0f, 3.5f}, {0.0f, 2.0f, 1.0f}};
+  const float corners2d[8] = {0.5f, -3.0f, 1.0f, 7.0f, 4.0f, 0.0f, 0.0f, 2.0f};
+  const float uvs[8] = {0.0f, 1.0f, 0.5f, 0.25f, 1.0f, 0.0f, 0.75f, 0.5f};
+  UI::PreparedVertex prepared[4];
+  for (int c = 0; c < 4; ++c) prepared[c] = UI::PrepareVertex2d(corners2d + 2 * c, uvs + 2 * c);
+  UI::ColorTransform tint;
+  tint.kind = UI::ColorTransform::kTint;
+  struct Drawn {
+    std::vector<uint32> commands;  // first, count, buffer, texture, transform per command
+    std::vector<KIV::uint8> bytes;
+  };
+  const std::vector<KIV::uint8> blank(counts[0] * UI::VertexManager::kVertexSize, 0xAB);
+  const auto draw = [&](bool kept) {
+    Drawn out;
+    UI::VertexManager manager;
+    UI::Renderer list;
+    EXPECT_TRUE(manager.Init(nullptr, "UI", counts, 2, 1));
+    list.Init(nullptr, "UI");
+    list.SetVertexManager(&manager);
+    KIV::CRenderDevice::SetLogsKept(kept);
+    manager.Lock();
+    for (int b = 0; b < 2; ++b) std::memcpy(manager.GetBuffer(b)->GetData(), blank.data(), blank.size());
+    list.BeginFrame();
+    list.PushColor(GColor(200, 100, 50, 128));
+    EXPECT_TRUE(list.DrawQuad3D(corners3d, uvs, GVector3{0.0f, 0.0f, 1.0f}, GColor(1, 2, 3, 4), texture));
+    EXPECT_TRUE(list.DrawQuad(corners2d, uvs, GColor(5, 6, 7, 8), texture, nullptr));
+    EXPECT_TRUE(list.DrawQuad(corners2d, uvs, GColor(5, 6, 7, 8), texture, &tint)) << "another transform";
+    EXPECT_TRUE(list.DrawPreparedQuad(prepared, GColor(9, 9, 9, 9), nullptr, nullptr)) << "another texture";
+    EXPECT_TRUE(list.DrawQuad3D(corners3d, uvs, GVector3{}, GColor(1, 2, 3, 4), nullptr)) << "into buffer 1";
+    EXPECT_FALSE(list.DrawQuad3D(nullptr, uvs, GVector3{}, GColor(), texture));
+    list.PopColor();
+    manager.Unlock();
+    KIV::CRenderDevice::SetLogsKept(true);
+    for (int c = 0; c < list.GetCommandCount(); ++c) {
+      const UI::DrawCommand& command = list.GetCommand(c);
+      const uint32 buffer = command.vertexBuffer == manager.GetBuffer(0) ? 0 : 1;
+      out.commands.insert(out.commands.end(), {command.firstVertex, command.vertexCount, buffer,
+                                               command.texture == texture ? 1u : 0u,
+                                               command.hasColorTransform ? 1u : 0u});
+    }
+    for (int b = 0; b < 2; ++b) {
+      const KIV::uint8* data = manager.GetBuffer(b)->GetData();
+      out.bytes.insert(out.bytes.end(), data, data + blank.size());
+    }
+    list.BeginFrame();
+    return out;
+  };
+  const Drawn kept = draw(true);
+  const Drawn unkept = draw(false);
+  EXPECT_EQ(kept.commands.size(), 4u * 5u);
+  EXPECT_EQ(unkept.commands, kept.commands);
+  for (int b = 0; b < 2; ++b) {
+    EXPECT_EQ(std::memcmp(unkept.bytes.data() + b * blank.size(), blank.data(), blank.size()), 0) << "buffer " << b;
+  }
+  EXPECT_NE(kept.bytes, unkept.bytes);
+  EXPECT_EQ(draw(true).bytes, kept.bytes) << "the logs kept again: the same bytes";
+  texture->Release();
+}
+
 namespace {
 
 // One recorded command: where its vertices lie (buffer 0 or 1), its texture (0: none, 1: the test's),
