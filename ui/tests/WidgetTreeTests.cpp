@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "kiv/render/RenderDevice.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -562,6 +563,20 @@ TEST_F(WidgetDrawTest, DiscGaugeCutsItsSectorsAtTheQuadrants) {
       EXPECT_NEAR(drawn[q].b1x, c.sectors[q].b1x, 1e-3) << c.fromCenter << " sector " << q;
       EXPECT_NEAR(drawn[q].b1y, c.sectors[q].b1y, 1e-3) << c.fromCenter << " sector " << q;
     }
+    // Without the device's logs the sectors place no corner, yet take the same vertices.
+    const UI::DrawCommand kept = List().GetCommand(0);
+    UI::VertexManager& manager = managers[UI::MT_Renderer::GetWriteIndex()];
+    KIV::CRenderDevice::SetLogsKept(false);
+    manager.Lock();
+    renderer.BeginFrame();
+    EXPECT_FALSE(renderer.WritesVertexBytes());
+    disc.Draw(&renderer);
+    KIV::CRenderDevice::SetLogsKept(true);
+    ASSERT_EQ(List().GetCommandCount(), 1) << c.fromCenter;
+    EXPECT_EQ(List().GetCommand(0).vertexCount, kept.vertexCount) << c.fromCenter;
+    EXPECT_EQ(List().GetCommand(0).texture, kept.texture) << c.fromCenter;
+    EXPECT_EQ(List().GetCommand(0).vertexBuffer, kept.vertexBuffer) << c.fromCenter;
+    manager.Lock();
   }
 }
 

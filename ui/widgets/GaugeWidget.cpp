@@ -99,6 +99,14 @@ Widget* DiscGaugeWidget::Clone(Widget* target) const {
 
 void DiscGaugeWidget::DrawSector(MT_Renderer* renderer, const SpriteEntry& sprite, float a0, float a1) const {
   if (renderer == nullptr) return;
+  if (!renderer->WritesVertexBytes()) {
+    // Corners and texture coordinates only feed vertex bytes: without those the quad takes its vertices
+    // and records its draw all the same.
+    static const KIV::GVector3 kUnreadCorners[4] = {};
+    static const float kUnreadUvs[8] = {};
+    renderer->DrawQuad3D(kUnreadCorners, kUnreadUvs, KIV::GVector3{0.0f, 0.0f, -1.0f}, Color, sprite.GetTexture());
+    return;
+  }
   // Border points of the unit square about its middle, whatever the apex.
   const auto border = [](float angle) {
     const float dx = std::cos(angle), dy = -std::sin(angle);
