@@ -85,7 +85,8 @@ const KIV::uint64& CZL_PlayComponent::GetStaticClassID() {
 CZL_PlayComponent* CZL_PlayComponent::Of(const CZL_BaseVehicle& vehicle) {
   // Asked for every pair of riders each frame.
   static std::atomic<const KIV::uint64*> s_derivedId{nullptr};
-  return KindCast<CZL_PlayComponent>(vehicle.GetPlayComponent(), s_derivedId);
+  static std::atomic<const std::type_info*> s_lastType{nullptr};
+  return KindCast<CZL_PlayComponent>(vehicle.GetPlayComponent(), s_derivedId, s_lastType);
 }
 
 bool CZL_PlayComponent::GetTrackMargins(float& right, float& left) const {

@@ -8,6 +8,7 @@
 
 #include "PlayTestSupport.h"
 #include "gamelib/config/GameConfig.h"
+#include "gamelib/play/MotoXPlayComponent.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/RegistryMethodHandler.h"
@@ -510,6 +511,48 @@ TEST_F(LoopTest, RandomSamplePlacementNeedsSamples) {
   EXPECT_TRUE(w.play->PlaceAtRandomSample(seed));
   EXPECT_NE(w.play->GetFollower().GetCurrentSample(), nullptr);
   list.Free();
+}
+
+// ---- the vehicle's play component
+
+// A play class under an identifier no class description has: not of the play kind.
+class UndescribedPlay : public CZL_PlayComponent {
+ public:
+  const KIV::uint64& GetClassID() const override {
+    static const KIV::uint64 s_id = CObjectId::ValueOfName("UndescribedPlayTestComponent");
+    return s_id;
+  }
+};
+// A play class keeping the play identifier: of the play kind, as its own type.
+class SameIdPlay : public CZL_PlayComponent {};
+
+// Of answers for the component the vehicle holds now, whatever it answered before: a type found to
+// be a play component lets through neither another object nor a refused class of the same family.
+TEST(PlayComponentOfTest, AnswersForTheHeldComponentWhateverWasAskedBefore) {
+  CZL_MotoXPlayComponent moto, otherMoto;
+  CZL_PlayComponent play;
+  UndescribedPlay undescribed;
+  SameIdPlay sameId;
+  GameObjectComponent plain;
+  struct Case {
+    GameObjectComponent* component;
+    bool isPlay;
+  };
+  // A class refused twice in a row is refused again: a refusal is never kept as an answer.
+  const Case cases[] = {{&moto, true},         {&otherMoto, true},    {&undescribed, false},
+                        {&undescribed, false}, {&moto, true},         {&sameId, true},
+                        {&plain, false},       {&plain, false},       {nullptr, false},
+                        {&play, true},         {&undescribed, false}, {&otherMoto, true}};
+  CZL_BaseVehicle vehicle;
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", case " << (&c - cases));
+      vehicle.m_poPlayComponent = c.component;
+      EXPECT_EQ(CZL_PlayComponent::Of(vehicle), c.isPlay ? static_cast<CZL_PlayComponent*>(c.component) : nullptr);
+    }
+  }
+  vehicle.m_poPlayComponent = nullptr;
+  EXPECT_EQ(CZL_PlayComponent::Of(vehicle), nullptr);
 }
 
 }  // namespace playcomponent_tests
