@@ -103,17 +103,22 @@ bool DriverIKBehaviour::SolveTwoBones(const GVector3& s, const GVector3& e, cons
   return true;
 }
 
+DriverIKBehaviour::Rotation DriverIKBehaviour::LookAtRotation(const GVector3& a, const GVector3& b,
+                                                               const GVector3& up) {
+  Rotation r;
+  if (!Normalised(Sub(a, b), r.rows[2])) r.rows[2] = {0.0f, 0.0f, 1.0f};
+  if (!Normalised(Cross(up, r.rows[2]), r.rows[0])) r.rows[0] = {1.0f, 0.0f, 0.0f};
+  r.rows[1] = Cross(r.rows[2], r.rows[0]);
+  return r;
+}
+
 KIV::GMatrix DriverIKBehaviour::LookAt(const GVector3& a, const GVector3& b, const GVector3& up) {
   KIV::GMatrix m = KIV::GMatrix::IDENTITY;
-  GVector3 z, x;
-  if (!Normalised(Sub(a, b), z)) z = {0.0f, 0.0f, 1.0f};
-  if (!Normalised(Cross(up, z), x)) x = {1.0f, 0.0f, 0.0f};
-  const GVector3 y = Cross(z, x);
-  const GVector3 rows[3] = {x, y, z};
+  const Rotation rotation = LookAtRotation(a, b, up);
   for (int r = 0; r < 3; ++r) {
-    m.m[r][0] = rows[r].x;
-    m.m[r][1] = rows[r].y;
-    m.m[r][2] = rows[r].z;
+    m.m[r][0] = rotation.rows[r].x;
+    m.m[r][1] = rotation.rows[r].y;
+    m.m[r][2] = rotation.rows[r].z;
   }
   SetIkTranslation(m, a);
   return m;
@@ -205,11 +210,12 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
   GVector3 elbow;
   if (!SolveTwoBones(s, e, w, t, elbow)) return;
   const GVector3 up{0.0f, 1.0f, 0.0f};
-  const KIV::GMatrix upper = LookAt(s, elbow, up);
-  const KIV::GMatrix lower = LookAt(elbow, t, up);
+  // Only the rotation rows of the two frames are read.
+  const Rotation upper = LookAtRotation(s, elbow, up);
+  const Rotation lower = LookAtRotation(elbow, t, up);
   // A world rotation becomes the bone's local one through its parent's frame; the bone keeps its
   // current local translation.
-  auto write = [this, &held, &limb](int bone, KIV::CObject3d* object, const KIV::GMatrix& worldRotation) {
+  auto write = [this, &held, &limb](int bone, KIV::CObject3d* object, const Rotation& worldRotation) {
     // Only the parent's rotation rows are read.
     float parentRows[12];
     const float* parent = &KIV::GMatrix::IDENTITY.m[0][0];
@@ -226,9 +232,9 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
     const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
     KIV::GMatrix local;
     for (int r = 0; r < 3; ++r) {
-      __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(worldRotation.m[r][0]), column0));
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(worldRotation.m[r][1]), column1));
-      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(worldRotation.m[r][2]), column2));
+      __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_set1_ps(worldRotation.rows[r].x), column0));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(worldRotation.rows[r].y), column1));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(worldRotation.rows[r].z), column2));
       _mm_storeu_ps(local.m[r], _mm_and_ps(sum, keepXyz));
     }
     // The translation only: read where the matrix is kept, not copied whole.
@@ -238,7 +244,8 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
   };
   write(chain.bones[1], arm, upper);
   write(chain.bones[2], forearm, lower);
-  write(chain.bones[3], wrist, KIV::GMatrix::IDENTITY);
+  const Rotation identity{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+  write(chain.bones[3], wrist, identity);
 }
 
 void DriverIKBehaviour::Update(BehaviourInput* input) {

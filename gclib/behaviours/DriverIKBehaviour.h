@@ -46,6 +46,12 @@ class DriverIKBehaviour : public GraphicBehaviourInterface {
                             KIV::GVector3& elbow);
   // The frame at A whose Z axis points from B back to A; X = normalize(up x Z), Y = Z x X.
   static KIV::GMatrix LookAt(const KIV::GVector3& a, const KIV::GVector3& b, const KIV::GVector3& up);
+  // The rotation rows (X, Y, Z) of that frame alone.
+  struct Rotation {
+    KIV::GVector3 rows[3];
+  };
+  [[gnu::noinline]] static Rotation LookAtRotation(const KIV::GVector3& a, const KIV::GVector3& b,
+                                                   const KIV::GVector3& up);
 
   DriverIKBehaviour();
   ~DriverIKBehaviour() override;
