@@ -1296,46 +1296,35 @@ void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
 }
 
 void CZL_AIComponent::WriteFields(NET::BitRun& run) const {
-  run.UInt32(m_iBlockedCounter);
-  run.UInt32(m_iFrameCounter);
-  run.Real(m_fLastDistance);
-  run.Real(m_fCoveredDistance);
+  const auto bits = [](float value) { return std::bit_cast<KIV::uint32>(value); };
+  run.UInt32s({KIV::uint32(m_iBlockedCounter), KIV::uint32(m_iFrameCounter), bits(m_fLastDistance),
+               bits(m_fCoveredDistance)});
   run.Bit(m_bInBox);
   run.Bit(m_bInPitLane);
   run.Real(m_fClock);
   CZL_CurveFollowerState follower;
   m_Follower.SaveState(follower);
   run.UIntBits(KIV::uint32(follower.SampleIndex) & 0x7FFFu, 15);
-  for (const KIV::GVector3* v : {&follower.Position, &follower.Direction}) {
-    run.Real(v->x);
-    run.Real(v->y);
-    run.Real(v->z);
-  }
-  run.Real(follower.DistanceToEnd);
-  run.Real(follower.Fraction);
   const KIV::uint64 splineId = m_CurrentSplineId.ToUInt64();  // low half, then high half
-  run.UInt32(static_cast<KIV::uint32>(splineId));
-  run.UInt32(static_cast<KIV::uint32>(splineId >> 32));
+  run.UInt32s({bits(follower.Position.x), bits(follower.Position.y), bits(follower.Position.z),
+               bits(follower.Direction.x), bits(follower.Direction.y), bits(follower.Direction.z),
+               bits(follower.DistanceToEnd), bits(follower.Fraction), static_cast<KIV::uint32>(splineId),
+               static_cast<KIV::uint32>(splineId >> 32)});
   run.Bit(m_bTemporaryControl);
   if (m_bTemporaryControl) run.Real(m_fTemporaryControlTimer);
   m_FSM.WriteCurrentState(run);
-  run.Real(m_fFrontBrakeStart);
-  run.Real(m_fRearBrakeStart);
-  run.Real(m_vAimPoint.x);
-  run.Real(m_vAimPoint.y);
-  run.Real(m_vAimPoint.z);
-  // The four input bytes in order, as one field of four bytes lowest first.
-  run.UInt32(KIV::uint32(m_PreviousInput.cFrontBrake) | KIV::uint32(m_PreviousInput.cRearBrake) << 8 |
-             KIV::uint32(m_PreviousInput.cThrottle) << 16 | KIV::uint32(KIV::uint8(m_PreviousInput.cSteer)) << 24);
-  for (const PIDController* pid : {&m_SteerSpeedDir, &m_SteerDirection, &m_SteerLateralDist}) {
-    run.Real(pid->m_fTotalError);
-    run.Real(pid->m_fPrevError);
-    run.Real(pid->m_fPrevOutput);
-  }
-  run.Real(m_fLateralOffset);
-  run.Real(m_fTargetSpeed);
-  run.Real(m_fPreTurnLegOutAmount);
-  run.Real(m_fPreTurnFootOutAmount);
+  // After the aim point the four input bytes in order, as one field of four bytes lowest first.
+  run.UInt32s({bits(m_fFrontBrakeStart), bits(m_fRearBrakeStart), bits(m_vAimPoint.x), bits(m_vAimPoint.y),
+               bits(m_vAimPoint.z),
+               KIV::uint32(m_PreviousInput.cFrontBrake) | KIV::uint32(m_PreviousInput.cRearBrake) << 8 |
+                   KIV::uint32(m_PreviousInput.cThrottle) << 16 |
+                   KIV::uint32(KIV::uint8(m_PreviousInput.cSteer)) << 24,
+               bits(m_SteerSpeedDir.m_fTotalError), bits(m_SteerSpeedDir.m_fPrevError),
+               bits(m_SteerSpeedDir.m_fPrevOutput), bits(m_SteerDirection.m_fTotalError),
+               bits(m_SteerDirection.m_fPrevError), bits(m_SteerDirection.m_fPrevOutput),
+               bits(m_SteerLateralDist.m_fTotalError), bits(m_SteerLateralDist.m_fPrevError),
+               bits(m_SteerLateralDist.m_fPrevOutput), bits(m_fLateralOffset), bits(m_fTargetSpeed),
+               bits(m_fPreTurnLegOutAmount), bits(m_fPreTurnFootOutAmount)});
   run.Bit(m_bNearFinishLine);
   run.Real(m_fNearFinishLineClock);
   run.Bit(m_bBroken);

@@ -487,6 +487,28 @@ class BitRun {
 #pragma GCC unroll 32
     for (float value : values) Real(value);
   }
+  // Several 32-bit fields in turn, as UInt32 writes each. The count of pending bits stays the same
+  // across them, so where none of their words reaches the window's end they are stored from locals
+  // with the register and the window written back once; elsewhere each goes as its own field.
+  [[gnu::always_inline]] void UInt32s(std::initializer_list<KIV::uint32> values) {
+    KIV::uint8* const at = m_at;
+    if (at + 4 * values.size() < m_end) {
+      KIV::uint64 acc = m_acc;
+      const KIV::uint64 bits = m_bits;
+      KIV::uint8* out = at;
+#pragma GCC unroll 32
+      for (KIV::uint32 value : values) {
+        acc = (acc << 32) | __builtin_bswap32(value);
+        *reinterpret_cast<Word*>(out) = __builtin_bswap32(static_cast<KIV::uint32>(acc >> bits));
+        out += 4;
+      }
+      m_acc = acc;
+      m_at = out;
+    } else {
+#pragma GCC unroll 32
+      for (KIV::uint32 value : values) UInt32(value);
+    }
+  }
   [[gnu::always_inline]] void UIntBits(KIV::uint32 value, KIV::uint32 bitCount) {
     if (bitCount == 0 || bitCount >= 32) {
       UInt32(value);

@@ -514,9 +514,13 @@ TEST(BitStreamLayout, FlagsAreTheBitsOneByOne) {
 
 // A field of a record for the runs below, written by the stream's own writer or gathered by a run.
 struct MixedField {
-  enum Kind { kBit, kFlags, kUInt8, kUInt32, kReal, kUIntBits } kind;
+  enum Kind { kBit, kFlags, kUInt8, kUInt32, kReal, kUIntBits, kUInt32Block } kind;
   KIV::uint32 value;
   KIV::uint32 count;  // the flags' count or the field's width (0 and 32 or more: the whole value)
+
+  // The block's five 32-bit fields, drawn from its value.
+  static constexpr unsigned kBlockWords = 5;
+  KIV::uint32 BlockWord(unsigned k) const { return value * (2 * k + 1) ^ (k << 29); }
 };
 
 // `count` fields of every kind and width, drawn from `seed`.
@@ -525,7 +529,7 @@ std::vector<MixedField> MixedFields(KIV::uint32 seed, unsigned count) {
   KIV::uint32 x = seed * 2654435761u + 1;
   auto next = [&x] { return x = x * 1664525u + 1013904223u; };
   for (unsigned k = 0; k < count; ++k) {
-    const auto kind = static_cast<MixedField::Kind>((next() >> 16) % 6);
+    const auto kind = static_cast<MixedField::Kind>((next() >> 16) % 7);
     const KIV::uint32 value = next();
     KIV::uint32 width = 1 + (next() >> 24) % 32;
     if (kind == MixedField::kUIntBits) width = (next() >> 24) % 40;  // 0 and 32 up: the whole value
@@ -542,6 +546,11 @@ bool WriteOneByOne(BitStream& s, const MixedField& f) {
     case MixedField::kUInt32: return s.WriteUInt32(f.value);
     case MixedField::kReal: return s.WriteUInt32(f.value);
     case MixedField::kUIntBits: return s.WriteUIntBits(f.value, f.count);
+    case MixedField::kUInt32Block: {
+      bool written = true;
+      for (unsigned k = 0; k < MixedField::kBlockWords; ++k) written = s.WriteUInt32(f.BlockWord(k)) && written;
+      return written;
+    }
   }
   return false;
 }
@@ -554,10 +563,12 @@ void Gather(NET::BitRun& run, const MixedField& f) {
     case MixedField::kUInt32: return run.UInt32(f.value);
     case MixedField::kReal: return run.Real(std::bit_cast<float>(f.value));
     case MixedField::kUIntBits: return run.UIntBits(f.value, f.count);
+    case MixedField::kUInt32Block:
+      return run.UInt32s({f.BlockWord(0), f.BlockWord(1), f.BlockWord(2), f.BlockWord(3), f.BlockWord(4)});
   }
 }
 
-// Fields of every width gathered by a run against the same fields written one by one, at every
+// Fields of every width, and blocks of 32-bit fields, gathered by a run against the same fields written one by one, at every
 // offset, over stale bytes: appended, over data that follows them, and over data that ends where
 // they end, with stale bits after its end in its last byte. Each buffer is exactly its room, set by
 // the fields (exactly theirs, half of them, a byte short: the fields that fit are written and the
