@@ -50,15 +50,8 @@ int32_t MotionSyncTrack::CalcOccurrence(int32_t left, int32_t right) const {
 bool MotionSyncTrack::FindMatchingEvents(int32_t occurrence, int32_t a, int32_t b, int32_t& left, int32_t& right) const {
   left = right = -1;
   const uint32_t n = m_markers.GetLength();
-  if (n == 0) {
-    return false;
-  }
-  if (n == 1) {
-    if (m_markers[0].id == a && m_markers[0].id == b) {
-      left = right = 0;
-      return true;
-    }
-    return false;
+  if (n < 2) {
+    return MatchesOnFewMarkers(n, a, b, left, right);
   }
   // The matching segments in occurrence order (SegmentEnds) are counted and then walked again to
   // the one asked for, with no list made on the heap (and its allocator's lock) at every resync.

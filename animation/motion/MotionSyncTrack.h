@@ -76,21 +76,23 @@ class MotionSyncTrack {
     }
     return false;
   }
+  // The segment search of a track of fewer than two markers: a single marker is the one segment, of
+  // ids a and b when its own id is both.
+  bool MatchesOnFewMarkers(uint32_t n, int32_t a, int32_t b, int32_t& left, int32_t& right) const {
+    if (n == 1 && m_markers[0].id == a && m_markers[0].id == b) {
+      left = right = 0;
+      return true;
+    }
+    return false;
+  }
   int32_t CalcOccurrence(int32_t left, int32_t right) const;
   // A negative occurrence counts as 0.
   bool FindMatchingEvents(int32_t occurrence, int32_t leftId, int32_t rightId, int32_t& left, int32_t& right) const;
   bool FindMatchingEventsFrom(int32_t start, int32_t a, int32_t b, int32_t& left, int32_t& right) const {
     left = right = -1;
     const uint32_t n = m_markers.GetLength();
-    if (n == 0) {
-      return false;
-    }
-    if (n == 1) {
-      if (m_markers[0].id == a && m_markers[0].id == b) {
-        left = right = 0;
-        return true;
-      }
-      return false;
+    if (n < 2) {
+      return MatchesOnFewMarkers(n, a, b, left, right);
     }
     const uint32_t s = (start < 0 || static_cast<uint32_t>(start) >= n) ? n - 1 : static_cast<uint32_t>(start);
     for (uint32_t step = 0; step < n; ++step) {

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "genericlib/MemoryHelpers.h"
+#include "net/BitStream.h"
 #include "genericlib/files/FileLayer.h"
 #include "physics/bullet/BulletWorld.h"
 #include "physics/data/ResourceManager.h"
@@ -153,5 +155,29 @@ class BikeTest : public xmltest::XmlFolderTest {
   float m_step = 1.0f / 60.0f;
   std::unique_ptr<vehiclerig::VehicleRig> m_rig;
 };
+
+// A record written twice after the same lead-in bits into streams of `capacity` bytes (0: the default,
+// growing stream): once by `write`, once by `byHand`, field by field. Both must leave the same bits,
+// position, length and failure. Returns the length of the written stream.
+template <class Write, class ByHand>
+KIV::uint32 ExpectTheRecordWrittenByHand(KIV::uint32 leadIn, KIV::uint32 capacity, Write write, ByHand byHand) {
+  NET::BitStream wide, wideExpected;
+  NET::BitStream narrow = NET::BitStream::BitStreamSized(capacity == 0 ? 1 : capacity);
+  NET::BitStream narrowExpected = NET::BitStream::BitStreamSized(capacity == 0 ? 1 : capacity);
+  NET::BitStream& written = capacity == 0 ? wide : narrow;
+  NET::BitStream& expected = capacity == 0 ? wideExpected : narrowExpected;
+  for (NET::BitStream* s : {&written, &expected}) {
+    if (leadIn != 0) s->WriteUIntBits(0x5A5Au, leadIn);
+  }
+  write(written);
+  byHand(expected);
+  EXPECT_EQ(written.GetPosition(), expected.GetPosition());
+  EXPECT_EQ(written.GetLength(), expected.GetLength());
+  EXPECT_EQ(written.HasFailed(), expected.HasFailed());
+  if (written.GetLength() == expected.GetLength()) {
+    EXPECT_EQ(std::memcmp(written.GetData(), expected.GetData(), expected.GetByteLength()), 0);
+  }
+  return written.GetLength();
+}
 
 }  // namespace biketest

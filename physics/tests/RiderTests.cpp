@@ -435,22 +435,10 @@ TEST_F(RiderTest, TheFullStateHasTheLayoutOfItsFieldsWrittenInTurn) {
                                     << c.leadIn << ", capacity " << c.capacity);
     r.m_isFallen = c.fallen;
     r.m_currentLeanReductionTime = c.reductionTime;
-    NET::BitStream wide, wideExpected;
-    NET::BitStream narrow = NET::BitStream::BitStreamSized(c.capacity == 0 ? 1 : c.capacity);
-    NET::BitStream narrowExpected = NET::BitStream::BitStreamSized(c.capacity == 0 ? 1 : c.capacity);
-    NET::BitStream& written = c.capacity == 0 ? wide : narrow;
-    NET::BitStream& expected = c.capacity == 0 ? wideExpected : narrowExpected;
-    for (NET::BitStream* s : {&written, &expected}) {
-      if (c.leadIn != 0) s->WriteUIntBits(0x5A5Au, c.leadIn);
-    }
-    r.WriteNetState(written);
-    byHand(expected);
-    ASSERT_EQ(written.GetPosition(), expected.GetPosition());
-    ASSERT_EQ(written.GetLength(), expected.GetLength());
-    EXPECT_EQ(written.HasFailed(), expected.HasFailed());
-    EXPECT_EQ(std::memcmp(written.GetData(), expected.GetData(), expected.GetByteLength()), 0);
+    const KIV::uint32 length = biketest::ExpectTheRecordWrittenByHand(
+        c.leadIn, c.capacity, [&](NET::BitStream& s) { r.WriteNetState(s); }, byHand);
     if (c.capacity == 0) {
-      EXPECT_EQ(written.GetLength(), c.leadIn + c.bits) << "bits";
+      EXPECT_EQ(length, c.leadIn + c.bits) << "bits";
     }
   }
 }

@@ -367,22 +367,10 @@ TEST_F(ZEHandlerTest, TheFullStateHasTheLayoutOfItsFieldsWrittenInTurn) {
   const Case cases[] = {{0, 0}, {1, 0}, {3, 0}, {7, 0}, {13, 0}, {5, 40}, {0, 60}, {6, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "lead-in " << c.leadIn << ", capacity " << c.capacity);
-    NET::BitStream wide, wideExpected;
-    NET::BitStream narrow = NET::BitStream::BitStreamSized(c.capacity == 0 ? 1 : c.capacity);
-    NET::BitStream narrowExpected = NET::BitStream::BitStreamSized(c.capacity == 0 ? 1 : c.capacity);
-    NET::BitStream& written = c.capacity == 0 ? wide : narrow;
-    NET::BitStream& expected = c.capacity == 0 ? wideExpected : narrowExpected;
-    for (NET::BitStream* s : {&written, &expected}) {
-      if (c.leadIn != 0) s->WriteUIntBits(0x5A5Au, c.leadIn);
-    }
-    h.WriteNetState(written);
-    byHand(expected);
-    ASSERT_EQ(written.GetPosition(), expected.GetPosition());
-    ASSERT_EQ(written.GetLength(), expected.GetLength());
-    EXPECT_EQ(written.HasFailed(), expected.HasFailed());
-    EXPECT_EQ(std::memcmp(written.GetData(), expected.GetData(), expected.GetByteLength()), 0);
+    const KIV::uint32 length = biketest::ExpectTheRecordWrittenByHand(
+        c.leadIn, c.capacity, [&](NET::BitStream& s) { h.WriteNetState(s); }, byHand);
     if (c.capacity == 0) {
-      EXPECT_EQ(written.GetLength(), c.leadIn + 1 + 8 + 18 * 32 + 5) << "bits";
+      EXPECT_EQ(length, c.leadIn + 1 + 8 + 18 * 32 + 5) << "bits";
     }
   }
 }
