@@ -419,6 +419,35 @@ namespace {
 
 // From the first instance whose key is not below the vehicle's, towards lower keys over at most
 // `limit` instances: every one within the window whose model is not switched off reacts.
+// The busy spectators and the photographers of a track look for the sample nearest to the same point
+// in the same frame. The later of the two takes the earlier one's answer, once, when the spline, its
+// samples, the point and the frame's time have the same bits: nothing moves the samples of a track's
+// spline while it is raced, so the walk would find the same sample again.
+struct CrowdNearestQuery {
+  const CZL_SampledSpline* spline = nullptr;
+  const CZL_SplineInfo* samples = nullptr;
+  int count = 0;
+  KIV::GVector3 point;
+  float time = 0.0f;
+  const CZL_SplineInfo* nearest = nullptr;
+  bool kept = false;
+};
+
+bool CrowdSameBits(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; }
+
+const CZL_SplineInfo* CrowdNearestInFrame(const CZL_SampledSpline* spline, const KIV::GVector3& point, float time) {
+  if (spline == nullptr) return nullptr;
+  static CrowdNearestQuery s_last;
+  CrowdNearestQuery& last = s_last;
+  if (last.kept && last.spline == spline && last.samples == spline->Sample && last.count == spline->SampleCount &&
+      CrowdSameBits(&last.point, &point, sizeof point) && CrowdSameBits(&last.time, &time, sizeof time)) {
+    last.kept = false;
+    return last.nearest;
+  }
+  last = CrowdNearestQuery{spline, spline->Sample, spline->SampleCount, point, time, spline->FindNearestSample(point), true};
+  return last.nearest;
+}
+
 template <class Start>
 void CrowdWalkNearby(const CrowdReactionController& controller, KIV::uint32 key, KIV::uint32 window, int limit, Start start) {
   const int first = controller.LowerBound(key);
@@ -434,7 +463,10 @@ void CrowdWalkNearby(const CrowdReactionController& controller, KIV::uint32 key,
 
 void CrowdReactionBehaviour::CheckProximity(const KIV::GVector3& position) {
   const CZL_SampledSpline* spline = m_Controller.GetSpline();
-  const CZL_SplineInfo* sample = spline != nullptr ? spline->FindNearestSample(position) : nullptr;
+  ReactNear(spline != nullptr ? spline->FindNearestSample(position) : nullptr);
+}
+
+void CrowdReactionBehaviour::ReactNear(const CZL_SplineInfo* sample) {
   if (sample == nullptr) return;
   CrowdWalkNearby(m_Controller, SplineDistanceKey(CrowdReactionController::kKeyScale, *sample), kKeyWindow, kMaxExamined,
              [this](int i) { m_Controller.StartReaction(i); });
@@ -442,7 +474,7 @@ void CrowdReactionBehaviour::CheckProximity(const KIV::GVector3& position) {
 
 void CrowdReactionBehaviour::Update(BehaviourInput* input) {
   if (input == nullptr || !EnsureIndexed()) return;
-  CheckProximity(CrowdPositionOf(input));
+  ReactNear(CrowdNearestInFrame(m_Controller.GetSpline(), CrowdPositionOf(input), input->m_fTime));
   m_Controller.Update();
 }
 
@@ -494,7 +526,10 @@ void PhotographersBehaviour::BuildIndex() {
 
 void PhotographersBehaviour::CheckProximity(const KIV::GVector3& position) {
   const CZL_SampledSpline* spline = m_Controller.GetSpline();
-  const CZL_SplineInfo* sample = spline != nullptr ? spline->FindNearestSample(position) : nullptr;
+  PhotographNear(spline != nullptr ? spline->FindNearestSample(position) : nullptr);
+}
+
+void PhotographersBehaviour::PhotographNear(const CZL_SplineInfo* sample) {
   if (sample == nullptr) return;
   const int limit = std::min(m_FlashEmitters.Count(), m_Controller.GetInstanceCount());
   CrowdWalkNearby(m_Controller, SplineDistanceKey(1, *sample), kKeyWindow, limit, [this](int i) { StartPhoto(i); });
@@ -502,7 +537,7 @@ void PhotographersBehaviour::CheckProximity(const KIV::GVector3& position) {
 
 void PhotographersBehaviour::Update(BehaviourInput* input) {
   if (input == nullptr || !EnsureIndexed()) return;
-  CheckProximity(CrowdPositionOf(input));
+  PhotographNear(CrowdNearestInFrame(m_Controller.GetSpline(), CrowdPositionOf(input), input->m_fTime));
   UpdateReactions();
 }
 

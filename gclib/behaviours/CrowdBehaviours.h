@@ -183,6 +183,8 @@ class CrowdReactionBehaviour : public GraphicBehaviourInterface, public CrowdTra
 
  private:
   void BuildIndex() override;
+  // CheckProximity with the nearest sample found (none: nothing reacts).
+  void ReactNear(const CZL_SplineInfo* sample);
   CrowdReactionController m_Controller;
 };
 
@@ -208,6 +210,8 @@ class PhotographersBehaviour : public GraphicBehaviourInterface, public CrowdTra
 
  private:
   void BuildIndex() override;
+  // CheckProximity with the nearest sample found (none: no photo starts).
+  void PhotographNear(const CZL_SplineInfo* sample);
   void CollectFlashEmitters();
   void ReleaseFlashEmitters();
   KIV::CGrowableArray<KIV::Particle::EmitterParam> m_FlashParams;

@@ -256,6 +256,39 @@ TEST(Photographers, FlashesGoToThePhotographersInTurnAndFireInsideThePhoto) {
   (void)group;
 }
 
+// The busy spectators of one track and the photographers of another, shifted 50 m along it, updated
+// at the same point in the same frame in either order: each reacts by the nearest sample of its own
+// spline, although the second may take the first's answer when both ask of the same spline.
+TEST(CrowdFrames, BehavioursOnTwoSplinesInOneFrameEachReactByTheirOwnSpline) {
+  for (const bool photographersFirst : {false, true}) {
+    SCOPED_TRACE(photographersFirst ? "photographers first" : "spectators first");
+    CrowdScene busyScene;
+    busyScene.AddGroup("ReactionBehaviour3", {"StartBusyAnim"}, {{100, 0, 5}});
+    GCLib::CrowdReactionBehaviour busy;
+    busy.SetTrackSpline(&busyScene.spline);
+    ASSERT_TRUE(busy.Attach(busyScene.component.get()));
+
+    CrowdScene photoScene;
+    for (int i = 0; i < photoScene.spline.SampleCount; ++i) photoScene.spline.Sample[i].Point.x += 50.0f;
+    photoScene.AddGroup("ReactionBehaviour2", {"StartPhotoAnim"}, {{100, 0, 4}}, 5.0f,
+                        {"Bip01_Spine", "Bip01_R_Hand.anim_photogr_snow"});
+    photoScene.AddEmitter("Flash0", 40, 2);
+    GCLib::PhotographersBehaviour photographers;
+    photographers.SetTrackSpline(&photoScene.spline);
+    ASSERT_TRUE(photographers.Attach(photoScene.component.get()));
+    ASSERT_EQ(photographers.GetController().GetInstanceCount(), 1);
+
+    GCLib::BehaviourInput input(1);
+    input.m_fTime = 2.0f;
+    input.m_PhysicsMatrix.m[3][0] = 100.0f;
+    if (photographersFirst) photographers.Update(&input);
+    busy.Update(&input);
+    if (!photographersFirst) photographers.Update(&input);
+    EXPECT_EQ(busy.GetController().GetPlayingCount(), 1);
+    EXPECT_EQ(photographers.GetController().GetPlayingCount(), 1) << "50 m from the spectators' sample, at its own";
+  }
+}
+
 class CrowdLevel : public ::testing::TestWithParam<int> {};
 
 TEST_P(CrowdLevel, HidesTheGroupsOfItsLevel) {
