@@ -1,5 +1,6 @@
 #include "animation/motion/MotionEventTrack.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -72,7 +73,14 @@ const MCore::String* MotionEventTrack::GetParameterString(uint32_t index) const 
   return index < m_parameters.GetLength() ? &m_parameters[index] : &EmptyText();
 }
 
+uint64_t MotionEventTrack::NextEventsStamp() {
+  // A track may be built on any thread; 0 is never drawn.
+  static std::atomic<uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 int32_t MotionEventTrack::InsertEvent(const MotionEvent& e) {
+  TouchEvents();
   const uint32_t n = m_events.GetLength();
   const float start = e.GetStartTime();
   if (n == 0 || start >= m_events[n - 1].GetStartTime()) {
@@ -146,6 +154,7 @@ void MotionEventTrack::CopyTo(MotionEventTrack& target) const {
   }
   target.m_nameId = m_nameId;
   target.m_events.CopyFrom(m_events);
+  target.m_eventsStamp = m_eventsStamp;
   target.m_parameters.CopyFrom(m_parameters);
   target.m_parameterIndex = m_parameterIndex;
   target.m_enabled = m_enabled;

@@ -120,10 +120,24 @@ class MotionEventTrack {
   const MCore::String* GetParameterString(uint32_t index) const;
   uint32_t GetNumParameters() const { return m_parameters.GetLength(); }
   uint32_t GetNumEvents() const { return m_events.GetLength(); }
-  MotionEvent& GetEvent(uint32_t i) { return m_events[i]; }
+  // The writable event counts as edited: take it afresh for each edit.
+  MotionEvent& GetEvent(uint32_t i) {
+    TouchEvents();
+    return m_events[i];
+  }
   const MotionEvent& GetEvent(uint32_t i) const { return m_events[i]; }
-  void RemoveEvent(uint32_t index) { m_events.Remove(index); }
-  void RemoveAllEvents() { m_events.Free(); }
+  void RemoveEvent(uint32_t index) {
+    m_events.Remove(index);
+    TouchEvents();
+  }
+  void RemoveAllEvents() {
+    m_events.Free();
+    TouchEvents();
+  }
+  // Changes with every change of the events, to a number drawn from one count for all tracks: two
+  // tracks, or one track at two moments, of the same number hold the same events. A copy of the
+  // events made at one number is still good while the track keeps it.
+  uint64_t GetEventsStamp() const { return m_eventsStamp; }
   void RemoveAllParameters() {
     m_parameters.Free();
     m_parameterIndex.clear();
@@ -150,6 +164,8 @@ class MotionEventTrack {
   void Scan(float from, float to, const EventManager* events, ActorInstance* actorInstance, MotionInstance* motionInstance,
             Fire fire) const;
   int32_t InsertEvent(const MotionEvent& e);
+  static uint64_t NextEventsStamp();
+  void TouchEvents() { m_eventsStamp = NextEventsStamp(); }
 
   MCore::Array<MotionEvent> m_events;
   MCore::Array<MCore::String> m_parameters;
@@ -158,6 +174,7 @@ class MotionEventTrack {
   Motion* m_motion;
   int32_t m_nameId = -1;
   bool m_enabled = true;
+  uint64_t m_eventsStamp = NextEventsStamp();
 };
 
 class MotionEventTable {

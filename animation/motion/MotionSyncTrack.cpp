@@ -16,12 +16,16 @@ inline void SegmentEnds(uint32_t j, uint32_t n, uint32_t& left, uint32_t& right)
 }  // namespace
 
 void MotionSyncTrack::InitFromEventTrack(const MotionEventTrack& track) {
-  const uint32_t n = track.GetNumEvents();
-  Marker* out = Refill(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    const MotionEvent& e = track.GetEvent(i);
-    out[i] = Marker{e.GetEventTypeId(), e.GetStartTime()};
+  if (const uint64_t stamp = track.GetEventsStamp(); stamp != m_eventsStamp) {
+    const uint32_t n = track.GetNumEvents();
+    Marker* out = Refill(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const MotionEvent& e = track.GetEvent(i);
+      out[i] = Marker{e.GetEventTypeId(), e.GetStartTime()};
+    }
+    m_eventsStamp = stamp;
   }
+  // The motion's length is not part of the events: read it every time.
   m_duration = track.GetMotion() ? track.GetMotion()->GetMaxTime() : 0.0f;
 }
 

@@ -18,7 +18,8 @@ class MotionSyncTrack {
   };
 
   MotionSyncTrack() : m_markers(kMarkerCategory) {}
-  MotionSyncTrack(const MotionSyncTrack& other) : m_markers(kMarkerCategory), m_duration(other.m_duration) {
+  MotionSyncTrack(const MotionSyncTrack& other)
+      : m_markers(kMarkerCategory), m_duration(other.m_duration), m_eventsStamp(other.m_eventsStamp) {
     m_markers.Resize(other.m_markers.GetLength());
     for (uint32_t i = 0; i < other.m_markers.GetLength(); ++i) {
       m_markers[i] = other.m_markers[i];
@@ -29,6 +30,7 @@ class MotionSyncTrack {
   void Clear() {
     m_markers.Clear(true);
     m_duration = 0.0f;
+    m_eventsStamp = 0;
   }
   // Markers and duration of another track; the storage is kept when it is large enough.
   void CopyFrom(const MotionSyncTrack& other) {
@@ -41,11 +43,17 @@ class MotionSyncTrack {
       out[i] = other.m_markers[i];
     }
     m_duration = other.m_duration;
+    m_eventsStamp = other.m_eventsStamp;
   }
   void SetMemoryCategory(uint16_t category) { m_markers.SetMemoryCategory(category); }
-  // One marker per event (type id, start time); the duration is the motion's maximum time.
+  // One marker per event (type id, start time); the duration is the motion's maximum time. The
+  // markers are written only when the track's events changed since they were last taken from it
+  // (its events stamp), so a motion node can call this in every update.
   void InitFromEventTrack(const MotionEventTrack& track);
-  void AddMarker(int32_t id, float time) { m_markers.Add(Marker{id, time}); }
+  void AddMarker(int32_t id, float time) {
+    m_markers.Add(Marker{id, time});
+    m_eventsStamp = 0;
+  }
   void SetDuration(float seconds) { m_duration = seconds; }
   float GetDuration() const { return m_duration; }
   uint32_t GetNumMarkers() const { return m_markers.GetLength(); }
@@ -135,6 +143,8 @@ class MotionSyncTrack {
 
   MCore::Array<Marker> m_markers;
   float m_duration = 0.0f;
+  // The events stamp of the track the markers are those of; 0 when they came from elsewhere.
+  uint64_t m_eventsStamp = 0;
 };
 
 }  // namespace AnimKit

@@ -2,6 +2,7 @@
 // registry.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -456,6 +457,83 @@ TEST(MotionSyncTrack, RefillsAndCopiesFollowTheSourceAsItChanges) {
   ExpectStorage(MarkerMemoryOf([&] { constructed->InitFromEventTrack(track); }), constructedRoom, 6,
                 "constructed, grown");
   ExpectMarkersOf(*constructed, track, "constructed, grown");
+}
+
+// A sync track keeps its markers while the event track's events are unchanged, so every way of
+// changing the events, and every way the sync track's own markers are replaced, must make the next
+// fill take the events again.
+TEST(MotionSyncTrack, EveryEditOfTheEventsReachesTheNextFill) {
+  KitScope kit;
+  EventManager& events = *AnimKit::GetEventManager();
+  const int32_t left = events.RegisterEventType("SyncLeft");
+  const int32_t right = events.RegisterEventType("SyncRight");
+  MotionEventTrack other(nullptr);
+  ASSERT_GE(other.AddEvent(0.6f, right, ""), 0);
+  const auto refill = [&](MotionEventTrack& track) {
+    track.RemoveAllEvents();
+    ASSERT_GE(track.AddEvent(0.1f, left, ""), 0);
+    ASSERT_GE(track.AddEvent(0.5f, right, ""), 0);
+  };
+
+  struct TrackEdit {
+    const char* name;
+    std::function<void(MotionEventTrack&)> edit;
+  };
+  const TrackEdit trackEdits[] = {
+      {"event moved", [](MotionEventTrack& t) { t.GetEvent(0).SetStartTime(0.2f); }},
+      {"event retyped", [&](MotionEventTrack& t) { t.GetEvent(1).SetEventTypeId(left); }},
+      {"event added", [&](MotionEventTrack& t) { t.AddEvent(0.3f, left, ""); }},
+      {"event removed", [](MotionEventTrack& t) { t.RemoveEvent(0); }},
+      {"all removed", [](MotionEventTrack& t) { t.RemoveAllEvents(); }},
+      {"cleared", [](MotionEventTrack& t) { t.Clear(); }},
+      {"copied over", [&](MotionEventTrack& t) { other.CopyTo(t); }},
+  };
+  for (const TrackEdit& e : trackEdits) {
+    MotionEventTrack track(nullptr);
+    refill(track);
+    AnimKit::MotionSyncTrack sync;
+    sync.InitFromEventTrack(track);
+    ExpectMarkersOf(sync, track, e.name);
+    e.edit(track);
+    sync.InitFromEventTrack(track);
+    ExpectMarkersOf(sync, track, e.name);
+  }
+
+  // The sync track's markers replaced by other means: the same, unchanged event track fills it again.
+  AnimKit::MotionSyncTrack fromOther;
+  fromOther.InitFromEventTrack(other);
+  struct SyncEdit {
+    const char* name;
+    std::function<void(AnimKit::MotionSyncTrack&)> edit;
+  };
+  const SyncEdit syncEdits[] = {
+      {"sync cleared", [](AnimKit::MotionSyncTrack& s) { s.Clear(); }},
+      {"marker added", [](AnimKit::MotionSyncTrack& s) { s.AddMarker(7, 0.9f); }},
+      {"copied from another", [&](AnimKit::MotionSyncTrack& s) { s.CopyFrom(fromOther); }},
+  };
+  MotionEventTrack track(nullptr);
+  refill(track);
+  for (const SyncEdit& e : syncEdits) {
+    AnimKit::MotionSyncTrack sync;
+    sync.InitFromEventTrack(track);
+    e.edit(sync);
+    sync.InitFromEventTrack(track);
+    ExpectMarkersOf(sync, track, e.name);
+  }
+
+  // A copy of a filled sync track, and a copy of the event track, stay good for each other.
+  AnimKit::MotionSyncTrack sync;
+  sync.InitFromEventTrack(track);
+  AnimKit::MotionSyncTrack copy(sync);
+  MotionEventTrack twin(nullptr);
+  track.CopyTo(twin);
+  copy.InitFromEventTrack(twin);
+  ExpectMarkersOf(copy, twin, "copies");
+  twin.GetEvent(0).SetStartTime(0.4f);
+  copy.InitFromEventTrack(twin);
+  ExpectMarkersOf(copy, twin, "copy edited");
+  sync.InitFromEventTrack(track);
+  ExpectMarkersOf(sync, track, "original after the copy was edited");
 }
 
 }  // namespace
