@@ -176,9 +176,8 @@ void MotionEventTrack::Emit(const MotionEvent& e, bool isStart, const EventManag
 }
 
 // Most windows cross no event: a record is made, with the event manager's entry, only for one that does.
-template <typename Fire>
-void MotionEventTrack::Scan(float from, float to, const EventManager* events, ActorInstance* actorInstance,
-                            MotionInstance* motionInstance, Fire fire) const {
+template <typename Hit>
+[[gnu::always_inline]] inline void MotionEventTrack::Scan(float from, float to, Hit hit) const {
   if (to >= from) {
     for (uint32_t i = 0; i < m_events.GetLength(); ++i) {
       const MotionEvent& e = m_events[i];
@@ -186,10 +185,10 @@ void MotionEventTrack::Scan(float from, float to, const EventManager* events, Ac
         break;
       }
       if (from <= e.GetStartTime() && e.GetStartTime() < to) {
-        Emit(e, true, events, actorInstance, motionInstance, fire);
+        hit(e, true);
       }
       if (from <= e.GetEndTime() && e.GetEndTime() < to && !e.IsTickEvent()) {
-        Emit(e, false, events, actorInstance, motionInstance, fire);
+        hit(e, false);
       }
     }
     return;
@@ -200,10 +199,10 @@ void MotionEventTrack::Scan(float from, float to, const EventManager* events, Ac
       break;
     }
     if (to < e.GetEndTime() && e.GetEndTime() <= from) {
-      Emit(e, true, events, actorInstance, motionInstance, fire);
+      hit(e, true);
     }
     if (to < e.GetStartTime() && e.GetStartTime() <= from && !e.IsTickEvent()) {
-      Emit(e, false, events, actorInstance, motionInstance, fire);
+      hit(e, false);
     }
   }
 }
@@ -213,12 +212,20 @@ void MotionEventTrack::ProcessEvents(float from, float to, ActorInstance* actorI
   if (!events) {
     return;
   }
-  Scan(from, to, events, actorInstance, motionInstance, [&](const EventInfo& i) { events->OnEvent(i); });
+  auto fire = [&](const EventInfo& i) { events->OnEvent(i); };
+  Scan(from, to, [&](const MotionEvent& e, bool isStart) {
+    Emit(e, isStart, events, actorInstance, motionInstance, fire);
+  });
 }
 
 void MotionEventTrack::ExtractEvents(float from, float to, MotionInstance* motionInstance, EventBuffer& buffer) const {
-  ActorInstance* actorInstance = motionInstance ? motionInstance->GetActorInstance() : nullptr;
-  Scan(from, to, GetEventManager(), actorInstance, motionInstance, [&](const EventInfo& i) { buffer.AddEvent(i); });
+  // The event manager and the actor instance are looked up for an event that fires, not for every
+  // window: adding to the buffer changes neither.
+  auto add = [&](const EventInfo& i) { buffer.AddEvent(i); };
+  Scan(from, to, [&](const MotionEvent& e, bool isStart) {
+    ActorInstance* actorInstance = motionInstance ? motionInstance->GetActorInstance() : nullptr;
+    Emit(e, isStart, GetEventManager(), actorInstance, motionInstance, add);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

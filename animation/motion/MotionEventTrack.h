@@ -160,9 +160,9 @@ class MotionEventTrack {
   template <typename Fire>
   void Emit(const MotionEvent& e, bool isStart, const EventManager* events, ActorInstance* actorInstance,
             MotionInstance* motionInstance, Fire& fire) const;
-  template <typename Fire>
-  void Scan(float from, float to, const EventManager* events, ActorInstance* actorInstance, MotionInstance* motionInstance,
-            Fire fire) const;
+  // Calls hit(event, isStart) for each start or end the window crossed.
+  template <typename Hit>
+  void Scan(float from, float to, Hit hit) const;
   int32_t InsertEvent(const MotionEvent& e);
   static uint64_t NextEventsStamp();
   void TouchEvents() { m_eventsStamp = NextEventsStamp(); }
