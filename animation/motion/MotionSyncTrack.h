@@ -32,15 +32,18 @@ class MotionSyncTrack {
     m_duration = 0.0f;
     m_eventsStamp = 0;
   }
-  // Markers and duration of another track; the storage is kept when it is large enough.
+  // Markers and duration of another track; the storage is kept when it is large enough. Markers
+  // taken from the same events as this track's (the same events stamp) are the same: not copied.
   void CopyFrom(const MotionSyncTrack& other) {
     if (&other == this) {
       return;
     }
-    const uint32_t n = other.m_markers.GetLength();
-    Marker* out = Refill(n);
-    for (uint32_t i = 0; i < n; ++i) {
-      out[i] = other.m_markers[i];
+    if (m_eventsStamp == 0 || other.m_eventsStamp != m_eventsStamp) {
+      const uint32_t n = other.m_markers.GetLength();
+      Marker* out = Refill(n);
+      for (uint32_t i = 0; i < n; ++i) {
+        out[i] = other.m_markers[i];
+      }
     }
     m_duration = other.m_duration;
     m_eventsStamp = other.m_eventsStamp;

@@ -459,9 +459,9 @@ TEST(MotionSyncTrack, RefillsAndCopiesFollowTheSourceAsItChanges) {
   ExpectMarkersOf(*constructed, track, "constructed, grown");
 }
 
-// A sync track keeps its markers while the event track's events are unchanged, so every way of
-// changing the events, and every way the sync track's own markers are replaced, must make the next
-// fill take the events again.
+// A sync track keeps its markers while the event track's events are unchanged, and a copy keeps
+// them while they come from the same events, so every way of changing the events, and every way a
+// sync track's own markers are replaced, must make the next fill or copy take them again.
 TEST(MotionSyncTrack, EveryEditOfTheEventsReachesTheNextFill) {
   KitScope kit;
   EventManager& events = *AnimKit::GetEventManager();
@@ -494,9 +494,13 @@ TEST(MotionSyncTrack, EveryEditOfTheEventsReachesTheNextFill) {
     AnimKit::MotionSyncTrack sync;
     sync.InitFromEventTrack(track);
     ExpectMarkersOf(sync, track, e.name);
+    AnimKit::MotionSyncTrack follower;  // as a parent's record copies its source's
+    follower.CopyFrom(sync);
     e.edit(track);
     sync.InitFromEventTrack(track);
     ExpectMarkersOf(sync, track, e.name);
+    follower.CopyFrom(sync);
+    ExpectMarkersOf(follower, track, e.name);
   }
 
   // The sync track's markers replaced by other means: the same, unchanged event track fills it again.
@@ -513,12 +517,19 @@ TEST(MotionSyncTrack, EveryEditOfTheEventsReachesTheNextFill) {
   };
   MotionEventTrack track(nullptr);
   refill(track);
+  AnimKit::MotionSyncTrack filled;
+  filled.InitFromEventTrack(track);
   for (const SyncEdit& e : syncEdits) {
     AnimKit::MotionSyncTrack sync;
     sync.InitFromEventTrack(track);
     e.edit(sync);
     sync.InitFromEventTrack(track);
     ExpectMarkersOf(sync, track, e.name);
+    AnimKit::MotionSyncTrack follower;  // and a copy of the same markers, replaced the same way
+    follower.CopyFrom(filled);
+    e.edit(follower);
+    follower.CopyFrom(filled);
+    ExpectMarkersOf(follower, track, e.name);
   }
 
   // A copy of a filled sync track, and a copy of the event track, stay good for each other.
