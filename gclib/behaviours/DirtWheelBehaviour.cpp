@@ -213,6 +213,8 @@ void DirtWheelBehaviour::ReadSource(int slot, float& fine, float& coarse) const 
 
 void DirtWheelBehaviour::Update(BehaviourInput*) {
   if (m_pDirt != nullptr && !m_bBound) Bind(m_pDirt);
+  // Every tyre's changes go into the one synchronisation object, asked for once.
+  MaterialParamSync* const sync = GetMaterialParamSync();
   for (int t = 0; t < m_Tyres.Count(); ++t) {
     Tyre& tyre = *m_Tyres[t];
     float treadFine, treadCoarse, sideFine, sideCoarse;
@@ -220,9 +222,10 @@ void DirtWheelBehaviour::Update(BehaviourInput*) {
     ReadSource(tyre.sideWallSlot, sideFine, sideCoarse);
     const float tread[4] = {treadCoarse, treadFine, 0.0f, 0.0f};
     const float side[4] = {sideCoarse, sideFine, 0.0f, 0.0f};
-    for (int i = 0; i < tyre.materials.Count(); ++i) {
-      QueueMaterialVector4(tyre.materials[i], tyre.indices[kTread][i], tread);
-      QueueMaterialVector4(tyre.materials[i], tyre.indices[kSideWall][i], side);
+    for (int i = 0; sync != nullptr && i < tyre.materials.Count(); ++i) {
+      KIV::Material* material = tyre.materials[i];
+      if (const KIV::int32 index = tyre.indices[kTread][i]; index != -1) sync->PushVector4(material, index, tread);
+      if (const KIV::int32 index = tyre.indices[kSideWall][i]; index != -1) sync->PushVector4(material, index, side);
     }
     if (!tyre.materials.IsEmpty()) {
       float most = 0.0f;

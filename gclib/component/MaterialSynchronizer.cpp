@@ -192,11 +192,13 @@ void MaterialSynchronizerController::Detach(KIV::CThreadManager* threads) {
   m_bAttached = false;
 }
 
-namespace {
-MaterialParamSync* Sync() {
+MaterialParamSync* GetMaterialParamSync() {
   MaterialSynchronizerController* controller = MaterialSynchronizerController::GetInstance();
   return controller != nullptr ? controller->GetSync() : nullptr;
 }
+
+namespace {
+MaterialParamSync* Sync() { return GetMaterialParamSync(); }
 }  // namespace
 
 KIV::uint32 QueueMaterialValue(KIV::Material* material, KIV::int32 index, KIV::uint32 value) {

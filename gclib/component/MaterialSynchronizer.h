@@ -134,6 +134,11 @@ class MaterialSynchronizerController : public KIV::TSingleton<MaterialSynchroniz
   bool m_bAttached = false;
 };
 
+// The synchronisation object the queue functions below push into, or null (made with the controller
+// when there is none yet). A caller queueing a run of changes asks once and pushes each change that
+// has an index (not -1) into it: the same changes in the same order as the queue functions give.
+MaterialParamSync* GetMaterialParamSync();
+
 // Queue a change for the synchronisation point. An index of -1 queues nothing and answers 0; a full
 // ring (or no attached synchroniser) answers the ring's full answer; otherwise the slot.
 KIV::uint32 QueueMaterialValue(KIV::Material* material, KIV::int32 index, KIV::uint32 value);
