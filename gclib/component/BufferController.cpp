@@ -516,22 +516,79 @@ void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int 
 }
 
 namespace {
+#ifdef KIV_ROW_PRODUCT_WIDE
+// Asked once; read as false before it is set, which picks the plain registers: the same bits.
+const bool g_wideRows = KIV::WideRowsAvailable();
+#endif
+
 // The product of `count` rows of the first matrix from `first` on by each matrix `next` gives until it
-// gives none, for a fixed number of rows: the copy and the row loop of each product are then straight
-// code, the products the same as RowProduct4x4Rows gives for any count.
+// gives none, for a fixed number of rows. The rows stay in registers from one product to the next
+// instead of going through memory, and each row times each matrix is the RowTimes sequence that
+// RowProduct4x4Rows makes: the same bits as storing and loading them at every step.
 template <int kCount, class Next>
-void ProductRows(float* rows, const float* matrix, int first, Next next) {
-  std::memcpy(rows, matrix + 4 * first, sizeof(float) * 4 * kCount);
+void ProductRowsNarrow(float* rows, const float* from, Next next) {
+#ifdef KIV_ROW_PRODUCT_SSE
+  __m128 r[kCount];
+#pragma GCC unroll 4
+  for (int k = 0; k < kCount; ++k) r[k] = _mm_loadu_ps(from + 4 * k);
+  for (const float* up = next(); up != nullptr; up = next()) {
+    const __m128 b0 = _mm_loadu_ps(up), b1 = _mm_loadu_ps(up + 4), b2 = _mm_loadu_ps(up + 8), b3 = _mm_loadu_ps(up + 12);
+#pragma GCC unroll 4
+    for (int k = 0; k < kCount; ++k) r[k] = KIV::RowTimes(r[k], b0, b1, b2, b3);
+  }
+#pragma GCC unroll 4
+  for (int k = 0; k < kCount; ++k) _mm_storeu_ps(rows + 4 * k, r[k]);
+#else
+  std::memcpy(rows, from, sizeof(float) * 4 * kCount);
   for (const float* up = next(); up != nullptr; up = next()) KIV::RowProduct4x4Rows(rows, up, rows, kCount);
+#endif
 }
+
+#ifdef KIV_ROW_PRODUCT_WIDE
+// The same with two rows a register (an odd last row in a plain one), only where g_wideRows: each lane
+// summed from the left with the same multiplies and adds (TwoRowsTimes), so the same bits again. `next`
+// is taken by value, its walk kept in registers (this cannot be inlined into its callers).
+template <int kCount, class Next>
+[[gnu::target("avx")]] void ProductRowsWide(float* rows, const float* from, Next next) {
+  static_assert(kCount >= 2 && kCount <= 4);
+  constexpr int kPairs = kCount / 2;
+  constexpr bool kOdd = kCount % 2 != 0;
+  __m256 pairs[kPairs];
+#pragma GCC unroll 2
+  for (int p = 0; p < kPairs; ++p) pairs[p] = _mm256_loadu_ps(from + 8 * p);
+  __m128 odd = kOdd ? _mm_loadu_ps(from + 8 * kPairs) : _mm_setzero_ps();
+  for (const float* up = next(); up != nullptr; up = next()) {
+    const __m128 b0 = _mm_loadu_ps(up), b1 = _mm_loadu_ps(up + 4), b2 = _mm_loadu_ps(up + 8), b3 = _mm_loadu_ps(up + 12);
+    const __m256 w0 = _mm256_set_m128(b0, b0), w1 = _mm256_set_m128(b1, b1), w2 = _mm256_set_m128(b2, b2),
+                 w3 = _mm256_set_m128(b3, b3);
+#pragma GCC unroll 2
+    for (int p = 0; p < kPairs; ++p) pairs[p] = KIV::TwoRowsTimes(pairs[p], w0, w1, w2, w3);
+    if constexpr (kOdd) odd = KIV::RowTimes(odd, b0, b1, b2, b3);
+  }
+#pragma GCC unroll 2
+  for (int p = 0; p < kPairs; ++p) _mm256_storeu_ps(rows + 8 * p, pairs[p]);
+  if constexpr (kOdd) _mm_storeu_ps(rows + 8 * kPairs, odd);
+}
+#endif
 
 template <class Next>
 void ProductRows(float* rows, const float* matrix, int first, int count, Next next) {
+  const float* from = matrix + 4 * first;
+#ifdef KIV_ROW_PRODUCT_WIDE
+  if (g_wideRows && count >= 2) {
+    switch (count) {
+      case 2: ProductRowsWide<2>(rows, from, next); break;
+      case 3: ProductRowsWide<3>(rows, from, next); break;
+      default: ProductRowsWide<4>(rows, from, next); break;
+    }
+    return;
+  }
+#endif
   switch (count) {
-    case 1: ProductRows<1>(rows, matrix, first, next); break;
-    case 2: ProductRows<2>(rows, matrix, first, next); break;
-    case 3: ProductRows<3>(rows, matrix, first, next); break;
-    default: ProductRows<4>(rows, matrix, first, next); break;
+    case 1: ProductRowsNarrow<1>(rows, from, next); break;
+    case 2: ProductRowsNarrow<2>(rows, from, next); break;
+    case 3: ProductRowsNarrow<3>(rows, from, next); break;
+    default: ProductRowsNarrow<4>(rows, from, next); break;
   }
 }
 }  // namespace
@@ -543,13 +600,13 @@ void ComputeWorldRows(const BufferLock&, float* rows, const KIV::CObject3d* obje
     return;
   }
   const BufferControllersManager& manager = *BufferControllersManager::GetInstance();
-  const KIV::CObject3d* up = object;
-  int depth = 0;
-  ProductRows(rows, PendingOrOwn(object, manager), first, count, [&]() -> const float* {
-    up = up->GetParent();
-    if (up == nullptr || depth++ >= 256) return nullptr;
-    return PendingOrOwn(up, manager);
-  });
+  // The walk's place is the step's own (a copy goes down to the products): none of it goes through memory.
+  ProductRows(rows, PendingOrOwn(object, manager), first, count,
+              [&manager, up = object, depth = 0]() mutable -> const float* {
+                up = up->GetParent();
+                if (up == nullptr || depth++ >= 256) return nullptr;
+                return PendingOrOwn(up, manager);
+              });
 }
 
 WorldChain::WorldChain(const BufferLock&, const KIV::CObject3d* object) {
@@ -579,9 +636,10 @@ void WorldChain::Rows(const BufferLock& held, const KIV::CObject3d* object, floa
     return;
   }
   if (first < 0 || count <= 0 || first + count > 4) return;
-  int next = at + 1;
   ProductRows(rows, m_matrices[at], first, count,
-              [&]() -> const float* { return next < m_length ? m_matrices[next++] : nullptr; });
+              [next = m_matrices + at + 1, end = m_matrices + m_length]() mutable -> const float* {
+                return next < end ? *next++ : nullptr;
+              });
 }
 
 // All four rows: each element summed in the order of GMatrix::Multiply.

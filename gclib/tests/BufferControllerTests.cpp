@@ -232,12 +232,22 @@ TEST_F(BufferTest, WorldMatrixIsTheOrderedProductOfPendingAndOwnMatricesBitForBi
   for (int r = 0; r < 4; ++r) {
     for (int k = 0; k < 4; ++k) EXPECT_EQ(world.m[r][k], expected.m[r][k]) << "row " << r << ", column " << k;
   }
-  // The rows a position or a rotation needs, alone, are the same bits.
-  float position[4], rotation[12];
-  GCLib::ComputeWorldRows(position, wrist, 3, 1);
-  GCLib::ComputeWorldRows(rotation, wrist, 0, 3);
-  EXPECT_EQ(std::memcmp(position, &expected.m[3][0], sizeof position), 0);
-  EXPECT_EQ(std::memcmp(rotation, &expected.m[0][0], sizeof rotation), 0);
+  // Any run of rows alone (a position, a rotation, the rows kept two a register with an odd one
+  // left) is the same bits, from the walk and from a chain of the object.
+  {
+    const GCLib::BufferLock held;
+    const GCLib::WorldChain chain(held, wrist);
+    for (int first = 0; first < 4; ++first) {
+      for (int count = 1; first + count <= 4; ++count) {
+        float walked[16], fromChain[16];
+        GCLib::ComputeWorldRows(held, walked, wrist, first, count);
+        chain.Rows(held, wrist, fromChain, first, count);
+        const size_t bytes = sizeof(float) * 4 * static_cast<size_t>(count);
+        EXPECT_EQ(std::memcmp(walked, &expected.m[first][0], bytes), 0) << "walked rows " << first << " + " << count;
+        EXPECT_EQ(std::memcmp(fromChain, &expected.m[first][0], bytes), 0) << "chain rows " << first << " + " << count;
+      }
+    }
+  }
   // After the synchronisation the objects' own matrices give the same world.
   manager->Synchronise();
   KIV::GMatrix synced;
