@@ -139,6 +139,123 @@ void WritePaletteEntry(const float* bind, const MCore::Matrix& global, __m128 re
   for (int i = 0; i < 4; ++i) _mm_storeu_ps(out + 4 * i, rows[i]);
 }
 
+#ifdef KIV_ROW_PRODUCT_WIDE
+// Asked once; read as false before it is set, which picks the plain registers: the same bits.
+const bool g_wideRows = KIV::WideRowsAvailable();
+
+// WritePaletteEntry with two rows of bind a register, only where g_wideRows: each lane summed from
+// the left with the same multiplies and adds (TwoRowsTimes), and g made the same way, so the same bits.
+template <bool kMoved>
+[[gnu::target("avx")]] inline void WritePaletteEntryWide(const float* bind, const MCore::Matrix& global, __m128 reference,
+                                                       float* out) {
+  const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const __m128 unitW = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+  const __m128 b0 = _mm_and_ps(_mm_loadu_ps(global.m[0]), keepXyz);
+  const __m128 b1 = _mm_and_ps(_mm_loadu_ps(global.m[1]), keepXyz);
+  const __m128 b2 = _mm_and_ps(_mm_loadu_ps(global.m[2]), keepXyz);
+  const __m128 row3 = _mm_loadu_ps(global.m[3]);
+  const __m128 b3 = _mm_or_ps(_mm_and_ps(kMoved ? _mm_sub_ps(row3, reference) : row3, keepXyz), unitW);
+  const __m256 w0 = _mm256_set_m128(b0, b0), w1 = _mm256_set_m128(b1, b1), w2 = _mm256_set_m128(b2, b2),
+               w3 = _mm256_set_m128(b3, b3);
+  const __m256 rows01 = KIV::TwoRowsTimes(_mm256_loadu_ps(bind), w0, w1, w2, w3);
+  const __m256 rows23 = KIV::TwoRowsTimes(_mm256_loadu_ps(bind + 8), w0, w1, w2, w3);
+  _mm256_storeu_ps(out, rows01);
+  _mm256_storeu_ps(out + 8, rows23);
+}
+
+// AddBoxCorners with two corners a register (corner k beside corner k + 4), only where g_wideRows, for
+// the node-to-view rows r0 to r3: each lane's products and sums are those AddBoxCorners makes, a
+// division is made only for a corner whose w is not 1, and the corners widen lo and hi one after the
+// other in the same order, so the box holds the same bits.
+[[gnu::target("avx")]] inline void AddBoxCornersWide(__m128 r0, __m128 r1, __m128 r2, __m128 r3, const MCore::OBB& obb,
+                                                   __m128& lo, __m128& hi) {
+  const __m128 center = _mm_setr_ps(obb.center.x, obb.center.y, obb.center.z, 0.0f);
+  auto axis = [&obb](int k, float extent) {
+    const MCore::Vector3 row = obb.transform.GetRow(k);
+    return _mm_mul_ps(_mm_setr_ps(row.x, row.y, row.z, 0.0f), _mm_set1_ps(extent));
+  };
+  const __m128 a0 = axis(0, obb.extents.x), a1 = axis(1, obb.extents.y), a2 = axis(2, obb.extents.z);
+  const __m128 minus = _mm_set1_ps(-1.0f), plus = _mm_set1_ps(1.0f);
+  const __m128 signed0[2] = {_mm_mul_ps(a0, minus), _mm_mul_ps(a0, plus)};
+  const __m128 signed1[2] = {_mm_mul_ps(a1, minus), _mm_mul_ps(a1, plus)};
+  const __m128 signed2[2] = {_mm_mul_ps(a2, minus), _mm_mul_ps(a2, plus)};
+  const __m128 first[2] = {_mm_add_ps(center, signed0[0]), _mm_add_ps(center, signed0[1])};
+  const __m256 both2 = _mm256_set_m128(signed2[1], signed2[0]);
+  const __m256 w0 = _mm256_set_m128(r0, r0), w1 = _mm256_set_m128(r1, r1), w2 = _mm256_set_m128(r2, r2),
+               w3 = _mm256_set_m128(r3, r3);
+  const __m256 ones = _mm256_set1_ps(1.0f);
+  __m128 points[8];
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    const __m128 second = _mm_add_ps(first[k & 1], signed1[k >> 1]);
+    const __m256 p = _mm256_add_ps(_mm256_set_m128(second, second), both2);
+    const __m256 v = _mm256_add_ps(
+        _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_permute_ps(p, 0x00), w0), _mm256_mul_ps(_mm256_permute_ps(p, 0x55), w1)),
+                      _mm256_mul_ps(_mm256_permute_ps(p, 0xAA), w2)),
+        w3);
+    const __m128 low = _mm256_castps256_ps128(v), high = _mm256_extractf128_ps(v, 1);
+    points[k] = low;
+    points[k + 4] = high;
+    // Lanes 3 and 7 are the two corners' w: "not equal" holds for a NaN too, as w != 1.0f does.
+    if ((_mm256_movemask_ps(_mm256_cmp_ps(v, ones, _CMP_NEQ_UQ)) & 0x88) != 0) {
+      for (int c : {k, k + 4}) {
+        const float w = _mm_cvtss_f32(_mm_shuffle_ps(points[c], points[c], _MM_SHUFFLE(3, 3, 3, 3)));
+        if (w != 1.0f) points[c] = _mm_mul_ps(points[c], _mm_set1_ps(w != 0.0f ? 1.0f / w : 1.0f));
+      }
+    }
+  }
+#pragma GCC unroll 8
+  for (int corner = 0; corner < 8; ++corner) {
+    lo = _mm_min_ps(points[corner], lo);
+    hi = _mm_max_ps(points[corner], hi);
+  }
+}
+
+// The box loop of UpdateBox with the corners above; the node-to-view rows are those RowProduct4x4 of
+// the affine node matrix and the view gives, two rows a register (TwoRowsTimes).
+[[gnu::target("avx")]] void AddBoxesWide(const std::vector<int>& boxNodes, const AnimKit::Actor& actor,
+                                         const AnimKit::ActorInstance& instance, const MCore::Matrix& viewMatrix,
+                                         __m128& lo, __m128& hi) {
+  const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const __m128 unitW = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+  const __m128 v0 = _mm_loadu_ps(viewMatrix.m[0]), v1 = _mm_loadu_ps(viewMatrix.m[1]), v2 = _mm_loadu_ps(viewMatrix.m[2]),
+               v3 = _mm_loadu_ps(viewMatrix.m[3]);
+  const __m256 w0 = _mm256_set_m128(v0, v0), w1 = _mm256_set_m128(v1, v1), w2 = _mm256_set_m128(v2, v2),
+               w3 = _mm256_set_m128(v3, v3);
+  for (int n : boxNodes) {
+    const MCore::OBB& obb = actor.GetNode(static_cast<uint32_t>(n))->GetOBB();
+    if (!obb.IsValid()) continue;
+    const MCore::Matrix& global = instance.GetGlobalMatrix(static_cast<uint32_t>(n));
+    // Affine: the last column 0, 0, 0, 1.
+    const __m128 g0 = _mm_and_ps(_mm_loadu_ps(global.m[0]), keepXyz);
+    const __m128 g1 = _mm_and_ps(_mm_loadu_ps(global.m[1]), keepXyz);
+    const __m128 g2 = _mm_and_ps(_mm_loadu_ps(global.m[2]), keepXyz);
+    const __m128 g3 = _mm_or_ps(_mm_and_ps(_mm_loadu_ps(global.m[3]), keepXyz), unitW);
+    const __m256 rows01 = KIV::TwoRowsTimes(_mm256_set_m128(g1, g0), w0, w1, w2, w3);
+    const __m256 rows23 = KIV::TwoRowsTimes(_mm256_set_m128(g3, g2), w0, w1, w2, w3);
+    AddBoxCornersWide(_mm256_castps256_ps128(rows01), _mm256_extractf128_ps(rows01, 1), _mm256_castps256_ps128(rows23),
+                      _mm256_extractf128_ps(rows23, 1), obb, lo, hi);
+  }
+}
+
+// The palette loop of UpdatePalette with the entry above (kept whole here: the wide entry can be
+// inlined only into a function built for the wide registers).
+template <bool kMoved>
+[[gnu::target("avx")]] void WritePaletteWide(const std::vector<int>& nodes, const std::vector<float*>& destinations,
+                                             const std::vector<const float*>& binds, size_t n,
+                                             const AnimKit::ActorInstance& instance, const float* const* entries, int count,
+                                             __m128 reference) {
+  for (size_t i = 0; i < n; ++i) {
+    float* destination = destinations[i];
+    if (destination == nullptr) continue;
+    if (count >= 0 && std::find(entries, entries + count, destination) == entries + count) continue;
+    const float* bind = binds[i];
+    WritePaletteEntryWide<kMoved>(bind != nullptr ? bind : &KIV::GMatrix::IDENTITY.m[0][0],
+                                  instance.GetGlobalMatrix(static_cast<uint32_t>(nodes[i])), reference, destination);
+  }
+}
+#endif
+
 }  // namespace
 
 AKITActorObject::~AKITActorObject() {
@@ -319,6 +436,16 @@ void AKITActorObject::UpdatePalette(size_t r, const float* const* entries, int c
   const std::vector<const float*>& binds = m_bindMatrices[r];
   const size_t n = std::min(nodes.size(), destinations.size());
   const __m128 moved = _mm_setr_ps(reference.x, reference.y, reference.z, 0.0f);
+#ifdef KIV_ROW_PRODUCT_WIDE
+  if (g_wideRows) {
+    if (ragdoll) {
+      WritePaletteWide<true>(nodes, destinations, binds, n, *m_actorInstance, entries, count, moved);
+    } else {
+      WritePaletteWide<false>(nodes, destinations, binds, n, *m_actorInstance, entries, count, moved);
+    }
+    return;
+  }
+#endif
   // Without a ragdoll the reference is the origin's positive zeros, and the entries go unmoved.
   const auto write = [&](auto kMoved) {
     for (size_t i = 0; i < n; ++i) {
@@ -347,6 +474,16 @@ void AKITActorObject::UpdateBox(size_t r, KIV::CAABoundingBox* box, const MCore:
   __m128 lo = _mm_setr_ps(boxMin[0], boxMin[1], boxMin[2], 0.0f);
   __m128 hi = _mm_setr_ps(boxMax[0], boxMax[1], boxMax[2], 0.0f);
   const AnimKit::Actor* actor = m_actorInstance->GetActor();
+#ifdef KIV_ROW_PRODUCT_WIDE
+  if (g_wideRows) {
+    AddBoxesWide(m_boxNodes[r], *actor, *m_actorInstance, viewMatrix, lo, hi);
+    float low[4], high[4];
+    _mm_storeu_ps(low, lo);
+    _mm_storeu_ps(high, hi);
+    box->Set(low, high);
+    return;
+  }
+#endif
   for (int n : m_boxNodes[r]) {
     const MCore::OBB& obb = actor->GetNode(static_cast<uint32_t>(n))->GetOBB();
     if (!obb.IsValid()) continue;
