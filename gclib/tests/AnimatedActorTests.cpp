@@ -5,6 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/RowProduct.h"
 #include "kiv/render/BoundingBox.h"
 #include "kiv/render/Skeleton.h"
 #include "kiv/tests/TempFolderTest.h"
@@ -367,6 +369,15 @@ TEST_F(RiderActor, ABoundModelGetsThePaletteOfItsJointsTheLaterOfTwoNamesAndABox
   MCore::Matrix written;
   std::memcpy(written.m, palette.data(), sizeof written.m);
   EXPECT_TRUE(written.IsNear(bindMatrix * headGlobal, 1e-5f)) << "bind x global";
+  {
+    // The very bits of bind x the node's matrix made affine, product by product.
+    MCore::Matrix affine = rider->GetActorInstance()->GetGlobalMatrix(static_cast<uint32_t>(head));
+    affine.m[0][3] = affine.m[1][3] = affine.m[2][3] = 0.0f;
+    affine.m[3][3] = 1.0f;
+    float expected[16];
+    KIV::RowProduct4x4(bind, &affine.m[0][0], expected);
+    EXPECT_EQ(std::memcmp(palette.data(), expected, sizeof expected), 0);
+  }
   EXPECT_FALSE(written.IsNear(headGlobal, 1e-3f));
   EXPECT_NEAR(palette[2 * 16 + 13], rider->GetNodeMatrix(pelvis, false).m[3][1], 1e-5f);
   const MCore::Matrix headPlaced = rider->GetNodeMatrix(head, true);
@@ -376,8 +387,42 @@ TEST_F(RiderActor, ABoundModelGetsThePaletteOfItsJointsTheLaterOfTwoNamesAndABox
   EXPECT_TRUE(root.IsNear(rider->GetNodeMatrix(pelvis, false), 0.0f));
   // The head node's box (when the actor has one) lies around the head; the box is empty otherwise.
   const MCore::OBB& obb = rider->GetActorInstance()->GetActor()->GetNode(static_cast<uint32_t>(head))->GetOBB();
+  // The box of the node's eight corners through the node-to-view rows, each divided by its w unless
+  // that is 1, widened corner after corner (lane by lane: p < lo ? p : lo), in scalars.
+  const auto cornerBox = [&](const MCore::Matrix& view, float lo[3], float hi[3]) {
+    MCore::Matrix affine = rider->GetActorInstance()->GetGlobalMatrix(static_cast<uint32_t>(head));
+    affine.m[0][3] = affine.m[1][3] = affine.m[2][3] = 0.0f;
+    affine.m[3][3] = 1.0f;
+    float toView[16];
+    KIV::RowProduct4x4(&affine.m[0][0], &view.m[0][0], toView);
+    for (int k = 0; k < 3; ++k) lo[k] = FLT_MAX, hi[k] = -FLT_MAX;
+    const float extents[3] = {obb.extents.x, obb.extents.y, obb.extents.z};
+    for (int corner = 0; corner < 8; ++corner) {
+      float p[3] = {obb.center.x, obb.center.y, obb.center.z};
+      for (int axis = 0; axis < 3; ++axis) {
+        const float sign = (corner >> axis & 1) != 0 ? 1.0f : -1.0f;
+        const MCore::Vector3 row = obb.transform.GetRow(axis);
+        const float along[3] = {row.x * extents[axis] * sign, row.y * extents[axis] * sign, row.z * extents[axis] * sign};
+        for (int k = 0; k < 3; ++k) p[k] = p[k] + along[k];
+      }
+      float v[4];
+      for (int j = 0; j < 4; ++j) v[j] = p[0] * toView[j] + p[1] * toView[4 + j] + p[2] * toView[8 + j] + toView[12 + j];
+      if (v[3] != 1.0f) {
+        const float inverse = v[3] != 0.0f ? 1.0f / v[3] : 1.0f;
+        for (float& x : v) x = x * inverse;
+      }
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = v[k] < lo[k] ? v[k] : lo[k];
+        hi[k] = v[k] > hi[k] ? v[k] : hi[k];
+      }
+    }
+  };
   if (obb.IsValid()) {
     EXPECT_FALSE(box.IsEmpty());
+    float lo[3], hi[3];
+    cornerBox(MCore::Matrix(), lo, hi);
+    EXPECT_EQ(std::memcmp(box.GetMin(), lo, sizeof lo), 0);
+    EXPECT_EQ(std::memcmp(box.GetMax(), hi, sizeof hi), 0);
     EXPECT_LE(box.GetMin()[1], headGlobal.m[3][1] + obb.center.y + 1e-4f);
     // A view that is not rigid divides each corner by its w: a w of 2 halves the whole box.
     MCore::Matrix halving;
@@ -388,6 +433,9 @@ TEST_F(RiderActor, ABoundModelGetsThePaletteOfItsJointsTheLaterOfTwoNamesAndABox
       EXPECT_EQ(halved.GetMin()[k], 0.5f * box.GetMin()[k]);
       EXPECT_EQ(halved.GetMax()[k], 0.5f * box.GetMax()[k]);
     }
+    cornerBox(halving, lo, hi);
+    EXPECT_EQ(std::memcmp(halved.GetMin(), lo, sizeof lo), 0);
+    EXPECT_EQ(std::memcmp(halved.GetMax(), hi, sizeof hi), 0);
   } else {
     EXPECT_TRUE(box.IsEmpty());
   }
