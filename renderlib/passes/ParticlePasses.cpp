@@ -212,9 +212,18 @@ int ParticleRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& ca
 }
 
 void ParticleRenderSection::SortGroups() {
+  // The order of a group's particles is read only by a cloud material, whose centre sums them in that
+  // order, and by the readers of a pass whose devices keep their logs; the draw takes their count and
+  // a material keeps where they are without reading them. Else the particles the sort keeps are kept
+  // as they were gathered: the same ones, so the same count is drawn.
+  const bool logsKept = KIV::CRenderDevice::LogsKept();
   for (Group& group : m_groups) {
     if (group.data == nullptr) continue;
-    group.data->SortAndDropBehind(m_plane, m_fDirection);
+    if (logsKept || (group.material != nullptr && group.material->IsCloud())) {
+      group.data->SortAndDropBehind(m_plane, m_fDirection);
+    } else {
+      group.data->DropBehindUnordered(m_plane, m_fDirection);
+    }
     group.data->KillExceedingParticles();
     if (group.material != nullptr && group.material->IsCloud() && group.data->GetCount() > 0) {
       float cloud[4];

@@ -2,6 +2,7 @@
 // particles gathered, sorted along the camera's near plane and handed to the material.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,62 @@ TEST(ParticlePassTest, AFrameDrawsTheParticlesBackToFrontAndDropsThoseBehindTheN
   pass.UpdateVisibility({camera.get()}, 0.0f, 0.0f);
   pass.Refresh();
   EXPECT_EQ(pass.GetGroup(0).data->GetCount(), 0u);
+}
+
+// While the devices keep no logs a plain material's particles are not put in order: the frame keeps
+// and draws the same ones as with the logs, as they were gathered. A cloud material's centre sums them
+// in their order, so its group is still sorted.
+TEST(ParticlePassTest, WithoutLogsAFrameKeepsTheSameParticlesUnsortedButACloudsInOrder) {
+  struct Frame {
+    std::vector<float> plain, cloud;
+    KIV::uint32 plainCount = 0, cloudCount = 0;
+    float centre[4] = {};
+    int draws = 0;
+  };
+  const std::vector<float> positions = {0, 0, 5, 1, 0, 20, 0, 0, -3, 2, 0, 0.5f, 0, 1, 9, 3, 0, 2};
+  const auto frame = [&](bool logsKept) {
+    KIV::CRenderDevice::SetLogsKept(logsKept);
+    ParticleRenderSection pass;
+    pass.SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0xD332B7F1u));
+    pass.Initialize(nullptr, nullptr);
+    pass.SetMask(3);
+    Ref<IParticleMaterial> plain(KIV::NewObject<IParticleMaterial>("plain"));
+    Ref<IParticleMaterial> cloud(KIV::NewObject<IParticleMaterial>("cloud", true));
+    Ref<KIV::CMesh> quad(KIV::NewObject<KIV::CMesh>("quad", 4u));
+    plain->AddMesh(quad.get());
+    cloud->AddMesh(quad.get());
+    Ref<CParticleSystem> a = System(plain.get(), 10), b = System(cloud.get(), 10);
+    a->SetParticles(positions);
+    b->SetParticles(positions);
+    EXPECT_TRUE(pass.AddObject(a.get()));
+    EXPECT_TRUE(pass.AddObject(b.get()));
+    Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0));
+    camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+    pass.UpdateVisibility({camera.get()}, 0.0f, 0.0f);
+    pass.Refresh();
+    KIV::CRenderDevice device;
+    pass.Render(&device, camera.get(), 0, nullptr, 0, 0.0f, 0.0f);
+    Frame out;
+    out.plain = pass.GetGroup(0).data->GetPositions();
+    out.cloud = pass.GetGroup(1).data->GetPositions();
+    out.plainCount = plain->GetParticleCount();
+    out.cloudCount = cloud->GetParticleCount();
+    std::memcpy(out.centre, cloud->GetCloudParams(), sizeof out.centre);
+    out.draws = static_cast<int>(device.GetDrawLog().size());
+    KIV::CRenderDevice::SetLogsKept(true);
+    return out;
+  };
+  const Frame logged = frame(true), unlogged = frame(false);
+  // In front of the near plane, 1 m ahead: z 5, 20, 9 and 2; farthest first with the logs.
+  EXPECT_EQ(logged.plain, (std::vector<float>{1, 0, 20, 0, 1, 9, 0, 0, 5, 3, 0, 2}));
+  EXPECT_EQ(unlogged.plain, (std::vector<float>{0, 0, 5, 1, 0, 20, 0, 1, 9, 3, 0, 2}));
+  EXPECT_EQ(unlogged.plainCount, logged.plainCount);
+  EXPECT_EQ(unlogged.plainCount, 4u);
+  EXPECT_EQ(unlogged.cloud, logged.cloud);
+  EXPECT_EQ(unlogged.cloudCount, logged.cloudCount);
+  EXPECT_EQ(std::memcmp(unlogged.centre, logged.centre, sizeof logged.centre), 0);
+  EXPECT_GT(logged.draws, 0);
+  EXPECT_EQ(unlogged.draws, 0);
 }
 
 TEST(ParticlePassTest, UnsortedGroupsLoseTheParticlesBeyondTheirBudgetAtTheDraw) {

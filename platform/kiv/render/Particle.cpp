@@ -668,6 +668,78 @@ void RenderData::Order(const float plane[4], float direction, bool dropBehind) {
   if (dropBehind && (!comparable || !leaveOut)) DropBehind(plane);
 }
 
+void RenderData::DropBehindUnordered(const float plane[4], float direction) {
+  const uint32 n = GetCount();
+  if (n < 2) return;  // DropBehind keeps one particle: nothing to drop
+  if (direction != -1.0f) {
+    Order(plane, direction, true);
+    return;
+  }
+  // The survivors go to the working block, the particles staying as they are until all of them are
+  // known to have a number and one to survive; else the sort decides from them.
+  std::vector<float>& kept = m_sortedPositions;
+  kept.resize(3 * static_cast<size_t>(n));
+  const float* p = m_positions.data();
+  float* out = kept.data();
+  size_t survivors = 0;
+  bool comparable = true;
+  uint32 i = 0;
+#ifdef KIV_ROW_PRODUCT_SSE
+  // Four depths at a time, as Order makes them, and the same test of each against zero.
+  const __m128 a = _mm_set1_ps(plane[0]), b = _mm_set1_ps(plane[1]), c = _mm_set1_ps(plane[2]);
+  const __m128 d = _mm_set1_ps(plane[3]), toward = _mm_set1_ps(direction);
+  for (; i + 4 <= n; i += 4) {
+    const float* q = &p[3 * i];
+    const __m128 r0 = _mm_loadu_ps(q), r1 = _mm_loadu_ps(q + 4), r2 = _mm_loadu_ps(q + 8);
+    const __m128 x = _mm_shuffle_ps(r0, _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+    const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(r0, r1, _MM_SHUFFLE(0, 0, 1, 1)), _mm_shuffle_ps(r1, r2, _MM_SHUFFLE(2, 2, 3, 3)),
+                                    _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(r0, r1, _MM_SHUFFLE(1, 1, 2, 2)), _mm_shuffle_ps(r2, r2, _MM_SHUFFLE(3, 3, 0, 0)),
+                                    _MM_SHUFFLE(2, 0, 2, 0));
+    __m128 depth = _mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y));
+    depth = _mm_add_ps(_mm_add_ps(depth, _mm_mul_ps(c, z)), d);
+    depth = _mm_mul_ps(toward, depth);
+    if (_mm_movemask_ps(_mm_cmpunord_ps(depth, depth)) != 0) {
+      comparable = false;
+      break;
+    }
+    const int behind = _mm_movemask_ps(_mm_cmpgt_ps(depth, _mm_setzero_ps()));
+    if (behind == 0xF) continue;
+    float* to = &out[3 * survivors];
+    if (behind == 0) {
+      // The four rows whole: survivors never outrun the particles read, so they fit.
+      _mm_storeu_ps(to, r0);
+      _mm_storeu_ps(to + 4, r1);
+      _mm_storeu_ps(to + 8, r2);
+      survivors += 4;
+      continue;
+    }
+    for (uint32 lane = 0; lane < 4; ++lane) {
+      if ((behind >> lane & 1) != 0) continue;
+      std::memcpy(&out[3 * survivors], &q[3 * lane], 3 * sizeof(float));
+      ++survivors;
+    }
+  }
+#endif
+  for (; comparable && i < n; ++i) {
+    const float* q = &p[3 * i];
+    const float depth = direction * (plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3]);
+    if (std::isnan(depth)) {
+      comparable = false;
+      break;
+    }
+    if (depth > 0.0f) continue;  // behind the plane
+    std::memcpy(&out[3 * survivors], q, 3 * sizeof(float));
+    ++survivors;
+  }
+  if (!comparable || survivors == 0) {
+    Order(plane, direction, true);
+    return;
+  }
+  kept.resize(3 * survivors);
+  m_positions.swap(kept);
+}
+
 void RenderData::DropBehind(const float plane[4]) {
   // The particles kept are counted first, then all those dropped go at once.
   size_t kept = GetCount();

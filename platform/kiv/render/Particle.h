@@ -216,6 +216,12 @@ class KIV_API RenderData {
   void DropBehind(const float plane[4]);
   // Sort then DropBehind: the same particles in the same order.
   void SortAndDropBehind(const float plane[4], float direction);
+  // The particles SortAndDropBehind keeps, in the order they were appended instead of sorted, for a
+  // reader of which particles stay or how many alone. Only for the direction -1 are those it drops
+  // exactly the ones behind the plane whatever their order; for another direction, a depth that is not
+  // a number or every particle behind the plane (one stays, the first of the sort) it sorts as
+  // SortAndDropBehind does.
+  void DropBehindUnordered(const float plane[4], float direction);
   void KillExceedingParticles();
   uint32 GetCount() const { return static_cast<uint32>(m_positions.size() / 3); }
   const std::vector<float>& GetPositions() const { return m_positions; }

@@ -1873,6 +1873,78 @@ TEST(Particles, RenderDataSortAndDropBehindKeepsWhatSortThenDropBehindKeeps) {
   }
 }
 
+// Without the order: over the same layouts, planes and directions, the particles SortAndDropBehind
+// keeps, in the order they were appended. For the direction -1 the drop needs no order; where the
+// sort decides (another direction, no number, every particle behind the plane) they are its particles
+// in its order.
+TEST(Particles, RenderDataDropBehindUnorderedKeepsTheSortsParticlesInTheirAppendedOrder) {
+  const float nan = std::nanf("");
+  const float xs[] = {0.0f, -0.0f, 1.0f, -1.0f, 2.5f, 1e-40f, -1e-40f, 3e30f, -3e30f, 0.5f, -0.25f, 7.0f};
+  const float planes[][4] = {{0.0f, 0.0f, 1.0f, -1.0f}, {1.0f, 0.0f, 0.0f, 0.0f},  {-1.0f, 0.5f, 0.0f, 2.0f},
+                             {0.0f, 0.0f, 1.0f, -50.0f}, {0.0f, 0.0f, -1.0f, 0.0f}, {1.0f, nan, 0.0f, 0.0f}};
+  const auto rows = [](const std::vector<float>& positions) {
+    std::vector<std::array<float, 3>> out(positions.size() / 3);
+    std::memcpy(out.data(), positions.data(), positions.size() * sizeof(float));
+    return out;
+  };
+  const auto sameBits = [](const std::array<float, 3>& a, const std::array<float, 3>& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const auto bitsBefore = [](const std::array<float, 3>& a, const std::array<float, 3>& b) { return std::memcmp(&a, &b, sizeof a) < 0; };
+  enum Layout { kScattered, kRuns, kOneValue, kOneNaN };
+  for (const Layout layout : {kScattered, kRuns, kOneValue, kOneNaN}) {
+    for (const uint32 count : {1u, 2u, 3u, 5u, 7u, 40u, 257u, 600u}) {
+      std::vector<float> positions;
+      unsigned seed = 4321u;
+      for (uint32 i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const float x = layout == kScattered ? xs[(seed >> 16) % (sizeof xs / sizeof xs[0])] : static_cast<float>(i % 11) - 5.0f;
+        const float z = layout == kOneValue ? 1.0f
+                        : layout == kRuns   ? ((i / 37) % 2 == 0 ? 3.0f : -2.0f) + static_cast<float>(i % 3) - 1.0f
+                        : layout == kOneNaN && i == count - 1 ? nan
+                                                              : static_cast<float>(i % 5) - 2.0f;
+        positions.insert(positions.end(), {x, static_cast<float>(i % 7), z});
+      }
+      Particle::SystemDescriptor descriptor;
+      auto* system = NewObject<Particle::CParticleSystem>(descriptor, 1000u);
+      system->SetParticles(positions);
+      for (const auto& plane : planes) {
+        for (const float direction : {-1.0f, 1.0f, -1e-10f}) {
+          Particle::RenderData sorted, data;
+          sorted.Append(*system);
+          sorted.SortAndDropBehind(plane, direction);
+          // Twice on one data: the second starts from the working block the first left.
+          for (int pass = 0; pass < 2; ++pass) {
+            data.Clear();
+            data.Append(*system);
+            data.DropBehindUnordered(plane, direction);
+            const std::string where = "layout " + std::to_string(layout) + ", " + std::to_string(count) + " particles, plane " +
+                                      std::to_string(plane[0]) + " " + std::to_string(plane[2]) + " " + std::to_string(plane[3]) +
+                                      ", direction " + std::to_string(direction);
+            ASSERT_EQ(data.GetCount(), sorted.GetCount()) << where;
+            std::vector<std::array<float, 3>> got = rows(data.GetPositions()), want = rows(sorted.GetPositions());
+            const std::vector<std::array<float, 3>> all = rows(positions);
+            bool ordered = true;  // a subsequence of the appended particles
+            size_t at = 0;
+            for (const auto& row : got) {
+              while (at < all.size() && !sameBits(all[at], row)) ++at;
+              ordered = ordered && at < all.size();
+              ++at;
+            }
+            if (direction != -1.0f || (count > 1 && (layout == kOneNaN || std::isnan(plane[1])))) {
+              EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin(), sameBits)) << where << ": the sort's order";
+              continue;
+            }
+            EXPECT_TRUE(ordered) << where << ": in the appended order";
+            std::sort(got.begin(), got.end(), bitsBefore);
+            std::sort(want.begin(), want.end(), bitsBefore);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), want.begin(), sameBits)) << where << ": the sort's particles";
+          }
+        }
+      }
+      system->Release();
+    }
+  }
+}
+
 // Two emitters at different rates, the slower silent for a while, one never given a rate between them
 // and the faster moved between steps: after every step each emitter holds exactly the particles of a
 // plain model (aged, moved by their own velocity, the oldest retired past the system's life, the new
