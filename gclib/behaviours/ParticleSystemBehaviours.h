@@ -60,6 +60,7 @@ class TerrainParticlesBehaviour : public KIV::Particle::IBehaviour {
   const char* GetName() const override { return "TerrainParticlesBehaviour"; }
   bool Copy(IBehaviour* other) const override;
   void Step(KIV::Particle::ParticleBatch& batch) override;
+  bool ReadsSizes() const override { return false; }
   bool ReadParams(const KIV::Particle::ParamList& list) override;
   bool WriteParams(KIV::Particle::ParamList& list) const override;
   YOffset* GetParams() override { return &m_Params; }
@@ -98,6 +99,7 @@ class LocalParticlesBehaviour : public KIV::Particle::IBehaviour {
   const char* GetName() const override { return "LocalParticlesBehaviour"; }
   bool Copy(IBehaviour* other) const override;
   void Step(KIV::Particle::ParticleBatch& batch) override;
+  bool ReadsSizes() const override { return false; }
   bool ReadParams(const KIV::Particle::ParamList& list) override;
   bool WriteParams(KIV::Particle::ParamList& list) const override;
   void ForgetEmitter(const KIV::Particle::Emitter* emitter) override;
@@ -143,6 +145,9 @@ class ConstSizeParticlesBehaviour : public KIV::Particle::IBehaviour {
   const char* GetName() const override { return "ConstSizeParticlesBehaviour"; }
   bool Copy(IBehaviour* other) const override;
   void Step(KIV::Particle::ParticleBatch& batch) override;
+  // Its step sets every particle's size and nothing else.
+  bool ReadsSizes() const override { return false; }
+  bool WritesOnlySizes() const override { return true; }
   bool ReadParams(const KIV::Particle::ParamList& list) override;
   bool WriteParams(KIV::Particle::ParamList& list) const override;
   Size* GetParams() override { return &m_Params; }

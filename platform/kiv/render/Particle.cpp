@@ -88,6 +88,12 @@ bool CParticleSystem::AddBehaviour(IBehaviour* behaviour) {
   if (behaviour == nullptr || std::find(m_behaviours.begin(), m_behaviours.end(), behaviour) != m_behaviours.end()) return false;
   behaviour->AddRef();
   m_behaviours.push_back(behaviour);
+  bool sizesRead = false;
+  for (const IBehaviour* b : m_behaviours) sizesRead = sizesRead || b->ReadsSizes();
+  m_stepped.clear();
+  for (IBehaviour* b : m_behaviours) {
+    if (sizesRead || !b->WritesOnlySizes()) m_stepped.push_back(b);
+  }
   return true;
 }
 
@@ -222,7 +228,7 @@ void CParticleSystem::StepEmitters(float timeStep) {
     batch.velocities = e->m_velocities.data();
     batch.lifetimes = e->m_lifetimes.data();
     batch.count = static_cast<uint32>(e->m_lifetimes.size());
-    for (IBehaviour* behaviour : m_behaviours) behaviour->Step(batch);
+    for (IBehaviour* behaviour : m_stepped) behaviour->Step(batch);
   }
   // What the system shows: every emitter's particles.
   m_positions.resize(3 * total);

@@ -201,6 +201,9 @@ class KIV_API CParticleSystem : public CObject3d {
   // nothing.
   uint32 m_awakeEmitters = 0;
   std::vector<IBehaviour*> m_behaviours;
+  // The behaviours a step runs, in their order: all but those that write only sizes while none of the
+  // behaviours reads sizes (no reference: m_behaviours holds them).
+  std::vector<IBehaviour*> m_stepped;
 };
 
 // The particles of a group of systems, as one draw hands them to the material.

@@ -43,6 +43,12 @@ class KIV_API IBehaviour : public Object, public ISerializable {
   virtual bool Instance(IBehaviour* other) const { return Copy(other); }
   // Works on the particles of one emitter of the system, once per step.
   virtual void Step(ParticleBatch& batch) { (void)batch; }
+  // Whether a step reads the batch's sizes (a behaviour that does not say, does).
+  virtual bool ReadsSizes() const { return true; }
+  // Whether a step writes the batch's sizes and changes nothing else, nor the behaviour itself. The
+  // sizes reach nothing but the system's behaviours, so a system none of whose behaviours reads them
+  // leaves such a step out.
+  virtual bool WritesOnlySizes() const { return false; }
   // The emitter left the system: whatever the behaviour kept for it goes.
   virtual void ForgetEmitter(const Emitter* emitter) { (void)emitter; }
   virtual bool ReadParams(const ParamList& list) {

@@ -2150,6 +2150,78 @@ TEST(Particles, ParticlesRetiringOutOfOrderLeaveEachSurvivorItsOwnState) {
   tagging->Release();
 }
 
+// A behaviour that sets every particle's size to its own mark, or one that records the sizes it
+// finds, counting its steps either way.
+class SizingParticleBehaviour : public KIV::Particle::IBehaviour {
+ public:
+  explicit SizingParticleBehaviour(bool writes) : writes(writes) {}
+  KIV::uint32 GetClassID() const override { return writes ? 0x5EB1A0C5u : 0x5EB1A0C6u; }
+  const char* GetName() const override { return "SizingParticleBehaviour"; }
+  void Step(KIV::Particle::ParticleBatch& batch) override {
+    ++steps;
+    if (writes) {
+      for (uint32 i = 0; i < 2 * batch.count; ++i) batch.sizes[i] = 7.0f;
+    } else {
+      read.assign(batch.sizes, batch.sizes + 2 * batch.count);
+    }
+  }
+  bool ReadsSizes() const override { return !writes; }
+  bool WritesOnlySizes() const override { return writes; }
+  bool writes;
+  int steps = 0;
+  std::vector<float> read;
+};
+
+// A step leaves out a behaviour that writes only sizes while none of the system's behaviours reads
+// them; once one reads them, every behaviour steps in its order: a reader after the writer finds the
+// sizes it wrote, one before it the emitter's size on a new particle and the writer's on an older one.
+TEST(Particles, ABehaviourThatWritesOnlySizesStepsOnlyWhileAnotherReadsThem) {
+  const struct {
+    bool readerFirst;
+    std::vector<float> read;
+  } cases[] = {{false, {7, 7, 7, 7}}, {true, {7, 7, 0.5f, 0.25f}}};
+  for (const auto& c : cases) {
+    Particle::SystemDescriptor descriptor;
+    descriptor.life = 10.0f;
+    auto* system = NewObject<Particle::CParticleSystem>(descriptor, 100u);
+    auto* emitter = NewObject<Particle::Emitter>("E");
+    const float size[2] = {0.5f, 0.25f};
+    emitter->SetParticleSize(size);
+    emitter->SetEmissionRate(10.0f);  // one a step
+    ASSERT_TRUE(system->AddEmitter(emitter));
+    auto* writer = NewObject<SizingParticleBehaviour>(true);
+    auto* reader = NewObject<SizingParticleBehaviour>(false);
+    if (c.readerFirst) ASSERT_TRUE(system->AddBehaviour(reader));
+    ASSERT_TRUE(system->AddBehaviour(writer));
+    system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+    EXPECT_EQ(writer->steps, c.readerFirst ? 1 : 0) << "reader first " << c.readerFirst;
+    if (!c.readerFirst) ASSERT_TRUE(system->AddBehaviour(reader));
+    system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+    EXPECT_EQ(writer->steps, c.readerFirst ? 2 : 1) << "reader first " << c.readerFirst;
+    EXPECT_EQ(reader->read, c.read) << "reader first " << c.readerFirst;
+    system->Release();
+    emitter->Release();
+    writer->Release();
+    reader->Release();
+  }
+  // A behaviour that does not say reads the sizes: the writer steps beside it.
+  Particle::SystemDescriptor descriptor;
+  auto* system = NewObject<Particle::CParticleSystem>(descriptor, 100u);
+  auto* emitter = NewObject<Particle::Emitter>("E");
+  emitter->SetEmissionRate(10.0f);
+  ASSERT_TRUE(system->AddEmitter(emitter));
+  auto* writer = NewObject<SizingParticleBehaviour>(true);
+  auto* tagging = NewObject<TaggingParticleBehaviour>();
+  ASSERT_TRUE(system->AddBehaviour(writer));
+  ASSERT_TRUE(system->AddBehaviour(tagging));
+  system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+  EXPECT_EQ(writer->steps, 1);
+  system->Release();
+  emitter->Release();
+  writer->Release();
+  tagging->Release();
+}
+
 // A system without emitters: the particles it emits age, the oldest go past its life and the rest
 // keep their places and order.
 TEST(Particles, ASystemWithoutEmittersRetiresItsOldestParticlesAndKeepsTheRest) {
