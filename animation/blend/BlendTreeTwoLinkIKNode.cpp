@@ -374,14 +374,18 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   const Vector3 a = globals[start].GetTranslation();
   const Vector3 b = globals[middle].GetTranslation();
 
-  // The bend direction.
+  // The upper bone's direction, which the start joint turns from below.
+  const Vector3 upper = Normalized(b - a);
+  // The bend direction. Bending along the upper bone takes its direction as made above: the same
+  // normalisation of the same difference.
   Vector3 bend;
+  bool bendAlongUpper = false;
   if (BoolAttribute(this, ATTRIB_EXTRACTBENDDIR)) {
     if (d.bendDirNode >= 0) {
       actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.bendDirChain, true);
       bend = globals[static_cast<uint32_t>(d.bendDirNode)].GetTranslation() - a;
     } else {
-      bend = b - a;
+      bendAlongUpper = true;
     }
   } else {
     if (BlendSetupNode* bendSource = SourceAt(this, INPUTPORT_BENDDIR)) {
@@ -395,7 +399,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
       bend = world.TransformVector(bend);
     }
   }
-  bend = Normalized(bend);
+  bend = bendAlongUpper ? upper : Normalized(bend);
 
   Quaternion goalRotation;
   const bool hasGoalRotation = rotationEnabled && SourceAt(this, INPUTPORT_GOALROT) != nullptr;
@@ -432,8 +436,8 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   const Vector3 newMiddle = SolveTwoLinkIK(a, b, solved, goal, bend);
 
   // Turn the start joint, then the middle one.
-  TurnJoint(globals[start], Normalized(b - a), Normalized(newMiddle - a));
-  globals[middle] = locals[middle] * globals[start];
+  TurnJoint(globals[start], upper, Normalized(newMiddle - a));
+  locals[middle].Multiply(globals[middle], globals[start]);
   if (!endTranslationOnly) {
     globals[end] = locals[end] * globals[middle];
   }
