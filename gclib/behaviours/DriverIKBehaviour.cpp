@@ -189,7 +189,7 @@ void DriverIKBehaviour::Reset() {
   WriteRestPose(held);
 }
 
-void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) {
+void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain, KeptParentRows& kept) {
   KIV::CObject3d* arm = m_Bones[chain.bones[1]].object;
   KIV::CObject3d* forearm = m_Bones[chain.bones[2]].object;
   KIV::CObject3d* wrist = m_Bones[chain.bones[3]].object;
@@ -213,16 +213,9 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
   // Only the rotation rows of the two frames are read.
   const Rotation upper = LookAtRotation(s, elbow, up);
   const Rotation lower = LookAtRotation(elbow, t, up);
-  // A world rotation becomes the bone's local one through its parent's frame; the bone keeps its
-  // current local translation.
-  auto write = [this, &held, &limb](int bone, KIV::CObject3d* object, const Rotation& worldRotation) {
-    // Only the parent's rotation rows are read.
-    float parentRows[12];
-    const float* parent = &KIV::GMatrix::IDENTITY.m[0][0];
-    if (object->GetParent() != nullptr) {
-      limb.Rows(held, object->GetParent(), parentRows, 0, 3);
-      parent = parentRows;
-    }
+  // A world rotation becomes the bone's local one through its parent's rotation rows (the identity's
+  // for a bone without parent); the bone keeps its current local translation.
+  auto write = [this, &held](int bone, KIV::CObject3d* object, const Rotation& worldRotation, const float* parent) {
     // local = world x parent^T (the parent's rotation rows are orthonormal), a row at a time: lane c of
     // column k is the parent's element (c, k), and each lane sums 0 + w0 p0 + w1 p1 + w2 p2 in that
     // order, as the element by element sum did. The fourth column is 0, the fourth row the translation.
@@ -238,14 +231,35 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain) 
       _mm_storeu_ps(local.m[r], _mm_and_ps(sum, keepXyz));
     }
     // The translation only: read where the matrix is kept, not copied whole.
-    const float* kept = GetObjectWorldMatrixFloats(held, object);
-    SetIkTranslation(local, GVector3{kept[12], kept[13], kept[14]});
+    const float* own = GetObjectWorldMatrixFloats(held, object);
+    SetIkTranslation(local, GVector3{own[12], own[13], own[14]});
     WriteLocal(held, bone, local);
   };
-  write(chain.bones[1], arm, upper);
-  write(chain.bones[2], forearm, lower);
+  // Only a parent's rotation rows are read, each just before its bone's store.
+  float rows[12];
+  auto parentRows = [&held, &limb, &rows](const KIV::CObject3d* object) -> const float* {
+    if (object->GetParent() == nullptr) return &KIV::GMatrix::IDENTITY.m[0][0];
+    limb.Rows(held, object->GetParent(), rows, 0, 3);
+    return rows;
+  };
+  // The arm's parent rows are kept for the other arm when this arm's three bones hang below that
+  // parent one under the other: the stores then leave every matrix of the parent's walk as it was, so
+  // the other arm's walk from the same parent would give the same bits.
+  const KIV::CObject3d* shoulder = arm->GetParent();
+  const float* armParent;
+  if (shoulder != nullptr && shoulder == kept.parent) {
+    armParent = kept.rows;
+  } else if (shoulder != nullptr && forearm->GetParent() == arm && wrist->GetParent() == forearm) {
+    limb.Rows(held, shoulder, kept.rows, 0, 3);
+    kept.parent = shoulder;
+    armParent = kept.rows;
+  } else {
+    armParent = parentRows(arm);
+  }
+  write(chain.bones[1], arm, upper, armParent);
+  write(chain.bones[2], forearm, lower, parentRows(forearm));
   const Rotation identity{{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
-  write(chain.bones[3], wrist, identity);
+  write(chain.bones[3], wrist, identity, parentRows(wrist));
 }
 
 void DriverIKBehaviour::Update(BehaviourInput* input) {
@@ -272,8 +286,9 @@ void DriverIKBehaviour::Update(BehaviourInput* input) {
       WriteLocal(held, kSteering, rotation.Multiply(local, m_Rest[kSteering]));
     }
   }
-  SolveArm(held, m_Chains[0]);
-  SolveArm(held, m_Chains[1]);
+  KeptParentRows kept;
+  SolveArm(held, m_Chains[0], kept);
+  SolveArm(held, m_Chains[1], kept);
 }
 
 }  // namespace GCLib

@@ -69,7 +69,13 @@ class DriverIKBehaviour : public GraphicBehaviourInterface {
   // All under one hold of the buffer lock: a frame's update stores and reads a dozen bones.
   void WriteRestPose(const BufferLock& held);
   void WriteLocal(const BufferLock& held, int bone, const KIV::GMatrix& local);
-  void SolveArm(const BufferLock& held, const ArmChain& chain);
+  // The rotation rows of an arm bone's parent as the arm solve read them, for the other arm hanging on
+  // the same parent (null: none kept).
+  struct KeptParentRows {
+    const KIV::CObject3d* parent = nullptr;
+    float rows[12];
+  };
+  void SolveArm(const BufferLock& held, const ArmChain& chain, KeptParentRows& kept);
   // The bones of the item: a bone that is no longer the same object takes the new one's rest pose,
   // and a chain its lengths. Answers how many were found.
   int FindBones();

@@ -256,6 +256,57 @@ TEST_F(DriverIKTest, ABikesInputPosesTheSteeringNeckAndDriverAndAnyOtherLeavesTh
   EXPECT_NEAR(arm->GetLocalMatrix()[9], -1.0f, 1e-5f);
 }
 
+// The left arm reads its parent's rows as the right arm read them when both hang on one torso: it
+// must come out with the same bits whether or not the right arm was solved before it, and so must a
+// left arm on a torso of its own.
+TEST_F(DriverIKTest, TheLeftArmGetsTheSameBitsWhetherOrNotTheRightArmWasSolvedFirst) {
+  KIV::CObject3d* torso = Bone("Torso", nullptr, 0.0f);
+  const float turn[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0.1f, 1.2f, 0.05f, 1};  // a quarter about z
+  torso->SetLocalMatrix(turn);
+  torso->AddChild(arm);
+  KIV::CObject3d* own = Bone("OwnTorso", nullptr, 0.0f);
+  const float tilt[16] = {1, 0, 0, 0, 0, 0.8f, 0.6f, 0, 0, -0.6f, 0.8f, 0, -0.1f, 1.1f, 0.02f, 1};
+  own->SetLocalMatrix(tilt);
+  KIV::CObject3d* leftArm = Bone("BONE_L_ARM", torso, 0.0f);
+  KIV::CObject3d* leftForearm = Bone("BONE_L_FOREARM", leftArm, 0.3f);
+  KIV::CObject3d* leftWrist = Bone("BONE_L_WRIST", leftForearm, 0.3f);
+  KIV::CObject3d* leftGrip = Bone("LeftHandlePos", nullptr, 0.0f);
+  GCLib::GraphicItem* item = component->FindGraphicItem(KIV::Hash64("DriverIK"));
+  for (const char* name : {"BONE_L_ARM", "BONE_L_FOREARM", "BONE_L_WRIST", "LeftHandlePos"}) {
+    item->AddObject(*std::find_if(objects.begin(), objects.end(), [name](KIV::CObject3d* o) {
+      return o->GetNameId() == KIV::Hash64(name);
+    }), name, nullptr, 0);
+  }
+  ASSERT_TRUE(ik->Attach(component.get()));  // finds the left arm's bones too
+  ASSERT_EQ(ik->GetBone(DriverIKBehaviour::kLeftWrist), leftWrist);
+  const float leftAt[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.25f, 0.85f, 0.3f, 1};
+  leftGrip->SetLocalMatrix(leftAt);
+  // Reachable, and on the right shoulder (the torso's origin), where the right arm is left unsolved.
+  const float rightAt[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.35f, 0.9f, 0.25f, 1};
+  const float onShoulder[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.1f, 1.2f, 0.05f, 1};
+  auto solve = [&](const float* rightGrip, float* left) {
+    grip->SetLocalMatrix(rightGrip);
+    ik->Update(&input);
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    for (int i = 0; const KIV::CObject3d* bone : {leftArm, leftForearm, leftWrist}) {
+      std::memcpy(left + 16 * i++, bone->GetLocalMatrix(), 16 * sizeof(float));
+    }
+    return arm->GetLocalMatrix()[0];
+  };
+  for (KIV::CObject3d* parent : {torso, own}) {
+    SCOPED_TRACE(parent == torso ? "one torso" : "a torso each");
+    if (parent != torso) {
+      leftArm->Detach();
+      own->AddChild(leftArm);
+    }
+    float after[48], alone[48];
+    EXPECT_LT(solve(rightAt, after), 0.99f) << "the right arm is turned first";
+    EXPECT_FLOAT_EQ(solve(onShoulder, alone), 1.0f) << "the right arm is at rest";
+    EXPECT_EQ(std::memcmp(after, alone, sizeof after), 0);
+    EXPECT_LT(alone[0], 0.99f) << "the left arm is turned";
+  }
+}
+
 TEST(ShirtMovement, TheFlutterRisesWithTheSpeedBetweenTheLimitsRaisedToTheExponent) {
   GCLib::ShirtMovementBehaviour::Params p;
   p.m_Amplitude = 0.5f;
