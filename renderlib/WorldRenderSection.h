@@ -115,6 +115,9 @@ class CWorldRenderSection {
   // section (null: the entry skips visibility). The base draws nothing.
   virtual int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
                      int reserved, float time, float frameTime);
+  // False for a kind whose Render never reads its visibility bytes: the scene's culling then tests
+  // none of its objects for it, and its bytes stay as they were made (0).
+  virtual bool ReadsVisibility() const { return true; }
   // The per-viewport flags follow the scene's viewport count (new ones 0).
   virtual void SetViewportCount(int count, Base3dWorld* world);
   int GetViewportCount() const { return static_cast<int>(m_viewportFlags.size()); }

@@ -41,6 +41,8 @@ class NoFlagRenderSection : public CWorldRenderSection {
   // Each draw steps the pulse by 5 (modulo 255) and blends the objects by it.
   int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
              int reserved, float time, float frameTime) override;
+  // It draws every listed object with a mesh, in view or not.
+  bool ReadsVisibility() const override { return false; }
   KIV::uint8 GetPulse() const { return m_pulse; }
 
  private:

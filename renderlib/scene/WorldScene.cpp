@@ -419,6 +419,8 @@ void CWorldScene::RebuildObjectGroups() {
     entry.visibility.resize(n);
     for (std::vector<KIV::uint8>& bytes : entry.visibility) bytes.resize(static_cast<size_t>(objects.GetSize()), 0);
     if (entry.visibilityCheck != kRootObject && entry.visibilityCheck != kEachObject) continue;
+    // Answers its pass never reads are not asked for: their objects are tested only for the others.
+    if (!entry.section->ReadsVisibility()) continue;
     for (int i = 0; i < objects.GetSize(); ++i) {
       KIV::CObject3d* object = objects.GetAt(i);
       if (entry.visibilityCheck == kRootObject) {

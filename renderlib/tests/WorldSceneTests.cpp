@@ -296,6 +296,64 @@ TEST_F(WorldSceneTest, OneFrustumTestPerObjectFillsEveryPassThatDrawsIt) {
   Release(cameras);
 }
 
+// A pass that draws its objects in view or not (as the pass without flags does): the culling makes
+// no group for it, and an object that only it holds is never tested.
+class BlindPass : public RecordingPass {
+ public:
+  bool ReadsVisibility() const override { return false; }
+};
+constexpr KIV::uint32 kBlindKind = 0x7E570011u;
+
+TEST_F(WorldSceneTest, APassThatReadsNoAnswersGetsNoGroupsAndTheOthersStillGetTheirs) {
+  CWorldRenderSection::GetRegistry()->Register(kBlindKind, [] { return static_cast<CWorldRenderSection*>(MemNew<BlindPass>()); });
+  Load("<Scene Type=\"Main\"><RenderSectionName Name=\"P1\" VisibilityCheckType=\"EachObject\"/>"
+       "<RenderSectionName Name=\"Blind\" VisibilityCheckType=\"RootObject\"/></Scene>",
+       1, "<WorldRenderSection WRSectionName=\"Blind\"><ClassId>0x7E570011</ClassId></WorldRenderSection>");
+  std::vector<KIV::CCamera*> cameras = Cameras(1);
+  world->CreateScene("Main", "Main", &cameras);
+  world->SetEnabledAll(3);
+  // Ahead of the camera (+z) and behind it; both passes hold the first two, the blind one a third.
+  const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1};
+  const float back[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1};
+  auto* ahead = KIV::NewObject<KIV::CObject3d>("Ahead");
+  auto* behind = KIV::NewObject<KIV::CObject3d>("Behind");
+  auto* blindOnly = KIV::NewObject<KIV::CObject3d>("BlindOnly");
+  ahead->SetLocalMatrix(at);
+  behind->SetLocalMatrix(back);
+  blindOnly->SetLocalMatrix(at);
+  CWorldRenderSection* p1 = world->FindRenderSection("P1");
+  CWorldRenderSection* blind = world->FindRenderSection("Blind");
+  ASSERT_NE(blind, nullptr);
+  for (KIV::CObject3d* object : {ahead, behind}) {
+    p1->AddObject(object);
+    blind->AddObject(object);
+  }
+  blind->AddObject(blindOnly);
+  world->SyncRenderState();
+  RenderFrame();
+  CWorldScene* scene = world->FindScene(KIV::Hash64("Main"));
+  ASSERT_NE(scene, nullptr);
+  EXPECT_EQ(scene->GetGroupCount(0), 2) << "the objects of the pass that reads its answers";
+  EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], (std::vector<KIV::uint8>{1, 0}));
+  // The blind pass still draws with bytes for each of its objects, none of them written.
+  auto* recorded = static_cast<BlindPass*>(blind);
+  EXPECT_NE(recorded->lastVisibility, nullptr);
+  EXPECT_EQ(recorded->seen, (std::vector<KIV::uint8>{0, 0, 0}));
+  // The camera turned round: the other pass's bytes follow.
+  const float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+  cameras[0]->SetLocalMatrix(turned);
+  world->SyncRenderState();
+  RenderFrame();
+  EXPECT_EQ(scene->GetSectionEntry(0)->visibility[0], (std::vector<KIV::uint8>{0, 1}));
+  p1->RemoveAll();
+  blind->RemoveAll();
+  ahead->Release();
+  behind->Release();
+  blindOnly->Release();
+  Release(cameras);
+  CWorldRenderSection::GetRegistry()->Unregister(kBlindKind);
+}
+
 // The culling writes a group's bytes only when its answer is not the one they hold: frame after
 // frame, with runs of answers that stand and single ones that change, and when the groups are made
 // anew over the same objects with a pass's bytes new, every byte must hold its object's answer.
