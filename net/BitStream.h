@@ -483,31 +483,14 @@ class BitRun {
   [[gnu::always_inline]] void UInt8(KIV::uint8 value) { Put(value, 8); }
   [[gnu::always_inline]] void UInt32(KIV::uint32 value) { Put32(__builtin_bswap32(value)); }
   [[gnu::always_inline]] void Real(float value) { UInt32(std::bit_cast<KIV::uint32>(value)); }
+  // Several 32-bit fields in turn, as Real or UInt32 writes each. The count of pending bits stays the
+  // same across them, so where none of their words reaches the window's end they are stored from
+  // locals with the register and the window written back once; elsewhere each goes as its own field.
   [[gnu::always_inline]] void Reals(std::initializer_list<float> values) {
-#pragma GCC unroll 32
-    for (float value : values) Real(value);
+    Words(values, [](float value) { return std::bit_cast<KIV::uint32>(value); });
   }
-  // Several 32-bit fields in turn, as UInt32 writes each. The count of pending bits stays the same
-  // across them, so where none of their words reaches the window's end they are stored from locals
-  // with the register and the window written back once; elsewhere each goes as its own field.
   [[gnu::always_inline]] void UInt32s(std::initializer_list<KIV::uint32> values) {
-    KIV::uint8* const at = m_at;
-    if (at + 4 * values.size() < m_end) {
-      KIV::uint64 acc = m_acc;
-      const KIV::uint64 bits = m_bits;
-      KIV::uint8* out = at;
-#pragma GCC unroll 32
-      for (KIV::uint32 value : values) {
-        acc = (acc << 32) | __builtin_bswap32(value);
-        *reinterpret_cast<Word*>(out) = __builtin_bswap32(static_cast<KIV::uint32>(acc >> bits));
-        out += 4;
-      }
-      m_acc = acc;
-      m_at = out;
-    } else {
-#pragma GCC unroll 32
-      for (KIV::uint32 value : values) UInt32(value);
-    }
+    Words(values, [](KIV::uint32 value) { return value; });
   }
   [[gnu::always_inline]] void UIntBits(KIV::uint32 value, KIV::uint32 bitCount) {
     if (bitCount == 0 || bitCount >= 32) {
@@ -553,32 +536,62 @@ class BitRun {
   // The window's end: a gathering run's window is committed and the next one opened, an idle run
   // opens for the field it was given or hands it to the stream as its single write would.
   [[gnu::noinline]] void NextWindow();
+  // The fields of Reals and UInt32s, each value's 32 bits given by `bits`.
+  template <typename T, typename Bits>
+  [[gnu::always_inline]] void Words(std::initializer_list<T> values, Bits bits) {
+    KIV::uint8* const at = m_at;
+    if (at + 4 * values.size() < m_end) {
+      KIV::uint64 acc = m_acc;
+      const KIV::uint64 count = m_bits;
+      KIV::uint8* out = at;
+#pragma GCC unroll 32
+      for (T value : values) {
+        acc = (acc << 32) | __builtin_bswap32(bits(value));
+        *reinterpret_cast<Word*>(out) = __builtin_bswap32(static_cast<KIV::uint32>(acc >> count));
+        out += 4;
+      }
+      m_acc = acc;
+      m_at = out;
+    } else {
+#pragma GCC unroll 32
+      for (T value : values) UInt32(bits(value));
+    }
+  }
   // `n` (1..32) bits in the stream's order in the low bits of `ordered`, nothing above them.
   [[gnu::always_inline]] void Put(KIV::uint32 ordered, KIV::uint32 n) {
     const KIV::uint64 acc = (m_acc << n) | ordered;
     const KIV::uint64 bits = m_bits + n;
-    m_acc = acc;
     if (bits < 32) {
+      m_acc = acc;
       m_bits = bits;
       return;
     }
-    m_bits = bits - 32;
-    StoreWord(static_cast<KIV::uint32>(acc >> (bits - 32)));
+    StoreWord(static_cast<KIV::uint32>(acc >> (bits - 32)), acc, bits - 32);
   }
   // A 32-bit field: the register, fewer than 32 bits before it, then holds a word to store and as
   // many bits after it as before.
   [[gnu::always_inline]] void Put32(KIV::uint32 ordered) {
     const KIV::uint64 acc = (m_acc << 32) | ordered;
-    m_acc = acc;
-    StoreWord(static_cast<KIV::uint32>(acc >> m_bits));
+    const KIV::uint64 bits = m_bits;
+    StoreWord(static_cast<KIV::uint32>(acc >> bits), acc, bits);
   }
-  // The register's word stored in the stream's order.
-  [[gnu::always_inline]] void StoreWord(KIV::uint32 word) {
+  // The register's word stored in the stream's order, then the register and its count kept as `acc`
+  // and `bits`. Each way out writes the members itself, the window's end before its call: the next
+  // field's writes then replace those of the way on, so the compiler keeps the register, its count
+  // and the window in registers from field to field and stores them only where a call reads them.
+  [[gnu::always_inline]] void StoreWord(KIV::uint32 word, KIV::uint64 acc, KIV::uint64 bits) {
     KIV::uint8* const at = m_at;
-    const bool windowFull = at + 4 >= m_end;
-    m_at = at + 4;
     *reinterpret_cast<Word*>(at) = __builtin_bswap32(word);
-    if (windowFull) NextWindow();
+    if (at + 4 >= m_end) [[unlikely]] {
+      m_acc = acc;
+      m_bits = bits;
+      m_at = at + 4;
+      NextWindow();
+      return;
+    }
+    m_acc = acc;
+    m_bits = bits;
+    m_at = at + 4;
   }
 
   BitStream& m_stream;
