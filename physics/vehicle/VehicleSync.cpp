@@ -24,10 +24,6 @@ constexpr KIV::uint32 kSyncSnapshotBytes = 16384;
 
 void SyncWriteReal(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<std::uint32_t>(value)); }
 float SyncReadReal(NET::BitStream& stream) { return stream.ReadFloat(); }
-template <KIV::uint32 N>
-inline void SyncRunVector(NET::FieldRun<N>& run, const KIV::GVector3& v) {
-  run.Reals({v.x, v.y, v.z});
-}
 KIV::GVector3 SyncReadVector(NET::BitStream& stream) {
   KIV::GVector3 v;
   v.x = SyncReadReal(stream);
@@ -113,46 +109,60 @@ KIV::GMatrix SyncPartsInverse(const KIV::CGrowableArray<DetachablePart*>& parts,
 }  // namespace
 
 bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
-  // The raw 32-bit fields between the others go out in runs.
-  NET::FieldRun<24> run(stream);
-  run.Real(m_sData.fBrakeEfficiency);
-  run.Real(m_sData.fDistance);
-  run.Real(m_sData.steerDamage);
-  run.UInt32(static_cast<KIV::uint32>(m_sData.iRespawnTimer));
-  run.UInt32(static_cast<KIV::uint32>(m_sData.iRandSeed));
+  // The raw 32-bit fields between the others go out in blocks, each filled at places known here.
+  const auto bits = [](float value) { return std::bit_cast<KIV::uint32>(value); };
   const CIReference& body = m_reference;
-  SyncRunVector(run, body.m_position);
-  run.Reals({body.m_orientation.x, body.m_orientation.y, body.m_orientation.z, body.m_orientation.w});
-  SyncRunVector(run, body.m_linearVelocity);
-  SyncRunVector(run, body.m_angularVelocity);
-  run.Flush();
+  const KIV::uint32 head[18] = {bits(m_sData.fBrakeEfficiency), bits(m_sData.fDistance), bits(m_sData.steerDamage),
+                                static_cast<KIV::uint32>(m_sData.iRespawnTimer),
+                                static_cast<KIV::uint32>(m_sData.iRandSeed), bits(body.m_position.x),
+                                bits(body.m_position.y), bits(body.m_position.z), bits(body.m_orientation.x),
+                                bits(body.m_orientation.y), bits(body.m_orientation.z), bits(body.m_orientation.w),
+                                bits(body.m_linearVelocity.x), bits(body.m_linearVelocity.y),
+                                bits(body.m_linearVelocity.z), bits(body.m_angularVelocity.x),
+                                bits(body.m_angularVelocity.y), bits(body.m_angularVelocity.z)};
+  stream.WriteUInt32s(head, 18);
   if (m_transmission != nullptr) m_transmission->WriteNetState(stream);
   m_engine.WriteNetState(stream);
+  // A wheel's contact, brake and suspension fields and the next wheel's first four go out as one
+  // block: 13 or 17 fields before the four.
+  KIV::uint32 block[21];
+  KIV::uint32 count = 0;
   for (KIV::uint32 i = 0; i < m_numWheels; ++i) {
     const Wheel& wheel = m_wheels[i];
-    // After the fields of the wheel before, in the same run.
-    run.Real(wheel.m_sData.fAngle);
-    run.Real(wheel.m_sData.fRotSpeed);
-    run.Real(wheel.m_fSideSlip);
-    run.Real(wheel.m_fLongitudinalSlip);
-    run.Flush();
+    KIV::uint32* const lead = block + count;
+    lead[0] = bits(wheel.m_sData.fAngle);
+    lead[1] = bits(wheel.m_sData.fRotSpeed);
+    lead[2] = bits(wheel.m_fSideSlip);
+    lead[3] = bits(wheel.m_fLongitudinalSlip);
+    stream.WriteUInt32s(block, count + 4);
     stream.WriteBit(wheel.m_bOnGround);
     SyncWriteReal(stream, wheel.m_sData.fSteer);
     if (wheel.m_terrainFollower != nullptr) wheel.m_terrainFollower->WriteState(stream);
     const ContactPatch& contact = wheel.m_sContact;
-    SyncRunVector(run, contact.m_normal);
-    SyncRunVector(run, contact.m_positionBump);
-    SyncRunVector(run, contact.m_positionNoBump);
-    run.Real(contact.m_wetPercentage);
-    run.Real(contact.m_rubberPercentage);
-    run.Real(wheel.m_brake.m_sData.brakeEfficiency);
-    run.Real(wheel.m_brake.m_sData.parkingBrakeEfficiency);
+    block[0] = bits(contact.m_normal.x);
+    block[1] = bits(contact.m_normal.y);
+    block[2] = bits(contact.m_normal.z);
+    block[3] = bits(contact.m_positionBump.x);
+    block[4] = bits(contact.m_positionBump.y);
+    block[5] = bits(contact.m_positionBump.z);
+    block[6] = bits(contact.m_positionNoBump.x);
+    block[7] = bits(contact.m_positionNoBump.y);
+    block[8] = bits(contact.m_positionNoBump.z);
+    block[9] = bits(contact.m_wetPercentage);
+    block[10] = bits(contact.m_rubberPercentage);
+    block[11] = bits(wheel.m_brake.m_sData.brakeEfficiency);
+    block[12] = bits(wheel.m_brake.m_sData.parkingBrakeEfficiency);
+    count = 13;
     if (const Suspension* suspension = GetSuspension(int(i))) {
       const Suspension::Backupable& s = suspension->m_backupable;
-      run.Reals({s.m_compression, s.m_compressionSpeed, s.m_efficiency, s.m_damperEfficiency});
+      block[13] = bits(s.m_compression);
+      block[14] = bits(s.m_compressionSpeed);
+      block[15] = bits(s.m_efficiency);
+      block[16] = bits(s.m_damperEfficiency);
+      count = 17;
     }
   }
-  run.Flush();
+  if (count != 0) stream.WriteUInt32s(block, count);
   for (VehicleElement* element : m_elements) element->WriteNetState(stream);
   const KIV::GMatrix inverse = SyncPartsInverse(m_detachableParts, [this] { return VehicleObjectPose(); });
   for (const DetachablePart* part : m_detachableParts) part->WriteNetState(inverse, stream);
