@@ -11,6 +11,12 @@
 #include <emmintrin.h>
 #define NET_BITSTREAM_SSE2 1
 #endif
+#if defined(__x86_64__) && defined(__has_attribute)
+#if __has_attribute(target)
+#include <immintrin.h>
+#define NET_BITSTREAM_WIDE 1
+#endif
+#endif
 
 namespace NET {
 
@@ -502,9 +508,63 @@ uint32 BitStream::QuantizeExtended(float value, float minValue, float maxValue, 
   return static_cast<uint32>(scaled);
 }
 
+#ifdef NET_BITSTREAM_WIDE
+namespace {
+
+bool WideStepsAvailable() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
+}
+
+// Quantize16's groups of four in one register of four doubles, where the processor has them: the
+// same conversions, differences, product, quotient and truncation in each lane as the two-lane steps
+// (each rounded as the single double operation is), and the same tests of which lanes take their
+// step. Returns the values done: the whole groups of four.
+[[gnu::target("avx"), gnu::noinline]] uint32 Quantize16Wide(const float* values, const float* ranges, uint16* steps,
+                                                           uint32 count) {
+  const __m256d stepCount = _mm256_set1_pd(65535.0);
+  const __m256d clearAbove = _mm256_set1_pd(0x1p-18);
+  const __m256d clearBelow = _mm256_set1_pd(1.0 - 0x1p-18);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  const __m128i bias32 = _mm_set1_epi32(0x8000);
+  const __m128i bias16 = _mm_set1_epi16(static_cast<short>(0x8000));
+  uint32 k = 0;
+  for (; k + 4 <= count; k += 4) {
+    const __m256d value = _mm256_cvtps_pd(_mm_loadu_ps(values + k));
+    const __m256d maxValue = _mm256_cvtps_pd(_mm_loadu_ps(ranges + k));
+    const __m256d minValue = _mm256_xor_pd(maxValue, sign);  // the double of -range
+    const __m256d scaled =
+        _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(value, minValue), stepCount), _mm256_sub_pd(maxValue, minValue));
+    const __m128i step = _mm256_cvttpd_epi32(scaled);
+    const __m256d rest = _mm256_sub_pd(scaled, _mm256_cvtepi32_pd(step));
+    const __m256d inside =
+        _mm256_and_pd(_mm256_cmp_pd(value, minValue, _CMP_GT_OQ), _mm256_cmp_pd(value, maxValue, _CMP_LT_OQ));
+    const __m256d clear =
+        _mm256_and_pd(_mm256_cmp_pd(rest, clearAbove, _CMP_GT_OQ), _mm256_cmp_pd(rest, clearBelow, _CMP_LT_OQ));
+    const __m128i four = _mm_sub_epi32(step, bias32);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(steps + k), _mm_xor_si128(_mm_packs_epi32(four, four), bias16));
+    const int taken = _mm256_movemask_pd(_mm256_and_pd(inside, clear));
+    if (taken != 15) {
+      for (uint32 j = 0; j < 4; ++j) {
+        if ((taken >> j & 1) == 0) {
+          steps[k + j] = static_cast<uint16>(BitStream::Quantize(values[k + j], -ranges[k + j], ranges[k + j], 16));
+        }
+      }
+    }
+  }
+  return k;
+}
+
+}  // namespace
+#endif
+
 void BitStream::Quantize16(const float* values, const float* ranges, uint16* steps, uint32 count) {
   auto quantize = [&](uint32 j) { steps[j] = static_cast<uint16>(Quantize(values[j], -ranges[j], ranges[j], 16)); };
   uint32 k = 0;
+#ifdef NET_BITSTREAM_WIDE
+  static const bool wide = WideStepsAvailable();
+  if (wide) k = Quantize16Wide(values, ranges, steps, count);
+#endif
 #ifdef NET_BITSTREAM_SSE2
   // Quantize's steps four at a time, in the two lanes of each of two registers: the same conversions,
   // differences, product and quotient, each rounded as the single double operation is. A lane's step
