@@ -536,17 +536,30 @@ class BitRun {
   // The window's end: a gathering run's window is committed and the next one opened, an idle run
   // opens for the field it was given or hands it to the stream as its single write would.
   [[gnu::noinline]] void NextWindow();
-  // The fields of Reals and UInt32s, each value's 32 bits given by `bits`.
+  // The fields of Reals and UInt32s, each value's 32 bits given by `bits`. From locals, two fields
+  // make one 64-bit block in the stream's order, stored under the pending bits with one double
+  // shift (the count of pending bits is the same for every block); an odd last field goes alone.
   template <typename T, typename Bits>
   [[gnu::always_inline]] void Words(std::initializer_list<T> values, Bits bits) {
     KIV::uint8* const at = m_at;
-    if (at + 4 * values.size() < m_end) {
+    const std::size_t size = values.size();
+    if (at + 4 * size < m_end) {
       KIV::uint64 acc = m_acc;
       const KIV::uint64 count = m_bits;
+      const T* const value = values.begin();
       KIV::uint8* out = at;
-#pragma GCC unroll 32
-      for (T value : values) {
-        acc = (acc << 32) | __builtin_bswap32(bits(value));
+#pragma GCC unroll 16
+      for (std::size_t k = 0; k + 2 <= size; k += 2) {
+        const KIV::uint64 block = KIV::uint64(__builtin_bswap32(bits(value[k]))) << 32 |
+                                  __builtin_bswap32(bits(value[k + 1]));
+        const KIV::uint64 word =
+            __builtin_bswap64(BitStream::ShiftedUnder(acc, block, static_cast<KIV::uint32>(count)));
+        std::memcpy(out, &word, 8);
+        out += 8;
+        acc = block;
+      }
+      if (size % 2 != 0) {
+        acc = (acc << 32) | __builtin_bswap32(bits(value[size - 1]));
         *reinterpret_cast<Word*>(out) = __builtin_bswap32(static_cast<KIV::uint32>(acc >> count));
         out += 4;
       }
