@@ -17,6 +17,7 @@
 #include "kiv/meta/TypeHandlers.h"
 #include "physics/splines/SampledSpline.h"
 #include "ui/widgets/BitmapWidget.h"
+#include "ui/widgets/SameBits.h"
 #include "ui/widgets/Widget.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -299,6 +300,18 @@ const CZL_SplineInfo* SplineAdvance(const CZL_SampledSpline& spline, const CZL_S
 
 }  // namespace
 
+const KIV::GMatrix& SplineBehaviour::SampleFrame(int index, const KIV::GVector3& point, const KIV::GVector3& tangent) {
+  if (m_KeptFrames.empty()) m_KeptFrames.resize(kKeptFrames);
+  KeptFrame& kept = m_KeptFrames[static_cast<unsigned>(index) % kKeptFrames];
+  if (!kept.filled || !UI::SameBits(kept.point, point) || !UI::SameBits(kept.tangent, tangent)) {
+    kept.frame = SplineLookAt(point, {point.x - tangent.z, point.y + tangent.y, point.z + tangent.x});
+    kept.point = point;
+    kept.tangent = tangent;
+    kept.filled = true;
+  }
+  return kept.frame;
+}
+
 void SplineBehaviour::Update(float) {
   CZL_BaseVehicle* vehicle = m_Vehicle.Resolve();
   if (vehicle == nullptr) {
@@ -329,8 +342,7 @@ void SplineBehaviour::Update(float) {
   for (int i = List.Count() - 1; i >= 0 && sample != nullptr; --i) {
     UI::SplineWidget::SplineData& entry = List[i];
     entry.Left = entry.Right = 1.0f;
-    const KIV::GVector3& t = sample->Tangent;
-    KIV::GMatrix matrix = SplineLookAt(sample->Point, {sample->Point.x - t.z, sample->Point.y + t.y, sample->Point.z + t.x});
+    KIV::GMatrix matrix = SampleFrame(spline->IndexOf(sample), sample->Point, sample->Tangent);
     if (LocalCoordinate) {
       KIV::GMatrix local;
       matrix.Multiply(local, m_FlatFrame);

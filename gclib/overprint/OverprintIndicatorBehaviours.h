@@ -3,6 +3,8 @@
 // an indicator that pulses near a distance, the names of the riders around a vehicle, and samples of
 // the track spline ahead of one. Each finds its value through a metadata query, retried every frame
 // until found.
+#include <vector>
+
 #include "genericlib/CObjectId.h"
 #include "genericlib/math/GColor.h"
 #include "genericlib/math/GMatrix.h"
@@ -127,6 +129,17 @@ class SplineBehaviour : public UI::WidgetBehaviour {
   OverprintVehicleTarget m_Vehicle;
   // World points into the vehicle's level frame, for "LocalCoordinate".
   KIV::GMatrix m_FlatFrame = KIV::GMatrix::IDENTITY;
+  // The facing frames of recently listed samples, by the low bits of their index. A frame is worked
+  // out from its sample's point and tangent alone, so one kept from the same bits of both is the same.
+  struct KeptFrame {
+    KIV::GVector3 point;
+    KIV::GVector3 tangent;
+    KIV::GMatrix frame;
+    bool filled = false;
+  };
+  static constexpr int kKeptFrames = 128;
+  std::vector<KeptFrame> m_KeptFrames;
+  const KIV::GMatrix& SampleFrame(int index, const KIV::GVector3& point, const KIV::GVector3& tangent);
   // The list is logged when it is first filled after an attach and whenever "CorrectSpline" changes.
   bool m_bLogged = false;
   bool m_bLoggedCorrect = false;

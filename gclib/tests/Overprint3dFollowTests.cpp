@@ -70,6 +70,33 @@ TEST_F(FollowTest, FortySamplesTwoApartCoverEightySamplesEndingAtTheRidersOwn) {
   EXPECT_FLOAT_EQ(samples.List[39].Matrix.m[3][2], (50.0f + 6.0f) * 0.5f);
 }
 
+TEST_F(FollowTest, ASampleMovedInPlaceOrReachedFromAnotherStartIsFacedAfresh) {
+  Pose({0.0f, 0.0f, 50.0f}, {0.0f, 0.0f, 1.0f}, {});
+  SplineBehaviour samples;
+  samples.Vehicle = kRider;
+  samples.NumSamples = 40;
+  samples.Step = 2;
+  UI::Widget widget;
+  samples.Attach(&widget);
+  samples.Update(0.0f);
+  // Sample 52 moved aside and turned to +x: its frame follows, facing (-tz, ty, tx) = +z.
+  CZL_SplineInfo* moved = rider.spline.GetSample(52);
+  moved->Point.x = 3.0f;
+  moved->Tangent = {1.0f, 0.0f, 0.0f};
+  samples.Update(0.0f);
+  EXPECT_FLOAT_EQ(samples.List[38].Matrix.m[3][0], 3.0f);
+  EXPECT_NEAR(samples.List[38].Matrix.m[2][2], 1.0f, 1e-5f);
+  EXPECT_NEAR(samples.List[37].Matrix.m[2][0], -1.0f, 1e-5f) << "its neighbours keep theirs";
+  // The rider one sample on: every entry moves to an odd sample, sample 52 is no longer listed.
+  Pose({0.0f, 0.0f, 51.0f}, {0.0f, 0.0f, 1.0f}, {});
+  ASSERT_EQ(rider.bike.play->GetFollower().GetCurrentSample(), rider.spline.GetSample(51));
+  samples.Update(0.0f);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_FLOAT_EQ(samples.List[i].Matrix.m[3][2], 51.0f + 2.0f * (39 - i)) << i;
+    EXPECT_FLOAT_EQ(samples.List[i].Matrix.m[3][0], 0.0f) << i;
+  }
+}
+
 TEST_F(FollowTest, SamplesStopAtTheEndOfAnOpenSplineAndLocalOnesAreSeenFromTheRider) {
   Pose({0.0f, 0.0f, 190.0f}, {0.0f, 0.0f, 1.0f}, {});
   SplineBehaviour samples;
