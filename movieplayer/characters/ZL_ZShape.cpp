@@ -451,8 +451,22 @@ namespace {
 
 void PutColorTransform(UI::ColorTransform& record, const ColorTransform& cx) {
   record.kind = UI::ColorTransform::kTint;
-  record.tint[0].Set(cx.multRed / 256.0f, cx.multGreen / 256.0f, cx.multBlue / 256.0f, cx.multAlpha / 256.0f);
-  record.tint[1].Set(cx.addRed / 256.0f, cx.addGreen / 256.0f, cx.addBlue / 256.0f, cx.addAlpha / 256.0f);
+  record.tint[0] = {cx.multRed / 256.0f, cx.multGreen / 256.0f, cx.multBlue / 256.0f, cx.multAlpha / 256.0f};
+  record.tint[1] = {cx.addRed / 256.0f, cx.addGreen / 256.0f, cx.addBlue / 256.0f, cx.addAlpha / 256.0f};
+}
+
+// What a shape's record holds before a skin or its colour transform fills it: white mask colours
+// and a tint that changes nothing.
+const UI::ColorTransform& FirstRecord() {
+  static const UI::ColorTransform s_record = [] {
+    UI::ColorTransform record;
+    record.kind = UI::ColorTransform::kMaskColors;
+    for (KIV::GColor& c : record.colors) c = KIV::GColor(255, 255, 255, 255);
+    record.tint[0] = {1.0f, 1.0f, 1.0f, 1.0f};
+    record.tint[1] = {1.0f, 1.0f, 1.0f, 1.0f};
+    return record;
+  }();
+  return s_record;
 }
 
 bool IsSkinnable(const ShapeMesh& mesh) {
@@ -471,11 +485,7 @@ void CZL_ZShape::Draw(CZL_ZPlacedObj* object) {
   UI::MT_Renderer* renderer = world != nullptr ? world->GetCurrentRenderer() : nullptr;
   if (renderer == nullptr || object == nullptr) return;
   renderer->PushMatrix(object->GetRenderMatrix());
-  UI::ColorTransform record;
-  record.kind = UI::ColorTransform::kMaskColors;
-  for (KIV::GColor& c : record.colors) c = KIV::GColor(255, 255, 255, 255);
-  record.tint[0].Set(1.0f, 1.0f, 1.0f, 1.0f);
-  record.tint[1].Set(1.0f, 1.0f, 1.0f, 1.0f);
+  UI::ColorTransform record = FirstRecord();
   bool chosen = false;
   bool useCx = (object->GetFlags1() & CZL_ZPlacedObj::kColorNotIdentity) != 0;
   bool cxInTechnique = false;
