@@ -165,12 +165,12 @@ void CZL_ZDisplayList::DrawTree(float dt, bool) {
             if (renderer != nullptr) renderer->BeginMaskWrite();
           }
         }
-        CZL_ZCharacter* character = cur->GetCharacter();
-        if (character != nullptr && character->IsDrawable()) {
+        // The drawable flag is the character's own answer, taken when the character was set.
+        if ((cur->GetFlags1() & CZL_ZPlacedObj::kDrawable) != 0) {
           cur->ComputeWorldMatrix();
           cur->ComputeRenderMatrix();
           cur->ComputeColorTransform();
-          character->Draw(cur);
+          cur->GetCharacter()->Draw(cur);
         }
       }
       if (draw != nullptr) draw->PostDrawTree(dt);

@@ -52,6 +52,21 @@ TEST_F(DrawTreeTest, AnInvisibleSubtreeIsSkippedAndItsSiblingsDrawn) {
   EXPECT_TRUE(file->GetDisplayList()->WasDrawn());
 }
 
+TEST_F(DrawTreeTest, AnObjectDrawsAsTheCharacterItWasLastGiven) {
+  CZL_ZFlashFile* file = Play("place 1 1 at 100 0\nplace 2 2 at 200 0\n");
+  ASSERT_NE(file, nullptr);
+  Draw(file);
+  EXPECT_EQ(Positions(), (std::vector<float>{100, 200}));
+  // The square's object now holds the sprite and the sprite's object the square, over its child.
+  CZL_ZPlacedObj* square = RootAt(file, 1);
+  CZL_ZPlacedObj* sprite = RootAt(file, 2);
+  CZL_ZCharacter* shape = square->GetCharacter();
+  square->SetCharacter(sprite->GetCharacter());
+  sprite->SetCharacter(shape);
+  Draw(file);
+  EXPECT_EQ(Positions(), (std::vector<float>{200, 200}));
+}
+
 TEST_F(DrawTreeTest, ARefusingDrawHookHidesItsSubtreeAndStillHearsTheEnd) {
   CZL_ZFlashFile* file = Play("place 1 2 at 100 0\nplace 2 1 at 200 0\n");
   ASSERT_NE(file, nullptr);
