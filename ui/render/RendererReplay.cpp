@@ -9,6 +9,7 @@
 #include "kiv/render/VertexBuffer.h"
 #include "ui/render/Renderer.h"
 #include "ui/render/VertexManager.h"
+#include "ui/widgets/SameBits.h"
 
 namespace UI {
 
@@ -127,6 +128,12 @@ void Renderer::Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* cam
   bool afterDraw = false;
   KIV::IVertexBuffer* boundBuffer = nullptr;
   KIV::ITexture* boundTexture = nullptr;
+  // What the draws since the first of their run gave the effect's sampler and the device's sampler
+  // (null: not known) and the effect's tint: each is a plain value that only these draws set, so a
+  // draw that would set the same again leaves it. The first draw of a run sets all it uses.
+  KIV::ITexture* sampled = nullptr;
+  bool tintKnown = false;
+  KIV::GVector4 keptTint[2];
 
   for (const DrawCommand& command : m_commands) {
     if ((command.viewportMask & viewportBit) == 0) continue;
@@ -176,15 +183,26 @@ void Renderer::Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* cam
           device->GetTransform(6, screen.m[0]);
           screen.Multiply(toScreen, offset);
         }
+        if (!afterDraw) {
+          sampled = nullptr;
+          tintKnown = false;
+        }
         const ColorTransform* transform = command.hasColorTransform ? &command.colorTransform : nullptr;
         if (transform != nullptr && transform->kind == ColorTransform::kMaskColors) {
           for (int i = 0; i < 3; ++i) {
             const KIV::GVector4 v = ToVector(transform->colors[i]);
             m_effect->SetFloat4(m_maskHandles[i], &v.x);
           }
+          tintKnown = false;
         } else if (transform != nullptr && transform->kind == ColorTransform::kTint) {
-          m_effect->SetFloat4(m_tintHandles[0], &transform->tint[0].x);
-          m_effect->SetFloat4(m_tintHandles[1], &transform->tint[1].x);
+          if (!tintKnown || !SameBits(keptTint[0], transform->tint[0]) || !SameBits(keptTint[1], transform->tint[1])) {
+            m_effect->SetFloat4(m_tintHandles[0], &transform->tint[0].x);
+            m_effect->SetFloat4(m_tintHandles[1], &transform->tint[1].x);
+            keptTint[0] = transform->tint[0];
+            keptTint[1] = transform->tint[1];
+            // The run's first draw sets its matrix and colour factor after the tint.
+            tintKnown = afterDraw;
+          }
         }
         if (!afterDraw) {
           static constexpr float kOne[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -199,7 +217,8 @@ void Renderer::Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* cam
           boundBuffer = command.vertexBuffer;
         }
         if (!afterDraw) device->SetInstanceBuffer(nullptr, 0, 0, 1);
-        if (command.texture != nullptr) m_effect->SetSampler(m_samplerHandle, command.texture);
+        const bool sample = command.texture != nullptr && command.texture != sampled;
+        if (sample) m_effect->SetSampler(m_samplerHandle, command.texture);
         const KIV::uint32 technique = SelectTechnique(transform, command.texture != nullptr);
         if (technique != current) {
           endTechnique();
@@ -208,8 +227,9 @@ void Renderer::Render(KIV::CRenderDeviceStateContext& context, KIV::CCamera* cam
             current = technique;
           }
         }
-        if (command.texture != nullptr) {
+        if (sample) {
           device->SetSamplerState(0, command.texture, KIV::MinMagMip_Linear_UVW_Clamp);
+          sampled = command.texture;
         }
         m_effect->CommitChanges();
         device->DrawIndexedPrimitive(PrimitiveType(command.kind), static_cast<int>(command.firstVertex),

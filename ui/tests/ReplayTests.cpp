@@ -154,6 +154,58 @@ TEST_F(ReplayTest, ConsecutiveDrawsBindTheirOwnBufferAndTexture) {
   }
 }
 
+TEST_F(ReplayTest, ARunOfDrawsLeavesTheSamplerAndTintOfItsLastDraw) {
+  KIV::ITexture* other = device->CreateTexture(0, "other", 16, 16, 1, 0, 0);
+  ASSERT_NE(other, nullptr);
+  UI::ColorTransform red, blue, lifted;
+  red.kind = blue.kind = UI::ColorTransform::kTint;
+  red.tint[0] = {1, 0, 0, 1};
+  lifted = red;
+  lifted.tint[1] = {0.25f, 0, 0, 0};
+  blue.tint[0] = {0, 0, 1, 1};
+  blue.tint[1] = {0, 0, 0.5f, 0};
+  // Each draw under its own matrix, so none merge: the page twice in red, the other texture in blue,
+  // then the page in red again and in red lifted by an offset.
+  const struct Step {
+    KIV::ITexture* texture;
+    const UI::ColorTransform* tint;
+  } steps[] = {{texture, &red}, {texture, &red}, {other, &blue}, {texture, &red}, {texture, &lifted}};
+  KIV::GMatrix move = KIV::GMatrix::IDENTITY;
+  for (const Step& step : steps) {
+    move.m[3][0] += 1.0f;
+    renderer.PushMatrix(move);
+    ASSERT_TRUE(Quad(step.texture, step.tint));
+    renderer.PopMatrix();
+  }
+  ASSERT_EQ(Calls(Replay(), "DrawIndexedPrimitive").size(), 5u);
+  KIV::EffectWrapper* effect = device->GetDefault2dFx();
+  KIV::uint32 matrixHandle = 0, factorHandle = 0, samplerHandle = 0;
+  device->GetDefault2dFxDefaultHandle(&matrixHandle, &factorHandle, &samplerHandle);
+  const auto expectRedPage = [&](float lift, const char* when) {
+    std::vector<float> multiplier, offset;
+    ASSERT_TRUE(effect->GetFloats("g_vTintMultiplier", multiplier));
+    ASSERT_TRUE(effect->GetFloats("g_vTintOffset", offset));
+    EXPECT_EQ(multiplier, (std::vector<float>{1, 0, 0, 1})) << when;
+    EXPECT_EQ(offset, (std::vector<float>{lift, 0, 0, 0})) << when;
+    EXPECT_EQ(effect->GetTexture("g_tDiffuse"), texture) << when;
+    EXPECT_EQ(device->GetSamplerTexture(0), texture) << when;
+  };
+  expectRedPage(0.25f, "the lifted red page came last, after the blue other texture");
+
+  // Another list's run sets them again, whatever the last list left.
+  const float blueTint[2][4] = {{0, 0, 1, 1}, {0, 0, 0.5f, 0}};
+  KIV::uint32 multiplierHandle = 0, offsetHandle = 0;
+  device->GetDefault2dFxTintHandle(&multiplierHandle, &offsetHandle);
+  effect->SetFloat4(multiplierHandle, blueTint[0]);
+  effect->SetFloat4(offsetHandle, blueTint[1]);
+  effect->SetSampler(samplerHandle, other);
+  device->SetSamplerState(0, other, 0);
+  ASSERT_TRUE(Quad(texture, &red));
+  ASSERT_EQ(Calls(Replay(), "DrawIndexedPrimitive").size(), 1u);
+  expectRedPage(0.0f, "a new list");
+  KIV::SafeRelease(other);
+}
+
 TEST_F(ReplayTest, NestedMasksSetTheStencilStates) {
   renderer.BeginMaskWrite();
   MaskQuad();  // outer shape: drawn where the stencil equals 0
