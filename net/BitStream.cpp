@@ -694,15 +694,34 @@ uint64 BitStream::ReadUInt64Bits(uint32 bitCount) const {
   return GetLowBits(bits);
 }
 
-float BitStream::ReadQuantizedFloat(float minValue, float maxValue, uint32 bitCount) const {
-  const uint32 bits = BitStreamFieldBits(bitCount, 32);
-  const uint64 steps = (uint64(1) << bits) - 1;
-  const uint32 quantized = ReadUIntBits(bits);
+namespace {
+// min + (max - min) x quantized / steps, worked out in extended precision.
+inline float BitStreamDequantize(float minValue, float maxValue, uint32 quantized, uint64 steps) {
   const long double value =
       static_cast<long double>(minValue) +
       (static_cast<long double>(maxValue) - static_cast<long double>(minValue)) *
           static_cast<long double>(quantized) / static_cast<long double>(steps);
   return static_cast<float>(value);
+}
+}  // namespace
+
+float BitStream::ReadQuantizedFloat(float minValue, float maxValue, uint32 bitCount) const {
+  const uint32 bits = BitStreamFieldBits(bitCount, 32);
+  return BitStreamDequantize(minValue, maxValue, ReadUIntBits(bits), (uint64(1) << bits) - 1);
+}
+
+void BitStream::ReadQuantizedFloats(float minValue, float maxValue, uint32 bitCount, float* out, uint32 count) const {
+  const uint32 bits = BitStreamFieldBits(bitCount, 32);
+  if (m_failed || m_readBuffer == nullptr || m_position + uint64(bits) * count > m_length) {
+    for (uint32 k = 0; k < count; ++k) out[k] = ReadQuantizedFloat(minValue, maxValue, bitCount);
+    return;
+  }
+  const uint64 steps = (uint64(1) << bits) - 1;
+  for (uint32 k = 0; k < count; ++k) {
+    const uint32 quantized =
+        uint64(m_position >> 3) + 8 <= m_capacity ? GetFieldBits(bits) : static_cast<uint32>(GetLowBits(bits));
+    out[k] = BitStreamDequantize(minValue, maxValue, quantized, steps);
+  }
 }
 
 bool BitStream::ReadBlock12(void* dest) const { return ReadBytes(dest, 12); }

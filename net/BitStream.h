@@ -237,6 +237,10 @@ class BitStream {
   KIV::uint64 ReadUInt64Bits(KIV::uint32 bitCount) const;
   // min + (max - min) x v / (2^n - 1) for the n-bit v (v = 0, so min, on failure).
   float ReadQuantizedFloat(float minValue, float maxValue, KIV::uint32 bitCount) const;
+  // `count` values of ReadQuantizedFloat(minValue, maxValue, bitCount) into out[0, count): in one pass
+  // where the stream holds all of them, else one by one, so the same values are read and the stream
+  // fails at the same one.
+  void ReadQuantizedFloats(float minValue, float maxValue, KIV::uint32 bitCount, float* out, KIV::uint32 count) const;
   bool ReadBlock12(void* dest) const;
   bool ReadBlock16(void* dest) const;
   KIV::uint16 ReadRaw16() const;

@@ -45,14 +45,18 @@ struct NodeValues {
 NodeValues ReadNode(NET::BitStream& stream) {
   constexpr float p = AnimKitReplay::kPositionRange, r = AnimKitReplay::kRotationRange;
   constexpr KIV::uint32 n = AnimKitReplay::kQuantBits;
+  float position[3];
+  float rotation[4];
+  stream.ReadQuantizedFloats(-p, p, n, position, 3);
+  stream.ReadQuantizedFloats(-r, r, n, rotation, 4);
   NodeValues v;
-  v.position.x = stream.ReadQuantizedFloat(-p, p, n);
-  v.position.y = stream.ReadQuantizedFloat(-p, p, n);
-  v.position.z = stream.ReadQuantizedFloat(-p, p, n);
-  v.rotation.x = stream.ReadQuantizedFloat(-r, r, n);
-  v.rotation.y = stream.ReadQuantizedFloat(-r, r, n);
-  v.rotation.z = stream.ReadQuantizedFloat(-r, r, n);
-  v.rotation.w = stream.ReadQuantizedFloat(-r, r, n);
+  v.position.x = position[0];
+  v.position.y = position[1];
+  v.position.z = position[2];
+  v.rotation.x = rotation[0];
+  v.rotation.y = rotation[1];
+  v.rotation.z = rotation[2];
+  v.rotation.w = rotation[3];
   return v;
 }
 

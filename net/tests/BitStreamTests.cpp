@@ -785,6 +785,41 @@ TEST(BitStreamLayout, QuantizedFloatsUseExtendedPrecision) {
   }
 }
 
+// A block of quantized values reads what the values read one by one read, at every bit offset, for
+// widths from 1 to the full 32 bits, on buffers of every size up to the block's end (the last values
+// near the end, or the stream failing partway through the block at the same value as one by one).
+TEST(BitStreamLayout, QuantizedFloatBlocksReadTheSingleValues) {
+  for (KIV::uint32 n : {1u, 7u, 8u, 13u, 16u, 24u, 31u, 32u, 0u}) {
+    for (KIV::uint32 offset = 0; offset < 8; ++offset) {
+      BitStream w;
+      if (offset != 0) w.WriteUIntBits(0x5Au, offset);  // (a width of 0 would be the full 32 bits)
+      const KIV::uint32 width = n == 0 ? 32 : n;
+      for (KIV::uint32 k = 0; k < 7; ++k) w.WriteUInt64Bits(0x9E3779B97F4A7C15ull * (k + 1) >> (64 - width), width);
+      const KIV::uint32 start = offset;
+      const Bytes written = StreamBytes(w);
+      for (KIV::uint32 size = 1; size <= written.size(); ++size) {
+        const Bytes bytes(written.begin(), written.begin() + size);
+        const KIV::uint32 length = size * 8;
+        const BitStream one = BitStream::BitStreamOnBuffer(bytes.data(), size);
+        const BitStream block = BitStream::BitStreamOnBuffer(bytes.data(), size);
+        one.SetPosition(start);
+        block.SetPosition(start);
+        float expected[7];
+        for (float& v : expected) v = one.ReadQuantizedFloat(-5.0f, 5.0f, n);
+        float got[7];
+        block.ReadQuantizedFloats(-5.0f, 5.0f, n, got, 3);
+        block.ReadQuantizedFloats(-5.0f, 5.0f, n, got + 3, 4);
+        for (int k = 0; k < 7; ++k) {
+          EXPECT_EQ(std::bit_cast<KIV::uint32>(got[k]), std::bit_cast<KIV::uint32>(expected[k]))
+              << "n " << n << " offset " << offset << " length " << length << " value " << k;
+        }
+        EXPECT_EQ(block.HasFailed(), one.HasFailed()) << "n " << n << " length " << length;
+        EXPECT_EQ(block.GetPosition(), one.GetPosition()) << "n " << n << " length " << length;
+      }
+    }
+  }
+}
+
 // The step of every value is the extended-precision quotient truncated, whatever shortcut computes
 // it: over the records' ranges and odd ones, every 65521st float pattern (for the main ranges), the
 // values around each step's edge (a sample of them above 12 bits), and values whose quotient in doubles
