@@ -716,11 +716,19 @@ void BitStream::ReadQuantizedFloats(float minValue, float maxValue, uint32 bitCo
     for (uint32 k = 0; k < count; ++k) out[k] = ReadQuantizedFloat(minValue, maxValue, bitCount);
     return;
   }
-  const uint64 steps = (uint64(1) << bits) - 1;
-  for (uint32 k = 0; k < count; ++k) {
-    const uint32 quantized =
-        uint64(m_position >> 3) + 8 <= m_capacity ? GetFieldBits(bits) : static_cast<uint32>(GetLowBits(bits));
-    out[k] = BitStreamDequantize(minValue, maxValue, quantized, steps);
+  // The records' common 16-bit width gets its own loop, where the field's shifts are constants.
+  auto read = [&](uint32 width) {
+    const uint64 steps = (uint64(1) << width) - 1;
+    for (uint32 k = 0; k < count; ++k) {
+      const uint32 quantized =
+          uint64(m_position >> 3) + 8 <= m_capacity ? GetFieldBits(width) : static_cast<uint32>(GetLowBits(width));
+      out[k] = BitStreamDequantize(minValue, maxValue, quantized, steps);
+    }
+  };
+  if (bits == 16) {
+    read(16);
+  } else {
+    read(bits);
   }
 }
 
