@@ -161,7 +161,15 @@ void BlendTreeMotionNode::CopySyncTrack(MotionNodeUniqueData& data) const {
   const MotionInstance* m = data.motionInstance;
   const MotionEventTable* table = m && m->GetMotion() ? &m->GetMotion()->GetEventTable() : nullptr;
   if (table && data.syncTrackIndex >= 0 && static_cast<uint32_t>(data.syncTrackIndex) < table->GetNumTracks()) {
-    data.GetSyncTrack().InitFromEventTrack(*table->GetTrack(static_cast<uint32_t>(data.syncTrackIndex)));
+    const MotionEventTrack& track = *table->GetTrack(static_cast<uint32_t>(data.syncTrackIndex));
+    MotionSyncTrack& sync = data.GetSyncTrack();
+    // Every update asks this: the markers of unchanged events are kept here without a call, and
+    // only the duration is set, as a fill would set it.
+    if (sync.HoldsMarkersOf(track.GetEventsStamp())) {
+      sync.SetDuration(track.GetMotion() ? track.GetMotion()->GetMaxTime() : 0.0f);
+    } else {
+      sync.InitFromEventTrack(track);
+    }
   } else {
     data.GetSyncTrack().Clear();
   }

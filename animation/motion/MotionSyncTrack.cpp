@@ -16,7 +16,7 @@ inline void SegmentEnds(uint32_t j, uint32_t n, uint32_t& left, uint32_t& right)
 }  // namespace
 
 void MotionSyncTrack::InitFromEventTrack(const MotionEventTrack& track) {
-  if (const uint64_t stamp = track.GetEventsStamp(); stamp != m_eventsStamp) {
+  if (const uint64_t stamp = track.GetEventsStamp(); !HoldsMarkersOf(stamp)) {
     const uint32_t n = track.GetNumEvents();
     Marker* out = Refill(n);
     for (uint32_t i = 0; i < n; ++i) {

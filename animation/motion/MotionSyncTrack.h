@@ -53,6 +53,9 @@ class MotionSyncTrack {
   // markers are written only when the track's events changed since they were last taken from it
   // (its events stamp), so a motion node can call this in every update.
   void InitFromEventTrack(const MotionEventTrack& track);
+  // Whether the markers are those the events of that stamp give, so a fill from them would write
+  // the same markers.
+  bool HoldsMarkersOf(uint64_t eventsStamp) const { return m_eventsStamp != 0 && m_eventsStamp == eventsStamp; }
   void AddMarker(int32_t id, float time) {
     m_markers.Add(Marker{id, time});
     m_eventsStamp = 0;
