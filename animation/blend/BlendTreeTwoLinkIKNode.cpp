@@ -64,6 +64,18 @@ Matrix WritePoseLocal(Pose& pose, uint32_t node, const Matrix& world, const Matr
 
 using namespace IKChain;
 
+namespace {
+// A switch of the node: a bool attribute's own value, as its reading as a number compared with zero
+// gives it; any other attribute read that way.
+bool Switch(const BlendSetupObject* node, uint32_t index) {
+  const Attribute* a = AttributeAt(node, index);
+  if (a && a->GetType() == AttributeBool::TYPE_ID_VALUE) {
+    return static_cast<const AttributeBool*>(a)->GetValue();
+  }
+  return BoolAttribute(node, index);
+}
+}  // namespace
+
 // --- Record ------------------------------------------------------------------------------------
 
 void TwoLinkIKUniqueData::WriteFields(UniqueDataWriter& out) const {
@@ -311,7 +323,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   const uint32_t end = static_cast<uint32_t>(d.endNode);
   Array<Matrix>& locals = m_locals;
   Array<Matrix>& globals = m_globals;
-  const bool rotationEnabled = BoolAttribute(this, ATTRIB_ROTATIONENABLED);
+  const bool rotationEnabled = Switch(this, ATTRIB_ROTATIONENABLED);
   const uint32_t effector = d.endEffectorNode >= 0 ? static_cast<uint32_t>(d.endEffectorNode) : end;
   // Without a goal orientation or nodes between the end and the effector, the end's world matrix is
   // read for its translation alone: the chain is worked out down to the middle, and the end's world
@@ -380,7 +392,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
   // normalisation of the same difference.
   Vector3 bend;
   bool bendAlongUpper = false;
-  if (BoolAttribute(this, ATTRIB_EXTRACTBENDDIR)) {
+  if (Switch(this, ATTRIB_EXTRACTBENDDIR)) {
     if (d.bendDirNode >= 0) {
       actorInstance->UpdateGlobalMatricesForNodes(m_outputPose, locals, globals, d.bendDirChain, true);
       bend = globals[static_cast<uint32_t>(d.bendDirNode)].GetTranslation() - a;
@@ -394,7 +406,7 @@ void BlendTreeTwoLinkIKNode::Solve(BlendSetupInstance* instance, TwoLinkIKUnique
     } else {
       bend = Vector3(0.0f, 0.0f, -1.0f);
     }
-    if (BoolAttribute(this, ATTRIB_RELATIVEBENDDIR)) {
+    if (Switch(this, ATTRIB_RELATIVEBENDDIR)) {
       const Matrix& world = actorInstance->PlacedWorldMatrix();
       bend = world.TransformVector(bend);
     }
