@@ -518,7 +518,7 @@ void ComputeWorldRows(float* rows, const KIV::CObject3d* object, int first, int 
 namespace {
 #ifdef KIV_ROW_PRODUCT_WIDE
 // Asked once; read as false before it is set, which picks the plain registers: the same bits.
-const bool g_wideRows = KIV::WideRowsAvailable();
+const bool g_wideWorldRows = KIV::WideRowsAvailable();
 #endif
 
 // The product of `count` rows of the first matrix from `first` on by each matrix `next` gives until it
@@ -545,7 +545,7 @@ void ProductRowsNarrow(float* rows, const float* from, Next next) {
 }
 
 #ifdef KIV_ROW_PRODUCT_WIDE
-// The same with two rows a register (an odd last row in a plain one), only where g_wideRows: each lane
+// The same with two rows a register (an odd last row in a plain one), only where g_wideWorldRows: each lane
 // summed from the left with the same multiplies and adds (TwoRowsTimes), so the same bits again. `next`
 // is taken by value, its walk kept in registers (this cannot be inlined into its callers).
 template <int kCount, class Next>
@@ -575,7 +575,7 @@ template <class Next>
 void ProductRows(float* rows, const float* matrix, int first, int count, Next next) {
   const float* from = matrix + 4 * first;
 #ifdef KIV_ROW_PRODUCT_WIDE
-  if (g_wideRows && count >= 2) {
+  if (g_wideWorldRows && count >= 2) {
     switch (count) {
       case 2: ProductRowsWide<2>(rows, from, next); break;
       case 3: ProductRowsWide<3>(rows, from, next); break;

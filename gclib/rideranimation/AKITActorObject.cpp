@@ -141,9 +141,9 @@ void WritePaletteEntry(const float* bind, const MCore::Matrix& global, __m128 re
 
 #ifdef KIV_ROW_PRODUCT_WIDE
 // Asked once; read as false before it is set, which picks the plain registers: the same bits.
-const bool g_wideRows = KIV::WideRowsAvailable();
+const bool g_widePaletteRows = KIV::WideRowsAvailable();
 
-// WritePaletteEntry with two rows of bind a register, only where g_wideRows: each lane summed from
+// WritePaletteEntry with two rows of bind a register, only where g_widePaletteRows: each lane summed from
 // the left with the same multiplies and adds (TwoRowsTimes), and g made the same way, so the same bits.
 template <bool kMoved>
 [[gnu::target("avx")]] inline void WritePaletteEntryWide(const float* bind, const MCore::Matrix& global, __m128 reference,
@@ -163,7 +163,7 @@ template <bool kMoved>
   _mm256_storeu_ps(out + 8, rows23);
 }
 
-// AddBoxCorners with two corners a register (corner k beside corner k + 4), only where g_wideRows, for
+// AddBoxCorners with two corners a register (corner k beside corner k + 4), only where g_widePaletteRows, for
 // the node-to-view rows r0 to r3: each lane's products and sums are those AddBoxCorners makes, a
 // division is made only for a corner whose w is not 1, and the corners widen lo and hi one after the
 // other in the same order, so the box holds the same bits.
@@ -437,7 +437,7 @@ void AKITActorObject::UpdatePalette(size_t r, const float* const* entries, int c
   const size_t n = std::min(nodes.size(), destinations.size());
   const __m128 moved = _mm_setr_ps(reference.x, reference.y, reference.z, 0.0f);
 #ifdef KIV_ROW_PRODUCT_WIDE
-  if (g_wideRows) {
+  if (g_widePaletteRows) {
     if (ragdoll) {
       WritePaletteWide<true>(nodes, destinations, binds, n, *m_actorInstance, entries, count, moved);
     } else {
@@ -475,7 +475,7 @@ void AKITActorObject::UpdateBox(size_t r, KIV::CAABoundingBox* box, const MCore:
   __m128 hi = _mm_setr_ps(boxMax[0], boxMax[1], boxMax[2], 0.0f);
   const AnimKit::Actor* actor = m_actorInstance->GetActor();
 #ifdef KIV_ROW_PRODUCT_WIDE
-  if (g_wideRows) {
+  if (g_widePaletteRows) {
     AddBoxesWide(m_boxNodes[r], *actor, *m_actorInstance, viewMatrix, lo, hi);
     float low[4], high[4];
     _mm_storeu_ps(low, lo);
