@@ -1146,19 +1146,48 @@ bool CAbsRace::WriteSyncState(NET::BitStream& stream) const {
   stream.WriteUInt32(std::bit_cast<KIV::uint32>(RaceTime));
   stream.WriteUInt32(static_cast<KIV::uint32>(FrameCount));
   const int count = m_pVehicleManager != nullptr ? m_pVehicleManager->GetVehicleCount() : 0;
-  for (int i = 0; i < count && i < kMaxVehicles; ++i) {
+  const int vehicles = count < 0 ? 0 : count < kMaxVehicles ? count : kMaxVehicles;
+  // Each vehicle's record: five times (one block), its lap byte and three flags.
+  struct Record {
+    KIV::uint32 times[5];
+    KIV::uint8 lap;
+    KIV::uint32 flags;
+  };
+  const auto recordOf = [this](int i) {
     const CAbsVehicleData* data = VehicleData[i];
     const CAbsVehicleResults* r = data != nullptr ? data->Results : nullptr;
-    const float times[] = {r ? r->fLapTime : 0.0f, r ? r->fPreciseLapTime : 0.0f, r ? r->fPrevLapTime : 0.0f,
-                           r ? r->fRaceTime : 0.0f, r ? r->fPreciseRaceTime : 0.0f};
-    KIV::uint32 values[5];
-    for (int k = 0; k < 5; ++k) values[k] = std::bit_cast<KIV::uint32>(times[k]);
-    stream.WriteUInt32s(values, 5);
-    stream.WriteUInt8(r ? static_cast<KIV::uint8>(r->iLap) : 0);
+    const auto bits = [](float value) { return std::bit_cast<KIV::uint32>(value); };
     const bool finish = r != nullptr && r->bFinish;
     const bool onTrack = r != nullptr && r->m_bFinishedOnTrack;
     const bool validLap = data != nullptr && data->ValidLap;
-    stream.WriteFlags((finish ? 4u : 0u) | (onTrack ? 2u : 0u) | (validLap ? 1u : 0u), 3);
+    return Record{{bits(r ? r->fLapTime : 0.0f), bits(r ? r->fPreciseLapTime : 0.0f), bits(r ? r->fPrevLapTime : 0.0f),
+                   bits(r ? r->fRaceTime : 0.0f), bits(r ? r->fPreciseRaceTime : 0.0f)},
+                  r ? static_cast<KIV::uint8>(r->iLap) : KIV::uint8(0),
+                  (finish ? 4u : 0u) | (onTrack ? 2u : 0u) | (validLap ? 1u : 0u)};
+  };
+  constexpr KIV::uint64 kRecordBits = 5 * 32 + 8 + 3;
+  const KIV::uint32 at = stream.GetPosition();
+  if (!stream.HasFailed() && !stream.IsReadOnly() && at <= stream.GetLength() &&
+      at + kRecordBits * KIV::uint64(vehicles) <= KIV::uint64(stream.GetCapacity()) * 8) {
+    // Every record fits, so none of the writes below can fail, and the fields gathered in one run
+    // are the same bits as the single writes.
+    NET::BitRun run(stream);
+    for (int i = 0; i < vehicles; ++i) {
+      const Record record = recordOf(i);
+      const KIV::uint32* t = record.times;
+      run.UInt32s({t[0], t[1], t[2], t[3], t[4]});
+      run.UInt8(record.lap);
+      run.Flags(record.flags, 3);
+    }
+  } else {
+    // Where the room ends inside the records, the single writes and the times' all-or-nothing block
+    // decide what is written.
+    for (int i = 0; i < vehicles; ++i) {
+      const Record record = recordOf(i);
+      stream.WriteUInt32s(record.times, 5);
+      stream.WriteUInt8(record.lap);
+      stream.WriteFlags(record.flags, 3);
+    }
   }
   return !stream.HasFailed();
 }

@@ -395,6 +395,42 @@ TEST_F(RaceTest, SyncStateRoundTripsAndAShortStreamChangesNothing) {
   EXPECT_EQ(read.times, written.times);
 }
 
+// The sync state after a few bits of other data, with room to spare (the vehicles' records gathered
+// in one run), with just its room (too little for a run: the single writes) and with a byte too few
+// (the single writes, refused): the same bits as at the start of a stream, moved down by those bits.
+TEST_F(RaceTest, ASyncStateAfterOtherBitsOrAtTheEndOfTheRoomIsTheSameBits) {
+  TestRace& race = MakeRace({{kHuman, 0}, {kAI}, {kAI}});
+  race.StartRace();
+  Steps(race, 30);
+  race.VehicleData[1]->Results->iLap = 3;
+  race.VehicleData[1]->Results->fPrevLapTime = 71.25f;
+  race.VehicleData[2]->Results->bFinish = true;
+  NET::BitStream aligned = NET::BitStream::BitStreamSized(1024);
+  ASSERT_TRUE(race.WriteSyncState(aligned));
+  const std::vector<KIV::uint8> state(aligned.GetData(), aligned.GetData() + aligned.GetByteLength());
+  auto bytes = [](const NET::BitStream& s) {
+    return std::vector<KIV::uint8>(s.GetData(), s.GetData() + s.GetByteLength());
+  };
+  for (KIV::uint32 lead : {0u, 1u, 5u, 11u}) {
+    const auto writeLead = [lead](NET::BitStream& stream) {
+      if (lead != 0) stream.WriteUIntBits(0x5A5u & ((1u << lead) - 1), lead);
+    };
+    NET::BitStream expected = NET::BitStream::BitStreamSized(1024);
+    writeLead(expected);
+    ASSERT_TRUE(expected.WriteBits(state.data(), aligned.GetLength()));
+    const KIV::uint32 exact = expected.GetByteLength();
+    for (KIV::uint32 room : {1024u, exact, exact - 1}) {
+      NET::BitStream stream = NET::BitStream::BitStreamSized(room);
+      writeLead(stream);
+      const bool written = race.WriteSyncState(stream);
+      EXPECT_EQ(written, room != exact - 1) << lead << " " << room;
+      if (!written) continue;
+      EXPECT_EQ(stream.GetLength(), expected.GetLength()) << lead << " " << room;
+      EXPECT_EQ(bytes(stream), bytes(expected)) << lead << " " << room;
+    }
+  }
+}
+
 TEST_F(RaceTest, StateHeaderRoundTripsAndAShortStreamChangesNothing) {
   TestRace& race = MakeRace({{kHuman, 0}});
   race.EndRaceInBox = true;
