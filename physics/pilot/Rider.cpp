@@ -339,15 +339,16 @@ KIV::int32 Rider::GetReactionCode(float bumpForceTrigger) const {
 // ---- State
 
 void Rider::WriteNetState(NET::BitStream& stream) {
-  WriteNetPose(stream);
   {
-    // The rest of the record fits in a gathering run.
+    // The whole record fits in a gathering run.
     NET::BitRun run(stream);
     if (run.IsGathering()) {
+      WriteNetPose(run);
       WriteNetFields(run);
       return;
     }
   }
+  WriteNetPose(stream);
   WriteNetFields(stream);
 }
 
@@ -359,6 +360,13 @@ void Rider::WriteNetPose(NET::BitStream& stream) const {
   run.Reals(m_transformation.m[1]);
   run.Reals(m_transformation.m[2]);
   run.Reals(m_transformation.m[3]);
+}
+
+void Rider::WriteNetPose(NET::BitRun& run) const {
+  const KIV::GMatrix& m = m_transformation;
+  run.Reals({m_position.x, m_position.y, m_position.z, m_speed.x, m_speed.y, m_speed.z, m.m[0][0], m.m[0][1],
+             m.m[0][2], m.m[0][3], m.m[1][0], m.m[1][1], m.m[1][2], m.m[1][3], m.m[2][0], m.m[2][1], m.m[2][2],
+             m.m[2][3], m.m[3][0], m.m[3][1], m.m[3][2], m.m[3][3]});
 }
 
 void Rider::WriteNetFields(NET::BitRun& run) const {

@@ -125,9 +125,10 @@ class Rider : public Pilot {
 
  protected:
   // WriteNetState in two parts: the place, speed and pose, a run of raw values, then the fields after
-  // them, either into a gathering run made after the first part or, where the stream has no room for
-  // one, with the stream's own writers.
+  // them, both into one gathering run or, where the stream has no room for one, with the stream's own
+  // writers. The record is smaller than a run's window, so the pose's block always has its room there.
   void WriteNetPose(NET::BitStream& stream) const;
+  void WriteNetPose(NET::BitRun& run) const;
   void WriteNetFields(NET::BitRun& run) const;
   void WriteNetFields(NET::BitStream& stream) const;
   // Inline: asked for at every step.

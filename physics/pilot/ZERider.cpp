@@ -392,18 +392,19 @@ void ZERider::OnVehicleMoved(const KIV::GMatrix& delta, const KIV::GVector3& old
 }
 
 void ZERider::WriteNetState(NET::BitStream& stream) {
-  // The base's pose, then its other fields and the synced code in one run where the stream has room
-  // for a gathering run, which the rest of the record fits in; else through the stream's writers.
-  WriteNetPose(stream);
+  // The base's pose, its other fields and the synced code in one run where the stream has room for a
+  // gathering run, which the whole record fits in; else through the stream's writers.
   {
     NET::BitRun run(stream);
     if (run.IsGathering()) {
+      WriteNetPose(run);
       Rider::WriteNetFields(run);
       run.UInt8(m_syncedCode);
       run.Real(m_syncedCodeTime);
       return;
     }
   }
+  WriteNetPose(stream);
   Rider::WriteNetFields(stream);
   stream.WriteUInt8(m_syncedCode);
   stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_syncedCodeTime));

@@ -429,6 +429,7 @@ TEST_F(RiderTest, TheFullStateHasTheLayoutOfItsFieldsWrittenInTurn) {
       {true, 0.3f, 1, 110, 0},   // out of room in the tuck's block
       {true, 0.3f, 2, 128, 0},   // out of room in the lean reduction's block
       {false, 0.0f, 6, 200, 0},  // room for the record but not for a gathered run
+      {true, 0.3f, 4, 300, 0},   // room for a gathered run before the pose but not after it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "fallen " << c.fallen << ", reduction " << c.reductionTime << ", lead-in "
