@@ -103,6 +103,12 @@ class BitStream {
   bool WriteUInt32(KIV::uint32 value) {
     return TryPutOrdered(__builtin_bswap32(value), 32) || WriteUInt32Checked(value);
   }
+  // WriteBit then WriteUInt32, in one store where both have their room; without it, those two calls.
+  bool WriteBitAndUInt32(bool bit, KIV::uint32 value) {
+    if (TryPutOrdered(KIV::uint64(bit ? 1u : 0u) << 32 | __builtin_bswap32(value), 33)) return true;
+    const bool first = WriteBit(bit);
+    return WriteUInt32(value) && first;
+  }
   bool WriteUInt64(KIV::uint64 value) {  // low 32-bit half, then high half
     // As two 32-bit fields when both have their room: the second one's store decides the tail.
     if (m_position <= m_length && KIV::uint64(m_position >> 3) + 12 <= m_writeRoom) {
@@ -265,7 +271,7 @@ class BitStream {
   // Stores `bitCount` bits from `bytes` at the position with no check: the caller has seen room for
   // them and cleared the gap (BeginWrite, or HasRoom and ClearGap).
   void StoreBitsUnchecked(const KIV::uint8* bytes, KIV::uint32 bitCount);
-  // Stores `n` (1..32) bits, given in the stream's order in the low bits of `ordered`, at the
+  // Stores `n` (1..33) bits, given in the stream's order in the low bits of `ordered`, at the
   // position when the stream is sound, the position is not past the length and eight bytes from the
   // position's byte are in the buffer; false (nothing changed) otherwise. The bits before the field in
   // its first byte are kept, those after it in its last byte kept when data follows, else cleared; the

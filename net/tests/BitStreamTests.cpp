@@ -512,6 +512,43 @@ TEST(BitStreamLayout, FlagsAreTheBitsOneByOne) {
   }
 }
 
+// A bit and a 32-bit field in one store: the bytes, position, length and failure of WriteBit then
+// WriteUInt32 at every offset, appended and over data, with room for both, for the bit alone and for
+// neither.
+TEST(BitStreamLayout, ABitAndAWordAreTheBitThenTheWord) {
+  const KIV::uint32 word = 0xB5C3E1A7u;
+  for (const bool bit : {false, true}) {
+    for (unsigned offset = 0; offset < 8; ++offset) {
+      for (const unsigned room : {64u, 5u, 4u, 1u}) {
+        for (const bool overData : {false, true}) {
+          KIV::uint8 expected[64], viaPair[64];
+          std::memset(expected, 0xC3, sizeof(expected));
+          std::memset(viaPair, 0xC3, sizeof(viaPair));
+          BitStream one, pair;
+          for (auto [s, buffer] : {std::pair{&one, expected}, std::pair{&pair, viaPair}}) {
+            s->SetBuffer(buffer, room);
+            s->Reset();
+            if (offset != 0) s->WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
+            if (overData) {
+              for (unsigned k = 0; k < room * 8 - offset; ++k) s->WriteBit(true);
+              s->SetPosition(offset);
+            }
+          }
+          const bool first = one.WriteBit(bit);
+          const bool oneWritten = one.WriteUInt32(word) && first;
+          const std::string where = std::to_string(bit) + " at " + std::to_string(offset) + " in " +
+                                    std::to_string(room) + (overData ? " over data" : " appended");
+          EXPECT_EQ(pair.WriteBitAndUInt32(bit, word), oneWritten) << where;
+          EXPECT_EQ(Bytes(viaPair, viaPair + sizeof(viaPair)), Bytes(expected, expected + sizeof(expected))) << where;
+          EXPECT_EQ(pair.GetPosition(), one.GetPosition()) << where;
+          EXPECT_EQ(pair.GetLength(), one.GetLength()) << where;
+          EXPECT_EQ(pair.HasFailed(), one.HasFailed()) << where;
+        }
+      }
+    }
+  }
+}
+
 // A field of a record for the runs below, written by the stream's own writer or gathered by a run.
 struct MixedField {
   enum Kind { kBit, kFlags, kUInt8, kUInt32, kReal, kUIntBits, kUInt32Block } kind;

@@ -135,8 +135,7 @@ bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
     lead[2] = bits(wheel.m_fSideSlip);
     lead[3] = bits(wheel.m_fLongitudinalSlip);
     stream.WriteUInt32s(block, count + 4);
-    stream.WriteBit(wheel.m_bOnGround);
-    SyncWriteReal(stream, wheel.m_sData.fSteer);
+    stream.WriteBitAndUInt32(wheel.m_bOnGround, bits(wheel.m_sData.fSteer));
     if (wheel.m_terrainFollower != nullptr) wheel.m_terrainFollower->WriteState(stream);
     const ContactPatch& contact = wheel.m_sContact;
     block[0] = bits(contact.m_normal.x);
