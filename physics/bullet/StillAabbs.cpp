@@ -6,16 +6,34 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Physics {
 
 namespace {
 
 bool SameBits(btScalar a, btScalar b) { return std::memcmp(&a, &b, sizeof(btScalar)) == 0; }
 bool SameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0; }
+#if defined(__SSE2__) && !defined(BT_USE_DOUBLE_PRECISION)
+// The three rows of the basis and the origin, the three words each that make them: a row is four
+// floats, whose last (unused by the library's transforms) is left out.
+static_assert(sizeof(btVector3) == 16 && sizeof(btTransform) == 4 * sizeof(btVector3), "rows of four floats");
+bool SameBits(const btTransform& a, const btTransform& b) {
+  const auto row = [](const btTransform& t, int i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&t) + i);
+  };
+  const __m128i basis = _mm_and_si128(_mm_cmpeq_epi32(row(a, 0), row(b, 0)), _mm_cmpeq_epi32(row(a, 1), row(b, 1)));
+  const __m128i rest = _mm_and_si128(_mm_cmpeq_epi32(row(a, 2), row(b, 2)), _mm_cmpeq_epi32(row(a, 3), row(b, 3)));
+  return (_mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(basis, rest))) & 7) == 7;
+}
+#else
 bool SameBits(const btTransform& a, const btTransform& b) {
   return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
          SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
 }
+#endif
 
 }  // namespace
 

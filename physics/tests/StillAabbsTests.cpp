@@ -185,6 +185,15 @@ void Change(Scene& scene, int step) {
     case 30:  // a kinematic body moved by its owner, then left at its new place
       scene.kinematicCone->setWorldTransform(At(0.5f, 0.4f, 0.2f));
       break;
+    case 32:  // the kinematic box turned in place about x, then y, then z: each turn leaves one row of
+    case 34:  // its basis and its origin as they were
+    case 36: {
+      btTransform turned = scene.kinematicBox->getWorldTransform();
+      const btVector3 axes[3] = {btVector3(1, 0, 0), btVector3(0, 1, 0), btVector3(0, 0, 1)};
+      turned.setBasis(btMatrix3x3(btQuaternion(axes[(step - 32) / 2], SIMD_PI / 4)) * turned.getBasis());
+      scene.kinematicBox->setWorldTransform(turned);
+      break;
+    }
     case 50:  // a margin changed on a shape in use
       scene.cone.setMargin(0.1f);
       break;
