@@ -7,7 +7,7 @@
 // a query, the walk ends "lost" on the centroid of its triangle.
 #include "physics/terrain/AdjMap.h"
 
-class CZL_AdjMapFollower : public CollisionLib::TerrainFollower {
+class CZL_AdjMapFollower final : public CollisionLib::TerrainFollower {
  public:
   // Called on every triangle a walk visits: 0 goes on, 2 stops the walk (WalkTo answers true), any
   // other value stops it (WalkTo answers false).
