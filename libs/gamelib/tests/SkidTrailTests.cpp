@@ -302,6 +302,58 @@ TEST(SkidTrail, AFlushOfMoreStagedPointsThanTheRingHoldsWrapsItPointByPoint) {
   }
 }
 
+// Without the device's logs a trail stages and writes its points' positions alone: over pairs, quads,
+// a retraction and more points than the ring holds, every list's positions, heads, ring and sphere
+// stay those of a trail under kept logs, while the rest of each vertex keeps what the reset wrote.
+TEST(SkidTrail, WithoutLogsATrailWritesThePositionsItWritesWithThem) {
+  struct Run {
+    TestSource source;
+    SkidTrail trail;
+  };
+  const auto setUp = [](Run& run) {
+    SkidTrail::Config config;
+    config.segments = 10;
+    config.texture = "Mud";
+    ASSERT_TRUE(run.trail.Setup(&run.source, nullptr, config));
+  };
+  Run logged, unlogged;
+  setUp(logged);
+  setUp(unlogged);
+  const float quad[4][3] = {{0, 0, 1}, {0, 0, -1}, {0.5f, 0, 1}, {0.5f, 0, -1}};
+  const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  const float colours[4][4] = {{1, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 1, 0, 0.5f}};
+  const float normals[4][3] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+  const float tangents[4][3] = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+  for (int frame = 0; frame < 12; ++frame) {
+    for (Run* run : {&logged, &unlogged}) {
+      KIV::CRenderDevice::SetLogsKept(run == &logged);
+      SkidTrail& trail = run->trail;
+      if (frame == 0) trail.AddQuadPoints(quad, uv, colours, normals, tangents);
+      for (int pair = 0; pair < frame % 4 + 1; ++pair) AddPair(trail, static_cast<float>(frame) + 0.25f * static_cast<float>(pair));
+      if (frame == 5) trail.RequestRetraction(3);
+      trail.Flush();
+      trail.Commit();
+      KIV::CRenderDevice::SetLogsKept(true);
+    }
+    for (int list = 0; list < 2; ++list) {
+      ASSERT_EQ(unlogged.trail.GetVertexHead(list), logged.trail.GetVertexHead(list)) << "frame " << frame;
+      ASSERT_EQ(unlogged.trail.GetReadPosition(list), logged.trail.GetReadPosition(list));
+      for (KIV::uint32 v = 0; v < logged.trail.GetVertexCount(); ++v) {
+        float a[3], b[3];
+        Position(Buffer(logged.trail, list), static_cast<int>(v), a);
+        Position(Buffer(unlogged.trail, list), static_cast<int>(v), b);
+        ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "frame " << frame << ", list " << list << ", vertex " << v;
+        EXPECT_EQ(ColourAt(Buffer(unlogged.trail, list), static_cast<int>(v)), 0u);
+      }
+    }
+    const KIV::CBoundingSphere& a = logged.trail.GetPointRing().GetSphere();
+    const KIV::CBoundingSphere& b = unlogged.trail.GetPointRing().GetSphere();
+    ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "frame " << frame;
+    ASSERT_EQ(unlogged.trail.GetOverlay()->GetFlags(), logged.trail.GetOverlay()->GetFlags());
+  }
+  EXPECT_NE(ColourAt(Buffer(logged.trail, 0), 0), 0u) << "the logged trail wrote its colours";
+}
+
 TEST(SkidTrail, TrailWithoutSetupIgnoresPointsAndSynchronisation) {
   SkidTrail trail;
   AddPair(trail, 1.0f);

@@ -9,6 +9,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/MaterialParams.h"
+#include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/VertexBuffer.h"
 
@@ -174,13 +175,18 @@ void PackColours(const float (*colours)[4], int count, KIV::uint32* out) {
 
 void SkidTrail::Stage(const float position[3], const float texCoord[2], KIV::uint32 argb, const float normal[3],
                       const float tangent[3]) {
-  // Both lists see every point: the one drawn now gets it after the next swap.
   StagedPoint& p = m_Staging[m_uiWrite];
-  std::memcpy(p.position, position, sizeof p.position);
   std::memcpy(p.texCoord, texCoord, sizeof p.texCoord);
   p.colour = argb;
   std::memcpy(p.normal, normal, sizeof p.normal);
   std::memcpy(p.tangent, tangent, sizeof p.tangent);
+  StagePosition(position);
+}
+
+void SkidTrail::StagePosition(const float position[3]) {
+  // Both lists see every point: the one drawn now gets it after the next swap.
+  StagedPoint& p = m_Staging[m_uiWrite];
+  std::memcpy(p.position, position, sizeof p.position);
   m_uiWrite = NextStagingSlot(m_uiWrite);
   for (int list = 0; list < 2; ++list) {
     if (m_uiStaged[list] == kStagingSize) {
@@ -194,17 +200,25 @@ void SkidTrail::Stage(const float position[3], const float texCoord[2], KIV::uin
 
 void SkidTrail::AddQuadPoints(const float positions[4][3], const float texCoords[4][2], const float colours[4][4],
                               const float normals[4][3], const float tangents[4][3]) {
-  KIV::uint32 argb[4];
-  PackColours(colours, 4, argb);
-  for (int i = 0; i < 4; ++i) Stage(positions[i], texCoords[i], argb[i], normals[i], tangents[i]);
+  if (!KIV::CRenderDevice::LogsKept()) {
+    for (int i = 0; i < 4; ++i) StagePosition(positions[i]);
+  } else {
+    KIV::uint32 argb[4];
+    PackColours(colours, 4, argb);
+    for (int i = 0; i < 4; ++i) Stage(positions[i], texCoords[i], argb[i], normals[i], tangents[i]);
+  }
   NoteWork();
 }
 
 void SkidTrail::AddPairPoints(const float positions[2][3], const float texCoords[2][2], const float colours[2][4],
                               const float normals[2][3], const float tangents[2][3]) {
-  KIV::uint32 argb[2];
-  PackColours(colours, 2, argb);
-  for (int i = 0; i < 2; ++i) Stage(positions[i], texCoords[i], argb[i], normals[i], tangents[i]);
+  if (!KIV::CRenderDevice::LogsKept()) {
+    for (int i = 0; i < 2; ++i) StagePosition(positions[i]);
+  } else {
+    KIV::uint32 argb[2];
+    PackColours(colours, 2, argb);
+    for (int i = 0; i < 2; ++i) Stage(positions[i], texCoords[i], argb[i], normals[i], tangents[i]);
+  }
   NoteWork();
 }
 
@@ -238,14 +252,19 @@ void SkidTrail::Flush() {
   if (m_uiStaged[list] != 0) {
     m_pOverlay->SetFlags(m_pOverlay->GetFlags() & ~kFlagHidden);
     KIV::uint32 read = m_uiRead[list];
+    // Past the positions, which the strip's ends read back, a vertex is read only by the draws of a
+    // device that keeps its logs: without them the points were staged without the rest.
+    const bool whole = KIV::CRenderDevice::LogsKept();
     for (KIV::uint32 i = 0; i < m_uiStaged[list]; ++i) {
       const StagedPoint& p = m_Staging[read];
       KIV::uint8* v = slot(head);
       layout.SetPosition(v, p.position);
-      layout.SetColour(v, p.colour);
-      layout.SetNormal(v, p.normal);
-      layout.SetTangent(v, p.tangent);
-      layout.SetTexCoord(v, p.texCoord[0], p.texCoord[1]);
+      if (whole) {
+        layout.SetColour(v, p.colour);
+        layout.SetNormal(v, p.normal);
+        layout.SetTangent(v, p.tangent);
+        layout.SetTexCoord(v, p.texCoord[0], p.texCoord[1]);
+      }
       std::memcpy(last, p.position, sizeof last);
       head = head + 1 < n ? head + 1 : 0;
       read = NextStagingSlot(read);

@@ -99,6 +99,10 @@ class SkidTrail {
   void Unlist() { m_bListed = false; }
   void Stage(const float position[3], const float texCoord[2], KIV::uint32 argb, const float normal[3],
              const float tangent[3]);
+  // A point's position alone, the rest of its slot left as it was: what a device that keeps no logs
+  // reads of it (the whole vertex is read only by the draws the logs keep). The logs are kept or not
+  // for the whole run.
+  void StagePosition(const float position[3]);
   KIV::Material* FindReferenceMaterial(const KIV::TManager<KIV::CObject3d>* items, const CObjectId& name) const;
   KIV::Material* CreateMaterial(const char* texture);
   void ResetVertexBuffers();
