@@ -125,24 +125,32 @@ size_t AgeEmitterParticles(std::vector<float>& positionsOf, std::vector<float>& 
   const __m128 ageOne = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
 #endif
   for (size_t i = 0; i < count;) {
+    // Particle `end` of the run, its velocity and where it moves down to.
     size_t end = i;
-    for (; end < count; ++end) {
-      const float* p = &positions[4 * end];
-      const float* v = &velocities[3 * end];
+    const float* p = &positions[4 * i];
+    const float* v = &velocities[3 * i];
+    float* q = &positions[4 * kept];
+#ifdef KIV_ROW_PRODUCT_SSE
+    // The three coordinates and the age in one row: the age lane adds 1 x step, the step itself.
+    // A velocity followed by another is read whole and its fourth lane replaced; the last one alone.
+    const __m128 step = _mm_set1_ps(timeStep);
+    for (; end + 1 < count; ++end, p += 4, v += 3, q += 4) {
+      if (p[3] + timeStep > lifetimes[end]) break;
+      const __m128 velocity = _mm_or_ps(_mm_and_ps(_mm_loadu_ps(v), xyzMask), ageOne);
+      _mm_storeu_ps(q, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(velocity, step)));
+    }
+    if (end + 1 == count && !(p[3] + timeStep > lifetimes[end])) {
+      _mm_storeu_ps(q, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(_mm_setr_ps(v[0], v[1], v[2], 1.0f), step)));
+      ++end;
+    }
+#else
+    for (; end < count; ++end, p += 4, v += 3, q += 4) {
       const float age = p[3] + timeStep;
       if (age > lifetimes[end]) break;
-      float* q = &positions[4 * (kept + end - i)];
-#ifdef KIV_ROW_PRODUCT_SSE
-      // The three coordinates and the age in one row: the age lane adds 1 x step, the step itself.
-      // A velocity followed by another is read whole and its fourth lane replaced; the last one alone.
-      const __m128 velocity = end + 1 < count ? _mm_or_ps(_mm_and_ps(_mm_loadu_ps(v), xyzMask), ageOne)
-                                              : _mm_setr_ps(v[0], v[1], v[2], 1.0f);
-      _mm_storeu_ps(q, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(velocity, _mm_set1_ps(timeStep))));
-#else
       for (int a = 0; a < 3; ++a) q[a] = p[a] + v[a] * timeStep;
       q[3] = age;
-#endif
     }
+#endif
     const size_t run = end - i;
     // Until the first particle retires every particle stays in its own slot: only its position moves.
     if (run != 0 && kept != i) {
