@@ -746,8 +746,25 @@ void RenderData::DropBehindUnordered(const float plane[4], float direction) {
     std::memcpy(&out[3 * survivors], q, 3 * sizeof(float));
     ++survivors;
   }
-  if (!comparable || survivors == 0) {
+  if (!comparable) {
     Order(plane, direction, true);
+    return;
+  }
+  if (survivors == 0) {
+    // Every particle is behind the plane, every depth above zero, where the keys rise with the depths:
+    // the particle the sort puts first, the one DropBehind keeps, is the first of the smallest depth.
+    uint32 first = 0;
+    float lowest = 0.0f;
+    for (uint32 k = 0; k < n; ++k) {
+      const float* q = &p[3 * k];
+      const float depth = direction * (plane[0] * q[0] + plane[1] * q[1] + plane[2] * q[2] + plane[3]);
+      if (k == 0 || depth < lowest) {
+        lowest = depth;
+        first = k;
+      }
+    }
+    std::memmove(m_positions.data(), &p[3 * first], 3 * sizeof(float));
+    m_positions.resize(3);
     return;
   }
   kept.resize(3 * survivors);

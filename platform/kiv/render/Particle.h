@@ -221,9 +221,8 @@ class KIV_API RenderData {
   void SortAndDropBehind(const float plane[4], float direction);
   // The particles SortAndDropBehind keeps, in the order they were appended instead of sorted, for a
   // reader of which particles stay or how many alone. Only for the direction -1 are those it drops
-  // exactly the ones behind the plane whatever their order; for another direction, a depth that is not
-  // a number or every particle behind the plane (one stays, the first of the sort) it sorts as
-  // SortAndDropBehind does.
+  // exactly the ones behind the plane whatever their order (all of them: the one the sort puts first
+  // stays); for another direction or a depth that is not a number it sorts as SortAndDropBehind does.
   void DropBehindUnordered(const float plane[4], float direction);
   void KillExceedingParticles();
   uint32 GetCount() const { return static_cast<uint32>(m_positions.size() / 3); }
