@@ -9,6 +9,7 @@
 #include "kiv/render/HierarchyStamp.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "kiv/meta/PropertyCollection.h"
@@ -249,22 +250,17 @@ bool CObject3d::IsVisible(const CFrustum& frustum) const {
   return SphereInFrustum(m_sphere, World(scratch), frustum);
 }
 
-// Also made for the processors with the wide encoding, chosen when the library is loaded: the same
-// operations on the same floats, with three operands and memory operands, in fewer instructions.
-#if defined(KIV_ROW_PRODUCT_WIDE) && defined(__ELF__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define KIV_WIDE_CLONES [[gnu::target_clones("avx", "default")]]
-#endif
-#endif
-#ifndef KIV_WIDE_CLONES
-#define KIV_WIDE_CLONES
-#endif
-KIV_WIDE_CLONES
 void CObject3d::AreVisible(const CObject3d* const* objects, size_t count, const CFrustum& frustum, uint8* visible) {
   if (!CThread::IsProgramThread()) {
     for (size_t i = 0; i < count; ++i) visible[i] = objects[i]->IsVisible(frustum) ? 1 : 0;
     return;
   }
+#ifdef KIV_ROW_PRODUCT_WIDE
+  if (g_wideRows) {
+    AreVisibleWide(objects, count, frustum, visible);
+    return;
+  }
+#endif
   // The objects lie all over the heap and each test reads the object's sphere, its stamps and its kept
   // world matrix: ask for those of the object a few places ahead while this one is tested.
   constexpr size_t kAhead = 4;
@@ -280,6 +276,89 @@ void CObject3d::AreVisible(const CObject3d* const* objects, size_t count, const 
     visible[i] = SphereInFrustum(object->m_sphere, object->KeptWorld(now), frustum) ? 1 : 0;
   }
 }
+
+#ifdef KIV_ROW_PRODUCT_WIDE
+namespace {
+// The eight answer bytes of a block from the bits of the planes' test (bit j set: object j lies
+// behind a plane), object j's byte at byte j.
+constexpr std::array<uint64, 256> kAnswerBytes = [] {
+  std::array<uint64, 256> bytes{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int j = 0; j < 8; ++j) {
+      if ((bits & (1 << j)) == 0) bytes[static_cast<size_t>(bits)] |= uint64{1} << (8 * j);
+    }
+  }
+  return bytes;
+}();
+}  // namespace
+
+// Each object's sphere is placed as SphereInFrustum places it (the same operations in the same order);
+// then eight centres meet each plane at once, every lane summed as IsSphereVisible sums it, so each
+// answer is the one the plain test gives.
+[[gnu::target("avx")]] void CObject3d::AreVisibleWide(const CObject3d* const* objects, size_t count,
+                                                     const CFrustum& frustum, uint8* visible) {
+  constexpr size_t kAhead = 4;
+  const uint64 now = CurrentStamp();
+  if (!frustum.IsBuilt()) {
+    // Everything is inside; the kept matrices are brought up to date as the test would.
+    for (size_t i = 0; i < count; ++i) {
+      objects[i]->KeptWorld(now);
+      visible[i] = 1;
+    }
+    return;
+  }
+  // Each plane's a, b, c and d in all eight lanes.
+  __m256 planes[6][4];
+  for (int p = 0; p < 6; ++p) {
+    const GPlane& plane = frustum.GetPlane(p);
+    planes[p][0] = _mm256_set1_ps(plane.a);
+    planes[p][1] = _mm256_set1_ps(plane.b);
+    planes[p][2] = _mm256_set1_ps(plane.c);
+    planes[p][3] = _mm256_set1_ps(plane.d);
+  }
+  alignas(32) float x[8], y[8], z[8], radius[8];
+  for (size_t first = 0; first < count; first += 8) {
+    const size_t n = count - first < 8 ? count - first : 8;
+    for (size_t j = 0; j < n; ++j) {
+      const size_t i = first + j;
+      if (i + kAhead < count) {
+        const CObject3d* ahead = objects[i + kAhead];
+        __builtin_prefetch(ahead->m_sphere);
+        __builtin_prefetch(&ahead->m_changeStamp);  // the stamps and the start of the kept matrix
+        __builtin_prefetch(&ahead->m_world[15]);
+      }
+      const CObject3d* object = objects[i];
+      const float* world = object->KeptWorld(now);
+      const float* s = object->m_sphere;
+      const float squared = world[0] * world[0] + world[1] * world[1] + world[2] * world[2];
+      __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(s[0]), _mm_loadu_ps(world)), _mm_mul_ps(_mm_set1_ps(s[1]), _mm_loadu_ps(world + 4)));
+      sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(s[2]), _mm_loadu_ps(world + 8)));
+      const __m128 centre = _mm_add_ps(sum, _mm_loadu_ps(world + 12));
+      x[j] = _mm_cvtss_f32(centre);
+      y[j] = _mm_cvtss_f32(_mm_shuffle_ps(centre, centre, 0x55));
+      z[j] = _mm_cvtss_f32(_mm_shuffle_ps(centre, centre, 0xAA));
+      radius[j] = s[3] * _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(squared)));
+    }
+    for (size_t j = n; j < 8; ++j) x[j] = y[j] = z[j] = radius[j] = 0.0f;  // lanes read by nobody
+    const __m256 cx = _mm256_load_ps(x), cy = _mm256_load_ps(y), cz = _mm256_load_ps(z);
+    // -radius: the sign bit flipped, as the negation does.
+    const __m256 limit = _mm256_xor_ps(_mm256_load_ps(radius), _mm256_set1_ps(-0.0f));
+    __m256 behind = _mm256_setzero_ps();
+    for (int p = 0; p < 6; ++p) {
+      __m256 distance = _mm256_add_ps(_mm256_mul_ps(planes[p][0], cx), _mm256_mul_ps(planes[p][1], cy));
+      distance = _mm256_add_ps(distance, _mm256_mul_ps(planes[p][2], cz));
+      distance = _mm256_add_ps(distance, planes[p][3]);
+      behind = _mm256_or_ps(behind, _mm256_cmp_ps(distance, limit, _CMP_LT_OS));
+    }
+    const uint64 answers = kAnswerBytes[static_cast<size_t>(_mm256_movemask_ps(behind))];
+    if (n == 8) {
+      std::memcpy(visible + first, &answers, 8);
+    } else {
+      for (size_t j = 0; j < n; ++j) visible[first + j] = static_cast<uint8>(answers >> (8 * j));
+    }
+  }
+}
+#endif
 
 bool CObject3d::AddChild(CObject3d* child) {
   if (child == nullptr || child == this || child->m_parent != nullptr) return false;
@@ -872,4 +951,3 @@ void CAnimator::SetTargetsHidden(bool hidden) {
 
 }  // namespace KIV
 
-#undef KIV_WIDE_CLONES

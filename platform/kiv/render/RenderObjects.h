@@ -210,6 +210,9 @@ class KIV_API CObject3d : public NamedObject {
     return RecomputeKept();
   }
   const float* RecomputeKept() const;
+  // AreVisible on the program's own thread with the wide registers (where the processor has them):
+  // eight objects' spheres against each plane at once.
+  static void AreVisibleWide(const CObject3d* const* objects, size_t count, const class CFrustum& frustum, uint8* visible);
   uint64 m_changeStamp = 0;
   // The world matrix as last computed and the stamp it was computed at (0: none yet).
   mutable uint64 m_worldStamp = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -671,6 +672,39 @@ TEST(Frustum, SpheresOnAPlaneAnswerAsThePlainCheckTogetherAndAlone) {
   for (const CObject3d* object : tested) alone.push_back(object->IsVisible(frustum) ? 1 : 0);
   EXPECT_EQ(together, want);
   EXPECT_EQ(alone, want);
+  for (CObject3d* object : objects) object->Release();
+}
+
+// The culling tests eight objects a block: a last block of one, centres and radii that are not numbers,
+// and a frustum never built (everything inside) answer as each object alone does.
+TEST(Frustum, BlocksOfObjectsWithAShortLastOneAndNoNumbersAnswerAsEachAlone) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::vector<CObject3d*> objects;
+  for (int i = 0; i < 17; ++i) {
+    // Every third one inside, the others left of the frustum; two without numbers.
+    const float x = i == 5 ? nan : (i % 3 == 0 ? 0.0f : -3.0f);
+    const float local[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 0.5f, 1};
+    CObject3d* object = NewObject<CObject3d>("Block");
+    object->SetLocalMatrix(local);
+    object->SetLocalBoundingSphere(0, 0, 0, i == 16 ? nan : 0.25f);
+    objects.push_back(object);
+  }
+  const std::vector<const CObject3d*> tested(objects.begin(), objects.end());
+  CFrustum built, never;
+  built.Build(identity);
+  for (const CFrustum* frustum : {&built, &never}) {
+    std::vector<uint8> together(tested.size(), 7), alone;
+    CObject3d::AreVisible(tested.data(), tested.size(), *frustum, together.data());
+    for (const CObject3d* object : tested) alone.push_back(object->IsVisible(*frustum) ? 1 : 0);
+    EXPECT_EQ(together, alone) << (frustum == &never ? "never built" : "built");
+  }
+  std::vector<uint8> together(tested.size(), 7);
+  CObject3d::AreVisible(tested.data(), tested.size(), built, together.data());
+  EXPECT_EQ(together[0], 1);
+  EXPECT_EQ(together[1], 0);
+  EXPECT_EQ(together[5], 1) << "a centre that is not a number is behind no plane";
+  EXPECT_EQ(together[16], 1) << "nor is a sphere whose radius is not a number";
   for (CObject3d* object : objects) object->Release();
 }
 
