@@ -283,6 +283,21 @@ int CWorldRenderSection::DrawPrimitiveList(const RenderList* list, KIV::CRenderD
   // at the end, so the device holds the same transform after the loop and every logged draw its own.
   const KIV::CObject3d* placed = nullptr;
   float scratch[16];
+  // The program sets the device's log once, before anything is drawn: without it the loop only places
+  // the instances and finds the last item's object, and asks no more.
+  if (!KIV::CRenderDevice::LogsKept()) {
+    for (int i = 0; i < count; ++i) {
+      const RenderItem* item = items[i];
+      if (item == nullptr || item->enabled == 0 || item->customDraw != 0 || item->mesh == nullptr) continue;
+      if (item->object != nullptr) placed = item->object;
+      if (KIV::IVertexBuffer* instances = item->mesh->GetInstanceBuffer()) {
+        const KIV::uint32 stride = instances->GetStride();
+        device->SetInstanceBuffer(instances, stride, 0, InstanceCount(instances->GetNumElements(), stride));
+      }
+    }
+    if (placed != nullptr) device->SetTransform(hold, 0, placed->World(scratch));
+    return 1;
+  }
   for (int i = 0; i < count; ++i) {
     const RenderItem* item = items[i];
     if (item == nullptr || item->enabled == 0 || item->customDraw != 0 || item->mesh == nullptr) continue;
@@ -294,7 +309,6 @@ int CWorldRenderSection::DrawPrimitiveList(const RenderList* list, KIV::CRenderD
       const KIV::uint32 stride = instances->GetStride();
       device->SetInstanceBuffer(instances, stride, 0, InstanceCount(instances->GetNumElements(), stride));
     }
-    if (!KIV::CRenderDevice::LogsKept()) continue;
     if (placed != nullptr) {
       device->SetTransform(hold, 0, placed->World(scratch));
       placed = nullptr;
