@@ -330,16 +330,21 @@ constexpr std::array<uint64, 256> kAnswerBytes = [] {
       const CObject3d* object = objects[i];
       const float* world = object->KeptWorld(now);
       const float* s = object->m_sphere;
-      const float squared = world[0] * world[0] + world[1] * world[1] + world[2] * world[2];
-      __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(s[0]), _mm_loadu_ps(world)), _mm_mul_ps(_mm_set1_ps(s[1]), _mm_loadu_ps(world + 4)));
+      const __m128 row0 = _mm_loadu_ps(world);
+      // The first row's squares summed from the left, (x x + y y) + z z, taken from the row loaded once.
+      const __m128 squares = _mm_mul_ps(row0, row0);
+      const __m128 squared = _mm_add_ss(_mm_add_ss(squares, _mm_movehdup_ps(squares)), _mm_movehl_ps(squares, squares));
+      __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(s[0]), row0), _mm_mul_ps(_mm_set1_ps(s[1]), _mm_loadu_ps(world + 4)));
       sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(s[2]), _mm_loadu_ps(world + 8)));
       const __m128 centre = _mm_add_ps(sum, _mm_loadu_ps(world + 12));
       x[j] = _mm_cvtss_f32(centre);
       y[j] = _mm_cvtss_f32(_mm_shuffle_ps(centre, centre, 0x55));
       z[j] = _mm_cvtss_f32(_mm_shuffle_ps(centre, centre, 0xAA));
-      radius[j] = s[3] * _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(squared)));
+      radius[j] = s[3] * _mm_cvtss_f32(_mm_sqrt_ss(squared));
     }
-    for (size_t j = n; j < 8; ++j) x[j] = y[j] = z[j] = radius[j] = 0.0f;  // lanes read by nobody
+    if (n < 8) {
+      for (size_t j = n; j < 8; ++j) x[j] = y[j] = z[j] = radius[j] = 0.0f;  // lanes read by nobody
+    }
     const __m256 cx = _mm256_load_ps(x), cy = _mm256_load_ps(y), cz = _mm256_load_ps(z);
     // -radius: the sign bit flipped, as the negation does.
     const __m256 limit = _mm256_xor_ps(_mm256_load_ps(radius), _mm256_set1_ps(-0.0f));
