@@ -316,7 +316,13 @@ constexpr std::array<uint64, 256> kAnswerBytes = [] {
     planes[p][2] = _mm256_set1_ps(plane.c);
     planes[p][3] = _mm256_set1_ps(plane.d);
   }
-  alignas(32) float x[8], y[8], z[8], radius[8];
+  // The block's centres and radii, one row of eight lanes each (one block on the stack, addressed from
+  // one place).
+  alignas(32) float lanes[4][8];
+  float* const x = lanes[0];
+  float* const y = lanes[1];
+  float* const z = lanes[2];
+  float* const radius = lanes[3];
   for (size_t first = 0; first < count; first += 8) {
     const size_t n = count - first < 8 ? count - first : 8;
     for (size_t j = 0; j < n; ++j) {
