@@ -145,7 +145,7 @@ void BikeInputHandler::MeasureVehicle() {
     m_isAirborne = true;
   }
   const float g = m_vehicle->GetGravity();
-  const float t = std::tan(m_riderLean);
+  const float t = RiderLeanTangent(m_riderLean);
   m_steerRadius = std::fabs(m_riderLean) > 0.001f && t * g != 0.0f ? m_vehicle->m_fSpeed * m_vehicle->m_fSpeed / (t * g)
                                                                     : 0.0f;
 }

@@ -4,6 +4,9 @@
 // bike's attitude each step (lean, lean rate, heading against travel, airborne), lets the rider
 // push the bike backwards with the feet, limits the throttle under hard braking and reduces the
 // steering while the bike slides. The steering law belongs to the derived handlers.
+#include <bit>
+#include <cmath>
+
 #include "genericlib/MemoryHelpers.h"
 #include "physics/input/InputHandler.h"
 
@@ -62,6 +65,16 @@ class BikeInputHandler : public InputHandler {
   float GetLeanRatio() const;
   BikeDriverActions& BikeActions() const { return *static_cast<BikeDriverActions*>(m_actions); }
   Properties& BikeProperties() const;
+  // tan(lean), kept with the bits of the lean it was taken of: the steady steer takes it of the
+  // rider lean it has just set, and the next step's measure takes it of that same lean.
+  float RiderLeanTangent(float lean) const {
+    const KIV::uint32 bits = std::bit_cast<KIV::uint32>(lean);
+    if (bits != m_leanTangentBits) {
+      m_leanTangentBits = bits;
+      m_leanTangent = std::tan(lean);
+    }
+    return m_leanTangent;
+  }
 
   static const CObjectId& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();
@@ -98,6 +111,9 @@ class BikeInputHandler : public InputHandler {
 
  private:
   Rider* m_bikeRider = nullptr;  // m_rider as a bike rider, or null: found with it at each reset
+  // RiderLeanTangent's last lean and tangent: tan(+0) is +0.
+  mutable KIV::uint32 m_leanTangentBits = 0;
+  mutable float m_leanTangent = 0.0f;
 };
 
 class BikeInputHandler::Properties : public InputHandler::Properties {

@@ -303,7 +303,7 @@ float ZEBikeBaseInputHandler::ComputeSteadyStateSteer(float L) const {
   } else {
     const float beta = TravelAngle(v, true);
     if (std::fabs(RL) > 0.001f) {
-      const float rho = s * s / (std::tan(RL) * v.GetGravity());
+      const float rho = s * s / (RiderLeanTangent(RL) * v.GetGravity());
       if (std::fabs(rho) > 0.001f) {
         a = std::atan(v.m_wheelbase / rho) + beta * R.SteerCorrectionExtraFactor;
         const Wheel* front = v.GetWheel(0);

@@ -161,6 +161,29 @@ TEST_F(ZEHandlerTest, TheLeanCommandClosesOnItsTargetWithoutOvershoot) {
       << "the default lean spring";
 }
 
+// The lean's tangent is kept between the steering and the next measure: the steer radius must
+// follow every lean set in between, a lean met again included.
+TEST_F(ZEHandlerTest, TheSteerRadiusFollowsEveryRiderLean) {
+  BuildMoving(10.0f);
+  ZEBikeInputHandler& h = Handler();
+  const float g = Bike().GetGravity();
+  const float s = Bike().m_fSpeed;
+  for (float lean : {0.3f, 0.3f, -0.45f, 0.3f, 0.0005f, -0.3f, 0.7f}) {
+    h.m_riderLean = lean;
+    h.MeasureVehicle();
+    const float expected = std::fabs(lean) > 0.001f ? s * s / (std::tan(lean) * g) : 0.0f;
+    EXPECT_EQ(std::bit_cast<KIV::uint32>(h.m_steerRadius), std::bit_cast<KIV::uint32>(expected)) << lean;
+  }
+  // The steering sets a new lean and takes its tangent; the next measure reads the same lean.
+  Demand(1.0f, 0.0f, 0.0f);
+  h.m_riderLean = 0.1f;
+  h.UpdateSteering();
+  const float set = h.m_riderLean;
+  ASSERT_NE(set, 0.1f);
+  h.MeasureVehicle();
+  EXPECT_EQ(std::bit_cast<KIV::uint32>(h.m_steerRadius), std::bit_cast<KIV::uint32>(s * s / (std::tan(set) * g)));
+}
+
 TEST_F(ZEHandlerTest, AtWalkingPaceTheBarsFollowTheLean) {
   BuildMoving(0.5f);
   ZEBikeInputHandler& h = Handler();
