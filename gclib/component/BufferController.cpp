@@ -125,12 +125,40 @@ KIV::uint32 BufferControllersManager::TakeSlot(Half<Slot>& half, KIV::CObject3d*
   if (hint < static_cast<KIV::uint32>(half.count) && half.slots[hint].object == object) return hint;
   if (half.count >= kLodSlots) return Refused(table);
   Slot& slot = half.slots[half.count];
-  CountInSlot(slot.object, object);
+  // The objects are stored in the same order every period: the slot mostly still counts this very
+  // object, kept from this half's last period, and the count is kept rather than taken again.
+  if (slot.object != object) CountInHalfSlot(half, object);
   // A slot taken afresh starts from the defaults, not from the values its last occupant left: a
   // write for one view must not give the other view another object's flag or level.
   slot = Slot{};
   slot.object = object;
   return static_cast<KIV::uint32>(half.count++);
+}
+
+template <class Slot>
+void BufferControllersManager::CountInHalfSlot(Half<Slot>& half, KIV::CObject3d* object) {
+  CountInSlot(half.slots[half.count].object, object);
+  half.held = std::max(half.held, half.count + 1);
+}
+
+template <class Slot>
+void BufferControllersManager::FlipHalves(Half<Slot>& written, Half<Slot>& read) {
+  for (int i = written.count; i < written.held; ++i) ReleaseSlot(written.slots[i].object);
+  written.held = written.count;
+  // An object kept here is held by the written half's slot until the next synchronisation at least,
+  // so no object is let go later than when each half let all of its objects go at this point.
+  for (int i = 0; i < read.count; ++i) {
+    KIV::CObject3d*& object = read.slots[i].object;
+    if (i >= written.count || written.slots[i].object != object) ReleaseSlot(object);
+  }
+  read.count = 0;
+}
+
+template <class Slot>
+void BufferControllersManager::ReleaseHalf(Half<Slot>& half) {
+  for (int i = 0; i < half.held; ++i) ReleaseSlot(half.slots[i].object);
+  half.count = 0;
+  half.held = 0;
 }
 
 KIV::uint32 BufferControllersManager::StoreLocalMatrix(KIV::CObject3d* object, KIV::uint32 hint,
@@ -256,13 +284,9 @@ void BufferControllersManager::Synchronise() {
   if (m_iLastLodView != 0 || m_iLastLodHalf != 1 - m_iLodWrite) ApplyLodView(0);
   if (m_iLastHiddenView != 0 || m_iLastHiddenHalf != 1 - m_iHiddenWrite) ApplyHiddenView(0);
 
-  Half<LodSlot>& lodRead = m_Lod[1 - m_iLodWrite];
-  for (int i = 0; i < lodRead.count; ++i) ReleaseSlot(lodRead.slots[i].object);
-  lodRead.count = 0;
+  FlipHalves(m_Lod[m_iLodWrite], m_Lod[1 - m_iLodWrite]);
   m_iLodWrite = 1 - m_iLodWrite;
-  Half<HiddenSlot>& hiddenRead = m_Hidden[1 - m_iHiddenWrite];
-  for (int i = 0; i < hiddenRead.count; ++i) ReleaseSlot(hiddenRead.slots[i].object);
-  hiddenRead.count = 0;
+  FlipHalves(m_Hidden[m_iHiddenWrite], m_Hidden[1 - m_iHiddenWrite]);
   m_iHiddenWrite = 1 - m_iHiddenWrite;
 
   for (int i = 0; i < m_iMatrixCount; ++i) {
@@ -290,14 +314,8 @@ void BufferControllersManager::ReleaseAll() {
   for (int i = 0; i < m_iMatricesHeld; ++i) ReleaseSlot(m_Matrices[i].object);
   m_iMatricesHeld = 0;
   m_iMatrixCount = 0;
-  for (Half<LodSlot>& half : m_Lod) {
-    for (int i = 0; i < half.count; ++i) ReleaseSlot(half.slots[i].object);
-    half.count = 0;
-  }
-  for (Half<HiddenSlot>& half : m_Hidden) {
-    for (int i = 0; i < half.count; ++i) ReleaseSlot(half.slots[i].object);
-    half.count = 0;
-  }
+  for (Half<LodSlot>& half : m_Lod) ReleaseHalf(half);
+  for (Half<HiddenSlot>& half : m_Hidden) ReleaseHalf(half);
   for (int i = 0; i < m_iPaletteCount; ++i) {
     PaletteSlot& slot = m_Palettes[i];
     ReleaseSlot(slot.object);

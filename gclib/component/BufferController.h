@@ -160,6 +160,9 @@ class alignas(128) BufferControllersManager {
   struct Half {
     Slot slots[kLodSlots];
     int count = 0;
+    // Slots from it on hold no object. Below the count they hold this period's objects; in the write
+    // half, the ones above it still hold the objects kept from that half's last period.
+    int held = 0;
   };
 
   BufferControllersManager() = default;
@@ -175,6 +178,16 @@ class alignas(128) BufferControllersManager {
   [[gnu::noinline]] KIV::uint32 CountInMatrixSlot(KIV::uint32 slot, KIV::CObject3d* object, const KIV::GMatrix& matrix);
   template <class Slot>
   KIV::uint32 TakeSlot(Half<Slot>& half, KIV::CObject3d* object, KIV::uint32 hint, const char* table);
+  // At the synchronisation: the write half lets go of the kept objects its period did not take again,
+  // and the read half, which the next period writes, keeps counted each object that the write half
+  // holds in the same slot, letting the others go.
+  // The half's next slot for an object it does not count yet, kept out of the store's path.
+  template <class Slot>
+  [[gnu::noinline]] static void CountInHalfSlot(Half<Slot>& half, KIV::CObject3d* object);
+  template <class Slot>
+  static void FlipHalves(Half<Slot>& written, Half<Slot>& read);
+  template <class Slot>
+  static void ReleaseHalf(Half<Slot>& half);
   static void ReleaseSlot(KIV::CObject3d*& object);
   // Counts the object a slot takes, then lets its last occupant go (and empties the slot).
   static void CountInSlot(KIV::CObject3d*& held, KIV::CObject3d* object);

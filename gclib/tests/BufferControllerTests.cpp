@@ -375,6 +375,60 @@ TEST_F(BufferTest, HiddenFlagsFollowTheViewBeingDrawn) {
   EXPECT_EQ(object->GetFlags(), 0x10u);
 }
 
+// The hidden and level-of-detail slots keep their objects counted from one period of a half to its
+// next: a flag and a level changed back and forth, objects swapped, dropped and taken up again reach
+// the objects in the period after each store, and an object is held past a synchronisation exactly
+// when that period stored it, so none is let go later than when each half let all of its go.
+TEST_F(BufferTest, HiddenFlagsAndLevelsChangedAcrossPeriodsReachTheObjectsAndHoldOnlyThisPeriodsObjects) {
+  KIV::CLODModel3d* a = Model("a");
+  KIV::CLODModel3d* b = Model("b");
+  struct Store {
+    KIV::CLODModel3d* object;
+    KIV::uint8 hidden[2];
+    KIV::int32 level[2];
+  };
+  const struct {
+    const char* what;
+    std::vector<Store> stored;
+  } periods[] = {
+      {"a hidden, b shown", {{a, {1, 0}, {1, 0}}, {b, {0, 1}, {0, 1}}}},
+      {"both flipped", {{a, {0, 1}, {0, 1}}, {b, {1, 0}, {1, 0}}}},
+      {"flipped back", {{a, {1, 0}, {1, 0}}, {b, {0, 1}, {0, 1}}}},
+      {"swapped order", {{b, {1, 1}, {1, 1}}, {a, {0, 0}, {0, 0}}}},
+      {"a only", {{a, {1, 1}, {1, 0}}}},
+      {"b only", {{b, {0, 0}, {1, 1}}}},
+      {"nothing", {}},
+      {"both again", {{a, {0, 1}, {1, 0}}, {b, {1, 0}, {0, 1}}}},
+      {"nothing again", {}},
+      {"still nothing", {}},
+  };
+  for (const auto& period : periods) {
+    SCOPED_TRACE(period.what);
+    for (const Store& store : period.stored) {
+      for (int view : {0, 1}) {
+        GCLib::SetHiddenDeferred(store.object, store.hidden[view], view);
+        GCLib::SetLodDeferred(store.object, store.level[view], view);
+      }
+    }
+    manager->Synchronise();
+    for (int view : {1, 0}) {
+      GCLib::ApplyHiddenView(view);
+      GCLib::ApplyLodView(view);
+      for (const Store& store : period.stored) {
+        EXPECT_EQ((store.object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0, store.hidden[view] != 0)
+            << store.object->GetName() << " view " << view;
+        EXPECT_EQ(store.object->GetActiveLOD(), store.level[view]) << store.object->GetName() << " view " << view;
+      }
+    }
+    for (KIV::CLODModel3d* object : {a, b}) {
+      bool stored = false;
+      for (const Store& store : period.stored) stored = stored || store.object == object;
+      EXPECT_EQ(object->GetRefCount() > 1, stored) << object->GetName();
+    }
+  }
+  for (KIV::CObject3d* object : objects) EXPECT_EQ(object->GetRefCount(), 1) << object->GetName();
+}
+
 // A slot the bank hands out again starts from the defaults: an object written for one view only is
 // neither hidden nor switched to another level in the other view by what the slot's last occupant
 // left there.
