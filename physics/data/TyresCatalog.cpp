@@ -64,6 +64,15 @@ void TyreProperties::TerrainSpecificProperties::Lerp(float t, const TerrainSpeci
   for (; i + 4 <= kFloatCount; i += 4) {
     const __m128 x = _mm_loadu_ps(from + i);
     const __m128 y = _mm_loadu_ps(to + i);
+    // Four members with the same bits in both records (the records of one tyre differ in a few):
+    // every step of the blend is then exact, y - x is 0 (or NaN from an infinity or a NaN), times t
+    // a zero of t's sign (or NaN) and x plus that x, +0 for -0 plus +0, or the NaN. Float follows
+    // the same rules for zeros, infinities and NaNs as double, so the float steps give the bits the
+    // double ones give, with no conversion.
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(x), _mm_castps_si128(y)))) == 0xF) {
+      _mm_storeu_ps(out + i, _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), _mm_set1_ps(t))));
+      continue;
+    }
     const __m128 low = blend(x, y);
     const __m128 high = blend(_mm_movehl_ps(x, x), _mm_movehl_ps(y, y));
     _mm_storeu_ps(out + i, _mm_movelh_ps(low, high));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "kiv/meta/Class.h"
@@ -218,23 +219,41 @@ TEST(TyreRecords, LerpBlendsEveryFloatAndKeepsTheIdentifiers) {
 
 
 // Every member is blended on its own, in double, whatever its place among the others: members
-// whose float and double blends differ, at weights inside, at the ends of and outside [0, 1].
+// whose float and double blends differ, and runs of members equal in both records (zeros of either
+// sign, infinities, a NaN, a denormal among them), at weights inside, at the ends of and outside
+// [0, 1], of either zero and infinite (not NaN: where two NaNs meet, either may come out).
 TEST(TyreRecords, LerpBlendsEachMemberInDoubleToTheBit) {
   using Record = TyreProperties::TerrainSpecificProperties;
-  Record a, b, out;
-  float* from = &a.m_grip.longitudinalGrip.peakValue;
-  float* to = &b.m_grip.longitudinalGrip.peakValue;
-  for (int i = 0; i < Record::kFloatCount; ++i) {
-    from[i] = 0.1f * float(i) + 1.0f / 3.0f;
-    to[i] = (i % 3 == 0 ? -7.7f : 123.456f) / float(i + 1);
-  }
-  for (float t : {0.0f, 0.3f, 1.0f, -0.75f, 1e-8f, 2.5f}) {
-    out.Lerp(t, a, b);
-    const float* blended = &out.m_grip.longitudinalGrip.peakValue;
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float specials[] = {-0.0f, 0.0f, inf, -inf, nan, std::numeric_limits<float>::denorm_min(), -2.75f, 1e30f};
+  const struct {
+    const char* what;
+    bool equal[Record::kFloatCount / 4];  // the runs of four members both records share
+  } cases[] = {
+      {"every member differs", {}},
+      {"every member equal", {true, true, true, true, true, true, true, true, true}},
+      {"only the first run differs", {false, true, true, true, true, true, true, true, true}},
+      {"runs alternate", {true, false, true, false, true, false, true, false, true}},
+  };
+  for (const auto& c : cases) {
+    Record a, b, out;
+    float* from = &a.m_grip.longitudinalGrip.peakValue;
+    float* to = &b.m_grip.longitudinalGrip.peakValue;
     for (int i = 0; i < Record::kFloatCount; ++i) {
-      const float expected =
-          static_cast<float>(static_cast<double>(from[i]) + (static_cast<double>(to[i]) - static_cast<double>(from[i])) * t);
-      EXPECT_EQ(std::memcmp(&blended[i], &expected, sizeof(float)), 0) << "member " << i << " at " << t;
+      from[i] = 0.1f * float(i) + 1.0f / 3.0f;
+      to[i] = (i % 3 == 0 ? -7.7f : 123.456f) / float(i + 1);
+      if (c.equal[i / 4]) to[i] = from[i] = (i % 3 == 0 ? specials[(i / 3) % 8] : from[i]);
+    }
+    if (!c.equal[0]) from[1] = -0.0f;  // a differing member that is a negative zero
+    for (float t : {0.0f, -0.0f, 0.3f, 1.0f, -0.75f, 1e-8f, 2.5f, inf}) {
+      out.Lerp(t, a, b);
+      const float* blended = &out.m_grip.longitudinalGrip.peakValue;
+      for (int i = 0; i < Record::kFloatCount; ++i) {
+        const float expected = static_cast<float>(static_cast<double>(from[i]) +
+                                                  (static_cast<double>(to[i]) - static_cast<double>(from[i])) * t);
+        EXPECT_EQ(std::memcmp(&blended[i], &expected, sizeof(float)), 0) << c.what << ": member " << i << " at " << t;
+      }
     }
   }
 }
