@@ -69,9 +69,12 @@ bool EffectWrapper::Parse(const std::string& text) {
 void EffectWrapper::LinkHandles() {
   m_handleFloats.assign(m_handleNames.size(), nullptr);
   m_handleTextures.assign(m_handleNames.size(), nullptr);
+  m_handlePasses.assign(m_handleNames.size(), 0);
   for (size_t i = 0; i < m_handleNames.size(); ++i) {
     const auto found = m_floats.find(m_handleNames[i]);
     if (found != m_floats.end()) m_handleFloats[i] = &found->second;
+    const auto technique = m_techniques.find(m_handleNames[i]);
+    if (technique != m_techniques.end()) m_handlePasses[i] = technique->second;
   }
 }
 
@@ -118,19 +121,19 @@ int EffectWrapper::BeginTechnique(CRenderDevice* device, const char* name) {
   if (passes == 0) return 0;
   m_device = device;
   m_current = name;
-  if (m_device != nullptr) m_device->Record("BeginTechnique", name);
+  if (m_device != nullptr && CRenderDevice::LogsKept()) m_device->Record("BeginTechnique", name);
   return passes;
 }
 
 void EffectWrapper::BeginPass(int pass) {
   m_pass = pass;
-  if (m_device != nullptr) m_device->Record("BeginPass", m_current.c_str());
+  if (m_device != nullptr && CRenderDevice::LogsKept()) m_device->Record("BeginPass", m_current.c_str());
 }
 
 void EffectWrapper::EndPass() { m_pass = -1; }
 
 void EffectWrapper::EndTechnique() {
-  if (m_device != nullptr) m_device->Record("EndTechnique", m_current.c_str());
+  if (m_device != nullptr && CRenderDevice::LogsKept()) m_device->Record("EndTechnique", m_current.c_str());
   m_current.clear();
   m_device = nullptr;
 }
@@ -216,12 +219,19 @@ bool EffectWrapper::SetSampler(uint32 handle, ITexture* texture) {
 }
 
 int EffectWrapper::BeginTechnique(CRenderDevice* device, uint32 technique, uint32) {
-  // A parameter's handle or an unknown one names no technique: no passes.
-  return BeginTechnique(device, GetHandleName(technique));
+  // A parameter's handle or an unknown one names no technique: no passes (a parameter sharing a
+  // technique's name has that technique's passes, as a begin by the name would).
+  if (technique < 1 || technique > m_handlePasses.size()) return 0;
+  const int passes = m_handlePasses[technique - 1];
+  if (passes == 0) return 0;
+  m_device = device;
+  m_current = m_handleNames[technique - 1];
+  if (m_device != nullptr && CRenderDevice::LogsKept()) m_device->Record("BeginTechnique", m_current.c_str());
+  return passes;
 }
 
 void EffectWrapper::CommitChanges() {
-  if (m_device != nullptr) m_device->Record("CommitChanges", m_current.c_str());
+  if (m_device != nullptr && CRenderDevice::LogsKept()) m_device->Record("CommitChanges", m_current.c_str());
 }
 
 }  // namespace KIV

@@ -95,6 +95,9 @@ class KIV_API EffectWrapper : public Object {
   // reach the values without a name search.
   std::vector<std::vector<float>*> m_handleFloats;
   std::vector<ITexture**> m_handleTextures;
+  // By handle - 1: the pass count of the technique of the handle's name, 0 for none. The techniques
+  // and handles change only where LinkHandles runs after them.
+  std::vector<int> m_handlePasses;
   void LinkHandles();
   CRenderDevice* m_device = nullptr;
   std::string m_current;

@@ -191,6 +191,19 @@ TEST(RenderObjects, AnEffectsHandlesReachTheParametersTheyName) {
   EXPECT_FALSE(effect->SetFloat1(4u, 1.0f)) << "the new text has three handles";
   EXPECT_TRUE(effect->SetSampler(2u, second));
   EXPECT_EQ(effect->GetTexture("g_Map"), second);
+  // A begin by handle takes the pass count of the text read last, and a parameter named as a
+  // technique begins that technique.
+  ASSERT_TRUE(effect->Parse("param g_Map\ntechnique Main 3\nparam Main\n"));
+  EXPECT_EQ(effect->BeginTechnique(nullptr, 1u, 0), 0) << "handle 1 now names a parameter";
+  EXPECT_EQ(effect->GetCurrentTechnique(), "");
+  for (const uint32 named : {2u, 3u}) {
+    EXPECT_EQ(effect->BeginTechnique(nullptr, named, 0), 3) << named;
+    EXPECT_EQ(effect->GetCurrentTechnique(), "Main") << named;
+    effect->EndTechnique();
+  }
+  EXPECT_FALSE(effect->Parse("technique Main 0\n"));
+  EXPECT_EQ(effect->BeginTechnique(nullptr, 2u, 0), 3) << "a refused text keeps the handles";
+  effect->EndTechnique();
   first->Release();
   second->Release();
   effect->Release();
@@ -1442,6 +1455,11 @@ TEST_F(SceneArchive, AnEffectsDefinitionCopyIsWhatAFreshLoadOfItsFileMakes) {
       EXPECT_TRUE(values.empty()) << "no value of the used effect";
     }
     EXPECT_EQ(copy->GetTexture(name), nullptr);
+  }
+  for (uint32 handle = 0; handle <= 6; ++handle) {
+    EXPECT_EQ(copy->BeginTechnique(nullptr, handle, 0), fresh->BeginTechnique(nullptr, handle, 0)) << handle;
+    copy->EndTechnique();
+    fresh->EndTechnique();
   }
   EXPECT_EQ(copy->GetCurrentTechnique(), "");
   EXPECT_EQ(copy->GetCurrentPass(), -1);
