@@ -127,21 +127,28 @@ DrawCommand* Renderer::AllocateVertices(KIV::ITexture* texture, KIV::int32 kind,
                      m_commands.Back().vertexBuffer == buffer && m_commands.Back().viewportMask == viewportMask &&
                      SameColorTransform(m_commands.Back(), transform);
   if (!merge) {
-    DrawCommand command;
-    command.kind = kind;
-    command.vertexBuffer = buffer;
-    command.transform = Top();
-    command.texture = texture;
-    if (texture != nullptr) texture->AddRef();
-    command.firstVertex = start;
-    command.vertexCount = 0;
+    // The command starts as a copy of a blank one in the list itself and is filled in place. The
+    // colour transform is copied out first: the list's block may move as it grows.
+    static const DrawCommand kBlank;
+    const auto append = [&]() -> DrawCommand* {
+      if (!m_commands.PushBack(kBlank)) return nullptr;
+      DrawCommand& command = m_commands.Back();
+      command.kind = kind;
+      command.vertexBuffer = buffer;
+      command.transform = Top();
+      command.texture = texture;
+      if (texture != nullptr) texture->AddRef();
+      command.firstVertex = start;
+      command.viewportMask = viewportMask;
+      return &command;
+    };
     if (transform != nullptr) {
-      command.colorTransform = *transform;
-      command.hasColorTransform = true;
-    }
-    command.viewportMask = viewportMask;
-    if (!m_commands.PushBack(command)) {
-      KIV::SafeRelease(texture);
+      const ColorTransform copied = *transform;
+      DrawCommand* command = append();
+      if (command == nullptr) return nullptr;
+      command->colorTransform = copied;
+      command->hasColorTransform = true;
+    } else if (append() == nullptr) {
       return nullptr;
     }
   }
