@@ -421,7 +421,9 @@ int CZL_Z2dManager::Render(KIV::CRenderDevice* device, void*, float) {
   // 2. The render-to-texture pages go into their lent textures.
   SetBlendStates(context);
   if (UI::MT_Renderer* textures = GetRenderer(kTextureRenderer)) textures->Render(context, camera, 0);
-  SetBlendStates(context);
+  // A replay gives back the states it found, so the blend states are as just set: they are set again
+  // only for a kept log's sake.
+  if (KIV::CRenderDevice::LogsKept()) SetBlendStates(context);
   // 3. The source under the 2D frame and the pair drawn into.
   KIV::ITexture* source = m_pSceneTexture != nullptr ? m_pSceneTexture : deviceTarget;
   const int pair = m_bAntialias != 0 ? 0 : 1;

@@ -244,6 +244,38 @@ TEST_F(ReplayTest, MaskEraseDecrementsTheStencil) {
   EXPECT_EQ(StateAt(draws[0], 22), 4u);
 }
 
+// A replay gives back every device state as it found it, whatever its masks and render to texture set
+// (a mask left open included), even through a context that saves nothing.
+TEST_F(ReplayTest, AReplayLeavesTheDeviceStatesAsItFoundThem) {
+  KIV::ITexture* target = device->CreateTexture(0, "rtt", 256, 128, 1, 0, CRenderDevice::kUsageRenderTarget);
+  renderer.BeginRenderToTexture(target, nullptr, nullptr);
+  renderer.BeginMaskWrite();
+  MaskQuad();
+  renderer.BeginMaskUse();
+  ASSERT_TRUE(Quad(texture));
+  renderer.EndRenderToTexture();
+  renderer.BeginMaskErase();
+  MaskQuad();
+  End();
+  const std::pair<int, int> kept[] = {{KIV::eRenderStateBlend, 37},    {KIV::eRenderStateBlend, 38},
+                                      {KIV::eRenderStateBlend, 39},    {KIV::eRenderStateBlend, 40},
+                                      {KIV::eRenderStatePixelTest, 0}, {KIV::eRenderStatePixelTest, 7},
+                                      {KIV::eRenderStatePixelTest, 9}, {KIV::eRenderStateMisc, 43}};
+  device->PushRenderStates();
+  for (int i = 0; i < 8; ++i) device->SetRenderState(kept[i].first, kept[i].second, 50u + static_cast<KIV::uint32>(i));
+  {
+    KIV::CRenderDeviceStateContext context(device, false);
+    List().Render(context, nullptr);
+  }
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(device->GetRenderState(kept[i].first, kept[i].second), 50u + static_cast<KIV::uint32>(i)) << i;
+  }
+  device->PopRenderStates();
+  Begin();
+  renderer.BeginFrame();
+  target->Release();
+}
+
 TEST_F(ReplayTest, RenderToTextureDrawsIntoTheTarget) {
   KIV::ITexture* target = device->CreateTexture(0, "rtt", 256, 128, 1, 0, CRenderDevice::kUsageRenderTarget);
   KIV::CCamera* camera = KIV::CCameraManager::Create(0, 0);
