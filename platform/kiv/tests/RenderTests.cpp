@@ -2243,11 +2243,15 @@ TEST(Particles, ABehaviourThatWritesOnlySizesStepsOnlyWhileAnotherReadsThem) {
     ASSERT_TRUE(system->AddEmitter(emitter));
     auto* writer = NewObject<SizingParticleBehaviour>(true);
     auto* reader = NewObject<SizingParticleBehaviour>(false);
-    if (c.readerFirst) ASSERT_TRUE(system->AddBehaviour(reader));
+    if (c.readerFirst) {
+      ASSERT_TRUE(system->AddBehaviour(reader));
+    }
     ASSERT_TRUE(system->AddBehaviour(writer));
     system->Step(nullptr, 0.0f, 0.1f, 1.0f);
     EXPECT_EQ(writer->steps, c.readerFirst ? 1 : 0) << "reader first " << c.readerFirst;
-    if (!c.readerFirst) ASSERT_TRUE(system->AddBehaviour(reader));
+    if (!c.readerFirst) {
+      ASSERT_TRUE(system->AddBehaviour(reader));
+    }
     system->Step(nullptr, 0.0f, 0.1f, 1.0f);
     EXPECT_EQ(writer->steps, c.readerFirst ? 2 : 1) << "reader first " << c.readerFirst;
     EXPECT_EQ(reader->read, c.read) << "reader first " << c.readerFirst;
