@@ -397,9 +397,7 @@ void IParticleMaterial::AddMesh(CMesh* mesh) {
   m_meshes.push_back(mesh);
 }
 
-void RenderData::Append(const CParticleSystem& system) {
-  const std::vector<float>& positions = system.GetPositions();
-  if (positions.empty()) return;  // most systems, idle, show nothing
+void RenderData::AppendShown(const std::vector<float>& positions) {
   m_positions.insert(m_positions.end(), positions.begin(), positions.end());
 }
 

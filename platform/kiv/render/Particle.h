@@ -212,7 +212,10 @@ class KIV_API RenderData {
   void SetNumberOfParticle(uint32 capacity) { m_capacity = capacity; }
   uint32 GetCapacity() const { return m_capacity; }
   void Clear() { m_positions.clear(); }
-  void Append(const CParticleSystem& system);
+  // A system's shown particles after those gathered; most systems, idle, show none, told inline.
+  void Append(const CParticleSystem& system) {
+    if (!system.GetPositions().empty()) AppendShown(system.GetPositions());
+  }
   // Orders the particles by direction x signed distance to the plane (a, b, c, d), smallest first.
   void Sort(const float plane[4], float direction);
   // Drops, from the last particle back, those behind the plane, keeping at least one.
@@ -232,6 +235,7 @@ class KIV_API RenderData {
   // Sort, then (dropBehind) DropBehind: which particles it leaves out of the sort instead is its own
   // choice, made from the direction.
   void Order(const float plane[4], float direction, bool dropBehind);
+  void AppendShown(const std::vector<float>& positions);
   uint32 m_capacity = 0;
   std::vector<float> m_positions;
   // Sort's working blocks, kept from one sort to the next so that a frame's sort allocates nothing.
