@@ -688,7 +688,7 @@ void RenderData::DropBehindUnordered(const float plane[4], float direction) {
     return;
   }
   // The survivors go to the working block, the particles staying as they are until all of them are
-  // known to have a number and one to survive; else the sort decides from them.
+  // known to have a number (else the sort decides from them) and one to survive.
   std::vector<float>& kept = m_sortedPositions;
   kept.resize(3 * static_cast<size_t>(n));
   const float* p = m_positions.data();
