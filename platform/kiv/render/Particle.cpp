@@ -320,7 +320,7 @@ void CParticleSystem::SetParticleMaterial(IParticleMaterial* material) {
   m_material = material;
 }
 
-void CParticleSystem::Step(const float*, float, float timeStep, float) {
+void CParticleSystem::StepSystem(const float*, float, float timeStep, float) {
   if (!(timeStep > 0.0f) || !std::isfinite(timeStep)) return;
   if (!m_emitters.empty()) {
     StepEmitters(timeStep);

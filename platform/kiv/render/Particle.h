@@ -152,7 +152,12 @@ class KIV_API CParticleSystem : public CObject3d {
   // The material the system is drawn with (a reference held).
   void SetParticleMaterial(IParticleMaterial* material);
   IParticleMaterial* GetParticleMaterial() const { return m_material; }
-  void Step(const float cameraPosition[3], float time, float timeStep, float distanceCorrection);
+  // A system whose emitters are all idle and that shows nothing, most of them, has nothing to step
+  // whatever the step: told inline.
+  void Step(const float cameraPosition[3], float time, float timeStep, float distanceCorrection) {
+    if (m_awakeEmitters == 0 && !m_emitters.empty() && m_ages.empty() && m_positions.empty()) return;
+    StepSystem(cameraPosition, time, timeStep, distanceCorrection);
+  }
   void Synchronize() { ++m_synchronized; }
   int GetSynchronizeCount() const { return m_synchronized; }
   uint32 GetParticleCount() const { return static_cast<uint32>(m_ages.size()); }
@@ -178,6 +183,7 @@ class KIV_API CParticleSystem : public CObject3d {
 
  private:
   friend class Emitter;
+  void StepSystem(const float cameraPosition[3], float time, float timeStep, float distanceCorrection);
   void StepEmitters(float timeStep);
   // The emitter is no longer this system's: free for another, forgotten by the behaviours, released.
   void LetGo(Emitter* emitter);
