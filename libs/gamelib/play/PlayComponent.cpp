@@ -630,6 +630,32 @@ void CZL_PlayComponent::UpdateGapsAfter(int self, CZL_PlayComponent* const* comp
   }
 }
 
+bool CZL_PlayComponent::UpdateGapsOfList(CZL_PlayComponent* const* components, int count) {
+  if (count < 0 || count > kMaxGapList) return false;
+  // Each one's row once for the whole matrix: the pairs write only the gap lists, never a distance,
+  // a lap length or a list's place, and each ordered pair is written by one row alone, so the
+  // order of the writes does not matter.
+  GapRow rows[kMaxGapList];
+  float distance[kMaxGapList];
+  for (int k = 0; k < count; ++k) {
+    if (components[k] == nullptr) return false;
+    rows[k] = components[k]->OwnGapRow();
+    distance[k] = rows[k].own;
+  }
+  for (int i = 0; i < count; ++i) {
+    const GapRow& row = rows[i];
+    const int forward = static_cast<int>(std::min(row.slots, static_cast<unsigned>(count)));
+    // This one's gaps to those after it that it has slots for...
+    for (int j = i + 1; j < forward; ++j) row.gaps[j] = FoldByHalf(row.own - distance[j], row.length, row.half);
+    // ...and theirs back to it, the opposite (of 0 past its slots).
+    const unsigned self = static_cast<unsigned>(i);
+    for (int j = i + 1; j < count; ++j) {
+      if (self < rows[j].slots) rows[j].gaps[i] = -(j < forward ? row.gaps[j] : 0.0f);
+    }
+  }
+  return true;
+}
+
 void CZL_PlayComponent::UpdateAverageSpeeds(float dt) {
   const float v = GetSpeed();
   if (RaceTime + dt > 0.0f) AverageSpeed = (AverageSpeed * RaceTime + v * dt) / (RaceTime + dt);

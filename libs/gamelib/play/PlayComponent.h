@@ -134,6 +134,10 @@ class CZL_PlayComponent : public GameObjectComponent,
   void UpdateGapWith(int self, int j, CZL_PlayComponent& other);
   // UpdateGapWith for every component j after self in the list, nulls skipped.
   void UpdateGapsAfter(int self, CZL_PlayComponent* const* components, int count);
+  // UpdateGapsAfter for every row of a list of at most kMaxGapList components, none of them null;
+  // false (nothing written) for a longer list or one with a null.
+  static constexpr int kMaxGapList = 64;
+  static bool UpdateGapsOfList(CZL_PlayComponent* const* components, int count);
   // Follows the vehicle to position (re-placed after a jump of more than 200 units), then the
   // distance from the finish and the track margins.
   void UpdateTracking(const KIV::GVector3& position);

@@ -779,8 +779,10 @@ void CZL_PlayManager::UpdateGapMatrix(float dt) {
   for (int i = 0; i < count; ++i) {
     if (CZL_PlayComponent* component = at(i)) component->UpdateSideDistance();
   }
-  // Without room for a long list each pair's components are looked up again.
-  for (int i = 0; i < count; ++i) {
+  // A field without a null component has its rows written from its list at once; without room for
+  // a long list each pair's components are looked up again.
+  const bool whole = listed && CZL_PlayComponent::UpdateGapsOfList(components, count);
+  for (int i = 0; i < count && !whole; ++i) {
     CZL_PlayComponent* a = at(i);
     if (a == nullptr) continue;
     if (listed) {

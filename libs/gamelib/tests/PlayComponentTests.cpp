@@ -2,7 +2,10 @@
 // stream, and its play elements.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <iterator>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -263,6 +266,43 @@ TEST_F(LoopTest, GapPairsWriteOnlyTheSlotsBothSidesHave) {
     for (int k = 0; k < a.play->NumOpponentSlots(); ++k) EXPECT_FLOAT_EQ(a.play->OpponentDistance[k], c.ownAfter[k]) << k;
     for (int k = 0; k < b.play->NumOpponentSlots(); ++k) EXPECT_FLOAT_EQ(b.play->OpponentDistance[k], c.otherAfter[k]) << k;
   }
+}
+
+// The whole list's rows at once write, bit for bit, what every pair after pair writes, with lists
+// shorter than the field (the zeros past them sent back as minus zero) and one with no list at all;
+// a list with a null in it is refused before anything is written.
+TEST_F(LoopTest, GapListWritesWhatThePairsWrite) {
+  const int slots[] = {4, 2, 0, 3};
+  const float distances[] = {10.0f, 30.0f, 700.0f, 400.0f};
+  constexpr int n = 4;
+  std::vector<std::unique_ptr<PlayVehicle<CZL_PlayComponent>>> pairs, list;
+  CZL_PlayComponent* listed[n] = {};
+  for (int i = 0; i < n; ++i) {
+    for (auto* field : {&pairs, &list}) {
+      field->push_back(std::make_unique<PlayVehicle<CZL_PlayComponent>>(i));
+      PlayVehicle<CZL_PlayComponent>& v = *field->back();
+      v.MoveTo(m_spline.Sample[0].Point);
+      v.play->SetupSplines(m_splines, nullptr, slots[i], m_spline.Sample[0].Point, nullptr);
+      v.play->DistanceFromFinishLine = distances[i];
+      for (int k = 0; k < v.play->NumOpponentSlots(); ++k) v.play->OpponentDistance[k] = 7.0f;
+    }
+    listed[i] = list.back()->play.get();
+  }
+  CZL_PlayComponent* withNull[n] = {listed[0], listed[1], nullptr, listed[3]};
+  EXPECT_FALSE(CZL_PlayComponent::UpdateGapsOfList(withNull, n));
+  EXPECT_EQ(std::bit_cast<uint32_t>(listed[0]->OpponentDistance[1]), std::bit_cast<uint32_t>(7.0f));
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) pairs[i]->play->UpdateGapWith(i, j, *pairs[j]->play);
+  }
+  ASSERT_TRUE(CZL_PlayComponent::UpdateGapsOfList(listed, n));
+  for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < slots[i]; ++k) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(listed[i]->OpponentDistance[k]),
+                std::bit_cast<uint32_t>(pairs[i]->play->OpponentDistance[k]))
+          << i << " to " << k << ": " << listed[i]->OpponentDistance[k] << " against " << pairs[i]->play->OpponentDistance[k];
+    }
+  }
+  EXPECT_TRUE(std::signbit(listed[3]->OpponentDistance[2]));  // vehicle 2 has no slot for 3
 }
 
 // ---- overtakes and burn-outs
