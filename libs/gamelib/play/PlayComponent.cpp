@@ -537,16 +537,16 @@ void CZL_PlayComponent::UpdateCheckpoints(float dt) {
 
 // ---- tracking and distances
 
-void CZL_PlayComponent::UpdateFollowerTo(const KIV::GVector3& position) {
+int CZL_PlayComponent::FollowerSteps() {
   int steps = kDefaultFollowerSteps;
   if (AIConfig::HasInstance()) {
     const AI_Parameters* params = AIConfig::Instance()->GetParams();
     if (params != nullptr && params->FollowerNOfNodes > 0) steps = params->FollowerNOfNodes;
   }
-  m_Follower.Update(position, steps);
+  return steps;
 }
 
-void CZL_PlayComponent::UpdateTracking(const KIV::GVector3& position) {
+void CZL_PlayComponent::UpdateTracking(const KIV::GVector3& position, int followerSteps) {
   const CZL_SampledSpline* spline = m_Follower.GetSpline() != nullptr ? m_Follower.GetSpline() : m_pMainSpline;
   if (spline == nullptr) return;
   const CZL_SplineInfo* sample = m_Follower.GetCurrentSample();
@@ -554,7 +554,7 @@ void CZL_PlayComponent::UpdateTracking(const KIV::GVector3& position) {
       PlaySub(sample->Point, position).LengthSquared() > kRelocateDistanceSquared) {
     m_Follower.Attach(spline, m_pPackage, position);
   } else {
-    UpdateFollowerTo(position);
+    m_Follower.Update(position, followerSteps);
     // The end of a lead-in spline (the start straight) hands over to the main spline.
     const CZL_SplineInfo* now = m_Follower.GetCurrentSample();
     if (spline != m_pMainSpline && m_pMainSpline != nullptr && !(spline->Id == GuidanceSplineId()) &&

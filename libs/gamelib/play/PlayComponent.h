@@ -140,9 +140,13 @@ class CZL_PlayComponent : public GameObjectComponent,
   static bool UpdateGapsOfList(CZL_PlayComponent* const* components, int count);
   // Follows the vehicle to position (re-placed after a jump of more than 200 units), then the
   // distance from the finish and the track margins.
-  void UpdateTracking(const KIV::GVector3& position);
+  void UpdateTracking(const KIV::GVector3& position) { UpdateTracking(position, FollowerSteps()); }
+  // The same with the follower's step given, as FollowerSteps() told it (once for a whole field).
+  void UpdateTracking(const KIV::GVector3& position, int followerSteps);
   // The follower walks towards position by at most the AI's follower step.
-  void UpdateFollowerTo(const KIV::GVector3& position);
+  void UpdateFollowerTo(const KIV::GVector3& position) { m_Follower.Update(position, FollowerSteps()); }
+  // The AI's follower step (its number of nodes), or the default without one.
+  static int FollowerSteps();
 
   // ---- queries and placement ----
   bool IsOutsideTrackEdges(float x) const { return x > m_fRightMargin || x > m_fLeftMargin; }

@@ -767,7 +767,7 @@ void CZL_PlayManager::UpdateGapMatrix(float dt) {
   const int count = GetLoopCount();
   // Each vehicle's component once, not once per pair.
   constexpr int kLocal = 64;
-  CZL_PlayComponent* local[kLocal];
+  CZL_PlayComponent* local[kLocal] = {};
   KIV::CGrowableArray<CZL_PlayComponent*> more;
   CZL_PlayComponent** components = local;
   const bool listed = count <= kLocal || more.Resize(count);
@@ -793,11 +793,13 @@ void CZL_PlayManager::UpdateGapMatrix(float dt) {
       if (CZL_PlayComponent* b = GetComponent(j)) a->UpdateGapWith(i, j, *b);
     }
   }
+  // The AI's follower step once for the field: nothing the tracking does changes the AI's settings.
+  const int followerSteps = CZL_PlayComponent::FollowerSteps();
   for (int i = 0; i < count; ++i) {
     CZL_BaseVehicle* vehicle = GetItem(i);
     CZL_PlayComponent* component = at(i);
     if (vehicle == nullptr || component == nullptr || !vehicle->IsActive || component->GetPhysics() == nullptr) continue;
-    component->UpdateTracking(component->GetPhysics()->m_reference.m_position);
+    component->UpdateTracking(component->GetPhysics()->m_reference.m_position, followerSteps);
   }
 }
 
