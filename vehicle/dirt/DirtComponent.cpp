@@ -54,7 +54,14 @@ void DirtyPart::WriteState(NET::BitStream& stream) const {
 bool DirtyPart::AppendLevels(KIV::uint32* words, KIV::uint32& count, KIV::uint32 capacity) const {
   const auto n = static_cast<KIV::uint32>(TypeCount());
   if (n > capacity - count) return false;
-  std::memcpy(words + count, m_levels, n * sizeof(float));
+  // Up to four levels go as one fixed 16-byte move where the words have room for four, in place of a
+  // library copy of a counted length: the words past the n are left to the next part or unread.
+  KIV::uint32* to = words + count;
+  if (n <= 4 && capacity - count >= 4) {
+    std::memcpy(to, m_levels, 4 * sizeof(float));
+  } else {
+    std::memcpy(to, m_levels, n * sizeof(float));
+  }
   count += n;
   return true;
 }

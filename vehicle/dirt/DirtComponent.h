@@ -31,8 +31,8 @@ class DirtyPart {
   void Reset();
   // The level of every dirt type, in dirt-type order.
   void WriteState(NET::BitStream& stream) const;
-  // The bits of the same levels appended to words[count...] and counted in; false, nothing appended,
-  // when they do not fit under `capacity`.
+  // The bits of the same levels appended to words[count...] and counted in (words past them, under
+  // `capacity`, may be overwritten); false, nothing appended, when they do not fit under `capacity`.
   bool AppendLevels(KIV::uint32* words, KIV::uint32& count, KIV::uint32 capacity) const;
   // Reads them into out (the part's levels stay); false when the stream ran out or a level is negative
   // or not finite.

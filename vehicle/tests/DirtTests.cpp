@@ -492,7 +492,7 @@ TEST_F(DirtComponentTest, APartInAnySlotIsWrittenReadAndCleanedInSlotOrderUntilI
 // are more than the component gathers into one block; with one type a part in every slot fills
 // the gathered block to its last word.
 TEST_F(DirtComponentTest, TheStateIsWhatThePartsWriteInTurnAtAnyRoom) {
-  for (const int types : {2, 17, 1}) {
+  for (const int types : {2, 17, 1, 7}) {
     std::string xml = "<DirtProperties>";
     for (int t = 0; t < types; ++t) xml += Type("T" + std::to_string(t));
     DirtPropertiesStore store;
