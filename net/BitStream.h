@@ -109,6 +109,16 @@ class BitStream {
     const bool first = WriteBit(bit);
     return WriteUInt32(value) && first;
   }
+  // WriteUIntBits of a 1..31-bit field then WriteBit, in one store where both have their room;
+  // without it, those two calls.
+  bool WriteUIntBitsAndBit(KIV::uint32 value, KIV::uint32 bitCount, bool bit) {
+    if (bitCount != 0 && bitCount < 32 &&
+        TryPutOrdered(KIV::uint64(OrderedUIntBits(value, bitCount)) << 1 | (bit ? 1u : 0u), bitCount + 1)) {
+      return true;
+    }
+    const bool first = WriteUIntBits(value, bitCount);
+    return WriteBit(bit) && first;
+  }
   bool WriteUInt64(KIV::uint64 value) {  // low 32-bit half, then high half
     // As two 32-bit fields when both have their room: the second one's store decides the tail.
     if (m_position <= m_length && KIV::uint64(m_position >> 3) + 12 <= m_writeRoom) {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -512,37 +513,58 @@ TEST(BitStreamLayout, FlagsAreTheBitsOneByOne) {
   }
 }
 
-// A bit and a 32-bit field in one store: the bytes, position, length and failure of WriteBit then
-// WriteUInt32 at every offset, appended and over data, with room for both, for the bit alone and for
-// neither.
-TEST(BitStreamLayout, ABitAndAWordAreTheBitThenTheWord) {
+// Two fields in one store: the bytes, position, length and failure of the two writes in turn at every
+// offset, appended and over data, with room for both, for the first alone and for neither. A bit then
+// a 32-bit field, and a 24-bit field then a bit.
+TEST(BitStreamLayout, PairedFieldsAreTheTwoWritesInTurn) {
   const KIV::uint32 word = 0xB5C3E1A7u;
-  for (const bool bit : {false, true}) {
-    for (unsigned offset = 0; offset < 8; ++offset) {
-      for (const unsigned room : {64u, 5u, 4u, 1u}) {
-        for (const bool overData : {false, true}) {
-          KIV::uint8 expected[64], viaPair[64];
-          std::memset(expected, 0xC3, sizeof(expected));
-          std::memset(viaPair, 0xC3, sizeof(viaPair));
-          BitStream one, pair;
-          for (auto [s, buffer] : {std::pair{&one, expected}, std::pair{&pair, viaPair}}) {
-            s->SetBuffer(buffer, room);
-            s->Reset();
-            if (offset != 0) s->WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
-            if (overData) {
-              for (unsigned k = 0; k < room * 8 - offset; ++k) s->WriteBit(true);
-              s->SetPosition(offset);
+  struct Pair {
+    const char* name;
+    std::function<bool(BitStream&, bool)> inTurn, paired;
+    std::vector<unsigned> rooms;
+  };
+  const Pair pairs[] = {
+      {"bit, word",
+       [&](BitStream& s, bool bit) {
+         const bool first = s.WriteBit(bit);
+         return s.WriteUInt32(word) && first;
+       },
+       [&](BitStream& s, bool bit) { return s.WriteBitAndUInt32(bit, word); }, {64u, 5u, 4u, 1u}},
+      {"24 bits, bit",
+       [&](BitStream& s, bool bit) {
+         const bool first = s.WriteUIntBits(word, 24);
+         return s.WriteBit(bit) && first;
+       },
+       [&](BitStream& s, bool bit) { return s.WriteUIntBitsAndBit(word, 24, bit); }, {64u, 4u, 3u, 1u}},
+  };
+  for (const Pair& p : pairs) {
+    for (const bool bit : {false, true}) {
+      for (unsigned offset = 0; offset < 8; ++offset) {
+        for (const unsigned room : p.rooms) {
+          for (const bool overData : {false, true}) {
+            KIV::uint8 expected[64], viaPair[64];
+            std::memset(expected, 0xC3, sizeof(expected));
+            std::memset(viaPair, 0xC3, sizeof(viaPair));
+            BitStream one, pair;
+            for (auto [s, buffer] : {std::pair{&one, expected}, std::pair{&pair, viaPair}}) {
+              s->SetBuffer(buffer, room);
+              s->Reset();
+              if (offset != 0) s->WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
+              if (overData) {
+                for (unsigned k = 0; k < room * 8 - offset; ++k) s->WriteBit(true);
+                s->SetPosition(offset);
+              }
             }
+            const bool oneWritten = p.inTurn(one, bit);
+            const std::string where = std::string(p.name) + ": " + std::to_string(bit) + " at " +
+                                      std::to_string(offset) + " in " + std::to_string(room) +
+                                      (overData ? " over data" : " appended");
+            EXPECT_EQ(p.paired(pair, bit), oneWritten) << where;
+            EXPECT_EQ(Bytes(viaPair, viaPair + sizeof(viaPair)), Bytes(expected, expected + sizeof(expected))) << where;
+            EXPECT_EQ(pair.GetPosition(), one.GetPosition()) << where;
+            EXPECT_EQ(pair.GetLength(), one.GetLength()) << where;
+            EXPECT_EQ(pair.HasFailed(), one.HasFailed()) << where;
           }
-          const bool first = one.WriteBit(bit);
-          const bool oneWritten = one.WriteUInt32(word) && first;
-          const std::string where = std::to_string(bit) + " at " + std::to_string(offset) + " in " +
-                                    std::to_string(room) + (overData ? " over data" : " appended");
-          EXPECT_EQ(pair.WriteBitAndUInt32(bit, word), oneWritten) << where;
-          EXPECT_EQ(Bytes(viaPair, viaPair + sizeof(viaPair)), Bytes(expected, expected + sizeof(expected))) << where;
-          EXPECT_EQ(pair.GetPosition(), one.GetPosition()) << where;
-          EXPECT_EQ(pair.GetLength(), one.GetLength()) << where;
-          EXPECT_EQ(pair.HasFailed(), one.HasFailed()) << where;
         }
       }
     }

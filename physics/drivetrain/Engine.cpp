@@ -329,12 +329,12 @@ void Engine::WriteNetState(NET::BitStream& stream) const {
   run.Reals({m_sData.fRps, m_sData.clutch, m_sData.fShiftTime, m_sData.fTorque, m_sData.fTorqueEfficiency,
              m_sData.gearboxSynchronizerDamage});
   run.Flush();
-  // The gear, the mapping and the broken gear: three bytes in order, as one 24-bit field.
-  stream.WriteUIntBits(KIV::uint32(static_cast<std::uint8_t>(m_sData.iGear)) |
-                           KIV::uint32(static_cast<std::uint8_t>(m_sData.currentMapping)) << 8 |
-                           KIV::uint32(static_cast<std::uint8_t>(GetBrokenGear())) << 16,
-                       24);
-  stream.WriteBit(IsStopped());
+  // The gear, the mapping and the broken gear: three bytes in order, as one 24-bit field, and the
+  // stopped bit after them.
+  stream.WriteUIntBitsAndBit(KIV::uint32(static_cast<std::uint8_t>(m_sData.iGear)) |
+                                 KIV::uint32(static_cast<std::uint8_t>(m_sData.currentMapping)) << 8 |
+                                 KIV::uint32(static_cast<std::uint8_t>(GetBrokenGear())) << 16,
+                             24, IsStopped());
   WriteEngineReal(stream, m_sData.overLimitTime);
   if (m_turboCharger != nullptr) {
     WriteEngineReal(stream, m_turboCharger->m_turbineRPM);
