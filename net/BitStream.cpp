@@ -732,6 +732,24 @@ void BitStream::ReadQuantizedFloats(float minValue, float maxValue, uint32 bitCo
   }
 }
 
+bool BitStream::ReadQuantized16(const float* ranges, float* out, uint32 count) const {
+  if (m_failed || m_readBuffer == nullptr || m_position + uint64(16) * count > m_length) return false;
+  // Every field has the same offset in its bytes: the first byte's bits past it, the whole second
+  // byte and (at an offset) the third byte's bits before it, in the stream's order. A third byte is
+  // only taken at an offset, where the field's last bit lies in it.
+  const uint32 shift = m_position & 7;
+  const uint8* bytes = m_readBuffer + (m_position >> 3);
+  for (uint32 k = 0; k < count; ++k, bytes += 2) {
+    const uint32 window = uint32(bytes[0]) << 16 | uint32(bytes[1]) << 8 | (shift != 0 ? bytes[2] : 0u);
+    const uint32 ordered = (window << shift) >> 8 & 0xffffu;
+    // Back in the value's order: the first byte lowest.
+    const uint32 quantized = (ordered >> 8) | (ordered & 0xffu) << 8;
+    out[k] = BitStreamDequantize(-ranges[k], ranges[k], quantized, 0xffffu);
+  }
+  m_position += 16 * count;
+  return true;
+}
+
 bool BitStream::ReadBlock12(void* dest) const { return ReadBytes(dest, 12); }
 bool BitStream::ReadBlock16(void* dest) const { return ReadBytes(dest, 16); }
 uint16 BitStream::ReadRaw16() const { return ReadUInt16(); }

@@ -257,6 +257,9 @@ class BitStream {
   // where the stream holds all of them, else one by one, so the same values are read and the stream
   // fails at the same one.
   void ReadQuantizedFloats(float minValue, float maxValue, KIV::uint32 bitCount, float* out, KIV::uint32 count) const;
+  // out[k] = ReadQuantizedFloat(-ranges[k], ranges[k], 16) for k below count, where the stream is sound
+  // and holds all of them: true. Else nothing is read and the position stays: false.
+  bool ReadQuantized16(const float* ranges, float* out, KIV::uint32 count) const;
   bool ReadBlock12(void* dest) const;
   bool ReadBlock16(void* dest) const;
   KIV::uint16 ReadRaw16() const;

@@ -60,6 +60,36 @@ NodeValues ReadNode(NET::BitStream& stream) {
   return v;
 }
 
+// A chunk of nodes read as one block of their values: the ranges of its values in the records' order.
+constexpr KIV::uint32 kChunkNodes = 32;
+constexpr auto kNodeRanges = [] {
+  std::array<float, 7 * kChunkNodes> ranges{};
+  for (KIV::uint32 k = 0; k < ranges.size(); ++k) {
+    ranges[k] = k % 7 < 3 ? AnimKitReplay::kPositionRange : AnimKitReplay::kRotationRange;
+  }
+  return ranges;
+}();
+static_assert(AnimKitReplay::kQuantBits == 16);
+
+// `count` (up to a chunk) nodes' values, as ReadNode reads them one after another, where the stream
+// is sound and holds them all: true. Else nothing is read: false.
+bool ReadNodeChunk(NET::BitStream& stream, float* values, KIV::uint32 count) {
+  return stream.ReadQuantized16(kNodeRanges.data(), values, 7 * count);
+}
+
+NodeValues NodeAt(const float* values, KIV::uint32 node) {
+  const float* v = values + 7 * node;
+  NodeValues out;
+  out.position.x = v[0];
+  out.position.y = v[1];
+  out.position.z = v[2];
+  out.rotation.x = v[3];
+  out.rotation.y = v[4];
+  out.rotation.z = v[5];
+  out.rotation.w = v[6];
+  return out;
+}
+
 // The nodes the instance has take the values; nodes at or beyond its count are read and dropped.
 void ApplyNode(AnimKit::ActorInstance* instance, KIV::uint32 node, const NodeValues& v) {
   if (instance == nullptr || node >= instance->GetTransformData().GetNumNodes()) return;
@@ -218,11 +248,24 @@ void AnimKitReplay::ReadInstance(NET::BitStream& stream) {
   const KIV::uint32 id = stream.ReadUIntBits(0);
   const KIV::uint32 nodes = stream.ReadUIntBits(0);
   AnimKit::ActorInstance* instance = stream.HasFailed() ? nullptr : PrepareInstance(id);
-  for (KIV::uint32 n = 0; n < nodes && !stream.HasFailed(); ++n) {
+  ReadNodes(stream, instance, nodes);
+  if (!TransformationOnly) ReadUniqueData(stream, instance);
+}
+
+void AnimKitReplay::ReadNodes(NET::BitStream& stream, AnimKit::ActorInstance* instance, KIV::uint32 nodes) {
+  // Whole chunks while the stream holds them, the rest node by node (where it may fail).
+  float values[7 * kChunkNodes];
+  KIV::uint32 n = 0;
+  while (n < nodes) {
+    const KIV::uint32 count = std::min(nodes - n, kChunkNodes);
+    if (!ReadNodeChunk(stream, values, count)) break;
+    for (KIV::uint32 k = 0; k < count; ++k) ApplyNode(instance, n + k, NodeAt(values, k));
+    n += count;
+  }
+  for (; n < nodes && !stream.HasFailed(); ++n) {
     const NodeValues v = ReadNode(stream);
     if (!stream.HasFailed()) ApplyNode(instance, n, v);
   }
-  if (!TransformationOnly) ReadUniqueData(stream, instance);
 }
 
 void AnimKitReplay::ReadUniqueData(NET::BitStream& stream, AnimKit::ActorInstance* instance) {
@@ -285,10 +328,7 @@ void AnimKitReplay::ReadInterpolated(NET::BitStream& a, NET::BitStream& b, float
     if (!presentB) {
       // A's record alone: applied as it stands.
       AnimKit::ActorInstance* instance = a.HasFailed() ? nullptr : PrepareInstance(id);
-      for (KIV::uint32 n = 0; n < nodes && !a.HasFailed(); ++n) {
-        const NodeValues v = ReadNode(a);
-        if (!a.HasFailed()) ApplyNode(instance, n, v);
-      }
+      ReadNodes(a, instance, nodes);
       if (!TransformationOnly) ReadUniqueData(a, instance);
       continue;
     }
@@ -296,16 +336,32 @@ void AnimKitReplay::ReadInterpolated(NET::BitStream& a, NET::BitStream& b, float
     const KIV::uint32 nodesB = b.ReadUIntBits(0);
     AnimKit::ActorInstance* instance = a.HasFailed() ? nullptr : PrepareInstance(id);
     const KIV::uint32 common = std::min(nodes, nodesB);
-    for (KIV::uint32 n = 0; n < common && !a.HasFailed() && !b.HasFailed(); ++n) {
-      const NodeValues va = ReadNode(a);
-      const NodeValues vb = ReadNode(b);
-      if (a.HasFailed() || b.HasFailed()) break;
+    auto blend = [&](KIV::uint32 n, const NodeValues& va, const NodeValues& vb) {
       NodeValues v;
       v.position.x = va.position.x + (vb.position.x - va.position.x) * t;
       v.position.y = va.position.y + (vb.position.y - va.position.y) * t;
       v.position.z = va.position.z + (vb.position.z - va.position.z) * t;
       v.rotation = MCore::Quaternion::Slerp(va.rotation, vb.rotation, t);
       ApplyNode(instance, n, v);
+    };
+    // Whole chunks while both streams hold them (A's read first, B's only where A's was), the rest
+    // node by node, A's node then B's, as far as both streams stay sound.
+    float valuesA[7 * kChunkNodes];
+    float valuesB[7 * kChunkNodes];
+    KIV::uint32 n = 0;
+    while (n < common) {
+      const KIV::uint32 count = std::min(common - n, kChunkNodes);
+      if (b.HasFailed() || b.GetRemainingBits() < 7 * 16 * count) break;
+      if (!ReadNodeChunk(a, valuesA, count)) break;
+      ReadNodeChunk(b, valuesB, count);  // holds it: checked above
+      for (KIV::uint32 k = 0; k < count; ++k) blend(n + k, NodeAt(valuesA, k), NodeAt(valuesB, k));
+      n += count;
+    }
+    for (; n < common && !a.HasFailed() && !b.HasFailed(); ++n) {
+      const NodeValues va = ReadNode(a);
+      const NodeValues vb = ReadNode(b);
+      if (a.HasFailed() || b.HasFailed()) break;
+      blend(n, va, vb);
     }
     // Node counts that differ leave the longer record's extra nodes: read and dropped.
     for (KIV::uint32 n = common; n < nodes && !a.HasFailed(); ++n) ReadNode(a);

@@ -45,6 +45,8 @@ class AnimKitReplay : public RawDataReplay {
   void WriteInstance(NET::BitStream& stream, AnimKit::ActorInstance& instance);
   void WriteUniqueData(NET::BitStream& stream, AnimKit::ActorInstance& instance);
   void ReadInstance(NET::BitStream& stream);
+  // A record's nodes: read, and applied to the instance (null: dropped).
+  void ReadNodes(NET::BitStream& stream, AnimKit::ActorInstance* instance, KIV::uint32 nodes);
   void ReadUniqueData(NET::BitStream& stream, AnimKit::ActorInstance* instance);
   // The instance of the id, its blend setup evaluated once when unique data follows.
   AnimKit::ActorInstance* PrepareInstance(KIV::uint32 id);

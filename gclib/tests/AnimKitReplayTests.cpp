@@ -2,6 +2,7 @@
 // node transforms, the blend of two frames, and frames that do not match the instances read back.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -217,6 +218,89 @@ TEST_F(ReplayKitTest, UnknownIdsAndExtraNodesAreReadAndDroppedAndTheFrameStaysIn
   EXPECT_FALSE(s.HasFailed());
   EXPECT_EQ(s.GetPosition(), s.GetLength());
   for (int n = 0; n < 3; ++n) EXPECT_NEAR(NodePosition(rider, n).x, 2.0f, 0.0002f) << n;
+}
+
+// A rider of 40 nodes (more than one block of nodes) blends two frames of varied values node for
+// node, bit for bit as each node read one after the other and blended; the second frame cut short at
+// every few bytes blends the nodes both frames hold whole and leaves the others as they were.
+TEST_F(ReplayKitTest, ManyNodesBlendBitForBitAndACutFrameStopsAtItsLastWholeNode) {
+  constexpr KIV::uint32 kNodes = 40;
+  auto* tall = new AnimKit::Actor("TallRider");
+  for (KIV::uint32 n = 0; n < kNodes; ++n) {
+    auto* node = new AnimKit::Node(("N" + std::to_string(n)).c_str(), tall);
+    node->SetParentIndex(static_cast<int>(n) - 1);
+    tall->AddNode(node);
+  }
+  tall->PostCreateInit(true, false, false);
+  AnimKit::GetActorManager()->RegisterActor(tall, 0);
+  props.push_back(tall);
+  AnimKit::ActorInstance* rider = AnimKit::GetActorManager()->CreateInstance(tall, 0, false);
+  callbacks.push_back(std::make_unique<GCLib::RiderAnimCallBack>());
+  rider->SetCustomCallBack(callbacks.back().get());
+  instances.push_back(rider);
+
+  // Frame f's value k of node n, inside the ranges (positions 5, rotations 2).
+  auto value = [](int f, KIV::uint32 n, int k) {
+    const float range = k < 3 ? 5.0f : 2.0f;
+    return range * std::sin(0.37f * static_cast<float>(n * 7 + k) + 1.3f * static_cast<float>(f));
+  };
+  auto frame = [&](int f, NET::BitStream& s) {
+    s.WriteBit(true);
+    s.WriteUIntBits(1, 0);
+    s.WriteBit(true);
+    s.WriteUIntBits(rider->GetID(), 0);
+    s.WriteUIntBits(kNodes, 0);
+    for (KIV::uint32 n = 0; n < kNodes; ++n) {
+      for (int k = 0; k < 7; ++k) s.WriteQuantizedFloat(value(f, n, k), k < 3 ? -5.0f : -2.0f, k < 3 ? 5.0f : 2.0f, 16);
+    }
+  };
+  NET::BitStream a = NET::BitStream::BitStreamSized(4096), b = NET::BitStream::BitStreamSized(4096);
+  frame(0, a);
+  frame(1, b);
+  const KIV::uint32 nodesStart = b.GetLength() - kNodes * 7 * 16;
+  const float t = 0.3f;
+  // Node n as read one value after another from both frames and blended.
+  auto expected = [&](KIV::uint32 n) {
+    const NET::BitStream ra = NET::BitStream::BitStreamOnBuffer(a.GetData(), a.GetByteLength());
+    const NET::BitStream rb = NET::BitStream::BitStreamOnBuffer(b.GetData(), b.GetByteLength());
+    ra.SetPosition(nodesStart + n * 7 * 16);
+    rb.SetPosition(nodesStart + n * 7 * 16);
+    float va[7], vb[7];
+    for (int k = 0; k < 7; ++k) {
+      const float range = k < 3 ? 5.0f : 2.0f;
+      va[k] = ra.ReadQuantizedFloat(-range, range, 16);
+      vb[k] = rb.ReadQuantizedFloat(-range, range, 16);
+    }
+    AnimKit::Transform out;
+    out.position = MCore::Vector3(va[0] + (vb[0] - va[0]) * t, va[1] + (vb[1] - va[1]) * t, va[2] + (vb[2] - va[2]) * t);
+    out.rotation = MCore::Quaternion::Slerp(MCore::Quaternion(va[3], va[4], va[5], va[6]),
+                                            MCore::Quaternion(vb[3], vb[4], vb[5], vb[6]), t);
+    return out;
+  };
+  auto bits = [](float v) { return std::bit_cast<KIV::uint32>(v); };
+  const MCore::Vector3 untouched(9.0f, 9.0f, 9.0f);
+  AnimKitReplay replay;
+  for (KIV::uint32 size = b.GetByteLength(); size * 8 >= nodesStart; size -= 5) {
+    for (KIV::uint32 n = 0; n < kNodes; ++n) SetNode(rider, static_cast<int>(n), 9.0f, 9.0f, 9.0f);
+    const NET::BitStream ra = NET::BitStream::BitStreamOnBuffer(a.GetData(), a.GetByteLength());
+    const NET::BitStream rb = NET::BitStream::BitStreamOnBuffer(b.GetData(), size);
+    replay.ReadInterpolated(const_cast<NET::BitStream&>(ra), const_cast<NET::BitStream&>(rb), t);
+    const KIV::uint32 whole = size * 8 >= nodesStart ? (size * 8 - nodesStart) / (7 * 16) : 0;
+    EXPECT_EQ(rb.HasFailed(), whole < kNodes) << "size " << size;
+    for (KIV::uint32 n = 0; n < kNodes; ++n) {
+      const AnimKit::Transform& got = rider->GetLocalTransform(n);
+      if (n >= whole) {
+        EXPECT_EQ(bits(got.position.x), bits(untouched.x)) << "size " << size << " node " << n;
+        continue;
+      }
+      const AnimKit::Transform want = expected(n);
+      const float g[7] = {got.position.x, got.position.y, got.position.z, got.rotation.x,
+                          got.rotation.y, got.rotation.z, got.rotation.w};
+      const float w[7] = {want.position.x, want.position.y, want.position.z, want.rotation.x,
+                          want.rotation.y, want.rotation.z, want.rotation.w};
+      for (int k = 0; k < 7; ++k) EXPECT_EQ(bits(g[k]), bits(w[k])) << "size " << size << " node " << n << " value " << k;
+    }
+  }
 }
 
 TEST_F(ReplayKitTest, UniqueDataRecordsOfUnknownObjectsOrTooLongAreSkippedOrEndTheFrame) {

@@ -879,6 +879,75 @@ TEST(BitStreamLayout, QuantizedFloatBlocksReadTheSingleValues) {
   }
 }
 
+// A block of 16-bit steps over ranges of their own reads what the values read one by one read, bit
+// for bit, at every bit offset and on buffers of every size; a buffer that ends inside the block (or a
+// failed stream) reads nothing and keeps the position.
+TEST(BitStreamLayout, Quantized16BlocksReadTheSingleValues) {
+  const float ranges[] = {5.0f, 5.0f, 5.0f, 2.0f, 2.0f, 2.0f, 2.0f, 0.75f, 1e6f};
+  constexpr KIV::uint32 kCount = sizeof(ranges) / sizeof(ranges[0]);
+  const KIV::uint16 steps[kCount] = {0, 65535, 32767, 32768, 1, 65534, 0x1234, 0xA5C3, 0x00FF};
+  for (KIV::uint32 offset = 0; offset < 8; ++offset) {
+    BitStream w;
+    if (offset != 0) w.WriteUIntBits(0x5Au, offset);
+    for (KIV::uint16 step : steps) w.WriteUIntBits(step, 16);
+    const Bytes written = StreamBytes(w);
+    for (KIV::uint32 size = 1; size <= written.size(); ++size) {
+      const Bytes bytes(written.begin(), written.begin() + size);
+      const BitStream one = BitStream::BitStreamOnBuffer(bytes.data(), size);
+      const BitStream block = BitStream::BitStreamOnBuffer(bytes.data(), size);
+      one.SetPosition(offset);
+      block.SetPosition(offset);
+      float expected[kCount];
+      for (KIV::uint32 k = 0; k < kCount; ++k) expected[k] = one.ReadQuantizedFloat(-ranges[k], ranges[k], 16);
+      float got[kCount] = {};
+      const bool read = block.ReadQuantized16(ranges, got, kCount);
+      EXPECT_EQ(read, !one.HasFailed()) << "offset " << offset << " size " << size;
+      if (!read) {
+        EXPECT_EQ(block.GetPosition(), offset) << "offset " << offset << " size " << size;
+        EXPECT_FALSE(block.HasFailed());
+        continue;
+      }
+      for (KIV::uint32 k = 0; k < kCount; ++k) {
+        EXPECT_EQ(std::bit_cast<KIV::uint32>(got[k]), std::bit_cast<KIV::uint32>(expected[k]))
+            << "offset " << offset << " value " << k;
+      }
+      EXPECT_EQ(block.GetPosition(), one.GetPosition());
+    }
+  }
+  // Every step over the records' ranges, a run of 256 at a time: the block's dequantization is
+  // ReadQuantizedFloat's.
+  for (float range : {5.0f, 2.0f}) {
+    const std::vector<float> each(256u, range);
+    for (KIV::uint32 first = 0; first <= 0xFFFFu; first += 256u) {
+      BitStream w;
+      w.WriteBit(true);
+      for (KIV::uint32 q = first; q < first + 256u; ++q) w.WriteUIntBits(q, 16);
+      const Bytes written = StreamBytes(w);
+      const BitStream one = BitStream::BitStreamOnBuffer(written.data(), KIV::uint32(written.size()));
+      const BitStream block = BitStream::BitStreamOnBuffer(written.data(), KIV::uint32(written.size()));
+      one.SetPosition(1);
+      block.SetPosition(1);
+      std::vector<float> got(256u);
+      ASSERT_TRUE(block.ReadQuantized16(each.data(), got.data(), 256u)) << "from step " << first;
+      for (KIV::uint32 k = 0; k < 256u; ++k) {
+        const float expected = one.ReadQuantizedFloat(-range, range, 16);
+        ASSERT_EQ(std::bit_cast<KIV::uint32>(got[k]), std::bit_cast<KIV::uint32>(expected)) << "step " << first + k;
+      }
+    }
+  }
+  // A failed stream reads nothing.
+  BitStream w;
+  for (KIV::uint16 step : steps) w.WriteUIntBits(step, 16);
+  const Bytes written = StreamBytes(w);
+  const BitStream failed = BitStream::BitStreamOnBuffer(written.data(), KIV::uint32(written.size()));
+  failed.SetPosition(KIV::uint32(written.size()) * 8);
+  failed.ReadBit();
+  ASSERT_TRUE(failed.HasFailed());
+  failed.SetPosition(0);
+  float got[kCount];
+  EXPECT_FALSE(failed.ReadQuantized16(ranges, got, kCount));
+}
+
 // The step of every value is the extended-precision quotient truncated, whatever shortcut computes
 // it: over the records' ranges and odd ones, every 65521st float pattern (for the main ranges), the
 // values around each step's edge (a sample of them above 12 bits), and values whose quotient in doubles
