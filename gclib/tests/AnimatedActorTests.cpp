@@ -532,6 +532,10 @@ TEST_F(RiderActor, TheTransformOnlyUpdatePosesFromTheLocalTransformsAndKeepsTheB
   const int spine = Node(*rider, "Base HumanSpine");
   const int head = Node(*rider, "Base HumanHead");
   instance->SetupAutoBoundsUpdate(0.1f, AnimKit::ActorInstance::BOUNDS_NODES, 1);
+  // An instance starts its timer at a random point of two seconds (instances spread their
+  // recomputes): a whole interval takes it past the interval from anywhere, and back to zero.
+  GCLib::UpdateActorTransformsOnly(instance, 0.1f);
+  ASSERT_FLOAT_EQ(instance->GetBoundsUpdateTimer(), 0.0f);
   AnimKit::Transform lifted = instance->GetLocalTransform(static_cast<uint32_t>(spine));
   lifted.position.y += 1.0f;
   instance->SetLocalTransform(static_cast<uint32_t>(spine), lifted);
