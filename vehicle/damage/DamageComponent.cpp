@@ -139,6 +139,7 @@ DamageComponent::~DamageComponent() {
 
 void DamageComponent::DestroyParts() {
   NoteStateChange();
+  ++m_partsGeneration;
   for (int i = FrameParts.Count() - 1; i >= 0; --i) DeleteDamagePart(FrameParts[i]);
   FrameParts.Free();
   for (int i = CollisionParts.Count() - 1; i >= 0; --i) DeleteDamagePart(CollisionParts[i]);
@@ -661,12 +662,32 @@ void DamageComponent::ResetDamage(bool restore) {
   OnDamageChanged();
 }
 
-DamageablePart* DamageComponent::FindPart(const CObjectId& id) const {
-  for (DamageablePart* part : FrameParts) {
-    if (part->ID == id) return part;
+const KIV::uint64* DamageComponent::PartIds() const {
+  PartIdBlock& block = m_partIds;
+  const int frames = FrameParts.Count();
+  const int collisions = CollisionParts.Count();
+  if (block.generation != m_partsGeneration || block.frameData != FrameParts.Data() || block.frameCount != frames ||
+      block.collisionData != CollisionParts.Data() || block.collisionCount != collisions) {
+    block.ids.clear();
+    for (const DamageablePart* part : FrameParts) block.ids.push_back(part->ID.ToUInt64());
+    for (const DamageablePart* part : CollisionParts) block.ids.push_back(part->ID.ToUInt64());
+    block.frameData = FrameParts.Data();
+    block.collisionData = CollisionParts.Data();
+    block.frameCount = frames;
+    block.collisionCount = collisions;
+    block.generation = m_partsGeneration;
   }
-  for (DamageablePart* part : CollisionParts) {
-    if (part->ID == id) return part;
+  return block.ids.data();
+}
+
+DamageablePart* DamageComponent::FindPart(const CObjectId& id) const {
+  // The first part of the id, frame parts first. A part's id is its key, given when it is made.
+  const KIV::uint64* ids = PartIds();
+  const KIV::uint64 wanted = id.ToUInt64();
+  const int frames = FrameParts.Count();
+  const int all = frames + CollisionParts.Count();
+  for (int i = 0; i < all; ++i) {
+    if (ids[i] == wanted) return i < frames ? FrameParts[i] : CollisionParts[i - frames];
   }
   return nullptr;
 }

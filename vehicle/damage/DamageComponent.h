@@ -203,6 +203,8 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   void ForEachNotification(Visit&& visit);
   void ReleaseEvents();
   void DestroyParts();
+  // The ids of the parts, frame parts first, made afresh when a list has changed since.
+  const KIV::uint64* PartIds() const;
   bool DamagesEnabled() const;
   void ReadStateValues(NET::BitStream& stream);
   // True when the stamp still matches the parts (same change count, same part lists).
@@ -272,6 +274,19 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   // The parts' encoded state as of the stamp. Not reported when a part reports to another owner (its
   // changes would go unseen): then always encoded afresh.
   KIV::uint64 m_partsStateChanges = 1;
+  // The parts' ids in one block, for the look-ups by id that run every step (most ask for an id
+  // no part has): they read the block, not every part. Made for the lists as they stand (their
+  // blocks and counts), and for the lists' generation, which a destruction of the parts moves on.
+  struct PartIdBlock {
+    const void* frameData = nullptr;
+    const void* collisionData = nullptr;
+    int frameCount = -1;
+    int collisionCount = -1;
+    KIV::uint64 generation = 0;
+    std::vector<KIV::uint64> ids;
+  };
+  mutable PartIdBlock m_partIds;
+  KIV::uint64 m_partsGeneration = 1;
   mutable std::vector<KIV::uint8> m_keptPartsBytes;
   mutable KIV::uint32 m_keptPartsBits = 0;
   mutable DamagePartsStamp m_keptStamp;

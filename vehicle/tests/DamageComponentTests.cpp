@@ -583,6 +583,46 @@ TEST_F(DamageTest, DamageByNameScratchesAndTheSkeleton) {
   EXPECT_FLOAT_EQ(v.damage.GetScratchLevel(0), 50.0f);
 }
 
+// A look-up by id finds the first part of the id, frame parts before collision parts, and follows
+// the lists as parts are added to either (their blocks growing into new memory included).
+TEST_F(DamageTest, ALookUpByIdFindsTheFirstPartOfTheIdAsTheListsGrow) {
+  Settings("", std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"/>
+                                               <DamageablePart key="Chain" area="E"><FrameTimeCheck/></DamageablePart>)"));
+  DamagedVehicle& v = Make();
+  // The first part of the id in the lists as they stand, one part after the other.
+  const auto firstOf = [&v](const CObjectId& id) -> DamageablePart* {
+    for (DamageablePart* part : v.damage.GetFrameParts()) {
+      if (part->ID == id) return part;
+    }
+    for (DamageablePart* part : v.damage.GetCollisionParts()) {
+      if (part->ID == id) return part;
+    }
+    return nullptr;
+  };
+  ASSERT_EQ(v.damage.GetCollisionParts().Count(), 1);
+  EXPECT_EQ(v.damage.FindPart(CObjectId("Engine")), v.damage.GetCollisionParts()[0]);
+  EXPECT_EQ(v.damage.FindPart(CObjectId("Chain")), v.damage.GetFrameParts()[0]);
+  EXPECT_EQ(v.damage.FindPart(CObjectId("PA")), nullptr);
+  // A frame part of the engine's id comes first from now on, for its damage too.
+  auto* shadow = MemNew<DamageablePart>(&v.damage, u"Engine", u"E", 0.0f);
+  v.damage.FrameParts.PushBack(shadow);
+  shadow->SetDamage(0.75f);
+  EXPECT_EQ(v.damage.FindPart(CObjectId("Engine")), shadow);
+  EXPECT_FLOAT_EQ(v.damage.GetPartDamage(CObjectId("Engine")), 0.75f);
+  // Twenty ids, each given to two parts, in turn to either list.
+  for (int i = 0; i < 40; ++i) {
+    const std::u16string key = u"P" + std::u16string(1, static_cast<char16_t>(u'A' + i % 20));
+    auto* part = MemNew<DamageablePart>(&v.damage, key.c_str(), u"E", 0.0f);
+    (i % 3 == 0 ? v.damage.FrameParts : v.damage.CollisionParts).PushBack(part);
+    for (int k = 0; k < 20; ++k) {
+      const std::string id = std::string("P") + static_cast<char>('A' + k);
+      EXPECT_EQ(v.damage.FindPart(CObjectId(id.c_str())), firstOf(CObjectId(id.c_str()))) << id << " after " << i + 1;
+    }
+  }
+  EXPECT_EQ(v.damage.FindPart(CObjectId("Engine")), shadow);
+  EXPECT_EQ(v.damage.FindPart(CObjectId("PZ")), nullptr);
+}
+
 TEST_F(DamageTest, TheStateRoundTripsAndAShortStreamChangesNothing) {
   Settings("ScratchMaxValue=\"100\"",
            std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"><DamageCause>
