@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,7 @@
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
+#include "animation/mcore/QuaternionLanes.h"
 #include "animation/mesh/Material.h"
 #include "animation/mesh/Mesh.h"
 #include "animation/mesh/MeshDeformerStack.h"
@@ -38,20 +40,42 @@ float TimeFactor() {
 }
 
 // The node's local matrix made from its transform, and its global matrix local x parent, both
-// stored. The product is RowProduct4x4's, each local element broadcast as it was made, without
-// reading the stored matrix back: the same products summed in the same order.
+// stored. The local rows are Transform::ToMatrix's, made in lanes and kept in registers; the product
+// is RowProduct4x4's, each local element broadcast from its row: the same products summed in the
+// same order. Rows 0 to 2 end in +0, whose product with the parent's row 3 is made once for the
+// three.
 [[gnu::always_inline]] inline void MakeLocalAndGlobal(const Transform& t, const MCore::Matrix& parent, MCore::Matrix& local,
                                                       MCore::Matrix& global) {
+  static_assert(offsetof(Transform, position) == 16 && sizeof(Transform) == 28,
+                "the rotation's w and the position are loaded as one 16-byte block");
   const __m128 b0 = _mm_loadu_ps(parent.m[0]);
   const __m128 b1 = _mm_loadu_ps(parent.m[1]);
   const __m128 b2 = _mm_loadu_ps(parent.m[2]);
   const __m128 b3 = _mm_loadu_ps(parent.m[3]);
-  const MCore::Matrix l = t.ToMatrix();
-  local = l;
-#pragma GCC unroll 4
-  for (int i = 0; i < 4; ++i) {
-    _mm_storeu_ps(global.m[i], KIV::RowTimes(l.m[i][0], l.m[i][1], l.m[i][2], l.m[i][3], b0, b1, b2, b3));
-  }
+  __m128 l0, l1, l2;
+  MCore::RotationRowsLanes(_mm_loadu_ps(&t.rotation.x), l0, l1, l2);
+  const __m128 wp = _mm_loadu_ps(&t.rotation.w);  // (w, px, py, pz)
+  const __m128 z1 = _mm_shuffle_ps(wp, _mm_set1_ps(1.0f), _MM_SHUFFLE(0, 0, 3, 3));  // (pz, pz, 1, 1)
+  const __m128 l3 = _mm_shuffle_ps(wp, z1, _MM_SHUFFLE(2, 0, 2, 1));  // (px, py, pz, 1)
+  _mm_storeu_ps(local.m[0], l0);
+  _mm_storeu_ps(local.m[1], l1);
+  _mm_storeu_ps(local.m[2], l2);
+  _mm_storeu_ps(local.m[3], l3);
+  const __m128 zeroTimesB3 = _mm_mul_ps(_mm_setzero_ps(), b3);
+  const auto rotationRow = [&](__m128 r) __attribute__((always_inline)) {
+    __m128 sum = _mm_mul_ps(KIV::RowElement<0>(r), b0);
+    sum = _mm_add_ps(sum, _mm_mul_ps(KIV::RowElement<1>(r), b1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(KIV::RowElement<2>(r), b2));
+    return _mm_add_ps(sum, zeroTimesB3);
+  };
+  _mm_storeu_ps(global.m[0], rotationRow(l0));
+  _mm_storeu_ps(global.m[1], rotationRow(l1));
+  _mm_storeu_ps(global.m[2], rotationRow(l2));
+  // Row 3 ends in 1, whose product with the parent's row 3 is that row itself.
+  __m128 sum = _mm_mul_ps(KIV::RowElement<0>(l3), b0);
+  sum = _mm_add_ps(sum, _mm_mul_ps(KIV::RowElement<1>(l3), b1));
+  sum = _mm_add_ps(sum, _mm_mul_ps(KIV::RowElement<2>(l3), b2));
+  _mm_storeu_ps(global.m[3], _mm_add_ps(sum, b3));
 }
 
 }  // namespace

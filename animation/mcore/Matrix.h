@@ -1,6 +1,7 @@
 #pragma once
 // The kit's 4 x 4 matrix: floats row by row, row vectors multiplied from the left, translation in the
 // fourth row; A x B applies A first. The layout and the product are the engine's GMatrix.
+#include "animation/mcore/QuaternionLanes.h"
 #include "animation/mcore/Vector.h"
 #include "genericlib/math/GMatrix.h"
 
@@ -13,10 +14,18 @@ struct Matrix : KIV::GMatrix {
     return *this;
   }
   // Inline so that the identity a new matrix starts from is never stored: every element is written.
+  // The rotation rows are KIV::QuaternionToMatrix's, made in lanes.
   static Matrix FromQuatTrans(const Quaternion& q, const Vector3& t) {
     Matrix r;
-    KIV::QuaternionToMatrix(q.x, q.y, q.z, q.w, r);
-    r.SetTranslation(t);
+    __m128 r0, r1, r2;
+    RotationRowsLanes(_mm_loadu_ps(&q.x), r0, r1, r2);
+    _mm_store_ps(r.m[0], r0);
+    _mm_store_ps(r.m[1], r1);
+    _mm_store_ps(r.m[2], r2);
+    r.m[3][0] = t.x;
+    r.m[3][1] = t.y;
+    r.m[3][2] = t.z;
+    r.m[3][3] = 1.0f;
     return r;
   }
   static Matrix FromScaleRotTrans(const Vector3& s, const Quaternion& q, const Vector3& t);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "animation/actor/Actor.h"
@@ -14,6 +16,7 @@
 #include "animation/actor/Pose.h"
 #include "animation/actor/WorldSpaceController.h"
 #include "animation/kit/AnimKitManager.h"
+#include "kiv/core/RowProduct.h"
 #include "support/SampleActors.h"
 
 namespace {
@@ -118,6 +121,60 @@ TEST_F(ActorInstanceTest, OneWalkMakesTheMatricesOfTheLocalThenGlobalWalks) {
   for (uint32_t n = 0; n < rider->GetNumNodes(); ++n) {
     EXPECT_TRUE(walked->GetTransformData().GetLocalMatrices()[n].IsNear(twice->GetTransformData().GetLocalMatrices()[n], 0.0f)) << n;
     EXPECT_TRUE(walked->GetGlobalMatrix(n).IsNear(twice->GetGlobalMatrix(n), 0.0f)) << n;
+  }
+}
+
+// A node's local matrix is the engine's quaternion matrix with the position below it, and its global
+// matrix the engine's product of that with the parent's global matrix, bit for bit: in the walk over
+// the whole instance and in a chain, for odd rotations (negative zeros, no length, not unit, tiny,
+// overflowing) and positions. A NaN may stand where the product gives a NaN of another sign.
+TEST_F(ActorInstanceTest, EachNodesMatricesAreTheEnginesQuaternionMatrixAndProduct) {
+  const auto same = [](const Matrix& a, const Matrix& b) {
+    for (int i = 0; i < 16; ++i) {
+      const float x = a.m[i / 4][i % 4];
+      const float y = b.m[i / 4][i % 4];
+      if (!(std::isnan(x) && std::isnan(y)) && std::memcmp(&x, &y, sizeof x) != 0) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const Quaternion rotations[] = {Quaternion(-0.0f, 0.0f, -0.0f, 1.0f), Quaternion(0.0f, 0.0f, 0.0f, 0.0f),
+                                  Quaternion(0.2f, -0.9f, 0.3f, 1.4f), Quaternion(1e-25f, -0.0f, 2e-24f, -1.0f),
+                                  Quaternion(-0.0f, -0.0f, -0.0f, -0.0f), Quaternion(0.5f, 0.5f, -0.5f, 0.5f),
+                                  Quaternion(3e38f, 0.0f, 0.0f, 1e-3f)};
+  const Vector3 positions[] = {Vector3(-0.0f, 0.0f, -0.0f), Vector3(0.25f, -1.0f, 3.0f), Vector3(1e-40f, -2e30f, 0.5f)};
+  ActorInstance* instance = Create();
+  instance->SetLocalPosition(Vector3(2.0f, -0.5f, 1.0f));
+  instance->SetLocalRotation(Quaternion::FromAxisAngle(Vector3(0, 1, 0), 0.8f));
+  AnimKit::Pose pose;
+  pose.InitFromActorInstance(instance);
+  for (uint32_t n = 0; n < rider->GetNumNodes(); ++n) {
+    const Transform t(positions[n % std::size(positions)], rotations[n % std::size(rotations)]);
+    instance->SetLocalTransform(n, t);
+    pose.GetTransform(n) = t;
+  }
+  instance->UpdateLocalAndGlobalMatrices();
+  const Matrix world = instance->GetWorldMatrix();
+  std::vector<Matrix> wantLocal(rider->GetNumNodes());
+  std::vector<Matrix> wantGlobal(rider->GetNumNodes());
+  for (uint16_t n : instance->GetEnabledNodes()) {
+    const Transform& t = pose.GetTransform(n);
+    KIV::QuaternionToMatrix(t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w, wantLocal[n]);
+    wantLocal[n].SetTranslation(t.position);
+    const int32_t parent = rider->GetNode(n)->GetParentIndex();
+    KIV::RowProduct4x4(&wantLocal[n].m[0][0], parent < 0 ? &world.m[0][0] : &wantGlobal[static_cast<uint32_t>(parent)].m[0][0],
+                       &wantGlobal[n].m[0][0]);
+    EXPECT_TRUE(same(instance->GetTransformData().GetLocalMatrices()[n], wantLocal[n])) << n;
+    EXPECT_TRUE(same(instance->GetGlobalMatrix(n), wantGlobal[n])) << n;
+  }
+  MCore::Array<uint32_t> chain;
+  rider->CollectParentChain(Index("L_Hand"), chain);
+  MCore::Array<Matrix> locals, globals;
+  instance->UpdateGlobalMatricesForNodes(pose, locals, globals, chain, false);
+  for (uint32_t n : chain) {
+    EXPECT_TRUE(same(locals[n], wantLocal[n])) << n;
+    EXPECT_TRUE(same(globals[n], wantGlobal[n])) << n;
   }
 }
 

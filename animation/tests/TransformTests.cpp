@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
@@ -36,6 +37,38 @@ bool SameBits(const Transform& a, const Transform& b) { return std::memcmp(&a, &
 
 const Transform kA(Vector3(1.0f, 2.0f, 3.0f), Quaternion::FromAxisAngle(Vector3(0.3f, 1.0f, 0.2f), 0.7f));
 const Transform kB(Vector3(-4.0f, 0.5f, 9.0f), Quaternion::FromAxisAngle(Vector3(1.0f, -0.4f, 0.1f), 2.1f));
+
+// The same bits, or a NaN where the other has a NaN (a NaN's sign is not kept).
+bool SameElement(float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A transform's matrix has the engine's rotation rows of its quaternion, bit for bit, for unit and
+// other quaternions, negative zeros (each sum of two terms keeps the sign the scalar sum gives),
+// tiny products that round to denormals, components whose doubles overflow, infinities and NaNs.
+TEST(Transform, ToMatrixHasTheEnginesQuaternionRows) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Quaternion cases[] = {
+      kA.rotation, kB.rotation, Quaternion(), Quaternion(0.0f, 0.0f, 0.0f, 0.0f),
+      Quaternion(-0.0f, -0.0f, -0.0f, -0.0f), Quaternion(-0.0f, 0.0f, -0.0f, 1.0f), Quaternion(0.0f, -0.0f, 0.0f, -1.0f),
+      Quaternion(-0.0f, 0.5f, -0.0f, -0.5f), Quaternion(1.0f, 2.0f, -3.0f, 4.0f), Quaternion(0.6f, -0.8f, 0.0f, -0.0f),
+      Quaternion(1e-20f, -3e-21f, 2e-22f, 1.0f), Quaternion(1e-30f, 1e-30f, -1e-30f, 1e-30f),
+      Quaternion(2e38f, 0.5f, -1e-3f, 0.25f), Quaternion(0.5f, -3e38f, 0.0f, 1.0f), Quaternion(inf, 0.0f, 0.5f, 1.0f),
+      Quaternion(0.0f, -inf, 0.0f, 0.0f), Quaternion(0.3f, 0.1f, 0.2f, inf), Quaternion(nan, 0.5f, 0.5f, 0.5f),
+      Quaternion(0.1f, 0.2f, 0.3f, nan)};
+  const Vector3 positions[] = {Vector3(), Vector3(-0.0f, 1.5f, -2e-40f), Vector3(inf, -inf, nan)};
+  for (size_t c = 0; c < std::size(cases); ++c) {
+    const Quaternion& q = cases[c];
+    const Vector3& p = positions[c % std::size(positions)];
+    Matrix want;
+    KIV::QuaternionToMatrix(q.x, q.y, q.z, q.w, want);
+    want.SetTranslation(p);
+    const Matrix got = Transform(p, q).ToMatrix();
+    for (int i = 0; i < 16; ++i) {
+      EXPECT_TRUE(SameElement(got.m[i / 4][i % 4], want.m[i / 4][i % 4]))
+          << "case " << c << " element " << i << ": " << got.m[i / 4][i % 4] << " want " << want.m[i / 4][i % 4];
+    }
+  }
+}
 
 TEST(Transform, BlendIntoIsExactAtTheEndsAndBlendsBetween) {
   struct Case {
