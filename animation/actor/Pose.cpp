@@ -1,5 +1,7 @@
 #include "animation/actor/Pose.h"
 
+#include <cstddef>
+
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/MorphSetup.h"
@@ -65,19 +67,26 @@ void Pose::AddWeighted(const Pose& other, float w, const ActorInstance* instance
   }
 }
 
-// Transform::Blend at every enabled node, its rotation's NLerp made in SSE lanes with the same bits.
+// Transform::Blend at every enabled node, in SSE lanes with the same bits: the rotation's NLerp, and
+// the position's p keep + o w in the three upper lanes of the 16-byte block that ends the transform
+// (the rotation's w, then the position). That block is stored first and the rotation after it, so the
+// rotation's w is the blended one.
 void Pose::Blend(const Pose& other, float w, const ActorInstance* instance) {
+  static_assert(offsetof(Transform, position) == 16 && sizeof(Transform) == 28,
+                "the rotation's w and the position are one 16-byte block");
   const float keep = 1.0f - w;
   const __m128 keepLanes = _mm_set1_ps(keep);
+  const __m128 wLanes = _mm_set1_ps(w);
   Transform* mine = m_transforms.GetPtr();
   const Transform* theirs = other.m_transforms.GetPtr();
   for (uint16_t n : instance->GetEnabledNodes()) {
     Transform& t = mine[n];
     const Transform& o = theirs[n];
-    // The rotations are read first: the position's store leaves them as they are.
     const __m128 a = _mm_loadu_ps(&t.rotation.x);
     const __m128 b = _mm_loadu_ps(&o.rotation.x);
-    t.position = t.position * keep + o.position * w;
+    const __m128 ap = _mm_loadu_ps(&t.rotation.w);
+    const __m128 bp = _mm_loadu_ps(&o.rotation.w);
+    _mm_storeu_ps(&t.rotation.w, _mm_add_ps(_mm_mul_ps(ap, keepLanes), _mm_mul_ps(bp, wLanes)));
     _mm_storeu_ps(&t.rotation.x, MCore::NLerpLanes(a, b, w, keepLanes));
   }
 }

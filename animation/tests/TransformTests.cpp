@@ -257,6 +257,11 @@ TEST_F(PoseTest, BlendGivesEachNodeTheTransformBlendsBits) {
   b.GetTransform(2).rotation = Quaternion(0.0f, 0.0f, 0.25f, 0.0f);  // cancels to no length at w = 1.5
   a.GetTransform(3).rotation = Quaternion(0.0f, 0.0f, 0.0f, 0.0f);
   b.GetTransform(3).rotation = Quaternion(0.0f, 0.0f, 0.0f, 0.0f);  // no length at any weight
+  // Positions with negative zeros, a denormal, an infinity (a NaN at the weights that take none of it)
+  // and a NaN.
+  a.GetTransform(4).position = Vector3(-0.0f, 1e-40f, std::numeric_limits<float>::infinity());
+  b.GetTransform(4).position = Vector3(-0.0f, -3e-39f, 2.0f);
+  a.GetTransform(5).position = Vector3(std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f);
   for (const float w : {0.0f, 0.3f, 0.5f, 1.0f, 1.5f, -0.2f}) {
     AnimKit::Pose blended = a;
     blended.Blend(b, w, instance);
