@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "gamelib/world/BoundedPointRing.h"
 #include "gamelib/world/GameWorld.h"
@@ -352,6 +353,74 @@ TEST(SkidTrail, WithoutLogsATrailWritesThePositionsItWritesWithThem) {
     ASSERT_EQ(unlogged.trail.GetOverlay()->GetFlags(), logged.trail.GetOverlay()->GetFlags());
   }
   EXPECT_NE(ColourAt(Buffer(logged.trail, 0), 0), 0u) << "the logged trail wrote its colours";
+}
+
+// Without the device's logs a list given a buffer of another layout takes the positions where that
+// layout has them: a position behind the colour in a shorter vertex gets the points a logged trail
+// writes there, and a buffer without one is left as it was, while the head moves on as with logs.
+TEST(SkidTrail, WithoutLogsAListGivenAnotherLayoutWritesPositionsWhereItHasThem) {
+  static const KIV::VertexElement kColourPosition[] = {{KIV::kVertexTypeColor, KIV::kVertexUsageColor, 0},
+                                                       {KIV::kVertexTypeFloat3, KIV::kVertexUsagePosition, 0},
+                                                       KIV::kVertexElementEnd};
+  static const KIV::VertexElement kNoPosition[] = {{KIV::kVertexTypeColor, KIV::kVertexUsageColor, 0},
+                                                   {KIV::kVertexTypeFloat2, KIV::kVertexUsageTexCoord, 0},
+                                                   KIV::kVertexElementEnd};
+  struct Run {
+    TestSource source;
+    SkidTrail trail;
+  };
+  for (const KIV::VertexElement* elements : {kColourPosition, kNoPosition}) {
+    const bool hasPosition = elements == kColourPosition;
+    SCOPED_TRACE(hasPosition ? "position behind the colour" : "no position");
+    Run logged, unlogged;
+    for (Run* run : {&logged, &unlogged}) {
+      SkidTrail::Config config;
+      config.segments = 3;
+      ASSERT_TRUE(run->trail.Setup(&run->source, nullptr, config));
+      AddPair(run->trail, 100.0f);
+      run->trail.Flush();
+      run->trail.Commit();
+      KIV::IVertexBuffer* other = run->source.CreateVertexBuffer(0, run->trail.GetVertexCount(), elements);
+      ASSERT_NE(other, nullptr);
+      KIV::CMesh* mesh = KIV::CMeshManager::Create("Other");
+      mesh->AddVertexBuffer(other);
+      other->Release();
+      KIV::CMesh*& first = run->trail.GetOverlay()->GetMeshes(1)[0];
+      first->Release();
+      first = mesh;
+    }
+    const KIV::uint32 n = logged.trail.GetVertexCount();
+    const std::vector<KIV::uint8> untouched(Buffer(unlogged.trail, 1)->GetData(),
+                                            Buffer(unlogged.trail, 1)->GetData() + n * VertexLayout(Buffer(unlogged.trail, 1)).GetStride());
+    // Enough pairs that the ten-vertex ring of list 1 wraps within one flush.
+    for (int frame = 0; frame < 6; ++frame) {
+      for (Run* run : {&logged, &unlogged}) {
+        KIV::CRenderDevice::SetLogsKept(run == &logged);
+        for (int pair = 0; pair < frame + 1; ++pair) AddPair(run->trail, static_cast<float>(frame) + 0.125f * static_cast<float>(pair));
+        run->trail.Flush();
+        run->trail.Commit();
+        KIV::CRenderDevice::SetLogsKept(true);
+      }
+      for (int list = 0; list < 2; ++list) {
+        ASSERT_EQ(unlogged.trail.GetVertexHead(list), logged.trail.GetVertexHead(list)) << "frame " << frame << ", list " << list;
+        ASSERT_EQ(unlogged.trail.GetReadPosition(list), logged.trail.GetReadPosition(list));
+        for (KIV::uint32 v = 0; v < n; ++v) {
+          float a[3], b[3];
+          Position(Buffer(logged.trail, list), static_cast<int>(v), a);
+          Position(Buffer(unlogged.trail, list), static_cast<int>(v), b);
+          ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "frame " << frame << ", list " << list << ", vertex " << v;
+        }
+      }
+    }
+    float p[3];
+    Position(Buffer(unlogged.trail, 1), static_cast<int>((unlogged.trail.GetVertexHead(1) + n - 1) % n), p);
+    if (hasPosition) {
+      EXPECT_FLOAT_EQ(p[0], 4.5f) << "the newest point list 1 took, at frame 4";
+    } else {
+      KIV::IVertexBuffer* buffer = Buffer(unlogged.trail, 1);
+      EXPECT_EQ(std::memcmp(buffer->GetData(), untouched.data(), untouched.size()), 0) << "nothing written into it";
+    }
+  }
 }
 
 TEST(SkidTrail, TrailWithoutSetupIgnoresPointsAndSynchronisation) {

@@ -252,23 +252,34 @@ void SkidTrail::Flush() {
   if (m_uiStaged[list] != 0) {
     m_pOverlay->SetFlags(m_pOverlay->GetFlags() & ~kFlagHidden);
     KIV::uint32 read = m_uiRead[list];
+    const KIV::uint32 staged = m_uiStaged[list];
     // Past the positions, which the strip's ends read back, a vertex is read only by the draws of a
     // device that keeps its logs: without them the points were staged without the rest.
-    const bool whole = KIV::CRenderDevice::LogsKept();
-    for (KIV::uint32 i = 0; i < m_uiStaged[list]; ++i) {
-      const StagedPoint& p = m_Staging[read];
-      KIV::uint8* v = slot(head);
-      layout.SetPosition(v, p.position);
-      if (whole) {
+    if (KIV::CRenderDevice::LogsKept()) {
+      for (KIV::uint32 i = 0; i < staged; ++i) {
+        const StagedPoint& p = m_Staging[read];
+        KIV::uint8* v = slot(head);
+        layout.SetPosition(v, p.position);
         layout.SetColour(v, p.colour);
         layout.SetNormal(v, p.normal);
         layout.SetTangent(v, p.tangent);
         layout.SetTexCoord(v, p.texCoord[0], p.texCoord[1]);
+        head = head + 1 < n ? head + 1 : 0;
+        read = NextStagingSlot(read);
       }
-      std::memcpy(last, p.position, sizeof last);
-      head = head + 1 < n ? head + 1 : 0;
-      read = NextStagingSlot(read);
+    } else {
+      // The positions alone, where the layout puts them (a buffer without them takes none), the
+      // stride and the place read once rather than for each point.
+      const size_t stride = layout.GetStride();
+      const int at = layout.GetPositionOffset();
+      for (KIV::uint32 i = 0; i < staged; ++i) {
+        if (at >= 0) std::memcpy(bytes + head * stride + static_cast<size_t>(at), m_Staging[read].position, 3 * sizeof(float));
+        head = head + 1 < n ? head + 1 : 0;
+        read = NextStagingSlot(read);
+      }
     }
+    // The newest point staged, which the strip's end joins to the oldest.
+    std::memcpy(last, m_Staging[read == 0 ? kStagingSize - 1 : read - 1].position, sizeof last);
     m_uiRead[list] = read;
     m_uiStaged[list] = 0;
     SetSphereFromRing(m_pOverlay, m_Ring);

@@ -18,6 +18,8 @@ class VertexLayout {
   bool HasTexCoord() const { return m_texCoord >= 0; }
   bool HasTangent() const { return m_tangent >= 0; }
   KIV::uint32 GetStride() const { return m_stride; }
+  // The position's byte offset in a vertex (-1: the buffer has none).
+  int GetPositionOffset() const { return m_position; }
 
   // vertex: the start of one vertex in the locked memory.
   void SetPosition(KIV::uint8* vertex, const float p[3]) const;
