@@ -134,14 +134,35 @@ size_t AgeEmitterParticles(std::vector<float>& positionsOf, std::vector<float>& 
     // The three coordinates and the age in one row: the age lane adds 1 x step, the step itself.
     // A velocity followed by another is read whole and its fourth lane replaced; the last one alone.
     const __m128 step = _mm_set1_ps(timeStep);
-    for (; end + 1 < count; ++end, p += 4, v += 3, q += 4) {
-      if (p[3] + timeStep > lifetimes[end]) break;
-      const __m128 velocity = _mm_or_ps(_mm_and_ps(_mm_loadu_ps(v), xyzMask), ageOne);
-      _mm_storeu_ps(q, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(velocity, step)));
+    const auto moved = [&](const float* row, const float* velocity) {
+      return _mm_add_ps(_mm_loadu_ps(row), _mm_mul_ps(_mm_or_ps(_mm_and_ps(_mm_loadu_ps(velocity), xyzMask), ageOne), step));
+    };
+    // Two particles a turn while both have a successor. The second's test reads its own age and
+    // life, which the first's row, stored at or below the first's slot, does not reach.
+    bool retired = false;
+    for (; end + 2 < count; end += 2, p += 8, v += 6, q += 8) {
+      if (p[3] + timeStep > lifetimes[end]) {
+        retired = true;
+        break;
+      }
+      const bool secondRetires = p[7] + timeStep > lifetimes[end + 1];
+      _mm_storeu_ps(q, moved(p, v));
+      if (secondRetires) {
+        ++end;  // the run ends at the second
+        retired = true;
+        break;
+      }
+      _mm_storeu_ps(q + 4, moved(p + 4, v + 3));
     }
-    if (end + 1 == count && !(p[3] + timeStep > lifetimes[end])) {
-      _mm_storeu_ps(q, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(_mm_setr_ps(v[0], v[1], v[2], 1.0f), step)));
-      ++end;
+    if (!retired) {
+      for (; end + 1 < count; ++end, p += 4, v += 3, q += 4) {
+        if (p[3] + timeStep > lifetimes[end]) break;
+        _mm_storeu_ps(q, moved(p, v));
+      }
+      if (end + 1 == count && !(p[3] + timeStep > lifetimes[end])) {
+        _mm_storeu_ps(q, _mm_add_ps(_mm_loadu_ps(p), _mm_mul_ps(_mm_setr_ps(v[0], v[1], v[2], 1.0f), step)));
+        ++end;
+      }
     }
 #else
     for (; end < count; ++end, p += 4, v += 3, q += 4) {

@@ -2202,6 +2202,102 @@ TEST(Particles, ParticlesRetiringOutOfOrderLeaveEachSurvivorItsOwnState) {
   tagging->Release();
 }
 
+// Gives each new particle a velocity of its own and a life from the mask: the particles of the
+// first generation live 0.3 with their bit (1 without), those of the second 0.1 (0.3 without); and
+// records the particles every later step hands it.
+class RetireMaskBehaviour : public KIV::Particle::IBehaviour {
+ public:
+  RetireMaskBehaviour(uint32 mask, int firstGeneration) : mask(mask), firstGeneration(firstGeneration) {}
+  static void VelocityOf(int tag, float out[3]) {
+    out[0] = static_cast<float>(tag) + 0.5f;
+    out[1] = 1.0f - static_cast<float>(tag);
+    out[2] = 0.25f * static_cast<float>(tag);
+  }
+  float LifeOf(int tag) const {
+    const bool retires = (mask >> tag & 1u) != 0;
+    return tag < firstGeneration ? (retires ? 0.3f : 1.0f) : (retires ? 0.1f : 0.3f);
+  }
+  KIV::uint32 GetClassID() const override { return 0x5EB1A0C7u; }
+  const char* GetName() const override { return "RetireMaskBehaviour"; }
+  void Step(KIV::Particle::ParticleBatch& batch) override {
+    seen.clear();
+    for (uint32 i = 0; i < batch.count; ++i) {
+      if (batch.positions[4 * i + 3] != 0.0f) {
+        const float* v = &batch.velocities[3 * i];
+        seen.push_back({static_cast<int>(batch.sizes[2 * i]), batch.lifetimes[i], {v[0], v[1], v[2]}});
+        continue;
+      }
+      const int tag = next++;
+      batch.sizes[2 * i] = static_cast<float>(tag);
+      batch.lifetimes[i] = LifeOf(tag);
+      VelocityOf(tag, &batch.velocities[3 * i]);
+    }
+  }
+  struct Seen {
+    int tag;
+    float life;
+    float velocity[3];
+  };
+  uint32 mask;
+  int firstGeneration;
+  int next = 0;
+  std::vector<Seen> seen;
+};
+
+// Every pattern of retiring particles over batches of one to nine particles of two ages: the
+// survivors close up in their order, each moved by its own velocity from its own place with its own
+// age, size and life, and the system shows them.
+TEST(Particles, EveryPatternOfRetiringParticlesLeavesTheSurvivorsInOrder) {
+  const float step = 0.25f;
+  for (int n = 1; n <= 9; ++n) {
+    const int first = (n + 1) / 2;  // emitted a step before the others
+    for (uint32 mask = 0; mask < (1u << n); ++mask) {
+      SCOPED_TRACE(testing::Message() << n << " particles, retiring mask " << mask);
+      Particle::SystemDescriptor descriptor;
+      auto* system = NewObject<Particle::CParticleSystem>(descriptor, 100u);
+      auto* emitter = NewObject<Particle::Emitter>("E");
+      auto* behaviour = NewObject<RetireMaskBehaviour>(mask, first);
+      ASSERT_TRUE(system->AddEmitter(emitter));
+      ASSERT_TRUE(system->AddBehaviour(behaviour));
+      emitter->SetEmissionRate(4.0f * static_cast<float>(first));
+      system->Step(nullptr, 0.0f, step, 1.0f);
+      emitter->SetEmissionRate(4.0f * static_cast<float>(n - first));
+      system->Step(nullptr, 0.0f, step, 1.0f);
+      ASSERT_EQ(emitter->GetParticleCount(), static_cast<uint32>(n));
+      emitter->SetEmissionRate(0.0f);
+      behaviour->seen.clear();
+      system->Step(nullptr, 0.0f, step, 1.0f);
+      std::vector<int> survivors;
+      for (int tag = 0; tag < n; ++tag) {
+        if ((mask >> tag & 1u) == 0) survivors.push_back(tag);
+      }
+      ASSERT_EQ(behaviour->seen.size(), survivors.size());
+      ASSERT_EQ(emitter->GetParticleCount(), survivors.size());
+      ASSERT_EQ(system->GetPositions().size(), 3 * survivors.size());
+      const std::vector<float>& held = emitter->GetParticlePositions();
+      for (size_t i = 0; i < survivors.size(); ++i) {
+        const int tag = survivors[i];
+        const RetireMaskBehaviour::Seen& seen = behaviour->seen[i];
+        ASSERT_EQ(seen.tag, tag) << "place " << i;
+        EXPECT_EQ(seen.life, behaviour->LifeOf(tag)) << "tag " << tag;
+        float velocity[3];
+        RetireMaskBehaviour::VelocityOf(tag, velocity);
+        const bool older = tag < first;
+        for (size_t a = 0; a < 3; ++a) {
+          EXPECT_EQ(seen.velocity[a], velocity[a]) << "tag " << tag << ", axis " << a;
+          const float position = older ? velocity[a] * step + velocity[a] * step : velocity[a] * step;
+          EXPECT_EQ(held[4 * i + a], position) << "tag " << tag << ", axis " << a;
+          EXPECT_EQ(system->GetPositions()[3 * i + a], position) << "tag " << tag << ", axis " << a;
+        }
+        EXPECT_EQ(held[4 * i + 3], older ? 2.0f * step : step) << "tag " << tag;
+      }
+      system->Release();
+      emitter->Release();
+      behaviour->Release();
+    }
+  }
+}
+
 // A behaviour that sets every particle's size to its own mark, or one that records the sizes it
 // finds, counting its steps either way.
 class SizingParticleBehaviour : public KIV::Particle::IBehaviour {
