@@ -156,6 +156,43 @@ TEST_F(SkidTrailTest, RetractionBeyondTheStagedCountRewindsWrittenVerticesByTheE
   EXPECT_EQ(trail.GetVertexHead(1), 4u);
 }
 
+// A rewind longer than the strip's end: the retracted vertices collapse onto the new head's point,
+// and the end, with nothing staged, joins the point before the head to the collapsed ones; every
+// vertex of the list is as modelled, with the device's logs and without.
+TEST(SkidTrail, ARewindOfSevenCollapsesOntoTheNewHeadAndTheEndJoinsThePointBeforeIt) {
+  for (const bool logs : {true, false}) {
+    SCOPED_TRACE(logs ? "logs kept" : "no logs");
+    KIV::CRenderDevice::SetLogsKept(logs);
+    TestSource source;
+    SkidTrail trail;
+    SkidTrail::Config config;
+    config.segments = 10;
+    ASSERT_TRUE(trail.Setup(&source, nullptr, config));
+    for (int i = 0; i < 8; ++i) AddPair(trail, static_cast<float>(i + 1));
+    trail.Flush();  // list 0: points 0 to 15, the end at 16 to 19
+    trail.Commit();
+    trail.RequestRetraction(7);
+    trail.Commit();  // list 0 had nothing staged: it rewinds all seven
+    ASSERT_EQ(trail.GetCurrentList(), 0);
+    ASSERT_EQ(trail.GetRewindCount(0), 7u);
+    trail.Flush();
+    KIV::CRenderDevice::SetLogsKept(true);
+    EXPECT_EQ(trail.GetVertexHead(0), 9u);
+    const auto point = [](int i) { return std::vector<float>{static_cast<float>(i / 2 + 1), 0.0f, i % 2 == 0 ? 1.0f : -1.0f}; };
+    const std::vector<float> zero = {0.0f, 0.0f, 0.0f};
+    for (int v = 0; v < 24; ++v) {
+      std::vector<float> expected = zero;
+      if (v <= 8) expected = point(v);
+      else if (v <= 10) expected = point(8);   // the end's newest: the point before the head
+      else if (v <= 15) expected = point(9);   // collapsed onto the head's point
+      else if (v <= 17) expected = point(15);  // the first flush's end
+      float p[3];
+      Position(Buffer(trail, 0), v, p);
+      EXPECT_EQ(std::vector<float>(p, p + 3), expected) << "vertex " << v;
+    }
+  }
+}
+
 KIV::uint32 ColourAt(KIV::IVertexBuffer* buffer, int index) {
   const VertexLayout layout(buffer);
   EXPECT_TRUE(layout.HasColour());

@@ -234,7 +234,12 @@ void SkidTrail::Flush() {
   if (bytes == nullptr) return;
   const VertexLayout& layout = LayoutOf(list, buffer);
   auto slot = [&](KIV::uint32 index) { return bytes + static_cast<size_t>(index) * layout.GetStride(); };  // index < n
-  auto vertex = [&](KIV::uint32 index) { return slot(index % n); };
+  // The strip's positions, read and written where the layout puts them, its stride and place read
+  // once; a buffer without positions takes none and reads back zeros, so the strip's ends, made of
+  // positions alone, leave it as it is.
+  const size_t stride = layout.GetStride();
+  const int at = layout.GetPositionOffset();
+  auto position = [&](KIV::uint32 index) { return bytes + static_cast<size_t>(index % n) * stride + static_cast<size_t>(at); };
 
   KIV::uint32 head = m_uiHead[list] % n;
   if (m_uiRewind[list] != 0) {
@@ -242,17 +247,20 @@ void SkidTrail::Flush() {
     head = (head + n - steps) % n;
     m_uiRewind[list] = 0;
     // The retracted part collapses onto the new head: degenerate triangles.
-    float anchor[3];
-    layout.GetPosition(vertex(head), anchor);
-    for (KIV::uint32 i = 0; i < steps; ++i) layout.SetPosition(vertex(head + i), anchor);
+    if (at >= 0) {
+      float anchor[3];
+      std::memcpy(anchor, position(head), sizeof anchor);
+      for (KIV::uint32 i = 0; i < steps; ++i) std::memcpy(position(head + i), anchor, sizeof anchor);
+    }
   }
 
   float last[3];
-  layout.GetPosition(vertex(head + n - 1), last);
-  if (m_uiStaged[list] != 0) {
+  const KIV::uint32 staged = m_uiStaged[list];
+  if (staged == 0) {
+    if (at >= 0) std::memcpy(last, position(head + n - 1), sizeof last);
+  } else {
     m_pOverlay->SetFlags(m_pOverlay->GetFlags() & ~kFlagHidden);
     KIV::uint32 read = m_uiRead[list];
-    const KIV::uint32 staged = m_uiStaged[list];
     // Past the positions, which the strip's ends read back, a vertex is read only by the draws of a
     // device that keeps its logs: without them the points were staged without the rest.
     if (KIV::CRenderDevice::LogsKept()) {
@@ -268,10 +276,6 @@ void SkidTrail::Flush() {
         read = NextStagingSlot(read);
       }
     } else {
-      // The positions alone, where the layout puts them (a buffer without them takes none), the
-      // stride and the place read once rather than for each point.
-      const size_t stride = layout.GetStride();
-      const int at = layout.GetPositionOffset();
       for (KIV::uint32 i = 0; i < staged; ++i) {
         if (at >= 0) std::memcpy(bytes + head * stride + static_cast<size_t>(at), m_Staging[read].position, 3 * sizeof(float));
         head = head + 1 < n ? head + 1 : 0;
@@ -286,12 +290,14 @@ void SkidTrail::Flush() {
   }
 
   // The strip ends in degenerate triangles that join the newest point to the oldest ones.
-  float ahead[3];
-  layout.GetPosition(vertex(head + 5), ahead);
-  layout.SetPosition(vertex(head), last);
-  layout.SetPosition(vertex(head + 1), last);
-  layout.SetPosition(vertex(head + 2), ahead);
-  layout.SetPosition(vertex(head + 3), ahead);
+  if (at >= 0) {
+    float ahead[3];
+    std::memcpy(ahead, position(head + 5), sizeof ahead);
+    std::memcpy(position(head), last, sizeof last);
+    std::memcpy(position(head + 1), last, sizeof last);
+    std::memcpy(position(head + 2), ahead, sizeof ahead);
+    std::memcpy(position(head + 3), ahead, sizeof ahead);
+  }
   buffer->UnlockData();
   m_uiHead[list] = head;
 }
