@@ -315,10 +315,29 @@ void LocalParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
   float world[16];
   parent->ComputeWorldMatrix(world);
   const KIV::GMatrix m = ParticleMatrixOf(world);
-  const float d[3] = {m.m[3][0] - previous->m[3][0], m.m[3][1] - previous->m[3][1], m.m[3][2] - previous->m[3][2]};
   // A particle's move and velocity factors blend the parent's step and matrix by h, which is 0 (new)
   // or 1 (old): both blends are made once a batch with the same operations, so each particle gets
   // the same bits as when it blended them itself.
+#ifdef KIV_ROW_PRODUCT_SSE
+  // The blends a row at a time, each lane with the operations of its own entry. The move's fourth
+  // lane is -0, which adds to the age and leaves every age as it is, and the velocity rows' is +0
+  // (their fourth lane is not stored).
+  const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const __m128 ageLane = _mm_setr_ps(0.0f, 0.0f, 0.0f, -0.0f);
+  const __m128 at = _mm_loadu_ps(m.m[3]);
+  const __m128 d = _mm_sub_ps(at, _mm_loadu_ps(previous->m[3]));
+  const __m128 identity[3] = {_mm_setr_ps(1.0f, 0.0f, 0.0f, 0.0f), _mm_setr_ps(0.0f, 1.0f, 0.0f, 0.0f), _mm_setr_ps(0.0f, 0.0f, 1.0f, 0.0f)};
+  __m128 move[2], rows[2][3];
+  for (int k = 0; k < 2; ++k) {
+    const float h = static_cast<float>(k);
+    const __m128 old = _mm_set1_ps(h), fresh = _mm_set1_ps(1.0f - h);
+    move[k] = _mm_or_ps(_mm_and_ps(_mm_add_ps(_mm_mul_ps(old, d), _mm_mul_ps(fresh, at)), xyz), ageLane);
+    for (int r = 0; r < 3; ++r) {
+      rows[k][r] = _mm_and_ps(_mm_add_ps(_mm_mul_ps(old, identity[r]), _mm_mul_ps(fresh, _mm_loadu_ps(m.m[r]))), xyz);
+    }
+  }
+#else
+  const float d[3] = {m.m[3][0] - previous->m[3][0], m.m[3][1] - previous->m[3][1], m.m[3][2] - previous->m[3][2]};
   float offset[2][3];
   float factor[2][3][3];
   for (int k = 0; k < 2; ++k) {
@@ -327,14 +346,6 @@ void LocalParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
     for (int r = 0; r < 3; ++r) {
       for (int c = 0; c < 3; ++c) factor[k][r][c] = h * (r == c ? 1.0f : 0.0f) + (1.0f - h) * m.m[r][c];
     }
-  }
-#ifdef KIV_ROW_PRODUCT_SSE
-  // The same sums a row at a time: the move's fourth lane adds -0 to the age, which leaves every
-  // age as it is, and the velocity's fourth lane is not stored.
-  __m128 move[2], rows[2][3];
-  for (int k = 0; k < 2; ++k) {
-    move[k] = _mm_setr_ps(offset[k][0], offset[k][1], offset[k][2], -0.0f);
-    for (int r = 0; r < 3; ++r) rows[k][r] = _mm_setr_ps(factor[k][r][0], factor[k][r][1], factor[k][r][2], 0.0f);
   }
 #endif
   for (KIV::uint32 i = 0; i < batch.count; ++i) {

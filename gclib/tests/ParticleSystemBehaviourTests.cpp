@@ -454,8 +454,11 @@ TEST(LocalParticles, EveryParticleMovesAsThePerParticleBlendMovesIt) {
   behaviour->SetParent(parent);
   const float first[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.0f, 2.0f, 1e-40f, 1};
   const float second[16] = {0, -0.0f, -1, 0, 0.5f, 0.75f, -0.0f, 0, 1, 0, 0, 0, 0.0f, 2.5f, -4.0f, 1};
+  // No number and infinities in the fourth column, which no blend takes, and an infinite move.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float third[16] = {-0.0f, 1, 0, nan, 0, 0, -1, inf, 1e-40f, 0, 0, -inf, inf, -0.0f, 3.0f, nan};
   float previous[3] = {0.0f, 0.0f, 0.0f};  // the identity's translation
-  for (const float* world : {first, second}) {
+  for (const float* world : {first, second, third}) {
     parent->SetLocalMatrix(world);
     float m[16];
     parent->ComputeWorldMatrix(m);
