@@ -634,8 +634,21 @@ bool Material::WriteRaw(std::map<uint32, RawParam>& params, uint32 semantic, con
 }
 
 void Material::Store(RawParam& param, const void* data, uint32 byteCount) {
-  const auto* bytes = static_cast<const uint8*>(data);
-  param.bytes.assign(bytes, bytes + byteCount);
+  // A value of the size held already, as the parameters set every frame are, is copied over the held
+  // bytes in place (one or four words as fixed moves); another size takes the bytes anew.
+  if (param.bytes.size() == byteCount) {
+    uint8* held = param.bytes.data();
+    if (byteCount == 16) {
+      std::memcpy(held, data, 16);
+    } else if (byteCount == 4) {
+      std::memcpy(held, data, 4);
+    } else if (byteCount != 0) {
+      std::memmove(held, data, byteCount);
+    }
+  } else {
+    const auto* bytes = static_cast<const uint8*>(data);
+    param.bytes.assign(bytes, bytes + byteCount);
+  }
   param.written = true;
 }
 

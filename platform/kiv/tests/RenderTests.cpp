@@ -137,6 +137,49 @@ TEST(RenderObjects, AMaterialsParametersByIndexFollowTheRegistryAsItChanges) {
   material->Release();
 }
 
+// A parameter written again holds exactly the bytes of the last write, whether the write keeps the
+// size held (copied in place) or changes it, by index and by semantic alike, and a failed write leaves
+// the bytes as they were.
+TEST(RenderObjects, AMaterialsParameterHoldsTheBytesOfItsLastWriteAtEverySize) {
+  const uint32 semantic = 0x3456789u;
+  Material* material = NewObject<Material>("M");
+  material->DeclareParam(semantic, 16);
+  const int index = material->GetParamIndex(semantic);
+  ASSERT_EQ(index, 0);
+  uint8 source[24];
+  for (int k = 0; k < 24; ++k) source[k] = static_cast<uint8>(0xA0 + k);
+  struct Write {
+    uint32 offset;  // into `source`
+    uint32 size;
+    bool byIndex;
+  };
+  // Sizes kept, grown and shrunk, the fixed ones (4, 16) and others, with new bytes at each step.
+  const Write writes[] = {{0, 16, true}, {4, 16, true}, {8, 16, false}, {0, 4, true},  {3, 4, false},
+                          {5, 4, true},  {1, 7, true},  {2, 7, false}, {0, 0, true},  {0, 0, false},
+                          {6, 16, true}, {0, 24, true}, {0, 24, false}, {7, 12, true}, {1, 4, true}};
+  for (const Write& w : writes) {
+    const bool written = w.byIndex ? material->SetParamByIndex(index, source + w.offset, w.size)
+                                   : material->SetParamRaw(semantic, source + w.offset, w.size);
+    ASSERT_TRUE(written) << w.offset << " " << w.size;
+    const std::vector<uint8>* held = material->GetParamRaw(semantic);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->size(), w.size) << w.offset << " " << w.size << " " << w.byIndex;
+    EXPECT_TRUE(std::equal(held->begin(), held->end(), source + w.offset)) << w.offset << " " << w.size;
+    // A value a whole word longer than the last write is read back with zeros after the bytes held.
+    uint8 read[28];
+    std::memset(read, 0xFF, sizeof read);
+    EXPECT_TRUE(material->GetParamByIndex(index, read, w.size + 4));
+    EXPECT_EQ(std::memcmp(read, source + w.offset, w.size), 0);
+    EXPECT_EQ(read[w.size], 0) << "no stale byte of a longer value is held";
+    for (int k = 0; k < 8; ++k) source[k] = static_cast<uint8>(source[k] + 0x11);
+  }
+  // A refused write (no data for a size) keeps the last bytes.
+  const std::vector<uint8> before = *material->GetParamRaw(semantic);
+  EXPECT_FALSE(material->SetParamByIndex(index, nullptr, 4));
+  EXPECT_EQ(*material->GetParamRaw(semantic), before);
+  material->Release();
+}
+
 // A parameter set through its handle is the one read back by name; a technique's handle, handle 0
 // and a handle past the list take nothing, and only a technique's handle begins a technique. After the effect is read again its handles name the new
 // text's parameters, and a texture set by name or by handle lands in the same slot.
