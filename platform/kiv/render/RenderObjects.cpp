@@ -519,7 +519,8 @@ std::pair<uint32, ITexture*> Material::GetTextureAt(int index) const {
 
 void Material::SetParameter(uint32 parameterId, const float* values) {
   if (values == nullptr) return;
-  m_parameters[parameterId] = std::vector<float>(values, values + 4);
+  // Copied over the four held (every parameter holds four), so a rewrite makes no new block.
+  m_parameters[parameterId].assign(values, values + 4);
 }
 
 bool Material::GetParameter(uint32 parameterId, float* values) const {

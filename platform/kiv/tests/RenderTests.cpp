@@ -180,6 +180,33 @@ TEST(RenderObjects, AMaterialsParameterHoldsTheBytesOfItsLastWriteAtEverySize) {
   material->Release();
 }
 
+// A four-value parameter reads back the values of its last write, each parameter its own and a
+// clone's its own after the clone is written; a null write changes nothing.
+TEST(RenderObjects, AMaterialsFourValueParameterReadsItsLastWrite) {
+  Material* material = NewObject<Material>("M");
+  const float first[4] = {1.0f, -2.0f, 3.5f, 0.0f};
+  const float second[4] = {-0.0f, 7.0f, 1e-30f, -4.0f};
+  const float other[4] = {9.0f, 8.0f, 7.0f, 6.0f};
+  float read[4] = {};
+  EXPECT_FALSE(material->GetParameter(5, read));
+  material->SetParameter(5, first);
+  material->SetParameter(6, other);
+  material->SetParameter(5, second);
+  material->SetParameter(5, nullptr);
+  ASSERT_TRUE(material->GetParameter(5, read));
+  EXPECT_EQ(std::memcmp(read, second, sizeof read), 0) << "the last write's bits, -0 too";
+  ASSERT_TRUE(material->GetParameter(6, read));
+  EXPECT_EQ(std::memcmp(read, other, sizeof read), 0);
+  Material* copy = material->Clone();
+  copy->SetParameter(5, first);
+  ASSERT_TRUE(material->GetParameter(5, read));
+  EXPECT_EQ(std::memcmp(read, second, sizeof read), 0) << "the clone's write stays the clone's";
+  ASSERT_TRUE(copy->GetParameter(5, read));
+  EXPECT_EQ(std::memcmp(read, first, sizeof read), 0);
+  copy->Release();
+  material->Release();
+}
+
 // A parameter set through its handle is the one read back by name; a technique's handle, handle 0
 // and a handle past the list take nothing, and only a technique's handle begins a technique. After the effect is read again its handles name the new
 // text's parameters, and a texture set by name or by handle lands in the same slot.
