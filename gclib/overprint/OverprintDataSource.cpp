@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
@@ -83,7 +84,9 @@ CZL_BaseVehicle* OverprintDataSource::Update(float timeStep) {
     }
   }
 
-  NearVehicles.Clear();
+  // The entries are filled again in place, each set as a new entry would be, so that an update makes
+  // no entry or name block anew; those past the near vehicles go at the end.
+  int near = 0;
   CZL_BaseVehicle* human = m_pContext->GetHumanVehicle();
   if (human != nullptr) {
     KIV::GVector3 humanPosition;
@@ -93,8 +96,11 @@ CZL_BaseVehicle* OverprintDataSource::Update(float timeStep) {
     for (int index = m_pContext->GetVehicleCount() - 1; index >= 0; --index) {
       CZL_BaseVehicle* vehicle = m_pContext->GetVehicle(index);
       if (vehicle == nullptr || m_Pool.FindByOwner(vehicle) == nullptr) continue;
-      NearVehicleInfo info;
+      if (near == NearVehicles.Count() && !NearVehicles.PushBack(NearVehicleInfo{})) break;
+      NearVehicleInfo& info = NearVehicles[near++];
+      std::memset(info.DriverName, 0, sizeof info.DriverName);
       info.Vehicle = vehicle;
+      info.DistFromHuman = info.DistFromCamera = NearVehicleInfo::kUnplacedDistance;
       KIV::GVector3 at;
       KIV::GVector3 heading;
       if (m_pContext->GetVehicleFrame(vehicle, at, heading)) {
@@ -102,9 +108,9 @@ CZL_BaseVehicle* OverprintDataSource::Update(float timeStep) {
         if (humanPlaced) info.DistFromHuman = Distance(humanPosition, at);
       }
       info.Nationality = "gauge_9000nt";
-      if (!NearVehicles.PushBack(info)) break;
     }
   }
+  NearVehicles.Resize(near);
 
   CZL_BaseVehicle* result = NearVehicles.Count() > 0 ? NearVehicles[0].Vehicle : nullptr;
   CZL_BaseVehicle* second = NearVehicles.Count() > 1 ? NearVehicles[1].Vehicle : nullptr;

@@ -27,8 +27,10 @@ class OverprintDataSource {
   struct NearVehicleInfo {
     KIV::GChar DriverName[512] = {};
     CZL_BaseVehicle* Vehicle = nullptr;
-    KIV::GReal DistFromHuman = 10.0f;
-    KIV::GReal DistFromCamera = 10.0f;
+    // The distances of a vehicle the context cannot place.
+    static constexpr KIV::GReal kUnplacedDistance = 10.0f;
+    KIV::GReal DistFromHuman = kUnplacedDistance;
+    KIV::GReal DistFromCamera = kUnplacedDistance;
     KIV::TString<char> Nationality;
     static KIV::Metadata::Class* GetMetadata();
   };

@@ -42,7 +42,7 @@ class LineRace : public OverprintDataSource::IRaceContext {
   bool GetVehicleFrame(CZL_BaseVehicle* vehicle, KIV::GVector3& position, KIV::GVector3& forward) override {
     position = positions[vehicle];
     forward = {0.0f, 0.0f, 1.0f};
-    return true;
+    return placed;
   }
 
   int IndexOf(const CZL_BaseVehicle* vehicle) const { return static_cast<int>(vehicle - vehicles.data()); }
@@ -57,6 +57,7 @@ class LineRace : public OverprintDataSource::IRaceContext {
   bool reverse = false;
   int state = OverprintDataSource::kRaceRunning;
   int reach = -1;  // how far from the camera's rider the walk goes; -1: to the ends
+  bool placed = true;  // whether the vehicles' frames are given
   int walks = 0;
 };
 
@@ -145,6 +146,53 @@ TEST_F(DataSourceTest, ARiderTheWalkNoLongerReachesStaysListedForFourTenthsOfASe
   source.Update(0.1f);
   source.Update(0.1f);
   EXPECT_EQ(Listed(source, race), (std::vector<int>{1}));
+}
+
+// Every update lists its riders as new entries, whatever the entries of the update before held and
+// however their number changes: a name cleared, the distances of the update or the unplaced ones.
+TEST_F(DataSourceTest, EachUpdateListsFreshEntriesWhateverTheEntriesBeforeHeld) {
+  auto scribble = [this] {
+    for (OverprintDataSource::NearVehicleInfo& info : source.NearVehicles) {
+      info.DriverName[0] = 'x';
+      info.DriverName[511] = 'y';
+      info.DistFromHuman = info.DistFromCamera = -1.0f;
+      info.Nationality = "another nationality";
+      info.Vehicle = nullptr;
+    }
+  };
+  auto expectFresh = [this](const std::vector<int>& riders, bool placed, const char* step) {
+    ASSERT_EQ(Listed(source, race), riders) << step;
+    for (const OverprintDataSource::NearVehicleInfo& info : source.GetNearVehicles()) {
+      const int rider = race.IndexOf(info.Vehicle);
+      for (char c : info.DriverName) ASSERT_EQ(c, '\0') << step;
+      EXPECT_STREQ(info.Nationality.c_str(), "gauge_9000nt") << step;
+      EXPECT_FLOAT_EQ(info.DistFromHuman, placed ? 10.0f * std::abs(rider - 2) : 10.0f) << step << " " << rider;
+      EXPECT_FLOAT_EQ(info.DistFromCamera, placed ? std::sqrt(4.0f + std::pow(100.0f - 10.0f * rider - 70.0f, 2.0f)) : 10.0f)
+          << step << " " << rider;
+    }
+  };
+  source.Update(0.1f);
+  expectFresh({1, 0}, true, "first");
+  scribble();
+  race.placed = false;
+  source.Update(0.1f);
+  expectFresh({1, 0}, false, "kept entries, unplaced");
+  race.reach = 1;  // rider 0 drops out of reach and then off the list
+  for (int frame = 0; frame < 5; ++frame) source.Update(0.1f);
+  scribble();
+  race.placed = true;
+  source.Update(0.1f);
+  expectFresh({1}, true, "one fewer");
+  scribble();
+  race.reach = -1;
+  source.Update(0.1f);
+  expectFresh({1, 0}, true, "one more");
+  race.human = nullptr;
+  source.Update(0.1f);
+  EXPECT_TRUE(source.GetNearVehicles().IsEmpty());
+  race.human = race.Rider(2);
+  source.Update(0.1f);
+  expectFresh({1, 0}, true, "again after none");
 }
 
 TEST_F(DataSourceTest, WithOneNearRiderTheSecondPublishedVehicleStaysAsItWas) {
