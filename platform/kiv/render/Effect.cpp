@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "kiv/core/Hash.h"
 #include "kiv/render/ArchiveFormat.h"
@@ -147,7 +148,13 @@ bool EffectWrapper::SetFloats(const char* name, const float* values, int count) 
 
 bool EffectWrapper::SetTexture(const char* name, ITexture* texture) {
   if (!HasParam(name)) return false;
-  m_textures[name] = texture;
+  // Found by the name as it is: a key string is made only for a slot set the first time.
+  const auto found = m_textures.find(std::string_view(name));
+  if (found != m_textures.end()) {
+    found->second = texture;
+  } else {
+    m_textures.emplace(name, texture);
+  }
   return true;
 }
 

@@ -212,7 +212,7 @@ TEST(RenderObjects, AMaterialsFourValueParameterReadsItsLastWrite) {
 // text's parameters, and a texture set by name or by handle lands in the same slot.
 TEST(RenderObjects, AnEffectsHandlesReachTheParametersTheyName) {
   EffectWrapper* effect = NewObject<EffectWrapper>();
-  ASSERT_TRUE(effect->Parse("technique Main 1\nparam g_Colour\nparam g_World\nparam g_Map\n"));
+  ASSERT_TRUE(effect->Parse("technique Main 1\nparam g_Colour\nparam g_World\nparam g_Map\nparam g_ReflectionCubeMapTexture\n"));
   const uint32 colour = effect->GetParameterHandle("g_Colour");
   const uint32 world = effect->GetParameterHandle("g_World");
   const uint32 map = effect->GetParameterHandle("g_Map");
@@ -249,6 +249,16 @@ TEST(RenderObjects, AnEffectsHandlesReachTheParametersTheyName) {
   EXPECT_TRUE(effect->SetSampler(map, second));
   EXPECT_EQ(effect->GetTexture("g_Map"), second);
   EXPECT_TRUE(effect->SetTexture("g_Map", first));
+  EXPECT_EQ(effect->GetTexture("g_Map"), first);
+  EXPECT_FALSE(effect->SetTexture("g_NoSuchParameter", first));
+  EXPECT_EQ(effect->GetTexture("g_NoSuchParameter"), nullptr);
+  // A long name's slot, set by name first and then by handle and name in turn, is one slot too.
+  const uint32 cube = effect->GetParameterHandle("g_ReflectionCubeMapTexture");
+  EXPECT_TRUE(effect->SetTexture("g_ReflectionCubeMapTexture", first));
+  EXPECT_TRUE(effect->SetSampler(cube, second));
+  EXPECT_EQ(effect->GetTexture("g_ReflectionCubeMapTexture"), second);
+  EXPECT_TRUE(effect->SetTexture("g_ReflectionCubeMapTexture", first));
+  EXPECT_EQ(effect->GetTexture("g_ReflectionCubeMapTexture"), first);
   EXPECT_EQ(effect->GetTexture("g_Map"), first);
 
   ASSERT_TRUE(effect->Parse("technique Main 1\nparam g_Map\nparam g_Colour\n"));
