@@ -387,28 +387,36 @@ class KIV_API CRenderDevice {
   struct StateKey {
     static uint32 Of(int group, int number) { return (static_cast<uint32>(group) << 16) | static_cast<uint32>(number & 0xFFFF); }
   };
-  // States by key in key order, in one block: saving and restoring them around a pass is one copy.
+  // States by key, in the order their keys were first set, in one block: saving and restoring them
+  // around a pass is one copy. The table stays small, and most of a pass's states come in anew after
+  // the pop that ended the last one took them away: a new key is appended without moving the others, and
+  // a key is looked for from the latest one back. Only ToMap gives them in key order.
   template <class V>
   class StateTable {
    public:
     void Set(uint32 key, V value) {
-      auto at = std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                 [](const std::pair<uint32, V>& entry, uint32 k) { return entry.first < k; });
-      if (at != m_entries.end() && at->first == key) {
-        at->second = value;
+      const size_t at = IndexOf(key);
+      if (at < m_entries.size()) {
+        m_entries[at].second = value;
       } else {
-        m_entries.insert(at, {key, value});
+        m_entries.emplace_back(key, value);
       }
     }
     const V* Find(uint32 key) const {
-      auto at = std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                 [](const std::pair<uint32, V>& entry, uint32 k) { return entry.first < k; });
-      return at != m_entries.end() && at->first == key ? &at->second : nullptr;
+      const size_t at = IndexOf(key);
+      return at < m_entries.size() ? &m_entries[at].second : nullptr;
     }
     std::map<uint32, V> ToMap() const { return std::map<uint32, V>(m_entries.begin(), m_entries.end()); }
     void Swap(StateTable& other) { m_entries.swap(other.m_entries); }
 
    private:
+    // Where the key is held (once at most), or the size when it is not.
+    size_t IndexOf(uint32 key) const {
+      for (size_t i = m_entries.size(); i-- > 0;) {
+        if (m_entries[i].first == key) return i;
+      }
+      return m_entries.size();
+    }
     std::vector<std::pair<uint32, V>> m_entries;
   };
   DrawCall& Append(const char* call);

@@ -2780,6 +2780,79 @@ TEST(RenderDevice, PushedRenderStatesComeBackWholeAtThePop) {
   map->Release();
 }
 
+// The states are kept as a pass sets them, not in key order: whatever the order of the sets, with keys
+// set again before and after pushes and far more keys than a pass sets, each state reads back as its
+// last value, a pop gives back the pushed set whole, and every logged draw lists each state once, in
+// key order, with its value of that moment.
+TEST(RenderDevice, StatesSetInAnyOrderReadBackAsTheirLastValuesThroughPushesAndPops) {
+  KIV::CRenderDevice device;
+  KIV::ITexture* maps[2] = {NewObject<ITexture2d>("MapA", 4, 4, 1, 0), NewObject<ITexture2d>("MapB", 4, 4, 1, 0)};
+  using Model = std::pair<std::map<uint32, uint32>, std::map<uint32, KIV::ITexture*>>;
+  std::vector<Model> saved;
+  Model now;
+  std::vector<std::map<uint32, uint32>> logged;
+  const auto key = [](int group, int number) { return (static_cast<uint32>(group) << 16) | static_cast<uint32>(number & 0xFFFF); };
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (int group = 0; group < 3; ++group) {
+      for (int number = 0; number < 40; ++number) {
+        const auto state = now.first.find(key(group, number));
+        EXPECT_EQ(device.GetRenderState(group, number), state != now.first.end() ? state->second : 0u) << group << " " << number;
+        const auto texture = now.second.find(key(group, number));
+        EXPECT_EQ(device.GetRenderStateTexture(group, number), texture != now.second.end() ? texture->second : nullptr)
+            << group << " " << number;
+      }
+    }
+  };
+  KIV::uint32 seed = 2024u;
+  const auto next = [&seed](KIV::uint32 below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  device.Begin2d();
+  for (int step = 0; step < 600; ++step) {
+    const KIV::uint32 what = next(20);
+    if (what < 12) {
+      // Falling, rising and scattered numbers, in two groups, some set again at once.
+      const int group = static_cast<int>(next(2));
+      const int number = what < 4 ? 39 - step % 40 : what < 8 ? step % 40 : static_cast<int>(next(40));
+      const uint32 value = next(1000);
+      device.SetRenderState(group, number, value);
+      now.first[key(group, number)] = value;
+      if (what == 11) {
+        device.SetRenderState(group, number, value + 1);
+        now.first[key(group, number)] = value + 1;
+      }
+    } else if (what < 14) {
+      const int number = static_cast<int>(next(8));
+      KIV::ITexture* texture = next(3) == 0 ? nullptr : maps[next(2)];
+      device.SetRenderStateTexture(2, number, texture);
+      now.second[key(2, number)] = texture;
+    } else if (what < 16) {
+      device.PushRenderStates();
+      saved.push_back(now);
+    } else if (what < 18) {
+      device.PopRenderStates();
+      if (!saved.empty()) {
+        now = saved.back();
+        saved.pop_back();
+      }
+    } else {
+      ASSERT_TRUE(device.DrawSprite(nullptr, 0, 0, 1, 1, 0, 0, 1, 1, 0xFFFFFFFFu, 0));
+      logged.push_back(now.first);
+    }
+    if (step % 50 == 0) check("on the way");
+  }
+  device.End2d();
+  check("at the end");
+  std::vector<std::map<uint32, uint32>> drawn;
+  for (const auto& call : device.GetDrawLog()) {
+    if (call.call == "DrawSprite") drawn.push_back(call.states);
+  }
+  EXPECT_EQ(drawn, logged);
+  for (KIV::ITexture* map : maps) map->Release();
+}
+
 // A push after pops saves the set of its own moment, not what an earlier, deeper push saved there.
 TEST(RenderDevice, APushAfterPopsSavesTheStatesOfItsOwnMoment) {
   KIV::CRenderDevice device;
