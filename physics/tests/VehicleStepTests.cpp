@@ -230,6 +230,99 @@ TEST_F(VehicleStepTest, FieldSlipstreamIsEveryPairInTurn) {
   }
 }
 
+// The factors the field's pass leaves, against ApplySlipstream of every other place in turn, bit for bit.
+void ExpectFieldPassIsEveryPair(std::vector<Vehicle*>& places, const std::string& what) {
+  std::vector<float> expected(places.size(), -1.0f);
+  for (size_t i = 0; i < places.size(); ++i) {
+    if (places[i] == nullptr) continue;
+    places[i]->m_fSlipstream = 1.0f;
+    for (size_t j = 0; j < places.size(); ++j) {
+      if (j != i && places[j] != nullptr) places[i]->ApplySlipstream(*places[j]);
+    }
+    expected[i] = places[i]->m_fSlipstream;
+    places[i]->m_fSlipstream = 0.25f;
+  }
+  Vehicle::ApplySlipstreams(places.data(), static_cast<int>(places.size()));
+  for (size_t i = 0; i < places.size(); ++i) {
+    if (places[i] == nullptr) continue;
+    const float got = places[i]->m_fSlipstream;
+    EXPECT_EQ(std::memcmp(&got, &expected[i], sizeof got), 0)
+        << what << ", place " << i << ": " << got << " for " << expected[i];
+  }
+}
+
+// Leaders queued behind each other on the line, each one nearer the follower than the one before
+// it in the places' order, so each lowers the follower's factor a little further than the last: a
+// pass that passes over a leader whose share lies just below the factor, or one that takes the
+// factor of an earlier leader for the current one, leaves a different factor. The steps run from a
+// thousandth of a metre to a metre, and the strengths from one that barely moves the factor to 1.
+TEST_F(VehicleStepTest, FieldSlipstreamTakesEveryLeaderThatLowersTheFactorALittle) {
+  for (float strength : {0.6f, 1.0f, 0.001f, 0.999f}) {
+    for (float step : {0.001f, 0.01f, 0.1f, 1.0f}) {
+      std::vector<Vehicle::DataProperties> tunings(1);
+      tunings[0].m_vehicle.fSlipstreamStrength = strength;
+      std::vector<std::unique_ptr<Vehicle>> field;
+      std::vector<Vehicle*> places;
+      for (int k = 0; k < 13; ++k) {
+        field.push_back(std::make_unique<Vehicle>(CObjectId("Bike")));
+        Vehicle& v = *field.back();
+        v.ApplyProperties(tunings[0]);
+        // Place 0 rides at the back; the leaders, half a metre aside, come nearer to it place by place.
+        const float behind = k == 0 ? -40.0f : -40.0f + 30.0f - float(k) * step;
+        v.m_reference.m_position = {k == 0 ? 0.0f : 0.5f, 0.0f, behind};
+        v.m_travelDirection = {0.0f, 0.0f, 1.0f};
+        places.push_back(&v);
+      }
+      ExpectFieldPassIsEveryPair(places, "strength " + std::to_string(strength) + ", step " + std::to_string(step));
+      EXPECT_LT(places[0]->m_fSlipstream, 1.0f);
+    }
+  }
+}
+
+// Fields whose vehicles each have their own tuning: strengths in and out of (0, 1], factors for the
+// distance and the side that give exponents above 0 (a share below 0 and a factor below 0 after
+// it), and a strength so small that (1 - factor) / strength overflows; tight and loose packs.
+TEST_F(VehicleStepTest, FieldSlipstreamIsEveryPairInTurnForEveryTuning) {
+  struct Case {
+    const char* what;
+    std::vector<float> strengths;
+    float distanceFactor, sideFactor, width, length;
+  };
+  const Case cases[] = {
+      {"the default tuning, a tight pack", {0.6f}, 0.2f, 2.0f, 3.0f, 20.0f},
+      {"strengths in (0, 1]", {0.6f, 1.0f, 0.05f, 0.999f, 1e-6f}, 0.2f, 2.0f, 6.0f, 60.0f},
+      {"strengths out of (0, 1]", {-0.5f, 2.0f, 0.0f, 1.5f, 0.6f}, 0.2f, 2.0f, 6.0f, 60.0f},
+      {"exponents above 0", {0.6f, 1.0f, 3.0f}, -0.2f, 0.01f, 4.0f, 40.0f},
+      {"a strength of 1e-38", {1e-38f, 0.6f}, 0.2f, 2.0f, 3.0f, 20.0f},
+      {"a side factor of 0", {0.6f, 0.3f}, 0.01f, 0.0f, 30.0f, 80.0f},
+  };
+  unsigned seed = 777u;
+  auto next = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (const Case& c : cases) {
+    std::vector<Vehicle::DataProperties> tunings(c.strengths.size());
+    for (size_t t = 0; t < tunings.size(); ++t) {
+      tunings[t].m_vehicle.fSlipstreamStrength = c.strengths[t];
+      tunings[t].m_vehicle.fSlipstreamDistanceFactor = c.distanceFactor;
+      tunings[t].m_vehicle.fSlipstreamSideDistanceFactor = c.sideFactor;
+    }
+    std::vector<std::unique_ptr<Vehicle>> field;
+    std::vector<Vehicle*> places;
+    for (int k = 0; k < 29; ++k) {
+      field.push_back(std::make_unique<Vehicle>(CObjectId("Bike")));
+      Vehicle& v = *field.back();
+      v.ApplyProperties(tunings[size_t(k) % tunings.size()]);
+      v.m_reference.m_position = {next(-c.width, c.width) * 0.5f, next(-0.5f, 0.5f), next(-c.length, c.length) * 0.5f};
+      const float heading = next(-0.3f, 0.3f);
+      v.m_travelDirection = {std::sin(heading), 0.0f, std::cos(heading)};
+      places.push_back(&v);
+    }
+    ExpectFieldPassIsEveryPair(places, c.what);
+  }
+}
+
 TEST_F(VehicleStepTest, SlipstreamLowersTheAirDrag) {
   data.m_vehicle.fAirDrag = 0.5f;
   vehicle.m_reference.m_linearVelocity = {0.0f, 0.0f, 10.0f};

@@ -1041,20 +1041,51 @@ void Vehicle::UpdateMotionFrame() {
   for (KIV::uint32 i = 0; i < m_numWheels; ++i) m_wheels[i].PrepareNextStep();
 }
 
+namespace {
+
+// The share of a leader in range whose exponent is x: the factor keeps the smaller of itself and it.
+void TakeSlipstreamShare(Vehicle& follower, const Vehicle::Properties& tuning, float x) {
+  // Below e^-20 a strength of at most 1 moves 1 by less than 2^-28, so the share rounds to 1 and
+  // lowers no factor of 1 or less: a leader far aside needs no exponential.
+  if (x < -20.0f && std::fabs(tuning.fSlipstreamStrength) <= 1.0f && follower.m_fSlipstream <= 1.0f) return;
+  const float s = 1.0f - tuning.fSlipstreamStrength * std::exp(x);
+  follower.m_fSlipstream = std::min(follower.m_fSlipstream, s);
+}
+
+}  // namespace
+
 void Vehicle::ApplySlipstreamInRange(const KIV::GVector3& d, const KIV::GVector3& u, float a) {
   const Properties& tuning = *m_poProperties;
   const float l = Dot(d, KIV::GVector3{u.z, u.y, -u.x});
-  const float x = a * tuning.fSlipstreamDistanceFactor - l * l * tuning.fSlipstreamSideDistanceFactor;
-  // Below e^-20 a strength of at most 1 moves 1 by less than 2^-28, so the share rounds to 1 and
-  // lowers no factor of 1 or less: a leader far aside needs no exponential.
-  if (x < -20.0f && std::fabs(tuning.fSlipstreamStrength) <= 1.0f && m_fSlipstream <= 1.0f) return;
-  const float s = 1.0f - tuning.fSlipstreamStrength * std::exp(x);
-  m_fSlipstream = std::min(m_fSlipstream, s);
+  TakeSlipstreamShare(*this, tuning, a * tuning.fSlipstreamDistanceFactor - l * l * tuning.fSlipstreamSideDistanceFactor);
 }
 
 namespace {
 
 #ifdef ZEPH_SLIPSTREAM_SSE
+// An exponent below which no leader's share can lower a factor m, for a strength s: -20 where the
+// share's own test passes it over, and where 0 < s <= 1 and 0 <= m < 1 also about ln((1 - m) / s)
+// less 1/64. The logarithm is taken from below by reading y = (1 - m) / s's bits as 2^e (1 + f) and
+// 1 + f for 2^f (the chord under log2 on [1, 2)), so e^x < y e^(-1/64) below it. The share's
+// exponential, product and difference then err by a few parts in 2^23 of the size of each, far less
+// than that 1/64, and 1 - s e^x lies above m by more than 1.5% of 1 - m, so its float does not fall
+// below m, and the minimum keeps m. A share that cannot lower m cannot lower a factor that m was
+// later lowered to either, so a bound made for an earlier factor of the pass stays good.
+float ShareCannotLowerBelow(float strength, float m) {
+  float below = -INFINITY;
+  if (std::fabs(strength) <= 1.0f && m <= 1.0f) below = -20.0f;
+  if (strength > 0.0f && strength <= 1.0f && m >= 0.0f && m < 1.0f) {
+    const float y = (1.0f - m) / strength;
+    if (y <= 3.0e38f) {
+      KIV::uint32 bits;
+      std::memcpy(&bits, &y, sizeof bits);
+      const double log2Below = (double(bits) - 127.0 * 8388608.0) / 8388608.0;
+      below = std::max(below, float(log2Below * 0.69314718055994531 - 1.0 / 64.0));
+    }
+  }
+  return below;
+}
+
 // Up to kPlaces consecutive places as leaders, a lane each: positions and travel directions, zeros
 // past the last place up to a whole group of four.
 struct SlipstreamLeaders {
@@ -1078,12 +1109,19 @@ struct SlipstreamLeaders {
   }
 
   // ApplySlipstream of each leader of the mask in turn: the lanes take the same differences,
-  // products and sums as its d and a, and the range test picks the leaders it would pass on.
+  // products and sums as its d, a, aside distance and exponent, and the range test picks the leaders
+  // it would pass on. Of those, a leader whose exponent lies below ShareCannotLowerBelow of the
+  // factor as it stands would leave it as it is, so only the others take their share.
   void ApplyTo(Vehicle& follower, KIV::uint64 leaders) const {
     const KIV::GVector3 p = follower.m_reference.m_position;
-    const float farthest = -follower.GetProperties()->fSlipstreamRange;
+    const Vehicle::Properties& tuning = *follower.GetProperties();
+    const float farthest = -tuning.fSlipstreamRange;
     const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
     const __m128 zero = _mm_setzero_ps(), limit = _mm_set1_ps(farthest);
+    const __m128 along = _mm_set1_ps(tuning.fSlipstreamDistanceFactor);
+    const __m128 aside = _mm_set1_ps(tuning.fSlipstreamSideDistanceFactor);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    float below = ShareCannotLowerBelow(tuning.fSlipstreamStrength, follower.m_fSlipstream);
     for (int g = 0; g < groups; ++g) {
       const int base = 4 * g;
       KIV::uint32 pick = static_cast<KIV::uint32>(leaders >> base) & 15u;
@@ -1091,17 +1129,23 @@ struct SlipstreamLeaders {
       const __m128 dx = _mm_sub_ps(px, _mm_load_ps(qx + base));
       const __m128 dy = _mm_sub_ps(py, _mm_load_ps(qy + base));
       const __m128 dz = _mm_sub_ps(pz, _mm_load_ps(qz + base));
-      const __m128 a = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, _mm_load_ps(ux + base)), _mm_mul_ps(dy, _mm_load_ps(uy + base))),
-                                  _mm_mul_ps(dz, _mm_load_ps(uz + base)));
+      const __m128 vx = _mm_load_ps(ux + base), vy = _mm_load_ps(uy + base), vz = _mm_load_ps(uz + base);
+      const __m128 a = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, vx), _mm_mul_ps(dy, vy)), _mm_mul_ps(dz, vz));
       pick &= static_cast<KIV::uint32>(_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(a, zero), _mm_cmpgt_ps(a, limit))));
       if (pick == 0) continue;
-      alignas(16) float along[4];
-      _mm_store_ps(along, a);
+      // The aside distance along (u.z, u.y, -u.x) and the exponent, as ApplySlipstreamInRange has them.
+      const __m128 l = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, vz), _mm_mul_ps(dy, vy)), _mm_mul_ps(dz, _mm_xor_ps(vx, sign)));
+      const __m128 x = _mm_sub_ps(_mm_mul_ps(a, along), _mm_mul_ps(_mm_mul_ps(l, l), aside));
+      pick &= ~static_cast<KIV::uint32>(_mm_movemask_ps(_mm_cmplt_ps(x, _mm_set1_ps(below))));
+      if (pick == 0) continue;
+      alignas(16) float exponents[4];
+      _mm_store_ps(exponents, x);
       for (; pick != 0; pick &= pick - 1) {
-        const int lane = __builtin_ctz(pick);
-        const int k = base + lane;
-        const KIV::GVector3 d{p.x - qx[k], p.y - qy[k], p.z - qz[k]};
-        follower.ApplySlipstreamInRange(d, KIV::GVector3{ux[k], uy[k], uz[k]}, along[lane]);
+        const float e = exponents[__builtin_ctz(pick)];
+        if (e < below) continue;
+        const float before = follower.m_fSlipstream;
+        TakeSlipstreamShare(follower, tuning, e);
+        if (follower.m_fSlipstream != before) below = ShareCannotLowerBelow(tuning.fSlipstreamStrength, follower.m_fSlipstream);
       }
     }
   }
