@@ -254,11 +254,12 @@ void ExpectFieldPassIsEveryPair(std::vector<Vehicle*>& places, const std::string
 // Leaders queued behind each other on the line, each one nearer the follower than the one before
 // it in the places' order, so each lowers the follower's factor a little further than the last: a
 // pass that passes over a leader whose share lies just below the factor, or one that takes the
-// factor of an earlier leader for the current one, leaves a different factor. The steps run from a
-// thousandth of a metre to a metre, and the strengths from one that barely moves the factor to 1.
+// factor of an earlier leader for the current one, leaves a different factor. The queue also comes
+// the other way round, the nearest leader first. The steps run from a thousandth of a metre to a
+// metre, and the strengths from one that barely moves the factor to 1.
 TEST_F(VehicleStepTest, FieldSlipstreamTakesEveryLeaderThatLowersTheFactorALittle) {
   for (float strength : {0.6f, 1.0f, 0.001f, 0.999f}) {
-    for (float step : {0.001f, 0.01f, 0.1f, 1.0f}) {
+    for (float step : {0.001f, 0.01f, 0.1f, 1.0f, -0.001f, -0.1f}) {
       std::vector<Vehicle::DataProperties> tunings(1);
       tunings[0].m_vehicle.fSlipstreamStrength = strength;
       std::vector<std::unique_ptr<Vehicle>> field;
@@ -268,7 +269,7 @@ TEST_F(VehicleStepTest, FieldSlipstreamTakesEveryLeaderThatLowersTheFactorALittl
         Vehicle& v = *field.back();
         v.ApplyProperties(tunings[0]);
         // Place 0 rides at the back; the leaders, half a metre aside, come nearer to it place by place.
-        const float behind = k == 0 ? -40.0f : -40.0f + 30.0f - float(k) * step;
+        const float behind = k == 0 ? -40.0f : -40.0f + 30.0f - float(step > 0.0f ? k : k - 13) * step;
         v.m_reference.m_position = {k == 0 ? 0.0f : 0.5f, 0.0f, behind};
         v.m_travelDirection = {0.0f, 0.0f, 1.0f};
         places.push_back(&v);

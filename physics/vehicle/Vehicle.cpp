@@ -5,7 +5,7 @@
 #include <cstring>
 
 #if defined(__SSE2__) || defined(__x86_64__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #define ZEPH_SLIPSTREAM_SSE 1
 #endif
 
@@ -1110,8 +1110,15 @@ struct SlipstreamLeaders {
 
   // ApplySlipstream of each leader of the mask in turn: the lanes take the same differences,
   // products and sums as its d, a, aside distance and exponent, and the range test picks the leaders
-  // it would pass on. Of those, a leader whose exponent lies below ShareCannotLowerBelow of the
-  // factor as it stands would leave it as it is, so only the others take their share.
+  // it would pass on. The factor ends as the least of 1 and the shares, in whatever order they come
+  // (no share is a NaN that the minimum keeps, nor a -0), so a leader whose share cannot fall below
+  // another one's that is taken, or below the factor as it stands, can be passed over:
+  // - with a strength above 0 the share falls as the exponential grows, and an exponent 1/64 below
+  //   the highest one of the block (at least 1/128 after the subtraction's rounding) gives an
+  //   exponential below that one's float even after both are rounded, while the highest one's is a
+  //   normal number (from -80 on) or both overflow; that one's share is taken, or passed over only
+  //   where it cannot lower the factor either;
+  // - an exponent below ShareCannotLowerBelow of the factor as it stands.
   void ApplyTo(Vehicle& follower, KIV::uint64 leaders) const {
     const KIV::GVector3 p = follower.m_reference.m_position;
     const Vehicle::Properties& tuning = *follower.GetProperties();
@@ -1120,11 +1127,15 @@ struct SlipstreamLeaders {
     const __m128 zero = _mm_setzero_ps(), limit = _mm_set1_ps(farthest);
     const __m128 along = _mm_set1_ps(tuning.fSlipstreamDistanceFactor);
     const __m128 aside = _mm_set1_ps(tuning.fSlipstreamSideDistanceFactor);
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    float below = ShareCannotLowerBelow(tuning.fSlipstreamStrength, follower.m_fSlipstream);
+    const __m128 sign = _mm_set1_ps(-0.0f), none = _mm_set1_ps(-INFINITY);
+    const __m128i lanes = _mm_setr_epi32(1, 2, 4, 8);
+    alignas(16) float exponents[kPlaces];
+    KIV::uint32 picks[kPlaces / 4];
+    __m128 highest = none;  // per lane, of the leaders in range; a NaN exponent leaves it
     for (int g = 0; g < groups; ++g) {
       const int base = 4 * g;
       KIV::uint32 pick = static_cast<KIV::uint32>(leaders >> base) & 15u;
+      picks[g] = 0;
       if (pick == 0) continue;
       const __m128 dx = _mm_sub_ps(px, _mm_load_ps(qx + base));
       const __m128 dy = _mm_sub_ps(py, _mm_load_ps(qy + base));
@@ -1132,20 +1143,30 @@ struct SlipstreamLeaders {
       const __m128 vx = _mm_load_ps(ux + base), vy = _mm_load_ps(uy + base), vz = _mm_load_ps(uz + base);
       const __m128 a = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, vx), _mm_mul_ps(dy, vy)), _mm_mul_ps(dz, vz));
       pick &= static_cast<KIV::uint32>(_mm_movemask_ps(_mm_and_ps(_mm_cmplt_ps(a, zero), _mm_cmpgt_ps(a, limit))));
+      picks[g] = pick;
       if (pick == 0) continue;
       // The aside distance along (u.z, u.y, -u.x) and the exponent, as ApplySlipstreamInRange has them.
       const __m128 l = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, vz), _mm_mul_ps(dy, vy)), _mm_mul_ps(dz, _mm_xor_ps(vx, sign)));
       const __m128 x = _mm_sub_ps(_mm_mul_ps(a, along), _mm_mul_ps(_mm_mul_ps(l, l), aside));
-      pick &= ~static_cast<KIV::uint32>(_mm_movemask_ps(_mm_cmplt_ps(x, _mm_set1_ps(below))));
-      if (pick == 0) continue;
-      alignas(16) float exponents[4];
-      _mm_store_ps(exponents, x);
-      for (; pick != 0; pick &= pick - 1) {
-        const float e = exponents[__builtin_ctz(pick)];
+      _mm_store_ps(exponents + base, x);
+      const __m128 picked = _mm_castsi128_ps(
+          _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(static_cast<int>(pick)), lanes), lanes));
+      highest = _mm_max_ps(_mm_or_ps(_mm_and_ps(picked, x), _mm_andnot_ps(picked, none)), highest);
+    }
+    highest = _mm_max_ps(highest, _mm_movehl_ps(highest, highest));
+    highest = _mm_max_ss(highest, _mm_shuffle_ps(highest, highest, 1));
+    const float top = _mm_cvtss_f32(highest);
+    const float beneath = tuning.fSlipstreamStrength > 0.0f && top >= -80.0f ? top - 1.0f / 64.0f : -INFINITY;
+    float below = std::max(beneath, ShareCannotLowerBelow(tuning.fSlipstreamStrength, follower.m_fSlipstream));
+    for (int g = 0; g < groups; ++g) {
+      for (KIV::uint32 pick = picks[g]; pick != 0; pick &= pick - 1) {
+        const float e = exponents[4 * g + __builtin_ctz(pick)];
         if (e < below) continue;
         const float before = follower.m_fSlipstream;
         TakeSlipstreamShare(follower, tuning, e);
-        if (follower.m_fSlipstream != before) below = ShareCannotLowerBelow(tuning.fSlipstreamStrength, follower.m_fSlipstream);
+        if (follower.m_fSlipstream != before) {
+          below = std::max(beneath, ShareCannotLowerBelow(tuning.fSlipstreamStrength, follower.m_fSlipstream));
+        }
       }
     }
   }
@@ -1159,7 +1180,7 @@ void Vehicle::ApplySlipstreams(Vehicle* const* places, int count) {
     if (places[i] != nullptr) places[i]->m_fSlipstream = 1.0f;
   }
 #ifdef ZEPH_SLIPSTREAM_SSE
-  // Block by block of leaders: each follower still meets its leaders in the places' order.
+  // Block by block of leaders: each follower takes the least share of each block.
   SlipstreamLeaders block;
   for (int first = 0; first < count; first += SlipstreamLeaders::kPlaces) {
     const int size = std::min(count - first, SlipstreamLeaders::kPlaces);
