@@ -1159,7 +1159,11 @@ struct SlipstreamLeaders {
     const float beneath = tuning.fSlipstreamStrength > 0.0f && top >= -80.0f ? top - 1.0f / 64.0f : -INFINITY;
     float below = std::max(beneath, ShareCannotLowerBelow(tuning.fSlipstreamStrength, follower.m_fSlipstream));
     for (int g = 0; g < groups; ++g) {
-      for (KIV::uint32 pick = picks[g]; pick != 0; pick &= pick - 1) {
+      if (picks[g] == 0) continue;
+      // The lanes below the bound as it stands drop out together; the bound may rise on the way.
+      const __m128 x = _mm_load_ps(exponents + 4 * g);
+      KIV::uint32 pick = picks[g] & ~static_cast<KIV::uint32>(_mm_movemask_ps(_mm_cmplt_ps(x, _mm_set1_ps(below))));
+      for (; pick != 0; pick &= pick - 1) {
         const float e = exponents[4 * g + __builtin_ctz(pick)];
         if (e < below) continue;
         const float before = follower.m_fSlipstream;
