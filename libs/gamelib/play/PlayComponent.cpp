@@ -7,6 +7,11 @@
 #include <cstddef>
 #include <cstdio>
 
+#if defined(__SSE2__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define ZEPH_GAPS_SSE 1
+#endif
+
 #include "ai/AIConfig.h"
 #include "ai/AIParameters.h"
 #include "gamelib/config/GameConfig.h"
@@ -60,6 +65,16 @@ float FoldByHalf(float d, float length, float half) {
 }
 
 float Fold(float d, float length) { return FoldByHalf(d, length, 0.5f * length); }
+
+#ifdef ZEPH_GAPS_SSE
+// FoldByHalf of four gaps with their own lengths and halves, the same comparisons and sums per lane.
+inline __m128 FoldByHalf4(__m128 d, __m128 length, __m128 half) {
+  const __m128 below = _mm_cmplt_ps(d, _mm_xor_ps(half, _mm_set1_ps(-0.0f)));
+  const __m128 above = _mm_cmpgt_ps(d, half);
+  const __m128 folded = _mm_or_ps(_mm_and_ps(above, _mm_sub_ps(d, length)), _mm_andnot_ps(above, d));
+  return _mm_or_ps(_mm_and_ps(below, _mm_add_ps(d, length)), _mm_andnot_ps(below, folded));
+}
+#endif
 
 // The length of the followed spline, 0 without one: the lap the gaps are folded into.
 float LapLength(const CZL_CurveFollower& follower) {
@@ -634,24 +649,45 @@ bool CZL_PlayComponent::UpdateGapsOfList(CZL_PlayComponent* const* components, i
   if (count < 0 || count > kMaxGapList) return false;
   // Each one's row once for the whole matrix: the pairs write only the gap lists, never a distance,
   // a lap length or a list's place, and each ordered pair is written by one row alone, so the
-  // order of the writes does not matter.
+  // order of the writes does not matter. The pair (i, j), i < j, gives row i's slot j the gap
+  // folded by row i's lap, and row j's slot i the opposite of that (of 0 past row i's slots): each
+  // row's slots are written in one pass, those after it and then those before it, from the rows'
+  // distances, laps and counts side by side (four at a time where the lanes are).
   GapRow rows[kMaxGapList];
-  float distance[kMaxGapList];
+  alignas(16) float own[kMaxGapList], length[kMaxGapList], half[kMaxGapList];
+  alignas(16) KIV::int32 forward[kMaxGapList];
   for (int k = 0; k < count; ++k) {
     if (components[k] == nullptr) return false;
     rows[k] = components[k]->OwnGapRow();
-    distance[k] = rows[k].own;
+    own[k] = rows[k].own;
+    length[k] = rows[k].length;
+    half[k] = rows[k].half;
+    forward[k] = static_cast<KIV::int32>(std::min(rows[k].slots, static_cast<unsigned>(count)));
   }
   for (int i = 0; i < count; ++i) {
     const GapRow& row = rows[i];
-    const int forward = static_cast<int>(std::min(row.slots, static_cast<unsigned>(count)));
     // This one's gaps to those after it that it has slots for...
-    for (int j = i + 1; j < forward; ++j) row.gaps[j] = FoldByHalf(row.own - distance[j], row.length, row.half);
-    // ...and theirs back to it, the opposite (of 0 past its slots).
-    const unsigned self = static_cast<unsigned>(i);
-    for (int j = i + 1; j < count; ++j) {
-      if (self < rows[j].slots) rows[j].gaps[i] = -(j < forward ? row.gaps[j] : 0.0f);
+    int j = i + 1;
+#ifdef ZEPH_GAPS_SSE
+    const __m128 from = _mm_set1_ps(row.own), lap = _mm_set1_ps(row.length), fold = _mm_set1_ps(row.half);
+    for (; j + 4 <= forward[i]; j += 4) {
+      _mm_storeu_ps(row.gaps + j, FoldByHalf4(_mm_sub_ps(from, _mm_loadu_ps(own + j)), lap, fold));
     }
+#endif
+    for (; j < forward[i]; ++j) row.gaps[j] = FoldByHalf(row.own - own[j], row.length, row.half);
+    // ...and the opposite of the gaps of those before it to it (of 0 past their slots).
+    const int before = static_cast<int>(std::min(row.slots, static_cast<unsigned>(i)));
+    int k = 0;
+#ifdef ZEPH_GAPS_SSE
+    const __m128 to = _mm_set1_ps(row.own), sign = _mm_set1_ps(-0.0f);
+    const __m128i self = _mm_set1_epi32(i);
+    for (; k + 4 <= before; k += 4) {
+      const __m128 gap = FoldByHalf4(_mm_sub_ps(_mm_load_ps(own + k), to), _mm_load_ps(length + k), _mm_load_ps(half + k));
+      const __m128 slotted = _mm_castsi128_ps(_mm_cmplt_epi32(self, _mm_load_si128(reinterpret_cast<const __m128i*>(forward + k))));
+      _mm_storeu_ps(row.gaps + k, _mm_xor_ps(_mm_and_ps(slotted, gap), sign));
+    }
+#endif
+    for (; k < before; ++k) row.gaps[k] = -(i < forward[k] ? FoldByHalf(own[k] - row.own, length[k], half[k]) : 0.0f);
   }
   return true;
 }

@@ -305,6 +305,60 @@ TEST_F(LoopTest, GapListWritesWhatThePairsWrite) {
   EXPECT_TRUE(std::signbit(listed[3]->OpponentDistance[2]));  // vehicle 2 has no slot for 3
 }
 
+// Fields of 5, 13 and 22 on two laps of different lengths (each row folds by its own lap), with
+// lists longer than the field, as long, shorter, of a single slot and none at all, distances that
+// fold either way or lie on a half lap, and one that is not a number: the whole list's rows write,
+// bit for bit, what every pair after pair writes, in every slot, the lanes' runs and their tails.
+TEST_F(LoopTest, GapListWritesWhatThePairsWriteInLargerFields) {
+  CZL_SampledSpline shorter;
+  playtest::BuildSpline(shorter, playtest::LoopPoints(60, 400.0f), true, "AIGuidanceSpline");
+  KIV::CGrowableArray<CZL_SampledSpline*> shorterLap;
+  shorterLap.PushBack(&shorter);
+  const float lengths[] = {m_spline.Length, shorter.Length};
+  for (int n : {5, 13, 22}) {
+    SCOPED_TRACE(n);
+    std::vector<std::unique_ptr<PlayVehicle<CZL_PlayComponent>>> pairs, list;
+    std::vector<CZL_PlayComponent*> listed;
+    std::vector<int> slots;
+    for (int i = 0; i < n; ++i) {
+      const int pattern[] = {n + 3, n, 0, 3, 7, n - 1, 1, 9, 2 * n, 5, 4, 8};
+      slots.push_back(pattern[i % 12]);
+      const bool onShorter = i % 3 == 1;
+      const float lap = lengths[onShorter ? 1 : 0];
+      // Spread over more than a lap, the half laps of both lengths among them.
+      float distance = lap * static_cast<float>((i * 7) % 11) / 8.0f - 0.3f * lap;
+      if (i == 4) distance = 0.5f * lengths[0];
+      if (i == 6) distance = 0.5f * lengths[1];
+      if (i == 11) distance = std::nanf("");
+      for (auto* field : {&pairs, &list}) {
+        field->push_back(std::make_unique<PlayVehicle<CZL_PlayComponent>>(i));
+        PlayVehicle<CZL_PlayComponent>& v = *field->back();
+        const CZL_SampledSpline& spline = onShorter ? shorter : m_spline;
+        v.MoveTo(spline.Sample[0].Point);
+        v.play->SetupSplines(onShorter ? shorterLap : m_splines, nullptr, slots[i], spline.Sample[0].Point, nullptr);
+        v.play->DistanceFromFinishLine = distance;
+        for (int k = 0; k < v.play->NumOpponentSlots(); ++k) v.play->OpponentDistance[k] = 7.0f;
+      }
+      listed.push_back(list.back()->play.get());
+    }
+    for (int i = 0; i < n; ++i) {
+      for (int j = i + 1; j < n; ++j) pairs[i]->play->UpdateGapWith(i, j, *pairs[j]->play);
+    }
+    ASSERT_TRUE(CZL_PlayComponent::UpdateGapsOfList(listed.data(), n));
+    int folded = 0;
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(listed[i]->NumOpponentSlots(), slots[i]);
+      for (int k = 0; k < slots[i]; ++k) {
+        const float got = listed[i]->OpponentDistance[k], want = pairs[i]->play->OpponentDistance[k];
+        EXPECT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want)) << i << " to " << k << ": " << got << " against " << want;
+        if (k < n && k != i && std::fabs(want) < std::fabs(listed[i]->DistanceFromFinishLine - listed[k]->DistanceFromFinishLine)) ++folded;
+      }
+    }
+    EXPECT_GT(folded, 0);  // some gaps were folded into the lap
+  }
+  shorterLap.Free();
+}
+
 // ---- overtakes and burn-outs
 
 TEST_F(LoopTest, OvertakeCountersStopAt255) {
