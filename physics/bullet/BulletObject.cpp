@@ -1,5 +1,6 @@
 #include "physics/bullet/BulletObject.h"
 
+#include <LinearMath/btTransformUtil.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
@@ -103,7 +104,14 @@ MotionState::MotionState(const KIV::GVector3& offset)
 
 void MotionState::setWorldTransform(const btTransform& transform) {
   m_physicsTransform = transform;
+  m_interpolationKept = false;
   m_rendered = Rendered::kPhysics;
+}
+
+void MotionState::MakeInterpolatedTransform() const {
+  btTransformUtil::integrateTransform(m_interpolationFrom, m_interpolationLinear, m_interpolationAngular,
+                                      m_interpolationTime, m_physicsTransform);
+  m_interpolationKept = false;
 }
 
 KIV::GMatrix MotionState::PlacePhysics(const KIV::GVector3& position, const KIV::GQuaternion& rotation) {
@@ -114,6 +122,7 @@ KIV::GMatrix MotionState::PlacePhysics(const KIV::GVector3& position, const KIV:
   pose.m[3][2] = position.z;
   pose.m[3][3] = 1.0f;
   m_physicsTransform = TransformFromMatrix(pose);
+  m_interpolationKept = false;
   return pose;
 }
 
@@ -129,7 +138,7 @@ void MotionState::SetPoseBeforeStep(const KIV::GVector3& position, const KIV::GQ
 }
 
 KIV::GMatrix MotionState::MakeRenderMatrix() const {
-  const KIV::GMatrix pose = m_rendered == Rendered::kKeptPose ? m_keptPose : MatrixFromTransform(m_physicsTransform);
+  const KIV::GMatrix pose = m_rendered == Rendered::kKeptPose ? m_keptPose : MatrixFromTransform(GetPhysicsTransform());
   KIV::GMatrix render;
   m_offsetMatrix.Multiply(render, pose);
   return render;

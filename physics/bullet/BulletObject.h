@@ -27,8 +27,20 @@ ATTRIBUTE_ALIGNED16(class) MotionState : public btMotionState {
   BT_DECLARE_ALIGNED_ALLOCATOR();
   explicit MotionState(const KIV::GVector3& offset);
 
-  void getWorldTransform(btTransform& out) const override { out = m_physicsTransform; }
+  void getWorldTransform(btTransform& out) const override { out = GetPhysicsTransform(); }
   void setWorldTransform(const btTransform& transform) override;
+  // What the library's motion-state pass sets, kept as its inputs: the transform integrated from
+  // `from` with these velocities over `time`, made by the same library function only when read (the
+  // bikes' transforms are hardly ever read before the next step places them again).
+  void SetInterpolatedTransform(const btTransform& from, const btVector3& linear, const btVector3& angular,
+                                btScalar time) {
+    m_interpolationFrom = from;
+    m_interpolationLinear = linear;
+    m_interpolationAngular = angular;
+    m_interpolationTime = time;
+    m_interpolationKept = true;
+    m_rendered = Rendered::kPhysics;
+  }
 
   // Places the graphics (and the physics transform) at a pose.
   void SetPose(const KIV::GVector3& position, const KIV::GQuaternion& rotation);
@@ -50,9 +62,13 @@ ATTRIBUTE_ALIGNED16(class) MotionState : public btMotionState {
       out = MakeRenderMatrix();
     }
   }
-  const btTransform& GetPhysicsTransform() const { return m_physicsTransform; }
+  const btTransform& GetPhysicsTransform() const {
+    if (m_interpolationKept) MakeInterpolatedTransform();
+    return m_physicsTransform;
+  }
 
  private:
+  void MakeInterpolatedTransform() const;
   // The offset times the kept pose or the physics transform's matrix.
   KIV::GMatrix MakeRenderMatrix() const;
 
@@ -68,7 +84,11 @@ ATTRIBUTE_ALIGNED16(class) MotionState : public btMotionState {
   KIV::GMatrix m_renderMatrix;  // while kMade
   KIV::GMatrix m_keptPose;
   Rendered m_rendered = Rendered::kMade;
-  btTransform m_physicsTransform;
+  mutable bool m_interpolationKept = false;  // m_physicsTransform is to be made from the inputs below
+  mutable btTransform m_physicsTransform;
+  btTransform m_interpolationFrom;
+  btVector3 m_interpolationLinear, m_interpolationAngular;
+  btScalar m_interpolationTime = 0.0f;
 };
 
 // What a body's user pointer designates: the terrain collision reads follower and hint, the world

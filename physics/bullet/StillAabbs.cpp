@@ -5,10 +5,13 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <cstring>
+#include <typeinfo>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "physics/bullet/BulletObject.h"
 
 namespace Physics {
 
@@ -106,6 +109,31 @@ void StillAabbsWorld::createPredictiveContacts(btScalar timeStep) {
   }
   releasePredictiveContacts();
   for (int i = 0; i < count; ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.0f);
+}
+
+void StillAabbsWorld::synchronizeMotionStates() {
+  if (m_synchronizeAllMotionStates) {
+    btDiscreteDynamicsWorld::synchronizeMotionStates();
+    return;
+  }
+  // The library's pass over the active bodies that are not static, body by body.
+  const int count = m_nonStaticRigidBodies.size();
+  for (int i = 0; i < count; ++i) {
+    btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (!body->isActive()) continue;
+    btMotionState* state = body->getMotionState();
+    if (state == nullptr || typeid(*state) != typeid(MotionState) || body->isStaticOrKinematicObject()) {
+      synchronizeSingleMotionState(body);
+      continue;
+    }
+    // The time the library's pass integrates over.
+    const btScalar time = m_latencyMotionStateInterpolation && m_fixedTimeStep != 0.0f
+                              ? m_localTime - m_fixedTimeStep
+                              : m_localTime * body->getHitFraction();
+    static_cast<MotionState*>(state)->SetInterpolatedTransform(body->getInterpolationWorldTransform(),
+                                                               body->getInterpolationLinearVelocity(),
+                                                               body->getInterpolationAngularVelocity(), time);
+  }
 }
 
 }  // namespace Physics

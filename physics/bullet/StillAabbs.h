@@ -45,12 +45,15 @@ class StillAabbs {
 // A world whose bounding-box pass is StillAabbs'; bodies joining or leaving drop the kept boxes.
 // Its predictive contact pass predicts no motion while no moving body has a motion threshold (the
 // bikes and track objects have none): the library's pass would then only set every hit fraction to one.
+// Its motion-state pass hands a Physics::MotionState the inputs of the transform the library's pass
+// would integrate for it, which that state makes only when read.
 class StillAabbsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
   void updateAabbs() override { m_aabbs.Update(*this); }
   void createPredictiveContacts(btScalar timeStep) override;
+  void synchronizeMotionStates() override;
   void addCollisionObject(btCollisionObject* body, int group, int mask) override {
     m_aabbs.Forget();
     btDiscreteDynamicsWorld::addCollisionObject(body, group, mask);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "physics/bullet/BulletObject.h"
 #include "physics/bullet/StillAabbs.h"
 #include "physics/tests/WorldTestSupport.h"
 
@@ -287,6 +288,118 @@ TEST(StillAabbs, TheWorldEndsEveryStepAsWithTheLibrarysOwnPass) {
   // Until the shapes change the four planks are measured only when they join (and by the contacts,
   // as in the library's world).
   EXPECT_EQ(savedWhileStill, 4 * 69);
+}
+
+
+// Bodies whose motion states are read as the library's motion-state pass left them, in a world
+// stepped with the kept transforms beside one stepped with the library's pass: spinning fast and
+// hardly at all, falling asleep on a ground, kinematic, under another kind of motion state, without
+// one; with whole steps, steps between and across whole steps, variable steps and the pass over every
+// body. The states are read only at some steps, so a kept transform is also replaced unread.
+TEST(StillAabbs, MotionStatesReadAsTheLibrarysPassSetThem) {
+  struct Run {
+    const char* what;
+    int maxSubSteps;
+    bool all;
+  };
+  const Run runs[] = {{"fixed steps", 4, false}, {"variable steps", 0, false}, {"every body", 4, true}};
+  for (const Run& run : runs) {
+    struct Side {
+      btDefaultCollisionConfiguration configuration;
+      btCollisionDispatcher dispatcher{&configuration};
+      btDbvtBroadphase broadphase;
+      btSequentialImpulseConstraintSolver solver;
+      std::unique_ptr<btDiscreteDynamicsWorld> world;
+      btBoxShape ground{btVector3(20.0f, 0.5f, 20.0f)};
+      btSphereShape ball{0.25f};
+      btBoxShape crate{btVector3(0.3f, 0.2f, 0.4f)};
+      std::vector<std::unique_ptr<btMotionState>> states;
+      std::vector<std::unique_ptr<btRigidBody>> bodies;
+      std::vector<Physics::MotionState*> ours;  // by body, null where the body has none of ours
+
+      btRigidBody* Add(btCollisionShape* shape, float mass, const btTransform& at, int kind) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0.0f) shape->calculateLocalInertia(mass, inertia);
+        btMotionState* state = nullptr;
+        Physics::MotionState* mine = nullptr;
+        if (kind == 0) {
+          auto made = std::make_unique<Physics::MotionState>(KIV::GVector3{0.1f, -0.2f, 0.05f});
+          made->setWorldTransform(at);
+          mine = made.get();
+          states.push_back(std::move(made));
+          state = mine;
+        } else if (kind == 1) {
+          states.push_back(std::make_unique<btDefaultMotionState>(at));
+          state = states.back().get();
+        }
+        btRigidBody::btRigidBodyConstructionInfo info(mass, state, shape, inertia);
+        info.m_startWorldTransform = at;
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        world->addRigidBody(bodies.back().get());
+        ours.push_back(mine);
+        return bodies.back().get();
+      }
+
+      explicit Side(bool still, bool all) {
+        if (still) {
+          world = std::make_unique<StillAabbsWorld>(&dispatcher, &broadphase, &solver, &configuration);
+        } else {
+          world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &configuration);
+        }
+        world->setSynchronizeAllMotionStates(all);
+        Add(&ground, 0.0f, At(0.0f, -0.5f, 0.0f), 0);
+        btRigidBody* spinning = Add(&crate, 2.0f, At(0.0f, 3.0f, 0.0f, 0.3f), 0);
+        spinning->setAngularVelocity(btVector3(40.0f, -25.0f, 60.0f));
+        spinning->setLinearVelocity(btVector3(1.0f, 4.0f, -2.0f));
+        spinning->setActivationState(DISABLE_DEACTIVATION);
+        btRigidBody* creeping = Add(&crate, 1.0f, At(4.0f, 6.0f, 1.0f, -1.1f), 0);
+        creeping->setAngularVelocity(btVector3(0.0004f, 0.0002f, -0.0003f));
+        creeping->setDamping(0.0f, 0.0f);
+        creeping->setActivationState(DISABLE_DEACTIVATION);
+        Add(&ball, 1.0f, At(-3.0f, 0.26f, 2.0f), 0);  // resting on the ground: falls asleep
+        btRigidBody* carried = Add(&crate, 0.0f, At(2.0f, 2.0f, -3.0f), 0);
+        carried->setCollisionFlags(carried->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        carried->setActivationState(DISABLE_DEACTIVATION);
+        btRigidBody* other = Add(&ball, 1.0f, At(1.0f, 5.0f, 1.0f), 1);
+        other->setAngularVelocity(btVector3(3.0f, 0.0f, 1.0f));
+        Add(&ball, 1.0f, At(-1.0f, 7.0f, -1.0f), 2);
+      }
+      ~Side() {
+        for (auto& body : bodies) world->removeRigidBody(body.get());
+      }
+
+      std::vector<uint32_t> Read() const {
+        std::vector<uint32_t> out;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+          out.push_back(uint32_t(bodies[i]->getActivationState()));
+          btTransform t;
+          if (bodies[i]->getMotionState() != nullptr) {
+            bodies[i]->getMotionState()->getWorldTransform(t);
+            world_test_support::PutVector(out, t.getOrigin());
+            for (int r = 0; r < 3; ++r) world_test_support::PutVector(out, t.getBasis()[r]);
+          }
+          if (ours[i] != nullptr) {
+            KIV::GMatrix m;
+            ours[i]->GetRenderMatrix(m);
+            world_test_support::PutWords(out, &m, sizeof m);
+            const btTransform& kept = ours[i]->GetPhysicsTransform();
+            world_test_support::PutVector(out, kept.getOrigin());
+          }
+        }
+        return out;
+      }
+    };
+    Side library(false, run.all), still(true, run.all);
+    const btScalar steps[] = {1.0f / 60.0f, 1.0f / 45.0f, 1.0f / 200.0f, 1.0f / 60.0f, 1.0f / 25.0f, 1.0f / 90.0f};
+    for (int step = 0; step < 240; ++step) {
+      const btScalar dt = steps[step % 6];
+      library.world->stepSimulation(dt, run.maxSubSteps, 1.0f / 60.0f);
+      still.world->stepSimulation(dt, run.maxSubSteps, 1.0f / 60.0f);
+      if (step % 3 == 1) continue;  // left unread
+      ASSERT_EQ(still.Read(), library.Read()) << run.what << ", step " << step;
+    }
+    EXPECT_EQ(still.bodies[3]->getActivationState(), ISLAND_SLEEPING) << run.what << ": the resting ball sleeps";
+  }
 }
 
 }  // namespace still_aabbs_tests
