@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,52 +181,117 @@ TEST_F(VehicleStepTest, SlipstreamFarAsideIsTheFullShare) {
 
 // The field's pass leaves each vehicle the factor ApplySlipstream of every other one in turn leaves
 // it, bit for bit: with empty places, a flagged vehicle, one without tuning, and more places than one
-// block of leaders holds.
+// block of leaders holds; and with tunings whose exponents the pass may not screen out (a strength
+// above 1, a side factor that lifts the exponent, factors that are not numbers).
 TEST_F(VehicleStepTest, FieldSlipstreamIsEveryPairInTurn) {
-  unsigned seed = 12345u;
-  auto next = [&seed](float lo, float hi) {
-    seed = seed * 1664525u + 1013904223u;
-    return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+  struct Tuning {
+    const char* what;
+    float strength, along, aside;
+    bool lowers;  // whether a good share of the field is slowed less
   };
-  for (int count : {1, 6, 23, 64, 65, 131}) {
-    std::vector<std::unique_ptr<Vehicle>> field;
-    std::vector<Vehicle*> places;
-    for (int k = 0; k < count; ++k) {
-      if (k % 7 == 5) {
-        places.push_back(nullptr);
-        continue;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Tuning tunings[] = {
+      {"default", 0.6f, 0.2f, 2.0f, true},        {"strength 1", 1.0f, 0.2f, 2.0f, true},
+      {"strength 1.5", 1.5f, 0.2f, 2.0f, true},   {"strength -1", -1.0f, 0.2f, 2.0f, false},
+      {"negative side factor", 0.6f, 0.2f, -0.01f, true}, {"side factor NaN", 0.6f, 0.2f, nan, false},
+      {"distance factor NaN", 0.6f, nan, 2.0f, false},    {"strength NaN", nan, 0.2f, 2.0f, false},
+  };
+  for (const Tuning& tuning : tunings) {
+    data.m_vehicle.fSlipstreamStrength = tuning.strength;
+    data.m_vehicle.fSlipstreamDistanceFactor = tuning.along;
+    data.m_vehicle.fSlipstreamSideDistanceFactor = tuning.aside;
+    unsigned seed = 12345u;
+    auto next = [&seed](float lo, float hi) {
+      seed = seed * 1664525u + 1013904223u;
+      return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int count : {1, 6, 23, 64, 65, 131}) {
+      std::vector<std::unique_ptr<Vehicle>> field;
+      std::vector<Vehicle*> places;
+      for (int k = 0; k < count; ++k) {
+        if (k % 7 == 5) {
+          places.push_back(nullptr);
+          continue;
+        }
+        field.push_back(std::make_unique<Vehicle>(CObjectId("Bike")));
+        Vehicle& v = *field.back();
+        if (k % 11 != 8) v.ApplyProperties(data);
+        if (k % 9 == 3) v.m_uiFlags = Vehicle::kFlagNoSlipstream;
+        // A pack 80 m long and 14 m wide, heading roughly the same way.
+        v.m_reference.m_position = {next(-7.0f, 7.0f), next(-1.0f, 1.0f), next(-40.0f, 40.0f)};
+        const float heading = next(-0.4f, 0.4f);
+        v.m_travelDirection = {std::sin(heading), 0.0f, std::cos(heading)};
+        places.push_back(&v);
       }
-      field.push_back(std::make_unique<Vehicle>(CObjectId("Bike")));
-      Vehicle& v = *field.back();
-      if (k % 11 != 8) v.ApplyProperties(data);
-      if (k % 9 == 3) v.m_uiFlags = Vehicle::kFlagNoSlipstream;
-      // A pack 80 m long and 14 m wide, heading roughly the same way.
-      v.m_reference.m_position = {next(-7.0f, 7.0f), next(-1.0f, 1.0f), next(-40.0f, 40.0f)};
-      const float heading = next(-0.4f, 0.4f);
-      v.m_travelDirection = {std::sin(heading), 0.0f, std::cos(heading)};
-      places.push_back(&v);
-    }
-    std::vector<float> expected(places.size(), -1.0f);
-    int lowered = 0;
-    for (size_t i = 0; i < places.size(); ++i) {
-      if (places[i] == nullptr) continue;
-      places[i]->m_fSlipstream = 1.0f;
-      for (size_t j = 0; j < places.size(); ++j) {
-        if (j != i && places[j] != nullptr) places[i]->ApplySlipstream(*places[j]);
+      std::vector<float> expected(places.size(), -1.0f);
+      int lowered = 0;
+      for (size_t i = 0; i < places.size(); ++i) {
+        if (places[i] == nullptr) continue;
+        places[i]->m_fSlipstream = 1.0f;
+        for (size_t j = 0; j < places.size(); ++j) {
+          if (j != i && places[j] != nullptr) places[i]->ApplySlipstream(*places[j]);
+        }
+        expected[i] = places[i]->m_fSlipstream;
+        if (expected[i] < 1.0f) ++lowered;
+        places[i]->m_fSlipstream = 0.25f;  // the pass starts each from 1 again
       }
-      expected[i] = places[i]->m_fSlipstream;
-      if (expected[i] < 1.0f) ++lowered;
-      places[i]->m_fSlipstream = 0.25f;  // the pass starts each from 1 again
+      if (count > 6 && tuning.lowers) {
+        EXPECT_GT(lowered, count / 4) << tuning.what << ", " << count;
+      }
+      Vehicle::ApplySlipstreams(places.data(), static_cast<int>(places.size()));
+      for (size_t i = 0; i < places.size(); ++i) {
+        if (places[i] == nullptr) continue;
+        const float got = places[i]->m_fSlipstream;
+        EXPECT_EQ(std::memcmp(&got, &expected[i], sizeof got), 0)
+            << tuning.what << ", " << count << " places, place " << i << ": " << got << " for " << expected[i];
+      }
     }
-    if (count > 6) {
-      EXPECT_GT(lowered, count / 4) << count;
+  }
+}
+
+// The field's pass against one leader, whose share is the only one a follower takes: exponents
+// either side of -20 at strength 1 and a smaller strength, along headings that turn the side axis
+// through all three coordinates. A share the pass screens out wrongly, or one it keeps wrongly,
+// shows here since no nearer leader hides it.
+TEST_F(VehicleStepTest, FieldSlipstreamOfALoneLeaderNearTheCut) {
+  struct Case {
+    float exponent, strength, heading, climb;
+  };
+  const Case cases[] = {
+      {-15.0f, 1.0f, 0.0f, 0.0f},   {-17.0f, 1.0f, 0.7f, 0.0f},  {-19.5f, 1.0f, -1.2f, 0.3f},
+      {-20.5f, 1.0f, 2.5f, -0.2f},  {-25.0f, 1.0f, 0.4f, 0.5f},  {-14.0f, 0.5f, -2.8f, 0.1f},
+      {-16.5f, 0.05f, 1.9f, -0.4f}, {-22.0f, 0.9f, 3.0f, 0.25f},
+  };
+  for (const Case& c : cases) {
+    data.m_vehicle.fSlipstreamStrength = c.strength;
+    Vehicle follower{CObjectId("Bike")}, leader{CObjectId("Bike")};
+    follower.ApplyProperties(data);
+    leader.ApplyProperties(data);
+    const KIV::GVector3 u{std::sin(c.heading) * std::cos(c.climb), std::sin(c.climb),
+                          std::cos(c.heading) * std::cos(c.climb)};
+    const KIV::GVector3 side{u.z, u.y, -u.x};
+    // 10 m behind: the exponent is -2 - 2 aside^2 with the default factors.
+    const float aside = std::sqrt((-2.0f - c.exponent) / 2.0f);
+    const KIV::GVector3 q{3.0f, 1.0f, -4.0f};
+    leader.m_reference.m_position = q;
+    leader.m_travelDirection = u;
+    follower.m_reference.m_position = {q.x - 10.0f * u.x + aside * side.x, q.y - 10.0f * u.y + aside * side.y,
+                                       q.z - 10.0f * u.z + aside * side.z};
+    follower.m_travelDirection = u;
+    follower.m_fSlipstream = 1.0f;
+    follower.ApplySlipstream(leader);
+    const float expected = follower.m_fSlipstream;
+    if (c.exponent > -18.0f) {
+      EXPECT_LT(expected, 1.0f) << c.exponent << " " << c.strength;
     }
-    Vehicle::ApplySlipstreams(places.data(), static_cast<int>(places.size()));
-    for (size_t i = 0; i < places.size(); ++i) {
-      if (places[i] == nullptr) continue;
-      const float got = places[i]->m_fSlipstream;
-      EXPECT_EQ(std::memcmp(&got, &expected[i], sizeof got), 0)
-          << count << " places, place " << i << ": " << got << " for " << expected[i];
+    for (bool leaderFirst : {false, true}) {
+      Vehicle* places[2] = {&follower, &leader};
+      if (leaderFirst) std::swap(places[0], places[1]);
+      follower.m_fSlipstream = leader.m_fSlipstream = 0.25f;
+      Vehicle::ApplySlipstreams(places, 2);
+      EXPECT_EQ(std::memcmp(&follower.m_fSlipstream, &expected, sizeof expected), 0)
+          << c.exponent << " " << c.strength << ": " << follower.m_fSlipstream << " for " << expected;
+      EXPECT_EQ(leader.m_fSlipstream, 1.0f) << "the follower is behind the leader, not ahead";
     }
   }
 }
