@@ -204,7 +204,20 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain, 
     limb.Rows(held, object, row, 3, 1);
     return GVector3{row[0], row[1], row[2]};
   };
-  const GVector3 s = position(arm), e = position(forearm), w = position(wrist);
+  // With the three bones hung one under the other they lead the chain, wrist first, and their
+  // translation rows are carried up it together, each with the bits of its own walk.
+  const bool hung = forearm->GetParent() == arm && wrist->GetParent() == forearm;
+  GVector3 s, e, w;
+  float leading[12];
+  if (hung && limb.LeadingTranslations(3, leading)) {
+    w = {leading[0], leading[1], leading[2]};
+    e = {leading[4], leading[5], leading[6]};
+    s = {leading[8], leading[9], leading[10]};
+  } else {
+    s = position(arm);
+    e = position(forearm);
+    w = position(wrist);
+  }
   const GVector3 g = WorldPosition(held, grip);
   GVector3 t = AddScaled(w, Sub(g, w), chain.weight);
   GVector3 elbow;
@@ -249,7 +262,7 @@ void DriverIKBehaviour::SolveArm(const BufferLock& held, const ArmChain& chain, 
   const float* armParent;
   if (shoulder != nullptr && shoulder == kept.parent) {
     armParent = kept.rows;
-  } else if (shoulder != nullptr && forearm->GetParent() == arm && wrist->GetParent() == forearm) {
+  } else if (shoulder != nullptr && hung) {
     limb.Rows(held, shoulder, kept.rows, 0, 3);
     kept.parent = shoulder;
     armParent = kept.rows;

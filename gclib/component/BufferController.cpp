@@ -660,6 +660,29 @@ void WorldChain::Rows(const BufferLock& held, const KIV::CObject3d* object, floa
               });
 }
 
+bool WorldChain::LeadingTranslations(int count, float* rows) const {
+  if (!m_complete || count < 1 || count > 3 || m_length < count) return false;
+  // Object k's row is multiplied by the matrices above its own, as its walk multiplies it: each matrix
+  // of the chain takes every row of the objects below it, with the one-row product of that walk.
+#ifdef KIV_ROW_PRODUCT_SSE
+  __m128 r[3];
+  for (int k = 0; k < count; ++k) r[k] = _mm_loadu_ps(m_matrices[k] + 12);
+  for (int i = 1; i < m_length; ++i) {
+    const float* up = m_matrices[i];
+    const __m128 b0 = _mm_loadu_ps(up), b1 = _mm_loadu_ps(up + 4), b2 = _mm_loadu_ps(up + 8), b3 = _mm_loadu_ps(up + 12);
+    const int below = i < count ? i : count;
+    for (int k = 0; k < below; ++k) r[k] = KIV::RowTimes(r[k], b0, b1, b2, b3);
+  }
+  for (int k = 0; k < count; ++k) _mm_storeu_ps(rows + 4 * k, r[k]);
+#else
+  for (int k = 0; k < count; ++k) {
+    std::memcpy(rows + 4 * k, m_matrices[k] + 12, sizeof(float) * 4);
+    for (int i = k + 1; i < m_length; ++i) KIV::RowProduct4x4Rows(rows + 4 * k, m_matrices[i], rows + 4 * k, 1);
+  }
+#endif
+  return true;
+}
+
 // All four rows: each element summed in the order of GMatrix::Multiply.
 void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object) { ComputeWorldRows(&out.m[0][0], object, 0, 4); }
 void ComputeWorldMatrix(const BufferLock& held, KIV::GMatrix& out, const KIV::CObject3d* object) {

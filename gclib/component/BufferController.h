@@ -298,6 +298,10 @@ class WorldChain {
   // Rows first .. first + count - 1 of the object's world, the bits ComputeWorldRows gives: from the
   // chain when the object is in it, else by the object's own walk.
   void Rows(const BufferLock& held, const KIV::CObject3d* object, float* rows, int first, int count) const;
+  // The translation rows (4 floats each) of the worlds of the chain's first `count` objects (1 to 3: the
+  // chain's own object, its parent, then that one's parent), each the bits Rows gives it, carried up the
+  // chain in one walk; false, with nothing written, when the chain is no whole walk or holds fewer objects.
+  bool LeadingTranslations(int count, float* rows) const;
 
  private:
   static constexpr int kMaxLength = 258;  // the object and the walk's 256 ancestors, and one to tell a longer chain

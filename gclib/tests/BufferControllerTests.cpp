@@ -2,8 +2,10 @@
 // detail and hidden flags view by view in the following period; full tables refuse further stores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -292,6 +294,16 @@ TEST_F(BufferTest, AWorldChainGivesEachOfItsObjectsTheWalksRowsAndSeesLaterStore
             << when << ": object " << at << ", rows " << first << " to " << first + count - 1;
       }
     }
+    // The leading objects' translations carried up together are each one's own walk.
+    for (int count = 1; count <= 3; ++count) {
+      float together[12], walked[4];
+      ASSERT_TRUE(chain.LeadingTranslations(count, together)) << when << ": " << count << " leading";
+      for (int at = 0; at < count; ++at) {
+        GCLib::ComputeWorldRows(held, walked, objects[at], 3, 1);
+        EXPECT_EQ(std::memcmp(together + 4 * at, walked, sizeof walked), 0)
+            << when << ": translation " << at << " of " << count << " leading";
+      }
+    }
   };
   same("as made");
   GCLib::StoreMatrix(held, GCLib::GetBufferController(shoulder), b);
@@ -317,6 +329,19 @@ TEST_F(BufferTest, AWorldChainGivesEachOfItsObjectsTheWalksRowsAndSeesLaterStore
   const GCLib::WorldChain shallow(held, tall[200]);
   EXPECT_EQ(shallow.Find(tall[200]), 0);
   EXPECT_EQ(shallow.Find(tall[0]), 200);
+  // No leading translations from a chain cut at the depth limit, one shorter than asked, or for a
+  // count outside 1 to 3; the rows are left as they were.
+  const GCLib::WorldChain two(held, forearm);
+  const struct {
+    const GCLib::WorldChain* chain;
+    int count;
+  } refused[] = {{&deep, 1}, {&two, 3}, {&chain, 0}, {&chain, 4}};
+  for (const auto& r : refused) {
+    float rows[16];
+    std::fill(std::begin(rows), std::end(rows), 7.0f);
+    EXPECT_FALSE(r.chain->LeadingTranslations(r.count, rows)) << r.count << " leading";
+    EXPECT_TRUE(std::all_of(std::begin(rows), std::end(rows), [](float v) { return v == 7.0f; })) << r.count << " leading";
+  }
 }
 
 TEST_F(BufferTest, LodOfAModelWithTwoChildModelsFillsThreeSlotsAndReachesThemNextPeriod) {
