@@ -660,8 +660,44 @@ void WorldChain::Rows(const BufferLock& held, const KIV::CObject3d* object, floa
               });
 }
 
+#ifdef KIV_ROW_PRODUCT_WIDE
+namespace {
+// Three leading translations, only where g_wideWorldRows: the first two rows a register from the
+// third matrix on, where both are multiplied, the third in a plain one from the fourth on. Each lane
+// is summed from the left with the same multiplies and adds (TwoRowsTimes, RowTimes), so the same bits.
+[[gnu::target("avx")]] void LeadingThreeWide(const float* const* matrices, int length, float* rows) {
+  const float* second = matrices[1];
+  const __m128 first = KIV::RowTimes(_mm_loadu_ps(matrices[0] + 12), _mm_loadu_ps(second), _mm_loadu_ps(second + 4),
+                                     _mm_loadu_ps(second + 8), _mm_loadu_ps(second + 12));
+  __m256 pair = _mm256_set_m128(_mm_loadu_ps(second + 12), first);
+  __m128 third = _mm_loadu_ps(matrices[2] + 12);
+  for (int i = 2; i < length; ++i) {
+    const float* up = matrices[i];
+    const __m256 w0 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(up));
+    const __m256 w1 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(up + 4));
+    const __m256 w2 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(up + 8));
+    const __m256 w3 = _mm256_broadcast_ps(reinterpret_cast<const __m128*>(up + 12));
+    pair = KIV::TwoRowsTimes(pair, w0, w1, w2, w3);
+    if (i > 2) {
+      third = KIV::RowTimes(third, _mm256_castps256_ps128(w0), _mm256_castps256_ps128(w1), _mm256_castps256_ps128(w2),
+                            _mm256_castps256_ps128(w3));
+    }
+  }
+  _mm_storeu_ps(rows, _mm256_castps256_ps128(pair));
+  _mm_storeu_ps(rows + 4, _mm256_extractf128_ps(pair, 1));
+  _mm_storeu_ps(rows + 8, third);
+}
+}  // namespace
+#endif
+
 bool WorldChain::LeadingTranslations(int count, float* rows) const {
   if (!m_complete || count < 1 || count > 3 || m_length < count) return false;
+#ifdef KIV_ROW_PRODUCT_WIDE
+  if (g_wideWorldRows && count == 3) {
+    LeadingThreeWide(m_matrices, m_length, rows);
+    return true;
+  }
+#endif
   // Object k's row is multiplied by the matrices above its own, as its walk multiplies it: each matrix
   // of the chain takes every row of the objects below it, with the one-row product of that walk.
 #ifdef KIV_ROW_PRODUCT_SSE
