@@ -554,7 +554,8 @@ void RiderAnimationsBehaviour::MakePendingGripTurns() {
   KIV::GVector3* turns[2] = {&m_IK.LeftHandleRotation, &m_IK.RightHandleRotation};
   for (int k = 0; k < 2; ++k) {
     if (m_GripTurnPending[k]) {
-      *turns[k] = GripTurn(m_GripAim[k]);
+      const GripAimFactors& aim = m_GripAim[k];
+      *turns[k] = GripTurn(aim.local * aim.handle * aim.reference);
       m_GripTurnPending[k] = false;
     }
   }
@@ -571,18 +572,23 @@ void RiderAnimationsBehaviour::ComputeIK() {
   // matrix put the grips wherever the bike stood on the track, metres away from the rider's hands.
   const MCore::Matrix handle = InBikeFrame(m_pHandleBone);
   // Each grip's aim is made on every call from its local matrix, offset, the handlebar and the rider
-  // frame; its turn only when a parameter reads it, else it is kept for GetIKRecord.
+  // frame; its turn only when a parameter reads it, else its factors are kept for GetIKRecord and the
+  // position is the aim's translation row alone, made as the two products make it.
   auto hand = [&](int k, KIV::CObject3d* object, const KIV::GVector3& offset, KIV::GVector3& position, KIV::GVector3& rotation) {
     if (object == nullptr) return;
     MCore::Matrix m = ToKit(object->GetLocalMatrix());
     m.SetTranslation(m.GetTranslation() + MCore::Vector3(offset.x, offset.y, offset.z));
-    m = m * handle * reference;
-    const MCore::Vector3 t = m.GetTranslation();
-    position = {t.x, t.y, t.z};
     if (m_GripTurnRead[k]) {
+      m = m * handle * reference;
+      const MCore::Vector3 t = m.GetTranslation();
+      position = {t.x, t.y, t.z};
       rotation = GripTurn(m);
     } else {
-      m_GripAim[k] = m;
+      float t[4];
+      KIV::RowProduct4x4Rows(&m.m[3][0], &handle.m[0][0], t, 1);
+      KIV::RowProduct4x4Rows(t, &reference.m[0][0], t, 1);
+      position = {t[0], t[1], t[2]};
+      m_GripAim[k] = {m, handle, reference};
       m_GripTurnPending[k] = true;
     }
   };

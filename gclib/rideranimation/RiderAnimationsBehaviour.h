@@ -253,11 +253,17 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   RiderComponentEFxIK m_IK;
   AKITParameterBinding m_InputBinding;
   AKITParameterBinding m_IKBinding;
-  // Per grip (left, right): whether the IK binding reads its turn, and, when it does not, the aim
-  // the turn is made from once asked for, pending until then.
+  // Per grip (left, right): whether the IK binding reads its turn, and, when it does not, the factors
+  // of the aim the turn is made from once asked for, pending until then: the grip's local matrix with
+  // its offset, the handlebar's matrix and the rider frame's inverse, multiplied in that order.
+  struct GripAimFactors {
+    MCore::Matrix local;
+    MCore::Matrix handle;
+    MCore::Matrix reference;
+  };
   bool m_GripTurnRead[2] = {true, true};
   bool m_GripTurnPending[2] = {false, false};
-  MCore::Matrix m_GripAim[2];
+  GripAimFactors m_GripAim[2];
   RiderAnimCallBack m_CallBack;
   AKITActorObject m_Actor;
   std::vector<BoundModel> m_Models;

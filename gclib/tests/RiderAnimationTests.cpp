@@ -617,6 +617,7 @@ TEST_F(RiderBehaviourOnSample, ASetupThatReadsTheTurnGetsTheLastAimsTurnOnAttach
   objects[3]->SetLocalMatrix(turned);
   reference->Update(&input);
   const KIV::GVector3 quarter = reference->GetIKRecord().LeftHandleRotation;
+  const KIV::GVector3 quarterPlace = reference->GetIKRecord().LeftHandlePosition;
   ASSERT_GT(std::fabs(quarter.x - expected.x) + std::fabs(quarter.y - expected.y) + std::fabs(quarter.z - expected.z), 45.0f);
   objects[3]->SetLocalMatrix(straight);
   reference->LinkBike(nullptr);
@@ -649,6 +650,10 @@ TEST_F(RiderBehaviourOnSample, ASetupThatReadsTheTurnGetsTheLastAimsTurnOnAttach
   EXPECT_EQ(got.x, quarter.x);
   EXPECT_EQ(got.y, quarter.y);
   EXPECT_EQ(got.z, quarter.z);
+  // Its place now comes from the whole aim: the bits the kept aim's translation row gave.
+  const KIV::GVector3 place = rider->GetIKRecord().LeftHandlePosition;
+  EXPECT_EQ(std::memcmp(&place, &quarterPlace, sizeof place), 0)
+      << place.x << ", " << place.y << ", " << place.z << " against " << quarterPlace.x << ", " << quarterPlace.y << ", " << quarterPlace.z;
   rider->LinkBike(nullptr);
   rider->GetActorObject().DestroyInstance();
   setup->RemoveParameter("LeftHandleRotation", true);
