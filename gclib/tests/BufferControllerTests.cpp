@@ -344,6 +344,41 @@ TEST_F(BufferTest, AWorldChainGivesEachOfItsObjectsTheWalksRowsAndSeesLaterStore
   }
 }
 
+// Leading translations of chains longer than three, with every object's matrix its own: each row is
+// multiplied by every matrix above its object, pending or own, as the object's walk multiplies it.
+TEST_F(BufferTest, LeadingTranslationsOfALongChainAreEachObjectsWalk) {
+  for (int length : {4, 6}) {
+    std::vector<KIV::CObject3d*> chainObjects;
+    for (int i = 0; i < length; ++i) {
+      chainObjects.push_back(Object("link"));
+      if (i > 0) ASSERT_TRUE(chainObjects[i]->AddChild(chainObjects[i - 1]));
+    }
+    for (int i = 0; i < length; ++i) {
+      KIV::GMatrix m;
+      for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < 4; ++k) m.m[r][k] = 0.3f * float(r - k) + 0.07f * float(i * (k + 1)) - 0.45f + 0.01f * float(r * r);
+      }
+      // Every other object has a pending matrix, the rest are read from the objects themselves.
+      if (i % 2 == 0) {
+        GCLib::UpdateObjectBufferController(m, chainObjects[i]);
+      } else {
+        chainObjects[i]->SetLocalMatrix(&m.m[0][0]);
+      }
+    }
+    const GCLib::BufferLock held;
+    const GCLib::WorldChain chain(held, chainObjects[0]);
+    for (int count = 1; count <= 3; ++count) {
+      float together[12], walked[4];
+      ASSERT_TRUE(chain.LeadingTranslations(count, together)) << length << " long, " << count << " leading";
+      for (int at = 0; at < count; ++at) {
+        GCLib::ComputeWorldRows(held, walked, chainObjects[at], 3, 1);
+        EXPECT_EQ(std::memcmp(together + 4 * at, walked, sizeof walked), 0)
+            << length << " long: translation " << at << " of " << count << " leading";
+      }
+    }
+  }
+}
+
 TEST_F(BufferTest, LodOfAModelWithTwoChildModelsFillsThreeSlotsAndReachesThemNextPeriod) {
   KIV::CLODModel3d* root = Model("root");
   KIV::CLODModel3d* a = Model("a");
