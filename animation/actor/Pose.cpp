@@ -1,5 +1,6 @@
 #include "animation/actor/Pose.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "animation/actor/Actor.h"
@@ -105,6 +106,13 @@ void Pose::ApplyToActorInstance(ActorInstance* instance) const {
   Transform* local = data.GetLocalTransforms();
   const Transform* bind = data.GetBindTransforms();
   if (instance->AreEnabledNodesInSkeletalLOD()) {
+    // A node is listed at most once, so a full list holds every node: the instance takes them in one
+    // block.
+    const uint32_t numNodes = actor->GetNumNodes();
+    if (instance->GetEnabledNodes().GetLength() == numNodes && m_transforms.GetLength() >= numNodes) {
+      std::copy_n(m_transforms.GetPtr(), numNodes, local);
+      return;
+    }
     for (uint16_t n : instance->GetEnabledNodes()) {
       local[n] = m_transforms[n];
     }

@@ -298,6 +298,38 @@ TEST_F(PoseTest, ApplyWritesTheBindPoseForNodesOutsideTheSkeletalLevel) {
   EXPECT_EQ(copy.GetTransformCapacity(), copy.GetNumTransforms());
 }
 
+// An apply writes each enabled node's transform bit for bit, from a pose of as many transforms as
+// nodes or of more, and leaves a node that is not enabled as it was.
+TEST_F(PoseTest, ApplyWritesEachEnabledNodesTransformBits) {
+  struct Case {
+    const char* name;
+    uint32_t extraTransforms;
+    bool disableHead;
+  };
+  const Case cases[] = {{"every node", 0, false}, {"longer pose", 3, false}, {"head disabled", 0, true}};
+  const uint32_t n = rider->GetNumNodes();
+  const uint16_t head = static_cast<uint16_t>(rider->FindNodeIndexByName("Head"));
+  const Transform kept(Vector3(1.0f, 2.0f, 3.0f), Quaternion(0.0f, 1.0f, 0.0f, 0.0f));
+  for (const Case& c : cases) {
+    AnimKit::ActorInstance* target = AnimKit::GetActorManager()->CreateInstance(rider, 25, false);
+    if (c.disableHead) {
+      target->DisableNode(head);
+    }
+    target->SetLocalTransform(head, kept);
+    AnimKit::Pose pose(n + c.extraTransforms);
+    for (uint32_t i = 0; i < pose.GetNumTransforms(); ++i) {
+      const float f = static_cast<float>(i);
+      pose.GetTransform(i) = Transform(Vector3(-0.0f, 0.5f * f, -f), Quaternion(0.1f * f, -0.0f, 0.2f, 1.0f - 0.01f * f));
+    }
+    pose.ApplyToActorInstance(target);
+    for (uint32_t i = 0; i < n; ++i) {
+      const bool enabled = !(c.disableHead && i == head);
+      EXPECT_TRUE(SameBits(target->GetLocalTransform(i), enabled ? pose.GetTransform(i) : kept)) << c.name << " node " << i;
+    }
+    delete target;
+  }
+}
+
 // An apply with every enabled node inside the level writes the pose straight through; a later change
 // of a node's mask, of the instance's level or of its enabled nodes brings the bind pose back for a
 // node that falls outside.
