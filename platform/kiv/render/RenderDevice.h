@@ -390,7 +390,8 @@ class KIV_API CRenderDevice {
   // States by key, in the order their keys were first set, in one block: saving and restoring them
   // around a pass is one copy. The table stays small, and most of a pass's states come in anew after
   // the pop that ended the last one took them away: a new key is appended without moving the others, and
-  // a key is looked for from the latest one back. Only ToMap gives them in key order.
+  // a key is looked for from the latest one back, and not at all when its bit of the table's mask is
+  // clear. Only ToMap gives them in key order.
   template <class V>
   class StateTable {
    public:
@@ -400,6 +401,7 @@ class KIV_API CRenderDevice {
         m_entries[at].second = value;
       } else {
         m_entries.emplace_back(key, value);
+        m_held |= Bit(key);
       }
     }
     const V* Find(uint32 key) const {
@@ -407,17 +409,25 @@ class KIV_API CRenderDevice {
       return at < m_entries.size() ? &m_entries[at].second : nullptr;
     }
     std::map<uint32, V> ToMap() const { return std::map<uint32, V>(m_entries.begin(), m_entries.end()); }
-    void Swap(StateTable& other) { m_entries.swap(other.m_entries); }
+    void Swap(StateTable& other) {
+      m_entries.swap(other.m_entries);
+      std::swap(m_held, other.m_held);
+    }
 
    private:
+    // One of 64 bits for a key, from the top bits of a multiplicative hash; the table's mask holds the
+    // bits of all its keys, so a key whose bit is clear is not held.
+    static uint64 Bit(uint32 key) { return uint64{1} << ((key * 0x9E3779B1u) >> 26); }
     // Where the key is held (once at most), or the size when it is not.
     size_t IndexOf(uint32 key) const {
+      if ((m_held & Bit(key)) == 0) return m_entries.size();
       for (size_t i = m_entries.size(); i-- > 0;) {
         if (m_entries[i].first == key) return i;
       }
       return m_entries.size();
     }
     std::vector<std::pair<uint32, V>> m_entries;
+    uint64 m_held = 0;
   };
   DrawCall& Append(const char* call);
   void PushCall(std::string line);
