@@ -351,7 +351,9 @@ TEST_F(BufferTest, LeadingTranslationsOfALongChainAreEachObjectsWalk) {
     std::vector<KIV::CObject3d*> chainObjects;
     for (int i = 0; i < length; ++i) {
       chainObjects.push_back(Object("link"));
-      if (i > 0) ASSERT_TRUE(chainObjects[i]->AddChild(chainObjects[i - 1]));
+      if (i > 0) {
+        ASSERT_TRUE(chainObjects[i]->AddChild(chainObjects[i - 1]));
+      }
     }
     for (int i = 0; i < length; ++i) {
       KIV::GMatrix m;
