@@ -121,13 +121,11 @@ KIV::Material* SkidTrail::CreateMaterial(const char* texture) {
   return material;
 }
 
-const VertexLayout& SkidTrail::LayoutOf(int list, KIV::IVertexBuffer* buffer) {
-  if (buffer != m_pLayoutBuffer[list]) {
-    if (buffer != nullptr) buffer->AddRef();
-    KIV::SafeRelease(m_pLayoutBuffer[list]);
-    m_pLayoutBuffer[list] = buffer;
-    m_Layout[list] = VertexLayout(buffer);
-  }
+const VertexLayout& SkidTrail::Relayout(int list, KIV::IVertexBuffer* buffer) {
+  if (buffer != nullptr) buffer->AddRef();
+  KIV::SafeRelease(m_pLayoutBuffer[list]);
+  m_pLayoutBuffer[list] = buffer;
+  m_Layout[list] = VertexLayout(buffer);
   return m_Layout[list];
 }
 

@@ -106,8 +106,13 @@ class SkidTrail {
   KIV::Material* FindReferenceMaterial(const KIV::TManager<KIV::CObject3d>* items, const CObjectId& name) const;
   KIV::Material* CreateMaterial(const char* texture);
   void ResetVertexBuffers();
-  // The layout of the list's buffer, made again only for another buffer than the last one's.
-  const VertexLayout& LayoutOf(int list, KIV::IVertexBuffer* buffer);
+  // The layout of the list's buffer, made again only for another buffer than the last one's: a flush
+  // mostly finds the same buffer, told inline.
+  const VertexLayout& LayoutOf(int list, KIV::IVertexBuffer* buffer) {
+    return buffer == m_pLayoutBuffer[list] ? m_Layout[list] : Relayout(list, buffer);
+  }
+  // LayoutOf for a buffer other than the list's last one: held and its layout made.
+  const VertexLayout& Relayout(int list, KIV::IVertexBuffer* buffer);
   void ClearRing(int list);
   // Points staged in either list or a retraction asked for: Commit swaps the lists for them.
   bool NeedsListSwap() const { return m_uiStaged[0] != 0 || m_uiStaged[1] != 0 || m_uiRetraction != 0; }
