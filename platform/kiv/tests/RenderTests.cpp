@@ -2282,6 +2282,40 @@ TEST(Particles, ParticlesRetiringOutOfOrderLeaveEachSurvivorItsOwnState) {
   tagging->Release();
 }
 
+// Emitters with a rate that carry less than a particle for a while are stepped but show none: the
+// system shows the particles of the others, each emitter's in turn, whichever of them stand between.
+TEST(Particles, ASystemShowsEachEmittersParticlesInTurnPastEmittersThatShowNone) {
+  Particle::SystemDescriptor descriptor;
+  descriptor.life = 10.0f;
+  auto* system = NewObject<Particle::CParticleSystem>(descriptor, 100u);
+  // Rates of 1 carry a tenth a step: no particle within the three steps.
+  const float rates[] = {1.0f, 10.0f, 1.0f, 1.0f, 20.0f, 1.0f, 30.0f};
+  std::vector<Particle::Emitter*> emitters;
+  for (size_t i = 0; i < sizeof rates / sizeof rates[0]; ++i) {
+    auto* emitter = NewObject<Particle::Emitter>("E");
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(i), 0.5f, -static_cast<float>(i), 1};
+    emitter->SetLocalMatrix(at);
+    const float velocity[3] = {0.0f, static_cast<float>(i), 1.0f};
+    emitter->SetParticleVelocity(velocity);
+    ASSERT_TRUE(system->AddEmitter(emitter));
+    emitter->SetEmissionRate(rates[i]);
+    emitters.push_back(emitter);
+  }
+  for (int step = 1; step <= 3; ++step) {
+    system->Step(nullptr, 0.0f, 0.1f, 1.0f);
+    std::vector<float> shown;
+    for (const Particle::Emitter* emitter : emitters) {
+      const std::vector<float>& p = emitter->GetParticlePositions();
+      for (size_t k = 0; k < p.size(); k += 4) shown.insert(shown.end(), {p[k], p[k + 1], p[k + 2]});
+    }
+    ASSERT_EQ(shown.size(), 3u * 6u * static_cast<size_t>(step)) << "one, two and three particles a step";
+    EXPECT_EQ(system->GetPositions(), shown) << "step " << step;
+    EXPECT_EQ(system->GetParticleCount(), shown.size() / 3);
+  }
+  for (Particle::Emitter* emitter : emitters) emitter->Release();
+  system->Release();
+}
+
 // Gives each new particle a velocity of its own and a life from the mask: the particles of the
 // first generation live 0.3 with their bit (1 without), those of the second 0.1 (0.3 without); and
 // records the particles every later step hands it.
