@@ -97,6 +97,35 @@ TEST(DefaultLayout, AnchorsPlaceChildrenInsideTheContainer) {
   }
 }
 
+// A widget that counts the passes that lay it out.
+class CountingWidget : public UI::Widget {
+ public:
+  void ApplyLayout() override { ++passes; }
+  int passes = 0;
+};
+
+// One pass over a tree lays each widget out once, however deep it sits: a layout that moves its
+// children a step a pass (a sorted column sliding its rows) moves them one step a pass.
+TEST(DefaultLayout, OnePassLaysEachWidgetOfANestedTreeOutOnce) {
+  UI::Container root;
+  root.Size = {200, 100, 0};
+  std::vector<CountingWidget*> leaves;
+  UI::Container* parent = &root;
+  for (int depth = 0; depth < 4; ++depth) {
+    auto* leaf = MemNew<CountingWidget>();
+    parent->AddChild(leaf);
+    leaves.push_back(leaf);
+    auto* inner = MemNew<UI::Container>();
+    inner->Size = {100, 50, 0};
+    parent->AddChild(inner);
+    parent = inner;
+  }
+  root.ApplyLayout();
+  for (size_t depth = 0; depth < leaves.size(); ++depth) EXPECT_EQ(leaves[depth]->passes, 1) << "depth " << depth;
+  root.ApplyLayout();
+  for (size_t depth = 0; depth < leaves.size(); ++depth) EXPECT_EQ(leaves[depth]->passes, 2) << "depth " << depth;
+}
+
 TEST(DefaultLayout, FillTakesTheContainerSizeAndNestedContainersAreLaidOut) {
   UI::Container root;
   root.Size = {200, 100, 7};

@@ -47,7 +47,6 @@ void DefaultLayout::Apply(Container* container) {
       default: place = false; break;
     }
     if (place) child->Position = KIV::GVector3{static_cast<float>(x), static_cast<float>(y), 0.0f};
-    child->ApplyLayout();
   }
 }
 

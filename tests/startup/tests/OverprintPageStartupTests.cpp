@@ -355,8 +355,8 @@ TEST_F(OverprintPageTest, RowsTiltedGaugeAndStandingsColumnOverTwoMinutesOfFixed
   }
 
   // The standings rows, drawn in child order (30, 20 and 10 points), slide until the fewest points
-  // lead: row tops -41, -51 and -61 inside the column at (240, -40). The column is laid out twice a
-  // frame (by its own container and by the root's pass over its children), 2 units each time.
+  // lead: row tops -41, -51 and -61 inside the column at (240, -40). The column is laid out once a
+  // frame, by the root's pass over its children, and slides 2 units each time.
   std::vector<float> previous;
   int moving = 0;
   for (int frame = 0; frame < kFrames; ++frame) {
@@ -368,16 +368,16 @@ TEST_F(OverprintPageTest, RowsTiltedGaugeAndStandingsColumnOverTwoMinutesOfFixed
       ys.push_back(all[i].y[0]);
     }
     if (!previous.empty()) {
-      for (int r = 0; r < 3; ++r) EXPECT_LE(std::fabs(ys[r] - previous[r]), 4.0f + 1e-4f) << frame;
+      for (int r = 0; r < 3; ++r) EXPECT_LE(std::fabs(ys[r] - previous[r]), 2.0f + 1e-4f) << frame;
       if (ys != previous) ++moving;
     }
     previous = ys;
   }
   EXPECT_EQ(previous, (std::vector<float>{-61.0f, -51.0f, -41.0f}));
-  EXPECT_GE(moving, 6) << "three swaps of rows 10 apart at 4 a frame";
+  EXPECT_GE(moving, 12) << "three swaps of rows 10 apart at 2 a frame";
   const std::vector<RecordedQuad> start = split(first[0], false);
-  EXPECT_FLOAT_EQ(start[start.size() - 3].y[0], -45.0f) << "first frame: query order, then two slides";
-  EXPECT_FLOAT_EQ(start[start.size() - 2].y[0], -47.0f);
+  EXPECT_FLOAT_EQ(start[start.size() - 3].y[0], -43.0f) << "first frame: query order, then one slide";
+  EXPECT_FLOAT_EQ(start[start.size() - 2].y[0], -49.0f);
   EXPECT_FLOAT_EQ(start[start.size() - 1].y[0], -61.0f) << "the third row waits its turn";
 
   // "GO" pulses from red toward yellow once the race is on: green = 255 x (sin(3 t) / 2 + 1/2).
