@@ -376,7 +376,9 @@ void DialogManager::Update() {
     UnlinkResponse(entry.response);
   }
 
-  // Show every queued request. Requests made while the views open wait for the next frame.
+  // Show every queued request. Requests made while the views open wait for the next frame. An empty
+  // queue keeps its block, so a frame without requests makes none.
+  if (m_queue.IsEmpty()) return;
   KIV::CGrowableArray<DialogRequest*> requests(static_cast<KIV::CGrowableArray<DialogRequest*>&&>(m_queue));
   m_queue.Reserve(16);
   for (DialogRequest* request : requests) {

@@ -48,6 +48,28 @@ TEST_F(DialogManagerTest, TwoRequestsOfOneFrameAreBothShownInTheirOwnViews) {
   EXPECT_TRUE(Manager()->IsShown(b));
 }
 
+// Frames without requests show nothing and leave the queue able to take any number of requests:
+// each one made is shown at the next update, once.
+TEST_F(DialogManagerTest, RequestsAfterFramesWithoutAnyAreEachShownOnce) {
+  FakeViews views;
+  std::vector<AsyncMessageResponse> responses(21);
+  for (int frame = 0; frame < 3; ++frame) Manager()->Update();
+  EXPECT_TRUE(views.views.empty());
+  for (int i = 0; i < 20; ++i) Show("Many", &responses[static_cast<size_t>(i)]);
+  EXPECT_EQ(Manager()->GetQueuedCount(), 20);
+  Manager()->Update();
+  EXPECT_EQ(views.views.size(), 20u);
+  EXPECT_EQ(Manager()->GetQueuedCount(), 0);
+  Manager()->Update();
+  EXPECT_EQ(views.views.size(), 20u) << "a request is shown once";
+  const DialogRequestId last = Show("Last", &responses[20]);
+  Manager()->Update();
+  ASSERT_EQ(views.views.size(), 21u);
+  EXPECT_TRUE(Manager()->IsShown(last));
+  EXPECT_EQ(views.Find(21)->GetResponse(), &responses[20]);
+  EXPECT_EQ(Manager()->GetShownCount(), 21);
+}
+
 TEST_F(DialogManagerTest, RequestWithdrawnBeforeTheUpdateIsNeverShown) {
   struct Case {
     bool closeView;
