@@ -116,11 +116,28 @@ KIV::CGrowableArray<LayerGroup*> LayerManager::Groups() const {
 }
 
 void LayerManager::Update(float elapsed) {
-  for (LayerGroup* group : Groups()) {
+  // The arrays are kept, so that an update makes and frees no blocks for them.
+  if (m_bUpdating) {
+    KIV::CGrowableArray<LayerGroup*> groups;
+    KIV::CGrowableArray<Widgets::DataView::IModel*> shared;
+    UpdateWith(elapsed, groups, shared);
+    return;
+  }
+  m_bUpdating = true;
+  UpdateWith(elapsed, m_UpdateGroups, m_UpdateShared);
+  m_bUpdating = false;
+}
+
+void LayerManager::UpdateWith(float elapsed, KIV::CGrowableArray<LayerGroup*>& groups,
+                              KIV::CGrowableArray<Widgets::DataView::IModel*>& shared) {
+  // A copy: what the groups' controllers do may add a group (groups are never removed).
+  groups.Clear();
+  for (const auto& entry : m_Groups) groups.PushBack(entry.value);
+  for (LayerGroup* group : groups) {
     group->UpdateControllers(elapsed);
     group->CheckClosedLayers();
   }
-  KIV::CGrowableArray<Widgets::DataView::IModel*> shared;
+  shared.Clear();
   for (const auto& entry : m_SharedDataViews) shared.PushBack(entry.value.model);
   for (Widgets::DataView::IModel* model : shared) {
     // A data view released by a commit's requester is not reached.

@@ -126,6 +126,10 @@ class LayerManager : public MenuFSMEventsObserver, public IMenuLayerAccess, publ
   };
 
   KIV::CGrowableArray<LayerGroup*> Groups() const;
+  // Update's walk over the groups and the shared models as they stand, gathered into `groups` and
+  // `shared` first.
+  void UpdateWith(float elapsed, KIV::CGrowableArray<LayerGroup*>& groups,
+                  KIV::CGrowableArray<Widgets::DataView::IModel*>& shared);
 
   KIV::MapArray<CObjectId, LayerGroup*, CObjectIdLess> m_Groups;
   CObjectId m_oCurrentGroup;
@@ -138,6 +142,11 @@ class LayerManager : public MenuFSMEventsObserver, public IMenuLayerAccess, publ
   };
   KIV::MapArray<SharedKey, Shared, SharedKeyLess> m_SharedDataViews;
   IDataViewSource* m_pDataViewSource = nullptr;
+  // The arrays of the update under way, kept from one update to the next; an update reached from
+  // within one gathers into arrays of its own.
+  KIV::CGrowableArray<LayerGroup*> m_UpdateGroups;
+  KIV::CGrowableArray<Widgets::DataView::IModel*> m_UpdateShared;
+  bool m_bUpdating = false;
 
   static LayerManager* s_pInstance;
 };

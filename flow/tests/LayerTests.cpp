@@ -72,6 +72,22 @@ class SelfEnteringProbe : public Probe {
   }
 };
 
+// A page controller whose update runs the layer manager's update once more from within it.
+class NestingProbe : public Probe {
+ public:
+  using Probe::Probe;
+  void Update(float elapsed) override {
+    Probe::Update(elapsed);
+    if (m_nested) return;
+    m_nested = true;
+    Layers::LayerManager::GetInstance()->Update(elapsed);
+    m_nested = false;
+  }
+
+ private:
+  bool m_nested = false;
+};
+
 const char* const kControllerClasses[] = {"CtrlA", "CtrlB", "CtrlC", "MainCtrl", "SubCtrl"};
 
 ViewController* CreateProbe(const CObjectId& classId, const ViewControllerCreationArgs& args) {
@@ -79,6 +95,7 @@ ViewController* CreateProbe(const CObjectId& classId, const ViewControllerCreati
     if (CObjectId(name) == classId) return MemNew<Probe>(name, args);
   }
   if (CObjectId("SelfMain") == classId) return MemNew<SelfEnteringProbe>("SelfMain", args);
+  if (CObjectId("Nesting") == classId) return MemNew<NestingProbe>("Nesting", args);
   return nullptr;
 }
 
@@ -144,6 +161,7 @@ class LayerTest : public ::testing::Test {
     KIV::TSingleton<DialogManager>::DestroyInstance();
     for (const char* name : kControllerClasses) Factory()->RegisterViewController(&CreateProbe, CObjectId(name));
     Factory()->RegisterViewController(&CreateProbe, CObjectId("SelfMain"));
+    Factory()->RegisterViewController(&CreateProbe, CObjectId("Nesting"));
     Layers::SetPageSource(&m_pages);
     Manager()->Reset();
     m_group = Manager()->GetGroup(CObjectId("Screen"));
@@ -277,6 +295,19 @@ TEST_F(LayerTest, TheMainControllerIsEnteredUpdatedAndReplaced) {
   EXPECT_EQ(CountOf("SubCtrl destroyed"), 1);
   ASSERT_NE(m_group->GetMainController(), nullptr);
   EXPECT_EQ(m_group->GetMainController()->GetClassID().GetId(), ViewControllerClassId().GetId());
+}
+
+// An update reached from a controller's own update runs every controller in the same order, and the
+// update it came from then goes on with the controllers after that one, in every update that follows.
+TEST_F(LayerTest, AnUpdateFromWithinAnUpdateRunsTheControllersInTheSameOrder) {
+  ASSERT_TRUE(Enter({Record(0, "Body", "Nesting"), Record(1, "Side", "CtrlA")}));
+  for (int frame = 0; frame < 2; ++frame) {
+    m_log.clear();
+    Manager()->Update(0.0f);
+    EXPECT_EQ(m_log, (Log{"MainCtrl update", "Nesting update", "MainCtrl update", "Nesting update", "CtrlA update",
+                          "CtrlA update"}))
+        << frame;
+  }
 }
 
 // The group runs its main controller's own entry once the state has entered, after every start,
