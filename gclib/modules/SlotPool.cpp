@@ -92,11 +92,14 @@ bool SlotPool::Release(Slot* slot) {
 
 void SlotPool::Update(float timeStep) {
   for (SlotLevel& entry : m_levels) {
-    // Released slots leave the used list, so it is walked over a copy.
-    const std::vector<Slot*> used = entry.used;
-    for (Slot* slot : used) {
+    // A released slot leaves the used list at its own place (each slot is listed once), so the next
+    // one moves into it: the list is walked in place, the same slots in the same order as a walk
+    // over a copy of it.
+    for (size_t i = 0; i < entry.used.size();) {
+      Slot* slot = entry.used[i];
       slot->age += timeStep;
-      if (slot->age > m_releaseTime) Release(slot);
+      if (slot->age > m_releaseTime && Release(slot)) continue;
+      ++i;
     }
   }
 }

@@ -113,6 +113,47 @@ TEST(SlotPool, OldSlotsAreReleasedAndOwnersFindTheirSlot) {
   EXPECT_EQ(pool.FindByOwner(&owner), nullptr);
 }
 
+// An update ages every used slot once and releases exactly those past the release time, wherever
+// they stand in the list (first, last, side by side, all, none); the others stay listed in order.
+TEST(SlotPool, AnUpdateReleasesTheOldSlotsWhereverTheyStandInTheList) {
+  struct Case {
+    const char* name;
+    std::vector<bool> old;  // by place in the used list: made old before the update
+  };
+  const Case cases[] = {{"none", {false, false, false, false, false}},
+                        {"all", {true, true, true, true, true}},
+                        {"first", {true, false, false, false, false}},
+                        {"last", {false, false, false, false, true}},
+                        {"side by side", {false, true, true, false, false}},
+                        {"every other", {true, false, true, false, true}},
+                        {"all but the last", {true, true, true, true, false}}};
+  for (const Case& c : cases) {
+    SlotPool pool(1, 1.0f);
+    pool.SetCapacity(0, 5);
+    std::vector<Slot*> slots;
+    for (int k = 0; k < 5; ++k) slots.push_back(pool.Acquire(0).first);
+    // Listed in an order other than the slots' own, by releasing and taking two again.
+    ASSERT_TRUE(pool.Release(slots[1]));
+    ASSERT_TRUE(pool.Release(slots[3]));
+    Slot* const again = pool.Acquire(0).first;
+    Slot* const later = pool.Acquire(0).first;
+    const std::vector<Slot*> listed = pool.GetLevel(0).used;
+    ASSERT_EQ(listed, (std::vector<Slot*>{slots[0], slots[2], slots[4], again, later})) << c.name;
+    std::vector<Slot*> kept;
+    for (size_t k = 0; k < listed.size(); ++k) {
+      listed[k]->age = c.old[k] ? 0.75f : 0.0f;
+      if (!c.old[k]) kept.push_back(listed[k]);
+    }
+    pool.Update(0.5f);
+    EXPECT_EQ(pool.GetLevel(0).used, kept) << c.name;
+    EXPECT_EQ(pool.GetLevel(0).usedCount, static_cast<int>(kept.size())) << c.name;
+    for (size_t k = 0; k < listed.size(); ++k) {
+      EXPECT_EQ(listed[k]->inUse, !c.old[k]) << c.name << " " << k;
+      EXPECT_FLOAT_EQ(listed[k]->age, c.old[k] ? 0.0f : 0.5f) << c.name << " " << k << ": aged once";
+    }
+  }
+}
+
 // Capacities change only when asked for another size, and every change frees the level; levels
 // out of range and negative capacities do nothing harmful.
 TEST(SlotPool, CapacityChangesResetTheLevelAndBadLevelsAreIgnored) {
