@@ -64,6 +64,9 @@ class Actor {
   void SetBindTransform(uint32_t node, const Transform& t);
   uint32_t GetNumNodes() const { return m_nodes.GetLength(); }
   Node* GetNode(uint32_t index) const { return m_nodes[index]; }
+  // The node array itself, for a walk that stores matrices between reads and would otherwise
+  // read the array's place again at every node.
+  Node* const* GetNodes() const { return m_nodes.GetPtr(); }
   Node* FindNodeByName(const char* name) const;
   Node* FindNodeByNameNoCase(const char* name) const;
   int32_t FindNodeIndexByName(const char* name) const;

@@ -270,9 +270,11 @@ void ActorInstance::MakeGlobalMatrices() {
   MCore::Matrix* locals = m_transformData.GetLocalMatrices();
   MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
   const Transform* transforms = m_transformData.GetLocalTransforms();
+  Node* const* nodes = m_actor->GetNodes();
+  const MCore::Matrix& world = m_worldMatrix;
   for (uint16_t n : m_enabledNodes) {
-    const int32_t parent = m_actor->GetNode(n)->GetParentIndex();
-    const MCore::Matrix& above = parent < 0 ? m_worldMatrix : globals[parent];
+    const int32_t parent = nodes[n]->GetParentIndex();
+    const MCore::Matrix& above = parent < 0 ? world : globals[parent];
     if constexpr (makeLocals) {
       MakeLocalAndGlobal(transforms[n], above, locals[n], globals[n]);
     } else {
@@ -385,12 +387,18 @@ MCore::Vector3 ActorInstance::GetChainPosition(const Pose& pose, uint32_t node, 
   // Only a node hanging on the instance itself reads the instance's world matrix: a chain has one,
   // at its top.
   const MCore::Matrix& world = PlacedWorldMatrix();
-  for (uint32_t i = chain.GetLength() - knownTop; i > 0; --i) {
-    const uint32_t node = chain[i - 1];
-    const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
-    const MCore::Matrix& above = i == chain.GetLength() || parent < 0 ? world : outGlobal[static_cast<uint32_t>(parent)];
-    MakeLocalAndGlobal(ChainTransformOf(pose, node, applyMotionExtraction, traj, extr, folded), above, outLocal[node],
-                       outGlobal[node]);
+  // The arrays are sized above: their places are read once, not again after every matrix stored.
+  Node* const* nodes = m_actor->GetNodes();
+  MCore::Matrix* locals = outLocal.GetPtr();
+  MCore::Matrix* globals = outGlobal.GetPtr();
+  const uint32_t* links = chain.GetPtr();
+  const uint32_t length = chain.GetLength();
+  for (uint32_t i = length - knownTop; i > 0; --i) {
+    const uint32_t node = links[i - 1];
+    const int32_t parent = nodes[node]->GetParentIndex();
+    const MCore::Matrix& above = i == length || parent < 0 ? world : globals[static_cast<uint32_t>(parent)];
+    MakeLocalAndGlobal(ChainTransformOf(pose, node, applyMotionExtraction, traj, extr, folded), above, locals[node],
+                       globals[node]);
   }
 }
 
