@@ -244,7 +244,8 @@ KIV::uint32 BufferControllersManager::StoreSkinPalette(KIV::CObject3d* object, K
     m_Palettes[slot].object = object;
     m_Palettes[slot].skin = skin;
   }
-  m_Palettes[slot].palette = palette;
+  const float* first = palette.Count() > 0 ? Floats(palette[0]) : nullptr;
+  m_Palettes[slot].palette.assign(first, first + static_cast<size_t>(palette.Count()) * 16);
   return slot;
 }
 
@@ -299,10 +300,10 @@ void BufferControllersManager::Synchronise() {
   m_iMatricesHeld = m_iMatrixCount;
   for (int i = 0; i < m_iPaletteCount; ++i) {
     PaletteSlot& slot = m_Palettes[i];
-    if (slot.skin != nullptr) slot.skin->SetSkinMatrixPalette(Floats(*slot.palette.Data()), slot.palette.Count());
+    if (slot.skin != nullptr) slot.skin->TakeSkinMatrixPalette(slot.palette);
     ReleaseSlot(slot.object);
     slot.skin = nullptr;
-    slot.palette.Clear();
+    slot.palette.clear();
   }
   m_iMatrixCount = 0;
   m_iPaletteCount = 0;
@@ -320,7 +321,7 @@ void BufferControllersManager::ReleaseAll() {
     PaletteSlot& slot = m_Palettes[i];
     ReleaseSlot(slot.object);
     slot.skin = nullptr;
-    slot.palette.Clear();
+    slot.palette.clear();
   }
   m_iPaletteCount = 0;
   m_iLastLodHalf = m_iLastLodView = -1;

@@ -13,6 +13,7 @@
 // period.
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "gamelibs/resources/ThreadCommandManager.h"
 #include "genericlib/math/GMatrix.h"
@@ -154,7 +155,9 @@ class alignas(128) BufferControllersManager {
   struct PaletteSlot {
     KIV::CObject3d* object = nullptr;
     KIV::SkinController* skin = nullptr;
-    KIV::CGrowableArray<KIV::GMatrix> palette;
+    // The stored matrices' floats; at the synchronisation they become the skin's palette, and the
+    // skin's old storage comes back to the slot for its next store.
+    std::vector<float> palette;
   };
   template <class Slot>
   struct Half {

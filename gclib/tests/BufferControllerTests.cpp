@@ -532,6 +532,60 @@ TEST_F(BufferTest, SkinPaletteReachesTheSkinControllerAtTheSynchronisation) {
   EXPECT_EQ(manager->GetPendingPaletteCount(), 0);
 }
 
+// A skin's palette storage goes back and forth between the skin and its slot: each period's skin
+// must hold exactly what was stored last, whatever sizes came before, and a period without a store
+// must leave it as it was.
+TEST_F(BufferTest, SkinPalettesOfChangingSizesReachTheirSkinsExactlyEachPeriod) {
+  struct Period {
+    int firstCount;   // matrices stored for the first skin, -1 for no store
+    int secondCount;  // the same for the second skin
+  };
+  const Period periods[] = {{3, 1}, {1, 4}, {5, -1}, {-1, 2}, {0, 3}, {2, 0}, {-1, -1}, {4, 4}};
+  KIV::CObject3d* objects[2] = {Object("first"), Object("second")};
+  KIV::SkinController* skins[2] = {};
+  BufferController* controllers[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    KIV::Controller* made = KIV::ControllerManager::Create(KIV::SkinController::kClassId);
+    ASSERT_NE(made, nullptr);
+    objects[k]->SetController(made);
+    made->Release();
+    skins[k] = static_cast<KIV::SkinController*>(objects[k]->GetControllerById(KIV::SkinController::kClassId));
+    controllers[k] = GCLib::CreateBufferController(objects[k]);
+  }
+  std::vector<float> expected[2];
+  int updates[2] = {0, 0};
+  for (int p = 0; p < static_cast<int>(sizeof periods / sizeof periods[0]); ++p) {
+    const int counts[2] = {periods[p].firstCount, periods[p].secondCount};
+    for (int k = 0; k < 2; ++k) {
+      if (counts[k] < 0) continue;
+      KIV::CGrowableArray<KIV::GMatrix> palette;
+      for (int j = 0; j < counts[k]; ++j) palette.PushBack(Translation(static_cast<float>(p), static_cast<float>(j), static_cast<float>(k)));
+      // A store overwritten in the same period is never seen.
+      KIV::CGrowableArray<KIV::GMatrix> stale;
+      stale.PushBack(Translation(-1, -1, -1));
+      GCLib::StoreSkinPalette(controllers[k], stale);
+      GCLib::StoreSkinPalette(controllers[k], palette);
+      expected[k].clear();
+      for (int j = 0; j < counts[k]; ++j) expected[k].insert(expected[k].end(), &palette[j].m[0][0], &palette[j].m[0][0] + 16);
+      ++updates[k];
+    }
+    manager->Synchronise();
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(testing::Message() << "period " << p << ", skin " << k);
+      ASSERT_EQ(skins[k]->GetPaletteSize() * 16, static_cast<int>(expected[k].size()));
+      for (int j = 0; j < skins[k]->GetPaletteSize(); ++j) {
+        EXPECT_EQ(0, std::memcmp(skins[k]->GetPaletteMatrix(j), &expected[k][static_cast<size_t>(j) * 16], 16 * sizeof(float)));
+      }
+      EXPECT_EQ(skins[k]->GetPaletteUpdates(), updates[k]);
+    }
+  }
+  // Dropping what is stored leaves the skins with the last synchronised palettes.
+  GCLib::StoreSkinPalette(controllers[0], KIV::CGrowableArray<KIV::GMatrix>());
+  manager->ReleaseAll();
+  EXPECT_EQ(skins[0]->GetPaletteSize() * 16, static_cast<int>(expected[0].size()));
+  EXPECT_EQ(skins[0]->GetPaletteUpdates(), updates[0]);
+}
+
 TEST_F(BufferTest, FullTablesRefuseTheNextStoreAndCountIt) {
   std::vector<BufferController*> controllers;
   for (int i = 0; i < BufferControllersManager::kMatrixSlots + 1; ++i) {

@@ -76,6 +76,12 @@ class KIV_API SkinController : public Controller {
   }
 
   void SetSkinMatrixPalette(const float* matrices, int count);
+  // The palette becomes the given floats (16 a matrix), counted like a palette set; the given
+  // vector is handed the storage the palette had, for its owner to fill next time.
+  void TakeSkinMatrixPalette(std::vector<float>& matrices) {
+    ++m_updates;
+    m_palette.swap(matrices);
+  }
   int GetPaletteSize() const { return static_cast<int>(m_palette.size() / 16); }
   // Null for an index outside the palette.
   const float* GetPaletteMatrix(int index) const;
