@@ -151,9 +151,13 @@ void CRearViewScene::ComputeVisibleObjects() {
   KIV::CPVSVisibility* pvs = GetPVSVisibility(0);
   if (source == nullptr || pvs == nullptr || m_pCamera == nullptr || m_first < 0) return;
   KIV::TManager<KIV::CObject3d>& objects = source->GetObjects();
-  std::vector<KIV::uint32> indices;
-  std::vector<KIV::uint32> objectOf;
-  std::vector<KIV::uint32> visible;
+  // Kept from one frame to the next, so a frame's query makes and frees no blocks.
+  std::vector<KIV::uint32>& indices = m_queryIndices;
+  std::vector<KIV::uint32>& objectOf = m_queryObjects;
+  std::vector<KIV::uint32>& visible = m_queryVisible;
+  indices.clear();
+  objectOf.clear();
+  visible.clear();
   // View 0's query is shared with the scene's own visibility passes, which aim it at the view's camera
   // on the main thread while this runs on the scheduler: aimed and read under the scene's lock, the
   // mirror's answer is the mirror camera's whichever runs first.

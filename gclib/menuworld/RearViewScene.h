@@ -97,5 +97,9 @@ class CRearViewScene : public RenderLib::CWorldScene {
   SearchedList m_searched;
   std::vector<KIV::uint32> m_visible;
   std::vector<KIV::uint32> m_filtered;
+  // The visibility query's working lists, kept between frames.
+  std::vector<KIV::uint32> m_queryIndices;
+  std::vector<KIV::uint32> m_queryObjects;
+  std::vector<KIV::uint32> m_queryVisible;
   std::vector<KIV::uint8> m_mask;
 };

@@ -164,6 +164,43 @@ TEST_F(RearViewTest, OnlySeenMirrorCastersShowAndWithoutVisibilityDataNothingSta
   EXPECT_TRUE(scene->GetFilteredObjects().empty());
 }
 
+// The query's lists are kept from one frame to the next: a frame shows what its own camera sees, not
+// what the frames before it saw.
+TEST_F(RearViewTest, EachFrameShowsOnlyWhatItsOwnQuerySees) {
+  Configure(true);
+  KIV::CObject3d* first = Static("BehindCaster", -10.0f, true);
+  Static("BehindPlain", -12.0f, false);
+  KIV::CObject3d* last = Static("AheadCaster", 10.0f, true);
+  world.SetSourceWorld(track.get());
+  world.SetHasPVSWorld(true);
+  Ref<CRearViewScene> scene(KIV::NewObject<CRearViewScene>());
+  ASSERT_TRUE(scene->Initialize(engine.GetRenderDevice(), nullptr, &targets, &world, nullptr));
+  scene->SetMask(3);
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(0, 0));
+  scene->ApplyCameras({camera.get()});
+  for (int f = 0; f < 3; ++f) Frame(*scene);
+  ASSERT_EQ(scene->GetVisibleObjects(), (std::vector<KIV::uint32>{0, 1}));
+  ASSERT_EQ(scene->GetFilteredObjects(), (std::vector<KIV::uint32>{0}));
+
+  // The seen caster goes ahead and the unseen one behind: the next frame has the other one alone.
+  const float ahead[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1};
+  const float behind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -10, 1};
+  first->SetLocalMatrix(ahead);
+  last->SetLocalMatrix(behind);
+  Frame(*scene);
+  EXPECT_EQ(scene->GetVisibleObjects(), (std::vector<KIV::uint32>{1, 2}));
+  EXPECT_EQ(scene->GetFilteredObjects(), (std::vector<KIV::uint32>{2}));
+
+  // Nothing in the mirror: the lists empty rather than keep the last frame's.
+  first->SetLocalMatrix(ahead);
+  last->SetLocalMatrix(ahead);
+  const float plainAhead[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 12, 1};
+  track->GetObjects().GetAt(1)->SetLocalMatrix(plainAhead);
+  Frame(*scene);
+  EXPECT_TRUE(scene->GetVisibleObjects().empty());
+  EXPECT_TRUE(scene->GetFilteredObjects().empty());
+}
+
 // The scene's object groups point at the static pass's bytes: the mask is written over them, and a mask
 // of another count (the pass took an object the scene was not told of) makes the groups anew, so the
 // next culling writes bytes that are still the pass's.
