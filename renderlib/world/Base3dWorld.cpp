@@ -2461,10 +2461,16 @@ void Base3dWorld::AnimationStep() {
   // The water surface under the first camera takes this frame's wheels.
   KIV::CCamera* camera = GetCurrentCamera(0);
   if (camera != nullptr) {
-    std::vector<CWorldRenderSection*> water;
-    CollectSections(WaterInteractionRenderSection::kClassId, water);
-    if (!water.empty()) {
-      if (auto* section = dynamic_cast<WaterInteractionRenderSection*>(water.front())) {
+    // The first water section in list order, found in place rather than gathered into a list.
+    CWorldRenderSection* first = nullptr;
+    for (CWorldRenderSection* section : m_sections) {
+      if (section->GetClassId() == WaterInteractionRenderSection::kClassId) {
+        first = section;
+        break;
+      }
+    }
+    if (first != nullptr) {
+      if (auto* section = dynamic_cast<WaterInteractionRenderSection*>(first)) {
         section->SelectWaterObject(camera->GetWorldMatrix() + 12, std::fabs(m_fTimeScale * m_fLastFrameTime));
       }
     }
