@@ -47,12 +47,20 @@ bool StateAnimNameIs(CZL_XmlElement* element, const char16_t* name) {
 
 // The worlds whose content the module looks at: the world, and the track content a render world
 // draws (its source world).
-std::vector<KIV::CWorld*> StateAnimContentWorlds(KIV::CWorld* world) {
-  std::vector<KIV::CWorld*> worlds;
+// There are at most two, held in place so that a frame's count of animators makes no block.
+struct StateAnimWorlds {
+  KIV::CWorld* worlds[2] = {nullptr, nullptr};
+  int count = 0;
+  KIV::CWorld* const* begin() const { return worlds; }
+  KIV::CWorld* const* end() const { return worlds + count; }
+};
+
+StateAnimWorlds StateAnimContentWorlds(KIV::CWorld* world) {
+  StateAnimWorlds worlds;
   if (world == nullptr) return worlds;
-  worlds.push_back(world);
+  worlds.worlds[worlds.count++] = world;
   if (auto* render = dynamic_cast<RenderLib::Base3dWorld*>(world)) {
-    if (render->GetSourceWorld() != nullptr && render->GetSourceWorld() != world) worlds.push_back(render->GetSourceWorld());
+    if (render->GetSourceWorld() != nullptr && render->GetSourceWorld() != world) worlds.worlds[worlds.count++] = render->GetSourceWorld();
   }
   return worlds;
 }
