@@ -386,8 +386,9 @@ bool HeightmapGenRenderSectionBase::AddObject(KIV::CObject3d* object) {
   return CWorldRenderSection::AddObject(object);
 }
 
-std::vector<KIV::CObject3d*> HeightmapGenRenderSectionBase::ObjectPointers() const {
-  std::vector<KIV::CObject3d*> out;
+const std::vector<KIV::CObject3d*>& HeightmapGenRenderSectionBase::ObjectPointers() const {
+  std::vector<KIV::CObject3d*>& out = m_objectPointers;
+  out.clear();
   const ObjectList& objects = GetObjects();
   out.reserve(static_cast<size_t>(objects.GetSize()));
   for (int i = 0; i < objects.GetSize(); ++i) out.push_back(objects.GetAt(i));

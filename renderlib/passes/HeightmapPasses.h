@@ -143,7 +143,8 @@ class HeightmapGenRenderSectionBase : public CWorldRenderSection {
   float GetHeightStart() const { return m_fHeightStart; }
   float GetHeightSize() const { return m_fHeightSize; }
   const KIV::CAABoundingBox& GetObjectsBox() const { return m_box; }
-  std::vector<KIV::CObject3d*> ObjectPointers() const;
+  // The pass's objects in list order, in a list kept from one call to the next.
+  const std::vector<KIV::CObject3d*>& ObjectPointers() const;
 
  protected:
   float m_rect[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
@@ -152,6 +153,7 @@ class HeightmapGenRenderSectionBase : public CWorldRenderSection {
   KIV::CAABoundingBox m_box;
   bool m_bReset = true;
   KIV::CRenderDevice* m_pDevice = nullptr;
+  mutable std::vector<KIV::CObject3d*> m_objectPointers;
 };
 
 class HeightmapGenRenderSectionGPU : public HeightmapGenRenderSectionBase {

@@ -117,6 +117,21 @@ TEST_F(HeightmapPassTest, TheFirstMeshSetsTheRectangleAndEveryObjectTheHeightRan
   EXPECT_EQ(pass.GetDeformator().GetObjectCount(), 2);
 }
 
+// The object list is kept from one call to the next: each call holds the pass's objects as they are
+// then, in their order, and none from an earlier call.
+TEST_F(HeightmapPassTest, TheObjectListHoldsThePassesObjectsAsTheyAreAtEachCall) {
+  HeightmapGenRenderSectionGPU pass;
+  EXPECT_TRUE(pass.ObjectPointers().empty());
+  const float minimum[3] = {-1.0f, 0.0f, -1.0f}, maximum[3] = {1.0f, 1.0f, 1.0f};
+  Ref<KIV::CObject3d> first = MakeObject(0.0f, 0.0f, minimum, maximum);
+  Ref<KIV::CObject3d> second = MakeObject(10.0f, 0.0f, minimum, maximum);
+  ASSERT_TRUE(pass.AddObject(first.get()));
+  EXPECT_EQ(pass.ObjectPointers(), (std::vector<KIV::CObject3d*>{first.get()}));
+  EXPECT_EQ(pass.ObjectPointers(), (std::vector<KIV::CObject3d*>{first.get()}));
+  ASSERT_TRUE(pass.AddObject(second.get()));
+  EXPECT_EQ(pass.ObjectPointers(), (std::vector<KIV::CObject3d*>{first.get(), second.get()}));
+}
+
 TEST_F(HeightmapPassTest, BoundsRoundAwayFromZeroBeforeTruncating) {
   struct Case {
     float minX, maxX, minZ, maxZ;
