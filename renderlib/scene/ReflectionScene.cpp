@@ -171,7 +171,8 @@ void CReflectionScene::DrawCloudShadows(KIV::CRenderDevice* device) {
   };
   auto* vertices = static_cast<ShadowVertex*>(m_pShadowVertices->LockData(KIV::kLockWrite));
   KIV::uint16* indices = m_pShadowIndices->Lock(KIV::kLockWrite);
-  std::vector<KIV::CRenderDevice::Vertex2d> quads;
+  std::vector<KIV::CRenderDevice::Vertex2d>& quads = m_shadowQuads;
+  quads.clear();
   quads.reserve(static_cast<size_t>(count) * 4u);
   for (int c = 0; c < count; ++c) {
     const CloudRenderSection::CloudRuntime& cloud = clouds->GetRuntime().List[active[static_cast<size_t>(c)]];

@@ -5,6 +5,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/BoundingBox.h"
+#include "kiv/render/RenderDevice.h"
 #include "renderlib/scene/WorldScene.h"
 
 namespace KIV {
@@ -70,6 +71,7 @@ class CReflectionScene : public CWorldScene {
   KIV::CIndexBuffer* m_pShadowIndices = nullptr;    // counted
   int m_shadowCapacity = 0;
   int m_shadowDraws = 0;
+  std::vector<KIV::CRenderDevice::Vertex2d> m_shadowQuads;  // the shadows' corners, kept between frames
 };
 
 }  // namespace RenderLib
