@@ -115,6 +115,15 @@ struct GameWorldRegistrations {
 };
 const GameWorldRegistrations g_gameWorldRegistrations;
 
+// The first section of the class in the world's list order, found in place; null when there is none.
+RenderLib::CWorldRenderSection* FirstSectionOf(const RenderLib::Base3dWorld& world, KIV::uint32 classId) {
+  for (int i = 0; i < world.GetSectionCount(); ++i) {
+    RenderLib::CWorldRenderSection* section = world.GetSectionAt(i);
+    if (section->GetClassId() == classId) return section;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- construction -------------------------------------------------------------------------------
@@ -581,10 +590,7 @@ int CGameWorld::Update(float& time, float& frameTime) {
   const int result = RenderLib::Base3dWorld::Update(time, frameTime);
   // 7. The low-resolution shadow section's per-viewport records.
   if (m_abGfxSwitch[kLowResShadows]) {
-    std::vector<RenderLib::CWorldRenderSection*> lowRes;
-    CollectSections(SC::kShadowLowRes, lowRes);
-    if (!lowRes.empty()) {
-      RenderLib::CWorldRenderSection* section = lowRes[0];
+    if (RenderLib::CWorldRenderSection* section = FirstSectionOf(*this, SC::kShadowLowRes)) {
       std::vector<RenderLib::CWorldRenderSection::ViewportRecord>& records = section->GetViewportRecords();
       const int viewports = GetSplitScreenCount() > 0 ? GetSplitScreenCount() : 1;
       if (records.size() < static_cast<size_t>(2 * viewports)) records.resize(static_cast<size_t>(2 * viewports));
@@ -749,9 +755,7 @@ int CGameWorld::Render(KIV::CRenderDevice* device, void* viewport, float frameTi
   device->SetClearColor(settings != nullptr ? settings->clearColor : 0);
   device->SetLightsNum(0);
   // 5. The low-resolution shadow focus volume.
-  std::vector<RenderLib::CWorldRenderSection*> lowRes;
-  CollectSections(SC::kShadowLowRes, lowRes);
-  if (!lowRes.empty()) lowRes[0]->ResetFocusVolume();
+  if (RenderLib::CWorldRenderSection* section = FirstSectionOf(*this, SC::kShadowLowRes)) section->ResetFocusVolume();
   // 6. Particles are clipped in the nearest no-particle volume.
   ApplyNoParticleCapsule();
   // 7. The base render.
