@@ -24,6 +24,15 @@ const KIV::LogContext& DeformationLog() {
 }
 
 float RutFinite(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+// The world's first height-map generation pass in its list order, found in place; null when none.
+RenderLib::CWorldRenderSection* FirstHeightmapPass(const CGameWorld& world) {
+  for (int i = 0; i < world.GetSectionCount(); ++i) {
+    RenderLib::CWorldRenderSection* section = world.GetSectionAt(i);
+    if (section->GetClassId() == RenderLib::HeightmapGenRenderSectionGPU::kClassId) return section;
+  }
+  return nullptr;
+}
 }  // namespace
 
 // ---- data sources --------------------------------------------------------------------------------
@@ -89,10 +98,9 @@ void HeightMapDeformationModule::SetWorld(CGameWorld* world) {
 
 void HeightMapDeformationModule::BindSection() {
   if (m_pWorld == nullptr || m_pDeformator != nullptr) return;
-  std::vector<RenderLib::CWorldRenderSection*> sections;
-  m_pWorld->CollectSections(RenderLib::HeightmapGenRenderSectionGPU::kClassId, sections);
-  if (sections.empty()) return;
-  SetSection(dynamic_cast<RenderLib::HeightmapGenRenderSectionGPU*>(sections.front()));
+  RenderLib::CWorldRenderSection* first = FirstHeightmapPass(*m_pWorld);
+  if (first == nullptr) return;
+  SetSection(dynamic_cast<RenderLib::HeightmapGenRenderSectionGPU*>(first));
   if (m_pSection != nullptr) DeformationLog().Info("the ruts are drawn by the height-map pass \"%s\"", m_pSection->GetName().c_str());
 }
 
@@ -115,9 +123,7 @@ bool HeightMapDeformationModule::IsReady() const {
   if (m_pDeformator != nullptr) return true;
   // A world without a height-map generation pass does not deform its terrain.
   if (m_pWorld == nullptr) return false;
-  std::vector<RenderLib::CWorldRenderSection*> sections;
-  m_pWorld->CollectSections(RenderLib::HeightmapGenRenderSectionGPU::kClassId, sections);
-  return sections.empty();
+  return FirstHeightmapPass(*m_pWorld) == nullptr;
 }
 
 void HeightMapDeformationModule::Reset() {
