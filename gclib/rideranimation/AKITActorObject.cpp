@@ -72,6 +72,47 @@ MCore::Matrix WithoutScale(const MCore::Matrix& m) {
   return r;
 }
 
+// The terms a node's box corners are summed from: each signed axis a s (s = -1, then 1) and the
+// partial sums centre + a0 s0, each made once and shared by the corners it starts (corner k takes
+// bit 0 of k for s0, bit 1 for s1, bit 2 for s2).
+struct BoxCornerTerms {
+  __m128 first[2];    // centre + a0 s0
+  __m128 signed1[2];  // a1 s1
+  __m128 signed2[2];  // a2 s2
+};
+inline BoxCornerTerms CornerTerms(const MCore::OBB& obb) {
+  const __m128 center = _mm_setr_ps(obb.center.x, obb.center.y, obb.center.z, 0.0f);
+  auto axis = [&obb](int k, float extent) {
+    const MCore::Vector3 row = obb.transform.GetRow(k);
+    return _mm_mul_ps(_mm_setr_ps(row.x, row.y, row.z, 0.0f), _mm_set1_ps(extent));
+  };
+  const __m128 a0 = axis(0, obb.extents.x), a1 = axis(1, obb.extents.y), a2 = axis(2, obb.extents.z);
+  const __m128 minus = _mm_set1_ps(-1.0f), plus = _mm_set1_ps(1.0f);
+  BoxCornerTerms t;
+  t.first[0] = _mm_add_ps(center, _mm_mul_ps(a0, minus));
+  t.first[1] = _mm_add_ps(center, _mm_mul_ps(a0, plus));
+  t.signed1[0] = _mm_mul_ps(a1, minus);
+  t.signed1[1] = _mm_mul_ps(a1, plus);
+  t.signed2[0] = _mm_mul_ps(a2, minus);
+  t.signed2[1] = _mm_mul_ps(a2, plus);
+  return t;
+}
+
+// A node's global matrix made affine (last column 0, 0, 0, 1) and, kMoved, its translation moved by
+// -reference (kMoved false leaves reference unread).
+struct AffineRows {
+  __m128 r0, r1, r2, r3;
+};
+template <bool kMoved>
+inline AffineRows AffineGlobalRows(const MCore::Matrix& global, __m128 reference) {
+  const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+  const __m128 unitW = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+  const __m128 row3 = _mm_loadu_ps(global.m[3]);
+  return AffineRows{_mm_and_ps(_mm_loadu_ps(global.m[0]), keepXyz), _mm_and_ps(_mm_loadu_ps(global.m[1]), keepXyz),
+                    _mm_and_ps(_mm_loadu_ps(global.m[2]), keepXyz),
+                    _mm_or_ps(_mm_and_ps(kMoved ? _mm_sub_ps(row3, reference) : row3, keepXyz), unitW)};
+}
+
 // The eight corners of a node's box through the node-to-view matrix, in SSE lanes: each lane's
 // products and sums are those of the corner c + a0 s0 + a1 s1 + a2 s2 and of the projection
 // (x, y, z, w) = p.x row 0 + p.y row 1 + p.z row 2 + row 3 written out per element, in that order.
@@ -80,19 +121,10 @@ MCore::Matrix WithoutScale(const MCore::Matrix& m) {
 // likewise, so the box set from them at the end holds the very values the points added one by one give.
 void AddBoxCorners(const KIV::GMatrix& m, const MCore::OBB& obb, __m128& lo, __m128& hi) {
   const __m128 r0 = _mm_loadu_ps(m.m[0]), r1 = _mm_loadu_ps(m.m[1]), r2 = _mm_loadu_ps(m.m[2]), r3 = _mm_loadu_ps(m.m[3]);
-  const __m128 center = _mm_setr_ps(obb.center.x, obb.center.y, obb.center.z, 0.0f);
-  auto axis = [&obb](int k, float extent) {
-    const MCore::Vector3 row = obb.transform.GetRow(k);
-    return _mm_mul_ps(_mm_setr_ps(row.x, row.y, row.z, 0.0f), _mm_set1_ps(extent));
-  };
-  const __m128 a0 = axis(0, obb.extents.x), a1 = axis(1, obb.extents.y), a2 = axis(2, obb.extents.z);
-  // Each signed axis a s (s = -1, then 1) and each partial sum of the corners is made once and
-  // shared by the corners it starts: corner k takes bit 0 of k for s0, bit 1 for s1, bit 2 for s2.
-  const __m128 minus = _mm_set1_ps(-1.0f), plus = _mm_set1_ps(1.0f);
-  const __m128 signed0[2] = {_mm_mul_ps(a0, minus), _mm_mul_ps(a0, plus)};
-  const __m128 signed1[2] = {_mm_mul_ps(a1, minus), _mm_mul_ps(a1, plus)};
-  const __m128 signed2[2] = {_mm_mul_ps(a2, minus), _mm_mul_ps(a2, plus)};
-  const __m128 first[2] = {_mm_add_ps(center, signed0[0]), _mm_add_ps(center, signed0[1])};
+  const BoxCornerTerms t = CornerTerms(obb);
+  const __m128* first = t.first;
+  const __m128* signed1 = t.signed1;
+  const __m128* signed2 = t.signed2;
   __m128 second[4];
 #pragma GCC unroll 4
   for (int k = 0; k < 4; ++k) second[k] = _mm_add_ps(first[k & 1], signed1[k >> 1]);
@@ -119,13 +151,8 @@ void AddBoxCorners(const KIV::GMatrix& m, const MCore::OBB& obb, __m128& lo, __m
 // them leaves every bit of the translation as it was (a negative zero too), so it is left out.
 template <bool kMoved>
 void WritePaletteEntry(const float* bind, const MCore::Matrix& global, __m128 reference, float* out) {
-  const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-  const __m128 unitW = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
-  const __m128 b0 = _mm_and_ps(_mm_loadu_ps(global.m[0]), keepXyz);
-  const __m128 b1 = _mm_and_ps(_mm_loadu_ps(global.m[1]), keepXyz);
-  const __m128 b2 = _mm_and_ps(_mm_loadu_ps(global.m[2]), keepXyz);
-  const __m128 row3 = _mm_loadu_ps(global.m[3]);
-  const __m128 b3 = _mm_or_ps(_mm_and_ps(kMoved ? _mm_sub_ps(row3, reference) : row3, keepXyz), unitW);
+  const AffineRows g = AffineGlobalRows<kMoved>(global, reference);
+  const __m128 b0 = g.r0, b1 = g.r1, b2 = g.r2, b3 = g.r3;
   __m128 rows[4];
 #pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
@@ -148,13 +175,8 @@ const bool g_widePaletteRows = KIV::WideRowsAvailable();
 template <bool kMoved>
 [[gnu::target("avx")]] inline void WritePaletteEntryWide(const float* bind, const MCore::Matrix& global, __m128 reference,
                                                        float* out) {
-  const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-  const __m128 unitW = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
-  const __m128 b0 = _mm_and_ps(_mm_loadu_ps(global.m[0]), keepXyz);
-  const __m128 b1 = _mm_and_ps(_mm_loadu_ps(global.m[1]), keepXyz);
-  const __m128 b2 = _mm_and_ps(_mm_loadu_ps(global.m[2]), keepXyz);
-  const __m128 row3 = _mm_loadu_ps(global.m[3]);
-  const __m128 b3 = _mm_or_ps(_mm_and_ps(kMoved ? _mm_sub_ps(row3, reference) : row3, keepXyz), unitW);
+  const AffineRows g = AffineGlobalRows<kMoved>(global, reference);
+  const __m128 b0 = g.r0, b1 = g.r1, b2 = g.r2, b3 = g.r3;
   const __m256 w0 = _mm256_set_m128(b0, b0), w1 = _mm256_set_m128(b1, b1), w2 = _mm256_set_m128(b2, b2),
                w3 = _mm256_set_m128(b3, b3);
   const __m256 rows01 = KIV::TwoRowsTimes(_mm256_loadu_ps(bind), w0, w1, w2, w3);
@@ -169,17 +191,10 @@ template <bool kMoved>
 // other in the same order, so the box holds the same bits.
 [[gnu::target("avx")]] inline void AddBoxCornersWide(__m128 r0, __m128 r1, __m128 r2, __m128 r3, const MCore::OBB& obb,
                                                    __m128& lo, __m128& hi) {
-  const __m128 center = _mm_setr_ps(obb.center.x, obb.center.y, obb.center.z, 0.0f);
-  auto axis = [&obb](int k, float extent) {
-    const MCore::Vector3 row = obb.transform.GetRow(k);
-    return _mm_mul_ps(_mm_setr_ps(row.x, row.y, row.z, 0.0f), _mm_set1_ps(extent));
-  };
-  const __m128 a0 = axis(0, obb.extents.x), a1 = axis(1, obb.extents.y), a2 = axis(2, obb.extents.z);
-  const __m128 minus = _mm_set1_ps(-1.0f), plus = _mm_set1_ps(1.0f);
-  const __m128 signed0[2] = {_mm_mul_ps(a0, minus), _mm_mul_ps(a0, plus)};
-  const __m128 signed1[2] = {_mm_mul_ps(a1, minus), _mm_mul_ps(a1, plus)};
-  const __m128 signed2[2] = {_mm_mul_ps(a2, minus), _mm_mul_ps(a2, plus)};
-  const __m128 first[2] = {_mm_add_ps(center, signed0[0]), _mm_add_ps(center, signed0[1])};
+  const BoxCornerTerms t = CornerTerms(obb);
+  const __m128* first = t.first;
+  const __m128* signed1 = t.signed1;
+  const __m128* signed2 = t.signed2;
   const __m256 both2 = _mm256_set_m128(signed2[1], signed2[0]);
   const __m256 w0 = _mm256_set_m128(r0, r0), w1 = _mm256_set_m128(r1, r1), w2 = _mm256_set_m128(r2, r2),
                w3 = _mm256_set_m128(r3, r3);
@@ -216,8 +231,6 @@ template <bool kMoved>
 [[gnu::target("avx")]] void AddBoxesWide(const std::vector<int>& boxNodes, const AnimKit::Actor& actor,
                                          const AnimKit::ActorInstance& instance, const MCore::Matrix& viewMatrix,
                                          __m128& lo, __m128& hi) {
-  const __m128 keepXyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-  const __m128 unitW = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
   const __m128 v0 = _mm_loadu_ps(viewMatrix.m[0]), v1 = _mm_loadu_ps(viewMatrix.m[1]), v2 = _mm_loadu_ps(viewMatrix.m[2]),
                v3 = _mm_loadu_ps(viewMatrix.m[3]);
   const __m256 w0 = _mm256_set_m128(v0, v0), w1 = _mm256_set_m128(v1, v1), w2 = _mm256_set_m128(v2, v2),
@@ -227,12 +240,9 @@ template <bool kMoved>
     if (!obb.IsValid()) continue;
     const MCore::Matrix& global = instance.GetGlobalMatrix(static_cast<uint32_t>(n));
     // Affine: the last column 0, 0, 0, 1.
-    const __m128 g0 = _mm_and_ps(_mm_loadu_ps(global.m[0]), keepXyz);
-    const __m128 g1 = _mm_and_ps(_mm_loadu_ps(global.m[1]), keepXyz);
-    const __m128 g2 = _mm_and_ps(_mm_loadu_ps(global.m[2]), keepXyz);
-    const __m128 g3 = _mm_or_ps(_mm_and_ps(_mm_loadu_ps(global.m[3]), keepXyz), unitW);
-    const __m256 rows01 = KIV::TwoRowsTimes(_mm256_set_m128(g1, g0), w0, w1, w2, w3);
-    const __m256 rows23 = KIV::TwoRowsTimes(_mm256_set_m128(g3, g2), w0, w1, w2, w3);
+    const AffineRows g = AffineGlobalRows<false>(global, _mm_setzero_ps());
+    const __m256 rows01 = KIV::TwoRowsTimes(_mm256_set_m128(g.r1, g.r0), w0, w1, w2, w3);
+    const __m256 rows23 = KIV::TwoRowsTimes(_mm256_set_m128(g.r3, g.r2), w0, w1, w2, w3);
     AddBoxCornersWide(_mm256_castps256_ps128(rows01), _mm256_extractf128_ps(rows01, 1), _mm256_castps256_ps128(rows23),
                       _mm256_extractf128_ps(rows23, 1), obb, lo, hi);
   }

@@ -42,22 +42,26 @@ struct NodeValues {
   MCore::Quaternion rotation;
 };
 
+NodeValues NodeAt(const float* values, KIV::uint32 node) {
+  const float* v = values + 7 * node;
+  NodeValues out;
+  out.position.x = v[0];
+  out.position.y = v[1];
+  out.position.z = v[2];
+  out.rotation.x = v[3];
+  out.rotation.y = v[4];
+  out.rotation.z = v[5];
+  out.rotation.w = v[6];
+  return out;
+}
+
 NodeValues ReadNode(NET::BitStream& stream) {
   constexpr float p = AnimKitReplay::kPositionRange, r = AnimKitReplay::kRotationRange;
   constexpr KIV::uint32 n = AnimKitReplay::kQuantBits;
-  float position[3];
-  float rotation[4];
-  stream.ReadQuantizedFloats(-p, p, n, position, 3);
-  stream.ReadQuantizedFloats(-r, r, n, rotation, 4);
-  NodeValues v;
-  v.position.x = position[0];
-  v.position.y = position[1];
-  v.position.z = position[2];
-  v.rotation.x = rotation[0];
-  v.rotation.y = rotation[1];
-  v.rotation.z = rotation[2];
-  v.rotation.w = rotation[3];
-  return v;
+  float values[7];
+  stream.ReadQuantizedFloats(-p, p, n, values, 3);
+  stream.ReadQuantizedFloats(-r, r, n, values + 3, 4);
+  return NodeAt(values, 0);
 }
 
 // A chunk of nodes read as one block of their values: the ranges of its values in the records' order.
@@ -75,19 +79,6 @@ static_assert(AnimKitReplay::kQuantBits == 16);
 // is sound and holds them all: true. Else nothing is read: false.
 bool ReadNodeChunk(NET::BitStream& stream, float* values, KIV::uint32 count) {
   return stream.ReadQuantized16(kNodeRanges.data(), values, 7 * count);
-}
-
-NodeValues NodeAt(const float* values, KIV::uint32 node) {
-  const float* v = values + 7 * node;
-  NodeValues out;
-  out.position.x = v[0];
-  out.position.y = v[1];
-  out.position.z = v[2];
-  out.rotation.x = v[3];
-  out.rotation.y = v[4];
-  out.rotation.z = v[5];
-  out.rotation.w = v[6];
-  return out;
 }
 
 // The nodes the instance has take the values; nodes at or beyond its count are read and dropped.

@@ -139,7 +139,6 @@ DamageComponent::~DamageComponent() {
 
 void DamageComponent::DestroyParts() {
   NoteStateChange();
-  ++m_partsGeneration;
   for (int i = FrameParts.Count() - 1; i >= 0; --i) DeleteDamagePart(FrameParts[i]);
   FrameParts.Free();
   for (int i = CollisionParts.Count() - 1; i >= 0; --i) DeleteDamagePart(CollisionParts[i]);
@@ -666,7 +665,7 @@ const KIV::uint64* DamageComponent::PartIds() const {
   PartIdBlock& block = m_partIds;
   const int frames = FrameParts.Count();
   const int collisions = CollisionParts.Count();
-  if (block.generation != m_partsGeneration || block.frameData != FrameParts.Data() || block.frameCount != frames ||
+  if (block.frameData != FrameParts.Data() || block.frameCount != frames ||
       block.collisionData != CollisionParts.Data() || block.collisionCount != collisions) {
     block.ids.clear();
     for (const DamageablePart* part : FrameParts) block.ids.push_back(part->ID.ToUInt64());
@@ -675,7 +674,6 @@ const KIV::uint64* DamageComponent::PartIds() const {
     block.collisionData = CollisionParts.Data();
     block.frameCount = frames;
     block.collisionCount = collisions;
-    block.generation = m_partsGeneration;
   }
   return block.ids.data();
 }

@@ -276,17 +276,15 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   KIV::uint64 m_partsStateChanges = 1;
   // The parts' ids in one block, for the look-ups by id that run every step (most ask for an id
   // no part has): they read the block, not every part. Made for the lists as they stand (their
-  // blocks and counts), and for the lists' generation, which a destruction of the parts moves on.
+  // blocks and counts: parts are only ever added, or all freed with the component).
   struct PartIdBlock {
     const void* frameData = nullptr;
     const void* collisionData = nullptr;
     int frameCount = -1;
     int collisionCount = -1;
-    KIV::uint64 generation = 0;
     std::vector<KIV::uint64> ids;
   };
   mutable PartIdBlock m_partIds;
-  KIV::uint64 m_partsGeneration = 1;
   mutable std::vector<KIV::uint8> m_keptPartsBytes;
   mutable KIV::uint32 m_keptPartsBits = 0;
   mutable DamagePartsStamp m_keptStamp;
