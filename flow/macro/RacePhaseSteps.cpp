@@ -31,6 +31,7 @@
 #include "gamelib/raceelements/RaceController.h"
 #include "gamelib/world/GameWorld.h"
 #include "modules/replay/ReplayModules.h"
+#include "os/LargePages.h"
 #include "genericlib/events/EventRegistry.h"
 #include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
@@ -201,6 +202,9 @@ void BaseRaceMacroController::OnRaceLoaded() {
   // The converter hears this controller's end sequence and end scene, and the race's own events.
   if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Start(this);
   ObserveRace(race);
+  // The race's objects are all made: what they take of the heap goes on large pages, so the frames'
+  // walks over the riders' objects miss the address cache less.
+  os::AdviseLargePages();
   // The race starts running its world: until then the world's frame neither updates nor draws.
   race->OnWorldLoaded();
   if (CGameWorld* world = race->GetWorld()) world->SetEnabledAll(3);
