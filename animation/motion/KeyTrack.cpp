@@ -33,25 +33,46 @@ template <typename Value>
 void KeyTrack<Value>::AddKey(float time, const Value& value) {
   const Key<Value> key{value, time};
   const uint32_t n = m_keys.GetLength();
+  uint32_t index = n;
   if (n == 0 || time >= m_keys[n - 1].time) {
     m_keys.Add(key);
   } else if (time < m_keys[0].time) {
-    m_keys.Insert(0, key);
+    index = 0;
+    m_keys.Insert(index, key);
   } else {
     const int32_t at = FindKey(time);
-    m_keys.Insert(static_cast<uint32_t>(at < 0 ? 0 : at + 1), key);
+    index = static_cast<uint32_t>(at < 0 ? 0 : at + 1);
+    m_keys.Insert(index, key);
   }
+  NoteInserted(index);
 }
 
 template <typename Value>
 void KeyTrack<Value>::StartAtZero() {
-  if (m_keys.IsEmpty() || m_keys[0].time <= 0.0f) {
-    return;
+  if (!m_keys.IsEmpty() && m_keys[0].time > 0.0f) {
+    const float t0 = m_keys[0].time;
+    for (Key<Value>& k : m_keys) {
+      k.time -= t0;
+    }
   }
-  const float t0 = m_keys[0].time;
-  for (Key<Value>& k : m_keys) {
-    k.time -= t0;
+  UpdateOrdered();
+}
+
+template <typename Value>
+void KeyTrack<Value>::UpdateOrdered() {
+  const uint32_t n = m_keys.GetLength();
+  bool ordered = true;
+  for (uint32_t i = 1; i < n && ordered; ++i) {
+    ordered = m_keys[i - 1].time <= m_keys[i].time;  // false for a NaN
   }
+  m_ordered = ordered;
+}
+
+template <typename Value>
+void KeyTrack<Value>::NoteInserted(uint32_t index) {
+  const uint32_t n = m_keys.GetLength();
+  const float t = m_keys[index].time;
+  m_ordered = m_ordered && (index == 0 || m_keys[index - 1].time <= t) && (index + 1 >= n || t <= m_keys[index + 1].time);
 }
 
 template <typename Value>
@@ -101,6 +122,24 @@ int32_t KeyTrack<Value>::FindKey(float time) const {
 }
 
 template <typename Value>
+int32_t KeyTrack<Value>::FindKeyFrom(float time, int32_t& cachedKey) const {
+  const int32_t n = static_cast<int32_t>(m_keys.GetLength());
+  const auto brackets = [&](int32_t b) {
+    return m_keys[static_cast<uint32_t>(b)].time <= time && time < m_keys[static_cast<uint32_t>(b + 1)].time;
+  };
+  if (m_ordered && cachedKey >= 0 && cachedKey < n - 1) {
+    if (brackets(cachedKey)) {
+      return cachedKey;
+    }
+    if (cachedKey + 1 < n - 1 && brackets(cachedKey + 1)) {
+      return ++cachedKey;
+    }
+  }
+  cachedKey = FindKey(time);
+  return cachedKey;
+}
+
+template <typename Value>
 int32_t KeyTrack<Value>::FindSampleIndex(float time, int32_t* cachedIndex, bool* cacheHit) const {
   const int32_t n = static_cast<int32_t>(m_keys.GetLength());
   bool hit = false;
@@ -133,7 +172,14 @@ int32_t KeyTrack<Value>::FindSampleIndex(float time, int32_t* cachedIndex, bool*
 }
 
 void VectorKeyTrack::Sample(float time, MCore::Vector3& out, int32_t* cachedIndex, bool* cacheHit) const {
-  const int32_t b = FindSampleIndex(time, cachedIndex, cacheHit);
+  SampleAt(FindSampleIndex(time, cachedIndex, cacheHit), time, out);
+}
+
+void VectorKeyTrack::SampleFrom(float time, MCore::Vector3& out, int32_t& cachedKey) const {
+  SampleAt(FindKeyFrom(time, cachedKey), time, out);
+}
+
+void VectorKeyTrack::SampleAt(int32_t b, float time, MCore::Vector3& out) const {
   const uint32_t n = m_keys.GetLength();
   if (n == 0) {
     return;

@@ -31,6 +31,7 @@ MotionInstance::MotionInstance(Motion* motion, ActorInstance* actorInstance, int
     : m_motionLinks(307),
       m_linkedNodes(307),
       m_cachedKeyIndices(300),
+      m_cachedPositionKeys(300),
       m_clipEndTime(motion ? motion->GetMaxTime() : 0.0f),
       m_eventHandlers(313),
       m_nodeWeights(300),
@@ -44,9 +45,11 @@ MotionInstance::MotionInstance(Motion* motion, ActorInstance* actorInstance, int
   const uint32_t numNodes = actorInstance ? actorInstance->GetActor()->GetNumNodes() : 0;
   m_motionLinks.Resize(numNodes);
   m_cachedKeyIndices.Resize(numNodes);
+  m_cachedPositionKeys.Resize(numNodes);
   for (uint32_t i = 0; i < numNodes; ++i) {
     m_motionLinks[i] = -1;
     m_cachedKeyIndices[i] = -1;
+    m_cachedPositionKeys[i] = -1;
   }
 }
 
@@ -56,6 +59,7 @@ MotionInstance::~MotionInstance() {
   m_motionLinks.Free();
   m_linkedNodes.Free();
   m_cachedKeyIndices.Free();
+  m_cachedPositionKeys.Free();
   m_nodeWeights.Free();
   m_subMotions.Clear();
 }

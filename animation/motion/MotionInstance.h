@@ -213,6 +213,8 @@ class MotionInstance {
   // between updates and made again once the links or the enabled nodes have changed.
   const MCore::Array<uint16_t>& GetLinkedEnabledNodes();
   int32_t* GetCachedKeyIndices() { return m_cachedKeyIndices.GetPtr(); }
+  // Per node: the position key the last sample found (-1 for none yet), where the next one looks first.
+  int32_t* GetCachedPositionKeys() { return m_cachedPositionKeys.GetPtr(); }
   // Per node 0..255 for 0..1; empty means every node at 1.
   const MCore::Array<uint8_t>& GetNodeWeights() const { return m_nodeWeights; }
   SubMotionInstanceList& GetSubMotions() { return m_subMotions; }
@@ -228,6 +230,7 @@ class MotionInstance {
   MCore::Array<int16_t> m_motionLinks;
   MCore::Array<uint16_t> m_linkedNodes;
   MCore::Array<int32_t> m_cachedKeyIndices;
+  MCore::Array<int32_t> m_cachedPositionKeys;
   float m_currentTime = 0.0f;
   float m_clipStartTime = 0.0f;
   float m_clipEndTime = 0.0f;

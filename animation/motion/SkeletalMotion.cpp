@@ -375,6 +375,7 @@ void SkeletalMotion::CalcNodeTransform(const MotionInstance* instance, Transform
 void SkeletalMotion::BeginSampling(MotionInstance* instance, SampleState& state) const {
   state.time = instance->GetCurrentTime();
   state.keyCache = instance->GetCachedKeyIndices();
+  state.positionKeyCache = instance->GetCachedPositionKeys();
 }
 
 void SkeletalMotion::SampleSubMotion(uint32_t index, uint32_t node, SampleState& state, Transform& out,
@@ -386,7 +387,7 @@ void SkeletalMotion::SampleSubMotion(uint32_t index, uint32_t node, SampleState&
   animatedRotation = rotations != nullptr;
   out.position = s->posePosition;
   if (positions) {
-    positions->Sample(state.time, out.position);
+    positions->SampleFrom(state.time, out.position, state.positionKeyCache[node]);
   }
   if (rotations) {
     bool hit = false;

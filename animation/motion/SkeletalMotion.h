@@ -97,6 +97,7 @@ class SkeletalMotion : public Motion {
   struct SampleState {
     float time = 0.0f;
     int32_t* keyCache = nullptr;
+    int32_t* positionKeyCache = nullptr;
     uint32_t hits = 0;
     uint32_t misses = 0;
     const void* data = nullptr;

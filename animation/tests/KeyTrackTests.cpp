@@ -117,6 +117,98 @@ TEST(KeyTrack, SamplingInterpolatesUsesTheCacheAndFallsBackToTheLastKey) {
   EXPECT_NEAR(half.Length(), 1.0f, 1e-6f);
 }
 
+// The ordered flag follows every edit: an edit that keeps each time no smaller than the one before
+// keeps it, one that breaks the order (or brings a NaN) clears it, a key handed out for writing
+// clears it, and StartAtZero or SetNumKeys looks at all the times again.
+TEST(KeyTrack, TheOrderedFlagFollowsEveryEdit) {
+  AnimKitSamples::KitScope kit;
+  using Edit = void (*)(VectorKeyTrack&);
+  struct Case {
+    const char* name;
+    Edit edit;
+    bool ordered;
+  };
+  const Case cases[] = {
+      {"append in order", [](VectorKeyTrack& t) { t.AppendKey({Vector3(), 3.0f}); }, true},
+      {"append a tie", [](VectorKeyTrack& t) { t.AppendKey({Vector3(), 2.0f}); }, true},
+      {"append earlier", [](VectorKeyTrack& t) { t.AppendKey({Vector3(), 1.5f}); }, false},
+      {"append a NaN", [](VectorKeyTrack& t) { t.AppendKey({Vector3(), std::nanf("")}); }, false},
+      {"insert between", [](VectorKeyTrack& t) { t.InsertKey(1, {Vector3(), 0.5f}); }, true},
+      {"insert first", [](VectorKeyTrack& t) { t.InsertKey(0, {Vector3(), -1.0f}); }, true},
+      {"insert out of place", [](VectorKeyTrack& t) { t.InsertKey(1, {Vector3(), 5.0f}); }, false},
+      {"insert before a later key", [](VectorKeyTrack& t) { t.InsertKey(0, {Vector3(), 0.5f}); }, false},
+      {"add anywhere", [](VectorKeyTrack& t) { t.AddKey(0.5f, Vector3()); t.AddKey(-3.0f, Vector3()); t.AddKey(9.0f, Vector3()); }, true},
+      {"add a NaN", [](VectorKeyTrack& t) { t.AddKey(std::nanf(""), Vector3()); }, false},
+      {"write a key", [](VectorKeyTrack& t) { t.GetKey(1).value = Vector3(1, 2, 3); }, false},
+      {"write a key, then start at zero", [](VectorKeyTrack& t) { t.GetKey(1).time = 1.5f; t.StartAtZero(); }, true},
+      {"write a key out of order, then start at zero", [](VectorKeyTrack& t) { t.GetKey(0).time = 3.0f; t.StartAtZero(); }, false},
+      {"grow with time-0 keys", [](VectorKeyTrack& t) { t.SetNumKeys(5); }, false},
+      {"shrink", [](VectorKeyTrack& t) { t.SetNumKeys(1); }, true},
+      {"shrink an unordered track", [](VectorKeyTrack& t) { t.AppendKey({Vector3(), 0.0f}); t.SetNumKeys(2); }, true},
+  };
+  for (const Case& c : cases) {
+    VectorKeyTrack t = Track({0.0f, 1.0f, 2.0f});
+    ASSERT_TRUE(t.IsOrdered());
+    c.edit(t);
+    EXPECT_EQ(t.IsOrdered(), c.ordered) << c.name;
+    // An unordered track stays so through edits that would keep an ordered one.
+    if (!c.ordered) {
+      t.AppendKey({Vector3(), 100.0f});
+      EXPECT_FALSE(t.IsOrdered()) << c.name;
+    }
+  }
+}
+
+// The cached search answers as FindKey at every time, whatever key the cache holds: ordered tracks
+// (uneven, with equal times, one or two keys) and unordered ones, made by appending or by writing a
+// key, where a cached key may bracket the time although FindKey gives another. The sample through
+// the cache has the bits of the sample without one.
+TEST(KeyTrack, TheCachedSearchAnswersAsFindKey) {
+  AnimKitSamples::KitScope kit;
+  struct Case {
+    const char* name;
+    VectorKeyTrack track;
+  };
+  VectorKeyTrack written = Track({0.0f, 1.0f, 2.0f, 3.0f, 4.0f});
+  written.GetKey(3).time = 0.5f;
+  Case cases[] = {
+      {"uneven", Track({0.0f, 0.01f, 0.02f, 5.0f, 9.0f, 9.5f})},
+      {"equal times", Track({0.0f, 1.0f, 1.0f, 1.0f, 2.0f, 2.0f, 3.0f})},
+      {"one key", Track({0.5f})},
+      {"two keys", Track({0.5f, 1.5f})},
+      {"empty", VectorKeyTrack()},
+      {"appended out of order", Track({0.0f, 3.0f, 1.0f, 2.0f, 4.0f})},
+      {"written out of order", written},
+  };
+  const float nan = std::nanf("");
+  const float times[] = {-1.0f, 0.0f, 0.005f, 0.01f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f, 4.0f,
+                         5.0f,  7.0f, 9.0f,   9.25f, 9.5f, 20.0f, nan, 0.75f, 0.0f};
+  for (const Case& c : cases) {
+    const VectorKeyTrack& t = c.track;
+    const int32_t n = static_cast<int32_t>(t.GetNumKeys());
+    for (float time : times) {
+      const int32_t expected = t.FindKey(time);
+      // Every key the cache may hold, and ones it never should.
+      for (int32_t cached = -2; cached <= n + 1; ++cached) {
+        int32_t cache = cached;
+        EXPECT_EQ(t.FindKeyFrom(time, cache), expected) << c.name << " time " << time << " cache " << cached;
+        EXPECT_EQ(cache, expected) << c.name;
+      }
+      int32_t huge = 2147483647;
+      EXPECT_EQ(t.FindKeyFrom(time, huge), expected) << c.name;
+    }
+    // A cache carried from sample to sample, forwards, backwards and across the ends.
+    int32_t cache = -1;
+    for (float time : times) {
+      Vector3 plain(-7.0f, -7.0f, -7.0f);
+      Vector3 cachedOut = plain;
+      t.Sample(time, plain);
+      t.SampleFrom(time, cachedOut, cache);
+      EXPECT_EQ(std::memcmp(&plain, &cachedOut, sizeof(Vector3)), 0) << c.name << " time " << time;
+    }
+  }
+}
+
 // A rotation sample between two keys is the bits of NLerp of the two decompressed keys: components
 // of both signs and the extremes, a pair on the far arc, and a pair with no length (the identity).
 TEST(KeyTrack, ARotationSampleIsTheNLerpOfTheDecompressedKeys) {
