@@ -209,6 +209,57 @@ TEST(KeyTrack, TheCachedSearchAnswersAsFindKey) {
   }
 }
 
+// A cached rotation search that misses answers as FindKey and caches that key, whatever key the cache
+// held; a hit is a segment at or after the cached key that holds the time, ends included. Ordered
+// tracks (uneven, equal times) and unordered ones, where a segment further on may hold the time
+// although FindKey gives another.
+TEST(KeyTrack, ACachedRotationSearchThatMissesAnswersAsFindKey) {
+  AnimKitSamples::KitScope kit;
+  auto rotations = [](std::initializer_list<float> times, bool writeOne) {
+    QuaternionKeyTrack t;
+    for (float time : times) {
+      t.AppendKey({CompressedQuaternion(), time});
+    }
+    if (writeOne) {
+      t.GetKey(4).time = 0.25f;
+    }
+    return t;
+  };
+  struct Case {
+    const char* name;
+    QuaternionKeyTrack track;
+  };
+  Case cases[] = {
+      {"uneven", rotations({0.0f, 0.01f, 0.02f, 5.0f, 9.0f, 9.5f, 12.0f}, false)},
+      {"equal times", rotations({0.0f, 1.0f, 1.0f, 1.0f, 2.0f, 2.0f, 3.0f}, false)},
+      {"appended out of order", rotations({0.0f, 3.0f, 1.0f, 2.0f, 0.5f, 1.5f, 4.0f}, false)},
+      {"written out of order", rotations({0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}, true)},
+  };
+  const float times[] = {-1.0f, 0.0f, 0.005f, 0.25f, 0.5f, 1.0f, 1.5f, 2.0f, 2.5f, 3.0f,
+                         4.0f,  5.0f, 5.5f,   7.0f,  9.0f, 9.25f, 9.5f, 11.0f, 12.0f, 20.0f};
+  for (const Case& c : cases) {
+    const QuaternionKeyTrack& t = c.track;
+    const int32_t n = static_cast<int32_t>(t.GetNumKeys());
+    for (float time : times) {
+      for (int32_t cached = 0; cached < n; ++cached) {
+        int32_t cache = cached;
+        bool hit = false;
+        const int32_t b = t.FindSampleIndex(time, &cache, &hit);
+        if (hit) {
+          EXPECT_EQ(cache, cached) << c.name;
+          ASSERT_GE(b, 0);
+          ASSERT_LT(b + 1, n);
+          EXPECT_LE(t.GetKey(static_cast<uint32_t>(b)).time, time) << c.name;
+          EXPECT_LE(time, t.GetKey(static_cast<uint32_t>(b + 1)).time) << c.name;
+        } else {
+          EXPECT_EQ(b, t.FindKey(time)) << c.name << " time " << time << " cache " << cached;
+          EXPECT_EQ(cache, b) << c.name;
+        }
+      }
+    }
+  }
+}
+
 // A rotation sample between two keys is the bits of NLerp of the two decompressed keys: components
 // of both signs and the extremes, a pair on the far arc, and a pair with no length (the identity).
 TEST(KeyTrack, ARotationSampleIsTheNLerpOfTheDecompressedKeys) {
