@@ -44,6 +44,7 @@ class Recorder {
         this->m_keys.Reserve(n / 4 ? n + n / 4 : n + 2);
       }
       this->m_keys.Add(Key<Value>{value, time});
+      this->NoteInserted(n);  // a time before the last one leaves the track unordered
     }
   };
   struct TrackPair {

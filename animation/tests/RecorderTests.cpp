@@ -252,4 +252,18 @@ TEST(RecorderEndToEnd, TwentyTwoWaveletRidersAreRecordedAndPlayedBack) {
   EXPECT_GT(recorder->GetPlaybackTime(), 4.99f);
 }
 
+// A recorded track is sampled through the same key cache as a motion's: a key appended before the
+// last one must leave it unordered, so the cache is not trusted on it.
+TEST_F(RecorderTest, AKeyRecordedBackInTimeLeavesTheTrackUnordered) {
+  Recorder::RecordTrack<AnimKit::VectorKeyTrack> track;
+  track.Append(0.0f, Vector3(0.0f, 0.0f, 0.0f));
+  track.Append(0.5f, Vector3(1.0f, 0.0f, 0.0f));
+  track.Append(0.5f, Vector3(2.0f, 0.0f, 0.0f));  // an equal time keeps the order
+  EXPECT_TRUE(track.IsOrdered());
+  track.Append(0.25f, Vector3(3.0f, 0.0f, 0.0f));
+  EXPECT_FALSE(track.IsOrdered());
+  track.Append(1.0f, Vector3(4.0f, 0.0f, 0.0f));
+  EXPECT_FALSE(track.IsOrdered());
+}
+
 }  // namespace recorder_tests
