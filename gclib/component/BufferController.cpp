@@ -171,11 +171,15 @@ KIV::uint32 BufferControllersManager::StoreLocalMatrix(KIV::CObject3d* object, K
 KIV::uint32 BufferControllersManager::StoreLocalMatrix(const BufferLock&, KIV::CObject3d* object, KIV::uint32 hint,
                                                        const KIV::GMatrix& matrix) {
   if (object == nullptr) return BufferController::kNoSlot;
-  if (hint < static_cast<KIV::uint32>(m_iMatrixCount) && m_Matrices[hint].object == object) {
+  const auto count = static_cast<KIV::uint32>(m_iMatrixCount);
+  // The hint is this period's slot of the object, or mostly the next slot, which still counts the
+  // object from the last period as the objects are stored in the same order every frame: taken here.
+  if (hint <= count && hint < static_cast<KIV::uint32>(kMatrixSlots) && m_Matrices[hint].object == object) {
+    if (hint == count) m_iMatrixCount = static_cast<int>(count) + 1;
     m_Matrices[hint].matrix = matrix;
     return hint;
   }
-  // A new slot is taken in a function of its own, kept out of the hit path.
+  // Any other new slot is taken in a function of its own, kept out of the hit path.
   return StoreInNewMatrixSlot(object, matrix);
 }
 

@@ -119,6 +119,67 @@ TEST_F(BufferTest, AMatrixSlotTakenByAnotherObjectLetsTheOneItHeldGo) {
   }
 }
 
+// A store's hint is taken as the object's slot only when that slot holds the object: below the count
+// (this period's slot) or at it (the next slot, still counting the object from the last period). Any
+// other hint, one past the count or at the tables' room, gives the next slot afresh or is refused.
+TEST_F(BufferTest, AMatrixHintLeadsToItsSlotOnlyWhereTheSlotHoldsTheObject) {
+  KIV::CObject3d* a = Object("a");
+  KIV::CObject3d* b = Object("b");
+  KIV::CObject3d* c = Object("c");
+  const KIV::uint32 none = BufferController::kNoSlot;
+  // The last period left a in slot 0 and b in slot 1, both counted.
+  EXPECT_EQ(manager->StoreLocalMatrix(a, none, Translation(9, 0, 0)), 0u);
+  EXPECT_EQ(manager->StoreLocalMatrix(b, none, Translation(9, 0, 0)), 1u);
+  manager->Synchronise();
+  const struct {
+    const char* what;
+    KIV::CObject3d* object;
+    KIV::uint32 hint;
+    KIV::uint32 slot;  // answered
+    int count;         // pending afterwards
+  } stores[] = {
+      {"b, one past the count", b, 1, 0, 1},
+      {"a, at the count: the slot kept b", a, 1, 1, 2},
+      {"a again, below the count", a, 1, 1, 2},
+      {"c, at the count of an empty slot", c, 2, 2, 3},
+      {"b, below the count of another's slot", b, 2, 3, 4},
+  };
+  float x = 0.0f;
+  for (const auto& store : stores) {
+    SCOPED_TRACE(store.what);
+    x += 1.0f;
+    EXPECT_EQ(manager->StoreLocalMatrix(store.object, store.hint, Translation(x, 0, 0)), store.slot);
+    EXPECT_EQ(manager->GetPendingMatrixCount(), store.count);
+    const KIV::GMatrix* pending = manager->FindPendingMatrix(store.object, store.slot);
+    ASSERT_NE(pending, nullptr);
+    EXPECT_FLOAT_EQ(pending->m[3][0], x);
+  }
+  manager->Synchronise();
+  EXPECT_FLOAT_EQ(a->GetLocalMatrix()[12], 3.0f);
+  EXPECT_FLOAT_EQ(b->GetLocalMatrix()[12], 5.0f);
+  EXPECT_FLOAT_EQ(c->GetLocalMatrix()[12], 4.0f);
+  // b counted in slots 0 and 3, a in slot 1, c in slot 2.
+  EXPECT_EQ(a->GetRefCount(), 2);
+  EXPECT_EQ(b->GetRefCount(), 3);
+  EXPECT_EQ(c->GetRefCount(), 2);
+  manager->ReleaseAll();
+
+  // A full table: a hint at its room is refused, not read past its last slot.
+  std::vector<KIV::CObject3d*> many;
+  for (int i = 0; i < BufferControllersManager::kMatrixSlots; ++i) many.push_back(Object("many"));
+  for (int i = 0; i < BufferControllersManager::kMatrixSlots; ++i) manager->StoreLocalMatrix(many[i], none, Translation(1, 0, 0));
+  const KIV::uint64 dropped = manager->GetDroppedCount();
+  const auto room = static_cast<KIV::uint32>(BufferControllersManager::kMatrixSlots);
+  EXPECT_EQ(manager->StoreLocalMatrix(a, room, Translation(7, 0, 0)), none);
+  EXPECT_EQ(manager->GetDroppedCount(), dropped + 1);
+  EXPECT_EQ(manager->GetPendingMatrixCount(), BufferControllersManager::kMatrixSlots);
+  EXPECT_EQ(manager->StoreLocalMatrix(many.back(), room - 1, Translation(8, 0, 0)), room - 1);
+  manager->Synchronise();
+  EXPECT_FLOAT_EQ(a->GetLocalMatrix()[12], 3.0f);
+  EXPECT_FLOAT_EQ(many.back()->GetLocalMatrix()[12], 8.0f);
+  manager->ReleaseAll();
+}
+
 // The slots keep their objects counted past the synchronisation; at the end of whatever made them
 // every slot lets its object go: a matrix stored last period and this one, levels and hidden flags
 // in both halves. What was pending is dropped, and the tables take stores afresh afterwards.
