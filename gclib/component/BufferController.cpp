@@ -283,6 +283,10 @@ int BufferControllersManager::ApplyHiddenView(int view) {
   return read;
 }
 
+namespace {
+constexpr int kMatrixPrefetchAhead = 6;
+}  // namespace
+
 void BufferControllersManager::Synchronise() {
   const BufferLock held;
   // View 0 of what was drawn is what the objects keep between frames.
@@ -294,7 +298,12 @@ void BufferControllersManager::Synchronise() {
   FlipHalves(m_Hidden[m_iHiddenWrite], m_Hidden[1 - m_iHiddenWrite]);
   m_iHiddenWrite = 1 - m_iHiddenWrite;
 
-  for (int i = 0; i < m_iMatrixCount; ++i) {
+  const int matrices = m_iMatrixCount;
+  for (int i = 0; i < matrices; ++i) {
+    // The objects lie all over memory: their lines are asked for a few slots ahead.
+    if (i + kMatrixPrefetchAhead < matrices) {
+      if (const KIV::CObject3d* ahead = m_Matrices[i + kMatrixPrefetchAhead].object) ahead->PrefetchLocalMatrixWrite();
+    }
     const MatrixSlot& slot = m_Matrices[i];
     if (slot.object != nullptr) slot.object->SetLocalMatrix(Floats(slot.matrix));
   }

@@ -63,6 +63,14 @@ class KIV_API CObject3d : public NamedObject {
     std::memcpy(m_matrix, matrix, sizeof(m_matrix));
     MarkChanged();
   }
+  // Asks for the lines SetLocalMatrix writes, for a caller that sets many objects' matrices in a row:
+  // the change counter's locked add waits for the stores before it, so each object's lines are better
+  // on their way before its turn comes.
+  void PrefetchLocalMatrixWrite() const {
+    __builtin_prefetch(m_matrix, 1);
+    __builtin_prefetch(m_matrix + 15, 1);
+    __builtin_prefetch(&m_changeStamp, 1);
+  }
   // Local x every parent's local (row vectors). The product is kept from the last call while no local
   // matrix or parent link on the way up has changed since: most objects are still, and every scene of a
   // frame asks for them again.
