@@ -62,6 +62,16 @@ class RearViewTest : public xmltest::XmlFolderTest {
     owned.emplace_back(object);
     return object;
   }
+  // A mirror of the world, both masks on, shown by one view whose camera stands at the origin (kept in
+  // `camera`); null when the scene cannot be set up.
+  Ref<CRearViewScene> OneCameraScene() {
+    Ref<CRearViewScene> scene(KIV::NewObject<CRearViewScene>());
+    if (!scene->Initialize(engine.GetRenderDevice(), nullptr, &targets, &world, nullptr)) return nullptr;
+    scene->SetMask(3);
+    camera = Ref<KIV::CCamera>(KIV::CCameraManager::Create(0, 0));
+    scene->ApplyCameras({camera.get()});
+    return scene;
+  }
   // The render side's step (camera, query) then the next update's (mask).
   void Frame(CRearViewScene& scene) {
     scene.UpdateSections();
@@ -73,6 +83,7 @@ class RearViewTest : public xmltest::XmlFolderTest {
   RenderLib::Base3dWorld world{"Race"};
   Ref<KIV::CWorld> track{KIV::NewObject<KIV::CWorld>("Track")};
   std::vector<Ref<KIV::CObject3d>> owned;
+  Ref<KIV::CCamera> camera;  // OneCameraScene's view camera
 };
 
 TEST_F(RearViewTest, TheRegistryMakesTheMirrorOnlyForWorldsThatEnableIt) {
@@ -143,11 +154,8 @@ TEST_F(RearViewTest, OnlySeenMirrorCastersShowAndWithoutVisibilityDataNothingSta
   world.SetSourceWorld(track.get());
   world.SetHasPVSWorld(true);
 
-  Ref<CRearViewScene> scene(KIV::NewObject<CRearViewScene>());
-  ASSERT_TRUE(scene->Initialize(engine.GetRenderDevice(), nullptr, &targets, &world, nullptr));
-  scene->SetMask(3);
-  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(0, 0));
-  scene->ApplyCameras({camera.get()});
+  Ref<CRearViewScene> scene = OneCameraScene();
+  ASSERT_NE(scene, nullptr);
   for (int f = 0; f < 3; ++f) Frame(*scene);
 
   EXPECT_EQ(scene->GetStaticFirst(), 1);
@@ -173,11 +181,8 @@ TEST_F(RearViewTest, EachFrameShowsOnlyWhatItsOwnQuerySees) {
   KIV::CObject3d* last = Static("AheadCaster", 10.0f, true);
   world.SetSourceWorld(track.get());
   world.SetHasPVSWorld(true);
-  Ref<CRearViewScene> scene(KIV::NewObject<CRearViewScene>());
-  ASSERT_TRUE(scene->Initialize(engine.GetRenderDevice(), nullptr, &targets, &world, nullptr));
-  scene->SetMask(3);
-  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(0, 0));
-  scene->ApplyCameras({camera.get()});
+  Ref<CRearViewScene> scene = OneCameraScene();
+  ASSERT_NE(scene, nullptr);
   for (int f = 0; f < 3; ++f) Frame(*scene);
   ASSERT_EQ(scene->GetVisibleObjects(), (std::vector<KIV::uint32>{0, 1}));
   ASSERT_EQ(scene->GetFilteredObjects(), (std::vector<KIV::uint32>{0}));
@@ -214,11 +219,8 @@ TEST_F(RearViewTest, TheMaskLeavesTheStaticPassesBytesWhereTheCullingWritesThem)
   pass.SetName(CRearViewScene::kStaticSectionName);
   ASSERT_TRUE(pass.AddObject(behind));
   ASSERT_TRUE(pass.AddObject(ahead));
-  Ref<CRearViewScene> scene(KIV::NewObject<CRearViewScene>());
-  ASSERT_TRUE(scene->Initialize(engine.GetRenderDevice(), nullptr, &targets, &world, nullptr));
-  scene->SetMask(3);
-  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(0, 0));
-  scene->ApplyCameras({camera.get()});
+  Ref<CRearViewScene> scene = OneCameraScene();
+  ASSERT_NE(scene, nullptr);
   std::vector<RenderLib::SceneSectionEntry> entries(1);
   entries[0].section = &pass;
   entries[0].visibilityCheck = RenderLib::kEachObject;
