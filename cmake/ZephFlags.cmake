@@ -27,7 +27,9 @@ if(ZEPH_UNITY)
 endif()
 
 find_program(ZEPH_CCACHE ccache)
-if(ZEPH_CCACHE)
+# Not in the instrumented build of the optimised build's training: the compiler cache would hand back
+# objects whose counts go to another build's folder.
+if(ZEPH_CCACHE AND NOT ZEPH_PGO_GENERATE)
   set(CMAKE_C_COMPILER_LAUNCHER ${ZEPH_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ZEPH_CCACHE})
 endif()

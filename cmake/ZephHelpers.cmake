@@ -172,6 +172,8 @@ function(zeph_finalize_links)
   foreach(t IN LISTS linkers)
     target_link_libraries(${t} PRIVATE zephgame)
   endforeach()
+  # What the demo play runs is compiled with its counts in the optimised build (cmake/ZephPgo.cmake).
+  zeph_pgo_use(${libs} kiv zephos zephraknet zephsteam zeph)
 endfunction()
 
 # zeph_fuzzer(<name> SOURCES <files...> [DEPS <targets...>])

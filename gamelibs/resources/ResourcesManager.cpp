@@ -232,8 +232,9 @@ bool ResourcesManager::Purge(KIV::CResourcePack* pack) {
     for (int kind : kPurgeOrder) {
       KIV::CManagerBase* manager = pack->GetManager(kind);
       for (int i = manager->GetCount() - 1; i >= 0; --i) {
+        // A removal may release others of the list with it: past its end the slot reads null.
         KIV::NamedObject* object = manager->GetObjectAt(i);
-        if (object->GetRefCount() == 1) removed = manager->RemoveObject(object) || removed;
+        if (object != nullptr && object->GetRefCount() == 1) removed = manager->RemoveObject(object) || removed;
       }
     }
   }

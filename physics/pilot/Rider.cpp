@@ -50,7 +50,7 @@ void RotateRows(KIV::GMatrix& m, const KIV::GVector3& axis, float angle) {
   KIV::GMatrix::FromUnitAxisAngle(axis, rotation, angle);
   const KIV::GVector3 translation = Row(m, 3);
   m.MultiplyInPlace(rotation);
-  Row(m, 3) = translation;
+  SetRow(m, 3, translation);
   m.m[0][3] = m.m[1][3] = m.m[2][3] = 0.0f;
   m.m[3][3] = 1.0f;
 }
@@ -221,7 +221,7 @@ void Rider::UpdateFallenBody(float dt) {
     direction = Row(m_transformation, 2);
   }
   AlignFallenOrientation(dt, direction, 8.0f, 1.5f);
-  Row(m_transformation, 3) = m_position;
+  SetRow(m_transformation, 3, m_position);
 }
 
 void Rider::AlignFallenOrientation(float dt, const KIV::GVector3& direction, float upRate, float forwardRate) {
@@ -293,9 +293,9 @@ void Rider::UpdateRiderFrame() {
     }
     // Exactly opposite (w = -1) there is no plane to turn in: the bike's up axis is kept.
   }
-  Row(m_transformation, 0) = r;
-  Row(m_transformation, 1) = up;
-  Row(m_transformation, 2) = Cross(r, up);
+  SetRow(m_transformation, 0, r);
+  SetRow(m_transformation, 1, up);
+  SetRow(m_transformation, 2, Cross(r, up));
 }
 
 bool Rider::RelocateTerrainFollower() {
@@ -493,7 +493,7 @@ void Rider::ReadCompactNetState(NET::BitStream& stream) {
   if (stream.HasFailed()) return;
   m_position = offset + m_vehicle->m_reference.m_position;
   q.ToMatrix(m_transformation);
-  Row(m_transformation, 3) = m_position;
+  SetRow(m_transformation, 3, m_position);
   m_speed = speed;
   m_riderPosition = position;
   m_riderWeight = weight;

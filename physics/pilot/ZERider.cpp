@@ -82,7 +82,7 @@ void ZERider::Reset() {
   m_resetDone = true;
   const CIReference& body = m_vehicle->m_reference;
   m_transformation = body.m_pose;
-  Row(m_transformation, 3) = m_position;
+  SetRow(m_transformation, 3, m_position);
   if (m_gfxOffset.x == 0.0f && m_gfxOffset.y == 0.0f && m_gfxOffset.z == 0.0f) m_gfxOffset = m_vehicle->m_vCM + p.GfxOffset;
   SplitOffset(p.DeltaFrontPhysicsOffset, m_deltaFrontDirection, m_deltaFrontLength);
   SplitOffset(p.DeltaRearPhysicsOffset, m_deltaRearDirection, m_deltaRearLength);
@@ -352,11 +352,11 @@ void ZERider::UpdateGraphicPose() {
   const float sa = std::sin(a);
   const KIV::GVector3 up = Row(m_transformation, 1);
   const KIV::GVector3 forward = Row(m_transformation, 2);
-  Row(m_transformation, 1) = up * ca + forward * sa;
-  Row(m_transformation, 2) = up * -sa + forward * ca;
+  SetRow(m_transformation, 1, up * ca + forward * sa);
+  SetRow(m_transformation, 2, up * -sa + forward * ca);
   KIV::GVector3 translation;
   KIV::GMatrix::TransformCoord(translation, l, body.m_pose);
-  Row(m_transformation, 3) = translation;
+  SetRow(m_transformation, 3, translation);
 }
 
 void ZERider::BlendToAttachedPose() {
@@ -374,11 +374,11 @@ void ZERider::BlendToAttachedPose() {
       q.w /= n;
       const KIV::GVector3 translation = Row(m_transformation, 3);
       q.ToMatrix(m_transformation);
-      Row(m_transformation, 3) = translation;
+      SetRow(m_transformation, 3, translation);
     }
   }
   const KIV::GVector3 translation = Row(m_transformation, 3);
-  Row(m_transformation, 3) = translation + (attached - translation) * t;
+  SetRow(m_transformation, 3, translation + (attached - translation) * t);
 }
 
 void ZERider::OnVehicleMoved(const KIV::GMatrix& delta, const KIV::GVector3& oldPosition) {

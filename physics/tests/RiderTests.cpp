@@ -237,8 +237,8 @@ TEST_F(RiderTest, TheFallenBodyTurnsItsUpAxisToTheNearerVertical) {
     ZERider& rider = Fallen({5.0f, 0.0f, 0.0f}, {});
     // Tilted 30 degrees about the forward axis from +Y, or from -Y (on its back).
     const float c = std::cos(0.5236f), s = std::sin(0.5236f);
-    Row(rider.m_transformation, 0) = KIV::GVector3{c, -s, 0.0f} * sign;
-    Row(rider.m_transformation, 1) = KIV::GVector3{s, c, 0.0f} * sign;
+    SetRow(rider.m_transformation, 0, KIV::GVector3{c, -s, 0.0f} * sign);
+    SetRow(rider.m_transformation, 1, KIV::GVector3{s, c, 0.0f} * sign);
     for (int i = 0; i < 120; ++i) rider.PostUpdate();
     EXPECT_NEAR(Row(rider.m_transformation, 1).y, sign, 1e-3f) << sign;
     EXPECT_NEAR(Row(rider.m_transformation, 2).z, 1.0f, 1e-3f) << "slower than 1 m/s it keeps its forward axis";
@@ -266,12 +266,12 @@ TEST_F(RiderTest, TheRiderFrameLagsThePitchAndKeepsTheBikesUpWhenOpposite) {
   const KIV::GVector3 bikeUp = Bike().m_reference.GetAxis(1);
   // The rider's up axis pitched 0.4 rad forward of the bike's.
   const KIV::GVector3 f = Bike().m_reference.GetAxis(2);
-  Row(rider.m_transformation, 1) = bikeUp * std::cos(0.4f) + f * std::sin(0.4f);
+  SetRow(rider.m_transformation, 1, bikeUp * std::cos(0.4f) + f * std::sin(0.4f));
   rider.UpdateRiderFrame();
   const KIV::GVector3 up = Row(rider.m_transformation, 1);
   EXPECT_NEAR(std::acos(std::clamp(Dot(up, bikeUp), -1.0f, 1.0f)), 0.2f, 1e-3f) << "half way with a factor of 0.5";
   EXPECT_NEAR(Dot(Row(rider.m_transformation, 2), Cross(Row(rider.m_transformation, 0), up)), 1.0f, 1e-4f);
-  Row(rider.m_transformation, 1) = bikeUp * -1.0f;
+  SetRow(rider.m_transformation, 1, bikeUp * -1.0f);
   rider.UpdateRiderFrame();
   EXPECT_NEAR(Dot(Row(rider.m_transformation, 1), bikeUp), 1.0f, 1e-5f);
 }

@@ -77,12 +77,12 @@ void CIReference::UpdateInertiaTensor() {
   }
 #endif
   m_worldInverseInertia.m[3][3] = 1.0f;
-  Row(m_pose, 3) = m_position;
+  SetRow(m_pose, 3, m_position);
 }
 
 void CIReference::Refresh() {
   UpdatePoseFromOrientation();
-  Row(m_pose, 3) = m_position;
+  SetRow(m_pose, 3, m_position);
   UpdateInertiaTensor();
 }
 

@@ -31,7 +31,8 @@ class CReference {
   // The pose's rotation rows from the orientation (translation untouched).
   void UpdatePoseFromOrientation();
 
-  const KIV::GVector3& GetAxis(int row) const { return *reinterpret_cast<const KIV::GVector3*>(m_pose.m[row]); }
+  // Row 0-2 of the pose (copied: see Row()).
+  const KIV::GVector3 GetAxis(int row) const { return {m_pose.m[row][0], m_pose.m[row][1], m_pose.m[row][2]}; }
 
   static KIV::Metadata::Class* GetMetadata();
 

@@ -24,9 +24,15 @@ inline GVector3 NormalisedOrZero(const GVector3& a) {
   const float length = std::sqrt(LengthSquared(a));
   return length > 0.0f ? a * (1.0f / length) : GVector3{};
 }
-// Row r of the matrix's rotation part.
-inline const GVector3& Row(const KIV::GMatrix& m, int r) { return *reinterpret_cast<const GVector3*>(m.m[r]); }
-inline GVector3& Row(KIV::GMatrix& m, int r) { return *reinterpret_cast<GVector3*>(m.m[r]); }
+// Row r of the matrix (0-2 the rotation's axes, 3 the translation), read and written as the matrix's
+// own floats: a vector lvalue laid over the rows would let the compiler move a row's read before a
+// store of the whole matrix. The const copy makes an assignment to Row() fail to compile.
+inline const GVector3 Row(const KIV::GMatrix& m, int r) { return {m.m[r][0], m.m[r][1], m.m[r][2]}; }
+inline void SetRow(KIV::GMatrix& m, int r, const GVector3& v) {
+  m.m[r][0] = v.x;
+  m.m[r][1] = v.y;
+  m.m[r][2] = v.z;
+}
 
 // A vector given in the frame whose axes are the matrix's rows, in the matrix's own space (a body
 // vector in the world for a pose).

@@ -255,7 +255,7 @@ void Vehicle::DestroyElements() {
 
 void Vehicle::MoveBy(const KIV::GVector3& offset) {
   m_reference.m_position = m_reference.m_position + offset;
-  Row(m_reference.m_pose, 3) = Row(m_reference.m_pose, 3) + offset;
+  SetRow(m_reference.m_pose, 3, Row(m_reference.m_pose, 3) + offset);
 }
 
 // ---- Elements
@@ -433,9 +433,9 @@ void Vehicle::PushOutOfTerrain() {
 // ---- Placement and reset
 
 void Vehicle::SetOrientationFromAxes(const KIV::GVector3& x, const KIV::GVector3& y, const KIV::GVector3& z) {
-  Row(m_reference.m_pose, 0) = x;
-  Row(m_reference.m_pose, 1) = y;
-  Row(m_reference.m_pose, 2) = z;
+  SetRow(m_reference.m_pose, 0, x);
+  SetRow(m_reference.m_pose, 1, y);
+  SetRow(m_reference.m_pose, 2, z);
   m_reference.UpdateOrientationFromPose();
   KIV::GQuaternion& q = m_reference.m_orientation;
   const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
@@ -626,7 +626,7 @@ void Vehicle::SetTransform(const KIV::GVector3& position, const KIV::GQuaternion
     KIV::GMatrix moved;
     part->GetBodyPose().Multiply(moved, delta);
     KIV::GMatrix rotation = moved;
-    Row(rotation, 3) = KIV::GVector3{};
+    SetRow(rotation, 3, KIV::GVector3{});
     partBody->SetTransform(Row(moved, 3), rotation.ToQuaternion());
   }
 }

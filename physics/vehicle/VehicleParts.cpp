@@ -75,13 +75,13 @@ void Vehicle::BlendPartPoses(float t, const KIV::GMatrix& fromTransform, const K
     if (!part->m_savedEnabled) {
       KIV::GMatrix saved;
       part->m_savedOrientation.ToMatrix(saved);
-      Row(saved, 3) = part->m_savedPosition;
+      SetRow(saved, 3, part->m_savedPosition);
       saved.m[3][3] = 1.0f;
       KIV::GMatrix carried, moved;
       saved.Multiply(carried, fromTransform);
       carried.Multiply(moved, toTransform);
       part->m_savedPosition = Row(moved, 3);
-      Row(moved, 3) = KIV::GVector3{};
+      SetRow(moved, 3, KIV::GVector3{});
       part->m_savedOrientation = moved.ToQuaternion();
     }
     KIV::GVector3 p0;
@@ -113,7 +113,7 @@ KIV::GMatrix Vehicle::VehicleObjectPose() const {
   KIV::GQuaternion q;
   m_physicsObject->GetTransform(p, q);
   q.ToMatrix(pose);
-  Row(pose, 3) = p;
+  SetRow(pose, 3, p);
   pose.m[3][3] = 1.0f;
   return pose;
 }

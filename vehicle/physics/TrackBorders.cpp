@@ -20,10 +20,10 @@ void TbFrame(KIV::GMatrix& frame, const GVector3& d, const GVector3& n, const GV
   const GVector3 z = TbNormalised(Cross(d, n), {0.0f, 0.0f, 1.0f});
   const GVector3 x = Cross(z, n);
   frame = KIV::GMatrix::IDENTITY;
-  Row(frame, 0) = x;
-  Row(frame, 1) = n;
-  Row(frame, 2) = z;
-  Row(frame, 3) = p;
+  SetRow(frame, 0, x);
+  SetRow(frame, 1, n);
+  SetRow(frame, 2, z);
+  SetRow(frame, 3, p);
 }
 
 }  // namespace

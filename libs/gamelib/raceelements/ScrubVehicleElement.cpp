@@ -474,7 +474,7 @@ void ScrubVehicleElement::DriveOrientation() {
   animated_motion::MoveBody(body, R);
   KIV::GMatrix target;
   m_targetOrientation.Multiply(target, R);
-  Row(target, 3) = KIV::GVector3{};
+  SetRow(target, 3, KIV::GVector3{});
   target.m[3][3] = 1.0f;
   m_targetOrientation = target;
   KIV::GQuaternion q = KIV::GQuaternion::Slerp(body.m_orientation, m_targetOrientation.ToQuaternion(), m_blend);

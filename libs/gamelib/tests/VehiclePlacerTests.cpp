@@ -98,7 +98,7 @@ class PlacerTest : public elementtest::ElementRaceTest {
     m_parts.clear();
   }
   const V3& Position(int i) { return m_parts[i]->physics->m_reference.m_position; }
-  const V3& Heading(int i) { return m_parts[i]->physics->m_reference.GetAxis(2); }
+  V3 Heading(int i) { return m_parts[i]->physics->m_reference.GetAxis(2); }
   // The element over a copy of the configuration that lives as long as the element.
   VehiclePlacerRaceElement& Placer(const VehiclePlacerRaceElement::Config& config) {
     m_configs.push_back(config);
