@@ -11,6 +11,10 @@ add_compile_options(-ffp-contract=off)
 # functions bind and inline within it instead of going through the PLT (about an eighth of the demo
 # play's processor time).
 add_compile_options(-fno-semantic-interposition)
+# Reads of an object's storage through another type (a matrix's rows as vectors) are compiled as
+# written: with type-based alias analysis the compiler moved such a read before the store it
+# depended on once the profile changed its inlining. It cost nothing measurable in the demo play.
+add_compile_options(-fno-strict-aliasing)
 
 # Line tables are all the debug information the builds need (backtraces, sanitizer reports): full
 # debug information doubles the compile time and the size of every test program. The game code is
