@@ -7,9 +7,9 @@
 # together, the rest left as it was. The demo play runs about a fifth faster; every result stays the
 # same (the counts change no arithmetic: no fused multiply-add, no reassociation).
 #
-# The training runs once per build folder. Later edits compile against the counts of the code as it
-# was then: a function that changed since is compiled as without a profile. Remove <build>/pgo/ to
-# train again.
+# The training runs once per build folder, and again when the build's flags change. Later edits of
+# the code compile against the counts of the code as it was then: a function that changed since is
+# compiled as without a profile. Remove <build>/pgo/ to train again.
 #
 # ZEPH_PGO_GENERATE=<folder> is the instrumented build's own setting: every unit writes its counts
 # there when the program ends.
@@ -43,6 +43,8 @@ elseif(ZEPH_PGO)
             "-DC_FLAGS=${CMAKE_C_FLAGS}" "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}"
             -DUNITY=${ZEPH_UNITY} -DFRAMES=${ZEPH_PGO_FRAMES}
             -P ${CMAKE_SOURCE_DIR}/cmake/ZephPgoTrain.cmake
+    # New compile flags train again; code changes do not.
+    DEPENDS ${CMAKE_SOURCE_DIR}/cmake/ZephFlags.cmake ${CMAKE_CURRENT_LIST_FILE} ${CMAKE_SOURCE_DIR}/cmake/ZephPgoTrain.cmake
     COMMENT "Training the optimised build: an instrumented game plays the demo (${ZEPH_PGO_FRAMES} frames)"
     USES_TERMINAL)
   add_custom_target(zeph_pgo_profile DEPENDS ${ZEPH_PGO_STAMP})

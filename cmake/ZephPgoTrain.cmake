@@ -27,9 +27,9 @@ run("configuring the instrumented build in ${build}"
   -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DZEPH_UNITY=${UNITY}
   "-DCMAKE_C_FLAGS=${C_FLAGS}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
   -DZEPH_TESTS=OFF -DZEPH_BENCH=OFF -DZEPH_PGO=OFF -DZEPH_PGO_GENERATE=${profile})
-# As many jobs as cores: the outer build goes on with what does not wait for the counts.
-cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
-run("building the instrumented game" ${CMAKE_COMMAND} --build ${build} --parallel ${cores} --target zeph demo_folder)
+# The build tool's own number of jobs (the cores this process may use): the outer build goes on
+# meanwhile with what does not wait for the counts.
+run("building the instrumented game" ${CMAKE_COMMAND} --build ${build} --target zeph demo_folder)
 
 # Programs the build itself ran (data tools) counted too: only the play's counts are kept.
 file(REMOVE_RECURSE ${profile})
