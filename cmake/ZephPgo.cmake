@@ -35,7 +35,7 @@ elseif(ZEPH_PGO)
     message(FATAL_ERROR "ZEPH_PGO needs GCC (configure with -DZEPH_PGO=OFF)")
   endif()
   set(ZEPH_PGO_DIR ${CMAKE_BINARY_DIR}/pgo)
-  set(ZEPH_PGO_STAMP ${ZEPH_PGO_DIR}/profile/trained)
+  set(ZEPH_PGO_STAMP ${ZEPH_PGO_DIR}/profile/trained.h)
   add_custom_command(OUTPUT ${ZEPH_PGO_STAMP}
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DPGO_DIR=${ZEPH_PGO_DIR}
             "-DGENERATOR=${CMAKE_GENERATOR}" -DBUILD_TYPE=${CMAKE_BUILD_TYPE}
@@ -65,6 +65,9 @@ function(zeph_pgo_use)
     target_compile_options(${t} PRIVATE -fprofile-use=${ZEPH_PGO_DIR}/profile -fprofile-partial-training
                            -fprofile-prefix-path=${CMAKE_BINARY_DIR} -Wno-missing-profile -Wno-coverage-mismatch)
     add_dependencies(${t} zeph_pgo_profile)
+    # New counts compile the units again: the compiler's dependency lists do not name the counts, but
+    # they name this included header, which each training writes anew.
+    target_compile_options(${t} PRIVATE -include ${ZEPH_PGO_STAMP})
     set_target_properties(${t} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
   endforeach()
 endfunction()

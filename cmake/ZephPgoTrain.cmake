@@ -2,9 +2,9 @@
 #       [-DC_FLAGS=... -DCXX_FLAGS=...] -DUNITY=... -DFRAMES=... -P ZephPgoTrain.cmake
 # Builds the instrumented game in PGO_DIR/build/ (the compilers, flags and unity setting of the
 # optimised build: the counts are matched to its units), plays FRAMES frames of its demo weekend
-# headless in fixed steps (a fresh save folder) and leaves the counts in PGO_DIR/profile/, marked by
-# its file "trained". Fails, with the end of the play's log, when the game does not run to the frame
-# limit.
+# headless in fixed steps (a fresh save folder) and leaves the counts in PGO_DIR/profile/ with the
+# header "trained.h" (included by every unit compiled with them). Fails, with the end of the play's
+# log, when the game does not run to the frame limit.
 foreach(var SOURCE_DIR PGO_DIR GENERATOR BUILD_TYPE C_COMPILER CXX_COMPILER UNITY FRAMES)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "ZephPgoTrain.cmake: -D${var}=... is missing")
@@ -50,6 +50,6 @@ if(NOT code EQUAL 0 OR NOT counts)
   message(FATAL_ERROR "Training the optimised build: the instrumented demo play failed (exit ${code}; ${log}):\n${tail}")
 endif()
 file(REMOVE_RECURSE ${save})
-file(TOUCH ${profile}/trained)
 list(LENGTH counts units)
+file(WRITE ${profile}/trained.h "// The counts of ${units} units over ${FRAMES} frames of the demo play.\n")
 message(STATUS "Training the optimised build: ${units} units counted over ${FRAMES} frames")
