@@ -174,6 +174,8 @@ function(zeph_finalize_links)
   endforeach()
   # What the demo play runs is compiled with its counts in the optimised build (cmake/ZephPgo.cmake).
   zeph_pgo_use(${libs} kiv zephos zephraknet zephsteam zeph)
+  zeph_pgo_link_time(zephgame ${libs})
+  zeph_pgo_link_time(kiv kiv)
 endfunction()
 
 # zeph_fuzzer(<name> SOURCES <files...> [DEPS <targets...>])

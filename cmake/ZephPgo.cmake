@@ -71,3 +71,20 @@ function(zeph_pgo_use)
     set_target_properties(${t} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
   endforeach()
 endfunction()
+
+# zeph_pgo_link_time(<linked> <units...>)
+#   In the optimised build, the units' libraries are optimised once more as a whole when <linked>
+#   links them (link-time optimisation with the same counts): about a tenth faster again, same
+#   results. Only for libraries that <linked> alone links. Without folding identical functions or
+#   constants into one: with it across the whole library the quick race's save walked its objects
+#   without end, so some code tells objects apart by such addresses.
+function(zeph_pgo_link_time linked)
+  if(NOT ZEPH_PGO)
+    return()
+  endif()
+  foreach(t IN LISTS ARGN)
+    target_compile_options(${t} PRIVATE -flto=auto -fno-ipa-icf)
+  endforeach()
+  target_link_options(${linked} PRIVATE -flto=auto -fno-ipa-icf)
+endfunction()
+
