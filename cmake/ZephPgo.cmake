@@ -4,8 +4,9 @@
 # instrumented copy of the game in <build>/pgo/build/, lets it play the first minutes of the demo
 # weekend (cmake/ZephPgoTrain.cmake) and keeps the counts in <build>/pgo/profile/. The engine, the game
 # libraries and the program are then compiled with those counts: hot paths inlined and laid out
-# together, the rest left as it was. The demo play runs about a fifth faster; every result stays the
-# same (the counts change no arithmetic: no fused multiply-add, no reassociation).
+# together, the rest left as it was; the game libraries and the engine are optimised once more as a
+# whole when linked (zeph_pgo_link_time). The demo play runs about a quarter faster; every result
+# stays the same (the counts change no arithmetic: no fused multiply-add, no reassociation).
 #
 # The training runs once per build folder, and again when the build's flags change. Later edits of
 # the code compile against the counts of the code as it was then: a function that changed since is
