@@ -15,6 +15,14 @@ add_compile_options(-fno-semantic-interposition)
 # written: with type-based alias analysis the compiler moved such a read before the store it
 # depended on once the profile changed its inlining. It cost nothing measurable in the demo play.
 add_compile_options(-fno-strict-aliasing)
+# No folding of identical functions: this compiler (GCC 12) took two growable arrays' inserts for one
+# function because their 24-byte elements copied alike before optimisation, then copied the
+# survivor's element type field by field, which skips the other type's bytes 4 to 7 (the high half of
+# an address in the save stream's object map: the save walked its objects without end). The folding
+# saves some code size, no measurable time.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-fno-ipa-icf)
+endif()
 
 # Line tables are all the debug information the builds need (backtraces, sanitizer reports): full
 # debug information doubles the compile time and the size of every test program. The game code is

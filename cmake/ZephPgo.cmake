@@ -76,15 +76,15 @@ endfunction()
 # zeph_pgo_link_time(<linked> <units...>)
 #   In the optimised build, the units' libraries are optimised once more as a whole when <linked>
 #   links them (link-time optimisation with the same counts): about a tenth faster again, same
-#   results. Only for libraries that <linked> alone links. Without folding identical functions or
-#   constants into one: with it across the whole library the quick race's save walked its objects
-#   without end, so some code tells objects apart by such addresses.
+#   results. Only for libraries that <linked> alone links. The link is told again not to fold
+#   identical functions (see ZephFlags.cmake): across the whole library the compiler's fault struck
+#   the save stream's object map.
 function(zeph_pgo_link_time linked)
   if(NOT ZEPH_PGO)
     return()
   endif()
   foreach(t IN LISTS ARGN)
-    target_compile_options(${t} PRIVATE -flto=auto -fno-ipa-icf)
+    target_compile_options(${t} PRIVATE -flto=auto)
   endforeach()
   target_link_options(${linked} PRIVATE -flto=auto -fno-ipa-icf)
 endfunction()
