@@ -14,7 +14,12 @@ run_config() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 1200)
+  if ! (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 1200); then
+    # The failed assertions again, last, where a cut log still shows them.
+    echo "== failed assertions in $dir:"
+    grep -a -A4 -E ': Failure$|^\[  FAILED  \]|Sanitizer|runtime error' "$dir/Testing/Temporary/LastTest.log" | head -n 150 || true
+    return 1
+  fi
 }
 
 run_config build -DZEPH_TEST_SHARDS=4
