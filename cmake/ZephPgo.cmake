@@ -63,12 +63,12 @@ function(zeph_pgo_use)
     if(NOT TARGET ${t})
       continue()
     endif()
+    # The included header makes new counts compile the units again: the compiler's dependency lists
+    # do not name the counts, but they name this header, which each training writes anew.
     target_compile_options(${t} PRIVATE -fprofile-use=${ZEPH_PGO_DIR}/profile -fprofile-partial-training
-                           -fprofile-prefix-path=${CMAKE_BINARY_DIR} -Wno-missing-profile -Wno-coverage-mismatch)
+                           -fprofile-prefix-path=${CMAKE_BINARY_DIR} -Wno-missing-profile -Wno-coverage-mismatch
+                           -include ${ZEPH_PGO_STAMP})
     add_dependencies(${t} zeph_pgo_profile)
-    # New counts compile the units again: the compiler's dependency lists do not name the counts, but
-    # they name this included header, which each training writes anew.
-    target_compile_options(${t} PRIVATE -include ${ZEPH_PGO_STAMP})
     set_target_properties(${t} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
   endforeach()
 endfunction()
@@ -88,4 +88,3 @@ function(zeph_pgo_link_time linked)
   endforeach()
   target_link_options(${linked} PRIVATE -flto=auto -fno-ipa-icf)
 endfunction()
-
