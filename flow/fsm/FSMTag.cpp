@@ -5,6 +5,7 @@
 #include "flow/fsm/FSMMachine.h"
 #include "flow/fsm/FSMState.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
 
 CZL_FSMTag::~CZL_FSMTag() { m_Scratch.Free(); }
 
@@ -51,6 +52,8 @@ void CZL_FSMTag::FinishTransition() {
 }
 
 bool CZL_FSMTag::Tick(float elapsed) {
+  // A state change may reach what the render side draws: a held render goes first.
+  if (m_ePhase != kIdle || m_pAwaitingExited != nullptr || HasPendingEvent()) KIV::CEngine::FinishHeldRender();
   if (m_pAwaitingExited != nullptr) {
     CFSMState* exited = m_pAwaitingExited;
     m_pAwaitingExited = nullptr;

@@ -17,6 +17,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/modules/IModule.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "physics/terrain/Terrain.h"
@@ -229,7 +230,11 @@ void RaceController::LogicUpdate(float time, float frameTime) {
   if (IsSuspended()) return;
   if (g_pAccess != nullptr) g_pAccess->UpdateCheats(frameTime);
   PollPlayerInputs(frameTime);
-  if (m_pStepController != nullptr) m_pStepController->Advance(time, frameTime);
+  if (m_pStepController != nullptr) {
+    // The last frame's render runs alongside the step.
+    const KIV::CEngine::StepRenderOverlap overlap;
+    m_pStepController->Advance(time, frameTime);
+  }
 }
 
 void RaceController::PresentationUpdate(float time, float frameTime) {

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <thread>
+#include <utility>
 
 #include "kiv/audio/AudioDevice.h"
 #include "kiv/core/Allocator.h"
@@ -147,6 +151,7 @@ CEngine::~CEngine() {
 
 bool CEngine::AddWorld(CWorld* world) {
   if (world == nullptr) return false;
+  FinishRender();
   for (CWorld* held : m_worlds) {
     if (held == world) return false;
   }
@@ -156,6 +161,7 @@ bool CEngine::AddWorld(CWorld* world) {
 }
 
 bool CEngine::RemoveWorld(CWorld* world) {
+  FinishRender();
   for (size_t i = 0; i < m_worlds.size(); ++i) {
     if (m_worlds[i] != world) continue;
     m_worlds.erase(m_worlds.begin() + static_cast<std::ptrdiff_t>(i));
@@ -190,7 +196,121 @@ void ForEachHeldWorld(const std::vector<CWorld*>& worlds, Visit&& visit) {
 }
 }  // namespace
 
+// The render thread: one frame's render at a time, handed over by Start and waited for by Wait.
+class CEngine::RenderThread {
+ public:
+  explicit RenderThread(CEngine* engine) : m_pEngine(engine), m_thread([this] { Main(); }) {}
+  ~RenderThread() {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+  }
+
+  void Start(float frameTime) {
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_frameTime = frameTime;
+      m_busy.store(true, std::memory_order_relaxed);
+      m_work = true;
+    }
+    m_wake.notify_one();
+  }
+
+  // Returns once the render handed over last is done; what it threw is thrown here.
+  void Wait() {
+    // The step mostly outlasts the render: a short spin before sleeping covers the rest.
+    for (int i = 0; i < 2000 && m_busy.load(std::memory_order_acquire); ++i) __builtin_ia32_pause();
+    if (m_busy.load(std::memory_order_acquire)) {
+      std::unique_lock<std::mutex> guard(m_lock);
+      m_done.wait(guard, [this] { return !m_busy.load(std::memory_order_relaxed); });
+    }
+    if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
+  }
+
+ private:
+  void Main() {
+    std::unique_lock<std::mutex> guard(m_lock);
+    for (;;) {
+      m_wake.wait(guard, [this] { return m_work || m_stop; });
+      if (m_stop) return;
+      m_work = false;
+      const float frameTime = m_frameTime;
+      guard.unlock();
+      try {
+        m_pEngine->RenderWorldsNow(frameTime);
+      } catch (...) {
+        m_error = std::current_exception();
+      }
+      guard.lock();
+      m_busy.store(false, std::memory_order_release);
+      m_done.notify_one();
+    }
+  }
+
+  CEngine* m_pEngine;
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::condition_variable m_done;
+  std::atomic<bool> m_busy{false};
+  bool m_work = false;
+  bool m_stop = false;
+  float m_frameTime = 0.0f;
+  std::exception_ptr m_error;
+  std::thread m_thread;  // last: it starts once the rest is made
+};
+
+namespace {
+// The engine whose frame loop runs (the step overlaps and state machines find it here).
+CEngine* g_runningEngine = nullptr;
+}  // namespace
+
+CEngine::StepRenderOverlap::StepRenderOverlap() : m_pEngine(g_runningEngine) {
+  if (m_pEngine != nullptr) m_pEngine->StartHeldRender();
+}
+
+CEngine::StepRenderOverlap::~StepRenderOverlap() {
+  if (m_pEngine == nullptr) return;
+  m_pEngine->FinishRender();
+  m_pEngine->m_holdNextRender = true;
+}
+
+void CEngine::FinishHeldRender() {
+  if (g_runningEngine != nullptr) g_runningEngine->FinishRender();
+}
+
+void CEngine::SetRenderThreadEnabled(bool enabled) {
+  FinishRender();
+  m_renderThreadEnabled = enabled;
+  if (!enabled) m_renderThread.reset();
+}
+
+void CEngine::StartHeldRender() {
+  if (!m_renderHeld || m_renderStarted) return;
+  if (!m_renderThreadEnabled) {
+    FinishRender();
+    return;
+  }
+  if (!m_renderThread) m_renderThread = std::make_unique<RenderThread>(this);
+  m_renderStarted = true;
+  m_renderThread->Start(m_heldFrameTime);
+}
+
+void CEngine::FinishRender() {
+  if (!m_renderHeld) return;
+  m_renderHeld = false;
+  if (m_renderStarted) {
+    m_renderStarted = false;
+    m_renderThread->Wait();
+  } else {
+    RenderWorldsNow(m_heldFrameTime);
+  }
+}
+
 void CEngine::UpdateWorlds(float time, float frameTime) {
+  FinishRender();
   ForEachHeldWorld(m_worlds, [&](CWorld* world) {
     float t = time;
     float dt = frameTime;
@@ -199,10 +319,16 @@ void CEngine::UpdateWorlds(float time, float frameTime) {
 }
 
 void CEngine::SyncWorlds() {
+  FinishRender();
   ForEachHeldWorld(m_worlds, [](CWorld* world) { world->SyncRenderState(); });
 }
 
 void CEngine::RenderWorlds(float frameTime) {
+  FinishRender();
+  RenderWorldsNow(frameTime);
+}
+
+void CEngine::RenderWorldsNow(float frameTime) {
   if (m_worlds.empty()) return;
   ForEachHeldWorld(m_worlds, [&](CWorld* world) { world->Render(GetRenderDevice(), nullptr, frameTime); });
   ++m_worldFramesRendered;
@@ -475,11 +601,14 @@ int CEngine::Run() {
   const EngineCloseSignals closeSignals;
   m_clock.Start();
   uint32 frames = 0;
+  g_runningEngine = this;
   for (;;) {
     for (int i = EngineCloseSignals::Take(); i > 0; --i) {
       g_engineLog.Info("close requested by a signal before frame %u", m_frameId + 1);
       if (!m_window->PostMessage(WM_CLOSE, kCloseBySystem, 0)) g_engineLog.Warning("the window takes no close request");
     }
+    // The game's window hook may reach anything: a held render goes first.
+    if (m_window->GetQueuedCount() != 0) FinishRender();
     DeliverWindowMessages();
     if (m_quitPosted || !m_window->IsOpen()) break;
     const float elapsed = m_clock.Tick();
@@ -490,12 +619,19 @@ int CEngine::Run() {
       m_inputManager->BeginFrame(m_frameId, elapsed);
     }
     if (m_audioDevice) m_audioDevice->AdvanceFrame(static_cast<double>(elapsed) * 1000.0);
-    m_entityManager.UpdateFrame(m_clock.GetTime(), elapsed);
+    const size_t behaviours = m_entityManager.SecondaryUpdateAll(m_clock.GetTime(), elapsed);
+    FinishRender();
+    m_entityManager.UpdateAll(behaviours, m_clock.GetTime(), elapsed);
     UpdateWorlds(m_clock.GetTime(), elapsed);
     // Videos move on by one frame per engine frame, after the game looked at them in this frame.
     CVideoManager::Instance().AdvanceFrame();
     RunSyncPoint();
-    RenderWorlds(elapsed);
+    if (std::exchange(m_holdNextRender, false) && !m_worlds.empty()) {
+      m_renderHeld = true;
+      m_heldFrameTime = elapsed;
+    } else {
+      RenderWorldsNow(elapsed);
+    }
     ++frames;
     ++m_framesRun;
     if (frames % kEngineFrameMarkPeriod == 0) g_engineFrameLog.Info("frame %u run", frames);
@@ -505,6 +641,8 @@ int CEngine::Run() {
       break;
     }
   }
+  FinishRender();
+  g_runningEngine = nullptr;
   m_running = false;
   g_engineLog.Info("frame loop ended after %u frames", frames);
   if (m_terminatePending) TerminateNow();
@@ -538,6 +676,7 @@ void CEngine::Terminate() {
 
 void CEngine::TerminateNow() {
   m_terminatePending = false;
+  FinishRender();
   // Behaviours first: they may still take their objects off the thread manager. The manager itself
   // and the objects it holds stay until the engine is destroyed, since code may keep its pointer.
   m_entityManager.ReleaseAll();

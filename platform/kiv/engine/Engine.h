@@ -178,9 +178,29 @@ class KIV_API CEngine {
   CWorld* GetWorldAt(int index) const {
     return index >= 0 && index < GetWorldCount() ? m_worlds[static_cast<size_t>(index)] : nullptr;
   }
+  // Each of these first finishes a held render.
   void UpdateWorlds(float time, float frameTime);
   void SyncWorlds();
   void RenderWorlds(float frameTime);
+
+  // The render overlap of a race step (see the frame above): one around each race step of the frame
+  // loop's running engine; nothing without one.
+  class StepRenderOverlap {
+   public:
+    StepRenderOverlap();
+    ~StepRenderOverlap();
+    StepRenderOverlap(const StepRenderOverlap&) = delete;
+    StepRenderOverlap& operator=(const StepRenderOverlap&) = delete;
+
+   private:
+    CEngine* m_pEngine;
+  };
+  // The running engine's held render, done now (nothing without one).
+  static void FinishHeldRender();
+  // Whether a held render runs on the render thread (the default) or on the game thread when its step
+  // begins (the same order, one thread).
+  void SetRenderThreadEnabled(bool enabled);
+  bool IsRenderHeld() const { return m_renderHeld; }
   // Frames the worlds were rendered so far.
   uint32 GetWorldFramesRendered() const { return m_worldFramesRendered; }
 
@@ -212,6 +232,18 @@ class KIV_API CEngine {
   void DefaultProcessing(const SWindowMessage& message);
   void RunSyncPoint();
   void TerminateNow();
+  void RenderWorldsNow(float frameTime);
+  // The held render: started (on the render thread) by a step, finished by the game thread.
+  void StartHeldRender();
+  void FinishRender();
+
+  class RenderThread;
+  std::unique_ptr<RenderThread> m_renderThread;
+  bool m_renderThreadEnabled = true;
+  bool m_renderHeld = false;      // a frame's render waits for the next step
+  bool m_renderStarted = false;   // ... and runs on the render thread
+  bool m_holdNextRender = false;  // asked by this frame's step
+  float m_heldFrameTime = 0.0f;
 
   SEngineParams m_params;
   std::string m_productName;

@@ -38,13 +38,19 @@ IBehaviourBase* CEntityManager::FindBehaviour(const char* name) const {
   return nullptr;
 }
 
-void CEntityManager::UpdateFrame(float time, float elapsed) {
+void CEntityManager::UpdateFrame(float time, float elapsed) { UpdateAll(SecondaryUpdateAll(time, elapsed), time, elapsed); }
+
+size_t CEntityManager::SecondaryUpdateAll(float time, float elapsed) {
   // Indexed on purpose: a behaviour may add another one while it is updated.
   const size_t count = m_entries.size();
   for (size_t i = 0; i < count && i < m_entries.size(); ++i) {
     IBehaviourBase* behaviour = m_entries[i].behaviour;
     if (behaviour->IsEnabled()) behaviour->SecondaryUpdate(time, elapsed);
   }
+  return count;
+}
+
+void CEntityManager::UpdateAll(size_t count, float time, float elapsed) {
   for (size_t i = 0; i < count && i < m_entries.size(); ++i) {
     IBehaviourBase* behaviour = m_entries[i].behaviour;
     if (behaviour->IsEnabled()) behaviour->Update(time, elapsed);

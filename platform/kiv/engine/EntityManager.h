@@ -32,6 +32,10 @@ class KIV_API CEntityManager {
   // behaviour, in registration order. Behaviours added during the frame are first updated in the
   // next one.
   void UpdateFrame(float time, float elapsed);
+  // The two halves of UpdateFrame, for a caller with work between them: the first answers how many
+  // behaviours the frame has, which the second takes.
+  size_t SecondaryUpdateAll(float time, float elapsed);
+  void UpdateAll(size_t count, float time, float elapsed);
 
   // Stops and releases every behaviour, the last added first.
   void ReleaseAll();

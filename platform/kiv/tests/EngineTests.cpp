@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kiv/core/LogContext.h"
@@ -1032,3 +1036,142 @@ TEST_F(EngineTest, TerminateOrQuitFromInsideTheLoopEndsItAfterTheFrame) {
 }
 
 }  // namespace
+
+// ---- the render held for the next race step ------------------------------------------------------
+
+namespace {
+
+// What the held-render tests see, from either thread, and on which thread the renders ran.
+struct EngineOverlapLog {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<std::string> events;
+  std::vector<bool> renderedOnGameThread;
+  std::thread::id gameThread = std::this_thread::get_id();
+
+  void Add(const std::string& event) {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      events.push_back(event);
+    }
+    changed.notify_all();
+  }
+  // Until the render count reaches `count` (false after a few seconds).
+  bool WaitForRenders(size_t count) {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(10), [&] { return renderedOnGameThread.size() >= count; });
+  }
+};
+
+class EngineOverlapWorld : public KIV::CWorld {
+ public:
+  explicit EngineOverlapWorld(EngineOverlapLog* log) : KIV::CWorld("W"), m_log(log) {}
+  int Render(KIV::CRenderDevice*, void*, float) override {
+    {
+      std::lock_guard<std::mutex> guard(m_log->lock);
+      m_log->renderedOnGameThread.push_back(std::this_thread::get_id() == m_log->gameThread);
+    }
+    m_log->Add("render");
+    return 1;
+  }
+  void SyncRenderState() override { m_log->Add("sync"); }
+
+ private:
+  EngineOverlapLog* m_log;
+};
+
+// A behaviour whose secondary update is a race step on the frames it is told, wrapped as the race
+// wraps its steps. With the render thread, the step waits until the held render has run, so that the
+// order of the log does not depend on the threads' timing.
+class EngineStepBehaviour : public EngineTestBehaviour {
+ public:
+  EngineStepBehaviour(EngineOverlapLog* log, std::vector<uint32_t> stepFrames, bool waitForRender)
+      : EngineTestBehaviour("A", nullptr), m_log(log), m_stepFrames(std::move(stepFrames)), m_wait(waitForRender) {}
+  int SecondaryUpdate(float, float) override {
+    const uint32_t frame = Engine()->GetFrameId();
+    if (std::find(m_changeFrames.begin(), m_changeFrames.end(), frame) != m_changeFrames.end()) {
+      m_log->Add("change");
+      CEngine::FinishHeldRender();
+    }
+    if (std::find(m_stepFrames.begin(), m_stepFrames.end(), frame) == m_stepFrames.end()) return 0;
+    const CEngine::StepRenderOverlap overlap;
+    if (m_wait && Engine()->IsRenderHeld()) EXPECT_TRUE(m_log->WaitForRenders(++m_rendersSeen));
+    m_log->Add("step " + std::to_string(frame));
+    return 0;
+  }
+  int Update(float, float) override {
+    m_log->Add("update " + std::to_string(Engine()->GetFrameId()));
+    if (m_onUpdate) m_onUpdate(*this);
+    return 0;
+  }
+
+  std::vector<uint32_t> m_changeFrames;
+
+ private:
+  EngineOverlapLog* m_log;
+  std::vector<uint32_t> m_stepFrames;
+  bool m_wait;
+  size_t m_rendersSeen = 0;
+};
+
+}  // namespace
+
+// A stepping frame's render waits for the next frame's step and runs alongside it, on the render
+// thread; without the thread the same order comes on one thread. The last frame's render is done when
+// the loop ends.
+TEST_F(EngineTest, AStepFramesRenderRunsAlongsideTheNextStepInTheOneThreadOrder) {
+  const std::vector<std::string> order = {"step 1", "update 1", "sync", "render", "step 2", "update 2", "sync",
+                                          "render", "step 3", "update 3", "sync", "render"};
+  for (const bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "render thread" : "one thread");
+    EngineOverlapLog log;
+    CEngine engine;
+    StartEngine(engine, 3);
+    engine.SetRenderThreadEnabled(threaded);
+    auto* world = KIV::NewObject<EngineOverlapWorld>(&log);
+    ASSERT_TRUE(engine.AddWorld(world));
+    world->Release();
+    auto* behaviour = new EngineStepBehaviour(&log, {1, 2, 3}, threaded);
+    ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(behaviour, "A"));
+    behaviour->Release();
+    ASSERT_EQ(engine.Run(), 1);
+    EXPECT_EQ(log.events, order);
+    EXPECT_EQ(engine.GetWorldFramesRendered(), 3u);
+    // The renders of frames 1 and 2 ran during the steps of frames 2 and 3; the last one at the end.
+    EXPECT_EQ(log.renderedOnGameThread, (std::vector<bool>{!threaded, !threaded, true}));
+    EXPECT_FALSE(engine.IsRenderHeld());
+  }
+}
+
+// A held render that no step takes runs on the game thread before anything else could see the
+// difference: before the behaviours' updates, when a state machine asks, before the window's messages.
+TEST_F(EngineTest, AHeldRenderNoStepTakesRunsBeforeTheUpdatesAStateChangeOrTheMessages) {
+  EngineOverlapLog log;
+  CEngine engine;
+  StartEngine(engine, 5);
+  const auto hook = [](void*, uint32_t, KIV::WindowParam, KIV::WindowLParam, bool*, void* user) -> KIV::WindowResult {
+    static_cast<EngineOverlapLog*>(user)->Add("message");
+    return 0;
+  };
+  ASSERT_TRUE(engine.SetCallback(CEngine::kCallbackWindowMessage, +hook, &log));
+  auto* world = KIV::NewObject<EngineOverlapWorld>(&log);
+  ASSERT_TRUE(engine.AddWorld(world));
+  world->Release();
+  // Frame 2 does not step; frame 4 changes state before its step; frame 4's update posts a message.
+  auto* behaviour = new EngineStepBehaviour(&log, {1, 3, 4}, true);
+  behaviour->m_changeFrames = {4};
+  ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(behaviour, "A"));
+  behaviour->Release();
+  void* window = WindowOf(engine);
+  behaviour->m_onUpdate = [&](EngineTestBehaviour&) {
+    if (engine.GetFrameId() == 4) EXPECT_TRUE(KIV::PostWindowMessage(window, KIV::WM_KEYDOWN, 'A', 0));
+  };
+  ASSERT_EQ(engine.Run(), 1);
+  EXPECT_EQ(log.events, (std::vector<std::string>{"step 1", "update 1", "sync",                         //
+                                                  "render", "update 2", "sync", "render",               //
+                                                  "step 3", "update 3", "sync",                         //
+                                                  "change", "render", "step 4", "update 4", "sync",     //
+                                                  "render", "message", "update 5", "sync", "render"}));
+  // None of them was left for the render thread.
+  EXPECT_EQ(log.renderedOnGameThread, std::vector<bool>(5, true));
+}
