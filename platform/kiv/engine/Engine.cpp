@@ -219,12 +219,20 @@ class CEngine::RenderThread {
     m_wake.notify_one();
   }
 
-  // Returns once the render handed over last is done; what it threw is thrown here.
+  // Returns once the render handed over last is done, by the render thread or, when that thread has
+  // not taken it yet (a busy machine), by the caller itself; what it threw is thrown here.
   void Wait() {
     // The step mostly outlasts the render: a short spin before sleeping covers the rest.
     for (int i = 0; i < 2000 && m_busy.load(std::memory_order_acquire); ++i) __builtin_ia32_pause();
     if (m_busy.load(std::memory_order_acquire)) {
       std::unique_lock<std::mutex> guard(m_lock);
+      if (m_work) {
+        m_work = false;
+        m_busy.store(false, std::memory_order_relaxed);
+        guard.unlock();
+        m_pEngine->RenderWorldsNow(m_frameTime);
+        return;
+      }
       m_done.wait(guard, [this] { return !m_busy.load(std::memory_order_relaxed); });
     }
     if (m_error) std::rethrow_exception(std::exchange(m_error, nullptr));
