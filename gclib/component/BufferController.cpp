@@ -299,13 +299,15 @@ void BufferControllersManager::Synchronise() {
   m_iHiddenWrite = 1 - m_iHiddenWrite;
 
   const int matrices = m_iMatrixCount;
+  // Each object takes the next change stamp in slot order, as one SetLocalMatrix after the other would.
+  KIV::uint64 stamp = matrices > 0 ? KIV::CObject3d::TakeChangeStamps(static_cast<KIV::uint64>(matrices)) : 0;
   for (int i = 0; i < matrices; ++i) {
     // The objects lie all over memory: their lines are asked for a few slots ahead.
     if (i + kMatrixPrefetchAhead < matrices) {
       if (const KIV::CObject3d* ahead = m_Matrices[i + kMatrixPrefetchAhead].object) ahead->PrefetchLocalMatrixWrite();
     }
     const MatrixSlot& slot = m_Matrices[i];
-    if (slot.object != nullptr) slot.object->SetLocalMatrix(Floats(slot.matrix));
+    if (slot.object != nullptr) slot.object->SetLocalMatrix(Floats(slot.matrix), stamp++);
   }
   // This period's objects stay counted in their slots for the next one; the slots it left unused
   // let theirs go, so an object not stored for a whole period is not held past its synchronisation.

@@ -19,6 +19,7 @@
 #include "kiv/input/InputManager.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/World.h"
+#include "kiv/threads/Thread.h"
 #include "kiv/threads/ThreadManager.h"
 #include "kiv/video/VideoManager.h"
 
@@ -240,6 +241,9 @@ class CEngine::RenderThread {
 
  private:
   void Main() {
+    // It draws while the game thread steps, which touches no render object: the objects' kept products
+    // are its own meanwhile.
+    CThread::SetRendersForProgramThread(true);
     std::unique_lock<std::mutex> guard(m_lock);
     for (;;) {
       m_wake.wait(guard, [this] { return m_work || m_stop; });

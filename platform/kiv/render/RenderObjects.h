@@ -63,6 +63,14 @@ class KIV_API CObject3d : public NamedObject {
     std::memcpy(m_matrix, matrix, sizeof(m_matrix));
     MarkChanged();
   }
+  // For a caller that sets many objects' matrices in a row: TakeChangeStamps(n) gives out n stamps at
+  // once and answers the first, and each SetLocalMatrix(matrix, stamp) takes the next of them, in order,
+  // as SetLocalMatrix would have taken it from the counter (without a locked add per object).
+  static uint64 TakeChangeStamps(uint64 count) { return s_lastChangeStamp.fetch_add(count, std::memory_order_relaxed) + 1; }
+  void SetLocalMatrix(const float* matrix, uint64 stamp) {
+    std::memcpy(m_matrix, matrix, sizeof(m_matrix));
+    m_changeStamp = stamp;
+  }
   // Asks for the lines SetLocalMatrix writes, for a caller that sets many objects' matrices in a row:
   // the change counter's locked add waits for the stores before it, so each object's lines are better
   // on their way before its turn comes.

@@ -472,6 +472,15 @@ TEST(RenderObjects, AWorldMatrixFollowsEveryChangeOnTheWayUp) {
       {"the root moves", [&] { root->SetLocalMatrix(placed(1.5f, 7.0f, 2.0f).data()); }},
       {"the stranger moves again", [&] { stranger->SetLocalMatrix(placed(1.0f, 5.0f, 6.0f).data()); }},
       {"the hand moves", [&] { hand->SetLocalMatrix(placed(1.0f, 0.0f, -1.0f).data()); }},
+      // Stamps given out in a batch, taken in order (as a synchronisation of many objects does).
+      {"the stranger and the arm move in one batch", [&] {
+         const uint64_t first = CObject3d::TakeChangeStamps(2);
+         stranger->SetLocalMatrix(placed(3.0f, 1.0f, 1.0f).data(), first);
+         arm->SetLocalMatrix(placed(0.5f, 2.0f, 3.0f).data(), first + 1);
+       }},
+      {"the root moves in a batch", [&] {
+         root->SetLocalMatrix(placed(2.5f, 0.0f, 1.0f).data(), CObject3d::TakeChangeStamps(1));
+       }},
       {"the arm leaves the root", [&] { arm->Detach(); }},
       {"the arm goes under another", [&] { other->AddChild(arm); }},
       {"the other moves", [&] { other->SetLocalMatrix(placed(0.25f, 0.0f, 8.0f).data()); }},

@@ -15,8 +15,8 @@
 namespace KIV {
 
 namespace threads_detail {
-// A byte of each thread's own, and the address of the one of the thread that loaded the library
-// (null while it loads). Defined in Thread.cpp.
+// A byte of each thread's own (not zero on a thread that renders for the program's thread), and the
+// address of the one of the thread that loaded the library (null while it loads). Defined in Thread.cpp.
 extern constinit __attribute__((tls_model("initial-exec"))) thread_local char t_threadMark;
 extern const char* g_programThreadMark;
 }  // namespace threads_detail
@@ -77,10 +77,14 @@ class KIV_API CThread {
   // True on a thread this class started (the schedulers' workers, loaders), false on the program's
   // own thread and on threads started otherwise.
   static bool IsStartedThread();
-  // True on the thread that loaded the engine library, the program's own thread that runs its frames;
-  // false on every other thread, started by this class or not. Inline: the culling asks it of every
-  // object.
+  // True on the thread that loaded the engine library, the program's own thread that runs its frames,
+  // and on a thread marked as rendering for it; false on every other thread, started by this class or
+  // not. Inline: the culling asks it of every object.
   static bool IsProgramThread();
+  // Marks the calling thread as rendering for the program's thread: the engine's render thread, which
+  // draws a frame while the game thread runs a race step that touches no render object, so the two
+  // never reach the same object's kept products at once.
+  static void SetRendersForProgramThread(bool renders);
 
   struct State;
 
@@ -89,8 +93,10 @@ class KIV_API CThread {
 };
 
 inline bool CThread::IsProgramThread() {
-  return &threads_detail::t_threadMark == threads_detail::g_programThreadMark;
+  return &threads_detail::t_threadMark == threads_detail::g_programThreadMark || threads_detail::t_threadMark != 0;
 }
+
+inline void CThread::SetRendersForProgramThread(bool renders) { threads_detail::t_threadMark = renders ? 1 : 0; }
 
 // Names the thread with the engine id threadId: a live CThread, or the calling thread itself.
 // False for an unknown id.
