@@ -824,6 +824,11 @@ VehicleElement* Vehicle::FindElementById(const CObjectId& id) const {
 
 // ---- Step
 
+void Vehicle::AskForElementLines() const {
+  for (const VehicleElement* element : m_elements) __builtin_prefetch(element);
+  for (const VehicleElement* element : m_elements) __builtin_prefetch(element->GetProperties());
+}
+
 void Vehicle::PreStep() {
   const float rps = m_engine.m_sData.fRps;
   const float w = m_transmission != nullptr ? m_transmission->GetAngularVelocity() : 0.0f;

@@ -282,6 +282,9 @@ class Vehicle : public IObject {
   // The first element whose record has this id, or null.
   VehicleElement* FindElementById(const CObjectId& id) const;
 
+  // Asks for the lines that the step's element hooks read first (each element and its record), ahead
+  // of the step: a simulation calls it for the next vehicle while it steps one. Changes nothing.
+  void AskForElementLines() const;
   // The step, in the order the simulation runs it.
   void PreStep();
   void ApplyForces();
