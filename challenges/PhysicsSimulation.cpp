@@ -149,17 +149,17 @@ void PhysicsSimulation::Step() {
     m_collidableManager->Update();
     if (m_deformableSkeletons != nullptr) m_deformableSkeletons->Update();
   }
-  // Each pass asks for the next vehicle's element lines while it steps one.
-  if (count > 0) m_vehicles[0]->AskForElementLines();
+  // Each pass asks for the next vehicle's lines while it steps one.
+  if (count > 0) m_vehicles[0]->AskForStepLines();
   for (int i = 0; i < count; ++i) {
-    if (i + 1 < count) m_vehicles[i + 1]->AskForElementLines();
+    if (i + 1 < count) m_vehicles[i + 1]->AskForStepLines();
     if (IsActive(i)) PreStepOne(i, dt);
   }
   const bool worldSimulates = m_world != nullptr && m_world->SimulatesRigidBodies();
   if (worldSimulates) m_world->Step(dt, true);
-  if (count > 0) m_vehicles[0]->AskForElementLines();
+  if (count > 0) m_vehicles[0]->AskForStepLines();
   for (int i = 0; i < count; ++i) {
-    if (i + 1 < count) m_vehicles[i + 1]->AskForElementLines();
+    if (i + 1 < count) m_vehicles[i + 1]->AskForStepLines();
     if (IsActive(i)) PostStepOne(i, dt, worldSimulates);
   }
   if (m_world != nullptr) m_world->StepEnvironment(dt);

@@ -824,9 +824,13 @@ VehicleElement* Vehicle::FindElementById(const CObjectId& id) const {
 
 // ---- Step
 
-void Vehicle::AskForElementLines() const {
+void Vehicle::AskForStepLines() const {
   for (const VehicleElement* element : m_elements) __builtin_prefetch(element);
+  for (const Suspension* suspension : m_suspensions) __builtin_prefetch(suspension->GetDamper());
   for (const VehicleElement* element : m_elements) __builtin_prefetch(element->GetProperties());
+  for (const Suspension* suspension : m_suspensions) {
+    if (const Damper* damper = suspension->GetDamper()) __builtin_prefetch(damper->BoundProperties());
+  }
 }
 
 void Vehicle::PreStep() {
