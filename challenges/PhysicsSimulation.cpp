@@ -215,7 +215,10 @@ void PhysicsSimulation::StepVehicle(Physics::Vehicle* vehicle) {
 }
 
 void PhysicsSimulation::UpdateTerrainFriction() {
-  for (int i = 0; i < m_components.Count(); ++i) {
+  // The next component's setting lines are asked for while one is updated.
+  const int count = m_components.Count();
+  for (int i = 0; i < count; ++i) {
+    if (i + 1 < count && m_components[i + 1] != nullptr) m_components[i + 1]->AskForTerrainFrictionLines();
     if (m_components[i] != nullptr && IsActive(i)) m_components[i]->UpdateTerrainFriction();
   }
 }
