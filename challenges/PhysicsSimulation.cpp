@@ -149,12 +149,17 @@ void PhysicsSimulation::Step() {
     m_collidableManager->Update();
     if (m_deformableSkeletons != nullptr) m_deformableSkeletons->Update();
   }
+  // Each pass asks for the next vehicle's lines while it steps one.
+  if (count > 0) m_vehicles[0]->AskForStepLines();
   for (int i = 0; i < count; ++i) {
+    if (i + 1 < count) m_vehicles[i + 1]->AskForStepLines();
     if (IsActive(i)) PreStepOne(i, dt);
   }
   const bool worldSimulates = m_world != nullptr && m_world->SimulatesRigidBodies();
   if (worldSimulates) m_world->Step(dt, true);
+  if (count > 0) m_vehicles[0]->AskForStepLines();
   for (int i = 0; i < count; ++i) {
+    if (i + 1 < count) m_vehicles[i + 1]->AskForStepLines();
     if (IsActive(i)) PostStepOne(i, dt, worldSimulates);
   }
   if (m_world != nullptr) m_world->StepEnvironment(dt);
@@ -210,7 +215,10 @@ void PhysicsSimulation::StepVehicle(Physics::Vehicle* vehicle) {
 }
 
 void PhysicsSimulation::UpdateTerrainFriction() {
-  for (int i = 0; i < m_components.Count(); ++i) {
+  // The next component's setting lines are asked for while one is updated.
+  const int count = m_components.Count();
+  for (int i = 0; i < count; ++i) {
+    if (i + 1 < count && m_components[i + 1] != nullptr) m_components[i + 1]->AskForTerrainFrictionLines();
     if (m_components[i] != nullptr && IsActive(i)) m_components[i]->UpdateTerrainFriction();
   }
 }

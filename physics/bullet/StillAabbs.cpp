@@ -4,6 +4,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <cstddef>
 #include <cstring>
 #include <typeinfo>
 
@@ -38,6 +39,32 @@ bool SameBits(const btTransform& a, const btTransform& b) {
 }
 #endif
 
+// The members of a body that the pass reads, by their place in the library's class (protected there).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+struct BodyPlaces : btCollisionObject {
+  // The broadphase handle, the shape, the flags and the activation state lie in this order, the
+  // first and the last less than a line apart.
+  static void AskForLines(const btCollisionObject* body) {
+    constexpr size_t transform = offsetof(BodyPlaces, m_worldTransform);
+    constexpr size_t handle = offsetof(BodyPlaces, m_broadphaseHandle);
+    constexpr size_t activationEnd = offsetof(BodyPlaces, m_activationState1) + sizeof(int) - 1;
+    static_assert(handle < offsetof(BodyPlaces, m_collisionShape) &&
+                  offsetof(BodyPlaces, m_collisionShape) < offsetof(BodyPlaces, m_collisionFlags) &&
+                  offsetof(BodyPlaces, m_collisionFlags) < activationEnd && activationEnd - handle < 64);
+    const char* bytes = reinterpret_cast<const char*>(body);
+    __builtin_prefetch(bytes + transform);
+    __builtin_prefetch(bytes + transform + sizeof(btTransform) - 1);
+    __builtin_prefetch(bytes + handle);
+    __builtin_prefetch(bytes + activationEnd);
+  }
+};
+#pragma GCC diagnostic pop
+
+// The bodies lie apart on the heap; the pass asks for the lines of the body this many places ahead,
+// so that they have come in when it gets there. Only the memory's timing changes.
+constexpr int kBodiesAhead = 8;
+
 }  // namespace
 
 void StillAabbs::Update(btCollisionWorld& world) {
@@ -54,6 +81,7 @@ void StillAabbs::Update(btCollisionWorld& world) {
   const bool all = world.getForceUpdateAllAabbs();
   for (int i = 0; i < count; ++i) {
     btCollisionObject* body = bodies[i];
+    if (i + kBodiesAhead < count) BodyPlaces::AskForLines(bodies[i + kBodiesAhead]);
     if (!all && !body->isActive()) continue;
     Entry& entry = m_entries[static_cast<size_t>(i)];
     if (IsStill(entry, *body)) {

@@ -824,6 +824,15 @@ VehicleElement* Vehicle::FindElementById(const CObjectId& id) const {
 
 // ---- Step
 
+void Vehicle::AskForStepLines() const {
+  for (const VehicleElement* element : m_elements) __builtin_prefetch(element);
+  for (const Suspension* suspension : m_suspensions) __builtin_prefetch(suspension->GetDamper());
+  for (const VehicleElement* element : m_elements) __builtin_prefetch(element->GetProperties());
+  for (const Suspension* suspension : m_suspensions) {
+    if (const Damper* damper = suspension->GetDamper()) __builtin_prefetch(damper->BoundProperties());
+  }
+}
+
 void Vehicle::PreStep() {
   const float rps = m_engine.m_sData.fRps;
   const float w = m_transmission != nullptr ? m_transmission->GetAngularVelocity() : 0.0f;

@@ -282,6 +282,10 @@ class Vehicle : public IObject {
   // The first element whose record has this id, or null.
   VehicleElement* FindElementById(const CObjectId& id) const;
 
+  // Asks for the lines that the step reads first and that lie apart from the vehicle (each element
+  // and its record, each suspension's damper and the damper's record), ahead of the step: a
+  // simulation calls it for the next vehicle while it steps one. Changes nothing.
+  void AskForStepLines() const;
   // The step, in the order the simulation runs it.
   void PreStep();
   void ApplyForces();

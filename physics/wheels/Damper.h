@@ -28,6 +28,8 @@ class Damper {
   virtual Properties* GetProperties() const { return m_properties; }
   virtual void SetProperties(Properties* properties) { m_properties = properties; }
   virtual float ComputeForce(float compressionSpeed) const = 0;
+  // The bound record, read without a call: a vehicle asks for its line ahead of its step.
+  const Properties* BoundProperties() const { return m_properties; }
 
   static const CObjectId& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();

@@ -85,6 +85,24 @@ float FloatAttr(CZL_XmlElement* element, const char16_t* name, float fallback) {
 
 void DeleteDamagePart(DamageablePart* part) { MemDelete(part); }
 
+// The lines of a part that the step and the damage evaluation read: from its damage to its weight
+// (its flags and its cause's root lie between).
+void AskForWeightLines(const KIV::CGrowableArray<DamageablePart*>& parts) {
+  for (const DamageablePart* part : parts) {
+    __builtin_prefetch(&part->CurrentDamage);
+    __builtin_prefetch(&part->Weigth);
+  }
+}
+
+// The parts and their condition trees lie apart on the heap, and the step walks from each part to
+// its conditions through pointers: the lines of every part of a list are asked for together, then
+// those of the roots that the parts name, so that they come in side by side rather than one after
+// another during the walk. Only the memory's timing changes.
+void AskForPartLines(const KIV::CGrowableArray<DamageablePart*>& parts) {
+  AskForWeightLines(parts);
+  for (const DamageablePart* part : parts) __builtin_prefetch(part->GetCauseRoot());
+}
+
 }  // namespace
 
 // ---- records
@@ -504,6 +522,7 @@ void DamageComponent::Update(float timeStep) {
     CZL_PhysicsComponent* p = GetPhysics();
     bool grew = false;
     auto step = [&grew, p, timeStep](const KIV::CGrowableArray<DamageablePart*>& parts) {
+      AskForPartLines(parts);
       for (DamageablePart* part : parts) {
         const float old = part->GetDamage();
         part->Update(timeStep);
@@ -519,6 +538,8 @@ void DamageComponent::Update(float timeStep) {
     if (m_collisionHappened) {
       step(CollisionParts);
       m_collisionHappened = false;
+    } else {
+      AskForWeightLines(CollisionParts);
     }
     step(FrameParts);
     for (DamageDataManagement::ZoneData& zone : DamageData.Zones) zone.intensity = 0.0f;

@@ -35,6 +35,7 @@ DamageablePart::DamageablePart(DamageComponent* owner, const char16_t* key, cons
 DamageablePart::~DamageablePart() {
   MemDelete(m_cause);
   m_cause = nullptr;
+  m_causeRoot = nullptr;
   for (int i = m_effects.Count() - 1; i >= 0; --i) MemDelete(m_effects[i]);
   m_effects.Free();
 }
@@ -47,7 +48,8 @@ void DamageablePart::SetCause(DamageCauseHolder* cause) {
   if (cause == m_cause) return;
   MemDelete(m_cause);
   m_cause = cause;
-  if (m_cause != nullptr) m_cause->GetRoot()->BindStateCounter(m_owner != nullptr ? m_owner->GetStateCounter() : nullptr);
+  m_causeRoot = m_cause != nullptr ? m_cause->GetRoot() : nullptr;
+  if (m_causeRoot != nullptr) m_causeRoot->BindStateCounter(m_owner != nullptr ? m_owner->GetStateCounter() : nullptr);
   NoteStateChange();
 }
 
@@ -65,10 +67,11 @@ void DamageablePart::SetDamage(float x) {
 }
 
 void DamageablePart::Update(float timeStep) {
-  if (m_disabled || m_cause == nullptr) return;
-  m_cause->Update(timeStep);
-  if (!m_cause->IsTrue()) return;
-  float delta = m_cause->Value();
+  // The holder only hands these on to its root.
+  if (m_disabled || m_causeRoot == nullptr) return;
+  m_causeRoot->Update(timeStep);
+  if (!m_causeRoot->IsTrue()) return;
+  float delta = m_causeRoot->Value();
   if (!m_skipMultiplier && m_owner != nullptr) delta *= m_owner->GetImpulseMultiplier();
   const float old = CurrentDamage;
   SetDamage(old + delta);

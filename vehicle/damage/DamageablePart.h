@@ -70,6 +70,8 @@ class DamageablePart {
   void SetValue(float value, bool restore);
 
   DamageCauseHolder* GetCause() const { return m_cause; }
+  // The root of the cause's condition tree (null without a cause).
+  GenericFunction* GetCauseRoot() const { return m_causeRoot; }
   int GetEffectCount() const { return m_effects.Count(); }
   DamageEffect* GetEffect(int i) const { return m_effects[i]; }
   bool IsDisabled() const { return m_disabled; }
@@ -105,6 +107,9 @@ class DamageablePart {
   DamageComponent* m_owner;
   bool m_disabled = false;
   bool m_skipMultiplier = false;
+  // The cause's root, kept beside the damage and the flags that the step reads with it: the step
+  // goes from the part to its conditions without the holder in between.
+  GenericFunction* m_causeRoot = nullptr;
   KIV::TString<char> m_keyText;
 
  public:

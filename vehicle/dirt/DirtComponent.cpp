@@ -210,6 +210,8 @@ void DirtComponent::SetPart(int slot, DirtyPart* part) {
 }
 
 void DirtComponent::Update(float timeStep) {
+  // The parts lie apart on the heap: their first lines are asked for together before the walk.
+  ForEachUsedSlot([&](int slot) { __builtin_prefetch(m_parts[slot]); });
   ForEachUsedSlot([&](int slot) { m_parts[slot]->Update(timeStep); });
 }
 

@@ -124,6 +124,14 @@ void CZL_TuningSettingsApplier::Apply(int group) {
   for (SettingEntry* entry : m_groups[group]) entry->Apply();
 }
 
+void CZL_TuningSettingsApplier::AskForLines(int group) const {
+  for (const SettingEntry* entry : m_groups[group]) __builtin_prefetch(entry);
+  for (const SettingEntry* entry : m_groups[group]) {
+    __builtin_prefetch(entry->GetSetting());
+    if (entry->GetTargetCount() > 0) __builtin_prefetch(&entry->GetTarget(0));
+  }
+}
+
 // ---- construction ----
 
 CZL_PhysicsComponent::CZL_PhysicsComponent(const CObjectId& physicsPropertiesId, bool wet)
@@ -742,6 +750,10 @@ void CZL_PhysicsComponent::UpdateOffTrackAndRevs() {
   EngineRpm = m_engine.m_sData.fRps * kPcRpmPerRadPerSecond;
   m_engineRpmFraction = high > low ? std::clamp((EngineRpm - low) / (high - low), 0.0f, 1.0f) : 0.0f;
   EngineRpmOverRev = engine.fRpmOverRev;
+}
+
+void CZL_PhysicsComponent::AskForTerrainFrictionLines() const {
+  for (const CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->AskForLines(1);
 }
 
 void CZL_PhysicsComponent::UpdateTerrainFriction() {

@@ -45,6 +45,8 @@ class CZL_TuningSettingsApplier {
   bool Bind(int group, GameVehicleProperties& record);
   void Reset(int group);
   void Apply(int group);
+  // Asks for the lines that Reset and Apply of the group read first: each entry's setting and targets.
+  void AskForLines(int group) const;
   int GetCount(int group) const { return m_groups[group].Count(); }
 
  private:
@@ -125,6 +127,9 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   // ---- per pass ----
   void UpdateOffTrackAndRevs();
   void UpdateTerrainFriction();
+  // Asks for the lines of the settings that UpdateTerrainFriction applies again, ahead of it: the
+  // simulation calls it for the next component while it updates one. Changes nothing.
+  void AskForTerrainFrictionLines() const;
   void PreStepComponent(float dt);
   void PostStepComponent();
 

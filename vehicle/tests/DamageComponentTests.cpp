@@ -1115,6 +1115,28 @@ class ScriptedCondition : public GenericFunction {
   int* m_asked;
 };
 
+// A part steps the cause it holds at the time: a replaced cause is no longer asked (it went with its
+// holder), and without a cause the damage stays where it is.
+TEST_F(DamageTest, APartStepsTheCauseItHoldsNow) {
+  int asked[2] = {};
+  DamageablePart part(nullptr, u"Gearbox", u"G", 1.0f);
+  part.Update(0.1f);
+  EXPECT_FLOAT_EQ(part.GetDamage(), 0.0f);
+  part.SetCause(MemNew<DamageCauseHolder>(MemNew<ScriptedCondition>(true, 0.25f, &asked[0])));
+  part.Update(0.1f);
+  EXPECT_FLOAT_EQ(part.GetDamage(), 0.25f);
+  part.SetCause(MemNew<DamageCauseHolder>(MemNew<ScriptedCondition>(true, 0.5f, &asked[1])));
+  part.Update(0.1f);
+  EXPECT_FLOAT_EQ(part.GetDamage(), 0.75f);
+  EXPECT_EQ(asked[0], 1);
+  EXPECT_EQ(asked[1], 1);
+  part.SetCause(nullptr);
+  part.Update(0.1f);
+  EXPECT_FLOAT_EQ(part.GetDamage(), 0.75f);
+  EXPECT_EQ(asked[1], 1);
+  EXPECT_EQ(part.GetCauseRoot(), nullptr);
+}
+
 TEST_F(DamageTest, AndOrNotAndTheZoneConditions) {
   int asked[3] = {};
   AndFunction all;
