@@ -295,9 +295,11 @@ void CZL_BaseVehicle::WriteState(NET::BitStream& stream) const {
   for (const GameObjectComponentWrapperInterface* handle : m_Slots) {
     if (handle != nullptr) __builtin_prefetch(handle->GetWrapped());
   }
+  // The dirt parts, read after the AI record, are asked for the same way in two steps.
+  const DirtComponent* dirt = GetDirtComponent();
+  if (dirt != nullptr) dirt->PrefetchOwnState();
   if (m_poPlayComponent != nullptr) m_poPlayComponent->WriteState(stream);
-  // The dirt parts, read after the AI record, are asked for the same way.
-  if (const DirtComponent* dirt = GetDirtComponent()) dirt->PrefetchState();
+  if (dirt != nullptr) dirt->PrefetchState();
   for (const GameObjectComponentWrapperInterface* handle : m_Slots) {
     if (handle != nullptr) handle->WriteState(stream);
   }

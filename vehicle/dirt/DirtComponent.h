@@ -91,7 +91,12 @@ class DirtComponent {
   void Update(float timeStep);
   void Clean();
   void WriteState(NET::BitStream& stream) const;
-  // Asks for the lines of the parts that WriteState reads, ahead of it.
+  // Ask for the lines WriteState reads, ahead of it: PrefetchOwnState the component's own (the
+  // first parts and the used slots), then, once those are at hand, PrefetchState the parts'.
+  void PrefetchOwnState() const {
+    __builtin_prefetch(m_parts);
+    __builtin_prefetch(&m_usedSlots);
+  }
   void PrefetchState() const {
     ForEachUsedSlot([&](int slot) { m_parts[slot]->PrefetchState(); });
   }
