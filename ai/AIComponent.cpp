@@ -1296,6 +1296,9 @@ void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
 }
 
 void CZL_AIComponent::WriteFields(NET::BitRun& run) const {
+  // The current state's record comes after the fields below; its object lies apart and is asked for
+  // ahead.
+  __builtin_prefetch(m_FSM.GetCurrentState());
   const auto bits = [](float value) { return std::bit_cast<KIV::uint32>(value); };
   run.UInt32s({KIV::uint32(m_iBlockedCounter), KIV::uint32(m_iFrameCounter), bits(m_fLastDistance),
                bits(m_fCoveredDistance)});

@@ -139,6 +139,36 @@ bool IsSound(const BaseVehicleManagerReplay::PositionRecord& r) {
          Finite(r.angularVelocity) && (!r.hasRider || Finite(r.riderPosition));
 }
 
+// The lines of a stream's buffer asked for ahead of its writes, for writing, each once. A full
+// sample goes into a block of the ring that was last written hundreds of frames ago, out of the
+// cache by now, and the stream's writes read the bytes they merge their bits into: asked for about a
+// rider's record ahead, the lines are at hand when the writes reach them.
+class WriteAhead {
+ public:
+  static constexpr KIV::uint32 kLineBytes = 64;
+  // About two riders' full records.
+  static constexpr KIV::uint32 kDistanceBytes = 2048;
+
+  explicit WriteAhead(NET::BitStream& stream)
+      : m_buffer(stream.GetWriteBuffer()), m_size(m_buffer != nullptr ? stream.GetCapacity() : 0) {}
+
+  // Asks for the lines from the stream's position up to kDistanceBytes past it that were not asked
+  // for yet.
+  void Reach(const NET::BitStream& stream) {
+    const KIV::uint32 at = stream.GetPosition() / 8;
+    const KIV::uint32 to = at < m_size && m_size - at > kDistanceBytes ? at + kDistanceBytes : m_size;
+    for (KIV::uint32 line = m_next > at ? m_next : at; line < to; line += kLineBytes) {
+      __builtin_prefetch(m_buffer + line, 1);
+    }
+    if (to > m_next) m_next = to;
+  }
+
+ private:
+  KIV::uint8* m_buffer;
+  KIV::uint32 m_size;
+  KIV::uint32 m_next = 0;  // the bytes below were asked for
+};
+
 void SetRiderTranslation(Physics::Rider& rider, const KIV::GVector3& p) {
   rider.m_transformation.m[3][0] = p.x;
   rider.m_transformation.m[3][1] = p.y;
@@ -364,10 +394,13 @@ void BaseVehicleManagerReplay::BlendPositionSamples(const NET::BitStream& a, con
 }
 
 void BaseVehicleManagerReplay::WriteFullRecord(NET::BitStream& stream) {
+  WriteAhead ahead(stream);
+  ahead.Reach(stream);
   m_pManager->WriteRaceState(stream);
   m_pManager->WriteManagersState(stream);
   for (CZL_BaseVehicle* vehicle : m_pManager->GetVehicles()) {
     if (vehicle == nullptr) continue;
+    ahead.Reach(stream);
     vehicle->WriteActiveState(stream);
     vehicle->WriteState(stream);
   }

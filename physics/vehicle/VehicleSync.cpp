@@ -109,6 +109,13 @@ KIV::GMatrix SyncPartsInverse(const KIV::CGrowableArray<DetachablePart*>& parts,
 }  // namespace
 
 bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
+  // The parts written after the body lie apart from the vehicle, each in lines of its own that the
+  // frame seldom leaves in the cache by now: they are asked for all together here, so that they
+  // arrive while the fields before them are written rather than one after another at their calls.
+  __builtin_prefetch(m_transmission);
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) __builtin_prefetch(m_wheels[i].m_terrainFollower);
+  for (const VehicleElement* element : m_elements) __builtin_prefetch(element);
+  for (const DetachablePart* part : m_detachableParts) __builtin_prefetch(part);
   // The raw 32-bit fields between the others go out in blocks, each filled at places known here.
   const auto bits = [](float value) { return std::bit_cast<KIV::uint32>(value); };
   const CIReference& body = m_reference;

@@ -31,6 +31,11 @@ class DirtyPart {
   void Reset();
   // The level of every dirt type, in dirt-type order.
   void WriteState(NET::BitStream& stream) const;
+  // Asks for the lines WriteState reads (the levels and the store's pointer), ahead of it.
+  void PrefetchState() const {
+    __builtin_prefetch(m_levels);
+    __builtin_prefetch(&m_store);
+  }
   // The bits of the same levels appended to words[count...] and counted in (words past them, under
   // `capacity`, may be overwritten); false, nothing appended, when they do not fit under `capacity`.
   bool AppendLevels(KIV::uint32* words, KIV::uint32& count, KIV::uint32 capacity) const;
@@ -86,6 +91,15 @@ class DirtComponent {
   void Update(float timeStep);
   void Clean();
   void WriteState(NET::BitStream& stream) const;
+  // Ask for the lines WriteState reads, ahead of it: PrefetchOwnState the component's own (the
+  // first parts and the used slots), then, once those are at hand, PrefetchState the parts'.
+  void PrefetchOwnState() const {
+    __builtin_prefetch(m_parts);
+    __builtin_prefetch(&m_usedSlots);
+  }
+  void PrefetchState() const {
+    ForEachUsedSlot([&](int slot) { m_parts[slot]->PrefetchState(); });
+  }
   // Applied only when the stream held every level, each a finite number of at least 0.
   void ReadState(NET::BitStream& stream);
 

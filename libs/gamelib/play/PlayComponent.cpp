@@ -924,6 +924,9 @@ int CZL_PlayComponent::LapOf(const CZL_BaseVehicle& vehicle) {
 // ---- state stream
 
 void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {
+  // The elements lie apart from the component: their lines are asked for ahead, to arrive while the
+  // component's own fields are written.
+  for (const PlayElement* element : PlayElements) __builtin_prefetch(element);
   const bool wreck = Results != nullptr && Results->bWreck;
   const bool slide = m_fPowerSlideTime > 0.01f;
   const bool burn = m_fBurnOutAngle > 0.01f;
