@@ -653,6 +653,13 @@ void CZL_GraphicsManager::Update() {
     assert(GCLib::buffer_lock_detail::t_holds == 0 && "no buffer lock is held when the components update");
     std::optional<GCLib::BufferLock> held;
     for (int i = 0; i < m_iRegistered; ++i) {
+      // The next component and its input are objects of their own, reached first for their state and
+      // groups: ask for them while this one updates. Only a hint.
+      if (i + 1 < m_iRegistered) {
+        const char* next = reinterpret_cast<const char*>(m_Entries[i + 1].component);
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(next + 64 * line);
+        __builtin_prefetch(m_Entries[i + 1].input);
+      }
       GCLib::BehaviourInput* input = m_Entries[i].input;
       if (input != nullptr) {
         input->m_fTime = time;
