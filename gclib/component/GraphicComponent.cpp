@@ -221,6 +221,21 @@ void GraphicComponent::Update(BehaviourInput* input) {
   }
 }
 
+void GraphicComponent::PrefetchUpdate(int stage) const {
+  if (!m_bBehavioursAttached) return;
+  if (stage == 3) {
+    __builtin_prefetch(m_Groups.begin());
+  } else if (stage == 2) {
+    for (const BehaviourGroup* group : m_Groups) __builtin_prefetch(group);
+  } else if (stage == 1) {
+    for (const BehaviourGroup* group : m_Groups) {
+      if (!group->active) continue;
+      __builtin_prefetch(group->behaviours.begin());
+      __builtin_prefetch(group->enabled.begin());
+    }
+  }
+}
+
 // ---- level of detail and objects --------------------------------------------------------------------
 
 void GraphicComponent::SetLowQualityLod(KIV::int32 level) {

@@ -255,6 +255,8 @@ TEST_F(ComponentTest, UpdateRunsGroupsInOrderAndSeesActivityChangedDuringThePass
   const std::vector<std::string> first = {"b6", "b5", "b4", "b3", "b2", "b1", "b0", "waker", "sleeper", "b3"};
   EXPECT_EQ(log, first);
   log.clear();
+  // The manager's look-ahead asks a component for its links before its update: that changes nothing.
+  for (int stage = 0; stage <= 4; ++stage) component->PrefetchUpdate(stage);
   component->Update(&input);
   const std::vector<std::string> second = {"b6", "b5", "b4", "b3", "b2", "b1", "waker", "sleeper", "b3"};
   EXPECT_EQ(log, second);
