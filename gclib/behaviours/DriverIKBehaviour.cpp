@@ -281,6 +281,8 @@ void DriverIKBehaviour::Update(BehaviourInput* input) {
   const KIV::int32 lod = input->GetFinestLod();
   if (lod != -1 && lod > kFinestIkLod) return;
   const BufferLock held;
+  // Every bone's controller is its own object, read before each store: ask for all of them first.
+  for (const ControlledObject& bone : m_Bones) bone.kept.Prefetch();
   WriteRestPose(held);
   if (input->GetClassId() == BehaviourInputVehicle::kClassId) {
     const auto& vehicle = static_cast<const BehaviourInputVehicle&>(*input);

@@ -30,6 +30,7 @@ class OnInputHiddenBehaviour : public GraphicBehaviourInterface {
     if (input == nullptr) return;
     // Every view's stores of every item under one hold of the buffers' lock.
     const BufferLock held;
+    for (const GraphicItem* item : m_GraphicItems) item->PrefetchControllers();
     for (int v = 0; v < input->m_iViewCount && v < BehaviourInput::kMaxViews; ++v) {
       const bool hidden = X::IsHidden(*input, v);
       for (GraphicItem* item : m_GraphicItems) item->SetHidden(held, hidden, v);
@@ -87,6 +88,7 @@ class SetPhysicMatrixBehaviour : public GraphicBehaviourInterface {
     const F store;
     // Every object's store under one hold of the buffers' lock.
     const BufferLock held;
+    for (const GraphicItem* item : m_GraphicItems) item->PrefetchControllers();
     for (GraphicItem* item : m_GraphicItems) {
       for (int i = 0; i < item->GetObjectCount(); ++i) {
         const GraphicItem::ObjectEntry& entry = item->GetObjectEntry(i);

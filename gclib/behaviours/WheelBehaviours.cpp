@@ -374,6 +374,13 @@ void WheelBikeBehaviour::Update(BehaviourInput* input) {
   auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;
   // Both wheels' parts under one hold of the buffers' lock.
   const BufferLock held;
+  // Every part's controller is its own object, read before each store: ask for all of them first.
+  for (const BikeWheel* record : m_Wheels) {
+    for (const PartHandle& part : record->steering) part.kept.Prefetch();
+    for (const PartHandle& part : record->spinning) part.kept.Prefetch();
+    for (const StretchPart& stretch : record->stretch) stretch.kept.Prefetch();
+    for (const PartHandle& part : record->fork) part.kept.Prefetch();
+  }
   auto lastOfItem = [this](KIV::uint64 item) {
     BikeWheel* last = nullptr;
     for (BikeWheel* candidate : m_Wheels) {

@@ -50,6 +50,12 @@ class BufferController : public KIV::Controller {
   KIV::uint32 m_uiHiddenSlot = kNoSlot;
   KIV::uint32 m_uiPaletteSlot = kNoSlot;
 
+ private:
+  // Beside the owner and the slots: a store reads all three, and this way from one cache line.
+  BufferControllersManager* m_pManager;
+
+ public:
+
   // What a ghost's graphic is given each frame: whether it is hidden (not written while locked), its
   // world matrix, its shader vectors in order and its reflectivity.
   bool m_bHidden = false;
@@ -57,9 +63,6 @@ class BufferController : public KIV::Controller {
   KIV::GMatrix m_WorldMatrix;
   KIV::CGrowableArray<KIV::GVector4> m_ShaderParams;
   float m_fReflectivity = 0.0f;
-
- private:
-  BufferControllersManager* m_pManager;
 };
 
 // Registers the controller class with the engine's controller manager (done at start-up; safe to

@@ -201,12 +201,15 @@ void GraphicComponent::Update(BehaviourInput* input) {
   // One hold of the buffers' lock for every behaviour: their stores and world lookups then only count
   // themselves into it, and the synchronisation sees all of this update's stores or none of them.
   const BufferLock held;
+  // Nearly every behaviour of an active group runs, each one its own object, and the groups hold a few
+  // each: ask for all of them at once, before the first runs, so their misses overlap. Only a hint.
+  for (const BehaviourGroup* group : m_Groups) {
+    if (!group->active) continue;
+    for (const GraphicBehaviourInterface* behaviour : group->behaviours) __builtin_prefetch(behaviour);
+  }
   for (BehaviourGroup* group : m_Groups) {
     if (!group->active) continue;
     for (int i = 0; i < group->behaviours.Count(); ++i) {
-      // Most behaviours are asleep, and learning it means reaching each one: ask for the ones a
-      // few places ahead while this one runs.
-      if (i + 4 < group->behaviours.Count()) __builtin_prefetch(group->behaviours[i + 4]);
       GraphicBehaviourInterface* behaviour = group->behaviours[i];
       if (group->enabled[i] == 0 || !behaviour->IsActive()) continue;
       if (input == nullptr &&
@@ -214,6 +217,21 @@ void GraphicComponent::Update(BehaviourInput* input) {
         continue;
       }
       behaviour->Update(input);
+    }
+  }
+}
+
+void GraphicComponent::PrefetchUpdate(int stage) const {
+  if (!m_bBehavioursAttached) return;
+  if (stage == 3) {
+    __builtin_prefetch(m_Groups.begin());
+  } else if (stage == 2) {
+    for (const BehaviourGroup* group : m_Groups) __builtin_prefetch(group);
+  } else if (stage == 1) {
+    for (const BehaviourGroup* group : m_Groups) {
+      if (!group->active) continue;
+      __builtin_prefetch(group->behaviours.begin());
+      __builtin_prefetch(group->enabled.begin());
     }
   }
 }

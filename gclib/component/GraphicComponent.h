@@ -83,6 +83,10 @@ class GraphicComponentInterface {
   virtual KIV::int32 GetLowQualityLod() const { return -1; }
   virtual void CollectRootObjects3d(KIV::CGrowableArray<KIV::CObject3d*>& out) const;
   virtual void Update(BehaviourInput* input) = 0;
+  // Asks for one link of the chain of objects an update walks first, for a caller that reaches the
+  // component a few places ahead of its update: the higher the stage, the earlier the link. Only hints;
+  // nothing by default.
+  virtual void PrefetchUpdate(int stage) const { (void)stage; }
   virtual KIV::int32 FindMaterialIndex(KIV::uint64 materialId) const;
   virtual KIV::int32 FindMaterialIndexByName(const char* name) const;
   virtual MaterialParamHandle AcquireMaterialParam(KIV::int32 materialIndex, KIV::uint32 semantic,
@@ -192,6 +196,9 @@ class GraphicComponent : public GraphicComponentInterface {
   KIV::int32 GetLowQualityLod() const override { return m_iLowQualityLod; }
   void CollectRootObjects3d(KIV::CGrowableArray<KIV::CObject3d*>& out) const override;
   void Update(BehaviourInput* input) override;
+  // Stage 3: the groups' list; 2: the groups; 1: the active groups' behaviour and enabled lists (their
+  // behaviours are asked for by the update itself). Nothing before the behaviours are attached.
+  void PrefetchUpdate(int stage) const override;
   KIV::int32 FindMaterialIndex(KIV::uint64 materialId) const override;
   KIV::int32 FindMaterialIndexByName(const char* name) const override;
   MaterialParamHandle AcquireMaterialParam(KIV::int32 materialIndex, KIV::uint32 semantic,

@@ -63,6 +63,10 @@ class GraphicItem {
   virtual void RemoveObjectEntry(int index);
   int GetObjectCount() const { return m_Objects.Count(); }
   const ObjectEntry& GetObjectEntry(int index) const { return m_Objects[index]; }
+  // Asks for every entry's kept controller ahead of a pass of stores through them. Only a hint.
+  void PrefetchControllers() const {
+    for (const ObjectEntry& entry : m_Objects) entry.kept.Prefetch();
+  }
   KIV::CObject3d* GetObject(int index) const { return index >= 0 && index < m_Objects.Count() ? m_Objects[index].object : nullptr; }
 
   KIV::CObject3d* FindObject3dById(const KIV::uint64& tag) const;

@@ -28,6 +28,8 @@ class KeptBufferController {
     if (m_held != nullptr && object != nullptr && m_held->GetOwner() == object) return m_controller;
     return Renew(object);
   }
+  // Asks for the kept controller's line ahead of a store through it (nothing without one). Only a hint.
+  void Prefetch() const { __builtin_prefetch(m_held); }
 
  private:
   void Keep(BufferController* controller) const;

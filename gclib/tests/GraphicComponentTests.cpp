@@ -206,6 +206,62 @@ TEST_F(ComponentTest, UpdateRunsEnabledBehavioursOfActiveGroupsOnly) {
   EXPECT_EQ(component->FindGroup(Id("Effects"))->behaviours.Count(), 0);
 }
 
+// Writes its name into a shared log when it runs, and may switch another behaviour on or off then.
+class LoggingBehaviour : public GraphicBehaviourInterface {
+ public:
+  static constexpr KIV::uint32 kClassId = 0x7E570004u;
+  LoggingBehaviour() { m_uiExecutionFlags = 0; }
+  KIV::uint32 GetClassId() const override { return kClassId; }
+  void Update(GCLib::BehaviourInput*) override {
+    log->push_back(GetName().c_str());
+    if (target != nullptr) target->SetActive(targetActive);
+  }
+  std::vector<std::string>* log = nullptr;
+  GraphicBehaviourInterface* target = nullptr;
+  bool targetActive = false;
+};
+
+TEST_F(ComponentTest, UpdateRunsGroupsInOrderAndSeesActivityChangedDuringThePass) {
+  GCLib::GraphicBehaviourRegistry::Instance().Register(LoggingBehaviour::kClassId,
+                                                       [] () -> GraphicBehaviourInterface* { return new LoggingBehaviour(); });
+  std::vector<std::string> log;
+  auto add = [&](const char* name) {
+    auto* behaviour = static_cast<LoggingBehaviour*>(component->AddBehaviour(LoggingBehaviour::kClassId, name, nullptr, nullptr, 0));
+    behaviour->log = &log;
+    return behaviour;
+  };
+  // More behaviours in a group than are asked for ahead, and groups of one and of none.
+  const char* names[] = {"b0", "b1", "b2", "b3", "b4", "b5", "b6", "off", "late", "waker", "sleeper"};
+  std::vector<LoggingBehaviour*> made;
+  for (const char* name : names) made.push_back(add(name));
+  for (const char* group : {"First", "Empty", "Second", "Idle"}) component->AddGroup(group);
+  for (int i = 6; i >= 0; --i) component->AddBehaviourToGroup(made[i]->GetId(), Id("First"), 1);
+  component->AddBehaviourToGroup(made[7]->GetId(), Id("First"), 1);  // "off": switched off by b0
+  component->AddBehaviourToGroup(made[9]->GetId(), Id("Second"), 1);  // "waker": wakes "sleeper"
+  component->AddBehaviourToGroup(made[10]->GetId(), Id("Second"), 1);
+  component->AddBehaviourToGroup(made[8]->GetId(), Id("Second"), 0);  // "late": disabled
+  component->AddBehaviourToGroup(made[3]->GetId(), Id("Second"), 1);
+  component->AddBehaviourToGroup(made[1]->GetId(), Id("Idle"), 1);
+  for (const char* group : {"First", "Empty", "Second"}) component->SetGroupActive(Id(group), 0);
+  component->AttachBehaviours();
+  made[6]->target = made[7];  // b6 runs first and puts "off" to sleep before its turn
+  made[9]->target = made[10];
+  made[9]->targetActive = true;
+  made[10]->SetActive(false);
+  made[10]->target = made[0];  // "sleeper", once woken, puts b0 to sleep for the next pass
+
+  GCLib::BehaviourInput input(1);
+  component->Update(&input);
+  const std::vector<std::string> first = {"b6", "b5", "b4", "b3", "b2", "b1", "b0", "waker", "sleeper", "b3"};
+  EXPECT_EQ(log, first);
+  log.clear();
+  // The manager's look-ahead asks a component for its links before its update: that changes nothing.
+  for (int stage = 0; stage <= 4; ++stage) component->PrefetchUpdate(stage);
+  component->Update(&input);
+  const std::vector<std::string> second = {"b6", "b5", "b4", "b3", "b2", "b1", "waker", "sleeper", "b3"};
+  EXPECT_EQ(log, second);
+}
+
 TEST_F(ComponentTest, ObjectsAreKeptOncePerKeyAndLeaveTheItemsWhenRemoved) {
   KIV::CObject3d* wheel = Object("Wheel");
   KIV::CObject3d* body = Object("Body");

@@ -653,6 +653,18 @@ void CZL_GraphicsManager::Update() {
     assert(GCLib::buffer_lock_detail::t_holds == 0 && "no buffer lock is held when the components update");
     std::optional<GCLib::BufferLock> held;
     for (int i = 0; i < m_iRegistered; ++i) {
+      // A component's update first walks a chain of objects of its own (its state, its groups' list,
+      // its groups, their lists, its behaviours), each found through the one before: while this one
+      // updates, the components a few places ahead are asked for one link each, the farthest for the
+      // first, so each link is there when the next is asked for. Only hints.
+      if (i + 4 < m_iRegistered) {
+        const char* ahead = reinterpret_cast<const char*>(m_Entries[i + 4].component);
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+        __builtin_prefetch(m_Entries[i + 4].input);
+      }
+      for (int stage = 3; stage >= 1; --stage) {
+        if (i + stage < m_iRegistered) m_Entries[i + stage].component->PrefetchUpdate(stage);
+      }
       GCLib::BehaviourInput* input = m_Entries[i].input;
       if (input != nullptr) {
         input->m_fTime = time;
