@@ -17,9 +17,21 @@
 //   3a. the input manager, once there is one: the scripted source's events of this frame, then the
 //      input state and the device events (CInputManager::BeginFrame);
 //   3b. the audio device's voices advance by the frame's milliseconds;
-//   4. the behaviours' secondary updates, then their updates (CEntityManager::UpdateFrame);
-//   5. the thread manager's synchronisation point;
-//   6. with a frame limit, the loop ends once that many frames ran.
+//   4. the behaviours' secondary updates, then their updates, then the worlds' updates;
+//   5. the thread manager's synchronisation point, then the worlds' SyncRenderState;
+//   6. the worlds render, unless the frame's race step asked for its render to be held (below);
+//   7. with a frame limit, the loop ends once that many frames ran.
+//
+// The render side of a race frame. The render reads only what reached the render side at the
+// synchronisation point, and a race step (physics, riders, recording) touches no render object:
+// objects reach the render side through their buffered stores. So a race frame's render waits for the
+// next frame's race step and runs on the render thread alongside it. The game wraps each race step in
+// a CEngine::StepRenderOverlap: the render it finds held starts on the render thread, the step runs,
+// the game thread waits for the render (or does it itself when the thread has not taken it yet), and
+// this frame's render is held in turn. A held render that no step takes is done on the game thread
+// before anything else could see the difference: before the window's messages are delivered, before
+// a state machine changes state (FinishHeldRender), before the behaviours' updates and when the loop
+// ends. So a frame's results are those of the one-thread order.
 //
 // Options of the stand-in (not of the game), read by ParseStandInOptions from the command line:
 //   --frames N    end the run after N frames (N >= 1)

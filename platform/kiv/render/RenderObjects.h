@@ -57,11 +57,10 @@ class KIV_API CObject3d : public NamedObject {
 
   // The local matrix, 16 floats row by row; identity at construction.
   const float* GetLocalMatrix() const { return m_matrix; }
-  // Inline: the game's buffered matrices reach their objects through it, every bone of every frame.
+  // Inline, as the stamped one below: the game's buffered matrices reach their objects through them,
+  // every bone of every frame.
   void SetLocalMatrix(const float* matrix) {
-    if (matrix == nullptr) return;
-    std::memcpy(m_matrix, matrix, sizeof(m_matrix));
-    MarkChanged();
+    if (matrix != nullptr) SetLocalMatrix(matrix, TakeChangeStamps(1));
   }
   // For a caller that sets many objects' matrices in a row: TakeChangeStamps(n) gives out n stamps at
   // once and answers the first, and each SetLocalMatrix(matrix, stamp) takes the next of them, in order,
@@ -72,8 +71,7 @@ class KIV_API CObject3d : public NamedObject {
     m_changeStamp = stamp;
   }
   // Asks for the lines SetLocalMatrix writes, for a caller that sets many objects' matrices in a row:
-  // the change counter's locked add waits for the stores before it, so each object's lines are better
-  // on their way before its turn comes.
+  // each object's lines are better on their way before its turn comes.
   void PrefetchLocalMatrixWrite() const {
     __builtin_prefetch(m_matrix, 1);
     __builtin_prefetch(m_matrix + 15, 1);
