@@ -59,12 +59,11 @@ void RawDataReplay::SaveState(RecordableState& state) {
 }
 
 bool RawDataReplay::SaveStateFrom(RecordableState& state, const Recordable& source) {
+  // The class first: most offered samples are of another recordable's.
+  if (&source == this || source.GetClassID() != GetClassID()) return false;
   RawDataState* raw = state.AsRawData();
   const auto* other = dynamic_cast<const RawDataReplay*>(&source);
-  if (raw == nullptr || raw->GetData() == nullptr || other == nullptr || other == this ||
-      source.GetClassID() != GetClassID()) {
-    return false;
-  }
+  if (raw == nullptr || raw->GetData() == nullptr || other == nullptr) return false;
   const RawDataReplay& twin = *other;
   const KIV::uint32 span = PayloadSpan(*raw);
   if (twin.m_pSavedPayload == nullptr || twin.m_uSavedSpan != span || !WritesSameRecord(twin)) return false;

@@ -88,20 +88,18 @@ void ReplayController::RecordFrame() {
   KIV::uint32 candidateFirst = m_uFirstFrame;
   bool anyFull = false;
   bool anyOverwritable = false;
-  ReplayElement* offered = nullptr;
-  if (m_pOffer != nullptr && m_pOffer != this) {
-    offered = GetHighlightElement();
-    if (offered != nullptr) {
-      offered->OfferSamples(m_OfferedSamples, m_pOffer->FindStoredSamples(m_OfferedSamples));
-    }
-  }
+  // Every element may copy a sample the offering controller stored this frame (its recordable
+  // refuses those of another class or record itself).
+  const int offeredCount = m_pOffer != nullptr && m_pOffer != this ? m_pOffer->FindStoredSamples(m_OfferedSamples) : 0;
   m_pOffer = nullptr;
   m_uStoredLast = 0;
   int index = 0;
   for (ReplayElement* element : m_Elements) {
     const Recordable* recordable = element->GetRecordable();
     const KIV::uint32 serial = recordable != nullptr ? recordable->GetSaveSerial() : 0;
+    if (offeredCount > 0) element->OfferSamples(m_OfferedSamples, offeredCount);
     const bool stored = element->Record(m_uCurrentFrame);
+    if (offeredCount > 0) element->OfferSamples(nullptr, 0);
     // A stored sample may have been taken in an earlier frame (a variable rate element's candidate):
     // only one the recordable took in this Record is of the live state.
     if (stored && index < 64 && recordable != nullptr && recordable->GetSaveSerial() != serial) {
@@ -114,7 +112,6 @@ void ReplayController::RecordFrame() {
     if (element->GetFirst() > candidateFirst) candidateFirst = element->GetFirst();
     if (stored && streaming) m_pStreamFile->WriteElementFrame(m_uCurrentFrame, *element);
   }
-  if (offered != nullptr) offered->OfferSamples(nullptr, 0);
   if (streaming) m_pStreamFile->AdvanceFrame(m_uCurrentFrame);
   if (anyOverwritable) {
     m_uLastFrame = m_uCurrentFrame;

@@ -38,8 +38,9 @@ class ReplayController {
   virtual void SetRecordFrame(KIV::uint32 frame);
   virtual void RecordFrame();
   // The next RecordFrame only: the other controller recorded the live state as it stands in its last
-  // RecordFrame, so the highlight element may copy its sample from the other's element that stored one
-  // with a recordable of its class. Null offers nothing.
+  // RecordFrame, so an element that records (a constant rate or a highlight element) may copy its
+  // sample from the other's element that stored one with a recordable of its class. Null offers
+  // nothing.
   void OfferSamples(const ReplayController* other) { m_pOffer = other; }
 
   // Takes ownership of the element (engine allocator).

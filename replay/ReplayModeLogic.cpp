@@ -279,9 +279,11 @@ void ReplayModeLogic::MemoryForwardStep() {
   }
   ShowReplayedClock(f);
   m_bHasMore = main.PlayFrame();
+  bool interpolationRecorded = false;
   if (interpolation.GetLastFrame() != f) {
     interpolation.RestartAt(f);
     interpolation.RecordFrame();
+    interpolationRecorded = true;
   }
   if (m_pFront != nullptr && m_pFront->GetLastFrame() != 0 && m_pFront->GetLastFrame() < main.GetCurrentFrame() &&
       m_pFront->GetLastFrame() - m_pFront->GetFirstFrame() >= K(m_pMain)) {
@@ -297,8 +299,13 @@ void ReplayModeLogic::MemoryForwardStep() {
     interpolation.RecordFrame();
     if (m_pRace != nullptr) m_pRace->StepFrame();
     Repause(paused);
+    interpolationRecorded = false;
   }
-  if (m_pFront != nullptr && m_pFront->GetCurrentFrame() == f) m_pFront->RecordFrame();
+  if (m_pFront != nullptr && m_pFront->GetCurrentFrame() == f) {
+    // Nothing ran since the interpolation recorded the frame shown: the front may copy its samples.
+    if (interpolationRecorded) m_pFront->OfferSamples(&interpolation);
+    m_pFront->RecordFrame();
+  }
 }
 
 void ReplayModeLogic::StreamedForwardStep() {
@@ -329,12 +336,16 @@ void ReplayModeLogic::StreamedForwardStep() {
   }
   ShowReplayedClock(f);
   m_bHasMore = main.PlayFrame();
+  bool interpolationRecorded = false;
   if (interpolation.GetLastFrame() != f) {
     interpolation.RestartAt(f);
     interpolation.RecordFrame();
+    interpolationRecorded = true;
   }
   if (m_pFront != nullptr && m_pFront->GetCurrentFrame() == f) {
     if (m_pFront->GetLastFrame() > f) m_pFront->SetRecordFrame(f);
+    // Nothing ran since the interpolation recorded the frame shown: the front may copy its samples.
+    if (interpolationRecorded) m_pFront->OfferSamples(&interpolation);
     m_pFront->RecordFrame();
   }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "replay/ConstantFrameRateElement.h"
@@ -299,6 +300,64 @@ TEST_F(HighlightOfferTest, AHighlightCopiesTheStoredSampleThatStandsInEvenWhenAn
 }
 
 }  // namespace
+
+TEST(ReplayControllerTest, AConstantRateElementCopiesTheSampleTheOfferedControllerStoredThisFrame) {
+  // As the replay's front buffer after the interpolation recorded the frame shown: `main` is offered the
+  // source's samples (except at frame 5), `reference` writes its own. A counter of 5 bits leaves a
+  // record of 101 bits, so the last byte's rest matters, and a ring of 4 slots is overwritten.
+  struct Case {
+    const char* what;
+    KIV::uint32 sourceInterval;  // the source stores every n-th frame
+    bool twinned;                // the source writes the same record
+    int expectedWrites;          // main's own records of the 12 frames
+  };
+  const Case cases[] = {{"the same record every frame", 1, true, 1},
+                        {"the same record every second frame", 2, true, 7},
+                        {"another record", 1, false, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    replaytest::TwinPoseReplay source(8000, 64, 5), offered(8000, 64, 5), alone(8000, 64, 5);
+    source.twinned = c.twinned;
+    ControllerPtr from(MemoryController());
+    from->AddElement(ConstantFrameRateElement::Create(&source, 20, true, c.sourceInterval), false);
+    ControllerPtr main(MemoryController());
+    ControllerPtr reference(MemoryController());
+    for (auto [controller, recordable] : {std::pair{main.get(), &offered}, std::pair{reference.get(), &alone}}) {
+      ConstantFrameRateElement* ring = ConstantFrameRateElement::Create(recordable, 4, true, 1);
+      ring->SetOverwritable(true);
+      controller->AddElement(ring, false);
+    }
+    for (ReplayController* controller : {from.get(), main.get(), reference.get()}) controller->Restart();
+    for (KIV::uint32 frame = 1; frame <= 12; ++frame) {
+      SCOPED_TRACE(frame);
+      for (PoseReplay* recordable : {static_cast<PoseReplay*>(&source), static_cast<PoseReplay*>(&offered),
+                                     static_cast<PoseReplay*>(&alone)}) {
+        recordable->ShowFrame(frame);
+      }
+      from->RecordFrame();
+      if (frame != 5) main->OfferSamples(from.get());
+      main->RecordFrame();
+      reference->RecordFrame();
+      const auto* a = main->GetElements()[0]->GetLastState()->AsRawData();
+      const auto* b = reference->GetElements()[0]->GetLastState()->AsRawData();
+      ASSERT_EQ(a->GetSize(), b->GetSize());
+      ASSERT_EQ(std::memcmp(a->GetData(), b->GetData(), b->GetSize()), 0);
+    }
+    EXPECT_EQ(offered.m_writes, c.expectedWrites);
+    EXPECT_EQ(main->GetLastFrame(), reference->GetLastFrame());
+    // Played back, each kept frame shows the same pose.
+    main->Seek(main->GetFirstFrame());
+    reference->Seek(reference->GetFirstFrame());
+    for (bool more = true; more;) {
+      offered.ShowFrame(0);
+      alone.ShowFrame(0);
+      more = main->PlayFrame();
+      EXPECT_EQ(reference->PlayFrame(), more);
+      EXPECT_NE(offered.m_live.counter, 0u);
+      EXPECT_EQ(offered.m_live.counter, alone.m_live.counter);
+    }
+  }
+}
 
 TEST(ReplayControllerTest, ARestartedControllerOffersNothingItStoredBefore) {
   // The source stores frame 1, is restarted, and the highlight then records a pose the source never
