@@ -26,7 +26,11 @@ KIV::IAllocator* g_pAppBehaviourAllocator = nullptr;
 }  // namespace
 
 void FrameThrottle(bool flag) {
-  if (!flag && g_bAppInRaceFlag) os::SleepMilliseconds(15);
+  // The pause on leaving the race's "Game" state belongs to real time; a fixed-step frame only waits in it.
+  if (!flag && g_bAppInRaceFlag) {
+    const CZL_App* app = CZL_App::GetApp();
+    if (app == nullptr || !app->RunsFixedStep()) os::SleepMilliseconds(15);
+  }
   g_bAppInRaceFlag = flag;
 }
 

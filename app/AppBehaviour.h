@@ -113,7 +113,7 @@ class CZL_ExitThreadSync : public KIV::ThreadSync {
 };
 
 // Called by the race state machine: true when its state "Game" becomes current, false when it is
-// left (then, once, a 15 ms pause).
+// left (then, once, a 15 ms pause, unless the engine's clock runs in fixed steps).
 void FrameThrottle(bool flag);
 // Set while the race is in its state "Game"; the logic step then runs early.
 bool IsInRaceFlag();

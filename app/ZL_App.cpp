@@ -689,6 +689,10 @@ bool CZL_App::TakeSkipTimeOnce() {
   return true;
 }
 
+bool CZL_App::RunsFixedStep() const {
+  return m_pEngine != nullptr && m_pEngine->GetClockMode() == KIV::EClockMode::FixedStep;
+}
+
 void CZL_App::OnLoadingBegin() {
   m_bSleepWhileLoading = 1;
   m_iLoadingOpen = 0;
@@ -789,7 +793,9 @@ void CZL_App::UpdatePresentation(float time, float elapsed) {
   dblib::GetObserverRegistry().Update(elapsed);
   if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->Update(elapsed, false);
   ReleasePendingArchives();
-  if (m_bSleepWhileLoading != 0) os::SleepMilliseconds(10);
+  // A real-time frame under the loading page leaves the processor to the loading work for a while; a
+  // fixed-step run does its loading on its own frames, where the pause only waits.
+  if (m_bSleepWhileLoading != 0 && !RunsFixedStep()) os::SleepMilliseconds(10);
 }
 
 void CZL_App::InitBackEnd() {

@@ -47,6 +47,9 @@ class CZL_App : public IObject {
   // Stores the engine and keeps the instance and window handles of its record.
   void SetEngine(KIV::CEngine* engine);
   KIV::CEngine* GetEngine() const { return m_pEngine; }
+  // The engine's clock runs in fixed steps: a frame's game time never depends on how long it took, so
+  // the pauses a real-time frame makes for other work (loading, leaving a race) are left out.
+  bool RunsFixedStep() const;
   void SetInstance(void* instance) { m_hInstance = instance; }
   void SetWnd(void* window) { m_hWnd = window; }
   void* GetInstance() const { return m_hInstance; }

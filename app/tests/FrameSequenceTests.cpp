@@ -1,5 +1,7 @@
 // The behaviour's frame states and the application's frame, driven by the headless engine one frame
 // at a time.
+#include <utility>
+
 #include "AppTestSupport.h"
 #include "db/ContentHandlers.h"
 #include "genericlib/modules/ModuleInterfaces.h"
@@ -148,6 +150,24 @@ TEST_F(FrameSequence, LoadingEndCountsDistinctEngineFrames) {
   EXPECT_EQ(game.App().GetFramesToLoadingEnd(), 0u);
   game.Frame();
   EXPECT_EQ(game.App().GetFramesToLoadingEnd(), 0u);
+}
+
+TEST_F(FrameSequence, OnlyARealTimeClockPausesTheLoadingPageAndTheRaceExit) {
+  // The loading page's frames and leaving the race's "Game" state pause in real time only; a
+  // fixed-step run's game time does not depend on them.
+  ScriptedGame game;
+  ASSERT_TRUE(game.IsReady());
+  EXPECT_FALSE(game.App().RunsFixedStep()) << "no engine before the application starts";
+  game.Frames(3);
+  for (auto [mode, fixed] : {std::pair{KIV::EClockMode::FixedStep, true}, std::pair{KIV::EClockMode::RealTime, false}}) {
+    game.Engine().SetClockMode(mode);
+    EXPECT_EQ(game.App().RunsFixedStep(), fixed);
+  }
+  game.Engine().SetClockMode(KIV::EClockMode::FixedStep);
+  game.App().OnLoadingBegin();
+  game.Frames(3);
+  EXPECT_TRUE(game.App().IsSleepWhileLoading()) << "the loading page stays open over fixed-step frames";
+  game.App().OnLoadingEnd();
 }
 
 TEST_F(FrameSequence, LoadingPageHooks) {
