@@ -57,11 +57,8 @@ bool ConstantFrameRateElement::Record(KIV::uint32 frame) {
   if (state == nullptr) return false;
   if (m_uFirst == 0) m_uFirst = frame;
   if (m_uTotalFirst == 0) m_uTotalFirst = frame;
-  // A sample offered of the live state as it stands writes the same bytes as SaveState; the slot is
-  // left as it was where none stands in.
-  bool copied = false;
-  for (int i = 0; i < m_iOfferedCount && !copied; ++i) copied = m_pRecordable->SaveStateFrom(*state, *m_pOffered[i]);
-  if (!copied) m_pRecordable->SaveState(*state);
+  // A sample offered of the live state as it stands writes the same bytes as SaveState.
+  SaveLiveState(*state);
   m_pLastState = state;
   m_uLast = m_uTotalLast = frame;
   if (dropped) m_uFirst += m_uFrameInterval * SlotsMoved(oldest);

@@ -70,10 +70,7 @@ bool HighlightReplayElement::Record(KIV::uint32 frame) {
   StateBuffer* history = m_pHistoryBuffer;
   if (m_pRecordingPolicy->ShouldRecord() && history != nullptr && m_pRecordable != nullptr &&
       static_cast<KIV::uint32>(m_HistoryFrames.Count()) == history->GetSlotCount() && history->GetScratch() != nullptr) {
-    RecordableState& scratch = *history->GetScratch();
-    bool copied = false;
-    for (int i = 0; i < m_iOfferedCount && !copied; ++i) copied = m_pRecordable->SaveStateFrom(scratch, *m_pOffered[i]);
-    if (!copied) m_pRecordable->SaveState(scratch);
+    SaveLiveState(*history->GetScratch());
     const KIV::uint32 slot = history->GetNext();
     RecordableState* state = nullptr;
     history->Acquire(state, true);

@@ -56,6 +56,13 @@ void ReplayElement::ResetMemoryWindow() {
   m_uLast = 0;
 }
 
+void ReplayElement::SaveLiveState(RecordableState& state) {
+  for (int i = 0; i < m_iOfferedCount; ++i) {
+    if (m_pRecordable->SaveStateFrom(state, *m_pOffered[i])) return;
+  }
+  m_pRecordable->SaveState(state);
+}
+
 bool ReplayElement::ApplySamples(const RecordableState* stateA, KIV::uint32 frameA, const RecordableState* stateB,
                                  KIV::uint32 frameB, KIV::uint32 frame) {
   if (m_pRecordable == nullptr) return false;

@@ -116,6 +116,9 @@ class ReplayElement {
                                      const StateBuffer& buffer);
 
  protected:
+  // Writes the live state into the state: a copy of the first offered sample that stands in for it,
+  // else the recordable's own SaveState.
+  void SaveLiveState(RecordableState& state);
   // Applies the sample that lies on the frame, or the blend of the two when the recordable
   // interpolates and the frame lies on neither; false when nothing was applied.
   bool ApplySamples(const RecordableState* stateA, KIV::uint32 frameA, const RecordableState* stateB,
