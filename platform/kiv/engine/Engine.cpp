@@ -231,7 +231,7 @@ class CEngine::RenderThread {
         m_work = false;
         m_busy.store(false, std::memory_order_relaxed);
         guard.unlock();
-        m_pEngine->RenderWorldsNow(m_frameTime);
+        m_pEngine->RunHeldJob(m_frameTime);
         return;
       }
       m_done.wait(guard, [this] { return !m_busy.load(std::memory_order_relaxed); });
@@ -252,7 +252,7 @@ class CEngine::RenderThread {
       const float frameTime = m_frameTime;
       guard.unlock();
       try {
-        m_pEngine->RenderWorldsNow(frameTime);
+        m_pEngine->RunHeldJob(frameTime);
       } catch (...) {
         m_error = std::current_exception();
       }
@@ -317,8 +317,13 @@ void CEngine::FinishRender() {
     m_renderStarted = false;
     m_renderThread->Wait();
   } else {
-    RenderWorldsNow(m_heldFrameTime);
+    RunHeldJob(m_heldFrameTime);
   }
+}
+
+void CEngine::RunHeldJob(float frameTime) {
+  if (m_threadManager) m_threadManager->RunHeldSyncs();
+  RenderWorldsNow(frameTime);
 }
 
 void CEngine::UpdateWorlds(float time, float frameTime) {
@@ -637,12 +642,13 @@ int CEngine::Run() {
     UpdateWorlds(m_clock.GetTime(), elapsed);
     // Videos move on by one frame per engine frame, after the game looked at them in this frame.
     CVideoManager::Instance().AdvanceFrame();
-    RunSyncPoint();
+    // A render held for the next step takes the render-side synchronisation objects with it.
+    RunSyncPoint(m_holdNextRender);
     if (std::exchange(m_holdNextRender, false) && !m_worlds.empty()) {
       m_renderHeld = true;
       m_heldFrameTime = elapsed;
     } else {
-      RenderWorldsNow(elapsed);
+      RunHeldJob(elapsed);
     }
     ++frames;
     ++m_framesRun;
@@ -771,8 +777,8 @@ void CEngine::DefaultProcessing(const SWindowMessage& message) {
   }
 }
 
-void CEngine::RunSyncPoint() {
-  if (m_threadManager) m_threadManager->RunSyncPoint();
+void CEngine::RunSyncPoint(bool holdRenderSide) {
+  if (m_threadManager) m_threadManager->RunSyncPoint(holdRenderSide);
   SyncWorlds();
 }
 

@@ -28,7 +28,10 @@
 // next frame's race step and runs on the render thread alongside it. The game wraps each race step in
 // a CEngine::StepRenderOverlap: the render it finds held starts on the render thread, the step runs,
 // the game thread waits for the render (or does it itself when the thread has not taken it yet), and
-// this frame's render is held in turn. A held render that no step takes is done on the game thread
+// this frame's render is held in turn. The synchronisation point of a frame whose render is held
+// leaves the render-side objects (ThreadSync::RunsWithRender: what they write only the render reads,
+// and game code reaches what they touch only after a FinishHeldRender) to the held render, which runs
+// them first, after the worlds' SyncRenderState, so they too run alongside the next step. A held render that no step takes is done on the game thread
 // before anything else could see the difference: before the window's messages are delivered, before
 // a state machine changes state (FinishHeldRender), before the behaviours' updates and when the loop
 // ends. So a frame's results are those of the one-thread order.
@@ -242,9 +245,12 @@ class KIV_API CEngine {
  private:
   void DeliverWindowMessages();
   void DefaultProcessing(const SWindowMessage& message);
-  void RunSyncPoint();
+  // holdRenderSide: the render-side synchronisation objects wait for the held render.
+  void RunSyncPoint(bool holdRenderSide);
   void TerminateNow();
   void RenderWorldsNow(float frameTime);
+  // The held render's work: the synchronisation objects the point held for it, then the worlds' render.
+  void RunHeldJob(float frameTime);
   // The held render: started (on the render thread) by a step, finished by the game thread.
   void StartHeldRender();
   void FinishRender();

@@ -1092,6 +1092,7 @@ class EngineStepBehaviour : public EngineTestBehaviour {
     if (std::find(m_changeFrames.begin(), m_changeFrames.end(), frame) != m_changeFrames.end()) {
       m_log->Add("change");
       CEngine::FinishHeldRender();
+      if (m_onChange) m_onChange();
     }
     if (std::find(m_stepFrames.begin(), m_stepFrames.end(), frame) == m_stepFrames.end()) return 0;
     const CEngine::StepRenderOverlap overlap;
@@ -1106,6 +1107,7 @@ class EngineStepBehaviour : public EngineTestBehaviour {
   }
 
   std::vector<uint32_t> m_changeFrames;
+  std::function<void()> m_onChange;  // after a change's FinishHeldRender
 
  private:
   EngineOverlapLog* m_log;
@@ -1174,4 +1176,86 @@ TEST_F(EngineTest, AHeldRenderNoStepTakesRunsBeforeTheUpdatesAStateChangeOrTheMe
                                                   "render", "message", "update 5", "sync", "render"}));
   // None of them was left for the render thread.
   EXPECT_EQ(log.renderedOnGameThread, std::vector<bool>(5, true));
+}
+
+namespace {
+
+// A synchronisation object that notes the point in the overlap log.
+class EngineOverlapPointSync : public KIV::ThreadSync {
+ public:
+  explicit EngineOverlapPointSync(EngineOverlapLog* log) : m_log(log) {}
+  bool Synchronize() override {
+    m_log->Add("point");
+    return false;
+  }
+
+ private:
+  EngineOverlapLog* m_log;
+};
+
+// A render-side object that copies a value the game writes, as a render-side copy does, and notes the
+// thread it ran on.
+class EngineRenderSideSync : public KIV::ThreadSync {
+ public:
+  EngineRenderSideSync(EngineOverlapLog* log, const int* value) : m_log(log), m_value(value) { SetRunsWithRender(true); }
+  bool Synchronize() override {
+    {
+      std::lock_guard<std::mutex> guard(m_log->lock);
+      ranOnGameThread.push_back(std::this_thread::get_id() == m_log->gameThread);
+    }
+    m_log->Add("held " + std::to_string(*m_value));
+    return false;
+  }
+
+  std::vector<bool> ranOnGameThread;
+
+ private:
+  EngineOverlapLog* m_log;
+  const int* m_value;
+};
+
+}  // namespace
+
+// The render-side objects of a frame whose render is held run with that render, first: on the render
+// thread alongside the next step, or on one thread in the same order. A frame's value reaches its
+// render; a value written before the next step, after a FinishHeldRender as the render-side objects'
+// owners do, is not copied a frame early; a frame whose render is not held runs them within its point.
+TEST_F(EngineTest, TheRenderSideObjectsOfAHeldFrameRunFirstInItsRender) {
+  for (const bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "render thread" : "one thread");
+    EngineOverlapLog log;
+    int value = 0;
+    CEngine engine;
+    StartEngine(engine, 4);
+    engine.SetRenderThreadEnabled(threaded);
+    auto* world = KIV::NewObject<EngineOverlapWorld>(&log);
+    ASSERT_TRUE(engine.AddWorld(world));
+    world->Release();
+    KIV::CThreadManager* threads = engine.GetThreadManager();
+    auto* renderSide = threads->CreateSync<EngineRenderSideSync>(&log, &value);
+    renderSide->SetSyncId(-1);  // ahead of the plain one within a point
+    ASSERT_TRUE(threads->Add(renderSide));
+    ASSERT_TRUE(threads->Add(threads->CreateSync<EngineOverlapPointSync>(&log)));
+    // Frames 1 to 3 step; frame 3 changes the value before its step.
+    auto* behaviour = new EngineStepBehaviour(&log, {1, 2, 3}, threaded);
+    behaviour->m_changeFrames = {3};
+    ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(behaviour, "A"));
+    behaviour->Release();
+    behaviour->m_onUpdate = [&](EngineTestBehaviour&) {
+      if (engine.GetFrameId() == 3) EXPECT_EQ(value, 300);
+      value = static_cast<int>(engine.GetFrameId());
+    };
+    // The change of frame 3 writes the value once the held render of frame 2 is done.
+    behaviour->m_onChange = [&] { value = 300; };
+    ASSERT_EQ(engine.Run(), 1);
+    EXPECT_EQ(log.events, (std::vector<std::string>{"step 1", "update 1", "point", "sync", "held 1", "render",  //
+                                                    "step 2", "update 2", "point", "sync",                      //
+                                                    "change", "held 2", "render",                               //
+                                                    "step 3", "update 3", "point", "sync", "held 3", "render",  //
+                                                    "update 4", "held 4", "point", "sync", "render"}));
+    // Frame 1's ran alongside step 2; frame 2's was finished by the change, frame 3's when frame 4 did
+    // not step, frame 4's within its point.
+    EXPECT_EQ(renderSide->ranOnGameThread, (std::vector<bool>{!threaded, true, true, true}));
+    EXPECT_FALSE(threads->HasHeldSyncs());
+  }
 }

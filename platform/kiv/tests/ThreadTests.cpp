@@ -174,6 +174,98 @@ TEST(ThreadManager, BufferIndicesAreStampedAndSwappedAtEachPoint) {
   KIV::ThreadSync::Destroy(later);
 }
 
+// A point that leaves the render-side objects runs the others in key order; the held ones run by
+// themselves later, each phase over all of them in key order, and a point that does not leave them
+// runs every object.
+TEST(ThreadManager, APointThatLeavesTheRenderSideObjectsHoldsThemForTheirOwnPass) {
+  KIV::CThreadManager manager;
+  std::vector<std::string> log;
+  const struct {
+    const char* name;
+    KIV::int32 id;
+    bool renderSide;
+  } objects[] = {{"R", 2, true}, {"A", 1, false}, {"S", 0, true}, {"B", 3, false}};
+  for (const auto& object : objects) {
+    auto* sync = manager.CreateSync<ThreadTestRecordingSync>(&log, object.name);
+    sync->SetSyncId(object.id);
+    sync->SetRunsWithRender(object.renderSide);
+    ASSERT_TRUE(manager.Add(sync));
+  }
+  EXPECT_FALSE(manager.HasHeldSyncs());
+  manager.RunSyncPoint(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"A4", "B4", "A5", "B5", "A6", "B6"}));
+  EXPECT_TRUE(manager.HasHeldSyncs());
+  EXPECT_EQ(manager.GetSyncPointCount(), 1u);
+  EXPECT_EQ(manager.GetSyncCount(), 4);
+
+  log.clear();
+  manager.RunHeldSyncs();
+  EXPECT_EQ(log, (std::vector<std::string>{"S4", "R4", "S5", "R5", "S6", "R6"}));
+  EXPECT_FALSE(manager.HasHeldSyncs());
+  log.clear();
+  manager.RunHeldSyncs();  // nothing held any more
+  EXPECT_TRUE(log.empty());
+
+  manager.RunSyncPoint(false);
+  EXPECT_EQ(log, (std::vector<std::string>{"S4", "A4", "R4", "B4", "S5", "A5", "R5", "B5", "S6", "A6", "R6", "B6"}));
+  EXPECT_EQ(manager.GetSyncPointCount(), 2u);
+}
+
+// Held objects keep the point's rules: one removed before its pass is not run (and goes at once or
+// after the pass), one that finishes is dropped at the end of its pass, what is still held when the
+// next point comes runs before that point's objects, and the buffer indices are the point's.
+TEST(ThreadManager, HeldObjectsAreRemovedFinishedAndRunAsInAPoint) {
+  KIV::CThreadManager manager;
+  std::vector<std::string> log;
+  bool removedDestroyed = false;
+  bool finishedDestroyed = false;
+  bool laterDestroyed = false;
+  auto* removed = manager.CreateSync<ThreadTestRecordingSync>(&log, "R", &removedDestroyed);
+  auto* finishing = manager.CreateSync<ThreadTestRecordingSync>(&log, "F", &finishedDestroyed);
+  auto* later = manager.CreateSync<ThreadTestRecordingSync>(&log, "L", &laterDestroyed);
+  auto* plain = manager.CreateSync<ThreadTestRecordingSync>(&log, "P");
+  finishing->finishAfter = 1;
+  for (ThreadTestRecordingSync* sync : {removed, finishing, later}) {
+    sync->SetRunsWithRender(true);
+    ASSERT_TRUE(manager.Add(sync));
+  }
+  ASSERT_TRUE(manager.Add(plain));
+
+  manager.RunSyncPoint(true);
+  EXPECT_EQ(manager.GetBufferIndex(0), 1u);
+  EXPECT_EQ(finishing->GetBufferIndex(0), 1u);
+  ASSERT_TRUE(manager.Remove(removed));
+  EXPECT_TRUE(removedDestroyed);  // no pass runs: at once
+  // A removal while the held pass runs waits for its end.
+  bool destroyedDuringPass = true;
+  finishing->onPhaseOne = [&] {
+    EXPECT_TRUE(manager.Remove(later));
+    destroyedDuringPass = laterDestroyed;
+    manager.RunHeldSyncs();  // nested calls do nothing
+    manager.RunSyncPoint();
+  };
+  log.clear();
+  manager.RunHeldSyncs();
+  EXPECT_EQ(log, (std::vector<std::string>{"F4", "F5", "F6"}));
+  EXPECT_FALSE(destroyedDuringPass);
+  EXPECT_TRUE(laterDestroyed);
+  EXPECT_TRUE(finishedDestroyed);
+  EXPECT_EQ(manager.GetSyncCount(), 1);
+  EXPECT_EQ(manager.GetBufferIndex(0), 1u);  // the held pass swaps nothing
+  EXPECT_EQ(manager.GetSyncPointCount(), 1u);
+
+  // Left held until the next point: it runs first, then the point.
+  auto* held = manager.CreateSync<ThreadTestRecordingSync>(&log, "H");
+  held->SetSyncId(-1);
+  held->SetRunsWithRender(true);
+  ASSERT_TRUE(manager.Add(held));
+  manager.RunSyncPoint(true);
+  log.clear();
+  manager.RunSyncPoint(true);
+  EXPECT_EQ(log, (std::vector<std::string>{"H4", "H5", "H6", "P4", "P5", "P6"}));
+  EXPECT_TRUE(manager.HasHeldSyncs());
+}
+
 namespace {
 class ThreadTestOneShotSync : public KIV::ThreadSync {
  public:

@@ -11,6 +11,7 @@ CThreadManager::~CThreadManager() {
   {
     std::lock_guard<std::mutex> guard(m_lock);
     owned.swap(m_syncs);
+    m_held.clear();
     for (ThreadSync* sync : owned) sync->m_manager = nullptr;
     owned.insert(owned.end(), m_destroyAfterPass.begin(), m_destroyAfterPass.end());
     m_destroyAfterPass.clear();
@@ -44,6 +45,9 @@ bool CThreadManager::Remove(ThreadSync* sync, bool destroy) {
     auto it = std::find(m_syncs.begin(), m_syncs.end(), sync);
     if (it == m_syncs.end()) return false;
     m_syncs.erase(it);
+    // A held object is not run any more.
+    auto held = std::find(m_held.begin(), m_held.end(), sync);
+    if (held != m_held.end()) m_held.erase(held);
     sync->m_manager = nullptr;
     if (m_running) {
       m_removedInPass.push_back(sync);
@@ -78,16 +82,8 @@ bool CThreadManager::IsNotRemovedInPass(const ThreadSync* sync) const {
   return std::find(m_removedInPass.begin(), m_removedInPass.end(), sync) == m_removedInPass.end();
 }
 
-void CThreadManager::RunSyncPoint() {
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_running) return;
-    m_running = true;
-    // One pass runs at a time (m_running), so the copy's room is kept from pass to pass.
-    m_pass.assign(m_syncs.begin(), m_syncs.end());
-  }
+void CThreadManager::RunPass() {
   const std::vector<ThreadSync*>& pass = m_pass;
-
   for (ThreadSync* sync : pass) {
     if (IsLiveInPass(sync)) sync->RunPhaseOne();
   }
@@ -101,29 +97,72 @@ void CThreadManager::RunSyncPoint() {
       if (sync->m_manager == this) sync->m_finished = true;
     }
   }
+}
+
+std::vector<ThreadSync*> CThreadManager::EndPassLocked() {
+  std::vector<ThreadSync*> destroy;
+  destroy.swap(m_destroyAfterPass);
+  for (auto it = m_syncs.begin(); it != m_syncs.end();) {
+    ThreadSync* sync = *it;
+    if (sync->m_finished) {
+      sync->m_manager = nullptr;
+      destroy.push_back(sync);
+      it = m_syncs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  m_removedInPass.clear();
+  m_anyRemovedInPass.store(false, std::memory_order_release);
+  m_running = false;
+  return destroy;
+}
+
+void CThreadManager::RunSyncPoint(bool leaveRenderSide) {
+  // What the last point held runs before this point's objects, as it would have within that point.
+  if (HasHeldSyncs()) RunHeldSyncs();
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_running) return;
+    m_running = true;
+    // One pass runs at a time (m_running), so the copy's room is kept from pass to pass.
+    m_pass.clear();
+    for (ThreadSync* sync : m_syncs) (leaveRenderSide && sync->m_withRender ? m_held : m_pass).push_back(sync);
+  }
+  RunPass();
 
   std::vector<ThreadSync*> destroy;
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    destroy.swap(m_destroyAfterPass);
-    for (auto it = m_syncs.begin(); it != m_syncs.end();) {
-      ThreadSync* sync = *it;
-      if (sync->m_finished) {
-        sync->m_manager = nullptr;
-        destroy.push_back(sync);
-        it = m_syncs.erase(it);
-      } else {
-        ++it;
-      }
-    }
+    destroy = EndPassLocked();
     std::swap(m_bufferIndex[0], m_bufferIndex[1]);
     for (ThreadSync* sync : m_syncs) sync->SetBufferIndices(m_bufferIndex[0], m_bufferIndex[1]);
     ++m_syncPointCount;
-    m_removedInPass.clear();
-    m_anyRemovedInPass.store(false, std::memory_order_release);
-    m_running = false;
   }
   for (ThreadSync* sync : destroy) ThreadSync::Destroy(sync);
+}
+
+void CThreadManager::RunHeldSyncs() {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_running || m_held.empty()) return;
+    m_running = true;
+    m_pass.swap(m_held);
+    m_held.clear();
+  }
+  RunPass();
+
+  std::vector<ThreadSync*> destroy;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    destroy = EndPassLocked();
+  }
+  for (ThreadSync* sync : destroy) ThreadSync::Destroy(sync);
+}
+
+bool CThreadManager::HasHeldSyncs() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return !m_held.empty();
 }
 
 uint32 CThreadManager::GetBufferIndex(int which) const {

@@ -57,7 +57,15 @@ class KIV_API CThreadManager {
   // The synchronisation point: first phase of every object, second phase of every object, then the
   // synchronisation of every one; finished objects are dropped; the buffer indices are swapped and
   // stamped into every remaining object. A call from inside an object's operation does nothing.
-  void RunSyncPoint();
+  // With leaveRenderSide the render-side objects (ThreadSync::RunsWithRender) are left out of the pass
+  // and held for RunHeldSyncs; objects still held from the last point run first.
+  void RunSyncPoint(bool leaveRenderSide = false);
+  // The objects the last synchronisation point held, in running order: the three operations of each as
+  // in a pass, finished ones dropped; the buffer indices stay as they are. Removed objects are left
+  // out, as in a pass. Nothing without held objects or from inside an object's operation. It may run
+  // on another thread than the point, once the point has returned.
+  void RunHeldSyncs();
+  bool HasHeldSyncs() const;
 
   // which: 0 the game-side index, 1 the render-side index.
   uint32 GetBufferIndex(int which) const;
@@ -73,6 +81,10 @@ class KIV_API CThreadManager {
     return !m_anyRemovedInPass.load(std::memory_order_acquire) || IsNotRemovedInPass(sync);
   }
   bool IsNotRemovedInPass(const ThreadSync* sync) const;
+  // The three operations of every live object of m_pass.
+  void RunPass();
+  // Under the lock, after a pass: the finished objects leave the list; answers what is to be destroyed.
+  std::vector<ThreadSync*> EndPassLocked();
 
   mutable std::mutex m_lock;
   std::vector<ThreadSync*> m_syncs;            // in running order
@@ -81,6 +93,7 @@ class KIV_API CThreadManager {
   // Whether m_removedInPass holds anything: changed under the lock, read without it.
   std::atomic<bool> m_anyRemovedInPass{false};
   std::vector<ThreadSync*> m_destroyAfterPass;  // removed with destroy during the running pass
+  std::vector<ThreadSync*> m_held;              // left by the last point for RunHeldSyncs, in running order
   uint32 m_bufferIndex[2] = {0, 1};
   uint64 m_syncPointCount = 0;
   bool m_running = false;

@@ -54,6 +54,15 @@ class KIV_API ThreadSync {
   // The manager the object is registered with, or null.
   CThreadManager* GetThreadManager() const { return m_manager; }
 
+  // A render-side object: what its operations write only the render reads, what they read nothing
+  // writes between a frame's synchronisation point and its render, and game code reaches both only
+  // through calls that first finish a held render (CEngine::FinishHeldRender). When a frame's render is
+  // held, the synchronisation point leaves such an object for the held render, which runs its three
+  // operations just before it draws (CThreadManager::RunHeldSyncs), on the render thread while the next
+  // race step runs. Such an object does not read its buffer indices. Off at construction.
+  bool RunsWithRender() const { return m_withRender; }
+  void SetRunsWithRender(bool value) { m_withRender = value; }
+
   // Runs the destructor and gives the memory back to the engine allocator. Null is ignored.
   static void Destroy(ThreadSync* sync);
 
@@ -64,6 +73,7 @@ class KIV_API ThreadSync {
   uint32 m_bufferIndex[2] = {0, 1};
   CThreadManager* m_manager = nullptr;  // guarded by that manager's lock
   bool m_finished = false;              // Synchronize answered true in the running pass
+  bool m_withRender = false;
 };
 
 }  // namespace KIV
