@@ -13,6 +13,7 @@
 #include "gclib/modules/ModuleConfig.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/core/Allocator.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/render/Effect.h"
@@ -33,6 +34,12 @@ const KIV::LogContext& SkidLog() {
 }
 
 const KIV::uint64 kFurrowType = CObjectId::ValueOfName("Furrow");
+
+// The synchronisation command runs with the held render (on the render thread while the next race
+// step runs): whatever touches the strips or the command's lists first lets a held render, and the
+// command's run before it, finish, so that it comes after them as in the one-thread order. Nothing is
+// held in the presentation, where the marks are laid.
+void FinishHeldSync() { KIV::CEngine::FinishHeldRender(); }
 
 }  // namespace
 
@@ -157,6 +164,7 @@ void SkidSet::StoreTimes(Strip& strip, int slots, KIV::int32 timeMs) {
 }
 
 void SkidSet::AddQuad(int index, const float positions[4][3], const float colours[4][4], KIV::int32 timeMs) {
+  FinishHeldSync();
   if (index < 0 || index >= GetStripCount()) return;
   Strip& strip = m_Strips[static_cast<size_t>(index)];
   if (strip.trail == nullptr) return;
@@ -172,6 +180,7 @@ void SkidSet::AddQuad(int index, const float positions[4][3], const float colour
 
 void SkidSet::AddPoints(int index, const float positions[2][3], const float texCoords[2][2], const float colours[2][4],
                         const float tangent[3], KIV::int32 timeMs) {
+  FinishHeldSync();
   if (index < 0 || index >= GetStripCount()) return;
   Strip& strip = m_Strips[static_cast<size_t>(index)];
   if (strip.trail == nullptr) return;
@@ -182,6 +191,7 @@ void SkidSet::AddPoints(int index, const float positions[2][3], const float texC
 }
 
 void SkidSet::RewindTo(int index, KIV::int32 timeMs) {
+  FinishHeldSync();
   if (index < 0 || index >= GetStripCount()) return;
   Strip& strip = m_Strips[static_cast<size_t>(index)];
   const int size = static_cast<int>(strip.times.size());
@@ -208,6 +218,7 @@ void SkidSet::RewindTo(int index, KIV::int32 timeMs) {
 }
 
 void SkidSet::ResetStrips() {
+  FinishHeldSync();
   for (Strip& strip : m_Strips) {
     if (strip.trail != nullptr) strip.trail->RequestReset();
     strip.write = 0;
@@ -217,6 +228,7 @@ void SkidSet::ResetStrips() {
 }
 
 void SkidSet::ReleaseStrips() {
+  FinishHeldSync();
   for (Strip& strip : m_Strips) delete strip.trail;
   m_Strips.clear();
 }
@@ -325,6 +337,7 @@ SkidModule::SkidModule(KIV::CThreadManager* threads) : m_pThreads(threads) {
 }
 
 SkidModule::~SkidModule() {
+  FinishHeldSync();
   if (m_pSync != nullptr) {
     m_pSync->Clear();
     m_pSync->Disown();
@@ -381,6 +394,7 @@ void SkidModule::BuildFurrow(const Furrow& furrow, const std::vector<Participant
 void SkidModule::BuildSkidMarks(const std::vector<KIV::uint64>& surfaces,
                                 const std::vector<ParticipantEntry>& participants, IGraphicResourceSource* source,
                                 const KIV::TManager<KIV::CObject3d>* items, KIV::CWorld* world, bool transferNow) {
+  FinishHeldSync();
   // The last build's overlays, released participants' too, leave the world before their strips go:
   // drawn on, they would show old marks beside the new ones, a set more at every build. The world
   // takes out only what it holds, so a build into another world leaves that one alone; the world they
@@ -484,6 +498,7 @@ void SkidModule::ReleaseParticipant(SkidParticipant& participant) {
 void SkidModule::ReleaseKey(KIV::uint64 key) {
   // Participants whose vehicle never joined carry the empty key: no component speaks for them.
   if (key == KIV::kEmptyNameHash64) return;
+  FinishHeldSync();
   for (size_t i = 0; i < m_Participants.size();) {
     if (m_Participants[i]->key.ToUInt64() == key) {
       ReleaseParticipant(*m_Participants[i]);
@@ -514,6 +529,7 @@ void SkidModule::OnNotify(const HandleParams& params) {
 
 void SkidModule::Update(float, float) {
   if ((m_uFrames++ % 600u) != 0u || m_pSync == nullptr || m_Participants.empty()) return;
+  FinishHeldSync();
   int furrows = 0, skids = 0, strips = 0, bikes = 0;
   for (const auto& participant : m_Participants) {
     bool laid = false;
@@ -547,6 +563,7 @@ void SkidModule::Update(float, float) {
 
 void SkidModule::Synchronise() {
   if (m_pSync == nullptr) return;
+  FinishHeldSync();
   m_pSync->RunPhaseOne();
   m_pSync->Synchronize();
 }

@@ -52,10 +52,12 @@ struct Furrow {
 };
 
 // The strips the synchronisation point brings up to date: staged points to the vertex lists, then
-// the lists swapped.
+// the lists swapped. A render-side object: it writes only the strips' overlays (vertex lists, drawn
+// list, sphere, shown flag), which only the render and the world's next update read, and the skid
+// module and sets let a held render finish before they touch the strips.
 class KIV_SyncSkidManager : public KIV::ThreadSync {
  public:
-  explicit KIV_SyncSkidManager(SkidModule* owner) : m_pOwner(owner) {}
+  explicit KIV_SyncSkidManager(SkidModule* owner) : m_pOwner(owner) { SetRunsWithRender(true); }
   ~KIV_SyncSkidManager() override;
   void RunPhaseOne() override;
   void RunPhaseTwo() override {}

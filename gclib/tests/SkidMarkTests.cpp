@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@
 #include "gclib/modules/SkidModule.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
+#include "kiv/engine/Behaviour.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
@@ -763,6 +766,115 @@ TEST_F(SkidModuleTest, ABikeWithoutTheBehaviourIsNotBoundAndTheThreadManagerMayG
   EXPECT_EQ(module->GetParticipantCount(), 2);
   threads.reset();
   EXPECT_EQ(module->GetSyncCommand(), nullptr);
+}
+
+namespace {
+
+// A race frame of the engine as the game runs it: something before the step, the step (which lays
+// nothing), then the presentation, where the marks are laid.
+class SkidFrameBehaviour : public KIV::IBehaviourBase {
+ public:
+  void AddRef() override { ++m_references; }
+  void Release() override {
+    if (--m_references == 0) delete this;
+  }
+  int Start(KIV::CEngine*) override { return 0; }
+  int SecondaryUpdate(float, float) override {
+    if (beforeStep) beforeStep(m_engine->GetFrameId());
+    const KIV::CEngine::StepRenderOverlap step;
+    return 0;
+  }
+  int Update(float, float) override {
+    if (present) present(m_engine->GetFrameId());
+    return 0;
+  }
+  void SetEngine(KIV::CEngine* engine) override { m_engine = engine; }
+  void SetEnabled(bool) override {}
+  bool IsEnabled() const override { return true; }
+
+  std::function<void(KIV::uint32)> beforeStep;
+  std::function<void(KIV::uint32)> present;
+
+ private:
+  int m_references = 1;
+  KIV::CEngine* m_engine = nullptr;
+};
+
+// A world whose render notes what the render finds.
+class SkidRenderWorld : public KIV::CWorld {
+ public:
+  int Render(KIV::CRenderDevice*, void*, float) override {
+    if (onRender) onRender();
+    return 1;
+  }
+  std::function<void()> onRender;
+};
+
+}  // namespace
+
+// The strips' synchronisation runs with the held render, on the render thread alongside the next
+// step: every render finds the strips as the one-thread order leaves them, with the points of its
+// own frame and none of those laid before the next step (the set lets the held render finish first).
+TEST_F(SkidModuleTest, EveryHeldRenderFindsTheStripsAsTheOneThreadOrderLeavesThem) {
+  constexpr KIV::uint32 kFrames = 5;
+  constexpr KIV::uint32 kEarlyFrame = 3;  // lays before its step too
+  const auto lay = [this](float x) {
+    GCLib::TrailEdges edges;
+    edges.m_Left[0] = edges.m_Right[0] = x;
+    module->GetParticipant(0).sets[0]->AddSegment(0, edges, 1.0f, 0.0f, x);
+  };
+  const auto state = [this] {
+    const SkidTrail* strip = module->GetParticipant(0).sets[0]->GetTrail(0);
+    return std::vector<KIV::uint32>{static_cast<KIV::uint32>(strip->GetCurrentList()), strip->GetVertexHead(0),
+                                    strip->GetVertexHead(1), strip->GetStagedCount(0), strip->GetStagedCount(1),
+                                    strip->GetOverlay()->GetFlags() & SkidTrail::kFlagHidden};
+  };
+
+  // The one-thread order: each frame's points, then its synchronisation point and its render.
+  std::vector<std::vector<KIV::uint32>> expected;
+  {
+    KIV::CThreadManager threads;
+    module = std::make_unique<SkidModule>(&threads);
+    ASSERT_NO_FATAL_FAILURE(BuildTarmacMarks());
+    for (KIV::uint32 frame = 1; frame <= kFrames; ++frame) {
+      if (frame == kEarlyFrame) lay(100.0f);
+      lay(static_cast<float>(frame));
+      threads.RunSyncPoint();
+      expected.push_back(state());
+    }
+    module.reset();
+  }
+
+  for (const bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "render thread" : "one thread");
+    KIV::CEngine engine;
+    KIV::SEngineParams params;
+    params.m_uWidth = 640;
+    params.m_uHeight = 480;
+    params.m_szProductName = "ZEPH";
+    params.m_szLogConfigFile = "";
+    ASSERT_EQ(engine.Initialize(params), 1);
+    engine.SetClockMode(KIV::EClockMode::FixedStep);
+    engine.SetFrameLimit(kFrames);
+    engine.SetRenderThreadEnabled(threaded);
+    module = std::make_unique<SkidModule>(engine.GetThreadManager());
+    ASSERT_NO_FATAL_FAILURE(BuildTarmacMarks());
+    std::vector<std::vector<KIV::uint32>> rendered;
+    auto* world = KIV::NewObject<SkidRenderWorld>();
+    world->onRender = [&] { rendered.push_back(state()); };
+    ASSERT_TRUE(engine.AddWorld(world));
+    world->Release();
+    auto* frames = new SkidFrameBehaviour();
+    frames->beforeStep = [&](KIV::uint32 frame) {
+      if (frame == kEarlyFrame) lay(100.0f);
+    };
+    frames->present = [&](KIV::uint32 frame) { lay(static_cast<float>(frame)); };
+    ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(frames, "Frames"));
+    frames->Release();
+    ASSERT_EQ(engine.Run(), 1);
+    EXPECT_EQ(rendered, expected);
+    module.reset();
+  }
 }
 
 }  // namespace skidmark_tests
