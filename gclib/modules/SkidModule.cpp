@@ -120,6 +120,10 @@ void KIV_SyncSkidManager::RunPhaseOne() {
   }
 }
 
+void KIV_SyncSkidManager::PrefetchListedStrips() const {
+  for (const SkidTrail* strip : m_Work) strip->PrefetchStaging();
+}
+
 bool KIV_SyncSkidManager::Synchronize() {
   int kept = 0;
   for (SkidTrail* strip : m_Work) {
@@ -528,8 +532,10 @@ void SkidModule::OnNotify(const HandleParams& params) {
 }
 
 void SkidModule::Update(float, float) {
-  if ((m_uFrames++ % 600u) != 0u || m_pSync == nullptr || m_Participants.empty()) return;
   FinishHeldSync();
+  // The modules update before the vehicles' behaviours lay their points.
+  if (m_pSync != nullptr) m_pSync->PrefetchListedStrips();
+  if ((m_uFrames++ % 600u) != 0u || m_pSync == nullptr || m_Participants.empty()) return;
   int furrows = 0, skids = 0, strips = 0, bikes = 0;
   for (const auto& participant : m_Participants) {
     bool laid = false;

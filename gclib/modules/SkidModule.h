@@ -72,6 +72,9 @@ class KIV_SyncSkidManager : public KIV::ThreadSync {
   void Disown() { m_pOwner = nullptr; }
   // Points written into the strips' vertex lists so far.
   KIV::uint64 GetWrittenPoints() const { return m_uiWritten; }
+  // The strips with work left are mostly those given points again in the next frame: asks for the lines
+  // their staging writes. Only hints.
+  void PrefetchListedStrips() const;
 
  private:
   SkidModule* m_pOwner;  // told when the thread manager destroys the command first
@@ -170,7 +173,8 @@ class SkidModule : public IGraphicModule {
   bool IsReady() const override { return true; }
   KIV::uint64 GetClassId() const override { return kClassId; }
   void LoadConfig(CZL_XmlElement* element) override;
-  // Now and then the log hears how far the tracks have grown.
+  // Asks ahead for the strips about to be given points; now and then the log hears how far the tracks
+  // have grown.
   void Update(float time, float deltaTime) override;
 
   // surfaces: the surface effects of the race's ground (empty-name entries are skipped). items: the

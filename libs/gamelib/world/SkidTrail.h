@@ -88,6 +88,17 @@ class SkidTrail {
   KIV::uint32 GetRewindCount(int list) const { return m_uiRewind[list & 1]; }
   const StagedPoint& GetStagedPoint(int index) const { return m_Staging[index % kStagingSize]; }
   const BoundedPointRing& GetPointRing() const { return m_Ring; }
+  // Asks for the lines the next points staged write: the synchronisation, which runs on the render
+  // thread, wrote or read them last. Only hints.
+  void PrefetchStaging() const {
+    __builtin_prefetch(this, 1);
+    __builtin_prefetch(&m_uiStaged, 1);
+    const char* next = reinterpret_cast<const char*>(&m_Staging[m_uiWrite]);
+    __builtin_prefetch(next, 1);
+    __builtin_prefetch(next + 2 * sizeof(StagedPoint) - 1, 1);  // a pair's two slots
+    __builtin_prefetch(&m_bListed, 1);
+    __builtin_prefetch(&m_Ring, 1);
+  }
 
  private:
   // The synchronisation owns the work list: only it sets it and takes strips off it.
