@@ -31,10 +31,11 @@
 // this frame's render is held in turn. The synchronisation point of a frame whose render is held
 // leaves the render-side objects (ThreadSync::RunsWithRender: what they write only the render reads,
 // and game code reaches what they touch only after a FinishHeldRender) to the held render, which runs
-// them first, after the worlds' SyncRenderState, so they too run alongside the next step. A held render that no step takes is done on the game thread
-// before anything else could see the difference: before the window's messages are delivered, before
-// a state machine changes state (FinishHeldRender), before the behaviours' updates and when the loop
-// ends. So a frame's results are those of the one-thread order.
+// them first, after the worlds' SyncRenderState, so they too run alongside the next step. A held
+// render that no step takes is done on the game thread before anything else could see the difference:
+// before the window's messages are delivered, before a state machine changes state (FinishHeldRender),
+// before the behaviours' updates and when the loop ends. So a frame's results are those of the
+// one-thread order.
 //
 // Options of the stand-in (not of the game), read by ParseStandInOptions from the command line:
 //   --frames N    end the run after N frames (N >= 1)
