@@ -82,7 +82,7 @@ bool CThreadManager::IsNotRemovedInPass(const ThreadSync* sync) const {
   return std::find(m_removedInPass.begin(), m_removedInPass.end(), sync) == m_removedInPass.end();
 }
 
-void CThreadManager::RunPass() {
+void CThreadManager::RunPass(bool newBufferIndices) {
   const std::vector<ThreadSync*>& pass = m_pass;
   for (ThreadSync* sync : pass) {
     if (IsLiveInPass(sync)) sync->RunPhaseOne();
@@ -97,30 +97,36 @@ void CThreadManager::RunPass() {
       if (sync->m_manager == this) sync->m_finished = true;
     }
   }
-}
 
-std::vector<ThreadSync*> CThreadManager::EndPassLocked() {
   std::vector<ThreadSync*> destroy;
-  destroy.swap(m_destroyAfterPass);
-  for (auto it = m_syncs.begin(); it != m_syncs.end();) {
-    ThreadSync* sync = *it;
-    if (sync->m_finished) {
-      sync->m_manager = nullptr;
-      destroy.push_back(sync);
-      it = m_syncs.erase(it);
-    } else {
-      ++it;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    destroy.swap(m_destroyAfterPass);
+    for (auto it = m_syncs.begin(); it != m_syncs.end();) {
+      ThreadSync* sync = *it;
+      if (sync->m_finished) {
+        sync->m_manager = nullptr;
+        destroy.push_back(sync);
+        it = m_syncs.erase(it);
+      } else {
+        ++it;
+      }
     }
+    if (newBufferIndices) {
+      std::swap(m_bufferIndex[0], m_bufferIndex[1]);
+      for (ThreadSync* sync : m_syncs) sync->SetBufferIndices(m_bufferIndex[0], m_bufferIndex[1]);
+      ++m_syncPointCount;
+    }
+    m_removedInPass.clear();
+    m_anyRemovedInPass.store(false, std::memory_order_release);
+    m_running = false;
   }
-  m_removedInPass.clear();
-  m_anyRemovedInPass.store(false, std::memory_order_release);
-  m_running = false;
-  return destroy;
+  for (ThreadSync* sync : destroy) ThreadSync::Destroy(sync);
 }
 
 void CThreadManager::RunSyncPoint(bool leaveRenderSide) {
   // What the last point held runs before this point's objects, as it would have within that point.
-  if (HasHeldSyncs()) RunHeldSyncs();
+  RunHeldSyncs();
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_running) return;
@@ -129,17 +135,7 @@ void CThreadManager::RunSyncPoint(bool leaveRenderSide) {
     m_pass.clear();
     for (ThreadSync* sync : m_syncs) (leaveRenderSide && sync->m_withRender ? m_held : m_pass).push_back(sync);
   }
-  RunPass();
-
-  std::vector<ThreadSync*> destroy;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    destroy = EndPassLocked();
-    std::swap(m_bufferIndex[0], m_bufferIndex[1]);
-    for (ThreadSync* sync : m_syncs) sync->SetBufferIndices(m_bufferIndex[0], m_bufferIndex[1]);
-    ++m_syncPointCount;
-  }
-  for (ThreadSync* sync : destroy) ThreadSync::Destroy(sync);
+  RunPass(true);
 }
 
 void CThreadManager::RunHeldSyncs() {
@@ -150,14 +146,7 @@ void CThreadManager::RunHeldSyncs() {
     m_pass.swap(m_held);
     m_held.clear();
   }
-  RunPass();
-
-  std::vector<ThreadSync*> destroy;
-  {
-    std::lock_guard<std::mutex> guard(m_lock);
-    destroy = EndPassLocked();
-  }
-  for (ThreadSync* sync : destroy) ThreadSync::Destroy(sync);
+  RunPass(false);
 }
 
 bool CThreadManager::HasHeldSyncs() const {

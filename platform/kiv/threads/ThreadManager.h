@@ -81,10 +81,10 @@ class KIV_API CThreadManager {
     return !m_anyRemovedInPass.load(std::memory_order_acquire) || IsNotRemovedInPass(sync);
   }
   bool IsNotRemovedInPass(const ThreadSync* sync) const;
-  // The three operations of every live object of m_pass.
-  void RunPass();
-  // Under the lock, after a pass: the finished objects leave the list; answers what is to be destroyed.
-  std::vector<ThreadSync*> EndPassLocked();
+  // The three operations of every live object of m_pass, then the finished objects leave the list and
+  // are destroyed with those removed during the pass; with newBufferIndices the indices are swapped and
+  // stamped into every remaining object.
+  void RunPass(bool newBufferIndices);
 
   mutable std::mutex m_lock;
   std::vector<ThreadSync*> m_syncs;            // in running order
