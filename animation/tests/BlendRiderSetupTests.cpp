@@ -83,8 +83,8 @@ class RiderSetup : public ::testing::Test {
     actor = GetActorManager()->CreateInstance(rider, 25, true);
     MotionSet* riding = GetImporter()->LoadMotionSetFromFile((folder + "Rider.mos").c_str());
     ASSERT_NE(riding, nullptr);
-    ASSERT_EQ(riding->GetNumChildSets(), 1u);
-    motions = riding->GetChildSet(0);  // the falls, which also find the riding motions above them
+    ASSERT_EQ(riding->GetNumChildSets(), 0u);
+    motions = riding;  // the set the riders are given: the project's first
     Build();
     instance = BlendSetupInstance::Create(setup, actor, motions);
     ASSERT_NE(instance, nullptr);
@@ -324,6 +324,16 @@ TEST_F(RiderSetup, TheSampleBlendSetupFileWalksItsStatesAsTheParametersChange) {
   const uint32_t pelvis = Node("Base HumanPelvis");
   mi->GetMotion()->CalcNodeTransform(mi, fallen, this->rider, pelvis, mi->GetCurrentTime(), false);
   EXPECT_NEAR(rider->GetOutputPose().GetTransform(pelvis).position.y, fallen.position.y, 1e-4f);
+
+  // Put back on the bike (the fall cleared), he stands up and, still moving, rides off again.
+  static_cast<MCore::AttributeInt32*>(rider->FindParameterValue("TypeAnimFall"))->SetValue(0);
+  static_cast<MCore::AttributeBool*>(rider->FindParameterValue("IsFlying"))->SetValue(false);
+  frames(2);
+  EXPECT_EQ(state(), "Fall") << "the stand blends in first";
+  frames(10);
+  EXPECT_NE(state(), "Fall");
+  frames(20);
+  EXPECT_EQ(state(), "Ride");
   delete rider;
   delete file;
 }

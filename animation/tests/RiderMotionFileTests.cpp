@@ -72,14 +72,12 @@ TEST_F(RiderMotionFiles, TheSetLoadsItsMotionsOnDemandById) {
   AnimKit::MotionSet* set = importer->LoadMotionSetFromFile((folder + "Rider.mos").c_str());
   ASSERT_NE(set, nullptr);
   EXPECT_STREQ(set->GetName(), "RiderMotions");
-  ASSERT_EQ(set->GetNumChildSets(), 1u);
-  AnimKit::MotionSet* falls = set->GetChildSet(0);
-  EXPECT_STREQ(falls->GetName(), "RiderFalls");
-  EXPECT_EQ(set->GetNumMotionEntries(), 6u);
+  EXPECT_EQ(set->GetNumChildSets(), 0u);
+  EXPECT_EQ(set->GetNumMotionEntries(), 7u);
   EXPECT_EQ(AnimKit::GetMotionManager()->GetNumMotions(), 0u);  // nothing loads before it is asked for
 
   for (const char* id : kRidingMotions) {
-    AnimKit::Motion* m = falls->FindMotionByID(id, true);  // found up the tree from the child set
+    AnimKit::Motion* m = set->FindMotionByID(id, true);
     ASSERT_NE(m, nullptr) << id;
     ASSERT_EQ(m->GetType(), 1u) << id;
     EXPECT_FLOAT_EQ(m->GetFPS(), 30.0f) << id;
@@ -90,9 +88,8 @@ TEST_F(RiderMotionFiles, TheSetLoadsItsMotionsOnDemandById) {
     ASSERT_NE(sync, nullptr) << id;
     EXPECT_EQ(sync->GetNumEvents(), std::string(id).rfind("Ride", 0) == 0 ? 2u : 0u) << id;
   }
+  // The fall is in the riders' set itself: a set's lookups never go down to child sets.
   AnimKit::Motion* fall = set->FindMotionByID("Fall", true);
-  EXPECT_EQ(fall, nullptr);  // a child's entries are not the parent's
-  fall = falls->FindMotionByID("Fall", true);
   ASSERT_NE(fall, nullptr);
   EXPECT_FLOAT_EQ(fall->GetMaxTime(), 1.5f);
   EXPECT_EQ(AnimKit::GetMotionManager()->GetNumMotions(), 7u);
@@ -150,8 +147,7 @@ TEST_F(RiderMotionFiles, TheToolPrintsEachFile) {
   const std::string fall = RunAkitmake("--dump \"" + folder + "Fall.xsm\"", root);
   EXPECT_NE(fall.find("length 1.5"), std::string::npos) << fall;
   const std::string set = RunAkitmake("--dump \"" + folder + "Rider.mos\"", root);
-  EXPECT_NE(set.find("motion set 'RiderMotions' entries 6 children 1"), std::string::npos) << set;
-  EXPECT_NE(set.find("  motion set 'RiderFalls' entries 1 children 0"), std::string::npos) << set;
+  EXPECT_NE(set.find("motion set 'RiderMotions' entries 7 children 0"), std::string::npos) << set;
   EXPECT_NE(set.find("entry 'Fall' file 'Fall.xsm'"), std::string::npos) << set;
   const std::string stand = RunAkitmake("--dump \"" + folder + "Stand.xsm\"", root);
   EXPECT_NE(stand.find("event 1 1 'FootDown' 'Rider/Animation/FootDown'"), std::string::npos) << stand;

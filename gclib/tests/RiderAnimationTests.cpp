@@ -20,6 +20,8 @@
 #include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupStateMachine.h"
+#include "animation/blend/BlendTreeMotionNode.h"
+#include "animation/motion/MotionInstance.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gamelibs/resources/Resource.h"
 #include "gclib/behaviours/VehicleInputs.h"
@@ -875,6 +877,49 @@ TEST_F(RiderBehaviourOnSample, AFallenRiderIsDrawnOnTheGroundUnderHimNotAtHisBod
   body.m_terrainFollower = nullptr;  // the body would delete it
   rider->ClearGameObject();
   physics->Rider = nullptr;
+}
+
+// A rider who falls plays the fall of the sample project (its motion is in the set the riders are
+// given) and, put back on his bike, stands up and rides again instead of keeping the fall's pose.
+TEST_F(RiderBehaviourOnSample, AFallenRiderPlaysTheFallAndRidesAgainOncePutBack) {
+  SharedParams params;
+  params->AKIT_Fallypes.Clear();
+  GCLib::rideranim::AKITAnimType entry;
+  entry.name = CObjectId("ZL_FORCE_LO_SIDE");
+  entry.value = 3;
+  params->AKIT_Fallypes.PushBack(entry);
+  RiderAnimationsBehaviour* rider = Rider(false);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  GraphicModule::AnimKitModule module;
+  RiderBehaviourInput input(1);
+  Seen(input, 1.0f / 30.0f);
+  auto frames = [&](int n) {
+    for (int frame = 0; frame < n; ++frame) {
+      rider->Update(&input);
+      module.Step(input.m_fTimeStep);
+    }
+  };
+  frames(30);
+  ASSERT_EQ(State(*rider), "Ride");
+
+  input.m_bFallen = true;
+  input.m_bFallOver = true;
+  input.m_uiFallKind = KIV::Hash64("ZL_FORCE_LO_SIDE");
+  frames(15);
+  EXPECT_EQ(State(*rider), "Fall");
+  AnimKit::BlendSetupInstance* blend = rider->GetActorObject().GetBlendSetupInstance();
+  const auto* fall = static_cast<const AnimKit::BlendTreeMotionNode*>(blend->GetBlendSetup()->FindNodeByName("Fall"));
+  ASSERT_NE(fall, nullptr);
+  const AnimKit::MotionInstance* playing = fall->GetMotionInstance(blend);
+  ASSERT_NE(playing, nullptr) << "the fall's motion is found and plays";
+  EXPECT_GT(playing->GetCurrentTime(), 0.0f);
+
+  input.m_bFallen = false;
+  input.m_bFallOver = false;
+  input.m_uiFallKind = KIV::kEmptyNameHash64;
+  frames(30);
+  EXPECT_EQ(State(*rider), "Ride") << "back on the bike";
+  params->AKIT_Fallypes.Clear();
 }
 
 TEST_F(RiderBehaviourOnSample, TheRagdollStartsOnceAfterTheReleaseAndStopsWhenTheRiderIsBackOn) {
