@@ -201,6 +201,8 @@ KIV::GFile* CMixerFileSystem::Open(const char* name, int mode) {
     FreeSlot(slot);
     return nullptr;
   }
+  // Other threads read every slot's state while they look for a free one.
+  CriticalSectionLock lock(m_lock);
   slot->fileSystem = this;
   slot->state = MixerFileSlot::kOpen;
   return slot;
