@@ -248,21 +248,33 @@ template <bool kMoved>
   }
 }
 
-// The palette loop of UpdatePalette with the entry above (kept whole here: the wide entry can be
-// inlined only into a function built for the wide registers).
+// The palette loops of UpdatePalette with the entry above (kept whole here: the wide entry can be
+// inlined only into a function built for the wide registers): every node with a destination, or
+// the nodes at the positions given.
+template <bool kMoved>
+[[gnu::target("avx")]] inline void WritePaletteNodeWide(const std::vector<int>& nodes, const std::vector<float*>& destinations,
+                                                      const std::vector<const float*>& binds, size_t i,
+                                                      const AnimKit::ActorInstance& instance, __m128 reference) {
+  const float* bind = binds[i];
+  WritePaletteEntryWide<kMoved>(bind != nullptr ? bind : &KIV::GMatrix::IDENTITY.m[0][0],
+                                instance.GetGlobalMatrix(static_cast<uint32_t>(nodes[i])), reference, destinations[i]);
+}
+
 template <bool kMoved>
 [[gnu::target("avx")]] void WritePaletteWide(const std::vector<int>& nodes, const std::vector<float*>& destinations,
                                              const std::vector<const float*>& binds, size_t n,
-                                             const AnimKit::ActorInstance& instance, const float* const* entries, int count,
-                                             __m128 reference) {
+                                             const AnimKit::ActorInstance& instance, __m128 reference) {
   for (size_t i = 0; i < n; ++i) {
-    float* destination = destinations[i];
-    if (destination == nullptr) continue;
-    if (count >= 0 && std::find(entries, entries + count, destination) == entries + count) continue;
-    const float* bind = binds[i];
-    WritePaletteEntryWide<kMoved>(bind != nullptr ? bind : &KIV::GMatrix::IDENTITY.m[0][0],
-                                  instance.GetGlobalMatrix(static_cast<uint32_t>(nodes[i])), reference, destination);
+    if (destinations[i] == nullptr) continue;
+    WritePaletteNodeWide<kMoved>(nodes, destinations, binds, i, instance, reference);
   }
+}
+
+template <bool kMoved>
+[[gnu::target("avx")]] void WritePaletteAtWide(const std::vector<int>& nodes, const std::vector<float*>& destinations,
+                                               const std::vector<const float*>& binds, const std::vector<uint32_t>& positions,
+                                               const AnimKit::ActorInstance& instance, __m128 reference) {
+  for (uint32_t i : positions) WritePaletteNodeWide<kMoved>(nodes, destinations, binds, i, instance, reference);
 }
 #endif
 
@@ -420,6 +432,7 @@ int AKITActorObject::BindModel(const KIV::CSkeleton& skeleton, float* palette, c
   m_bindMatrices.push_back(std::move(binds));
   m_nodeIndices.push_back(std::move(nodes));
   m_boxNodes.push_back(std::move(boxNodes));
+  m_entryNodes.emplace_back();
   return static_cast<int>(m_destinations.size()) - 1;
 }
 
@@ -436,6 +449,26 @@ void AKITActorObject::UpdateRowEntries(int row, KIV::CAABoundingBox* box, const 
   UpdateBox(static_cast<size_t>(row), box, viewMatrix);
 }
 
+const std::vector<uint32_t>& AKITActorObject::EntryPositions(size_t r, const float* const* entries, int count) {
+  EntryNodes& kept = m_entryNodes[r];
+  // The destinations of a row are fixed when it is bound: the same entries select the same nodes.
+  if (kept.known && kept.entries.size() == static_cast<size_t>(count) && std::equal(entries, entries + count, kept.entries.begin())) {
+    return kept.positions;
+  }
+  const std::vector<float*>& destinations = m_destinations[r];
+  const size_t n = std::min(m_nodeIndices[r].size(), destinations.size());
+  kept.entries.assign(entries, entries + count);
+  kept.positions.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const float* destination = destinations[i];
+    if (destination != nullptr && std::find(entries, entries + count, destination) != entries + count) {
+      kept.positions.push_back(static_cast<uint32_t>(i));
+    }
+  }
+  kept.known = true;
+  return kept.positions;
+}
+
 // Every destination for a negative count, else only those among the count entries.
 void AKITActorObject::UpdatePalette(size_t r, const float* const* entries, int count) {
   MCore::Vector3 reference(0.0f, 0.0f, 0.0f);
@@ -445,28 +478,39 @@ void AKITActorObject::UpdatePalette(size_t r, const float* const* entries, int c
   const std::vector<float*>& destinations = m_destinations[r];
   const std::vector<const float*>& binds = m_bindMatrices[r];
   const size_t n = std::min(nodes.size(), destinations.size());
+  const std::vector<uint32_t>* positions = count >= 0 ? &EntryPositions(r, entries, count) : nullptr;
   const __m128 moved = _mm_setr_ps(reference.x, reference.y, reference.z, 0.0f);
 #ifdef KIV_ROW_PRODUCT_WIDE
   if (g_widePaletteRows) {
-    if (ragdoll) {
-      WritePaletteWide<true>(nodes, destinations, binds, n, *m_actorInstance, entries, count, moved);
+    if (positions != nullptr) {
+      if (ragdoll) {
+        WritePaletteAtWide<true>(nodes, destinations, binds, *positions, *m_actorInstance, moved);
+      } else {
+        WritePaletteAtWide<false>(nodes, destinations, binds, *positions, *m_actorInstance, moved);
+      }
+    } else if (ragdoll) {
+      WritePaletteWide<true>(nodes, destinations, binds, n, *m_actorInstance, moved);
     } else {
-      WritePaletteWide<false>(nodes, destinations, binds, n, *m_actorInstance, entries, count, moved);
+      WritePaletteWide<false>(nodes, destinations, binds, n, *m_actorInstance, moved);
     }
     return;
   }
 #endif
   // Without a ragdoll the reference is the origin's positive zeros, and the entries go unmoved.
   const auto write = [&](auto kMoved) {
-    for (size_t i = 0; i < n; ++i) {
-      float* destination = destinations[i];
-      if (destination == nullptr) continue;
-      if (count >= 0 && std::find(entries, entries + count, destination) == entries + count) continue;
+    const auto writeNode = [&](size_t i) {
       // A joint without a bind matrix binds with the identity.
       const float* bind = binds[i];
       WritePaletteEntry<decltype(kMoved)::value>(bind != nullptr ? bind : &KIV::GMatrix::IDENTITY.m[0][0],
                                                  m_actorInstance->GetGlobalMatrix(static_cast<uint32_t>(nodes[i])),
-                                                 moved, destination);
+                                                 moved, destinations[i]);
+    };
+    if (positions != nullptr) {
+      for (uint32_t i : *positions) writeNode(i);
+      return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (destinations[i] != nullptr) writeNode(i);
     }
   };
   if (ragdoll) {
@@ -568,6 +612,7 @@ void AKITActorObject::Clear() {
   m_bindMatrices.clear();
   m_nodeIndices.clear();
   m_boxNodes.clear();
+  m_entryNodes.clear();
 }
 
 }  // namespace GCLib

@@ -92,12 +92,23 @@ class AKITActorObject {
 
  private:
   void UpdatePalette(size_t row, const float* const* entries, int count);
+  // The positions of the nodes whose destinations are among the count entries, in order.
+  const std::vector<uint32_t>& EntryPositions(size_t row, const float* const* entries, int count);
   void UpdateBox(size_t row, KIV::CAABoundingBox* box, const MCore::Matrix& viewMatrix) const;
 
   std::vector<std::vector<float*>> m_destinations;
   std::vector<std::vector<const float*>> m_bindMatrices;
   std::vector<std::vector<int>> m_nodeIndices;
   std::vector<std::vector<int>> m_boxNodes;
+  // Per row, the entries UpdatePalette was last asked to write alone and the positions (in the
+  // row's lists, in order) of the nodes whose destinations are among them: asked for the same
+  // entries again, it writes those nodes without searching every node's destination.
+  struct EntryNodes {
+    std::vector<const float*> entries;
+    std::vector<uint32_t> positions;
+    bool known = false;
+  };
+  std::vector<EntryNodes> m_entryNodes;
   int m_rootNodeIndex = -1;
   bool m_ragdollAllowed = false;
   MCore::Matrix m_inversePlacement;

@@ -5,10 +5,12 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -454,6 +456,35 @@ TEST_F(RiderActor, ABoundModelGetsThePaletteOfItsJointsTheLaterOfTwoNamesAndABox
   palette = marked;
   rider->UpdateRowEntries(row, nullptr, MCore::Matrix(), &pelvisEntry, 0);
   EXPECT_EQ(palette, marked);
+  // Entries asked for in turn, some again right after: each time the matrices of those entries get
+  // the whole update's bits and no other is written (matrix 1 is the earlier pelvis joint, 3 has no
+  // node: neither is ever written).
+  const float* headEntry = palette.data();
+  const float* shadowedEntry = palette.data() + 16;
+  struct Ask {
+    std::vector<const float*> entries;
+    std::vector<int> written;
+  };
+  const Ask asks[] = {{{pelvisEntry}, {2}},
+                      {{headEntry}, {0}},
+                      {{headEntry}, {0}},
+                      {{pelvisEntry, headEntry}, {0, 2}},
+                      {{pelvisEntry, headEntry}, {0, 2}},
+                      {{headEntry, pelvisEntry}, {0, 2}},
+                      {{}, {}},
+                      {{shadowedEntry}, {}},
+                      {{shadowedEntry, pelvisEntry}, {2}},
+                      {{pelvisEntry}, {2}}};
+  for (size_t a = 0; a < std::size(asks); ++a) {
+    palette = marked;
+    rider->UpdateRowEntries(row, nullptr, MCore::Matrix(), asks[a].entries.data(), static_cast<int>(asks[a].entries.size()));
+    for (int m = 0; m < 4; ++m) {
+      const bool written = std::find(asks[a].written.begin(), asks[a].written.end(), m) != asks[a].written.end();
+      const std::vector<float>& expected = written ? full : marked;
+      EXPECT_EQ(std::memcmp(palette.data() + m * 16, expected.data() + m * 16, 16 * sizeof(float)), 0)
+          << "ask " << a << ", matrix " << m;
+    }
+  }
   rider->GetActorInstance()->SetCustomCallBack(nullptr);
 }
 
