@@ -1,6 +1,7 @@
 #include "collidables/DynamicObjectsProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "collidables/CollidableMath.h"
 #include "gamelibs/objects/DeformableCollidableObj3d.h"
@@ -149,6 +150,20 @@ void ObjectInstanceOps::ResetToInitialPose(CollidableObjectInstance& instance,
   state->restPosition = state->initialPosition;
   state->restRotation = state->initialRotation;
   PlaceFollower(*state, instance, state->initialPosition, splineUserData);
+}
+
+void ObjectInstanceOps::TakeRestPose(ObjectInstanceState& state, const KIV::GMatrix& matrix) {
+  ObjectInstanceState::RestSource& source = state.restSource;
+  const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  if (source.valid && same(source.matrix, matrix) && same(source.rotation, state.restRotation) &&
+      same(source.position, state.restPosition)) {
+    return;
+  }
+  DecomposeMatrix(matrix, nullptr, &state.restRotation, &state.restPosition);
+  source.matrix = matrix;
+  source.rotation = state.restRotation;
+  source.position = state.restPosition;
+  source.valid = true;
 }
 
 void ObjectInstanceOps::Assign(CollidableObjectInstance& target, const CollidableObjectInstance& source) {
@@ -304,7 +319,7 @@ void DynamicObjectsProcessor::Update(ObjectTable& table, const CZL_CurveFollower
         } else {
           KIV::GMatrix matrix;
           body->GetMatrix(matrix);
-          DecomposeMatrix(matrix, nullptr, &state->restRotation, &state->restPosition);
+          ObjectInstanceOps::TakeRestPose(*state, matrix);
           Remove(m_awake, instance.InstanceIndex);
         }
       }

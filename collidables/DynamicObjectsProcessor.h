@@ -18,6 +18,13 @@ struct ObjectInstanceState {
   KIV::GQuaternion initialRotation;
   KIV::GVector3 restPosition;
   KIV::GQuaternion restRotation;
+  // The matrix the rest pose was last taken from and the pose it gave (see TakeRestPose).
+  struct RestSource {
+    KIV::GMatrix matrix;
+    KIV::GQuaternion rotation;
+    KIV::GVector3 position;
+    bool valid = false;
+  } restSource;
   KIV::uint8 pendingWake = 0;
   KIV::uint8 pendingKinematic = 0;
 
@@ -39,6 +46,11 @@ void ResetToInitialPose(CollidableObjectInstance& instance, const CZL_SplineLink
 // A deep copy (the record is duplicated).
 void Assign(CollidableObjectInstance& target, const CollidableObjectInstance& source);
 void ReleaseState(CollidableObjectInstance& instance);
+// The rest pose becomes the rotation and position DecomposeMatrix takes from the matrix. A body at
+// rest hands over the same matrix step after step: a matrix of the same bits as the one taken last,
+// while the rest pose still holds what that one gave, would give the same bits again, so the pose is
+// left as it is.
+void TakeRestPose(ObjectInstanceState& state, const KIV::GMatrix& matrix);
 }  // namespace ObjectInstanceOps
 
 class DynamicObjectsProcessor : public SplineCollidableObjectsProcessor {

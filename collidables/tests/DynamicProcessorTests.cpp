@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "CollidablesTestSupport.h"
@@ -147,6 +148,85 @@ TEST_F(DynamicProcessorTest, AMovingBodyIsTrackedAndItsRestPoseFollowsItWhenItSt
   // The window never slides with as many instances as slots.
   EXPECT_EQ(m_processor->GetRangeFrom(), 0);
   EXPECT_EQ(m_processor->GetRangeTo(), 3);
+}
+
+// Each step hands a matrix to TakeRestPose, after the rest pose was perhaps written by someone
+// else; the pose must then hold the bits DecomposeMatrix gives for that matrix, whether it was taken
+// apart again or left as it was.
+TEST(RestPoseTest, TheRestPoseAlwaysHoldsTheDecompositionOfTheLastMatrix) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const KIV::GQuaternion turn{0.0f, 0.38268343f, 0.0f, 0.92387953f};  // 45 degrees about y
+  const KIV::GMatrix still = ComposeTransformMatrix({1, 1, 1}, turn, {4.0f, 0.25f, -2.0f});
+  const KIV::GMatrix turned = ComposeTransformMatrix({1, 1, 1}, KIV::GQuaternion{0, 0, 0, 1}, {4.0f, 0.25f, -2.0f});
+  const KIV::GMatrix moved = ComposeTransformMatrix({1, 1, 1}, turn, {4.0f, 0.25f, -2.5f});
+  KIV::GMatrix scaled = ComposeTransformMatrix({2, 0.5f, 1}, turn, {1, 2, 3});
+  KIV::GMatrix flat = still;
+  for (float& v : flat.m[1]) v = 0.0f;  // a degenerate axis
+  flat.m[1][3] = 0.0f;
+  KIV::GMatrix broken = still;
+  broken.m[0][0] = nan;
+  KIV::GMatrix lastColumn = still;
+  lastColumn.m[2][3] = 1.0f;  // not read by the decomposition, still another matrix
+  struct Step {
+    const char* what;
+    const KIV::GMatrix* matrix;
+    bool overwritten;  // the rest pose written by someone else before the step
+  };
+  const Step steps[] = {
+      {"first matrix", &still, false},
+      {"same matrix again", &still, false},
+      {"rest pose reset, same matrix", &still, true},
+      {"only the rotation changed", &turned, false},
+      {"only the position changed", &moved, false},
+      {"back to the first", &still, false},
+      {"scaled axes", &scaled, false},
+      {"degenerate axis", &flat, false},
+      {"degenerate axis again", &flat, false},
+      {"not a number", &broken, false},
+      {"not a number again", &broken, false},
+      {"not a number, rest pose reset", &broken, true},
+      {"unread column changed", &lastColumn, false},
+  };
+  ObjectInstanceState state;
+  const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.overwritten) {
+      state.restPosition = {100, 200, 300};
+      state.restRotation = KIV::GQuaternion{0, 0, 0, 1};
+    }
+    ObjectInstanceOps::TakeRestPose(state, *step.matrix);
+    KIV::GVector3 position;
+    KIV::GQuaternion rotation;
+    DecomposeMatrix(*step.matrix, nullptr, &rotation, &position);
+    EXPECT_TRUE(same(state.restPosition, position));
+    EXPECT_TRUE(same(state.restRotation, rotation));
+  }
+  // A copied record keeps its source with its pose: a later reset of the copy is seen.
+  ObjectInstanceState copy;
+  copy.Assign(state);
+  copy.restPosition = {7, 7, 7};
+  ObjectInstanceOps::TakeRestPose(copy, lastColumn);
+  KIV::GVector3 position;
+  DecomposeMatrix(lastColumn, nullptr, nullptr, &position);
+  EXPECT_TRUE(same(copy.restPosition, position));
+}
+
+TEST_F(DynamicProcessorTest, ARestingBodyPlacedElsewhereTakesItsNewRestPose) {
+  MakeCones(3, 3);
+  Step();
+  Step();
+  const KIV::GVector3 first = State(2).restPosition;
+  // Placed again while at rest: the next update sees another matrix.
+  Body(2)->SetTransform({first.x + 5.0f, first.y, first.z}, KIV::GQuaternion{0, 0, 0, 1});
+  Step();
+  KIV::GMatrix m;
+  Body(2)->GetMatrix(m);
+  EXPECT_EQ(State(2).restPosition.x, m.m[3][0]);
+  // Reset to the initial pose by the replay, then stepped with the body where it stands.
+  State(2).restPosition = first;
+  Step();
+  EXPECT_EQ(State(2).restPosition.x, m.m[3][0]);
 }
 
 TEST_F(DynamicProcessorTest, StaticAndTriggerBodiesAreNeverTracked) {
