@@ -1655,6 +1655,44 @@ TEST_F(TyreDirtTest, TreadAndSidewallTakeTheirSourcesCoarseAndFineDirt) {
   EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0.5f, 0.25f, 0, 0}));
 }
 
+// A pair the rubber was given already is not queued again: a value written over it meanwhile stays
+// until that pair changes or a reset comes.
+TEST_F(TyreDirtTest, AnUnchangedPairIsQueuedAgainOnlyOnceItChangesOrAfterAReset) {
+  DirtWheelBehaviour* tyres = Tyres("Dust", "Tag=FrontWheel|TreadSource=TreadFrontLeft|SideWallSource=RimFrontLeft");
+  tyres->Bind(&dirt);
+  KIV::Material* rubber = materials[0];
+  const float marked[4] = {9, 9, 9, 9};
+  const std::vector<float> mark(marked, marked + 4);
+  const KIV::uint32 tread = DirtWheelBehaviour::kTreadSemantic, side = DirtWheelBehaviour::kSideWallSemantic;
+  const struct {
+    const char* what;
+    float treadMud, sideDust;
+    bool treadWritten, sideWritten;
+  } steps[] = {{"a first update", 0.5f, 0.125f, true, true},
+               {"the same dirt", 0.5f, 0.125f, false, false},
+               {"more mud on the tread", 0.75f, 0.125f, true, false},
+               {"more dust on the sidewall", 0.75f, 0.25f, false, true}};
+  for (const auto& step : steps) {
+    Part("TreadFrontLeft")->SetLevel(coarse, step.treadMud);
+    Part("RimFrontLeft")->SetLevel(fine, step.sideDust);
+    for (KIV::uint32 semantic : {tread, side}) rubber->SetParamByIndex(rubber->GetParamIndex(semantic), marked, sizeof marked);
+    tyres->Update(nullptr);
+    threads.RunSyncPoint();
+    EXPECT_EQ(Rubber(tread) != mark, step.treadWritten) << step.what;
+    EXPECT_EQ(Rubber(side) != mark, step.sideWritten) << step.what;
+  }
+  EXPECT_EQ(Rubber(side), (std::vector<float>{0, 0.25f, 0, 0}));
+  EXPECT_EQ(tyres->GetQueuedCount(), 4);
+  // A reset cleans the tyre; the next update gives it the same dirt again.
+  tyres->Reset();
+  threads.RunSyncPoint();
+  tyres->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Rubber(tread), (std::vector<float>{0.75f, 0, 0, 0}));
+  EXPECT_EQ(Rubber(side), (std::vector<float>{0, 0.25f, 0, 0}));
+  EXPECT_EQ(tyres->GetQueuedCount(), 6);
+}
+
 TEST_F(TyreDirtTest, ATyreKeepsItsRubberThroughAMeshSwap) {
   DirtWheelBehaviour* tyres = Tyres("Dust", "Tag=FrontWheel|TreadSource=TreadFrontLeft");
   tyres->Bind(&dirt);
