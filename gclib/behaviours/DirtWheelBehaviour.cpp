@@ -1,8 +1,11 @@
 #include "gclib/behaviours/DirtWheelBehaviour.h"
 
+#include <cstring>
 #include <string>
 
 #include "gclib/behaviours/DamageBehaviour.h"
+#include "gclib/behaviours/DynamicParamBehaviour.h"
+#include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/component/MaterialWithSpecificSemanticContainer.h"
@@ -101,6 +104,8 @@ bool DirtWheelBehaviour::ReadParameter(const BehaviourParameter& parameter) {
 
 void DirtWheelBehaviour::FindTyre(Tyre& tyre) {
   tyre.materials.Clear();
+  tyre.treadQueued = tyre.sideQueued = false;
+  m_iBehavioursSeen = -1;
   for (auto& slot : tyre.indices) slot.Clear();
   for (float& s : tyre.sphere) s = 0.0f;
   const GraphicItem* item = FindGraphicItem(tyre.tag);
@@ -205,6 +210,22 @@ void DirtWheelBehaviour::Reset() {
   }
 }
 
+void DirtWheelBehaviour::CheckWriters() {
+  static constexpr KIV::uint32 kWritten[2] = {kTreadSemantic, kSideWallSemantic};
+  const bool shared = AnotherOfItsClass(m_pComponent, this) || AnotherBehaviourNames(m_pComponent, this, kWritten, 2);
+  for (Tyre* tyre : m_Tyres) {
+    bool alone = !shared && tyre->materials.AllPlain();
+    for (const Tyre* other : m_Tyres) {
+      if (other == tyre) continue;
+      for (const KIV::Material* mine : tyre->materials) {
+        for (const KIV::Material* theirs : other->materials) alone = alone && mine != theirs;
+      }
+    }
+    tyre->alone = alone;
+  }
+  m_iBehavioursSeen = m_pComponent != nullptr ? m_pComponent->GetBehaviourCount() : 0;
+}
+
 void DirtWheelBehaviour::ReadSource(int slot, float& fine, float& coarse) const {
   const DirtyPart* source = m_pDirt != nullptr && slot >= 0 ? m_pDirt->GetPart(slot) : nullptr;
   fine = source != nullptr ? source->GetLevel(m_iFine) : 0.0f;
@@ -215,6 +236,9 @@ void DirtWheelBehaviour::Update(BehaviourInput*) {
   if (m_pDirt != nullptr && !m_bBound) Bind(m_pDirt);
   // Every tyre's changes go into the one synchronisation object, asked for once.
   MaterialParamSync* const sync = GetMaterialParamSync();
+  if (m_iBehavioursSeen < 0 || (m_pComponent != nullptr ? m_pComponent->GetBehaviourCount() : 0) != m_iBehavioursSeen) {
+    CheckWriters();
+  }
   for (int t = 0; t < m_Tyres.Count(); ++t) {
     Tyre& tyre = *m_Tyres[t];
     float treadFine, treadCoarse, sideFine, sideCoarse;
@@ -222,10 +246,30 @@ void DirtWheelBehaviour::Update(BehaviourInput*) {
     ReadSource(tyre.sideWallSlot, sideFine, sideCoarse);
     const float tread[4] = {treadCoarse, treadFine, 0.0f, 0.0f};
     const float side[4] = {sideCoarse, sideFine, 0.0f, 0.0f};
-    for (int i = 0; sync != nullptr && i < tyre.materials.Count(); ++i) {
+    // Each pair goes the same into every material of the tyre: one the queue took for all of them
+    // last is what they hold while no one else writes them, and is left out.
+    const bool pushTread = !tyre.alone || !tyre.treadQueued || std::memcmp(tyre.queuedTread, tread, sizeof tyre.queuedTread) != 0;
+    const bool pushSide = !tyre.alone || !tyre.sideQueued || std::memcmp(tyre.queuedSide, side, sizeof tyre.queuedSide) != 0;
+    bool treadTaken = sync != nullptr, sideTaken = sync != nullptr;
+    const KIV::uint32 full = MaterialParamSync::FullAnswer(kValueFloat4);
+    for (int i = 0; sync != nullptr && (pushTread || pushSide) && i < tyre.materials.Count(); ++i) {
       KIV::Material* material = tyre.materials[i];
-      if (const KIV::int32 index = tyre.indices[kTread][i]; index != -1) sync->PushVector4(material, index, tread);
-      if (const KIV::int32 index = tyre.indices[kSideWall][i]; index != -1) sync->PushVector4(material, index, side);
+      if (const KIV::int32 index = tyre.indices[kTread][i]; pushTread && index != -1) {
+        treadTaken = sync->PushVector4(material, index, tread) != full && treadTaken;
+      }
+      if (const KIV::int32 index = tyre.indices[kSideWall][i]; pushSide && index != -1) {
+        sideTaken = sync->PushVector4(material, index, side) != full && sideTaken;
+      }
+    }
+    if (pushTread) {
+      m_iQueued += sync != nullptr ? 1 : 0;
+      std::memcpy(tyre.queuedTread, tread, sizeof tyre.queuedTread);
+      tyre.treadQueued = treadTaken;
+    }
+    if (pushSide) {
+      m_iQueued += sync != nullptr ? 1 : 0;
+      std::memcpy(tyre.queuedSide, side, sizeof tyre.queuedSide);
+      tyre.sideQueued = sideTaken;
     }
     if (!tyre.materials.IsEmpty()) {
       float most = 0.0f;

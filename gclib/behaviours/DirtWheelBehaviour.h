@@ -51,6 +51,13 @@ class DirtWheelBehaviour : public GraphicBehaviourInterface {
     // tread fine, sidewall coarse, sidewall fine), which is what the materials hold while a frame computes.
     int loggedTenth = 0;
     float last[4] = {0, 0, 0, 0};
+    // The (coarse, fine) pair the queue last took for every material's tread, and for every
+    // sidewall, while the flag holds (cleared when the materials are collected again).
+    float queuedTread[2] = {0, 0}, queuedSide[2] = {0, 0};
+    bool treadQueued = false, sideQueued = false;
+    // The tyre's parameters take no other writer's values (see CheckWriters): a pair the queue took
+    // last for them all is what they hold, and is left out.
+    bool alone = false;
   };
 
   DirtWheelBehaviour();
@@ -74,6 +81,8 @@ class DirtWheelBehaviour : public GraphicBehaviourInterface {
   const DirtParameterSet& GetFine() const { return m_Fine; }
   const DirtParameterSet& GetCoarse() const { return m_Coarse; }
   int GetResolveCount() const { return m_iResolves; }
+  // The tread and sidewall values the updates queued (every material's of a tyre counting once).
+  int GetQueuedCount() const { return m_iQueued; }
 
  private:
   void FindTyre(Tyre& tyre);
@@ -81,6 +90,10 @@ class DirtWheelBehaviour : public GraphicBehaviourInterface {
   void ReadSource(int slot, float& fine, float& coarse) const;
   void WriteStatic(const Tyre& tyre) const;
   void ClearTyres();
+  // Which tyres' tread and sidewall parameters this behaviour alone writes: plain materials (a
+  // clone copies those for itself) that no other tyre lists, in a component with no other tyre dirt
+  // and no other behaviour naming the two semantics.
+  void CheckWriters();
 
   KIV::CGrowableArray<Tyre*> m_Tyres;
   DirtParameterSet m_Fine, m_Coarse;
@@ -90,6 +103,10 @@ class DirtWheelBehaviour : public GraphicBehaviourInterface {
   bool m_bBound = false;
   int m_iResolves = 0;
   int m_iVehicle = -1;
+  int m_iQueued = 0;
+  // The component's behaviours counted when the writers were last checked (-1: the tyres' materials
+  // were collected since).
+  int m_iBehavioursSeen = -1;
   // The log follows the dirt of the first tyre's tread in tenths.
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/component/MaterialWithSpecificSemanticContainer.h"
@@ -20,6 +21,42 @@ const KIV::LogContext& DynamicParamsLog() {
   return log;
 }
 }  // namespace
+
+bool AnotherBehaviourNames(const GraphicComponentInterface* component, const GraphicBehaviourInterface* self,
+                           const KIV::uint32* semantics, int count) {
+  if (component == nullptr) return false;
+  auto named = [semantics, count](KIV::uint32 semantic) {
+    for (int i = 0; i < count; ++i) {
+      if (semantics[i] == semantic) return true;
+    }
+    return false;
+  };
+  for (int b = 0; b < component->GetBehaviourCount(); ++b) {
+    GraphicBehaviourInterface* other = component->GetBehaviourAt(b);
+    if (other == nullptr || other == self) continue;
+    for (int p = 0; p < other->GetParameterCount(); ++p) {
+      const BehaviourParameter& parameter = other->GetParameterAt(p);
+      if (parameter.m_Id != kExecutionFlagParam && named(KIV::Hash32(parameter.m_Value.c_str()) & 0x7FFFFFFFu)) return true;
+    }
+    if (other->GetClassId() == DynamicParamBehaviour::kClassId) {
+      auto* lighting = static_cast<DynamicParamBehaviour*>(other);
+      for (int e = 0; e < DynamicParamBehaviour::kEnvironmentEntries; ++e) {
+        if (named(lighting->GetEnvironmentEntry(e).semantic)) return true;
+      }
+      if (named(lighting->GetExtraEntry().semantic)) return true;
+    }
+  }
+  return false;
+}
+
+bool AnotherOfItsClass(const GraphicComponentInterface* component, const GraphicBehaviourInterface* self) {
+  if (component == nullptr || self == nullptr) return false;
+  for (int b = 0; b < component->GetBehaviourCount(); ++b) {
+    const GraphicBehaviourInterface* other = component->GetBehaviourAt(b);
+    if (other != nullptr && other != self && other->GetClassId() == self->GetClassId()) return true;
+  }
+  return false;
+}
 
 DynamicParamBehaviour::DynamicParamBehaviour() {
   const KIV::uint32 semantics[kEnvironmentEntries] = {0x6D428C0Bu, 0x56379498u, 0x7B73FD5Eu, 0x59823035u};

@@ -61,4 +61,14 @@ class DynamicParamBehaviour : public GraphicBehaviourInterface {
   bool m_bReadBackPending = false;
 };
 
+// Whether a behaviour of the component other than `self` names a material parameter of one of the
+// `count` semantics: one of its parameter values does (hashed as the brake glow's names are), or the
+// lighting behaviour's fixed entries do. A behaviour whose parameters no other one names is the only
+// writer of them, and may leave out a value it queued last and the parameters therefore hold.
+bool AnotherBehaviourNames(const GraphicComponentInterface* component, const GraphicBehaviourInterface* self,
+                           const KIV::uint32* semantics, int count);
+// Whether the component holds another behaviour of the class of `self`, which writes the same
+// parameters as it does.
+bool AnotherOfItsClass(const GraphicComponentInterface* component, const GraphicBehaviourInterface* self);
+
 }  // namespace GCLib

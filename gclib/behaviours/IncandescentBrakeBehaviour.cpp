@@ -92,31 +92,9 @@ IncandescentBrakeBehaviour::BrakeRecord* IncandescentBrakeBehaviour::BuildRecord
 }
 
 bool IncandescentBrakeBehaviour::ParameterSharedWithAnother() const {
-  if (m_pComponent == nullptr) return false;
   KIV::CGrowableArray<KIV::uint32> mine;
   for (const KIV::TString<char>& name : m_ParameterNames) mine.PushBack(KIV::Hash32(name.c_str()) & 0x7FFFFFFFu);
-  auto named = [&mine](KIV::uint32 semantic) {
-    for (KIV::uint32 own : mine) {
-      if (own == semantic) return true;
-    }
-    return false;
-  };
-  bool shared = false;
-  for (int b = 0; b < m_pComponent->GetBehaviourCount() && !shared; ++b) {
-    GraphicBehaviourInterface* other = m_pComponent->GetBehaviourAt(b);
-    if (other == nullptr || other == this) continue;
-    for (int p = 0; p < other->GetParameterCount() && !shared; ++p) {
-      const BehaviourParameter& parameter = other->GetParameterAt(p);
-      shared = parameter.m_Id != kExecutionFlagParam && named(KIV::Hash32(parameter.m_Value.c_str()) & 0x7FFFFFFFu);
-    }
-    if (other->GetClassId() == DynamicParamBehaviour::kClassId) {
-      auto* lighting = static_cast<DynamicParamBehaviour*>(other);
-      for (int e = 0; e < DynamicParamBehaviour::kEnvironmentEntries && !shared; ++e) {
-        shared = named(lighting->GetEnvironmentEntry(e).semantic);
-      }
-      shared = shared || named(lighting->GetExtraEntry().semantic);
-    }
-  }
+  const bool shared = AnotherBehaviourNames(m_pComponent, this, mine.Data(), mine.Count());
   mine.Free();
   return shared;
 }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
+#include "gclib/behaviours/DynamicParamBehaviour.h"
 #include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "genericlib/meta/MakeProperty.h"
@@ -50,7 +53,8 @@ float ShirtMovementBehaviour::Value(const Params& params, float speed) {
   }
   if (!(1.0f - t > 0.0f)) t = 1.0f;  // also a NaN speed
   if (!(t > 0.0f)) t = 0.0f;
-  const float value = std::pow(t, params.m_Exponent) * params.m_Amplitude;
+  // From the top of the range on, t is 1, and 1 to any power, even one that is not a number, is 1.
+  const float value = (t == 1.0f ? 1.0f : std::pow(t, params.m_Exponent)) * params.m_Amplitude;
   return std::isfinite(value) ? value : 0.0f;
 }
 
@@ -67,6 +71,8 @@ bool ShirtMovementBehaviour::Attach(GraphicComponentInterface* component) {
   shared.m_MaxSpeed = GetFloatParam(KIV::Hash64("MaxSpeed"), 0.0f);
   shared.m_MinSpeed = GetFloatParam(KIV::Hash64("MinSpeed"), 0.0f);
   m_bFluttered = false;
+  m_bQueued = false;
+  m_iBehavioursSeen = -1;
   ShirtLog().Info("%d material(s) flutter, from %.1f to %.1f m/s up to %.2f", m_Materials.GetCount(), shared.m_MinSpeed,
                   shared.m_MaxSpeed, shared.m_Amplitude);
   return true;
@@ -85,7 +91,26 @@ void ShirtMovementBehaviour::Update(BehaviourInput* input) {
     ShirtLog().Info("the shirt flutters at %.3f at %.2f m/s in %d material(s)", m_fLastValue, speed,
                     m_Materials.GetCount());
   }
-  m_Materials.Apply(m_fLastValue);
+  Queue(m_fLastValue);
+}
+
+void ShirtMovementBehaviour::Queue(float value) {
+  const int behaviours = m_pComponent != nullptr ? m_pComponent->GetBehaviourCount() : 0;
+  if (behaviours != m_iBehavioursSeen) {
+    m_bShared = !m_Materials.AllPlain() || AnotherOfItsClass(m_pComponent, this) ||
+                AnotherBehaviourNames(m_pComponent, this, &kSemantic, 1);
+    m_iBehavioursSeen = behaviours;
+  }
+  if (!m_bShared && m_bQueued && std::memcmp(&value, &m_fQueuedValue, sizeof value) == 0) return;
+  bool taken = true;
+  for (int i = 0; i < m_Materials.GetCount(); ++i) {
+    taken = QueueMaterialFloat(m_Materials.GetMaterial(i), m_Materials.GetIndex(i), value) !=
+                MaterialParamSync::FullAnswer(kValueFloat) &&
+            taken;
+  }
+  ++m_iQueues;
+  m_fQueuedValue = value;
+  m_bQueued = taken;
 }
 
 }  // namespace GCLib

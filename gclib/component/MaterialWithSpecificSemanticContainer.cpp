@@ -1,5 +1,7 @@
 #include "gclib/component/MaterialWithSpecificSemanticContainer.h"
 
+#include <typeinfo>
+
 #include "gclib/component/GraphicItem.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "kiv/render/RenderObjects.h"
@@ -58,6 +60,13 @@ bool CountedMaterials::PushBack(KIV::Material* material) {
 void CountedMaterials::Clear() {
   for (KIV::Material* material : m_Materials) material->Release();
   m_Materials.Clear();
+}
+
+bool CountedMaterials::AllPlain() const {
+  for (const KIV::Material* material : m_Materials) {
+    if (typeid(*material) != typeid(KIV::Material)) return false;
+  }
+  return true;
 }
 
 int IndexedMaterials::Collect(const GraphicItem* item, KIV::uint32 semantic) {

@@ -40,6 +40,9 @@ class CountedMaterials {
   bool PushBack(KIV::Material* material);
   // Lets every material go.
   void Clear();
+  // Whether every listed material is a plain one: a component made as a clone has its own copies of
+  // those, while a material of a class of its own stays shared with the other clones.
+  bool AllPlain() const;
 
   int Count() const { return m_Materials.Count(); }
   bool IsEmpty() const { return m_Materials.IsEmpty(); }
@@ -63,6 +66,7 @@ class IndexedMaterials {
   bool PushBack(KIV::Material* material, KIV::int32 index);
   // Lets every material go.
   void Clear();
+  bool AllPlain() const { return m_Materials.AllPlain(); }
 
   int Count() const { return m_Materials.Count(); }
   bool IsEmpty() const { return m_Materials.IsEmpty(); }
@@ -105,6 +109,7 @@ class MaterialWithSpecificSemanticContainer : public IMaterialWithSpecificSemant
   KIV::int32 GetIndex(int i) const { return m_Materials.Index(i); }
   // Lets the materials go.
   void Clear() { m_Materials.Clear(); }
+  bool AllPlain() const { return m_Materials.AllPlain(); }
 
  private:
   KIV::uint32 m_uiSemantic;

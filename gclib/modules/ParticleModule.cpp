@@ -116,6 +116,7 @@ ParticleModule::EmitterGroup& ParticleModule::EmitterGroup::operator=(const Emit
 }
 
 void ParticleModule::EmitterGroup::Append(KIV::Particle::Emitter* emitter) {
+  baseSet = false;
   emitter->AddRef();
   emitters.PushBack(emitter);
   baseMatrices.PushBack(ParticleModuleMatrix(emitter->GetLocalMatrix()));
@@ -171,6 +172,7 @@ int ParticleModule::EmitterGroup::Clone(const EmitterGroup& templates, KIV::CWor
 }
 
 void ParticleModule::EmitterGroup::Release() {
+  baseSet = false;
   for (KIV::Particle::Emitter* e : emitters) e->Release();
   emitters.Clear();
   baseMatrices.Clear();
@@ -187,6 +189,7 @@ void ParticleModule::EmitterGroup::Release() {
 }
 
 void ParticleModule::EmitterGroup::SetEmission(float a, float b, float c, float d) {
+  baseSet = false;
   for (int i = 0; i < Count(); ++i) {
     float k = 1.0f - hardness[i] * (1.0f - d);
     if (wetDriven[i] != 0) k *= c;
@@ -208,7 +211,10 @@ void ParticleModule::EmitterGroup::SetEmission(float a, float b, float c, float 
 }
 
 void ParticleModule::EmitterGroup::SetBase(float factor) {
+  if (baseSet && std::memcmp(&factor, &baseFactor, sizeof factor) == 0) return;
   for (int i = 0; i < Count(); ++i) emitters[i]->SetEmissionRate(baseRates[i] * factor, baseSpreads[i] * factor);
+  baseFactor = factor;
+  baseSet = true;
 }
 
 // ---- the module ---------------------------------------------------------------------------------------
@@ -399,6 +405,7 @@ void ParticleModule::ScanWorld() {
 
 void ParticleModule::RestoreTemplates() {
   auto restore = [](EmitterGroup& group) {
+    group.baseSet = false;
     for (int i = 0; i < group.Count(); ++i) group.emitters[i]->SetEmissionRate(group.baseRates[i], group.baseSpreads[i]);
   };
   restore(m_Exhaust);

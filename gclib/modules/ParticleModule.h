@@ -92,6 +92,12 @@ class ParticleModule : public VehicleWorldModule {
     void SetEmission(float a, float b, float c, float d);
     // Every emitter at (base x factor, spread x factor).
     void SetBase(float factor);
+    // The factor SetBase gave every emitter last, while baseSet holds: only the group sets its
+    // emitters' rates (they are the group's own clones, or its templates), so they still have the
+    // rates it gave, and the same factor again would give the same rates. Cleared by every other
+    // setting of the rates and by a change of the emitters.
+    float baseFactor = 0.0f;
+    bool baseSet = false;
   };
 
   struct WheelEmitterSet {

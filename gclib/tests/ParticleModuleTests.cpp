@@ -224,6 +224,39 @@ TEST_F(ParticleModuleTest, TheElementGivesTheFilterAndTheRatiosOfLevelsZeroToNin
   EXPECT_FALSE(module->IsActive());
 }
 
+// A group sets its emitters to a base factor again only once the factor or the emitters changed or
+// its wheel setting wrote their rates: the same factor again would give the same rates, which only the
+// group sets. (A rate marked on the emitter shows whether the group wrote it.)
+TEST(ParticleEmitterGroup, ABaseFactorIsSetAgainOnlyAfterItOrTheRatesOrTheEmittersChanged) {
+  KIV::Particle::Emitter* emitter = KIV::NewObject<KIV::Particle::Emitter>("Pipe");
+  emitter->SetParameter(KIV::Particle::EmitterParam{10.0f, 2.0f});
+  ParticleModule::EmitterGroup group;
+  group.Append(emitter);
+  const struct {
+    const char* what;
+    int change;  // 0 none, 1 the wheel setting, 2 the emitters taken again
+    float factor, rate, spread;
+  } steps[] = {{"a first factor", 0, 0.5f, 5.0f, 1.0f},
+               {"the same factor", 0, 0.5f, 7.0f, 7.0f},
+               {"another factor", 0, 1.0f, 10.0f, 2.0f},
+               {"the same factor after the wheel setting", 1, 1.0f, 10.0f, 2.0f},
+               {"the same factor after the emitters were taken again", 2, 1.0f, 10.0f, 2.0f},
+               {"the same factor again", 0, 1.0f, 7.0f, 7.0f}};
+  for (const auto& step : steps) {
+    if (step.change == 1) group.SetEmission(0.0f, 0.0f, 1.0f, 1.0f);
+    if (step.change == 2) {
+      group.Release();
+      group.Append(emitter);
+    }
+    emitter->SetEmissionRate(7.0f, 7.0f);
+    group.SetBase(step.factor);
+    EXPECT_EQ(emitter->GetEmissionRate(), step.rate) << step.what;
+    EXPECT_EQ(emitter->GetEmissionRateSpread(), step.spread) << step.what;
+  }
+  group.Release();
+  emitter->Release();
+}
+
 TEST_F(ParticleModuleTest, TheScanSortsTheTemplatesByTagAndSilencesThem) {
   manager->SetWorld(world);
   EXPECT_EQ(effects.asked, "MX250_FX");

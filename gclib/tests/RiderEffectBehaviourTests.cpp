@@ -317,6 +317,12 @@ TEST(ShirtMovement, TheFlutterRisesWithTheSpeedBetweenTheLimitsRaisedToTheExpone
     float speed, value;
   } cases[] = {{7, 0.125f}, {2, 0}, {0, 0}, {12, 0.5f}, {40, 0.5f}, {NAN, 0.5f}};
   for (const auto& c : cases) EXPECT_NEAR(GCLib::ShirtMovementBehaviour::Value(p, c.speed), c.value, 1e-6f) << c.speed;
+  // An exponent that is not a number still gives the full amplitude from the top of the range on,
+  // and no flutter below it.
+  p.m_Exponent = NAN;
+  EXPECT_EQ(GCLib::ShirtMovementBehaviour::Value(p, 12.0f), 0.5f);
+  EXPECT_EQ(GCLib::ShirtMovementBehaviour::Value(p, 7.0f), 0.0f);
+  p.m_Exponent = 2.0f;
   // Equal limits: a step at that speed, never a division by zero.
   p.m_MinSpeed = p.m_MaxSpeed = 5.0f;
   EXPECT_EQ(GCLib::ShirtMovementBehaviour::Value(p, 4.9f), 0.0f);

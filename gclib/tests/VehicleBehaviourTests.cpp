@@ -22,6 +22,7 @@
 #include "gclib/behaviours/IncandescentBrakeBehaviour.h"
 #include "gclib/behaviours/LeverBehaviour.h"
 #include "gclib/behaviours/LightBehaviour.h"
+#include "gclib/behaviours/ShirtMovementBehaviour.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/DetachableItem.h"
@@ -1654,6 +1655,44 @@ TEST_F(TyreDirtTest, TreadAndSidewallTakeTheirSourcesCoarseAndFineDirt) {
   EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0.5f, 0.25f, 0, 0}));
 }
 
+// A pair the rubber was given already is not queued again: a value written over it meanwhile stays
+// until that pair changes or a reset comes.
+TEST_F(TyreDirtTest, AnUnchangedPairIsQueuedAgainOnlyOnceItChangesOrAfterAReset) {
+  DirtWheelBehaviour* tyres = Tyres("Dust", "Tag=FrontWheel|TreadSource=TreadFrontLeft|SideWallSource=RimFrontLeft");
+  tyres->Bind(&dirt);
+  KIV::Material* rubber = materials[0];
+  const float marked[4] = {9, 9, 9, 9};
+  const std::vector<float> mark(marked, marked + 4);
+  const KIV::uint32 tread = DirtWheelBehaviour::kTreadSemantic, side = DirtWheelBehaviour::kSideWallSemantic;
+  const struct {
+    const char* what;
+    float treadMud, sideDust;
+    bool treadWritten, sideWritten;
+  } steps[] = {{"a first update", 0.5f, 0.125f, true, true},
+               {"the same dirt", 0.5f, 0.125f, false, false},
+               {"more mud on the tread", 0.75f, 0.125f, true, false},
+               {"more dust on the sidewall", 0.75f, 0.25f, false, true}};
+  for (const auto& step : steps) {
+    Part("TreadFrontLeft")->SetLevel(coarse, step.treadMud);
+    Part("RimFrontLeft")->SetLevel(fine, step.sideDust);
+    for (KIV::uint32 semantic : {tread, side}) rubber->SetParamByIndex(rubber->GetParamIndex(semantic), marked, sizeof marked);
+    tyres->Update(nullptr);
+    threads.RunSyncPoint();
+    EXPECT_EQ(Rubber(tread) != mark, step.treadWritten) << step.what;
+    EXPECT_EQ(Rubber(side) != mark, step.sideWritten) << step.what;
+  }
+  EXPECT_EQ(Rubber(side), (std::vector<float>{0, 0.25f, 0, 0}));
+  EXPECT_EQ(tyres->GetQueuedCount(), 4);
+  // A reset cleans the tyre; the next update gives it the same dirt again.
+  tyres->Reset();
+  threads.RunSyncPoint();
+  tyres->Update(nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(Rubber(tread), (std::vector<float>{0.75f, 0, 0, 0}));
+  EXPECT_EQ(Rubber(side), (std::vector<float>{0, 0.25f, 0, 0}));
+  EXPECT_EQ(tyres->GetQueuedCount(), 6);
+}
+
 TEST_F(TyreDirtTest, ATyreKeepsItsRubberThroughAMeshSwap) {
   DirtWheelBehaviour* tyres = Tyres("Dust", "Tag=FrontWheel|TreadSource=TreadFrontLeft");
   tyres->Bind(&dirt);
@@ -1705,6 +1744,101 @@ TEST_F(TyreDirtTest, AMissingSidewallSourceOrFineTypeLeavesItsAmountsAtZero) {
   threads.RunSyncPoint();
   EXPECT_EQ(Rubber(DirtWheelBehaviour::kTreadSemantic), (std::vector<float>{0, 0, 0, 0}));
 }
+
+// ---- shirt flutter ------------------------------------------------------------------------------
+
+// A material of a class of its own, which clones of a component share instead of copying.
+class SharedClassMaterial : public KIV::Material {
+ public:
+  explicit SharedClassMaterial(const char* name) : KIV::Material(name) {}
+};
+
+class ShirtFlutterTest : public MaterialBehaviourTest {
+ protected:
+  // The shirt behaviour over one cloth object whose material (of the plain class, or of one of its
+  // own) has the flutter parameter, from 2 m/s to half the amplitude at 12 m/s.
+  ShirtMovementBehaviour* Shirt(bool plain = true) {
+    auto* shirt = static_cast<ShirtMovementBehaviour*>(Add(ShirtMovementBehaviour::kClassId, "Shirt",
+        {{"Amplitude", "0.5"}, {"Exponent", "2"}, {"MinSpeed", "2"}, {"MaxSpeed", "12"}}));
+    KIV::Material* cloth = plain ? KIV::NewObject<KIV::Material>("Cloth") : KIV::NewObject<SharedClassMaterial>("Cloth");
+    cloth->DeclareParam(ShirtMovementBehaviour::kSemantic, 4);
+    materials.push_back(cloth);
+    KIV::CMesh* mesh = KIV::CMeshManager::Create("ClothMesh");
+    mesh->AddMaterial(cloth);
+    Object("Cloth")->SetMesh(mesh);
+    mesh->Release();
+    Item(shirt, "Rider", {{"Cloth", "", nullptr, 0}});
+    EXPECT_TRUE(shirt->Attach(component.get()));
+    EXPECT_EQ(shirt->GetMaterials().GetCount(), 1);
+    return shirt;
+  }
+  float Cloth() {
+    float v = -1.0f;
+    materials[0]->GetParamByIndex(materials[0]->GetParamIndex(ShirtMovementBehaviour::kSemantic), &v, sizeof v);
+    return v;
+  }
+  // An update at the speed, the cloth marked before it, then the synchronisation: true when the
+  // update's value reached the cloth over the mark.
+  bool Written(ShirtMovementBehaviour* shirt, float speed) {
+    const float marked = 9.0f;
+    materials[0]->SetParamByIndex(materials[0]->GetParamIndex(ShirtMovementBehaviour::kSemantic), &marked, sizeof marked);
+    RiderBehaviourInput rider(1);
+    rider.m_Velocity[0] = speed;
+    shirt->Update(&rider);
+    threads.RunSyncPoint();
+    EXPECT_TRUE(Cloth() == marked || Cloth() == shirt->GetLastValue()) << speed;
+    return Cloth() != marked;
+  }
+};
+
+// The flutter the cloth was given already is not queued again: a value written over it meanwhile
+// stays until the flutter changes, a reset comes or the full queue refused the flutter.
+TEST_F(ShirtFlutterTest, AnUnchangedFlutterIsQueuedAgainOnlyOnceItChangesOrAfterAResetOrARefusal) {
+  ShirtMovementBehaviour* shirt = Shirt();
+  const struct {
+    const char* what;
+    float speed;
+    bool written;
+  } steps[] = {{"a first flutter", 7.0f, true},        {"the same speed", 7.0f, false},
+               {"a faster ride", 9.0f, true},          {"the top of the range", 12.0f, true},
+               {"above the top, the same flutter", 30.0f, false}, {"standing still", 0.0f, true},
+               {"still standing", 0.0f, false}};
+  for (const auto& step : steps) EXPECT_EQ(Written(shirt, step.speed), step.written) << step.what;
+  EXPECT_EQ(Cloth(), 9.0f) << "the mark stays over an unchanged flutter";
+  shirt->Reset();
+  EXPECT_TRUE(Written(shirt, 0.0f)) << "after a reset";
+  for (KIV::uint32 i = 0; i < MaterialParamSync::kRingSlots; ++i) {
+    QueueMaterialFloat(materials[0], materials[0]->GetParamIndex(ShirtMovementBehaviour::kSemantic), 9.0f);
+  }
+  EXPECT_FALSE(Written(shirt, 20.0f)) << "the full queue refuses the flutter";
+  EXPECT_TRUE(Written(shirt, 20.0f)) << "after a refusal";
+  EXPECT_EQ(Cloth(), 0.5f);
+  EXPECT_EQ(shirt->GetWriteCount(), 10);
+  EXPECT_EQ(shirt->GetQueuedCount(), 7);
+}
+
+// A cloth another writer may share takes the flutter at every update: one of a material class of its
+// own, or beside a second shirt behaviour; a plain cloth of this behaviour alone does not.
+class SharedClothTest : public ShirtFlutterTest {
+ protected:
+  // How many of two updates at an unchanged speed write the flutter over a mark.
+  int UnchangedUpdatesWriting(bool plain, bool secondShirt) {
+    if (secondShirt) {
+      EXPECT_NE(Add(ShirtMovementBehaviour::kClassId, "OtherShirt"), nullptr);
+    }
+    ShirtMovementBehaviour* shirt = Shirt(plain);
+    EXPECT_TRUE(Written(shirt, 7.0f));
+    int written = 0;
+    for (int update = 0; update < 2; ++update) written += Written(shirt, 7.0f) ? 1 : 0;
+    return written;
+  }
+};
+
+TEST_F(SharedClothTest, AMaterialOfItsOwnClassTakesEveryUpdate) { EXPECT_EQ(UnchangedUpdatesWriting(false, false), 2); }
+
+TEST_F(SharedClothTest, ASecondShirtBehaviourMakesEveryUpdateWrite) { EXPECT_EQ(UnchangedUpdatesWriting(true, true), 2); }
+
+TEST_F(SharedClothTest, APlainClothOfOneBehaviourLeavesTheSkip) { EXPECT_EQ(UnchangedUpdatesWriting(true, false), 0); }
 
 // ---- body dirt ----------------------------------------------------------------------------------
 
