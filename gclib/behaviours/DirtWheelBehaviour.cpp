@@ -104,7 +104,7 @@ bool DirtWheelBehaviour::ReadParameter(const BehaviourParameter& parameter) {
 
 void DirtWheelBehaviour::FindTyre(Tyre& tyre) {
   tyre.materials.Clear();
-  tyre.treadQueued = tyre.sideQueued = false;
+  tyre.pairQueued[kTread] = tyre.pairQueued[kSideWall] = false;
   m_iBehavioursSeen = -1;
   for (auto& slot : tyre.indices) slot.Clear();
   for (float& s : tyre.sphere) s = 0.0f;
@@ -244,32 +244,28 @@ void DirtWheelBehaviour::Update(BehaviourInput*) {
     float treadFine, treadCoarse, sideFine, sideCoarse;
     ReadSource(tyre.treadSlot, treadFine, treadCoarse);
     ReadSource(tyre.sideWallSlot, sideFine, sideCoarse);
-    const float tread[4] = {treadCoarse, treadFine, 0.0f, 0.0f};
-    const float side[4] = {sideCoarse, sideFine, 0.0f, 0.0f};
+    static_assert(kTread == 0 && kSideWall == 1, "the pairs are kept by their slots");
+    const float pairs[2][4] = {{treadCoarse, treadFine, 0.0f, 0.0f}, {sideCoarse, sideFine, 0.0f, 0.0f}};
     // Each pair goes the same into every material of the tyre: one the queue took for all of them
     // last is what they hold while no one else writes them, and is left out.
-    const bool pushTread = !tyre.alone || !tyre.treadQueued || std::memcmp(tyre.queuedTread, tread, sizeof tyre.queuedTread) != 0;
-    const bool pushSide = !tyre.alone || !tyre.sideQueued || std::memcmp(tyre.queuedSide, side, sizeof tyre.queuedSide) != 0;
-    bool treadTaken = sync != nullptr, sideTaken = sync != nullptr;
+    bool push[2], taken[2];
+    for (int p : {kTread, kSideWall}) {
+      push[p] = !tyre.alone || !tyre.pairQueued[p] || std::memcmp(tyre.queued[p], pairs[p], sizeof tyre.queued[p]) != 0;
+      taken[p] = sync != nullptr;
+    }
     const KIV::uint32 full = MaterialParamSync::FullAnswer(kValueFloat4);
-    for (int i = 0; sync != nullptr && (pushTread || pushSide) && i < tyre.materials.Count(); ++i) {
-      KIV::Material* material = tyre.materials[i];
-      if (const KIV::int32 index = tyre.indices[kTread][i]; pushTread && index != -1) {
-        treadTaken = sync->PushVector4(material, index, tread) != full && treadTaken;
-      }
-      if (const KIV::int32 index = tyre.indices[kSideWall][i]; pushSide && index != -1) {
-        sideTaken = sync->PushVector4(material, index, side) != full && sideTaken;
+    for (int i = 0; sync != nullptr && (push[kTread] || push[kSideWall]) && i < tyre.materials.Count(); ++i) {
+      for (int p : {kTread, kSideWall}) {
+        if (const KIV::int32 index = tyre.indices[p][i]; push[p] && index != -1) {
+          taken[p] = sync->PushVector4(tyre.materials[i], index, pairs[p]) != full && taken[p];
+        }
       }
     }
-    if (pushTread) {
+    for (int p : {kTread, kSideWall}) {
+      if (!push[p]) continue;
       m_iQueued += sync != nullptr ? 1 : 0;
-      std::memcpy(tyre.queuedTread, tread, sizeof tyre.queuedTread);
-      tyre.treadQueued = treadTaken;
-    }
-    if (pushSide) {
-      m_iQueued += sync != nullptr ? 1 : 0;
-      std::memcpy(tyre.queuedSide, side, sizeof tyre.queuedSide);
-      tyre.sideQueued = sideTaken;
+      std::memcpy(tyre.queued[p], pairs[p], sizeof tyre.queued[p]);
+      tyre.pairQueued[p] = taken[p];
     }
     if (!tyre.materials.IsEmpty()) {
       float most = 0.0f;

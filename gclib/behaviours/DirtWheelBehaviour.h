@@ -51,10 +51,11 @@ class DirtWheelBehaviour : public GraphicBehaviourInterface {
     // tread fine, sidewall coarse, sidewall fine), which is what the materials hold while a frame computes.
     int loggedTenth = 0;
     float last[4] = {0, 0, 0, 0};
-    // The (coarse, fine) pair the queue last took for every material's tread, and for every
-    // sidewall, while the flag holds (cleared when the materials are collected again).
-    float queuedTread[2] = {0, 0}, queuedSide[2] = {0, 0};
-    bool treadQueued = false, sideQueued = false;
+    // By kTread and kSideWall: the (coarse, fine) pair the queue last took for every material's
+    // tread, and for every sidewall, while the flag holds (cleared when the materials are collected
+    // again).
+    float queued[2][2] = {{0, 0}, {0, 0}};
+    bool pairQueued[2] = {false, false};
     // The tyre's parameters take no other writer's values (see CheckWriters): a pair the queue took
     // last for them all is what they hold, and is left out.
     bool alone = false;

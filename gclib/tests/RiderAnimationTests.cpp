@@ -115,6 +115,14 @@ class SharedParams {
   ~SharedParams() { Restore(AnimationParams::Get(), m_saved); }
   AnimationParams& operator*() { return AnimationParams::Get(); }
   AnimationParams* operator->() { return &AnimationParams::Get(); }
+  // The tuning's fall kinds become this one alone (the test clears them when it is done).
+  void OnlyFallKind(const char* name, int value) {
+    AnimationParams::Get().AKIT_Fallypes.Clear();
+    GCLib::rideranim::AKITAnimType entry;
+    entry.name = CObjectId(name);
+    entry.value = value;
+    AnimationParams::Get().AKIT_Fallypes.PushBack(entry);
+  }
 
  private:
   struct Values {
@@ -212,11 +220,7 @@ TEST(RiderInputMapping, TheTuckWaitsItsPressTimeThenRisesAtItsSpeed) {
 
 TEST(RiderInputMapping, AFallenRiderTakesTheFallAnimationOfItsKind) {
   SharedParams params;
-  params->AKIT_Fallypes.Clear();
-  GCLib::rideranim::AKITAnimType entry;
-  entry.name = CObjectId("ZL_FORCE_LO_SIDE");
-  entry.value = 3;
-  params->AKIT_Fallypes.PushBack(entry);
+  params.OnlyFallKind("ZL_FORCE_LO_SIDE", 3);
   RiderAnimationsBehaviour rider;
   RiderBehaviourInput input(1);
   Moving(input, 0.1f);
@@ -883,11 +887,7 @@ TEST_F(RiderBehaviourOnSample, AFallenRiderIsDrawnOnTheGroundUnderHimNotAtHisBod
 // given) and, put back on his bike, stands up and rides again instead of keeping the fall's pose.
 TEST_F(RiderBehaviourOnSample, AFallenRiderPlaysTheFallAndRidesAgainOncePutBack) {
   SharedParams params;
-  params->AKIT_Fallypes.Clear();
-  GCLib::rideranim::AKITAnimType entry;
-  entry.name = CObjectId("ZL_FORCE_LO_SIDE");
-  entry.value = 3;
-  params->AKIT_Fallypes.PushBack(entry);
+  params.OnlyFallKind("ZL_FORCE_LO_SIDE", 3);
   RiderAnimationsBehaviour* rider = Rider(false);
   ASSERT_TRUE(rider->Attach(m_component.get()));
   GraphicModule::AnimKitModule module;
