@@ -109,8 +109,16 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   // During each race, a line every 30 s of race time: the first at 30 s, the leader on his first lap.
   const std::vector<std::string> progress = DemoLines(run.errors, "[/GAME/STAGE] info: race ");
   ASSERT_GE(progress.size(), 2u * 9u) << run.errors;
-  EXPECT_EQ(progress[0].rfind("30 s: leader rider ", 0), 0u) << progress[0];
+  EXPECT_EQ(progress[0].rfind("30 s: leader ", 0), 0u) << progress[0];
   EXPECT_NE(progress[0].find(", lap 1"), std::string::npos) << progress[0];
+  // The leader goes by the name the results table gives him, then his place in the field.
+  for (const std::string& line : progress) {
+    const size_t from = line.find(": leader ");
+    const size_t to = line.find(" (rider ");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos && to > from + 9) << line;
+    const std::string name = line.substr(from + 9, to - from - 9);
+    EXPECT_NE(run.out.find("   " + name + " "), std::string::npos) << line << "\n" << run.out;
+  }
 
   // Each race's classification stands in the game's log: both races, the whole field of 22.
   EXPECT_EQ(DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ").size(), 44u) << run.errors;

@@ -8,12 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "app/input/InputServices.h"
 #include "challenges/PhantomsRegister.h"
 #include "challenges/PhysicsSimulation.h"
 #include "collidables/CollidableObjectManager.h"
+#include "db/records/RiderRecords.h"
+#include "gamedata/common/PilotLookups.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/RaceServices.h"
@@ -26,6 +29,9 @@
 #include "gamelib/race/VehicleResults.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/MethodEventHandler.h"
+#include "genericlib/text/TextEntry.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "modules/audio/RaceSoundListenerProvider.h"
@@ -702,8 +708,25 @@ void CAbsRace::CheckTimeLimit() {
 
 namespace {
 
-// Every 30 s of race time, under the stage context: the race time, the leader and the lap he rides
-// (laps done plus one, or the laps done once he has finished).
+// The rider's complete name as the game shows it, in UTF-8; empty when the rider or his text is unknown.
+std::string ShownPilotName(const CObjectId& pilotId) {
+  const DB::IPilot* pilot = GameData::FindPilot(pilotId);
+  TextsManager* texts = TextLib::GetTextsManager();
+  if (pilot == nullptr) return std::string();
+  const TextLib::TextEntry& name = pilot->GetCompleteName();
+  const char16_t* text = nullptr;
+  if (name.HasText()) {
+    text = name.GetOwnText()->c_str();
+  } else if (texts != nullptr) {
+    text = texts->GetStringById(name.GetKey().m_low, name.GetKey().m_high, name.GetRow());
+  }
+  if (text == nullptr || TextLib::IsUndefinedText(text) || *text == 0) return std::string();
+  return KIV::TStringW(text).ToUtf8().c_str();
+}
+
+// Every 30 s of race time, under the stage context: the race time, the leader (by his name when the
+// game knows it, and his place in the field) and the lap he rides (laps done plus one, or the laps done
+// once he has finished).
 void LogRaceStageProgress(const CAbsRace& race, float before) {
   constexpr double kPeriod = 30.0;
   const long long mark = static_cast<long long>(static_cast<double>(race.RaceTime) / kPeriod);
@@ -713,8 +736,14 @@ void LogRaceStageProgress(const CAbsRace& race, float before) {
     const CAbsVehicleData* data = race.VehicleData[i];
     if (data == nullptr || data->Results == nullptr || data->Results->iPos != 0) continue;
     const int lap = static_cast<int>(data->Results->iLap) + (data->Results->bFinish ? 0 : 1);
-    log.Info("race %lld s: leader rider %d (%016llX), lap %d", mark * static_cast<long long>(kPeriod), i,
-             static_cast<unsigned long long>(data->PilotHash.ToUInt64()), lap);
+    const std::string name = ShownPilotName(data->PilotHash);
+    if (!name.empty()) {
+      log.Info("race %lld s: leader %s (rider %d), lap %d", mark * static_cast<long long>(kPeriod), name.c_str(), i,
+               lap);
+    } else {
+      log.Info("race %lld s: leader rider %d (%016llX), lap %d", mark * static_cast<long long>(kPeriod), i,
+               static_cast<unsigned long long>(data->PilotHash.ToUInt64()), lap);
+    }
     return;
   }
 }
