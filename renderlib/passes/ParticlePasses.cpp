@@ -8,6 +8,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
@@ -51,13 +52,17 @@ void Multiply(const float a[16], const float b[16], float out[16]) {
 }  // namespace
 
 ParticleRenderSection::~ParticleRenderSection() {
-  WaitSortDone();
-  RemoveAll();
+  // The last reference may go on the thread that draws: no held render to finish here. The world may be
+  // on its way out too: a gathering still pending sorts here.
+  if (m_bGatherPending) Gather(false);
+  ReleaseGroups();
+  DefaultRenderSection::RemoveAll();
   MemDelete(m_pSortStarted);
   MemDelete(m_pSortDone);
 }
 
 int ParticleRenderSection::Initialize(KIV::CRenderDevice* device, Base3dWorld* world) {
+  FinishGathering();
   m_plane[0] = 0.0f;
   m_plane[1] = 1.0f;
   m_plane[2] = 0.0f;
@@ -113,6 +118,7 @@ bool ParticleRenderSection::AddObject(KIV::CObject3d* object) {
   if (system == nullptr) return false;
   IParticleMaterial* material = system->GetParticleMaterial();
   const KIV::uint32 capacity = system->GetParticleCapacity();
+  FinishGathering();
   WaitSortDone();
   WaitSortStarted();
   const int at = FindGroup(material);
@@ -141,6 +147,7 @@ bool ParticleRenderSection::RemoveObject(KIV::CObject3d* object) {
   // The base section lets go of its reference last: held by the pass alone, the system goes with it,
   // and its budget is read before.
   if (!Contains(object)) return false;
+  FinishGathering();
   WaitSortDone();
   WaitSortStarted();
   for (size_t g = 0; g < m_groups.size(); ++g) {
@@ -162,13 +169,18 @@ bool ParticleRenderSection::RemoveObject(KIV::CObject3d* object) {
 }
 
 void ParticleRenderSection::RemoveAll() {
+  FinishGathering();
+  ReleaseGroups();
+  DefaultRenderSection::RemoveAll();
+}
+
+void ParticleRenderSection::ReleaseGroups() {
   WaitSortDone();
   for (Group& group : m_groups) {
     KIV::SafeRelease(group.material);
     MemDelete(group.data);
   }
   m_groups.clear();
-  DefaultRenderSection::RemoveAll();
 }
 
 void ParticleRenderSection::CameraSortPlane(KIV::CCamera* camera, float out[4]) {
@@ -185,6 +197,7 @@ void ParticleRenderSection::CameraSortPlane(KIV::CCamera* camera, float out[4]) 
 int ParticleRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float time, float frameTime) {
   KIV::CCamera* camera = cameras.empty() ? nullptr : cameras[0];
   if (camera == nullptr) return 1;
+  FinishGathering();
   WaitSortDone();
   const float* world = camera->GetWorldMatrix();
   const float position[3] = {world[12], world[13], world[14]};
@@ -238,7 +251,20 @@ void ParticleRenderSection::SortGroups() {
 
 void ParticleRenderSection::SortTask(void* pass) { static_cast<ParticleRenderSection*>(pass)->SortGroups(); }
 
+void ParticleRenderSection::FinishGathering() {
+  KIV::CEngine::FinishHeldRender();
+  GatherIfPending();
+}
+
 void ParticleRenderSection::Refresh() {
+  // A gathering no draw took since the last Refresh goes first, as it would have run then.
+  FinishGathering();
+  m_bGatherPending = true;
+  DefaultRenderSection::Refresh();
+}
+
+void ParticleRenderSection::Gather(bool mayUseWorker) {
+  m_bGatherPending = false;
   WaitSortDone();
   for (Group& group : m_groups) {
     if (group.data == nullptr) continue;
@@ -254,15 +280,15 @@ void ParticleRenderSection::Refresh() {
     Base3dWorld* world = GetWorld();
     m_bSortCollected = false;
     m_bTaskPending = true;
-    if (world == nullptr || !world->VisibilityUsesWorker() || !world->GetScheduler().PushTask(&ParticleRenderSection::SortTask, this)) {
+    if (!mayUseWorker || world == nullptr || !world->VisibilityUsesWorker() || !world->GetScheduler().PushTask(&ParticleRenderSection::SortTask, this)) {
       SortGroups();
     }
   }
-  DefaultRenderSection::Refresh();
 }
 
 int ParticleRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8*, int,
                                   float, float) {
+  GatherIfPending();
   if ((GetActiveMask() & 2u) == 0 || device == nullptr || camera == nullptr) return 1;
   if (m_bSort && !m_groups.empty()) {
     WaitSortDone();

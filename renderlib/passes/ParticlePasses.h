@@ -2,6 +2,14 @@
 // The particle systems of the world, grouped by particle material: stepped with the first viewport's
 // camera, gathered once a frame into each group's render data, sorted along the camera's near plane
 // (on the world's scheduler when it runs tasks there) and drawn through the material's model.
+//
+// The gathering and the sort a Refresh asks for run at the pass's first draw after it, which the
+// engine may run on its render thread alongside the next race step (kiv/engine/Engine.h): they read
+// only the systems' shown particles and hidden flags, which only the world's update (UpdateVisibility)
+// and the render side write, and they write only the groups' render data, the sort plane and the
+// materials' cloud values, which only the draw and this pass read. Every other entry of the pass first
+// finishes a held render and then a gathering still pending, so each one finds the pass as a
+// gathering done at the Refresh would have left it.
 #include <vector>
 
 #include "kiv/core/Types.h"
@@ -46,20 +54,39 @@ class ParticleRenderSection : public DefaultRenderSection {
   void RemoveAll() override;
   // Every system stepped for the first camera; the next sort plane is its near plane.
   int UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float time, float frameTime) override;
-  // Each group's particles gathered from its shown systems; the sort started.
+  // Each group's particles to be gathered from its shown systems and the sort started, at the first
+  // draw or entry that comes next (FinishGathering).
   void Refresh() override;
-  // After the sort: each group with particles drawn through its material's meshes; 1.
+  // The gathering a Refresh left, if any, then, after the sort: each group with particles drawn
+  // through its material's meshes; 1.
   int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
              int reserved, float time, float frameTime) override;
   // The camera-movement factor the materials' motion uses (0: none).
-  void SetMovementFactor(float factor) { m_fMovementFactor = factor; }
+  void SetMovementFactor(float factor) {
+    FinishGathering();
+    m_fMovementFactor = factor;
+  }
+  // A held render finished, then the gathering a Refresh left, if any.
+  void FinishGathering();
+  // Whether a Refresh's gathering still waits (read where no render is held, or on the drawing thread).
+  bool IsGatheringPending() const { return m_bGatherPending; }
 
   bool IsSorting() const { return m_bSort; }
   float GetSortDirection() const { return m_fDirection; }
   int GetGroupCount() const { return static_cast<int>(m_groups.size()); }
-  const Group& GetGroup(int index) const { return m_groups[static_cast<size_t>(index)]; }
-  const float* GetSortPlane() const { return m_plane; }
-  int GetSortRuns() const { return m_sortRuns; }
+  // The group as the last Refresh's gathering leaves it (FinishGathering first).
+  const Group& GetGroup(int index) {
+    FinishGathering();
+    return m_groups[static_cast<size_t>(index)];
+  }
+  const float* GetSortPlane() {
+    FinishGathering();
+    return m_plane;
+  }
+  int GetSortRuns() {
+    FinishGathering();
+    return m_sortRuns;
+  }
   // True when the object's "GameTags" text names "IsWeather".
   static bool IsWeatherSystem(const KIV::CObject3d* object);
   // The plane through the point at the camera's near distance along its view, facing along it.
@@ -67,6 +94,15 @@ class ParticleRenderSection : public DefaultRenderSection {
 
  private:
   int FindGroup(const KIV::Particle::IParticleMaterial* material) const;
+  // What Refresh asks for: each group's particles from its shown systems, the sort plane taken and the
+  // sort started (on the world's scheduler only when mayUseWorker).
+  void Gather(bool mayUseWorker = true);
+  // The gathering left pending, on the thread that draws (no held render to finish there).
+  void GatherIfPending() {
+    if (m_bGatherPending) Gather();
+  }
+  // The groups let go, after the sort.
+  void ReleaseGroups();
   void WaitSortStarted();
   void WaitSortDone();
   void SortGroups();
@@ -81,6 +117,9 @@ class ParticleRenderSection : public DefaultRenderSection {
   bool m_bSort = false;
   bool m_bSortCollected = true;
   bool m_bTaskPending = false;
+  // Set by Refresh, cleared by Gather: written on the game thread at the synchronisation point and by
+  // the draw, on the render thread while a held render runs; read elsewhere only after finishing it.
+  bool m_bGatherPending = false;
   float m_previousView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float m_fMovementFactor = 0.0f;
   int m_sortRuns = 0;

@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "kiv/engine/Behaviour.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Particle.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/passes/ParticlePasses.h"
 #include "renderlib/scene/SortingPlugIns.h"
@@ -215,6 +219,190 @@ TEST(ParticlePassTest, UnsortedGroupsLoseTheParticlesBeyondTheirBudgetAtTheDraw)
   pass.Render(&device, camera.get(), 0, nullptr, 0, 0.0f, 0.0f);
   EXPECT_EQ(pass.GetGroup(0).data->GetCount(), 2u);
   EXPECT_EQ(pass.GetSortRuns(), 0);
+}
+
+// A Refresh's gathering waits for the draw, and every entry before that draw finds the groups as a
+// gathering at the Refresh leaves them: a system added or removed after it, a second Refresh and the
+// pass's start-up again, each before any draw.
+TEST(ParticlePassTest, EveryEntryAfterARefreshFindsTheGroupsAsItsGatheringLeavesThem) {
+  ParticleRenderSection pass;
+  pass.SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0xD332B7F1u));
+  pass.Initialize(nullptr, nullptr);
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust", true));
+  Ref<CParticleSystem> a = System(dust.get(), 10), b = System(dust.get(), 10);
+  a->SetParticles({0, 0, 5, 0, 0, 7});
+  b->SetParticles({0, 0, 30});
+  ASSERT_TRUE(pass.AddObject(a.get()));
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0));
+  camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+  pass.UpdateVisibility({camera.get()}, 0.0f, 0.0f);
+
+  pass.Refresh();
+  EXPECT_TRUE(pass.IsGatheringPending());
+  EXPECT_EQ(a->GetSynchronizeCount(), 0) << "nothing gathered before a draw or an entry";
+  // Added after the Refresh: not in its gathering.
+  ASSERT_TRUE(pass.AddObject(b.get()));
+  EXPECT_FALSE(pass.IsGatheringPending());
+  EXPECT_EQ(a->GetSynchronizeCount(), 1);
+  EXPECT_EQ(b->GetSynchronizeCount(), 0);
+  EXPECT_EQ(pass.GetGroup(0).data->GetCount(), 2u);
+  EXPECT_FLOAT_EQ(dust->GetCloudParams()[2], 6.0f);
+
+  // Removed after the Refresh: still in its gathering.
+  pass.Refresh();
+  ASSERT_TRUE(pass.RemoveObject(a.get()));
+  EXPECT_EQ(pass.GetGroup(0).data->GetCount(), 3u);
+  EXPECT_EQ(a->GetSynchronizeCount(), 2);
+  EXPECT_EQ(b->GetSynchronizeCount(), 1);
+
+  // Two Refreshes without a draw gather twice; a start-up again after them resets the plane the
+  // gathering took.
+  pass.Refresh();
+  pass.Refresh();
+  pass.Initialize(nullptr, nullptr);
+  EXPECT_EQ(b->GetSynchronizeCount(), 3);
+  EXPECT_EQ(pass.GetSortRuns(), 4);
+  EXPECT_FLOAT_EQ(pass.GetSortPlane()[1], 1.0f);
+  EXPECT_FLOAT_EQ(pass.GetSortPlane()[3], 0.0f);
+}
+
+namespace {
+
+// A world that steps, gathers and draws one particle pass as the race world does, and notes what each
+// draw hands to the cloud material: how many particles and their centre and radius.
+class ParticleWorld : public KIV::CWorld {
+ public:
+  int Update(float& time, float& frameTime) override {
+    pass.UpdateVisibility({camera}, time, frameTime);
+    return 1;
+  }
+  void SyncRenderState() override { pass.Refresh(); }
+  int Render(KIV::CRenderDevice* device, void*, float) override {
+    pass.Render(device, camera, 0, nullptr, 0, 0.0f, 0.0f);
+    drawn.push_back({static_cast<float>(material->GetParticleCount()), material->GetCloudParams()[0],
+                     material->GetCloudParams()[1], material->GetCloudParams()[2], material->GetCloudParams()[3]});
+    return 1;
+  }
+  ParticleRenderSection pass;
+  KIV::CCamera* camera = nullptr;
+  IParticleMaterial* material = nullptr;
+  std::vector<std::vector<float>> drawn;
+};
+
+// The race step of a frame, alongside which the engine draws the last frame: the game's changes to
+// the pass's systems come in it.
+class StepBehaviour : public KIV::IBehaviourBase {
+ public:
+  void AddRef() override { ++m_references; }
+  void Release() override {
+    if (--m_references == 0) delete this;
+  }
+  int Start(KIV::CEngine*) override { return 0; }
+  int SecondaryUpdate(float, float) override {
+    const KIV::CEngine::StepRenderOverlap step;
+    if (inStep) inStep(m_engine->GetFrameId());
+    return 0;
+  }
+  int Update(float, float) override { return 0; }
+  void SetEngine(KIV::CEngine* engine) override { m_engine = engine; }
+  void SetEnabled(bool) override {}
+  bool IsEnabled() const override { return true; }
+  std::function<void(KIV::uint32)> inStep;
+
+ private:
+  int m_references = 1;
+  KIV::CEngine* m_engine = nullptr;
+};
+
+}  // namespace
+
+// The gathering runs with the held render, on the render thread alongside the next step: every draw
+// hands the material what the one-thread order hands it, with systems joining and leaving the pass in
+// the steps in between.
+TEST(ParticlePassTest, EveryHeldRenderDrawsTheParticlesOfTheOneThreadOrder) {
+  constexpr KIV::uint32 kFrames = 8;
+  constexpr float kStep = 1.0f / 60.0f;
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust", true));
+  Ref<KIV::CMesh> quad(KIV::NewObject<KIV::CMesh>("quad", 4u));
+  dust->AddMesh(quad.get());
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0));
+  camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 0.5f, 100.0f);
+  const auto makeSystem = [&](float x, float rate) {
+    KIV::Particle::SystemDescriptor descriptor;
+    descriptor.name = "Dust";
+    descriptor.emitRate = rate;
+    descriptor.life = 0.06f;
+    Ref<CParticleSystem> system(KIV::NewObject<CParticleSystem>(descriptor, 40u));
+    system->SetParticleMaterial(dust.get());
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 10, 1};
+    system->SetLocalMatrix(at);
+    return system;
+  };
+  // What a frame's step does to the pass: a second system, with particles of its own, joins at frame 3
+  // and the first leaves at 6.
+  const auto step = [](ParticleWorld& world, CParticleSystem* first, CParticleSystem* second, KIV::uint32 frame) {
+    if (frame == 3) {
+      second->SetParticles({2.0f, 0.0f, 12.0f, 2.5f, 0.0f, 14.0f});
+      world.pass.AddObject(second);
+    }
+    if (frame == 6) world.pass.RemoveObject(first);
+  };
+  const auto setUp = [&](ParticleWorld& world) {
+    world.pass.SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0xD332B7F1u));
+    world.pass.Initialize(nullptr, nullptr);
+    world.pass.SetMask(3);
+    world.camera = camera.get();
+    world.material = dust.get();
+  };
+
+  std::vector<std::vector<float>> expected;
+  {
+    Ref<CParticleSystem> first = makeSystem(0.0f, 300.0f), second = makeSystem(2.0f, 180.0f);
+    Ref<ParticleWorld> world(KIV::NewObject<ParticleWorld>());
+    setUp(*world);
+    world->pass.AddObject(first.get());
+    KIV::CRenderDevice device;
+    float time = 0.0f;
+    for (KIV::uint32 frame = 1; frame <= kFrames; ++frame) {
+      step(*world, first.get(), second.get(), frame);
+      time += kStep;
+      float t = time, dt = kStep;
+      world->Update(t, dt);
+      world->SyncRenderState();
+      world->Render(&device, nullptr, kStep);
+    }
+    expected = world->drawn;
+    world->pass.RemoveAll();
+  }
+  ASSERT_EQ(expected.size(), kFrames);
+  EXPECT_NE(expected[3], expected[1]) << "the frames draw different particles";
+
+  for (const bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "render thread" : "one thread");
+    Ref<CParticleSystem> first = makeSystem(0.0f, 300.0f), second = makeSystem(2.0f, 180.0f);
+    KIV::CEngine engine;
+    KIV::SEngineParams params;
+    params.m_uWidth = 640;
+    params.m_uHeight = 480;
+    params.m_szProductName = "ZEPH";
+    params.m_szLogConfigFile = "";
+    ASSERT_EQ(engine.Initialize(params), 1);
+    engine.SetClockMode(KIV::EClockMode::FixedStep);
+    engine.SetFrameLimit(kFrames);
+    engine.SetRenderThreadEnabled(threaded);
+    auto* world = KIV::NewObject<ParticleWorld>();
+    setUp(*world);
+    world->pass.AddObject(first.get());
+    ASSERT_TRUE(engine.AddWorld(world));
+    auto* frames = new StepBehaviour();
+    frames->inStep = [&](KIV::uint32 frame) { step(*world, first.get(), second.get(), frame); };
+    ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(frames, "Frames"));
+    frames->Release();
+    ASSERT_EQ(engine.Run(), 1);
+    EXPECT_EQ(world->drawn, expected);
+    world->pass.RemoveAll();
+    world->Release();
+  }
 }
 
 TEST(ParticleSystemTest, StepEmitsAtItsRateUpToItsBudgetAndRetiresOldParticles) {
