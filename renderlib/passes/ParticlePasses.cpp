@@ -16,6 +16,8 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/Event.h"
+#include "kiv/threads/ThreadManager.h"
+#include "kiv/threads/ThreadSync.h"
 #include "renderlib/RenderLibLog.h"
 #include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/world/Base3dWorld.h"
@@ -51,7 +53,37 @@ void Multiply(const float a[16], const float b[16], float out[16]) {
 
 }  // namespace
 
+// The pass's step, run by the engine's thread manager with the held render (or at the point when the
+// render is not held). It goes with the manager, telling the pass, or with the pass.
+class ParticleRenderSection::StepSync : public KIV::ThreadSync {
+ public:
+  explicit StepSync(ParticleRenderSection* pass) : m_pPass(pass) { SetRunsWithRender(true); }
+  ~StepSync() override {
+    if (m_pPass != nullptr) m_pPass->m_pStepSync = nullptr;
+  }
+  void RunPhaseOne() override {}
+  void RunPhaseTwo() override {}
+  bool Synchronize() override {
+    if (m_pPass != nullptr) m_pPass->StepIfPending();
+    return false;
+  }
+  ParticleRenderSection* m_pPass;
+};
+
 ParticleRenderSection::~ParticleRenderSection() {
+  if (m_pStepSync != nullptr) {
+    // Its object may be held for the render: a pass with one lives on the game thread, as its world.
+    KIV::CEngine::FinishHeldRender();
+    StepIfPending();
+    m_pStepSync->m_pPass = nullptr;
+    if (KIV::CThreadManager* manager = m_pStepSync->GetThreadManager()) {
+      manager->Remove(m_pStepSync);
+    } else {
+      KIV::ThreadSync::Destroy(m_pStepSync);
+    }
+    m_pStepSync = nullptr;
+  }
+  StepIfPending();
   // The last reference may go on the thread that draws: no held render to finish here. The world may be
   // on its way out too: a gathering still pending sorts here.
   if (m_bGatherPending) Gather(false);
@@ -78,6 +110,14 @@ int ParticleRenderSection::Initialize(KIV::CRenderDevice* device, Base3dWorld* w
   } else if (sorter->GetClassId() == CSortMeshesByDist::kClassId) {
     m_bSort = true;
     m_fDirection = -1.0f;
+  }
+  KIV::CThreadManager* manager = world != nullptr && world->GetEngine() != nullptr ? world->GetEngine()->GetThreadManager() : nullptr;
+  if (m_pStepSync == nullptr && manager != nullptr) {
+    m_pStepSync = manager->CreateSync<StepSync>(this);
+    if (m_pStepSync != nullptr && !manager->Add(m_pStepSync)) {
+      KIV::ThreadSync::Destroy(m_pStepSync);
+      m_pStepSync = nullptr;
+    }
   }
   return DefaultRenderSection::Initialize(device, world);
 }
@@ -201,12 +241,22 @@ int ParticleRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& ca
   WaitSortDone();
   const float* world = camera->GetWorldMatrix();
   const float position[3] = {world[12], world[13], world[14]};
-  for (Group& group : m_groups) {
-    for (CParticleSystem* system : group.systems) system->Step(position, time, frameTime, 1.0f);
-  }
   // Every 600 steps the log tells how many particles live and how many stand at the world's origin
-  // (where an emitter that nothing places emits).
-  if (++m_steps % 600 == 0) {
+  // (where an emitter that nothing places emits): that step runs here whole.
+  const bool logged = ++m_steps % 600 == 0;
+  const bool leaveStep = m_pStepSync != nullptr && !logged;
+  for (Group& group : m_groups) {
+    for (CParticleSystem* system : group.systems) {
+      if (!leaveStep || !system->StepsWithRender()) system->Step(position, time, frameTime, 1.0f);
+    }
+  }
+  if (leaveStep) {
+    for (int a = 0; a < 3; ++a) m_stepPosition[a] = position[a];
+    m_stepTime = time;
+    m_stepFrameTime = frameTime;
+    m_bStepPending = true;
+  }
+  if (logged) {
     KIV::uint32 live = 0, atOrigin = 0;
     for (const Group& group : m_groups) {
       for (const CParticleSystem* system : group.systems) {
@@ -253,12 +303,24 @@ void ParticleRenderSection::SortTask(void* pass) { static_cast<ParticleRenderSec
 
 void ParticleRenderSection::FinishGathering() {
   KIV::CEngine::FinishHeldRender();
+  StepIfPending();
   GatherIfPending();
 }
 
+void ParticleRenderSection::StepIfPending() {
+  if (!m_bStepPending) return;
+  m_bStepPending = false;
+  for (Group& group : m_groups) {
+    for (CParticleSystem* system : group.systems) {
+      if (system->StepsWithRender()) system->Step(m_stepPosition, m_stepTime, m_stepFrameTime, 1.0f);
+    }
+  }
+}
+
 void ParticleRenderSection::Refresh() {
-  // A gathering no draw took since the last Refresh goes first, as it would have run then.
-  FinishGathering();
+  // A gathering no draw took since the last Refresh goes first, as it would have run then, with the
+  // step before it; a step alone stays for the synchronisation object.
+  if (m_bGatherPending) FinishGathering();
   m_bGatherPending = true;
   DefaultRenderSection::Refresh();
 }
@@ -288,6 +350,7 @@ void ParticleRenderSection::Gather(bool mayUseWorker) {
 
 int ParticleRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8*, int,
                                   float, float) {
+  StepIfPending();
   GatherIfPending();
   if ((GetActiveMask() & 2u) == 0 || device == nullptr || camera == nullptr) return 1;
   if (m_bSort && !m_groups.empty()) {

@@ -10,6 +10,19 @@
 // materials' cloud values, which only the draw and this pass read. Every other entry of the pass first
 // finishes a held render and then a gathering still pending, so each one finds the pass as a
 // gathering done at the Refresh would have left it.
+//
+// Once the pass's world has an engine, the step of the systems that may step with the render
+// (CParticleSystem::StepsWithRender) goes the same way, through a render-side synchronisation object
+// of the engine's thread manager (kiv/threads/ThreadSync.h): UpdateVisibility keeps the camera and the
+// times and the object steps those systems, in their order, just before the held render draws, or at
+// the synchronisation point when the render is not held; the others step at once, as every system does
+// at the step whose count the log tells (every 600th). That step reads the systems, their emitters and
+// behaviours and the matrices of render objects: the race step writes none of them, but for a
+// collision's emitter, whose behaviour finishes the held render first, as the behaviours' setters do,
+// and the game reaches the rest only after the render is finished (the presentation). What it writes
+// (particles, emission counts, the emitters' carry and marks) the game reads only then too. The
+// pass's entries run a step still pending before their own work, so the systems meet every entry as
+// the step at UpdateVisibility would have left them.
 #include <vector>
 
 #include "kiv/core/Types.h"
@@ -17,6 +30,7 @@
 
 namespace KIV {
 class CEvent;
+class CThreadManager;
 namespace Particle {
 class CParticleSystem;
 class IParticleMaterial;
@@ -44,7 +58,8 @@ class ParticleRenderSection : public DefaultRenderSection {
   ParticleRenderSection() : DefaultRenderSection(kClassId) {}
   ~ParticleRenderSection() override;
   // The sort events, and the sort from the pass's sorter: by camera distance back to front
-  // (direction -1), by inverse distance (+1), none for the material sorter or none at all.
+  // (direction -1), by inverse distance (+1), none for the material sorter or none at all. With a
+  // world that has an engine with a thread manager, the synchronisation object of the step (once).
   int Initialize(KIV::CRenderDevice* device, Base3dWorld* world) override;
   // Particle systems only, each into the group of its material (a new group for a new material,
   // marked weather when the system's "GameTags" says "IsWeather"); false for one held already.
@@ -52,7 +67,8 @@ class ParticleRenderSection : public DefaultRenderSection {
   // The group's last system takes the group with it.
   bool RemoveObject(KIV::CObject3d* object) override;
   void RemoveAll() override;
-  // Every system stepped for the first camera; the next sort plane is its near plane.
+  // Every system stepped for the first camera (those that step with the render left to the step's
+  // synchronisation object when there is one); the next sort plane is its near plane.
   int UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float time, float frameTime) override;
   // Each group's particles to be gathered from its shown systems and the sort started, at the first
   // draw or entry that comes next (FinishGathering).
@@ -66,8 +82,12 @@ class ParticleRenderSection : public DefaultRenderSection {
     FinishGathering();
     m_fMovementFactor = factor;
   }
-  // A held render finished, then the gathering a Refresh left, if any.
+  // A held render finished, then the step UpdateVisibility left and the gathering a Refresh left, if
+  // any.
   void FinishGathering();
+  // Whether UpdateVisibility left a step to the synchronisation object (read as IsGatheringPending).
+  bool IsStepPending() const { return m_bStepPending; }
+  bool HasStepSync() const { return m_pStepSync != nullptr; }
   // Whether a Refresh's gathering still waits (read where no render is held, or on the drawing thread).
   bool IsGatheringPending() const { return m_bGatherPending; }
 
@@ -101,6 +121,10 @@ class ParticleRenderSection : public DefaultRenderSection {
   void GatherIfPending() {
     if (m_bGatherPending) Gather();
   }
+  // The step left pending: the systems that step with the render, in their order.
+  void StepIfPending();
+  class StepSync;
+  friend class StepSync;
   // The groups let go, after the sort.
   void ReleaseGroups();
   void WaitSortStarted();
@@ -120,6 +144,13 @@ class ParticleRenderSection : public DefaultRenderSection {
   // Set by Refresh, cleared by Gather: written on the game thread at the synchronisation point and by
   // the draw, on the render thread while a held render runs; read elsewhere only after finishing it.
   bool m_bGatherPending = false;
+  // The step UpdateVisibility left (the same threads as m_bGatherPending; the synchronisation object
+  // runs it), with its camera position and times.
+  bool m_bStepPending = false;
+  float m_stepPosition[3] = {0.0f, 0.0f, 0.0f};
+  float m_stepTime = 0.0f;
+  float m_stepFrameTime = 0.0f;
+  StepSync* m_pStepSync = nullptr;  // the thread manager owns it
   float m_previousView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float m_fMovementFactor = 0.0f;
   int m_sortRuns = 0;

@@ -13,9 +13,11 @@
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Particle.h"
+#include "kiv/render/ParticleBehaviour.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
+#include "kiv/threads/ThreadManager.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/passes/ParticlePasses.h"
 #include "renderlib/scene/SortingPlugIns.h"
@@ -303,11 +305,15 @@ class StepBehaviour : public KIV::IBehaviourBase {
     if (inStep) inStep(m_engine->GetFrameId());
     return 0;
   }
-  int Update(float, float) override { return 0; }
+  int Update(float, float) override {
+    if (present) present(m_engine->GetFrameId());
+    return 0;
+  }
   void SetEngine(KIV::CEngine* engine) override { m_engine = engine; }
   void SetEnabled(bool) override {}
   bool IsEnabled() const override { return true; }
   std::function<void(KIV::uint32)> inStep;
+  std::function<void(KIV::uint32)> present;
 
  private:
   int m_references = 1;
@@ -402,6 +408,171 @@ TEST(ParticlePassTest, EveryHeldRenderDrawsTheParticlesOfTheOneThreadOrder) {
     EXPECT_EQ(world->drawn, expected);
     world->pass.RemoveAll();
     world->Release();
+  }
+}
+
+namespace {
+
+// A behaviour that does not say its step may run with the render: each step lifts its particles.
+class LiftBehaviour : public KIV::Particle::IBehaviour {
+ public:
+  KIV::uint32 GetClassID() const override { return 0x7E570001u; }
+  const char* GetName() const override { return "Lift"; }
+  void Step(KIV::Particle::ParticleBatch& batch) override {
+    for (KIV::uint32 i = 0; i < batch.count; ++i) batch.positions[4 * i + 1] += 0.25f;
+  }
+};
+
+}  // namespace
+
+// Once the pass's world has an engine, the systems that step with the render step in the held render
+// (or at the point), the others at once: every draw hands the material what the one-thread order
+// hands it, and what the game reads of the emitters after the step, and the emitters the step changes
+// (after finishing the held render, as a collision's behaviour does) are those of the one-thread order.
+TEST(ParticlePassTest, EveryHeldRenderAndPresentationFindTheSystemsSteppedAsInTheOneThreadOrder) {
+  constexpr KIV::uint32 kFrames = 9;
+  constexpr float kStep = 1.0f / 60.0f;
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust", true));
+  Ref<KIV::CMesh> quad(KIV::NewObject<KIV::CMesh>("quad", 4u));
+  dust->AddMesh(quad.get());
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0));
+  camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 0.5f, 100.0f);
+  struct Scene {
+    Ref<CParticleSystem> plain, lifted;
+    Ref<KIV::Particle::Emitter> emitters[3];
+  };
+  const auto makeScene = [&] {
+    Scene scene;
+    KIV::Particle::SystemDescriptor descriptor;
+    descriptor.name = "Dust";
+    descriptor.life = 0.07f;
+    scene.plain.reset(KIV::NewObject<CParticleSystem>(descriptor, 30u));
+    scene.lifted.reset(KIV::NewObject<CParticleSystem>(descriptor, 30u));
+    Ref<LiftBehaviour> lift(KIV::NewObject<LiftBehaviour>());
+    scene.lifted->AddBehaviour(lift.get());
+    const float rates[3] = {240.0f, 150.0f, 330.0f};
+    for (int i = 0; i < 3; ++i) {
+      scene.emitters[i].reset(KIV::NewObject<KIV::Particle::Emitter>("E"));
+      const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(i), 0.5f, 8.0f + static_cast<float>(i), 1};
+      scene.emitters[i]->SetLocalMatrix(at);
+      const float velocity[3] = {0.0f, 3.0f, 1.0f};
+      scene.emitters[i]->SetParticleVelocity(velocity);
+      scene.emitters[i]->SetEmissionRate(rates[i]);
+      (i == 2 ? scene.lifted : scene.plain)->AddEmitter(scene.emitters[i].get());
+    }
+    scene.plain->SetParticleMaterial(dust.get());
+    scene.lifted->SetParticleMaterial(dust.get());
+    return scene;
+  };
+  EXPECT_TRUE(makeScene().plain->StepsWithRender());
+  EXPECT_FALSE(makeScene().lifted->StepsWithRender());
+  // The race step changes an emitter as a collision does, after finishing the held render; the
+  // presentation reads what the emitters emitted and changes a rate.
+  const auto step = [](Scene& scene, KIV::uint32 frame) {
+    if (frame == 4 || frame == 7) {
+      KIV::CEngine::FinishHeldRender();
+      const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1.0f, 0.0f, 6.0f + static_cast<float>(frame), 1};
+      scene.emitters[0]->SetLocalMatrix(moved);
+      scene.emitters[0]->SetEmissionRate(frame == 4 ? 0.0f : 400.0f);
+    }
+  };
+  const auto present = [](Scene& scene, KIV::uint32 frame, std::vector<KIV::uint32>& read) {
+    for (const auto& emitter : scene.emitters) {
+      read.push_back(emitter->GetEmittedCount());
+      read.push_back(emitter->GetParticleCount());
+    }
+    if (frame == 5) scene.emitters[1]->SetEmissionRate(0.0f);
+  };
+  const auto setUp = [&](ParticleWorld& world, Base3dWorld* owner, Scene& scene) {
+    world.pass.SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0xD332B7F1u));
+    world.pass.Initialize(nullptr, owner);
+    world.pass.SetMask(3);
+    world.camera = camera.get();
+    world.material = dust.get();
+    world.pass.AddObject(scene.plain.get());
+    world.pass.AddObject(scene.lifted.get());
+  };
+
+  std::vector<std::vector<float>> expected;
+  std::vector<KIV::uint32> expectedRead;
+  {
+    Scene scene = makeScene();
+    Ref<ParticleWorld> world(KIV::NewObject<ParticleWorld>());
+    setUp(*world, nullptr, scene);
+    EXPECT_FALSE(world->pass.HasStepSync());
+    KIV::CRenderDevice device;
+    float time = 0.0f;
+    for (KIV::uint32 frame = 1; frame <= kFrames; ++frame) {
+      step(scene, frame);
+      present(scene, frame, expectedRead);
+      time += kStep;
+      float t = time, dt = kStep;
+      world->Update(t, dt);
+      world->SyncRenderState();
+      world->Render(&device, nullptr, kStep);
+    }
+    expected = world->drawn;
+    world->pass.RemoveAll();
+  }
+  ASSERT_EQ(expected.size(), kFrames);
+  EXPECT_NE(expected[5], expected[2]) << "the frames draw different particles";
+
+  for (const bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "render thread" : "one thread");
+    Scene scene = makeScene();
+    KIV::CEngine engine;
+    KIV::SEngineParams params;
+    params.m_uWidth = 640;
+    params.m_uHeight = 480;
+    params.m_szProductName = "ZEPH";
+    params.m_szLogConfigFile = "";
+    ASSERT_EQ(engine.Initialize(params), 1);
+    engine.SetClockMode(KIV::EClockMode::FixedStep);
+    engine.SetFrameLimit(kFrames);
+    engine.SetRenderThreadEnabled(threaded);
+    Base3dWorld owner("W");
+    owner.Attach(&engine, nullptr);
+    auto* world = KIV::NewObject<ParticleWorld>();
+    setUp(*world, &owner, scene);
+    ASSERT_TRUE(world->pass.HasStepSync());
+    ASSERT_TRUE(engine.AddWorld(world));
+    std::vector<KIV::uint32> read;
+    auto* frames = new StepBehaviour();
+    frames->inStep = [&](KIV::uint32 frame) { step(scene, frame); };
+    frames->present = [&](KIV::uint32 frame) { present(scene, frame, read); };
+    ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(frames, "Frames"));
+    frames->Release();
+    ASSERT_EQ(engine.Run(), 1);
+    EXPECT_EQ(world->drawn, expected);
+    EXPECT_EQ(read, expectedRead);
+    world->pass.RemoveAll();
+    world->Release();
+  }
+}
+
+// The pass and the engine's thread manager may go in either order.
+TEST(ParticlePassTest, ThePassAndItsThreadManagerMayGoInEitherOrder) {
+  for (const bool managerFirst : {false, true}) {
+    SCOPED_TRACE(managerFirst ? "manager first" : "pass first");
+    auto engine = std::make_unique<KIV::CEngine>();
+    Base3dWorld owner("W");
+    owner.Attach(engine.get(), nullptr);
+    const int before = engine->GetThreadManager()->GetSyncCount();
+    auto pass = std::make_unique<ParticleRenderSection>();
+    pass->Initialize(nullptr, &owner);
+    pass->Initialize(nullptr, &owner);
+    ASSERT_TRUE(pass->HasStepSync());
+    EXPECT_EQ(engine->GetThreadManager()->GetSyncCount(), before + 1) << "one object, however often started";
+    if (managerFirst) {
+      engine.reset();
+      EXPECT_FALSE(pass->HasStepSync());
+      pass.reset();
+    } else {
+      pass.reset();
+      EXPECT_EQ(engine->GetThreadManager()->GetSyncCount(), before);
+      engine.reset();
+    }
+    owner.Attach(nullptr, nullptr);
   }
 }
 
