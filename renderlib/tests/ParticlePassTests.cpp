@@ -550,6 +550,64 @@ TEST(ParticlePassTest, EveryHeldRenderAndPresentationFindTheSystemsSteppedAsInTh
   }
 }
 
+// With a synchronisation object the systems that step with the render wait for it, the others step at
+// once; an entry of the pass before it runs the step first (a system added then is not in it, one
+// removed then is), and every 600th step, whose count the log tells, runs whole at once.
+TEST(ParticlePassTest, TheStepLeftToTheSynchronisationRunsBeforeEveryEntryAndTheLoggedStepRunsAtOnce) {
+  KIV::CEngine engine;
+  Base3dWorld owner("W");
+  owner.Attach(&engine, nullptr);
+  ParticleRenderSection pass;
+  pass.Initialize(nullptr, &owner);
+  ASSERT_TRUE(pass.HasStepSync());
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust"));
+  const auto makeSystem = [&](bool lifted) {
+    KIV::Particle::SystemDescriptor descriptor;
+    descriptor.name = "Dust";
+    descriptor.emitRate = 60.0f;
+    descriptor.life = 100.0f;
+    Ref<CParticleSystem> system(KIV::NewObject<CParticleSystem>(descriptor, 100000u));
+    system->SetParticleMaterial(dust.get());
+    if (lifted) {
+      Ref<LiftBehaviour> lift(KIV::NewObject<LiftBehaviour>());
+      system->AddBehaviour(lift.get());
+    }
+    return system;
+  };
+  Ref<CParticleSystem> plain = makeSystem(false), lifted = makeSystem(true), late = makeSystem(false);
+  ASSERT_TRUE(pass.AddObject(plain.get()));
+  ASSERT_TRUE(pass.AddObject(lifted.get()));
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0));
+  constexpr float kStep = 1.0f / 60.0f;  // one particle a step
+
+  pass.UpdateVisibility({camera.get()}, 0.0f, kStep);
+  EXPECT_TRUE(pass.IsStepPending());
+  EXPECT_EQ(plain->GetParticleCount(), 0u);
+  EXPECT_EQ(lifted->GetParticleCount(), 1u) << "its behaviour does not say it steps with the render";
+  engine.GetThreadManager()->RunSyncPoint();
+  EXPECT_FALSE(pass.IsStepPending());
+  EXPECT_EQ(plain->GetParticleCount(), 1u);
+
+  pass.UpdateVisibility({camera.get()}, 0.0f, kStep);
+  ASSERT_TRUE(pass.AddObject(late.get()));
+  EXPECT_EQ(plain->GetParticleCount(), 2u);
+  EXPECT_EQ(late->GetParticleCount(), 0u) << "added after the step";
+  pass.UpdateVisibility({camera.get()}, 0.0f, kStep);
+  ASSERT_TRUE(pass.RemoveObject(plain.get()));
+  EXPECT_EQ(plain->GetParticleCount(), 3u) << "removed after the step";
+  EXPECT_EQ(late->GetParticleCount(), 1u);
+
+  // Steps 4 to 599 wait for the next entry; the 600th runs whole at once.
+  for (int step = 4; step < 600; ++step) pass.UpdateVisibility({camera.get()}, 0.0f, kStep);
+  EXPECT_TRUE(pass.IsStepPending());
+  pass.UpdateVisibility({camera.get()}, 0.0f, kStep);
+  EXPECT_FALSE(pass.IsStepPending());
+  EXPECT_EQ(late->GetParticleCount(), 598u);
+  EXPECT_EQ(lifted->GetParticleCount(), 600u);
+  pass.RemoveAll();
+  owner.Attach(nullptr, nullptr);
+}
+
 // The pass and the engine's thread manager may go in either order.
 TEST(ParticlePassTest, ThePassAndItsThreadManagerMayGoInEitherOrder) {
   for (const bool managerFirst : {false, true}) {
