@@ -9,6 +9,7 @@
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/render/Particle.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/terrain/MaterialsCatalog.h"
@@ -215,6 +216,9 @@ void CollisionParticlesBehaviour::OnVehicleCollision(const Physics::CollisionInf
     float v = std::isfinite(collision.impulse) ? collision.impulse : 0.0f;
     if (record.ratioHandle != 0xFFFF && glancing - 0.5f >= 0.0f) v = s;
     if (m_Remaining[i] > 0 && record.strength >= v) continue;
+    // A collision comes in the race step, alongside which the world's particle pass may step this
+    // emitter's system with the held render.
+    KIV::CEngine::FinishHeldRender();
     record.strength = v;
     if (m_Remaining[i] == 0) record.emittedAtFire = m_Emitters[i]->GetEmittedCount();
     m_Remaining[i] = record.duration;

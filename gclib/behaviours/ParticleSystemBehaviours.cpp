@@ -11,6 +11,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/core/Object.h"
 #include "kiv/core/RowProduct.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderObjects.h"
 #include "physics/terrain/HeightMapTerrain.h"
@@ -267,7 +268,14 @@ LocalParticlesBehaviour::Follow* LocalParticlesBehaviour::FindFollow(const KIV::
   return &m_Follows[i];
 }
 
+void LocalParticlesBehaviour::SetParent(KIV::CObject3d* parent) {
+  // The world's particle pass may step the system with the held render.
+  KIV::CEngine::FinishHeldRender();
+  m_pParent = parent;
+}
+
 void LocalParticlesBehaviour::SetParent(const KIV::Particle::Emitter* emitter, KIV::CObject3d* parent) {
+  KIV::CEngine::FinishHeldRender();
   if (emitter == nullptr) {
     SetParent(parent);
     return;
@@ -395,6 +403,19 @@ bool ConstSizeParticlesBehaviour::WriteParams(KIV::Particle::ParamList& list) co
   return true;
 }
 
+void ConstSizeParticlesBehaviour::SetReference(KIV::CObject3d* reference) {
+  if (reference == m_pReference) return;
+  KIV::CEngine::FinishHeldRender();
+  m_pReference = reference;
+}
+
+void ConstSizeParticlesBehaviour::SetReferenceCamera(KIV::CCamera* camera) {
+  // Handed over every update, mostly the same one.
+  if (camera == m_pReferenceCamera) return;
+  KIV::CEngine::FinishHeldRender();
+  m_pReferenceCamera = camera;
+}
+
 void ConstSizeParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {
   float reference[3] = {0.0f, 0.0f, 0.0f};
   const bool hasReference = m_pReference != nullptr || m_pReferenceCamera != nullptr;
@@ -463,6 +484,16 @@ bool PositionParticlesBehaviour::Copy(IBehaviour* other) const {
   if (target == nullptr) return false;
   target->m_Positions = m_Positions;
   return true;
+}
+
+void PositionParticlesBehaviour::AddPosition(float x, float y, float z) {
+  KIV::CEngine::FinishHeldRender();
+  m_Positions.push_back(KIV::GVector3{x, y, z});
+}
+
+void PositionParticlesBehaviour::SetEmitterMatrix(const KIV::GMatrix& matrix) {
+  KIV::CEngine::FinishHeldRender();
+  m_Emitter = matrix;
 }
 
 void PositionParticlesBehaviour::Step(KIV::Particle::ParticleBatch& batch) {

@@ -100,13 +100,15 @@ class LocalParticlesBehaviour : public KIV::Particle::IBehaviour {
   bool Copy(IBehaviour* other) const override;
   void Step(KIV::Particle::ParticleBatch& batch) override;
   bool ReadsSizes() const override { return false; }
+  // Its step reads the nodes' matrices and its own follows: the setters below finish a held render.
+  bool StepsWithRender() const override { return true; }
   bool ReadParams(const KIV::Particle::ParamList& list) override;
   bool WriteParams(KIV::Particle::ParamList& list) const override;
   void ForgetEmitter(const KIV::Particle::Emitter* emitter) override;
   ParentName* GetParams() override { return &m_Params; }
   const char* GetParentName() const { return m_Params.szParentName; }
   // The node the particles follow (not counted; null clears it).
-  void SetParent(KIV::CObject3d* parent) { m_pParent = parent; }
+  void SetParent(KIV::CObject3d* parent);
   KIV::CObject3d* GetParent() const { return m_pParent; }
   // The node one emitter's particles follow instead (the emitters of a system may belong to
   // different vehicles); null gives the emitter back to the system's parent.
@@ -148,14 +150,16 @@ class ConstSizeParticlesBehaviour : public KIV::Particle::IBehaviour {
   // Its step sets every particle's size and nothing else.
   bool ReadsSizes() const override { return false; }
   bool WritesOnlySizes() const override { return true; }
+  // Its step reads the reference's matrix: the setters below finish a held render.
+  bool StepsWithRender() const override { return true; }
   bool ReadParams(const KIV::Particle::ParamList& list) override;
   bool WriteParams(KIV::Particle::ParamList& list) const override;
   Size* GetParams() override { return &m_Params; }
   // The object near which particles shrink (not counted; the camera in a race).
-  void SetReference(KIV::CObject3d* reference) { m_pReference = reference; }
+  void SetReference(KIV::CObject3d* reference);
   KIV::CObject3d* GetReference() const { return m_pReference; }
   // A camera as the reference (not counted; the ambient particles hand theirs over every update).
-  void SetReferenceCamera(KIV::CCamera* camera) { m_pReferenceCamera = camera; }
+  void SetReferenceCamera(KIV::CCamera* camera);
   KIV::CCamera* GetReferenceCamera() const { return m_pReferenceCamera; }
 
  private:
@@ -172,10 +176,12 @@ class PositionParticlesBehaviour : public KIV::Particle::IBehaviour {
   // Copy and Instance both hand over the spawn positions.
   bool Copy(IBehaviour* other) const override;
   void Step(KIV::Particle::ParticleBatch& batch) override;
-  void AddPosition(float x, float y, float z) { m_Positions.push_back(KIV::GVector3{x, y, z}); }
+  // Its step reads only its own positions and matrices: the setters below finish a held render.
+  bool StepsWithRender() const override { return true; }
+  void AddPosition(float x, float y, float z);
   int GetPositionCount() const { return static_cast<int>(m_Positions.size()); }
   KIV::uint32 GetNextSpawnIndex() const { return m_uiNext; }
-  void SetEmitterMatrix(const KIV::GMatrix& matrix) { m_Emitter = matrix; }
+  void SetEmitterMatrix(const KIV::GMatrix& matrix);
 
  private:
   std::vector<KIV::GVector3> m_Positions;

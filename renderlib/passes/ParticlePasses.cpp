@@ -8,6 +8,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
@@ -15,6 +16,8 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/Event.h"
+#include "kiv/threads/ThreadManager.h"
+#include "kiv/threads/ThreadSync.h"
 #include "renderlib/RenderLibLog.h"
 #include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/world/Base3dWorld.h"
@@ -50,14 +53,48 @@ void Multiply(const float a[16], const float b[16], float out[16]) {
 
 }  // namespace
 
+// The pass's step, run by the engine's thread manager with the held render (or at the point when the
+// render is not held). It goes with the manager, telling the pass, or with the pass.
+class ParticleRenderSection::StepSync : public KIV::ThreadSync {
+ public:
+  explicit StepSync(ParticleRenderSection* pass) : m_pPass(pass) { SetRunsWithRender(true); }
+  ~StepSync() override {
+    if (m_pPass != nullptr) m_pPass->m_pStepSync = nullptr;
+  }
+  void RunPhaseOne() override {}
+  void RunPhaseTwo() override {}
+  bool Synchronize() override {
+    if (m_pPass != nullptr) m_pPass->StepIfPending();
+    return false;
+  }
+  ParticleRenderSection* m_pPass;
+};
+
 ParticleRenderSection::~ParticleRenderSection() {
-  WaitSortDone();
-  RemoveAll();
+  if (m_pStepSync != nullptr) {
+    // Its object may be held for the render: a pass with one lives on the game thread, as its world.
+    KIV::CEngine::FinishHeldRender();
+    StepIfPending();
+    m_pStepSync->m_pPass = nullptr;
+    if (KIV::CThreadManager* manager = m_pStepSync->GetThreadManager()) {
+      manager->Remove(m_pStepSync);
+    } else {
+      KIV::ThreadSync::Destroy(m_pStepSync);
+    }
+    m_pStepSync = nullptr;
+  }
+  StepIfPending();
+  // The last reference may go on the thread that draws: no held render to finish here. The world may be
+  // on its way out too: a gathering still pending sorts here.
+  if (m_bGatherPending) Gather(false);
+  ReleaseGroups();
+  DefaultRenderSection::RemoveAll();
   MemDelete(m_pSortStarted);
   MemDelete(m_pSortDone);
 }
 
 int ParticleRenderSection::Initialize(KIV::CRenderDevice* device, Base3dWorld* world) {
+  FinishGathering();
   m_plane[0] = 0.0f;
   m_plane[1] = 1.0f;
   m_plane[2] = 0.0f;
@@ -73,6 +110,14 @@ int ParticleRenderSection::Initialize(KIV::CRenderDevice* device, Base3dWorld* w
   } else if (sorter->GetClassId() == CSortMeshesByDist::kClassId) {
     m_bSort = true;
     m_fDirection = -1.0f;
+  }
+  KIV::CThreadManager* manager = world != nullptr && world->GetEngine() != nullptr ? world->GetEngine()->GetThreadManager() : nullptr;
+  if (m_pStepSync == nullptr && manager != nullptr) {
+    m_pStepSync = manager->CreateSync<StepSync>(this);
+    if (m_pStepSync != nullptr && !manager->Add(m_pStepSync)) {
+      KIV::ThreadSync::Destroy(m_pStepSync);
+      m_pStepSync = nullptr;
+    }
   }
   return DefaultRenderSection::Initialize(device, world);
 }
@@ -113,6 +158,7 @@ bool ParticleRenderSection::AddObject(KIV::CObject3d* object) {
   if (system == nullptr) return false;
   IParticleMaterial* material = system->GetParticleMaterial();
   const KIV::uint32 capacity = system->GetParticleCapacity();
+  FinishGathering();
   WaitSortDone();
   WaitSortStarted();
   const int at = FindGroup(material);
@@ -141,6 +187,7 @@ bool ParticleRenderSection::RemoveObject(KIV::CObject3d* object) {
   // The base section lets go of its reference last: held by the pass alone, the system goes with it,
   // and its budget is read before.
   if (!Contains(object)) return false;
+  FinishGathering();
   WaitSortDone();
   WaitSortStarted();
   for (size_t g = 0; g < m_groups.size(); ++g) {
@@ -162,13 +209,18 @@ bool ParticleRenderSection::RemoveObject(KIV::CObject3d* object) {
 }
 
 void ParticleRenderSection::RemoveAll() {
+  FinishGathering();
+  ReleaseGroups();
+  DefaultRenderSection::RemoveAll();
+}
+
+void ParticleRenderSection::ReleaseGroups() {
   WaitSortDone();
   for (Group& group : m_groups) {
     KIV::SafeRelease(group.material);
     MemDelete(group.data);
   }
   m_groups.clear();
-  DefaultRenderSection::RemoveAll();
 }
 
 void ParticleRenderSection::CameraSortPlane(KIV::CCamera* camera, float out[4]) {
@@ -185,15 +237,26 @@ void ParticleRenderSection::CameraSortPlane(KIV::CCamera* camera, float out[4]) 
 int ParticleRenderSection::UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float time, float frameTime) {
   KIV::CCamera* camera = cameras.empty() ? nullptr : cameras[0];
   if (camera == nullptr) return 1;
+  FinishGathering();
   WaitSortDone();
   const float* world = camera->GetWorldMatrix();
   const float position[3] = {world[12], world[13], world[14]};
-  for (Group& group : m_groups) {
-    for (CParticleSystem* system : group.systems) system->Step(position, time, frameTime, 1.0f);
-  }
   // Every 600 steps the log tells how many particles live and how many stand at the world's origin
-  // (where an emitter that nothing places emits).
-  if (++m_steps % 600 == 0) {
+  // (where an emitter that nothing places emits): that step runs here whole.
+  const bool logged = ++m_steps % 600 == 0;
+  const bool leaveStep = m_pStepSync != nullptr && !logged;
+  for (Group& group : m_groups) {
+    for (CParticleSystem* system : group.systems) {
+      if (!leaveStep || !system->StepsWithRender()) system->Step(position, time, frameTime, 1.0f);
+    }
+  }
+  if (leaveStep) {
+    for (int a = 0; a < 3; ++a) m_stepPosition[a] = position[a];
+    m_stepTime = time;
+    m_stepFrameTime = frameTime;
+    m_bStepPending = true;
+  }
+  if (logged) {
     KIV::uint32 live = 0, atOrigin = 0;
     for (const Group& group : m_groups) {
       for (const CParticleSystem* system : group.systems) {
@@ -238,7 +301,32 @@ void ParticleRenderSection::SortGroups() {
 
 void ParticleRenderSection::SortTask(void* pass) { static_cast<ParticleRenderSection*>(pass)->SortGroups(); }
 
+void ParticleRenderSection::FinishGathering() {
+  KIV::CEngine::FinishHeldRender();
+  StepIfPending();
+  GatherIfPending();
+}
+
+void ParticleRenderSection::StepIfPending() {
+  if (!m_bStepPending) return;
+  m_bStepPending = false;
+  for (Group& group : m_groups) {
+    for (CParticleSystem* system : group.systems) {
+      if (system->StepsWithRender()) system->Step(m_stepPosition, m_stepTime, m_stepFrameTime, 1.0f);
+    }
+  }
+}
+
 void ParticleRenderSection::Refresh() {
+  // A gathering no draw took since the last Refresh goes first, as it would have run then, with the
+  // step before it; a step alone stays for the synchronisation object.
+  if (m_bGatherPending) FinishGathering();
+  m_bGatherPending = true;
+  DefaultRenderSection::Refresh();
+}
+
+void ParticleRenderSection::Gather(bool mayUseWorker) {
+  m_bGatherPending = false;
   WaitSortDone();
   for (Group& group : m_groups) {
     if (group.data == nullptr) continue;
@@ -254,15 +342,16 @@ void ParticleRenderSection::Refresh() {
     Base3dWorld* world = GetWorld();
     m_bSortCollected = false;
     m_bTaskPending = true;
-    if (world == nullptr || !world->VisibilityUsesWorker() || !world->GetScheduler().PushTask(&ParticleRenderSection::SortTask, this)) {
+    if (!mayUseWorker || world == nullptr || !world->VisibilityUsesWorker() || !world->GetScheduler().PushTask(&ParticleRenderSection::SortTask, this)) {
       SortGroups();
     }
   }
-  DefaultRenderSection::Refresh();
 }
 
 int ParticleRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8*, int,
                                   float, float) {
+  StepIfPending();
+  GatherIfPending();
   if ((GetActiveMask() & 2u) == 0 || device == nullptr || camera == nullptr) return 1;
   if (m_bSort && !m_groups.empty()) {
     WaitSortDone();

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "kiv/engine/Behaviour.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Particle.h"
+#include "kiv/render/ParticleBehaviour.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
+#include "kiv/threads/ThreadManager.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/passes/ParticlePasses.h"
 #include "renderlib/scene/SortingPlugIns.h"
@@ -215,6 +221,417 @@ TEST(ParticlePassTest, UnsortedGroupsLoseTheParticlesBeyondTheirBudgetAtTheDraw)
   pass.Render(&device, camera.get(), 0, nullptr, 0, 0.0f, 0.0f);
   EXPECT_EQ(pass.GetGroup(0).data->GetCount(), 2u);
   EXPECT_EQ(pass.GetSortRuns(), 0);
+}
+
+// A Refresh's gathering waits for the draw, and every entry before that draw finds the groups as a
+// gathering at the Refresh leaves them: a system added or removed after it, a second Refresh and the
+// pass's start-up again, each before any draw.
+TEST(ParticlePassTest, EveryEntryAfterARefreshFindsTheGroupsAsItsGatheringLeavesThem) {
+  ParticleRenderSection pass;
+  pass.SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0xD332B7F1u));
+  pass.Initialize(nullptr, nullptr);
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust", true));
+  Ref<CParticleSystem> a = System(dust.get(), 10), b = System(dust.get(), 10);
+  a->SetParticles({0, 0, 5, 0, 0, 7});
+  b->SetParticles({0, 0, 30});
+  ASSERT_TRUE(pass.AddObject(a.get()));
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0));
+  camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+  pass.UpdateVisibility({camera.get()}, 0.0f, 0.0f);
+
+  pass.Refresh();
+  EXPECT_TRUE(pass.IsGatheringPending());
+  EXPECT_EQ(a->GetSynchronizeCount(), 0) << "nothing gathered before a draw or an entry";
+  // Added after the Refresh: not in its gathering.
+  ASSERT_TRUE(pass.AddObject(b.get()));
+  EXPECT_FALSE(pass.IsGatheringPending());
+  EXPECT_EQ(a->GetSynchronizeCount(), 1);
+  EXPECT_EQ(b->GetSynchronizeCount(), 0);
+  EXPECT_EQ(pass.GetGroup(0).data->GetCount(), 2u);
+  EXPECT_FLOAT_EQ(dust->GetCloudParams()[2], 6.0f);
+
+  // Removed after the Refresh: still in its gathering.
+  pass.Refresh();
+  ASSERT_TRUE(pass.RemoveObject(a.get()));
+  EXPECT_EQ(pass.GetGroup(0).data->GetCount(), 3u);
+  EXPECT_EQ(a->GetSynchronizeCount(), 2);
+  EXPECT_EQ(b->GetSynchronizeCount(), 1);
+
+  // Two Refreshes without a draw gather twice; a start-up again after them resets the plane the
+  // gathering took.
+  pass.Refresh();
+  pass.Refresh();
+  pass.Initialize(nullptr, nullptr);
+  EXPECT_EQ(b->GetSynchronizeCount(), 3);
+  EXPECT_EQ(pass.GetSortRuns(), 4);
+  EXPECT_FLOAT_EQ(pass.GetSortPlane()[1], 1.0f);
+  EXPECT_FLOAT_EQ(pass.GetSortPlane()[3], 0.0f);
+}
+
+namespace {
+
+// A world that steps, gathers and draws one particle pass as the race world does, and notes what each
+// draw hands to the cloud material: how many particles and their centre and radius.
+class ParticleWorld : public KIV::CWorld {
+ public:
+  int Update(float& time, float& frameTime) override {
+    pass.UpdateVisibility({camera}, time, frameTime);
+    return 1;
+  }
+  void SyncRenderState() override { pass.Refresh(); }
+  int Render(KIV::CRenderDevice* device, void*, float) override {
+    pass.Render(device, camera, 0, nullptr, 0, 0.0f, 0.0f);
+    drawn.push_back({static_cast<float>(material->GetParticleCount()), material->GetCloudParams()[0],
+                     material->GetCloudParams()[1], material->GetCloudParams()[2], material->GetCloudParams()[3]});
+    return 1;
+  }
+  ParticleRenderSection pass;
+  KIV::CCamera* camera = nullptr;
+  IParticleMaterial* material = nullptr;
+  std::vector<std::vector<float>> drawn;
+};
+
+// The race step of a frame, alongside which the engine draws the last frame: the game's changes to
+// the pass's systems come in it.
+class StepBehaviour : public KIV::IBehaviourBase {
+ public:
+  void AddRef() override { ++m_references; }
+  void Release() override {
+    if (--m_references == 0) delete this;
+  }
+  int Start(KIV::CEngine*) override { return 0; }
+  int SecondaryUpdate(float, float) override {
+    const KIV::CEngine::StepRenderOverlap step;
+    if (inStep) inStep(m_engine->GetFrameId());
+    return 0;
+  }
+  int Update(float, float) override {
+    if (present) present(m_engine->GetFrameId());
+    return 0;
+  }
+  void SetEngine(KIV::CEngine* engine) override { m_engine = engine; }
+  void SetEnabled(bool) override {}
+  bool IsEnabled() const override { return true; }
+  std::function<void(KIV::uint32)> inStep;
+  std::function<void(KIV::uint32)> present;
+
+ private:
+  int m_references = 1;
+  KIV::CEngine* m_engine = nullptr;
+};
+
+}  // namespace
+
+// The gathering runs with the held render, on the render thread alongside the next step: every draw
+// hands the material what the one-thread order hands it, with systems joining and leaving the pass in
+// the steps in between.
+TEST(ParticlePassTest, EveryHeldRenderDrawsTheParticlesOfTheOneThreadOrder) {
+  constexpr KIV::uint32 kFrames = 8;
+  constexpr float kStep = 1.0f / 60.0f;
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust", true));
+  Ref<KIV::CMesh> quad(KIV::NewObject<KIV::CMesh>("quad", 4u));
+  dust->AddMesh(quad.get());
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0));
+  camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 0.5f, 100.0f);
+  const auto makeSystem = [&](float x, float rate) {
+    KIV::Particle::SystemDescriptor descriptor;
+    descriptor.name = "Dust";
+    descriptor.emitRate = rate;
+    descriptor.life = 0.06f;
+    Ref<CParticleSystem> system(KIV::NewObject<CParticleSystem>(descriptor, 40u));
+    system->SetParticleMaterial(dust.get());
+    const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, 10, 1};
+    system->SetLocalMatrix(at);
+    return system;
+  };
+  // What a frame's step does to the pass: a second system, with particles of its own, joins at frame 3
+  // and the first leaves at 6.
+  const auto step = [](ParticleWorld& world, CParticleSystem* first, CParticleSystem* second, KIV::uint32 frame) {
+    if (frame == 3) {
+      second->SetParticles({2.0f, 0.0f, 12.0f, 2.5f, 0.0f, 14.0f});
+      world.pass.AddObject(second);
+    }
+    if (frame == 6) world.pass.RemoveObject(first);
+  };
+  const auto setUp = [&](ParticleWorld& world) {
+    world.pass.SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0xD332B7F1u));
+    world.pass.Initialize(nullptr, nullptr);
+    world.pass.SetMask(3);
+    world.camera = camera.get();
+    world.material = dust.get();
+  };
+
+  std::vector<std::vector<float>> expected;
+  {
+    Ref<CParticleSystem> first = makeSystem(0.0f, 300.0f), second = makeSystem(2.0f, 180.0f);
+    Ref<ParticleWorld> world(KIV::NewObject<ParticleWorld>());
+    setUp(*world);
+    world->pass.AddObject(first.get());
+    KIV::CRenderDevice device;
+    float time = 0.0f;
+    for (KIV::uint32 frame = 1; frame <= kFrames; ++frame) {
+      step(*world, first.get(), second.get(), frame);
+      time += kStep;
+      float t = time, dt = kStep;
+      world->Update(t, dt);
+      world->SyncRenderState();
+      world->Render(&device, nullptr, kStep);
+    }
+    expected = world->drawn;
+    world->pass.RemoveAll();
+  }
+  ASSERT_EQ(expected.size(), kFrames);
+  EXPECT_NE(expected[3], expected[1]) << "the frames draw different particles";
+
+  for (const bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "render thread" : "one thread");
+    Ref<CParticleSystem> first = makeSystem(0.0f, 300.0f), second = makeSystem(2.0f, 180.0f);
+    KIV::CEngine engine;
+    KIV::SEngineParams params;
+    params.m_uWidth = 640;
+    params.m_uHeight = 480;
+    params.m_szProductName = "ZEPH";
+    params.m_szLogConfigFile = "";
+    ASSERT_EQ(engine.Initialize(params), 1);
+    engine.SetClockMode(KIV::EClockMode::FixedStep);
+    engine.SetFrameLimit(kFrames);
+    engine.SetRenderThreadEnabled(threaded);
+    auto* world = KIV::NewObject<ParticleWorld>();
+    setUp(*world);
+    world->pass.AddObject(first.get());
+    ASSERT_TRUE(engine.AddWorld(world));
+    auto* frames = new StepBehaviour();
+    frames->inStep = [&](KIV::uint32 frame) { step(*world, first.get(), second.get(), frame); };
+    ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(frames, "Frames"));
+    frames->Release();
+    ASSERT_EQ(engine.Run(), 1);
+    EXPECT_EQ(world->drawn, expected);
+    world->pass.RemoveAll();
+    world->Release();
+  }
+}
+
+namespace {
+
+// A behaviour that does not say its step may run with the render: each step lifts its particles.
+class LiftBehaviour : public KIV::Particle::IBehaviour {
+ public:
+  KIV::uint32 GetClassID() const override { return 0x7E570001u; }
+  const char* GetName() const override { return "Lift"; }
+  void Step(KIV::Particle::ParticleBatch& batch) override {
+    for (KIV::uint32 i = 0; i < batch.count; ++i) batch.positions[4 * i + 1] += 0.25f;
+  }
+};
+
+}  // namespace
+
+// Once the pass's world has an engine, the systems that step with the render step in the held render
+// (or at the point), the others at once: every draw hands the material what the one-thread order
+// hands it, and what the game reads of the emitters after the step, and the emitters the step changes
+// (after finishing the held render, as a collision's behaviour does) are those of the one-thread order.
+TEST(ParticlePassTest, EveryHeldRenderAndPresentationFindTheSystemsSteppedAsInTheOneThreadOrder) {
+  constexpr KIV::uint32 kFrames = 9;
+  constexpr float kStep = 1.0f / 60.0f;
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust", true));
+  Ref<KIV::CMesh> quad(KIV::NewObject<KIV::CMesh>("quad", 4u));
+  dust->AddMesh(quad.get());
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0));
+  camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 0.5f, 100.0f);
+  struct Scene {
+    Ref<CParticleSystem> plain, lifted;
+    Ref<KIV::Particle::Emitter> emitters[3];
+  };
+  const auto makeScene = [&] {
+    Scene scene;
+    KIV::Particle::SystemDescriptor descriptor;
+    descriptor.name = "Dust";
+    descriptor.life = 0.07f;
+    scene.plain.reset(KIV::NewObject<CParticleSystem>(descriptor, 30u));
+    scene.lifted.reset(KIV::NewObject<CParticleSystem>(descriptor, 30u));
+    Ref<LiftBehaviour> lift(KIV::NewObject<LiftBehaviour>());
+    scene.lifted->AddBehaviour(lift.get());
+    const float rates[3] = {240.0f, 150.0f, 330.0f};
+    for (int i = 0; i < 3; ++i) {
+      scene.emitters[i].reset(KIV::NewObject<KIV::Particle::Emitter>("E"));
+      const float at[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(i), 0.5f, 8.0f + static_cast<float>(i), 1};
+      scene.emitters[i]->SetLocalMatrix(at);
+      const float velocity[3] = {0.0f, 3.0f, 1.0f};
+      scene.emitters[i]->SetParticleVelocity(velocity);
+      scene.emitters[i]->SetEmissionRate(rates[i]);
+      (i == 2 ? scene.lifted : scene.plain)->AddEmitter(scene.emitters[i].get());
+    }
+    scene.plain->SetParticleMaterial(dust.get());
+    scene.lifted->SetParticleMaterial(dust.get());
+    return scene;
+  };
+  EXPECT_TRUE(makeScene().plain->StepsWithRender());
+  EXPECT_FALSE(makeScene().lifted->StepsWithRender());
+  // The race step changes an emitter as a collision does, after finishing the held render; the
+  // presentation reads what the emitters emitted and changes a rate.
+  const auto step = [](Scene& scene, KIV::uint32 frame) {
+    if (frame == 4 || frame == 7) {
+      KIV::CEngine::FinishHeldRender();
+      const float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1.0f, 0.0f, 6.0f + static_cast<float>(frame), 1};
+      scene.emitters[0]->SetLocalMatrix(moved);
+      scene.emitters[0]->SetEmissionRate(frame == 4 ? 0.0f : 400.0f);
+    }
+  };
+  const auto present = [](Scene& scene, KIV::uint32 frame, std::vector<KIV::uint32>& read) {
+    for (const auto& emitter : scene.emitters) {
+      read.push_back(emitter->GetEmittedCount());
+      read.push_back(emitter->GetParticleCount());
+    }
+    if (frame == 5) scene.emitters[1]->SetEmissionRate(0.0f);
+  };
+  const auto setUp = [&](ParticleWorld& world, Base3dWorld* owner, Scene& scene) {
+    world.pass.SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0xD332B7F1u));
+    world.pass.Initialize(nullptr, owner);
+    world.pass.SetMask(3);
+    world.camera = camera.get();
+    world.material = dust.get();
+    world.pass.AddObject(scene.plain.get());
+    world.pass.AddObject(scene.lifted.get());
+  };
+
+  std::vector<std::vector<float>> expected;
+  std::vector<KIV::uint32> expectedRead;
+  {
+    Scene scene = makeScene();
+    Ref<ParticleWorld> world(KIV::NewObject<ParticleWorld>());
+    setUp(*world, nullptr, scene);
+    EXPECT_FALSE(world->pass.HasStepSync());
+    KIV::CRenderDevice device;
+    float time = 0.0f;
+    for (KIV::uint32 frame = 1; frame <= kFrames; ++frame) {
+      step(scene, frame);
+      present(scene, frame, expectedRead);
+      time += kStep;
+      float t = time, dt = kStep;
+      world->Update(t, dt);
+      world->SyncRenderState();
+      world->Render(&device, nullptr, kStep);
+    }
+    expected = world->drawn;
+    world->pass.RemoveAll();
+  }
+  ASSERT_EQ(expected.size(), kFrames);
+  EXPECT_NE(expected[5], expected[2]) << "the frames draw different particles";
+
+  for (const bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "render thread" : "one thread");
+    Scene scene = makeScene();
+    KIV::CEngine engine;
+    KIV::SEngineParams params;
+    params.m_uWidth = 640;
+    params.m_uHeight = 480;
+    params.m_szProductName = "ZEPH";
+    params.m_szLogConfigFile = "";
+    ASSERT_EQ(engine.Initialize(params), 1);
+    engine.SetClockMode(KIV::EClockMode::FixedStep);
+    engine.SetFrameLimit(kFrames);
+    engine.SetRenderThreadEnabled(threaded);
+    Base3dWorld owner("W");
+    owner.Attach(&engine, nullptr);
+    auto* world = KIV::NewObject<ParticleWorld>();
+    setUp(*world, &owner, scene);
+    ASSERT_TRUE(world->pass.HasStepSync());
+    ASSERT_TRUE(engine.AddWorld(world));
+    std::vector<KIV::uint32> read;
+    auto* frames = new StepBehaviour();
+    frames->inStep = [&](KIV::uint32 frame) { step(scene, frame); };
+    frames->present = [&](KIV::uint32 frame) { present(scene, frame, read); };
+    ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(frames, "Frames"));
+    frames->Release();
+    ASSERT_EQ(engine.Run(), 1);
+    EXPECT_EQ(world->drawn, expected);
+    EXPECT_EQ(read, expectedRead);
+    world->pass.RemoveAll();
+    world->Release();
+  }
+}
+
+// With a synchronisation object the systems that step with the render wait for it, the others step at
+// once; an entry of the pass before it runs the step first (a system added then is not in it, one
+// removed then is), and every 600th step, whose count the log tells, runs whole at once.
+TEST(ParticlePassTest, TheStepLeftToTheSynchronisationRunsBeforeEveryEntryAndTheLoggedStepRunsAtOnce) {
+  KIV::CEngine engine;
+  Base3dWorld owner("W");
+  owner.Attach(&engine, nullptr);
+  ParticleRenderSection pass;
+  pass.Initialize(nullptr, &owner);
+  ASSERT_TRUE(pass.HasStepSync());
+  Ref<IParticleMaterial> dust(KIV::NewObject<IParticleMaterial>("dust"));
+  const auto makeSystem = [&](bool lifted) {
+    KIV::Particle::SystemDescriptor descriptor;
+    descriptor.name = "Dust";
+    descriptor.emitRate = 60.0f;
+    descriptor.life = 100.0f;
+    Ref<CParticleSystem> system(KIV::NewObject<CParticleSystem>(descriptor, 100000u));
+    system->SetParticleMaterial(dust.get());
+    if (lifted) {
+      Ref<LiftBehaviour> lift(KIV::NewObject<LiftBehaviour>());
+      system->AddBehaviour(lift.get());
+    }
+    return system;
+  };
+  Ref<CParticleSystem> plain = makeSystem(false), lifted = makeSystem(true), late = makeSystem(false);
+  ASSERT_TRUE(pass.AddObject(plain.get()));
+  ASSERT_TRUE(pass.AddObject(lifted.get()));
+  Ref<KIV::CCamera> camera(KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0));
+  constexpr float kStep = 1.0f / 60.0f;  // one particle a step
+
+  pass.UpdateVisibility({camera.get()}, 0.0f, kStep);
+  EXPECT_TRUE(pass.IsStepPending());
+  EXPECT_EQ(plain->GetParticleCount(), 0u);
+  EXPECT_EQ(lifted->GetParticleCount(), 1u) << "its behaviour does not say it steps with the render";
+  engine.GetThreadManager()->RunSyncPoint();
+  EXPECT_FALSE(pass.IsStepPending());
+  EXPECT_EQ(plain->GetParticleCount(), 1u);
+
+  pass.UpdateVisibility({camera.get()}, 0.0f, kStep);
+  ASSERT_TRUE(pass.AddObject(late.get()));
+  EXPECT_EQ(plain->GetParticleCount(), 2u);
+  EXPECT_EQ(late->GetParticleCount(), 0u) << "added after the step";
+  pass.UpdateVisibility({camera.get()}, 0.0f, kStep);
+  ASSERT_TRUE(pass.RemoveObject(plain.get()));
+  EXPECT_EQ(plain->GetParticleCount(), 3u) << "removed after the step";
+  EXPECT_EQ(late->GetParticleCount(), 1u);
+
+  // Steps 4 to 599 wait for the next entry; the 600th runs whole at once.
+  for (int step = 4; step < 600; ++step) pass.UpdateVisibility({camera.get()}, 0.0f, kStep);
+  EXPECT_TRUE(pass.IsStepPending());
+  pass.UpdateVisibility({camera.get()}, 0.0f, kStep);
+  EXPECT_FALSE(pass.IsStepPending());
+  EXPECT_EQ(late->GetParticleCount(), 598u);
+  EXPECT_EQ(lifted->GetParticleCount(), 600u);
+  pass.RemoveAll();
+  owner.Attach(nullptr, nullptr);
+}
+
+// The pass and the engine's thread manager may go in either order.
+TEST(ParticlePassTest, ThePassAndItsThreadManagerMayGoInEitherOrder) {
+  for (const bool managerFirst : {false, true}) {
+    SCOPED_TRACE(managerFirst ? "manager first" : "pass first");
+    auto engine = std::make_unique<KIV::CEngine>();
+    Base3dWorld owner("W");
+    owner.Attach(engine.get(), nullptr);
+    const int before = engine->GetThreadManager()->GetSyncCount();
+    auto pass = std::make_unique<ParticleRenderSection>();
+    pass->Initialize(nullptr, &owner);
+    pass->Initialize(nullptr, &owner);
+    ASSERT_TRUE(pass->HasStepSync());
+    EXPECT_EQ(engine->GetThreadManager()->GetSyncCount(), before + 1) << "one object, however often started";
+    if (managerFirst) {
+      engine.reset();
+      EXPECT_FALSE(pass->HasStepSync());
+      pass.reset();
+    } else {
+      pass.reset();
+      EXPECT_EQ(engine->GetThreadManager()->GetSyncCount(), before);
+      engine.reset();
+    }
+    owner.Attach(nullptr, nullptr);
+  }
 }
 
 TEST(ParticleSystemTest, StepEmitsAtItsRateUpToItsBudgetAndRetiresOldParticles) {

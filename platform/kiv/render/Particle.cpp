@@ -94,6 +94,7 @@ bool CParticleSystem::AddBehaviour(IBehaviour* behaviour) {
   for (IBehaviour* b : m_behaviours) {
     if (sizesRead || !b->WritesOnlySizes()) m_stepped.push_back(b);
   }
+  m_stepsWithRender = m_stepsWithRender && behaviour->StepsWithRender();
   return true;
 }
 

@@ -158,6 +158,10 @@ class KIV_API CParticleSystem : public CObject3d {
     if (m_awakeEmitters == 0 && !m_emitters.empty() && m_ages.empty() && m_positions.empty()) return;
     StepSystem(cameraPosition, time, timeStep, distanceCorrection);
   }
+  // Whether every behaviour of the system says its step may run with the render
+  // (IBehaviour::StepsWithRender); true without behaviours, as the system's own step reads only its
+  // emitters and render objects' matrices.
+  bool StepsWithRender() const { return m_stepsWithRender; }
   void Synchronize() { ++m_synchronized; }
   int GetSynchronizeCount() const { return m_synchronized; }
   uint32 GetParticleCount() const { return static_cast<uint32>(m_ages.size()); }
@@ -210,6 +214,7 @@ class KIV_API CParticleSystem : public CObject3d {
   // The behaviours a step runs, in their order: all but those that write only sizes while none of the
   // behaviours reads sizes (no reference: m_behaviours holds them).
   std::vector<IBehaviour*> m_stepped;
+  bool m_stepsWithRender = true;
 };
 
 // The particles of a group of systems, as one draw hands them to the material.

@@ -49,6 +49,10 @@ class KIV_API IBehaviour : public Object, public ISerializable {
   // sizes reach nothing but the system's behaviours, so a system none of whose behaviours reads them
   // leaves such a step out.
   virtual bool WritesOnlySizes() const { return false; }
+  // Whether a step reads nothing but the batch, the behaviour's own state and the matrices of render
+  // objects (which a race step leaves alone): the world's particle pass may then step the system on the
+  // render thread alongside the next race step. A behaviour that does not say, reads more.
+  virtual bool StepsWithRender() const { return false; }
   // The emitter left the system: whatever the behaviour kept for it goes.
   virtual void ForgetEmitter(const Emitter* emitter) { (void)emitter; }
   virtual bool ReadParams(const ParamList& list) {
