@@ -3,7 +3,9 @@
 // one-time kit start-up.
 //
 // Lock order: the animation lock, then the pool's lock (taken inside the kit's allocations); nothing
-// takes the animation lock while holding a pool lock.
+// takes the animation lock while holding a pool lock. The kit's motion events go out to the event
+// registry under the animation lock, so the registry's lock comes after it too; the registry calls
+// its handlers without its lock, and a handler (a script starting an actor) may take this one.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>

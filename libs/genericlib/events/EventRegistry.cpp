@@ -117,7 +117,8 @@ void EventRegistry::AddRefChain(EventNode* node) {
 }
 
 void* EventRegistry::RaiseEvent(const char* path, const KIV::Metadata::Class* paramClass, void* params) {
-  CriticalSectionLock registryLock(lock);
+  // The acquisition holds the node while the registry lock is let go: it is not held across the
+  // node's lock nor the handlers' calls.
   EventNode* node = AcquireNode(path, 0, true);
   if (node == nullptr) return nullptr;
   // A raise without a class must not wipe what the node's emitter declared.
@@ -129,7 +130,7 @@ void* EventRegistry::RaiseEvent(const char* path, const KIV::Metadata::Class* pa
     eventClass = node->paramClass;
   }
   node->Fire(eventClass, params);
-  ReleaseChainLocked(node);
+  ReleaseNode(node);
   return nullptr;
 }
 
@@ -189,10 +190,10 @@ EventRegistry::EventNode::~EventNode() = default;
 
 int EventRegistry::EventNode::Fire(const KIV::Metadata::Class* eventClass, void* params) {
   EventRegistry* registry = EventRegistry::GetInstance();  // exists: its nodes live in it
-  CriticalSectionLock registryLock(registry->lock);
-  // Our own reference on the chain, so that a handler may let go of the last outside one. Counts
-  // change under the registry lock, which is held.
-  for (EventNode* n = this; n != nullptr; n = n->parent) ++n->RefCount;
+  // Our own reference on the chain, so that a handler may let go of the last outside one. The
+  // registry lock is held only for the counts: a handler may take locks of its own, which other code
+  // holds while it raises or fires, so no handler is called under the registry lock.
+  registry->AddRefChain(this);
 
   for (EventNode* n = this; n != nullptr; n = n->parent) {
     // An empty list has nothing to walk: its lock is not taken (a handler another thread subscribes
@@ -210,7 +211,7 @@ int EventRegistry::EventNode::Fire(const KIV::Metadata::Class* eventClass, void*
     n->walks = walk.outer;
   }
 
-  registry->ReleaseChainLocked(this);
+  registry->ReleaseNode(this);
   return 0;
 }
 

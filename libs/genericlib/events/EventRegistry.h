@@ -16,11 +16,15 @@
 // as they are (no trimming, case matters).
 //
 // Locks: the registry lock guards the node map and every reference count; a node's lock guards its
-// handler list. Both are recursive, and the registry lock is always taken before a node lock. Fire
-// takes the registry lock and then the lock of each node whose list it walks, so handlers may
-// subscribe, leave, raise and fire from inside their call, and other threads may subscribe while an
-// event is being fired (their registry calls wait until the walk is over: a handler must not wait
-// for another thread that uses the registry).
+// handler list and its walks. Both are recursive. The registry lock is the last lock taken: it is
+// held only around the map and the counts, never while another lock is taken or a handler is
+// called, so code that holds a lock of its own while it raises, fires or subscribes (the animation
+// lock while the kit's motion events go out) and a handler that takes that lock (a script starting
+// an actor) do not take the two in opposite orders. Fire holds the lock of each node only while it
+// walks that node's list, so handlers may subscribe, leave, raise and fire from inside their call,
+// and other threads may use the registry while an event is being fired; a handler leaving its node
+// from another thread waits until the walk of that node is over (a handler must not wait for
+// another thread that leaves, subscribes to or fires its own node).
 //
 // A handler destroyed on another thread than the one firing its node must leave before its own call
 // operation is gone: derived handlers call Leave in their destructor (the typed templates do), since

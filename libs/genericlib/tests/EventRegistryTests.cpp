@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -665,6 +668,92 @@ TEST(EventRegistry, FiringIsSafeAgainstSubscriptionsFromAnotherThread) {
   EXPECT_EQ(RefsOf("Thread/A"), 1);
   EXPECT_EQ(RefsOf("Thread"), 2);
   EXPECT_EQ(RefsOf("Thread/Other"), -1);
+}
+
+// A handler that takes a lock of its own (a script starting an actor under the animation lock) while
+// another thread holds that lock and raises, fires, assigns or subscribes (the kit's motion events
+// going out under it). With the registry lock held across the handler's call the two threads would
+// wait for each other for ever; the test gives them ten seconds and then ends the program.
+TEST(EventRegistry, AHandlerTakingALockDoesNotWaitForAThreadUsingTheRegistryUnderIt) {
+  using Clock = std::chrono::steady_clock;
+  struct OutsideCall {
+    const char* name;
+    bool raised;  // the handler's event is raised by path, else fired on a held node
+    std::function<void()> call;  // made on the other thread while it holds the lock
+  };
+  // Hears every call below: each one ends in an event under "Order/Kit".
+  std::vector<std::string> kitLog;
+  LogHandler kitHandler(&kitLog, "kit");
+  kitHandler.Subscribe("Order/Kit");
+  Emitter kit("Order/Kit/Event", nullptr);
+  auto fireKit = [&] { kit.Fire(nullptr, nullptr); };
+  auto assignKit = [&] {
+    Node* held = nullptr;
+    Registry().AssignNode(held, "Order/Kit/Assigned");
+    if (held != nullptr) held->Fire(nullptr, nullptr);
+    Registry().AssignNode(held, nullptr);
+  };
+  auto subscribeKit = [&] {
+    std::vector<std::string> log;
+    LogHandler late(&log, "late");
+    late.Subscribe("Order/Kit/Late");
+    Registry().RaiseEvent("Order/Kit/Late", nullptr, nullptr);
+  };
+  const OutsideCall calls[] = {
+      {"fire a held node", true, fireKit},      {"fire a held node", false, fireKit},
+      {"assign and fire", true, assignKit},     {"assign and fire", false, assignKit},
+      {"subscribe and raise", true, subscribeKit}, {"subscribe and raise", false, subscribeKit},
+  };
+  for (const OutsideCall& c : calls) {
+    std::recursive_mutex ownLock;
+    std::atomic<bool> inHandler{false}, outsideHolds{false}, handlerLocked{false}, outsideDone{false};
+    std::vector<std::string> log;
+    LogHandler script(&log, "script");
+    script.Subscribe("Order/Script");
+    script.action = [&] {
+      inHandler = true;
+      while (!outsideHolds.load()) std::this_thread::yield();
+      std::lock_guard<std::recursive_mutex> guard(ownLock);
+      handlerLocked = true;
+    };
+    Emitter emitter("Order/Script", nullptr);
+    kitLog.clear();
+
+    std::thread firing([&] {
+      if (c.raised) {
+        Registry().RaiseEvent("Order/Script", nullptr, nullptr);
+      } else {
+        emitter.Fire(nullptr, nullptr);
+      }
+    });
+    std::thread outside([&] {
+      while (!inHandler.load()) std::this_thread::yield();
+      std::lock_guard<std::recursive_mutex> guard(ownLock);
+      outsideHolds = true;
+      c.call();
+      outsideDone = true;
+    });
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (!(handlerLocked.load() && outsideDone.load()) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!(handlerLocked.load() && outsideDone.load())) {
+      // The two threads cannot be joined: the failure is told and the program ends here.
+      ADD_FAILURE() << c.name << (c.raised ? " (raised)" : " (fired)")
+                    << ": the handler and the thread holding its lock wait for each other";
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
+    firing.join();
+    outside.join();
+    EXPECT_EQ(Join(log), "script") << c.name;
+    EXPECT_EQ(Join(kitLog), "kit") << c.name;
+  }
+  kitHandler.Leave();
+  EXPECT_EQ(RefsOf("Order/Script"), -1);
+  EXPECT_EQ(RefsOf("Order/Kit/Assigned"), -1);
+  EXPECT_EQ(RefsOf("Order/Kit/Late"), -1);
+  EXPECT_EQ(RefsOf("Order/Kit"), 1);
 }
 
 // --- Reflection --------------------------------------------------------------------------------------
