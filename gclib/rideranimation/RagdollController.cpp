@@ -124,8 +124,10 @@ void RagdollController::Stop(float blendTime) {
   m_instance->SetLocalPosition(MCore::Vector3(0.0f, 0.0f, 0.0f));
   m_instance->SetLocalRotation(MCore::Quaternion(0.0f, 0.0f, 0.0f, 1.0f));
   // The instance's world matrix back to the origin as well, the global walk building the placement
-  // again (its nodes are posed again next frame).
-  m_instance->UpdateGlobalMatrices();
+  // again (its nodes are posed again next frame). Riders of one actor share its local matrices, which
+  // hold the pose of whichever rider was updated last: the walk makes them again from this rider's
+  // own local transforms.
+  m_instance->UpdateLocalAndGlobalMatrices();
 }
 
 void RagdollController::Update(AnimKit::NodeMatrixBuffer& globals, float) {

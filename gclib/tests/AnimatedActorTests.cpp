@@ -172,6 +172,40 @@ TEST(RagdollControllerWeight, StartsOnceAndStartAndStopAtZeroBlendAreImmediate) 
   EXPECT_NEAR(controller.GetWeight(), 0.5f, 1e-5f);
 }
 
+// Riders are instances of one actor that own their local transforms and global matrices but share
+// the actor's local matrices, which hold the pose of the rider updated last: a stop builds the
+// stopped rider's nodes from his own pose.
+TEST(RagdollControllerPose, StopPlacesTheRidersOwnPoseNotTheOneLastLeftInTheSharedLocalMatrices) {
+  ASSERT_TRUE(GCLib::InitAnimationKit(1024 * 1024));
+  CodeActor code({"Base HumanPelvis", "Base HumanHead"});
+  constexpr uint32_t kRiderCloneFlags = 25;  // shares the actor's local matrices
+  AnimKit::ActorInstance* fallen = AnimKit::GetActorManager()->CreateInstance(code.actor, kRiderCloneFlags, false);
+  AnimKit::ActorInstance* other = AnimKit::GetActorManager()->CreateInstance(code.actor, kRiderCloneFlags, false);
+  ASSERT_NE(fallen, nullptr);
+  ASSERT_NE(other, nullptr);
+  AnimKit::Transform head = fallen->GetLocalTransform(1);
+  head.position = MCore::Vector3(0.0f, 1.5f, 0.0f);
+  fallen->SetLocalTransform(1, head);
+  head.position = MCore::Vector3(4.0f, -2.0f, 9.0f);
+  other->SetLocalTransform(1, head);
+  fallen->UpdateLocalAndGlobalMatrices();
+  other->UpdateLocalAndGlobalMatrices();  // the shared local matrices now hold the other rider's pose
+
+  RecordingRagdollWorld world({"Base HumanPelvis", "Base HumanHead"});
+  {
+    RagdollController controller(&world, fallen);
+    controller.Start(0.0f);
+    controller.Stop(0.0f);
+  }
+  EXPECT_TRUE(fallen->GetWorldMatrix().IsNear(MCore::Matrix(), 1e-6f));
+  const MCore::Vector3 p = fallen->GetGlobalMatrix(1).GetTranslation();
+  EXPECT_NEAR(p.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(p.y, 1.5f, 1e-5f) << "the head where the fallen rider's own pose puts it";
+  EXPECT_NEAR(p.z, 0.0f, 1e-5f);
+  delete other;
+  delete fallen;
+}
+
 TEST(RagdollControllerPose, BodiesDriveTheirNodesThePelvisCarriesTheInstanceAndOthersFollowTheirParent) {
   ASSERT_TRUE(GCLib::InitAnimationKit(1024 * 1024));
   {
