@@ -892,20 +892,21 @@ void MotoXAIComponent::OvertakeSteer(const CZL_SplineInfo* target, const CZL_Phy
     return 1.0f;
   };
   const bool nearJump = m_fNextJumpDistance >= 0.0f && m_fNextJumpDistance < 20.0f && m_CurrentSplineId != kStarting;
-  // Side 1 passes the other on his right (the side the overtake choice picks when he is to the
-  // left): the push takes the bike toward its right border, a lower lateral position that a negative
-  // bar input steers to, until it is Overt_Lateral_Offs clear of him, scaled by the room on that
-  // side; side 0 mirrors it. Pushed the other way, an avoiding rider steered into the bike ahead.
+  // Side 1 pushes the bars negative, which steers towards the left border (the one the side vector
+  // points to: an aim along it has a negative angle), side 0 positive, towards the right border; a
+  // push needs room on the side it goes to: none where the line leaves under 1.5 m there, and it
+  // fades with the rider's own clearance on that side. Bounded by the other side's room, a push
+  // went on taking a rider over a border he had already crossed.
   float steer = float(physics->m_sInput.cSteer);
   if (side == 1) {
     if (f > 0.0f && e < 0.0f && std::fabs(g) < 4.0f) a = std::min(a - f * e, 1.0f);
-    if (e > 2.0f || (target != nullptr && target->RightDistance < 1.5f)) a = 0.0f;
-    const float k = c * a * clearanceFactor(RightBorderDistance());
+    if (e > 2.0f || (target != nullptr && target->LeftDistance < 1.5f)) a = 0.0f;
+    const float k = c * a * clearanceFactor(LeftBorderDistance());
     if (own - e > -p->Overt_Lateral_Offs && !nearJump) steer = std::max(steer - 127.0f * k, -127.0f);
   } else {
     if (f > 0.0f && e > 0.0f && std::fabs(g) < 4.0f) a = std::min(a + f * e, 1.0f);
-    if (e < -2.0f || (target != nullptr && target->LeftDistance < 1.5f)) a = 0.0f;
-    const float k = c * a * clearanceFactor(LeftBorderDistance());
+    if (e < -2.0f || (target != nullptr && target->RightDistance < 1.5f)) a = 0.0f;
+    const float k = c * a * clearanceFactor(RightBorderDistance());
     if (p->Overt_Lateral_Offs > own - e && !nearJump) steer = std::min(steer + 127.0f * k, 127.0f);
   }
   physics->m_sInput.cSteer = KIV::int8(std::lround(steer));

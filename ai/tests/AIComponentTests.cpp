@@ -1823,6 +1823,72 @@ TEST_F(MotoXAvoidTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoid
   EXPECT_STREQ(StateName(), "Overtake");
 }
 
+// The passing push takes the bars to the side chosen for the pass (side 1: towards the left border,
+// where the line's side vector points; side 0: the right one) only while there is room on that side:
+// the line leaves at least 1.5 m there and the rider is still on the track on it. Bounded by the room
+// on the other side instead, it went on taking a rider over a border he had already crossed.
+TEST_F(MotoXAvoidTest, ThePassingPushGoesToTheChosenSideOnlyWhileThereIsRoomThere) {
+  m_params->Overt_Steer_Mult = 0.5f;
+  m_params->Overt_Lateral_Offs = 1.5f;
+  m_params->SideDistFactorCpu = 0.0f;
+  CZL_SampledSpline& line = *m_splines[0];
+  auto setRoom = [&](float left, float right) {
+    for (int i = 0; i < line.SampleCount; ++i) {
+      line.Sample[i].LeftDistance = left;
+      line.Sample[i].RightDistance = right;
+    }
+  };
+  setRoom(4.0f, 4.0f);
+  // Ten metres before the line's first sample, his target, heading along the line.
+  m_physics->PlaceAt({0.0f, 0.0f, -10.0f}, {0.0f, 0.0f, 1.0f}, -1);
+  m_physics->m_fSpeed = 10.0f;
+  m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 10.0f};
+  KIV::int32 random = 3;
+  m_moto.Update(&random, 1.0f / 60.0f);
+  const CZL_SplineInfo* target = m_moto.GetTargetSample();
+  ASSERT_NE(target, nullptr);
+  ASSERT_GT(target->Point.z - m_physics->m_reference.m_position.z, 5.0f);
+  // The bike to pass rides three metres ahead, on the line.
+  m_other.PlaceAt({0.0f, 0.0f, -7.0f}, {0.0f, 0.0f, 1.0f}, -1);
+  m_play.UpdateGap(1, 297.0f);
+  // The bars' way to the left border: the steer that aims beside the target along the side vector.
+  m_moto.m_fTargetSide = 3.0f;
+  const int towardsLeft = m_moto.ComputeSteer(target, 3.0f) < 0 ? -1 : 1;
+  struct Case {
+    const char* what;
+    int side;
+    float leftMargin, rightMargin, leftRoom, rightRoom;
+    int push;  // 1: towards the left border, -1: towards the right one, 0: none
+  };
+  for (const Case& c : {
+           Case{"left, room on both sides", 1, 3.9f, 3.9f, 4.0f, 4.0f, 1},
+           Case{"left, off the track on that side", 1, -0.2f, 3.9f, 4.0f, 4.0f, 0},
+           Case{"left, off the track on the other side", 1, 3.9f, -0.2f, 4.0f, 4.0f, 1},
+           Case{"left, the line near that border", 1, 3.9f, 3.9f, 1.0f, 7.0f, 0},
+           Case{"left, the line near the other border", 1, 3.9f, 3.9f, 7.0f, 1.0f, 1},
+           Case{"right, room on both sides", 0, 3.9f, 3.9f, 4.0f, 4.0f, -1},
+           Case{"right, off the track on that side", 0, 3.9f, -0.2f, 4.0f, 4.0f, 0},
+           Case{"right, off the track on the other side", 0, -0.2f, 3.9f, 4.0f, 4.0f, -1},
+           Case{"right, the line near that border", 0, 3.9f, 3.9f, 7.0f, 1.0f, 0},
+           Case{"right, the line near the other border", 0, 3.9f, 3.9f, 1.0f, 7.0f, -1},
+       }) {
+    SCOPED_TRACE(c.what);
+    setRoom(c.leftRoom, c.rightRoom);
+    m_play.SideDistanceFromSpline = 0.0f;
+    m_play.SetTrackMargins(c.rightMargin, c.leftMargin);
+    m_moto.m_fTargetSide = 0.0f;
+    const int alone = m_moto.ComputeSteer(target, 0.0f);
+    m_moto.m_fTargetSide = 0.0f;
+    m_moto.OvertakeSteer(target, m_other, c.side);
+    const int push = int(m_physics->m_sInput.cSteer) - alone;
+    if (c.push == 0) {
+      EXPECT_EQ(push, 0);
+    } else {
+      EXPECT_GT(push * towardsLeft * c.push, 30) << "steer " << int(m_physics->m_sInput.cSteer) << " alone " << alone;
+    }
+  }
+}
+
 }  // namespace aicomponent_tests
 
 namespace aicomponent_tests {
