@@ -4,8 +4,8 @@
 // the metadata reader creates the right derived class for an element of the components file.
 //
 // GameObjectComponentWrapper<T, n>: the handle a vehicle keeps in one of its component slots. With n
-// = 1 the replay state operations forward to the wrapped object; with n = 0 they do nothing. A
-// handle never deletes what it wraps.
+// = 1 the replay state operations forward to the wrapped object (the handle says it keeps state);
+// with n = 0 they do nothing. A handle never deletes what it wraps.
 #include "kiv/core/Types.h"
 #include "physics/vehicle/Vehicle.h"
 
@@ -49,7 +49,10 @@ inline CZL_BaseVehicle* GetOwner(const GameObjectComponent* component) {
 
 class GameObjectComponentWrapperInterface {
  public:
-  explicit GameObjectComponentWrapperInterface(void* wrapped = nullptr) : m_pWrapped(wrapped) {}
+  // keepsState: the handle's state operations do something (a handle whose WriteState writes must
+  // say so: the vehicle's record passes over the others).
+  explicit GameObjectComponentWrapperInterface(void* wrapped = nullptr, bool keepsState = false)
+      : m_pWrapped(wrapped), m_bKeepsState(keepsState) {}
   virtual KIV::uint64 GetClassID() const;
   // Deletes the handle only.
   virtual ~GameObjectComponentWrapperInterface() = default;
@@ -57,9 +60,11 @@ class GameObjectComponentWrapperInterface {
   virtual void ReadState(NET::BitStream&) {}
 
   void* GetWrapped() const { return m_pWrapped; }
+  bool KeepsState() const { return m_bKeepsState; }
 
  protected:
   void* m_pWrapped;
+  bool m_bKeepsState;
 };
 
 // The identifier every wrapper instantiation answers.
@@ -68,7 +73,7 @@ KIV::uint64 GameObjectComponentWrapperClassID();
 template <class T, int n>
 class GameObjectComponentWrapper : public GameObjectComponentWrapperInterface {
  public:
-  explicit GameObjectComponentWrapper(T wrapped) : GameObjectComponentWrapperInterface(wrapped) {}
+  explicit GameObjectComponentWrapper(T wrapped) : GameObjectComponentWrapperInterface(wrapped, n == 1) {}
   KIV::uint64 GetClassID() const override { return GameObjectComponentWrapperClassID(); }
   T Get() const { return static_cast<T>(m_pWrapped); }
   void WriteState(NET::BitStream& stream) const override {

@@ -289,11 +289,13 @@ void CZL_BaseVehicle::ResetComponentsToStart() {
 void CZL_BaseVehicle::WriteState(NET::BitStream& stream) const {
   // The slots' handles and then their components lie apart from the vehicle: their lines are asked
   // for ahead, the handles' before the physics record and the components' (the handles then at
-  // hand) before the play record, so that each arrives while a record is written.
+  // hand) before the play record, so that each arrives while a record is written. Only the handles
+  // that keep state write (the others' writes do nothing): their components alone are asked for and
+  // written.
   for (const GameObjectComponentWrapperInterface* handle : m_Slots) __builtin_prefetch(handle);
   if (m_poPhysicsComponent != nullptr) m_poPhysicsComponent->WriteFullSyncState(stream);
   for (const GameObjectComponentWrapperInterface* handle : m_Slots) {
-    if (handle != nullptr) __builtin_prefetch(handle->GetWrapped());
+    if (handle != nullptr && handle->KeepsState()) __builtin_prefetch(handle->GetWrapped());
   }
   // The dirt parts, read after the AI record, are asked for the same way in two steps.
   const DirtComponent* dirt = GetDirtComponent();
@@ -301,7 +303,7 @@ void CZL_BaseVehicle::WriteState(NET::BitStream& stream) const {
   if (m_poPlayComponent != nullptr) m_poPlayComponent->WriteState(stream);
   if (dirt != nullptr) dirt->PrefetchState();
   for (const GameObjectComponentWrapperInterface* handle : m_Slots) {
-    if (handle != nullptr) handle->WriteState(stream);
+    if (handle != nullptr && handle->KeepsState()) handle->WriteState(stream);
   }
 }
 

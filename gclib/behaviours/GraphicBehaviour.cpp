@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
 #include "kiv/render/Camera.h"
 
@@ -86,6 +87,8 @@ const KIV::TString<char>& GraphicBehaviourInterface::EmptyText() {
   static const KIV::TString<char> empty;
   return empty;
 }
+
+void GraphicBehaviourInterface::TellGroupsOwner() { m_pGroupsOwner->OnBehaviourActivityChanged(this); }
 
 bool GraphicBehaviourInterface::Attach(GraphicComponentInterface* component) {
   if (m_bAttached) return true;

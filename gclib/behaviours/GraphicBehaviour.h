@@ -97,7 +97,15 @@ class GraphicBehaviourInterface {
   void SetId(KIV::uint64 id) { m_uiId = id; }
   bool IsAttached() const { return m_bAttached; }
   bool IsActive() const { return m_bActive; }
-  void SetActive(bool active) { m_bActive = active; }
+  // A change is told to the component whose groups hold the behaviour, which keeps what its update
+  // runs from the flag and the groups' enabled bytes.
+  void SetActive(bool active) {
+    if (active == m_bActive) return;
+    m_bActive = active;
+    if (m_pGroupsOwner != nullptr) TellGroupsOwner();
+  }
+  // The component whose groups hold the behaviour (set by the component when it adds it to one).
+  void SetGroupsOwner(GraphicComponentInterface* owner) { m_pGroupsOwner = owner; }
   KIV::uint32 GetExecutionFlags() const { return m_uiExecutionFlags; }
   void SetExecutionFlags(KIV::uint32 flags) { m_uiExecutionFlags = flags; }
   GraphicComponentInterface* GetComponent() const { return m_pComponent; }
@@ -142,6 +150,11 @@ class GraphicBehaviourInterface {
   bool m_bItemsChanged = false;
   KIV::CGrowableArray<BehaviourParameter> m_Parameters;
   KIV::uint32 m_uiExecutionFlags = 0xFFFFFFFFu;
+
+ private:
+  void TellGroupsOwner();
+
+  GraphicComponentInterface* m_pGroupsOwner = nullptr;
 };
 
 using GraphicBehaviourRegistry = KIV::TRegistry<GraphicBehaviourInterface, KIV::uint32>;

@@ -201,17 +201,21 @@ void GraphicComponent::Update(BehaviourInput* input) {
   // One hold of the buffers' lock for every behaviour: their stores and world lookups then only count
   // themselves into it, and the synchronisation sees all of this update's stores or none of them.
   const BufferLock held;
-  // Nearly every behaviour of an active group runs, each one its own object, and the groups hold a few
-  // each: ask for all of them at once, before the first runs, so their misses overlap. Only a hint.
+  // Each behaviour that runs is its own object, and the groups hold a few each: ask for all of them at
+  // once, before the first runs, so their misses overlap. Only a hint.
   for (const BehaviourGroup* group : m_Groups) {
     if (!group->active) continue;
-    for (const GraphicBehaviourInterface* behaviour : group->behaviours) __builtin_prefetch(behaviour);
+    for (int i = 0; i < group->behaviours.Count(); ++i) {
+      if (group->runs[i] != 0) __builtin_prefetch(group->behaviours[i]);
+    }
   }
   for (BehaviourGroup* group : m_Groups) {
     if (!group->active) continue;
+    // The run bytes follow every change of the enabled bytes and the active flags, also one a
+    // behaviour makes during the pass.
     for (int i = 0; i < group->behaviours.Count(); ++i) {
+      if (group->runs[i] == 0) continue;
       GraphicBehaviourInterface* behaviour = group->behaviours[i];
-      if (group->enabled[i] == 0 || !behaviour->IsActive()) continue;
       if (input == nullptr &&
           (behaviour->GetExecutionFlags() & GraphicBehaviourInterface::IF_BEHAVIOUR_INPUT_EXISTS) != 0) {
         continue;
@@ -231,7 +235,7 @@ void GraphicComponent::PrefetchUpdate(int stage) const {
     for (const BehaviourGroup* group : m_Groups) {
       if (!group->active) continue;
       __builtin_prefetch(group->behaviours.begin());
-      __builtin_prefetch(group->enabled.begin());
+      __builtin_prefetch(group->runs.begin());
     }
   }
 }
@@ -518,7 +522,17 @@ void GraphicComponent::AddBehaviourToGroup(KIV::uint64 behaviourId, KIV::uint64 
   BehaviourGroup* group = FindGroup(groupId);
   if (behaviour == nullptr || group == nullptr) return;
   if (group->FindBehaviourPosition(behaviourId) < group->behaviours.Count()) return;
-  if (group->behaviours.PushBack(behaviour) && !group->enabled.PushBack(enabled)) group->behaviours.PopBack();
+  if (!group->behaviours.PushBack(behaviour)) return;
+  if (!group->enabled.PushBack(enabled)) {
+    group->behaviours.PopBack();
+    return;
+  }
+  if (!group->runs.PushBack(enabled != 0 && behaviour->IsActive() ? 1 : 0)) {
+    group->behaviours.PopBack();
+    group->enabled.PopBack();
+    return;
+  }
+  behaviour->SetGroupsOwner(this);
 }
 
 void GraphicComponent::CollectBehavioursByClassId(KIV::uint32 classId,
@@ -535,8 +549,17 @@ void GraphicComponent::OnBehaviourRemoved(GraphicBehaviourInterface* behaviour) 
       if (group->behaviours[i] == behaviour) {
         group->behaviours.EraseAt(i);
         group->enabled.EraseAt(i);
+        group->runs.EraseAt(i);
         break;
       }
+    }
+  }
+}
+
+void GraphicComponent::OnBehaviourActivityChanged(GraphicBehaviourInterface* behaviour) {
+  for (BehaviourGroup* group : m_Groups) {
+    for (int i = 0; i < group->behaviours.Count(); ++i) {
+      if (group->behaviours[i] == behaviour) group->runs[i] = group->enabled[i] != 0 && behaviour->IsActive() ? 1 : 0;
     }
   }
 }
@@ -571,6 +594,7 @@ int GraphicComponent::AddGroup(const char* name) {
   group->id = id;
   group->behaviours.Reserve(kGroupCapacity);
   group->enabled.Reserve(kGroupCapacity);
+  group->runs.Reserve(kGroupCapacity);
   if (!m_Groups.PushBack(group)) delete group;
   return m_Groups.Count();
 }
@@ -605,6 +629,7 @@ bool GraphicComponent::SetBehaviourEnabledInGroup(KIV::uint64 groupId, KIV::uint
   const int position = group->FindBehaviourPosition(behaviourId);
   if (position >= group->behaviours.Count()) return false;
   group->enabled[position] = enabled ? 1 : 0;
+  group->runs[position] = enabled && group->behaviours[position]->IsActive() ? 1 : 0;
   return true;
 }
 

@@ -47,10 +47,13 @@ struct GraphicItemObjectDesc {
   int paramCount = 0;
 };
 
-// A behaviour group: the behaviours (not owned) with one enabled byte each.
+// A behaviour group: the behaviours (not owned) with one enabled byte each, and one byte each that
+// says whether the behaviour runs (enabled and active), kept by the component as either changes so
+// that an update passes over the others without reading them.
 struct BehaviourGroup {
   KIV::CGrowableArray<GraphicBehaviourInterface*> behaviours;
   KIV::CGrowableArray<KIV::uint8> enabled;
+  KIV::CGrowableArray<KIV::uint8> runs;
   KIV::uint64 id = kEmptyNameId;
   bool active = false;
   // The position of the first behaviour with that identifier, or the behaviour count.
@@ -141,6 +144,8 @@ class GraphicComponentInterface {
   virtual int FindGroupPosition(KIV::uint64 groupId) const;
   virtual void OnBehaviourAdded(GraphicBehaviourInterface* behaviour) { (void)behaviour; }
   virtual void OnBehaviourRemoved(GraphicBehaviourInterface* behaviour) { (void)behaviour; }
+  // The behaviour's active flag changed (told by the behaviour to the component of its groups).
+  virtual void OnBehaviourActivityChanged(GraphicBehaviourInterface* behaviour) { (void)behaviour; }
   virtual void OnUpdateStateChanging(KIV::int32 state) { (void)state; }
 
   // Removes and destroys the behaviour; false when absent.
@@ -196,7 +201,7 @@ class GraphicComponent : public GraphicComponentInterface {
   KIV::int32 GetLowQualityLod() const override { return m_iLowQualityLod; }
   void CollectRootObjects3d(KIV::CGrowableArray<KIV::CObject3d*>& out) const override;
   void Update(BehaviourInput* input) override;
-  // Stage 3: the groups' list; 2: the groups; 1: the active groups' behaviour and enabled lists (their
+  // Stage 3: the groups' list; 2: the groups; 1: the active groups' behaviour and run lists (their
   // behaviours are asked for by the update itself). Nothing before the behaviours are attached.
   void PrefetchUpdate(int stage) const override;
   KIV::int32 FindMaterialIndex(KIV::uint64 materialId) const override;
@@ -252,6 +257,7 @@ class GraphicComponent : public GraphicComponentInterface {
   GraphicItem* FindGraphicItemById(KIV::uint64 itemId) const override { return FindGraphicItem(itemId); }
   int FindGroupPosition(KIV::uint64 groupId) const override;
   void OnBehaviourRemoved(GraphicBehaviourInterface* behaviour) override;
+  void OnBehaviourActivityChanged(GraphicBehaviourInterface* behaviour) override;
 
   // Building (the configuration reader and composites use these).
   GraphicBehaviourInterface* AddBehaviour(KIV::uint32 classId, const char* name, const KIV::uint64* parameterIds,

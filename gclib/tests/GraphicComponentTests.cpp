@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +205,51 @@ TEST_F(ComponentTest, UpdateRunsEnabledBehavioursOfActiveGroupsOnly) {
   EXPECT_TRUE(component->RemoveBehaviour(shared->GetId()));
   EXPECT_EQ(component->FindGroup(Id("Race"))->FindBehaviourPosition(Id("Shared")), 2);
   EXPECT_EQ(component->FindGroup(Id("Effects"))->behaviours.Count(), 0);
+}
+
+// What an update runs follows the active flag and the enabled bytes whichever changes, and whenever:
+// before the behaviour joins a group, between its groups' entries (enabled in one, not in the other),
+// and through a removal of one of its neighbours.
+TEST_F(ComponentTest, UpdateRunsWhatTheActiveFlagsAndEnabledBytesSayAfterEveryChange) {
+  CountingBehaviour* early = Add("Early");
+  CountingBehaviour* shared = Add("Shared");
+  CountingBehaviour* neighbour = Add("Neighbour");
+  early->SetActive(false);  // switched off before it joins a group
+  component->AddGroup("Race");
+  component->AddGroup("Effects");
+  component->AddBehaviourToGroup(neighbour->GetId(), Id("Race"), 1);
+  component->AddBehaviourToGroup(early->GetId(), Id("Race"), 1);
+  component->AddBehaviourToGroup(shared->GetId(), Id("Race"), 1);
+  component->AddBehaviourToGroup(shared->GetId(), Id("Effects"), 0);
+  component->SetAllGroupsActive(0);
+  component->AttachBehaviours();
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    int early, shared, neighbour;  // updates of one pass after the change
+  };
+  const Case cases[] = {
+      {"none", [] {}, 0, 1, 1},
+      {"the early one switched on", [&] { early->SetActive(true); }, 1, 1, 1},
+      {"the shared one's second entry enabled", [&] { component->SetBehaviourEnabledInGroup(Id("Effects"), shared->GetId(), true); }, 1, 2, 1},
+      {"the shared one switched off", [&] { shared->SetActive(false); }, 1, 0, 1},
+      {"its first entry disabled while off", [&] { component->SetBehaviourEnabledInGroup(Id("Race"), shared->GetId(), false); }, 1, 0, 1},
+      {"it switched on again", [&] { shared->SetActive(true); }, 1, 1, 1},
+      {"switched on twice", [&] { shared->SetActive(true); early->SetActive(true); }, 1, 1, 1},
+      {"the early one switched off", [&] { early->SetActive(false); }, 0, 1, 1},
+      {"the neighbour before them removed", [&] { component->RemoveBehaviour(neighbour->GetId()); neighbour = nullptr; }, 0, 1, 0},
+      {"the early one on after the removal", [&] { early->SetActive(true); }, 1, 1, 0},
+      {"the first entry enabled again", [&] { component->SetBehaviourEnabledInGroup(Id("Race"), shared->GetId(), true); }, 1, 2, 0},
+  };
+  GCLib::BehaviourInput input(1);
+  for (const Case& c : cases) {
+    c.apply();
+    const int before[] = {early->updates, shared->updates, neighbour != nullptr ? neighbour->updates : 0};
+    component->Update(&input);
+    EXPECT_EQ(early->updates - before[0], c.early) << c.change;
+    EXPECT_EQ(shared->updates - before[1], c.shared) << c.change;
+    EXPECT_EQ(neighbour != nullptr ? neighbour->updates - before[2] : 0, c.neighbour) << c.change;
+  }
 }
 
 // Writes its name into a shared log when it runs, and may switch another behaviour on or off then.

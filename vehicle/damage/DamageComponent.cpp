@@ -995,8 +995,10 @@ bool DamageComponent::WriteKeptRecord(NET::BitStream& stream) const {
 }
 
 void DamageComponent::WriteState(NET::BitStream& stream) const {
-  if (!PartsStateIsKept()) KeepPartsState();
-  if (m_keptStamp.reported) {
+  const bool settled = m_partsChangesWritten == m_partsStateChanges;
+  m_partsChangesWritten = m_partsStateChanges;
+  if (settled && !PartsStateIsKept()) KeepPartsState();
+  if (settled && m_keptStamp.reported) {
     // Most steps change none of the fields: the record kept whole goes out as one block where the
     // stream has room for it, the same bits as the writes below.
     if (!RecordIsKept()) KeepRecord();

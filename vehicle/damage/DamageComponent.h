@@ -288,6 +288,10 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   mutable std::vector<KIV::uint8> m_keptPartsBytes;
   mutable KIV::uint32 m_keptPartsBits = 0;
   mutable DamagePartsStamp m_keptStamp;
+  // The change count the last record was written at. Parts that changed since then (a part's timer
+  // running, say) mostly change again by the next record: they are written as they stand, and kept
+  // encoded only once a record finds them as the one before it did.
+  mutable KIV::uint64 m_partsChangesWritten = 0;
   // The whole record, the kept parts' bits then the tail, and the tail's fields it was made from;
   // not valid until made, nor after the parts' bits are kept afresh.
   struct KeptTail {

@@ -278,6 +278,42 @@ TEST(BaseVehicleTest, StateRoundTripRestoresEachValueToItsPlace) {
   EXPECT_TRUE(vehicle.IsActive);
 }
 
+// With every slot filled, the record holds the records of the slots that keep state, in slot order
+// (the AI, the peripheral's two values, the co-driver, the damage), and nothing of the others.
+TEST(BaseVehicleTest, TheRecordHoldsTheStateSlotsInSlotOrder) {
+  CZL_BaseVehicle vehicle;
+  vehicle.InitComponentSlots();
+  TwoValues handler;
+  handler.first = 0.25f;
+  handler.second = -0.75f;
+  InputPeripheral peripheral;
+  peripheral.SetHandler(&handler);
+  KindComponent ai, codriver, damage;
+  ai.value = 3;
+  codriver.value = 6;
+  damage.value = 10;
+  vehicle.SetDamageComponent(&damage);
+  vehicle.SetSoundComponent(nullptr);
+  vehicle.SetCodriverComponent(&codriver);
+  vehicle.SetGraphicComponent(nullptr);
+  vehicle.SetInputPeripheral(&peripheral);
+  vehicle.SetSoundInputProvider(nullptr);
+  vehicle.SetAIComponent(&ai);
+  vehicle.SetGrassManager(nullptr);
+  for (int slot : {0, 3, 5, 6, 7, 8, 9, 10}) EXPECT_NE(vehicle.m_Slots[slot], nullptr) << slot;
+
+  NET::BitStream out;
+  vehicle.WriteState(out);
+  ASSERT_FALSE(out.HasFailed());
+  NET::BitStream expected;
+  for (KIV::uint32 value : {3u, std::bit_cast<KIV::uint32>(-0.75f), std::bit_cast<KIV::uint32>(0.25f), 6u, 10u}) {
+    expected.WriteUInt32(value);
+  }
+  ASSERT_EQ(out.GetPosition(), expected.GetPosition());
+  EXPECT_EQ(std::vector<KIV::uint8>(out.GetData(), out.GetData() + out.GetByteLength()),
+            std::vector<KIV::uint8>(expected.GetData(), expected.GetData() + expected.GetByteLength()));
+}
+
 // A manager's vehicles from settings built in code.
 CAbsRaceSettings* Settings(const std::vector<KIV::uint8>& flags) {
   auto* settings = MemNew<CAbsRaceSettings>();

@@ -937,6 +937,56 @@ TEST_F(DamageTest, AChangedDamageStateIsEncodedAgain) {
   EXPECT_FLOAT_EQ(v.Part("Fork").GetDamage(), 0.0f);  // repaired last
 }
 
+// Records written while the parts change between every two of them (a running timer), while they
+// stand still and when they change again after standing: every record, written two and three times
+// in a row at bit offsets of their own, is the fields written one by one, and never what an earlier
+// record held.
+TEST_F(DamageTest, RecordsBetweenWhichThePartsKeepChangingAreTheirFields) {
+  Settings("ScratchMaxValue=\"100\"", std::string(kZones) + PartList(R"(
+      <DamageablePart key="Fork" area="S"/>
+      <DamageablePart key="Later" area="S"><DamageCause><TimeAfterBreak key="Fork" BrokenTime="1000"/></DamageCause>
+        <FrameTimeCheck/></DamageablePart>)"));
+  DamagedVehicle& v = Make();
+  DamageComponent& d = v.damage;
+  d.SetPartDamage(CObjectId("Fork"), 0.5f, false);
+  struct Step {
+    const char* name;
+    std::function<void()> change;  // none: nothing changes
+    int writes;                    // records written after the change
+  };
+  const auto tick = [&d] { d.Update(0.1f); };  // the timer after the fork's break runs on
+  const Step steps[] = {
+      {"the timer", tick, 1},          {"the timer again", tick, 1},
+      {"the timer a third time", tick, 2}, {"nothing", nullptr, 3},
+      {"the timer after standing", tick, 1}, {"nothing after it", nullptr, 1},
+      {"the timer and a scratch", [&] { tick(); d.GetDamageData().ScratchEffects[0] = 12.5f; }, 2},
+      {"the fork", [&] { d.SetPartDamage(CObjectId("Fork"), 0.75f, false); }, 1},
+      {"the timer once more", tick, 3},
+  };
+  const auto write = [](KIV::uint32 lead, const std::function<void(NET::BitStream&)>& fields) {
+    std::vector<KIV::uint8> bytes(512, 0xA5);
+    NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(bytes.data(), 512);
+    stream.WriteUIntBits(5, lead);
+    fields(stream);
+    EXPECT_FALSE(stream.HasFailed());
+    bytes.push_back(static_cast<KIV::uint8>(stream.GetPosition()));
+    return bytes;
+  };
+  std::vector<KIV::uint8> previous;
+  KIV::uint32 lead = 3;
+  for (const Step& step : steps) {
+    if (step.change != nullptr) step.change();
+    const std::vector<KIV::uint8> fields = write(3, [&d](NET::BitStream& s) { WriteFieldByField(d, s); });
+    if (step.change != nullptr) EXPECT_NE(fields, previous) << step.name;
+    for (int i = 0; i < step.writes; ++i, lead = lead % 7 + 2) {
+      EXPECT_EQ(write(lead, [&d](NET::BitStream& s) { d.WriteState(s); }),
+                write(lead, [&d](NET::BitStream& s) { WriteFieldByField(d, s); }))
+          << step.name << ", record " << i << " after " << lead << " bits";
+    }
+    previous = fields;
+  }
+}
+
 // ---- parts and effects
 
 TEST_F(DamageTest, ProportionalEffectsAddTheirShare) {

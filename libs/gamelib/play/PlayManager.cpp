@@ -831,10 +831,9 @@ void CZL_PlayManager::Update(float dt, float raceTime) {
 // ---- state stream
 
 void CZL_PlayManager::WriteState(NET::BitStream& stream) const {
-  for (int i = 0; i < m_iStandingsCount; ++i) {
-    KIV::int32 index = m_Standings[i].VehicleIndex;
-    stream.WriteInt32Bits(index, 6);
-  }
+  // The standings' six-bit indices gathered in one run: the same bits as their single writes.
+  NET::BitRun run(stream);
+  for (int i = 0; i < m_iStandingsCount; ++i) run.UIntBits(static_cast<KIV::uint32>(m_Standings[i].VehicleIndex), 6);
 }
 
 void CZL_PlayManager::ReadState(NET::BitStream& stream) { ReadStandings(stream); }

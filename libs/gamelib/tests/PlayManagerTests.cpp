@@ -191,6 +191,52 @@ TEST(PlayManagerStandings, StateReadBackAndRefusedStates) {
   EXPECT_EQ(written.ReadInt32Bits(6), 2);
 }
 
+// The standings' record, written after leads of every bit offset into buffers of every size up to
+// the whole record, is what the indices' single writes give: the same bytes, position and failure.
+TEST(PlayManagerStandings, TheRecordIsTheIndicesSingleWritesAtAnyOffsetAndRoom) {
+  for (int count : {1, 3, 12}) {
+    Field<> field(count, Package("AIGuidanceSpline", Square(), true));
+    field.manager.SetupSplines(nullptr);
+    field.manager.InitStandings();
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) order[static_cast<size_t>(i)] = (i * 5 + 2) % count;  // a new order
+    if (count == 12) {
+      NET::BitStream standings;
+      for (int v : order) standings.WriteInt32Bits(v, 6);
+      standings.SetPosition(0);
+      ASSERT_TRUE(field.manager.ReadStandings(standings));
+    }
+    // The vehicle at each place, from the places of the vehicles.
+    int positions[32] = {};
+    field.manager.GetPositions(positions);
+    std::vector<int> byPlace(static_cast<size_t>(count), -1);
+    for (int v = 0; v < count; ++v) {
+      ASSERT_TRUE(positions[v] >= 0 && positions[v] < count);
+      byPlace[static_cast<size_t>(positions[v])] = v;
+    }
+    if (count == 12) EXPECT_EQ(byPlace, order);
+    const KIV::uint32 recordBytes = (7 + 6 * static_cast<KIV::uint32>(count) + 7) / 8;
+    for (KIV::uint32 lead = 0; lead < 8; ++lead) {
+      for (KIV::uint32 capacity = 0; capacity <= recordBytes; ++capacity) {
+        const auto write = [&](bool single) {
+          std::vector<KIV::uint8> bytes(capacity + 1, 0xA5);
+          NET::BitStream stream = NET::BitStream::BitStreamOnWritableBuffer(bytes.data(), capacity);
+          if (lead > 0) stream.WriteUIntBits(0x55, lead);
+          if (single) {
+            for (int v : byPlace) stream.WriteInt32Bits(v, 6);
+          } else {
+            field.manager.WriteState(stream);
+          }
+          bytes.push_back(static_cast<KIV::uint8>(stream.GetPosition()));
+          bytes.push_back(stream.HasFailed() ? 1 : 0);
+          return bytes;
+        };
+        EXPECT_EQ(write(false), write(true)) << count << " riders after " << lead << " bits in " << capacity << " bytes";
+      }
+    }
+  }
+}
+
 TEST(PlayManagerStandings, SignedSixBitField) {
   NET::BitStream stream;
   stream.WriteInt32Bits(-3, 6);
