@@ -7,6 +7,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayManager.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/World.h"
@@ -291,6 +292,9 @@ int StateAnimationModule::FindTransitionTarget(int state, KIV::int32 type) const
 }
 
 void StateAnimationModule::OnZone(const float colour[4], const FlagZoneDescriptor& zone) {
+  // A race step raises the zones (a fall), while the world's animators, which the states start and
+  // stop, may be stepping with the held render: it finishes first.
+  KIV::CEngine::FinishHeldRender();
   (void)colour;
   Refresh();
   if (zone.ActivationTime <= 0.0f) {

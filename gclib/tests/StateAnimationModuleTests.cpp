@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "gclib/modules/StateAnimationModule.h"
 #include "gclib/tests/support/CrowdScene.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/Hash.h"
+#include "kiv/engine/Behaviour.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/World.h"
+#include "kiv/threads/ThreadManager.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
 namespace state_animation_tests {
@@ -244,6 +250,87 @@ TEST_F(StateAnimationTest, AZoneBeforeTheAnimatorsArePlacedFindsNone) {
   module.OnNotify(GraphicModule::NotifyParams<4>(nullptr, reinterpret_cast<std::uintptr_t>(scene.world)));
   module.OnZone(nullptr, Zone(1, 0.0f, 200.0f));
   EXPECT_EQ(module.GetInstanceCount(), 0) << "no spline yet";
+}
+
+
+namespace {
+
+// What the world's animators read of one animator when they step with the held render, noted after a
+// while, as a busy render thread reaches them: a zone raised without waiting for that render would
+// already be in it.
+class HeldAnimatorProbe : public KIV::ThreadSync {
+ public:
+  explicit HeldAnimatorProbe(const KIV::CAnimator* animator) : m_animator(animator) { SetRunsWithRender(true); }
+  bool Synchronize() override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    playing.push_back(m_animator->IsPlaying());
+    return false;
+  }
+  std::vector<bool> playing;
+
+ private:
+  const KIV::CAnimator* m_animator;
+};
+
+// A behaviour whose secondary update is a race step, wrapped as the race wraps its steps.
+class ZoneStepBehaviour : public KIV::IBehaviourBase {
+ public:
+  void AddRef() override { ++m_references; }
+  void Release() override {
+    if (--m_references == 0) delete this;
+  }
+  int Start(KIV::CEngine*) override { return 0; }
+  int SecondaryUpdate(float, float) override {
+    const KIV::CEngine::StepRenderOverlap step;
+    inStep(m_engine->GetFrameId());
+    return 0;
+  }
+  int Update(float, float) override { return 0; }
+  void SetEngine(KIV::CEngine* engine) override { m_engine = engine; }
+  void SetEnabled(bool) override {}
+  bool IsEnabled() const override { return true; }
+  std::function<void(KIV::uint32)> inStep;
+
+ private:
+  int m_references = 1;
+  KIV::CEngine* m_engine = nullptr;
+};
+
+}  // namespace
+
+// A zone a race step raises (a fall) starts the animators once the held render, whose world steps
+// them, is done: that render finds them as the one-thread order leaves them at its point.
+TEST_F(StateAnimationTest, AZoneRaisedInAStepStartsItsAnimatorsAfterTheHeldRender) {
+  KIV::CAnimator* marshal = AddMarshal(100);
+  Load();
+  for (const bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "render thread" : "one thread");
+    marshal->Stop();
+    KIV::CEngine engine;
+    KIV::SEngineParams params;
+    params.m_uWidth = 640;
+    params.m_uHeight = 480;
+    params.m_szProductName = "ZEPH";
+    params.m_szLogConfigFile = "";
+    ASSERT_EQ(engine.Initialize(params), 1);
+    engine.SetClockMode(KIV::EClockMode::FixedStep);
+    engine.SetFrameLimit(4);
+    engine.SetRenderThreadEnabled(threaded);
+    KIV::CThreadManager* threads = engine.GetThreadManager();
+    auto* probe = threads->CreateSync<HeldAnimatorProbe>(marshal);
+    ASSERT_TRUE(threads->Add(probe));
+    auto* world = KIV::NewObject<KIV::CWorld>("W");
+    ASSERT_TRUE(engine.AddWorld(world));
+    world->Release();
+    auto* frames = new ZoneStepBehaviour();
+    frames->inStep = [&](KIV::uint32 frame) {
+      if (frame == 3) module.OnZone(nullptr, Zone(1, 0.0f, 200.0f));
+    };
+    ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(frames, "Frames"));
+    frames->Release();
+    ASSERT_EQ(engine.Run(), 1);
+    EXPECT_EQ(probe->playing, (std::vector<bool>{false, false, true, true}));
+  }
 }
 
 }  // namespace state_animation_tests

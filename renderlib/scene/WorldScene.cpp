@@ -9,6 +9,7 @@
 
 #include "gamelibs/resources/ThreadCommandManager.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/PVSVisibility.h"
 #include "kiv/render/RenderContexts.h"
@@ -91,6 +92,8 @@ class SetCameraCmd : public SceneCommand {
 // Runs the command on the queue, or at once when there is none.
 void Queue(ThreadCommandManager* queue, CThreadCommand* command) {
   if (command == nullptr) return;
+  // The queue may be held with the render, which would take the command a frame early.
+  KIV::CEngine::FinishHeldRender();
   if (queue != nullptr && queue->AddCommand(command, ThreadCommandManager::kOneShot)) return;
   command->Execute();
   MemDelete(command);

@@ -9,10 +9,13 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
+#include "kiv/engine/Behaviour.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Manager.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/threads/ThreadManager.h"
 #include "renderlib/ThreadReflectionMatrix.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/world/Base3dWorld.h"
@@ -270,6 +273,107 @@ TEST_F(WorldResourceTest, OneTransferredObjectReachesItsPassesAndWithTheFlagTheS
   EXPECT_TRUE(world.GetObjects(0).ContainsObject(line));
   EXPECT_FALSE(world.GetObjects(1).ContainsObject(line));
   EXPECT_TRUE(world.GetObjects(1).ContainsObject(spline));
+}
+
+
+namespace {
+
+// A world whose render notes its enabled flags, which its passes draw by.
+class FlagsDrawWorld : public Base3dWorld {
+ public:
+  using Base3dWorld::Base3dWorld;
+  int Render(KIV::CRenderDevice*, void*, float) override {
+    drawn.push_back(GetEnabledFlags());
+    return 1;
+  }
+  std::vector<KIV::uint32> drawn;
+};
+
+// A render-side object that takes its time, as a busy render thread does: the held render's world
+// synchronisation comes after it, so a command queued without waiting for that render would be in it.
+class SlowHeldSync : public KIV::ThreadSync {
+ public:
+  SlowHeldSync() { SetRunsWithRender(true); }
+  bool Synchronize() override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    return false;
+  }
+};
+
+// A behaviour whose secondary update is a race step, wrapped as the race wraps its steps.
+class QueueStepBehaviour : public KIV::IBehaviourBase {
+ public:
+  void AddRef() override { ++m_references; }
+  void Release() override {
+    if (--m_references == 0) delete this;
+  }
+  int Start(KIV::CEngine*) override { return 0; }
+  int SecondaryUpdate(float, float) override {
+    const KIV::CEngine::StepRenderOverlap step;
+    inStep(m_engine->GetFrameId());
+    return 0;
+  }
+  int Update(float, float) override { return 0; }
+  void SetEngine(KIV::CEngine* engine) override { m_engine = engine; }
+  void SetEnabled(bool) override {}
+  bool IsEnabled() const override { return true; }
+  std::function<void(KIV::uint32)> inStep;
+
+ private:
+  int m_references = 1;
+  KIV::CEngine* m_engine = nullptr;
+};
+
+}  // namespace
+
+// The world synchronises with the held render, alongside the next race step: a command the step
+// queues (which finishes the held render first) reaches the render of its own frame, as in the
+// one-thread order, not the one the held render still draws.
+TEST(WorldQueueTest, ACommandQueuedInAStepReachesTheRenderOfItsFrameWhileTheWorldSynchronisesWithTheRender) {
+  constexpr KIV::uint32 kFrames = 8;
+  // Flags without rendering or animation: the world's step keeps to its flags.
+  const auto step = [](Base3dWorld& world, KIV::uint32 frame) {
+    if (frame == 3) world.SetEnabledAll(4u);
+    if (frame == 6) world.SetEnabledAll(8u);
+  };
+  std::vector<KIV::uint32> expected;
+  {
+    FlagsDrawWorld world("W");
+    world.Attach(nullptr, nullptr);
+    for (KIV::uint32 frame = 1; frame <= kFrames; ++frame) {
+      step(world, frame);
+      world.SyncRenderState();
+      world.Render(nullptr, nullptr, 0.0f);
+    }
+    expected = world.drawn;
+  }
+  ASSERT_EQ(expected, (std::vector<KIV::uint32>{0u, 0u, 4u, 4u, 4u, 8u, 8u, 8u}));
+
+  for (const bool threaded : {true, false}) {
+    SCOPED_TRACE(threaded ? "render thread" : "one thread");
+    KIV::CEngine engine;
+    KIV::SEngineParams params;
+    params.m_uWidth = 640;
+    params.m_uHeight = 480;
+    params.m_szProductName = "ZEPH";
+    params.m_szLogConfigFile = "";
+    ASSERT_EQ(engine.Initialize(params), 1);
+    engine.SetClockMode(KIV::EClockMode::FixedStep);
+    engine.SetFrameLimit(kFrames);
+    engine.SetRenderThreadEnabled(threaded);
+    KIV::CThreadManager* threads = engine.GetThreadManager();
+    ASSERT_TRUE(threads->Add(threads->CreateSync<SlowHeldSync>()));
+    auto* world = KIV::NewObject<FlagsDrawWorld>("W");
+    world->Attach(&engine, nullptr);
+    ASSERT_TRUE(engine.AddWorld(world));
+    auto* frames = new QueueStepBehaviour();
+    frames->inStep = [&](KIV::uint32 frame) { step(*world, frame); };
+    ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(frames, "Frames"));
+    frames->Release();
+    ASSERT_EQ(engine.Run(), 1);
+    EXPECT_EQ(world->drawn, expected);
+    world->Release();
+  }
 }
 
 }  // namespace world_resource_tests

@@ -253,6 +253,8 @@ int QueueAsync(Base3dWorld* world, ThreadCommandManager* queue, bool remove, KIV
   if (!any) return 1;
   auto* command = MemNew<AsyncResourcesCmd>(world, remove, managers);
   if (command == nullptr) return -1;
+  // The queue may be held with the render, which would take the command a frame early.
+  KIV::CEngine::FinishHeldRender();
   if (queue != nullptr && queue->AddCommand(command, ThreadCommandManager::kPersistent)) return 1;
   // Before Attach (or on a finished queue) the move happens at once.
   command->RunFirstHook();
@@ -323,6 +325,8 @@ void DestroyProbeSet(LightProbeSet* set);
 // Runs the command on the queue, or at once without one.
 void QueueOrRun(ThreadCommandManager* queue, CThreadCommand* command) {
   if (command == nullptr) return;
+  // The queue may be held with the render, which would take the command a frame early.
+  KIV::CEngine::FinishHeldRender();
   if (queue != nullptr && queue->AddCommand(command, ThreadCommandManager::kOneShot)) return;
   command->Execute();
   MemDelete(command);

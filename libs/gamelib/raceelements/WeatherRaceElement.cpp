@@ -227,9 +227,16 @@ int WeatherRaceElement::Update(const StepInfo* step) {
     s.AsphaltWet = WeatherUnit(s.AsphaltWet + w + (F.AsphaltWet - I.AsphaltWet) * (f - f0));
   }
   ApplyRacingLine();
+  return 0;
+}
+
+void WeatherRaceElement::FrameUpdate(float frameTime) {
+  RaceElement::FrameUpdate(frameTime);
+  // The world's levels and the cloud passes are read by the world's synchronisation, which may run
+  // with the held render alongside the next step: the frame's presentation hands them the weather of
+  // its last step, as the step did before the same synchronisation.
   ApplySurfaceLevels();
   ApplyClouds();
-  return 0;
 }
 
 void WeatherRaceElement::ApplyRacingLine() {

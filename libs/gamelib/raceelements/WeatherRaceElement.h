@@ -73,6 +73,8 @@ class WeatherRaceElement : public RaceElement {
   void Setup(CAbsRace* race) override;
   void Activate(void* context) override;
   int Update(const StepInfo* step) override;
+  // The world's surface levels and the cloud passes from the status the steps left.
+  void FrameUpdate(float frameTime) override;
   // "AsphaltWet", "TrackWet", then the fraction. Nothing is applied unless all three were read; a value
   // that is not finite refuses the snapshot, the others are kept within [0, 1].
   void ReadState(NET::BitStream& stream) override;

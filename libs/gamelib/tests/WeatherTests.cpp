@@ -293,6 +293,11 @@ TEST_F(WeatherTest, RendererLevelsTakeTheGammasAndCloudsScale) {
   EXPECT_FLOAT_EQ(scaled->GetRuntime().CloudLevel, 0.4f);
   EXPECT_FLOAT_EQ(scaled->GetWindSpeed(), 0.2f);
   ToGo(element, 1000.0f);  // half way: track wet 0.1, asphalt 0.3, rubber 0.5, cloudiness 0.4
+  // The step leaves the render objects alone, as the world may be synchronising with the render
+  // meanwhile: the frame's presentation hands them the step's weather.
+  EXPECT_FLOAT_EQ(plain->GetRuntime().CloudLevel, 0.2f);
+  EXPECT_FLOAT_EQ(plain->GetWindSpeed(), 0.4f);
+  element.FrameUpdate(0.5f);
   EXPECT_FLOAT_EQ(world->GetEvolvingTrackAmount(0), 0.01f);
   EXPECT_FLOAT_EQ(world->GetEvolvingTrackAmount(1), 0.09f);
   EXPECT_FLOAT_EQ(world->GetEvolvingTrackAmount(2), std::sqrt(0.5f));
@@ -302,6 +307,7 @@ TEST_F(WeatherTest, RendererLevelsTakeTheGammasAndCloudsScale) {
   m_race->EndRace = true;
   m_race->RaceStarted = false;
   ToGo(element, 1000.0f);  // initial status: track wet 0 gives level 0
+  element.FrameUpdate(0.5f);
   EXPECT_EQ(world->GetEvolvingTrackAmount(0), 0.0f);
   EXPECT_FLOAT_EQ(scaled->GetRuntime().CloudLevel, 0.4f);
   m_race->SetWorld(nullptr);

@@ -277,6 +277,8 @@ class CEngine::RenderThread {
 namespace {
 // The engine whose frame loop runs (the step overlaps and state machines find it here).
 CEngine* g_runningEngine = nullptr;
+// Set while the calling thread does a held render's work, whose entries finish nothing.
+constinit thread_local bool t_inHeldJob = false;
 }  // namespace
 
 CEngine::StepRenderOverlap::StepRenderOverlap() : m_pEngine(g_runningEngine) {
@@ -290,7 +292,9 @@ CEngine::StepRenderOverlap::~StepRenderOverlap() {
 }
 
 void CEngine::FinishHeldRender() {
-  if (g_runningEngine != nullptr) g_runningEngine->FinishRender();
+  // The held render's own work and other threads than the game's have none to finish.
+  if (g_runningEngine == nullptr || t_inHeldJob || !CThread::IsProgramThread()) return;
+  g_runningEngine->FinishRender();
 }
 
 void CEngine::SetRenderThreadEnabled(bool enabled) {
@@ -322,8 +326,12 @@ void CEngine::FinishRender() {
 }
 
 void CEngine::RunHeldJob(float frameTime) {
+  const bool outer = !std::exchange(t_inHeldJob, true);
+  // The order of the point: its objects, then the worlds' synchronisation, then the draw.
   if (m_threadManager) m_threadManager->RunHeldSyncs();
+  if (std::exchange(m_worldSyncHeld, false)) SyncWorldsNow();
   RenderWorldsNow(frameTime);
+  if (outer) t_inHeldJob = false;
 }
 
 void CEngine::UpdateWorlds(float time, float frameTime) {
@@ -337,6 +345,10 @@ void CEngine::UpdateWorlds(float time, float frameTime) {
 
 void CEngine::SyncWorlds() {
   FinishRender();
+  SyncWorldsNow();
+}
+
+void CEngine::SyncWorldsNow() {
   ForEachHeldWorld(m_worlds, [](CWorld* world) { world->SyncRenderState(); });
 }
 
@@ -779,7 +791,12 @@ void CEngine::DefaultProcessing(const SWindowMessage& message) {
 
 void CEngine::RunSyncPoint(bool holdRenderSide) {
   if (m_threadManager) m_threadManager->RunSyncPoint(holdRenderSide);
-  SyncWorlds();
+  // A held render synchronises the worlds itself, after the objects held for it.
+  if (holdRenderSide) {
+    m_worldSyncHeld = true;
+  } else {
+    SyncWorlds();
+  }
 }
 
 }  // namespace KIV

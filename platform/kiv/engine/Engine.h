@@ -30,8 +30,10 @@
 // the game thread waits for the render (or does it itself when the thread has not taken it yet), and
 // this frame's render is held in turn. The synchronisation point of a frame whose render is held
 // leaves the render-side objects (ThreadSync::RunsWithRender: what they write only the render reads,
-// and game code reaches what they touch only after a FinishHeldRender) to the held render, which runs
-// them first, after the worlds' SyncRenderState, so they too run alongside the next step. A held
+// and game code reaches what they touch only after a FinishHeldRender) and the worlds' SyncRenderState
+// to the held render, which runs them first in the point's order, the objects and then the worlds, so
+// they too run alongside the next step: a world's synchronisation reads nothing a step writes, and the
+// game's entries to its command queues finish a held render first. A held
 // render that no step takes is done on the game thread before anything else could see the difference:
 // before the window's messages are delivered, before a state machine changes state (FinishHeldRender),
 // before the behaviours' updates and when the loop ends. So a frame's results are those of the
@@ -211,7 +213,8 @@ class KIV_API CEngine {
    private:
     CEngine* m_pEngine;
   };
-  // The running engine's held render, done now (nothing without one).
+  // The running engine's held render, done now (nothing without one, from inside a held render's work or
+  // on a thread other than the game's).
   static void FinishHeldRender();
   // Whether a held render runs on the render thread (the default) or on the game thread when its step
   // begins (the same order, one thread).
@@ -249,8 +252,10 @@ class KIV_API CEngine {
   // holdRenderSide: the render-side synchronisation objects wait for the held render.
   void RunSyncPoint(bool holdRenderSide);
   void TerminateNow();
+  void SyncWorldsNow();
   void RenderWorldsNow(float frameTime);
-  // The held render's work: the synchronisation objects the point held for it, then the worlds' render.
+  // The held render's work: the synchronisation objects the point held for it, the worlds'
+  // synchronisation when the point left it, then the worlds' render.
   void RunHeldJob(float frameTime);
   // The held render: started (on the render thread) by a step, finished by the game thread.
   void StartHeldRender();
@@ -262,6 +267,7 @@ class KIV_API CEngine {
   bool m_renderHeld = false;      // a frame's render waits for the next step
   bool m_renderStarted = false;   // ... and runs on the render thread
   bool m_holdNextRender = false;  // asked by this frame's step
+  bool m_worldSyncHeld = false;   // the point left the worlds' SyncRenderState to the held render
   float m_heldFrameTime = 0.0f;
 
   SEngineParams m_params;

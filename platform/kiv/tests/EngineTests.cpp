@@ -1047,6 +1047,7 @@ struct EngineOverlapLog {
   std::condition_variable changed;
   std::vector<std::string> events;
   std::vector<bool> renderedOnGameThread;
+  std::vector<bool> syncedOnGameThread;
   std::thread::id gameThread = std::this_thread::get_id();
 
   void Add(const std::string& event) {
@@ -1074,7 +1075,13 @@ class EngineOverlapWorld : public KIV::CWorld {
     m_log->Add("render");
     return 1;
   }
-  void SyncRenderState() override { m_log->Add("sync"); }
+  void SyncRenderState() override {
+    {
+      std::lock_guard<std::mutex> guard(m_log->lock);
+      m_log->syncedOnGameThread.push_back(std::this_thread::get_id() == m_log->gameThread);
+    }
+    m_log->Add("sync");
+  }
 
  private:
   EngineOverlapLog* m_log;
@@ -1119,8 +1126,8 @@ class EngineStepBehaviour : public EngineTestBehaviour {
 }  // namespace
 
 // A stepping frame's render waits for the next frame's step and runs alongside it, on the render
-// thread; without the thread the same order comes on one thread. The last frame's render is done when
-// the loop ends.
+// thread, its worlds' synchronisation first; without the thread the same order comes on one thread.
+// The last frame's render is done when the loop ends.
 TEST_F(EngineTest, AStepFramesRenderRunsAlongsideTheNextStepInTheOneThreadOrder) {
   const std::vector<std::string> order = {"step 1", "update 1", "sync", "render", "step 2", "update 2", "sync",
                                           "render", "step 3", "update 3", "sync", "render"};
@@ -1141,6 +1148,7 @@ TEST_F(EngineTest, AStepFramesRenderRunsAlongsideTheNextStepInTheOneThreadOrder)
     EXPECT_EQ(engine.GetWorldFramesRendered(), 3u);
     // The renders of frames 1 and 2 ran during the steps of frames 2 and 3; the last one at the end.
     EXPECT_EQ(log.renderedOnGameThread, (std::vector<bool>{!threaded, !threaded, true}));
+    EXPECT_EQ(log.syncedOnGameThread, (std::vector<bool>{!threaded, !threaded, true}));
     EXPECT_FALSE(engine.IsRenderHeld());
   }
 }
@@ -1171,11 +1179,12 @@ TEST_F(EngineTest, AHeldRenderNoStepTakesRunsBeforeTheUpdatesAStateChangeOrTheMe
   ASSERT_EQ(engine.Run(), 1);
   EXPECT_EQ(log.events, (std::vector<std::string>{"step 1", "update 1", "sync",                         //
                                                   "render", "update 2", "sync", "render",               //
-                                                  "step 3", "update 3", "sync",                         //
-                                                  "change", "render", "step 4", "update 4", "sync",     //
-                                                  "render", "message", "update 5", "sync", "render"}));
+                                                  "step 3", "update 3",                                 //
+                                                  "change", "sync", "render", "step 4", "update 4",     //
+                                                  "sync", "render", "message", "update 5", "sync", "render"}));
   // None of them was left for the render thread.
   EXPECT_EQ(log.renderedOnGameThread, std::vector<bool>(5, true));
+  EXPECT_EQ(log.syncedOnGameThread, std::vector<bool>(5, true));
 }
 
 namespace {
@@ -1216,8 +1225,9 @@ class EngineRenderSideSync : public KIV::ThreadSync {
 
 }  // namespace
 
-// The render-side objects of a frame whose render is held run with that render, first: on the render
-// thread alongside the next step, or on one thread in the same order. A frame's value reaches its
+// The render-side objects of a frame whose render is held run with that render, first, then its worlds'
+// synchronisation, as in a point: on the render thread alongside the next step, or on one thread in the
+// same order. A frame's value reaches its
 // render; a value written before the next step, after a FinishHeldRender as the render-side objects'
 // owners do, is not copied a frame early; a frame whose render is not held runs them within its point.
 TEST_F(EngineTest, TheRenderSideObjectsOfAHeldFrameRunFirstInItsRender) {
@@ -1248,10 +1258,10 @@ TEST_F(EngineTest, TheRenderSideObjectsOfAHeldFrameRunFirstInItsRender) {
     // The change of frame 3 writes the value once the held render of frame 2 is done.
     behaviour->m_onChange = [&] { value = 300; };
     ASSERT_EQ(engine.Run(), 1);
-    EXPECT_EQ(log.events, (std::vector<std::string>{"step 1", "update 1", "point", "sync", "held 1", "render",  //
-                                                    "step 2", "update 2", "point", "sync",                      //
-                                                    "change", "held 2", "render",                               //
-                                                    "step 3", "update 3", "point", "sync", "held 3", "render",  //
+    EXPECT_EQ(log.events, (std::vector<std::string>{"step 1", "update 1", "point", "held 1", "sync", "render",  //
+                                                    "step 2", "update 2", "point",                              //
+                                                    "change", "held 2", "sync", "render",                       //
+                                                    "step 3", "update 3", "point", "held 3", "sync", "render",  //
                                                     "update 4", "held 4", "point", "sync", "render"}));
     // Frame 1's ran alongside step 2; frame 2's was finished by the change, frame 3's when frame 4 did
     // not step, frame 4's within its point.

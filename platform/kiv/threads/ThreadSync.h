@@ -58,8 +58,8 @@ class KIV_API ThreadSync {
   // writes between a frame's synchronisation point and its render, and game code reaches both only
   // through calls that first finish a held render (CEngine::FinishHeldRender). When a frame's render is
   // held, the synchronisation point leaves such an object for the held render, which runs its three
-  // operations just before it draws (CThreadManager::RunHeldSyncs), on the render thread while the next
-  // race step runs. Such an object does not read its buffer indices. Off at construction.
+  // operations first (CThreadManager::RunHeldSyncs), before the worlds' synchronisation and the draw, on
+  // the render thread while the next race step runs. Such an object does not read its buffer indices. Off at construction.
   bool RunsWithRender() const { return m_withRender; }
   void SetRunsWithRender(bool value) { m_withRender = value; }
 
