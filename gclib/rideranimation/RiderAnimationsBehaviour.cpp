@@ -822,6 +822,14 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
     // offset above that origin: placed there the drawn rider sprang up by it as he fell.
     m_Placement = ToKit(input.m_PhysicsMatrix);
     if (m_pPhysicsRider != nullptr) m_Placement.m[3][1] = m_pPhysicsRider->GetGroundHeight();
+    // The body turned over (on his back, or tumbling off a jump) has its up axis downwards: the
+    // pose stood on that frame hangs under the origin, into the ground. The pose stands upright on
+    // it, turned half a turn about the body's length.
+    if (m_Placement.m[1][1] < 0.0f) {
+      for (int row = 0; row < 2; ++row) {
+        for (int c = 0; c < 3; ++c) m_Placement.m[row][c] = -m_Placement.m[row][c];
+      }
+    }
     if (m_pRiderModel != nullptr) UpdateObjectBufferController(m_Placement, m_pRiderModel);
     m_Actor.Place(MCore::Matrix());
     const MCore::Vector3 origin = m_Placement.GetTranslation();

@@ -878,6 +878,20 @@ TEST_F(RiderBehaviourOnSample, AFallenRiderIsDrawnOnTheGroundUnderHimNotAtHisBod
   EXPECT_FLOAT_EQ(shown.m[3][0], 12.0f);
   EXPECT_NEAR(shown.m[3][1], ridingOrigin, 0.01f) << "no spring up as he falls (riding origin " << ridingOrigin << ")";
 
+  // Turned over (on his back, tumbling off a jump: the body's up axis downwards), he is drawn upright
+  // on the ground, turned half a turn about his length, not hanging from it into the ground.
+  KIV::GMatrix onHisBack = riding;
+  onHisBack.m[0][0] = -1.0f;
+  onHisBack.m[1][1] = -1.0f;
+  input.m_PhysicsMatrix = onHisBack;
+  rider->Update(&input);
+  const KIV::GMatrix upright = GCLib::GetObjectWorldMatrix(m_model);
+  EXPECT_FLOAT_EQ(upright.m[1][1], 1.0f) << "drawn upright";
+  EXPECT_FLOAT_EQ(upright.m[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(upright.m[2][2], 1.0f) << "facing along his length as before";
+  EXPECT_FLOAT_EQ(upright.m[3][1], 0.25f) << "on the ground under him";
+  EXPECT_FLOAT_EQ(upright.m[3][0], 12.0f);
+
   body.m_terrainFollower = nullptr;  // the body would delete it
   rider->ClearGameObject();
   physics->Rider = nullptr;
