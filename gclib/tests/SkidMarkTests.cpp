@@ -24,6 +24,7 @@
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/modules/SkidModule.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/tests/RaceFrameBehaviour.h"
 #include "kiv/core/Hash.h"
 #include "kiv/engine/Behaviour.h"
 #include "kiv/engine/Engine.h"
@@ -770,36 +771,6 @@ TEST_F(SkidModuleTest, ABikeWithoutTheBehaviourIsNotBoundAndTheThreadManagerMayG
 
 namespace {
 
-// A race frame of the engine as the game runs it: something before the step, the step (which lays
-// nothing), then the presentation, where the marks are laid.
-class SkidFrameBehaviour : public KIV::IBehaviourBase {
- public:
-  void AddRef() override { ++m_references; }
-  void Release() override {
-    if (--m_references == 0) delete this;
-  }
-  int Start(KIV::CEngine*) override { return 0; }
-  int SecondaryUpdate(float, float) override {
-    if (beforeStep) beforeStep(m_engine->GetFrameId());
-    const KIV::CEngine::StepRenderOverlap step;
-    return 0;
-  }
-  int Update(float, float) override {
-    if (present) present(m_engine->GetFrameId());
-    return 0;
-  }
-  void SetEngine(KIV::CEngine* engine) override { m_engine = engine; }
-  void SetEnabled(bool) override {}
-  bool IsEnabled() const override { return true; }
-
-  std::function<void(KIV::uint32)> beforeStep;
-  std::function<void(KIV::uint32)> present;
-
- private:
-  int m_references = 1;
-  KIV::CEngine* m_engine = nullptr;
-};
-
 // A world whose render notes what the render finds.
 class SkidRenderWorld : public KIV::CWorld {
  public:
@@ -864,7 +835,7 @@ TEST_F(SkidModuleTest, EveryHeldRenderFindsTheStripsAsTheOneThreadOrderLeavesThe
     world->onRender = [&] { rendered.push_back(state()); };
     ASSERT_TRUE(engine.AddWorld(world));
     world->Release();
-    auto* frames = new SkidFrameBehaviour();
+    auto* frames = new kivtest::RaceFrameBehaviour();
     frames->beforeStep = [&](KIV::uint32 frame) {
       if (frame == kEarlyFrame) lay(100.0f);
     };

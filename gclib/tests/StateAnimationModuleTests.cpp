@@ -13,6 +13,7 @@
 #include "gclib/modules/StateAnimationModule.h"
 #include "gclib/tests/support/CrowdScene.h"
 #include "genericlib/events/EventRegistry.h"
+#include "kiv/tests/RaceFrameBehaviour.h"
 #include "kiv/core/Hash.h"
 #include "kiv/engine/Behaviour.h"
 #include "kiv/engine/Engine.h"
@@ -272,30 +273,6 @@ class HeldAnimatorProbe : public KIV::ThreadSync {
   const KIV::CAnimator* m_animator;
 };
 
-// A behaviour whose secondary update is a race step, wrapped as the race wraps its steps.
-class ZoneStepBehaviour : public KIV::IBehaviourBase {
- public:
-  void AddRef() override { ++m_references; }
-  void Release() override {
-    if (--m_references == 0) delete this;
-  }
-  int Start(KIV::CEngine*) override { return 0; }
-  int SecondaryUpdate(float, float) override {
-    const KIV::CEngine::StepRenderOverlap step;
-    inStep(m_engine->GetFrameId());
-    return 0;
-  }
-  int Update(float, float) override { return 0; }
-  void SetEngine(KIV::CEngine* engine) override { m_engine = engine; }
-  void SetEnabled(bool) override {}
-  bool IsEnabled() const override { return true; }
-  std::function<void(KIV::uint32)> inStep;
-
- private:
-  int m_references = 1;
-  KIV::CEngine* m_engine = nullptr;
-};
-
 }  // namespace
 
 // A zone a race step raises (a fall) starts the animators once the held render, whose world steps
@@ -322,7 +299,7 @@ TEST_F(StateAnimationTest, AZoneRaisedInAStepStartsItsAnimatorsAfterTheHeldRende
     auto* world = KIV::NewObject<KIV::CWorld>("W");
     ASSERT_TRUE(engine.AddWorld(world));
     world->Release();
-    auto* frames = new ZoneStepBehaviour();
+    auto* frames = new kivtest::RaceFrameBehaviour();
     frames->inStep = [&](KIV::uint32 frame) {
       if (frame == 3) module.OnZone(nullptr, Zone(1, 0.0f, 200.0f));
     };

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "kiv/tests/RaceFrameBehaviour.h"
 #include "kiv/engine/Behaviour.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/GVariant.h"
@@ -291,35 +292,6 @@ class ParticleWorld : public KIV::CWorld {
   std::vector<std::vector<float>> drawn;
 };
 
-// The race step of a frame, alongside which the engine draws the last frame: the game's changes to
-// the pass's systems come in it.
-class StepBehaviour : public KIV::IBehaviourBase {
- public:
-  void AddRef() override { ++m_references; }
-  void Release() override {
-    if (--m_references == 0) delete this;
-  }
-  int Start(KIV::CEngine*) override { return 0; }
-  int SecondaryUpdate(float, float) override {
-    const KIV::CEngine::StepRenderOverlap step;
-    if (inStep) inStep(m_engine->GetFrameId());
-    return 0;
-  }
-  int Update(float, float) override {
-    if (present) present(m_engine->GetFrameId());
-    return 0;
-  }
-  void SetEngine(KIV::CEngine* engine) override { m_engine = engine; }
-  void SetEnabled(bool) override {}
-  bool IsEnabled() const override { return true; }
-  std::function<void(KIV::uint32)> inStep;
-  std::function<void(KIV::uint32)> present;
-
- private:
-  int m_references = 1;
-  KIV::CEngine* m_engine = nullptr;
-};
-
 }  // namespace
 
 // The gathering runs with the held render, on the render thread alongside the next step: every draw
@@ -400,7 +372,7 @@ TEST(ParticlePassTest, EveryHeldRenderDrawsTheParticlesOfTheOneThreadOrder) {
     setUp(*world);
     world->pass.AddObject(first.get());
     ASSERT_TRUE(engine.AddWorld(world));
-    auto* frames = new StepBehaviour();
+    auto* frames = new kivtest::RaceFrameBehaviour();
     frames->inStep = [&](KIV::uint32 frame) { step(*world, first.get(), second.get(), frame); };
     ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(frames, "Frames"));
     frames->Release();
@@ -537,7 +509,7 @@ TEST(ParticlePassTest, EveryHeldRenderAndPresentationFindTheSystemsSteppedAsInTh
     ASSERT_TRUE(world->pass.HasStepSync());
     ASSERT_TRUE(engine.AddWorld(world));
     std::vector<KIV::uint32> read;
-    auto* frames = new StepBehaviour();
+    auto* frames = new kivtest::RaceFrameBehaviour();
     frames->inStep = [&](KIV::uint32 frame) { step(scene, frame); };
     frames->present = [&](KIV::uint32 frame) { present(scene, frame, read); };
     ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(frames, "Frames"));

@@ -8,6 +8,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/tests/RaceFrameBehaviour.h"
 #include "kiv/core/Hash.h"
 #include "kiv/engine/Behaviour.h"
 #include "kiv/engine/Engine.h"
@@ -300,30 +301,6 @@ class SlowHeldSync : public KIV::ThreadSync {
   }
 };
 
-// A behaviour whose secondary update is a race step, wrapped as the race wraps its steps.
-class QueueStepBehaviour : public KIV::IBehaviourBase {
- public:
-  void AddRef() override { ++m_references; }
-  void Release() override {
-    if (--m_references == 0) delete this;
-  }
-  int Start(KIV::CEngine*) override { return 0; }
-  int SecondaryUpdate(float, float) override {
-    const KIV::CEngine::StepRenderOverlap step;
-    inStep(m_engine->GetFrameId());
-    return 0;
-  }
-  int Update(float, float) override { return 0; }
-  void SetEngine(KIV::CEngine* engine) override { m_engine = engine; }
-  void SetEnabled(bool) override {}
-  bool IsEnabled() const override { return true; }
-  std::function<void(KIV::uint32)> inStep;
-
- private:
-  int m_references = 1;
-  KIV::CEngine* m_engine = nullptr;
-};
-
 }  // namespace
 
 // The world synchronises with the held render, alongside the next race step: a command the step
@@ -366,7 +343,7 @@ TEST(WorldQueueTest, ACommandQueuedInAStepReachesTheRenderOfItsFrameWhileTheWorl
     auto* world = KIV::NewObject<FlagsDrawWorld>("W");
     world->Attach(&engine, nullptr);
     ASSERT_TRUE(engine.AddWorld(world));
-    auto* frames = new QueueStepBehaviour();
+    auto* frames = new kivtest::RaceFrameBehaviour();
     frames->inStep = [&](KIV::uint32 frame) { step(*world, frame); };
     ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(frames, "Frames"));
     frames->Release();
