@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <mutex>
 
 #include "animation/actor/ActorInstance.h"
@@ -86,6 +87,17 @@ void ApplyNode(AnimKit::ActorInstance* instance, KIV::uint32 node, const NodeVal
   if (instance == nullptr || node >= instance->GetTransformData().GetNumNodes()) return;
   instance->SetLocalPosition(node, v.position);
   instance->SetLocalRotation(node, v.rotation);
+}
+
+// The node between two frames' values at t.
+void ApplyBlend(AnimKit::ActorInstance* instance, KIV::uint32 node, const NodeValues& va, const NodeValues& vb,
+                float t) {
+  NodeValues v;
+  v.position.x = va.position.x + (vb.position.x - va.position.x) * t;
+  v.position.y = va.position.y + (vb.position.y - va.position.y) * t;
+  v.position.z = va.position.z + (vb.position.z - va.position.z) * t;
+  v.rotation = MCore::Quaternion::Slerp(va.rotation, vb.rotation, t);
+  ApplyNode(instance, node, v);
 }
 
 // The objects of the instance's blend setup in the setup's order (empty without one).
@@ -288,8 +300,92 @@ void AnimKitReplay::InterpolateRaw(NET::BitStream& a, NET::BitStream& b, float t
   NoteFrameRead("interpolated");
 }
 
+const AnimKitReplay::DecodedFrame* AnimKitReplay::Decoded(const NET::BitStream& stream, const DecodedFrame* keep) {
+  const KIV::uint8* data = stream.GetData();
+  const KIV::uint32 size = stream.GetByteLength();
+  // A frame as playback stores it: whole bytes, not yet read. A stream ending inside a byte could hold
+  // bits past its end.
+  if (data == nullptr || stream.HasFailed() || stream.GetPosition() != 0 || KIV::uint64(size) * 8 != stream.GetLength()) {
+    return nullptr;
+  }
+  DecodedFrame* slot = nullptr;
+  for (DecodedFrame& frame : m_decoded) {
+    if (frame.valid && frame.bytes.size() == size && std::memcmp(frame.bytes.data(), data, size) == 0) {
+      frame.used = ++m_uDecodeClock;
+      return &frame;
+    }
+    if (&frame != keep && (slot == nullptr || frame.used < slot->used)) slot = &frame;
+  }
+  DecodedFrame& frame = *slot;
+  frame.valid = false;
+  frame.records.clear();
+  frame.values.clear();
+  NET::BitStream s = NET::BitStream::BitStreamOnBuffer(data, size);
+  frame.has = s.ReadBit();
+  if (frame.has) {
+    const KIV::uint32 count = s.ReadUIntBits(0);
+    // Only frames whose every record is whole: a cut one is read as the stream reading has it.
+    for (KIV::uint32 i = 0; i < count; ++i) {
+      if (s.HasFailed() || s.GetRemainingBits() == 0) return nullptr;
+      DecodedFrame::Record record;
+      record.present = s.ReadBit();
+      if (record.present) {
+        record.id = s.ReadUIntBits(0);
+        record.nodes = s.ReadUIntBits(0);
+        if (s.HasFailed() || record.nodes > s.GetRemainingBits() / (7 * 16)) return nullptr;
+        record.first = static_cast<KIV::uint32>(frame.values.size());
+        frame.values.resize(frame.values.size() + 7 * size_t(record.nodes));
+        for (KIV::uint32 n = 0; n < record.nodes; n += kChunkNodes) {
+          const KIV::uint32 chunk = std::min(record.nodes - n, kChunkNodes);
+          if (!ReadNodeChunk(s, frame.values.data() + record.first + 7 * n, chunk)) return nullptr;
+        }
+      }
+      frame.records.push_back(record);
+    }
+  }
+  if (s.HasFailed()) return nullptr;
+  frame.end = s.GetPosition();
+  frame.bytes.assign(data, data + size);
+  frame.valid = true;
+  frame.used = ++m_uDecodeClock;
+  return &frame;
+}
+
+bool AnimKitReplay::BlendDecoded(const DecodedFrame& a, const DecodedFrame& b, float t) {
+  if (!a.has && !b.has) return true;
+  if (a.has != b.has || a.records.size() != b.records.size()) return false;
+  // A record of b's alone is left to the streams, which read it from the bit after its present bit.
+  for (size_t i = 0; i < a.records.size(); ++i) {
+    if (!a.records[i].present && b.records[i].present) return false;
+  }
+  for (size_t i = 0; i < a.records.size(); ++i) {
+    const DecodedFrame::Record& ra = a.records[i];
+    const DecodedFrame::Record& rb = b.records[i];
+    if (!ra.present) continue;
+    AnimKit::ActorInstance* instance = PrepareInstance(ra.id);
+    const float* va = a.values.data() + ra.first;
+    if (!rb.present) {
+      for (KIV::uint32 n = 0; n < ra.nodes; ++n) ApplyNode(instance, n, NodeAt(va, n));
+      continue;
+    }
+    const float* vb = b.values.data() + rb.first;
+    const KIV::uint32 common = std::min(ra.nodes, rb.nodes);
+    for (KIV::uint32 n = 0; n < common; ++n) ApplyBlend(instance, n, NodeAt(va, n), NodeAt(vb, n), t);
+  }
+  return true;
+}
+
 void AnimKitReplay::ReadInterpolated(NET::BitStream& a, NET::BitStream& b, float t) {
   std::lock_guard<std::recursive_mutex> lock(GCLib::GetAnimationLock());
+  if (TransformationOnly) {
+    const DecodedFrame* decodedA = Decoded(a, nullptr);
+    const DecodedFrame* decodedB = decodedA != nullptr ? Decoded(b, decodedA) : nullptr;
+    if (decodedB != nullptr && BlendDecoded(*decodedA, *decodedB, t)) {
+      a.SetPosition(decodedA->end);
+      b.SetPosition(decodedB->end);
+      return;
+    }
+  }
   const bool hasA = a.ReadBit();
   const bool hasB = b.ReadBit();
   if (!hasA && !hasB) return;
@@ -327,14 +423,7 @@ void AnimKitReplay::ReadInterpolated(NET::BitStream& a, NET::BitStream& b, float
     const KIV::uint32 nodesB = b.ReadUIntBits(0);
     AnimKit::ActorInstance* instance = a.HasFailed() ? nullptr : PrepareInstance(id);
     const KIV::uint32 common = std::min(nodes, nodesB);
-    auto blend = [&](KIV::uint32 n, const NodeValues& va, const NodeValues& vb) {
-      NodeValues v;
-      v.position.x = va.position.x + (vb.position.x - va.position.x) * t;
-      v.position.y = va.position.y + (vb.position.y - va.position.y) * t;
-      v.position.z = va.position.z + (vb.position.z - va.position.z) * t;
-      v.rotation = MCore::Quaternion::Slerp(va.rotation, vb.rotation, t);
-      ApplyNode(instance, n, v);
-    };
+    auto blend = [&](KIV::uint32 n, const NodeValues& va, const NodeValues& vb) { ApplyBlend(instance, n, va, vb, t); };
     // Whole chunks while both streams hold them (A's read first, B's only where A's was), the rest
     // node by node, A's node then B's, as far as both streams stay sound.
     float valuesA[7 * kChunkNodes];

@@ -5,6 +5,7 @@
 //
 // A unique-data record names its blend-setup object by the object's index in the setup's object list
 // plus 1 (0 ends the list), so a replay reads back in any process for the same animation file.
+#include <array>
 #include <vector>
 
 #include "kiv/core/Types.h"
@@ -53,6 +54,33 @@ class AnimKitReplay : public RawDataReplay {
   // Every 60th frame read back tells the log how many riders it posed.
   void NoteFrameRead(const char* how);
 
+  // A frame's records decoded once, kept with the bytes they came from: playback blends the same two
+  // samples over the frames between them, and decoding both again on each of those frames was most
+  // of the blend's time.
+  struct DecodedFrame {
+    struct Record {
+      bool present = false;
+      KIV::uint32 id = 0;
+      KIV::uint32 nodes = 0;
+      KIV::uint32 first = 0;  // its nodes' first value in `values`
+    };
+    std::vector<KIV::uint8> bytes;  // the frame as stored
+    bool valid = false;
+    bool has = false;  // the frame's first bit: the kit was there
+    std::vector<Record> records;
+    std::vector<float> values;  // 7 a node: position, then rotation
+    KIV::uint32 end = 0;  // the stream's position after the last record
+    KIV::uint64 used = 0;
+  };
+  // The decoded frame of a whole, sound frame at the stream's start (never the slot of `keep`); null
+  // for anything else, which is read from the stream itself.
+  const DecodedFrame* Decoded(const NET::BitStream& stream, const DecodedFrame* keep);
+  // The blend of two decoded frames, as the streams' reading gives it; false, with nothing applied,
+  // for the frames it leaves to the streams.
+  bool BlendDecoded(const DecodedFrame& a, const DecodedFrame& b, float t);
+
+  std::array<DecodedFrame, 3> m_decoded;
+  KIV::uint64 m_uDecodeClock = 0;
   std::vector<KIV::uint8> m_buffer;
   int m_iPosed = 0;  // riders found for the records of the frame being read
   KIV::uint32 m_uFramesRead = 0;

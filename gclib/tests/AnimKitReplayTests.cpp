@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -299,6 +300,102 @@ TEST_F(ReplayKitTest, ManyNodesBlendBitForBitAndACutFrameStopsAtItsLastWholeNode
       const float w[7] = {want.position.x, want.position.y, want.position.z, want.rotation.x,
                           want.rotation.y, want.rotation.z, want.rotation.w};
       for (int k = 0; k < 7; ++k) EXPECT_EQ(bits(g[k]), bits(w[k])) << "size " << size << " node " << n << " value " << k;
+    }
+  }
+}
+
+// Frames as playback stores them, in whole bytes: the same pair blended at several points, the pair
+// moved on by a sample, an older pair again and a sample rewritten in place each pose the riders bit
+// for bit as the frames' values read one after another and blended, and each stream is left after
+// its frame's last record.
+TEST_F(ReplayKitTest, StoredFramesBlendAsTheirValuesReadOneByOneEvenWhenASampleIsRewrittenInPlace) {
+  AnimKit::ActorInstance* first = AddInstance(true);
+  AddInstance(false);  // a script actor between the riders: absent from every frame
+  AnimKit::ActorInstance* second = AddInstance(true);
+  const AnimKit::ActorInstance* const riders[] = {first, second};
+  AnimKitReplay replay;
+  auto stored = [&](int f) {
+    for (int r = 0; r < 2; ++r) {
+      for (int n = 0; n < 3; ++n) {
+        const float phase = 0.7f * static_cast<float>(f) + 1.9f * static_cast<float>(r) + 0.45f * static_cast<float>(n);
+        AnimKit::ActorInstance* rider = instances[r == 0 ? 0 : 2];
+        AnimKit::Transform tr = rider->GetLocalTransform(n);
+        tr.position = MCore::Vector3(4.0f * std::sin(phase), -3.0f * std::cos(phase), 0.5f * static_cast<float>(f) - 1.0f);
+        tr.rotation = MCore::Quaternion(0.0f, std::sin(0.5f * phase), 0.0f, std::cos(0.5f * phase));
+        rider->SetLocalTransform(n, tr);
+      }
+    }
+    NET::BitStream s = NET::BitStream::BitStreamSized(4096);
+    replay.WriteRaw(s);
+    return std::vector<KIV::uint8>(s.GetData(), s.GetData() + s.GetByteLength());
+  };
+  // Each rider's values read one after another, by id, and where the frame's last record ends.
+  struct Values {
+    std::map<KIV::uint32, std::vector<float>> byId;
+    KIV::uint32 end = 0;
+  };
+  auto readOneByOne = [](const std::vector<KIV::uint8>& bytes) {
+    Values out;
+    const NET::BitStream s = NET::BitStream::BitStreamOnBuffer(bytes.data(), static_cast<KIV::uint32>(bytes.size()));
+    EXPECT_TRUE(s.ReadBit());
+    const KIV::uint32 count = s.ReadUIntBits(0);
+    for (KIV::uint32 i = 0; i < count; ++i) {
+      if (!s.ReadBit()) continue;
+      const KIV::uint32 id = s.ReadUIntBits(0);
+      const KIV::uint32 nodes = s.ReadUIntBits(0);
+      std::vector<float>& v = out.byId[id];
+      for (KIV::uint32 k = 0; k < 7 * nodes; ++k) {
+        const float range = k % 7 < 3 ? 5.0f : 2.0f;
+        v.push_back(s.ReadQuantizedFloat(-range, range, 16));
+      }
+    }
+    EXPECT_FALSE(s.HasFailed());
+    out.end = s.GetPosition();
+    return out;
+  };
+  auto bits = [](float v) { return std::bit_cast<KIV::uint32>(v); };
+  std::vector<KIV::uint8> frames[] = {stored(0), stored(1), stored(2)};
+  const struct {
+    int a, b;
+    float t;
+    int rewriteB;  // the frame b's bytes are rewritten with first, in place (-1: none)
+  } calls[] = {{0, 1, 0.2f, -1}, {0, 1, 0.6f, -1}, {1, 2, 0.5f, -1}, {0, 1, 0.3f, -1}, {0, 1, 0.4f, 3}};
+  for (const auto& c : calls) {
+    if (c.rewriteB >= 0) {
+      const std::vector<KIV::uint8> again = stored(c.rewriteB);
+      ASSERT_EQ(again.size(), frames[c.b].size());
+      std::copy(again.begin(), again.end(), frames[c.b].begin());
+    }
+    for (int i : {0, 2}) {
+      for (int n = 0; n < 3; ++n) SetNode(instances[i], n, 9.0f, 9.0f, 9.0f);
+    }
+    const std::vector<KIV::uint8>& bytesA = frames[c.a];
+    const std::vector<KIV::uint8>& bytesB = frames[c.b];
+    NET::BitStream a = NET::BitStream::BitStreamOnBuffer(bytesA.data(), static_cast<KIV::uint32>(bytesA.size()));
+    NET::BitStream b = NET::BitStream::BitStreamOnBuffer(bytesB.data(), static_cast<KIV::uint32>(bytesB.size()));
+    replay.ReadInterpolated(a, b, c.t);
+    const Values va = readOneByOne(bytesA), vb = readOneByOne(bytesB);
+    EXPECT_FALSE(a.HasFailed() || b.HasFailed());
+    EXPECT_EQ(a.GetPosition(), va.end);
+    EXPECT_EQ(b.GetPosition(), vb.end);
+    for (const AnimKit::ActorInstance* rider : riders) {
+      const std::vector<float>& x = va.byId.at(rider->GetID());
+      const std::vector<float>& y = vb.byId.at(rider->GetID());
+      for (int n = 0; n < 3; ++n) {
+        const float* p = x.data() + 7 * n;
+        const float* q = y.data() + 7 * n;
+        const MCore::Quaternion want = MCore::Quaternion::Slerp(MCore::Quaternion(p[3], p[4], p[5], p[6]),
+                                                                MCore::Quaternion(q[3], q[4], q[5], q[6]), c.t);
+        const float expected[7] = {p[0] + (q[0] - p[0]) * c.t, p[1] + (q[1] - p[1]) * c.t, p[2] + (q[2] - p[2]) * c.t,
+                                   want.x, want.y, want.z, want.w};
+        const AnimKit::Transform& got = rider->GetLocalTransform(n);
+        const float g[7] = {got.position.x, got.position.y, got.position.z, got.rotation.x,
+                            got.rotation.y, got.rotation.z, got.rotation.w};
+        for (int k = 0; k < 7; ++k) {
+          EXPECT_EQ(bits(g[k]), bits(expected[k])) << "frames " << c.a << "-" << c.b << " at " << c.t << " node " << n
+                                                   << " value " << k;
+        }
+      }
     }
   }
 }
