@@ -247,7 +247,10 @@ void AnimKitReplay::NoteFrameRead(const char* how) {
 }
 
 void AnimKitReplay::ReadInstance(NET::BitStream& stream) {
-  if (!stream.ReadBit()) return;
+  if (stream.ReadBit()) ReadPresentInstance(stream);
+}
+
+void AnimKitReplay::ReadPresentInstance(NET::BitStream& stream) {
   const KIV::uint32 id = stream.ReadUIntBits(0);
   const KIV::uint32 nodes = stream.ReadUIntBits(0);
   AnimKit::ActorInstance* instance = stream.HasFailed() ? nullptr : PrepareInstance(id);
@@ -354,20 +357,21 @@ const AnimKitReplay::DecodedFrame* AnimKitReplay::Decoded(const NET::BitStream& 
 bool AnimKitReplay::BlendDecoded(const DecodedFrame& a, const DecodedFrame& b, float t) {
   if (!a.has && !b.has) return true;
   if (a.has != b.has || a.records.size() != b.records.size()) return false;
-  // A record of b's alone is left to the streams, which read it from the bit after its present bit.
-  for (size_t i = 0; i < a.records.size(); ++i) {
-    if (!a.records[i].present && b.records[i].present) return false;
-  }
+  // A record of one frame alone is applied as it stands.
+  auto applyWhole = [this](const DecodedFrame& frame, const DecodedFrame::Record& record) {
+    AnimKit::ActorInstance* instance = PrepareInstance(record.id);
+    const float* values = frame.values.data() + record.first;
+    for (KIV::uint32 n = 0; n < record.nodes; ++n) ApplyNode(instance, n, NodeAt(values, n));
+  };
   for (size_t i = 0; i < a.records.size(); ++i) {
     const DecodedFrame::Record& ra = a.records[i];
     const DecodedFrame::Record& rb = b.records[i];
-    if (!ra.present) continue;
-    AnimKit::ActorInstance* instance = PrepareInstance(ra.id);
-    const float* va = a.values.data() + ra.first;
-    if (!rb.present) {
-      for (KIV::uint32 n = 0; n < ra.nodes; ++n) ApplyNode(instance, n, NodeAt(va, n));
+    if (!ra.present || !rb.present) {
+      if (ra.present || rb.present) applyWhole(ra.present ? a : b, ra.present ? ra : rb);
       continue;
     }
+    AnimKit::ActorInstance* instance = PrepareInstance(ra.id);
+    const float* va = a.values.data() + ra.first;
     const float* vb = b.values.data() + rb.first;
     const KIV::uint32 common = std::min(ra.nodes, rb.nodes);
     for (KIV::uint32 n = 0; n < common; ++n) ApplyBlend(instance, n, NodeAt(va, n), NodeAt(vb, n), t);
@@ -406,8 +410,8 @@ void AnimKitReplay::ReadInterpolated(NET::BitStream& a, NET::BitStream& b, float
     const bool presentA = a.ReadBit();
     const bool presentB = b.ReadBit();
     if (!presentA) {
-      // B's record alone is read so that its stream stays in step.
-      if (presentB) ReadInstance(b);
+      // B's record alone: applied as it stands (its present bit is read).
+      if (presentB) ReadPresentInstance(b);
       continue;
     }
     const KIV::uint32 id = a.ReadUIntBits(0);

@@ -46,6 +46,8 @@ class AnimKitReplay : public RawDataReplay {
   void WriteInstance(NET::BitStream& stream, AnimKit::ActorInstance& instance);
   void WriteUniqueData(NET::BitStream& stream, AnimKit::ActorInstance& instance);
   void ReadInstance(NET::BitStream& stream);
+  // An instance's record after its present bit.
+  void ReadPresentInstance(NET::BitStream& stream);
   // A record's nodes: read, and applied to the instance (null: dropped).
   void ReadNodes(NET::BitStream& stream, AnimKit::ActorInstance* instance, KIV::uint32 nodes);
   void ReadUniqueData(NET::BitStream& stream, AnimKit::ActorInstance* instance);

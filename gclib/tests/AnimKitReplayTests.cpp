@@ -304,6 +304,53 @@ TEST_F(ReplayKitTest, ManyNodesBlendBitForBitAndACutFrameStopsAtItsLastWholeNode
   }
 }
 
+// A rider recorded in the second frame only (the first frame's record of him absent) takes that
+// frame's values whole and both frames are read on in step: the other rider still blends, whether
+// the frames are read from their streams or, stored in whole bytes, from their decoded values.
+TEST_F(ReplayKitTest, ARiderOnlyTheSecondFrameRecordsTakesItsValuesAndBothFramesStayInStep) {
+  AnimKit::ActorInstance* late = AddInstance(true);
+  AnimKit::ActorInstance* other = AddInstance(true);
+  KIV::uint32 ends[2] = {};
+  auto frame = [&](int f, NET::BitStream& s) {
+    s.WriteBit(true);
+    s.WriteUIntBits(2, 0);
+    if (f == 0) {
+      s.WriteBit(false);
+    } else {
+      WriteRecord(s, late->GetID(), 3, 2.0f);
+    }
+    WriteRecord(s, other->GetID(), 3, f == 0 ? 1.0f : 3.0f);
+    ends[f] = s.GetLength();
+    if (s.GetLength() % 8 == 0) s.WriteBit(false);  // read from the stream, not as a stored frame
+  };
+  NET::BitStream a = NET::BitStream::BitStreamSized(4096), b = NET::BitStream::BitStreamSized(4096);
+  frame(0, a);
+  frame(1, b);
+  const std::vector<KIV::uint8> storedA(a.GetData(), a.GetData() + a.GetByteLength());
+  const std::vector<KIV::uint8> storedB(b.GetData(), b.GetData() + b.GetByteLength());
+  AnimKitReplay replay;
+  for (const bool stored : {false, true}) {
+    for (AnimKit::ActorInstance* rider : {late, other}) {
+      for (int n = 0; n < 3; ++n) SetNode(rider, n, 9.0f, 9.0f, 9.0f);
+    }
+    NET::BitStream onA = NET::BitStream::BitStreamOnBuffer(storedA.data(), static_cast<KIV::uint32>(storedA.size()));
+    NET::BitStream onB = NET::BitStream::BitStreamOnBuffer(storedB.data(), static_cast<KIV::uint32>(storedB.size()));
+    NET::BitStream& ra = stored ? onA : a;
+    NET::BitStream& rb = stored ? onB : b;
+    ra.SetPosition(0);
+    rb.SetPosition(0);
+    replay.ReadInterpolated(ra, rb, 0.5f);
+    EXPECT_FALSE(ra.HasFailed() || rb.HasFailed()) << (stored ? "stored" : "streams");
+    EXPECT_EQ(ra.GetPosition(), ends[0]) << (stored ? "stored" : "streams");
+    EXPECT_EQ(rb.GetPosition(), ends[1]) << (stored ? "stored" : "streams");
+    for (int n = 0; n < 3; ++n) {
+      EXPECT_NEAR(NodePosition(late, n).x, 2.0f, 0.0002f) << (stored ? "stored" : "streams") << " node " << n;
+      EXPECT_NEAR(NodePosition(other, n).x, 2.0f, 0.0002f) << (stored ? "stored" : "streams") << " node " << n;
+      EXPECT_NEAR(NodePosition(other, n).y, 0.0f, 0.0002f) << (stored ? "stored" : "streams") << " node " << n;
+    }
+  }
+}
+
 // Frames as playback stores them, in whole bytes: the same pair blended at several points, the pair
 // moved on by a sample, an older pair again and a sample rewritten in place each pose the riders bit
 // for bit as the frames' values read one after another and blended, and each stream is left after
