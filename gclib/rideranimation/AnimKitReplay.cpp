@@ -308,7 +308,8 @@ const AnimKitReplay::DecodedFrame* AnimKitReplay::Decoded(const NET::BitStream& 
   const KIV::uint32 size = stream.GetByteLength();
   // A frame as playback stores it: whole bytes, not yet read. A stream ending inside a byte could hold
   // bits past its end.
-  if (data == nullptr || stream.HasFailed() || stream.GetPosition() != 0 || KIV::uint64(size) * 8 != stream.GetLength()) {
+  if (data == nullptr || stream.HasFailed() || stream.GetPosition() != 0 ||
+      KIV::uint64(size) * 8 != stream.GetLength()) {
     return nullptr;
   }
   DecodedFrame* slot = nullptr;

@@ -367,7 +367,8 @@ TEST_F(ReplayKitTest, StoredFramesBlendAsTheirValuesReadOneByOneEvenWhenASampleI
         const float phase = 0.7f * static_cast<float>(f) + 1.9f * static_cast<float>(r) + 0.45f * static_cast<float>(n);
         AnimKit::ActorInstance* rider = instances[r == 0 ? 0 : 2];
         AnimKit::Transform tr = rider->GetLocalTransform(n);
-        tr.position = MCore::Vector3(4.0f * std::sin(phase), -3.0f * std::cos(phase), 0.5f * static_cast<float>(f) - 1.0f);
+        tr.position =
+            MCore::Vector3(4.0f * std::sin(phase), -3.0f * std::cos(phase), 0.5f * static_cast<float>(f) - 1.0f);
         tr.rotation = MCore::Quaternion(0.0f, std::sin(0.5f * phase), 0.0f, std::cos(0.5f * phase));
         rider->SetLocalTransform(n, tr);
       }
