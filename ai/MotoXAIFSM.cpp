@@ -489,7 +489,14 @@ class StateOvertake : public StateAIDriving {
 class StateAvoid : public CountingState {
  public:
   StateAvoid() : CountingState("Avoid") {}
-  void OnEnter() override { m_uiFrames = 0; }
+  void OnEnter() override {
+    m_uiFrames = 0;
+    // The side is chosen for the bike he avoids: the one kept from passing another bike may lie
+    // across this one's path.
+    if (const CZL_PhysicsComponent* other = m_pComponent->GetTargetVehicle()) {
+      m_pComponent->SetOvertakeSide(m_pComponent->ChooseOvertakeSide(*other));
+    }
+  }
   void Update() override {
     ++m_uiFrames;
     const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
