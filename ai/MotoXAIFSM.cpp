@@ -510,6 +510,8 @@ class StateAvoid : public CountingState {
     if (m_pPhysics->m_fSpeed > 4.0f) {
       m_pPhysics->m_sInput.cFrontBrake = 127;
       m_pPhysics->m_sInput.cRearBrake = 127;
+      // Full brakes on a leaned bike put the rider on the ground in front of the rider behind.
+      if (m_pComponent->IsAIDriven()) m_pComponent->LimitBrakesToGrip();
     }
     const CZL_PhysicsComponent* ahead = m_pComponent->VehicleAhead();
     if (ahead != nullptr && ahead != m_pComponent->GetTargetVehicle() && m_pComponent->ShouldOvertake(*ahead)) {

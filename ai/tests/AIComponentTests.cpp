@@ -1800,7 +1800,7 @@ TEST_F(MotoXTest, TimeToCollisionAlongTheLineOrByPositions) {
   m_vehicle.m_poPlayComponent = nullptr;
 }
 
-TEST_F(MotoXAvoidTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
+TEST_F(MotoXAvoidTest, AvoidBrakesWithinTheGripAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
   m_params->Brake_Count = 0.1f;
   ASSERT_TRUE(Reacts(10.0f, 0.0f)) << "ten metres ahead, standing";
 
@@ -1815,6 +1815,20 @@ TEST_F(MotoXAvoidTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoid
     ASSERT_STREQ(StateName(), "Avoid") << frame;
     EXPECT_EQ(m_physics->m_sInput.cFrontBrake, 127);
     EXPECT_EQ(m_physics->m_sInput.cRearBrake, 127);
+  }
+  // Leaned (tan(lean) 0.5 of grip 1), he brakes with the half of his grip the corner leaves: full
+  // brakes on a leaned bike put him on the ground in front of the riders behind.
+  const float lean = std::atan(0.5f);
+  for (int frame = 0; frame < 10; ++frame) {
+    m_physics->m_fSpeed = 20.0f;
+    m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 20.0f};
+    m_physics->m_reference.m_pose.m[0][0] = std::cos(lean);
+    m_physics->m_reference.m_pose.m[0][1] = std::sin(lean);
+    m_physics->m_reference.m_pose.m[0][2] = 0.0f;
+    m_moto.Update(&random, 1.0f / 60.0f);
+    ASSERT_STREQ(StateName(), "Avoid") << frame;
+    EXPECT_NEAR(m_physics->m_sInput.cFrontBrake, 64, 1);
+    EXPECT_NEAR(m_physics->m_sInput.cRearBrake, 64, 1);
   }
   // Once nothing is in the way any more the rider goes for the pass.
   m_play.UpdateGap(1, -500.0f);
