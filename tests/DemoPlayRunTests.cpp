@@ -515,7 +515,7 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   // it steers to and the avoiding brakes held to the grip the lean leaves, 22 (19 in the first
   // laps): 7 falls, 14 off the track and one stuck, 6 of them 225-250 m before the line, where the
   // pack still rides close at the end of the first lap. One play is one draw: over ten draws of the
-  // sample race in the race harness the same changes took the count from 109 to 101.
+  // sample race of the lighter class in the race harness the same changes took the count from 109 to 101.
   EXPECT_LT(moves.size(), 30u) << "riders put back on the track:\n" << summary;
   for (const auto& [stretch, n] : stretches) {
     EXPECT_LE(n, 6) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
