@@ -1913,7 +1913,7 @@ TEST_F(MotoXAvoidTest, ThePassingPushGoesToTheChosenSideWhileThereIsRoomAndUntil
 // already on; further back, the side away from the one the other rides to, unless he leaves too
 // little room there. Side 1 is past him on his right (the push's and the change line's side).
 TEST_F(MotoXAvoidTest, TheSideToPassIsAwayFromTheBikeAhead) {
-  m_params->ComputeOvertake_VehicleLen = 2.0f;
+  m_params->ComputeOvertake_VehicleLen = 3.0f;
   m_params->ComputeOvertake_MinLateralDistance = 1.5f;
   m_params->ComputeOvertake_MinDistance = 3.0f;
   CZL_BaseVehicle otherVehicle;
@@ -1921,6 +1921,7 @@ TEST_F(MotoXAvoidTest, TheSideToPassIsAwayFromTheBikeAhead) {
   otherPlay.SetOwner(&otherVehicle);
   otherVehicle.m_poPlayComponent = &otherPlay;
   m_other.SetOwner(&otherVehicle);
+  m_play.DistanceFromFinishLine = 300.0f;
   struct Case {
     const char* what;
     float gap;
@@ -1944,6 +1945,7 @@ TEST_F(MotoXAvoidTest, TheSideToPassIsAwayFromTheBikeAhead) {
     m_play.SetTrackMargins(c.ownRight, c.ownLeft);
     otherPlay.SideDistanceFromSpline = c.other;
     otherPlay.SetTrackMargins(c.otherRight, c.otherLeft);
+    ASSERT_EQ(m_play.GetOpponentDistance(1) < m_params->ComputeOvertake_VehicleLen, c.gap < 2.0f) << "alongside or not";
     EXPECT_EQ(m_moto.ChooseOvertakeSide(m_other), c.side);
   }
   m_other.SetOwner(nullptr);
