@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -577,7 +578,10 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   }
   // The ragdoll takes the pose where it is drawn: no limb starts in the ground, on the flat or on a
   // slope (a limb started under the ground is thrown out of it, or held there by a plank over it),
-  // and the rise onto what stands over the pose is at most a bale's.
+  // and the rise onto what stands over the pose is at most a bale's. On the flat the pose handed
+  // over is out of the ground itself. On a slope it stands upright on the ground under its origin,
+  // so an uphill limb may reach into the slope, by at most what the slope rises over the metre from
+  // the origin to his farthest limb; the world lifts the whole pose out of it as it enters.
   {
     std::string entry;  // the ragdoll world's line of the entry just made
     int checked = 0;
@@ -600,14 +604,13 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
       const size_t sloping = line.find(" on ground sloping ");
       ASSERT_NE(sloping, std::string::npos) << line;
       ASSERT_EQ(std::sscanf(line.c_str() + sloping, " on ground sloping %f", &slope), 1) << line;
-      EXPECT_LE(depth, 0.02f) << line << "\n" << entry;
+      EXPECT_LE(depth - lift, 0.02f) << "a body enters the world in the ground\n" << line << "\n" << entry;
+      EXPECT_LE(depth, slope < 2.0f ? 0.02f : std::tan(slope * 0.0174533f) * 1.0f) << line << "\n" << entry;
       EXPECT_GE(slope, 0.0f) << line;
       EXPECT_LE(lift, 0.5f) << line << "\n" << entry;
       ++checked;
       entry.clear();
     }
-    // (The sample track's falls all come on ground sloping about 1 degree or less; the slopes are
-    // the ragdoll world's own tests.)
     EXPECT_EQ(checked, handed);
   }
   for (const auto& [vehicle, running] : down) EXPECT_FALSE(running) << "vehicle " << vehicle << " is still on his ragdoll";
