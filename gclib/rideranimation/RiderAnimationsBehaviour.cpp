@@ -407,6 +407,9 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   }
   m_StandardPose = MCore::Matrix();
   m_StandardPose.SetTranslation({-m_StandardPoseOffset.x, -m_StandardPoseOffset.y, -m_StandardPoseOffset.z});
+  // A fall whose first frame follows no riding one (the rider first seen down) takes the upright
+  // body's height over the origin.
+  m_fFallBodyOverOrigin = std::max(0.0f, m_StandardPoseOffset.y);
   if (m_pRiderPos != nullptr) {
     // Taken in the bike's own frame: the bike may already stand on the grid when the rider attaches,
     // and the placement multiplies in the rider-position's world matrix again every frame.

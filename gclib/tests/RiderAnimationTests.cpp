@@ -925,6 +925,16 @@ TEST_F(RiderBehaviourOnSample, AFallenRiderIsDrawnWhereHeRodeAndOnTheGroundOnceH
     EXPECT_FLOAT_EQ(instance->GetLocalPosition().y, 0.0f);
     EXPECT_NEAR(GCLib::GetObjectWorldMatrix(m_model).m[3][1], step.drawnAt, 0.01f);
   }
+  // A rider first seen already down in the air (no riding frame before) is drawn the upright
+  // body's height under his body, not at it.
+  RiderAnimationsBehaviour* seenDown = Rider(false);
+  seenDown->AddParameter(KIV::Hash64("StandardPoseOffset"), "0,1,0.15");
+  seenDown->SetGameObject(&vehicle);
+  ASSERT_TRUE(seenDown->Attach(m_component.get()));
+  input.m_PhysicsMatrix = flying;
+  seenDown->Update(&input);
+  EXPECT_NEAR(GCLib::GetObjectWorldMatrix(m_model).m[3][1], flyingOrigin, 0.01f);
+  seenDown->ClearGameObject();
 
   body.m_terrainFollower = nullptr;  // the body would delete it
   rider->ClearGameObject();
