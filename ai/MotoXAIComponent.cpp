@@ -854,11 +854,15 @@ int MotoXAIComponent::ChooseOvertakeSide(const CZL_PhysicsComponent& other) cons
   const float A = otherPlay != nullptr ? otherPlay->GetLeftMargin() : 0.0f;
   const float B = otherPlay != nullptr ? otherPlay->GetRightMargin() : 0.0f;
   const float e = otherPlay != nullptr ? otherPlay->SideDistanceFromSpline : 0.0f;
-  if (g < p->ComputeOvertake_VehicleLen) return A > LeftBorderDistance() ? 1 : 0;
+  // Side 1 passes him on his right (towards the right border, away from the side vector), side 0
+  // on his left. Alongside, the rider keeps the side he is on: he is right of him when he has less
+  // room to the right. Otherwise he passes on the side away from the one the other rides to, unless
+  // the other leaves too little room there.
+  if (g < p->ComputeOvertake_VehicleLen) return B > RightBorderDistance() ? 1 : 0;
   if (e > 2.5f || (!(e < -2.5f) && e > LateralPosition())) {
-    return !(A < p->ComputeOvertake_MinLateralDistance && g > p->ComputeOvertake_MinDistance) ? 1 : 0;
+    return !(B < p->ComputeOvertake_MinLateralDistance && g > p->ComputeOvertake_MinDistance) ? 1 : 0;
   }
-  return (B < p->ComputeOvertake_MinLateralDistance && g > p->ComputeOvertake_MinDistance) ? 1 : 0;
+  return (A < p->ComputeOvertake_MinLateralDistance && g > p->ComputeOvertake_MinDistance) ? 1 : 0;
 }
 
 void MotoXAIComponent::OvertakeSteer(const CZL_SplineInfo* target, const CZL_PhysicsComponent& other, int side) {
@@ -892,22 +896,23 @@ void MotoXAIComponent::OvertakeSteer(const CZL_SplineInfo* target, const CZL_Phy
     return 1.0f;
   };
   const bool nearJump = m_fNextJumpDistance >= 0.0f && m_fNextJumpDistance < 20.0f && m_CurrentSplineId != kStarting;
-  // Side 1 pushes the bars negative, which steers towards the left border (the one the side vector
-  // points to: an aim along it has a negative angle), side 0 positive, towards the right border; a
-  // push needs room on the side it goes to: none where the line leaves under 1.5 m there, and it
-  // fades with the rider's own clearance on that side. Bounded by the other side's room, a push
-  // went on taking a rider over a border he had already crossed.
+  // Side 1 passes him on his right: positive bars steer towards the right border (a lower lateral
+  // position; an aim along the side vector, to the left, has a negative angle). The push goes on
+  // until the rider is Overt_Lateral_Offs to the right of him, is off while the other is well over
+  // to the left already, needs the line to leave 1.5 m on the right and fades with the rider's own
+  // room to the right. Side 0 mirrors it. Every part of it reads the side it steers to: pushing one
+  // way with the stop rule of the other took a passing rider on to the border.
   float steer = float(physics->m_sInput.cSteer);
   if (side == 1) {
     if (f > 0.0f && e < 0.0f && std::fabs(g) < 4.0f) a = std::min(a - f * e, 1.0f);
-    if (e > 2.0f || (target != nullptr && target->LeftDistance < 1.5f)) a = 0.0f;
-    const float k = c * a * clearanceFactor(LeftBorderDistance());
-    if (own - e > -p->Overt_Lateral_Offs && !nearJump) steer = std::max(steer - 127.0f * k, -127.0f);
+    if (e > 2.0f || (target != nullptr && target->RightDistance < 1.5f)) a = 0.0f;
+    const float k = c * a * clearanceFactor(RightBorderDistance());
+    if (own - e > -p->Overt_Lateral_Offs && !nearJump) steer = std::min(steer + 127.0f * k, 127.0f);
   } else {
     if (f > 0.0f && e > 0.0f && std::fabs(g) < 4.0f) a = std::min(a + f * e, 1.0f);
-    if (e < -2.0f || (target != nullptr && target->RightDistance < 1.5f)) a = 0.0f;
-    const float k = c * a * clearanceFactor(RightBorderDistance());
-    if (p->Overt_Lateral_Offs > own - e && !nearJump) steer = std::min(steer + 127.0f * k, 127.0f);
+    if (e < -2.0f || (target != nullptr && target->LeftDistance < 1.5f)) a = 0.0f;
+    const float k = c * a * clearanceFactor(LeftBorderDistance());
+    if (p->Overt_Lateral_Offs > own - e && !nearJump) steer = std::max(steer - 127.0f * k, -127.0f);
   }
   physics->m_sInput.cSteer = KIV::int8(std::lround(steer));
 }

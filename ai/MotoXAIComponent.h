@@ -44,10 +44,12 @@ class MotoXBaseAIComponent : public CZL_AIComponent {
   bool m_bLeaveAcceleration = false;
   float m_fLastTargetAngle = 0.0f;
 
+  // A computer rider's braking (the speed plan's, the avoiding one's), held within the grip his
+  // lean leaves.
+  void LimitBrakesToGrip();
+
  protected:
   float CurvatureForSpeed(const CZL_SplineInfo& sample, float normalY) const override;
-  // The speed plan's braking of a computer rider, held within the grip his lean leaves.
-  void LimitBrakesToGrip();
   CollisionLib::TerrainFollower* LandingFollower();
 
   bool m_bForceSpline = false;

@@ -489,7 +489,14 @@ class StateOvertake : public StateAIDriving {
 class StateAvoid : public CountingState {
  public:
   StateAvoid() : CountingState("Avoid") {}
-  void OnEnter() override { m_uiFrames = 0; }
+  void OnEnter() override {
+    m_uiFrames = 0;
+    // The side is chosen for the bike he avoids: the one kept from passing another bike may lie
+    // across this one's path.
+    if (const CZL_PhysicsComponent* other = m_pComponent->GetTargetVehicle()) {
+      m_pComponent->SetOvertakeSide(m_pComponent->ChooseOvertakeSide(*other));
+    }
+  }
   void Update() override {
     ++m_uiFrames;
     const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
@@ -503,6 +510,8 @@ class StateAvoid : public CountingState {
     if (m_pPhysics->m_fSpeed > 4.0f) {
       m_pPhysics->m_sInput.cFrontBrake = 127;
       m_pPhysics->m_sInput.cRearBrake = 127;
+      // Full brakes on a leaned bike put the rider on the ground in front of the rider behind.
+      if (m_pComponent->IsAIDriven()) m_pComponent->LimitBrakesToGrip();
     }
     const CZL_PhysicsComponent* ahead = m_pComponent->VehicleAhead();
     if (ahead != nullptr && ahead != m_pComponent->GetTargetVehicle() && m_pComponent->ShouldOvertake(*ahead)) {

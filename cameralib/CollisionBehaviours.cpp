@@ -274,6 +274,16 @@ void CZL_BehavCollision::Resolve(SZL_CameraData& context) {
       }
       FireCollision(context);
     }
+    // The rectangle's corners lie ahead of the eye: looking up at a bike from below a rise they can
+    // be clear while the eye itself is in the ground.
+    // Measured on the ground under the eye: the probe stops where the way from the target meets a rise.
+    copy->LoadState(saved);
+    const bool reached = !copy->MoveTo(context.m_vPosition) && copy->IsOnTerrain();
+    const float under = copy->GetHeightDifference();
+    if (reached && p.m_bResolveCollisions && std::isfinite(under) && under > 0.0f) {
+      context.m_vPosition.y += p.m_fCollTrackThreshold + under;
+      FireCollision(context);
+    }
   } else if (LiftAboveTerrain(context, *copy, !detectFirst) && detectFirst) {
     context.m_fNear = p.m_fCollisionNearPlane;
     LiftAboveTerrain(context, *copy, true);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -511,7 +512,11 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   // off: the later start, not the damage, makes the draw). A field that cannot take a bend piles up
   // in one stretch and fails the second check. The main menu's content-loading state (it finds no
   // package in the demo) draws 27 in both plays: 11 low-side falls and 16 off the track, 6 of them
-  // 875-900 m before the line, every rider on his five laps.
+  // 875-900 m before the line, every rider on his five laps. With the passing push reading the side
+  // it steers to and the avoiding brakes held to the grip the lean leaves, 22 (19 in the first
+  // laps): 7 falls, 14 off the track and one stuck, 6 of them 225-250 m before the line, where the
+  // pack still rides close at the end of the first lap. One play is one draw: over ten draws of the
+  // sample race of the lighter class in the race harness the same changes took the count from 109 to 101.
   EXPECT_LT(moves.size(), 30u) << "riders put back on the track:\n" << summary;
   for (const auto& [stretch, n] : stretches) {
     EXPECT_LE(n, 6) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
@@ -573,7 +578,10 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   }
   // The ragdoll takes the pose where it is drawn: no limb starts in the ground, on the flat or on a
   // slope (a limb started under the ground is thrown out of it, or held there by a plank over it),
-  // and the rise onto what stands over the pose is at most a bale's.
+  // and the rise onto what stands over the pose is at most a bale's. On the flat the pose handed
+  // over is out of the ground itself. On a slope it stands upright on the ground under its origin,
+  // so an uphill limb may reach into the slope, by at most what the slope rises over the metre from
+  // the origin to his farthest limb; the world lifts the whole pose out of it as it enters.
   {
     std::string entry;  // the ragdoll world's line of the entry just made
     int checked = 0;
@@ -596,14 +604,13 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
       const size_t sloping = line.find(" on ground sloping ");
       ASSERT_NE(sloping, std::string::npos) << line;
       ASSERT_EQ(std::sscanf(line.c_str() + sloping, " on ground sloping %f", &slope), 1) << line;
-      EXPECT_LE(depth, 0.02f) << line << "\n" << entry;
+      EXPECT_LE(depth - lift, 0.02f) << "a body enters the world in the ground\n" << line << "\n" << entry;
+      EXPECT_LE(depth, slope < 2.0f ? 0.02f : std::tan(slope * 0.0174533f) * 1.0f) << line << "\n" << entry;
       EXPECT_GE(slope, 0.0f) << line;
       EXPECT_LE(lift, 0.5f) << line << "\n" << entry;
       ++checked;
       entry.clear();
     }
-    // (The sample track's falls all come on ground sloping about 1 degree or less; the slopes are
-    // the ragdoll world's own tests.)
     EXPECT_EQ(checked, handed);
   }
   for (const auto& [vehicle, running] : down) EXPECT_FALSE(running) << "vehicle " << vehicle << " is still on his ragdoll";

@@ -1800,7 +1800,7 @@ TEST_F(MotoXTest, TimeToCollisionAlongTheLineOrByPositions) {
   m_vehicle.m_poPlayComponent = nullptr;
 }
 
-TEST_F(MotoXAvoidTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
+TEST_F(MotoXAvoidTest, AvoidBrakesWithinTheGripAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
   m_params->Brake_Count = 0.1f;
   ASSERT_TRUE(Reacts(10.0f, 0.0f)) << "ten metres ahead, standing";
 
@@ -1816,6 +1816,20 @@ TEST_F(MotoXAvoidTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoid
     EXPECT_EQ(m_physics->m_sInput.cFrontBrake, 127);
     EXPECT_EQ(m_physics->m_sInput.cRearBrake, 127);
   }
+  // Leaned (tan(lean) 0.5 of grip 1), he brakes with the half of his grip the corner leaves: full
+  // brakes on a leaned bike put him on the ground in front of the riders behind.
+  const float lean = std::atan(0.5f);
+  for (int frame = 0; frame < 10; ++frame) {
+    m_physics->m_fSpeed = 20.0f;
+    m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 20.0f};
+    m_physics->m_reference.m_pose.m[0][0] = std::cos(lean);
+    m_physics->m_reference.m_pose.m[0][1] = std::sin(lean);
+    m_physics->m_reference.m_pose.m[0][2] = 0.0f;
+    m_moto.Update(&random, 1.0f / 60.0f);
+    ASSERT_STREQ(StateName(), "Avoid") << frame;
+    EXPECT_NEAR(m_physics->m_sInput.cFrontBrake, 64, 1);
+    EXPECT_NEAR(m_physics->m_sInput.cRearBrake, 64, 1);
+  }
   // Once nothing is in the way any more the rider goes for the pass.
   m_play.UpdateGap(1, -500.0f);
   EXPECT_EQ(m_moto.FindVehicleToAvoid(), nullptr);
@@ -1823,11 +1837,12 @@ TEST_F(MotoXAvoidTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoid
   EXPECT_STREQ(StateName(), "Overtake");
 }
 
-// The passing push takes the bars to the side chosen for the pass (side 1: towards the left border,
-// where the line's side vector points; side 0: the right one) only while there is room on that side:
-// the line leaves at least 1.5 m there and the rider is still on the track on it. Bounded by the room
-// on the other side instead, it went on taking a rider over a border he had already crossed.
-TEST_F(MotoXAvoidTest, ThePassingPushGoesToTheChosenSideOnlyWhileThereIsRoomThere) {
+// The passing push takes the bars to the side chosen for the pass (side 1: past him on his right,
+// away from the line's side vector; side 0: on his left) only while there is room on that side (the
+// line leaves at least 1.5 m there and the rider is still on the track on it) and until he is
+// Overt_Lateral_Offs clear of the other bike that way. Pushed one way with the room and the stop
+// rule of the other, it took a passing rider on to the border, ever further from the bike he passed.
+TEST_F(MotoXAvoidTest, ThePassingPushGoesToTheChosenSideWhileThereIsRoomAndUntilHeIsClear) {
   m_params->Overt_Steer_Mult = 0.5f;
   m_params->Overt_Lateral_Offs = 1.5f;
   m_params->SideDistFactorCpu = 0.0f;
@@ -1848,7 +1863,7 @@ TEST_F(MotoXAvoidTest, ThePassingPushGoesToTheChosenSideOnlyWhileThereIsRoomTher
   const CZL_SplineInfo* target = m_moto.GetTargetSample();
   ASSERT_NE(target, nullptr);
   ASSERT_GT(target->Point.z - m_physics->m_reference.m_position.z, 5.0f);
-  // The bike to pass rides three metres ahead, on the line.
+  // The bike to pass rides three metres ahead, on the line (no play component: offset 0).
   m_other.PlaceAt({0.0f, 0.0f, -7.0f}, {0.0f, 0.0f, 1.0f}, -1);
   m_play.UpdateGap(1, 297.0f);
   // The bars' way to the left border: the steer that aims beside the target along the side vector.
@@ -1857,24 +1872,29 @@ TEST_F(MotoXAvoidTest, ThePassingPushGoesToTheChosenSideOnlyWhileThereIsRoomTher
   struct Case {
     const char* what;
     int side;
+    float own;  // his lateral offset from the line (positive: left)
     float leftMargin, rightMargin, leftRoom, rightRoom;
     int push;  // 1: towards the left border, -1: towards the right one, 0: none
   };
   for (const Case& c : {
-           Case{"left, room on both sides", 1, 3.9f, 3.9f, 4.0f, 4.0f, 1},
-           Case{"left, off the track on that side", 1, -0.2f, 3.9f, 4.0f, 4.0f, 0},
-           Case{"left, off the track on the other side", 1, 3.9f, -0.2f, 4.0f, 4.0f, 1},
-           Case{"left, the line near that border", 1, 3.9f, 3.9f, 1.0f, 7.0f, 0},
-           Case{"left, the line near the other border", 1, 3.9f, 3.9f, 7.0f, 1.0f, 1},
-           Case{"right, room on both sides", 0, 3.9f, 3.9f, 4.0f, 4.0f, -1},
-           Case{"right, off the track on that side", 0, 3.9f, -0.2f, 4.0f, 4.0f, 0},
-           Case{"right, off the track on the other side", 0, -0.2f, 3.9f, 4.0f, 4.0f, -1},
-           Case{"right, the line near that border", 0, 3.9f, 3.9f, 7.0f, 1.0f, 0},
-           Case{"right, the line near the other border", 0, 3.9f, 3.9f, 1.0f, 7.0f, -1},
+           Case{"right, room on both sides", 1, 0.0f, 3.9f, 3.9f, 4.0f, 4.0f, -1},
+           Case{"right, off the track on that side", 1, 0.0f, 3.9f, -0.2f, 4.0f, 4.0f, 0},
+           Case{"right, off the track on the other side", 1, 0.0f, -0.2f, 3.9f, 4.0f, 4.0f, -1},
+           Case{"right, the line near that border", 1, 0.0f, 3.9f, 3.9f, 7.0f, 1.0f, 0},
+           Case{"right, the line near the other border", 1, 0.0f, 3.9f, 3.9f, 1.0f, 7.0f, -1},
+           Case{"right, one metre right of him", 1, -1.0f, 3.9f, 3.9f, 4.0f, 4.0f, -1},
+           Case{"right, clear of him on the right", 1, -1.6f, 3.9f, 3.9f, 4.0f, 4.0f, 0},
+           Case{"left, room on both sides", 0, 0.0f, 3.9f, 3.9f, 4.0f, 4.0f, 1},
+           Case{"left, off the track on that side", 0, 0.0f, -0.2f, 3.9f, 4.0f, 4.0f, 0},
+           Case{"left, off the track on the other side", 0, 0.0f, 3.9f, -0.2f, 4.0f, 4.0f, 1},
+           Case{"left, the line near that border", 0, 0.0f, 3.9f, 3.9f, 1.0f, 7.0f, 0},
+           Case{"left, the line near the other border", 0, 0.0f, 3.9f, 3.9f, 7.0f, 1.0f, 1},
+           Case{"left, one metre left of him", 0, 1.0f, 3.9f, 3.9f, 4.0f, 4.0f, 1},
+           Case{"left, clear of him on the left", 0, 1.6f, 3.9f, 3.9f, 4.0f, 4.0f, 0},
        }) {
     SCOPED_TRACE(c.what);
     setRoom(c.leftRoom, c.rightRoom);
-    m_play.SideDistanceFromSpline = 0.0f;
+    m_play.SideDistanceFromSpline = c.own;
     m_play.SetTrackMargins(c.rightMargin, c.leftMargin);
     m_moto.m_fTargetSide = 0.0f;
     const int alone = m_moto.ComputeSteer(target, 0.0f);
@@ -1887,6 +1907,49 @@ TEST_F(MotoXAvoidTest, ThePassingPushGoesToTheChosenSideOnlyWhileThereIsRoomTher
       EXPECT_GT(push * towardsLeft * c.push, 30) << "steer " << int(m_physics->m_sInput.cSteer) << " alone " << alone;
     }
   }
+}
+
+// The side to pass on is the one away from the bike ahead: alongside him, the side the rider is
+// already on; further back, the side away from the one the other rides to, unless he leaves too
+// little room there. Side 1 is past him on his right (the push's and the change line's side).
+TEST_F(MotoXAvoidTest, TheSideToPassIsAwayFromTheBikeAhead) {
+  m_params->ComputeOvertake_VehicleLen = 3.0f;
+  m_params->ComputeOvertake_MinLateralDistance = 1.5f;
+  m_params->ComputeOvertake_MinDistance = 3.0f;
+  CZL_BaseVehicle otherVehicle;
+  CZL_PlayComponent otherPlay;
+  otherPlay.SetOwner(&otherVehicle);
+  otherVehicle.m_poPlayComponent = &otherPlay;
+  m_other.SetOwner(&otherVehicle);
+  m_play.DistanceFromFinishLine = 300.0f;
+  struct Case {
+    const char* what;
+    float gap;
+    float own, ownLeft, ownRight;        // his offset from the line (positive: left) and room each side
+    float other, otherLeft, otherRight;  // the other's
+    int side;
+  };
+  for (const Case& c : {
+           Case{"alongside, left of him", 1.0f, 1.0f, 3.0f, 5.0f, -1.0f, 5.0f, 3.0f, 0},
+           Case{"alongside, right of him", 1.0f, -1.0f, 5.0f, 3.0f, 1.0f, 3.0f, 5.0f, 1},
+           Case{"behind, he rides left of the rider", 10.0f, 0.0f, 4.0f, 4.0f, 1.0f, 3.0f, 5.0f, 1},
+           Case{"behind, he rides right of the rider", 10.0f, 0.0f, 4.0f, 4.0f, -1.0f, 5.0f, 3.0f, 0},
+           Case{"behind, he is well over to the left", 10.0f, 3.0f, 1.0f, 7.0f, 2.6f, 1.4f, 6.6f, 1},
+           Case{"behind, he is well over to the right", 10.0f, -3.0f, 7.0f, 1.0f, -2.6f, 6.6f, 1.4f, 0},
+           Case{"behind, he rides left but leaves no room on his right", 10.0f, 0.0f, 4.0f, 1.0f, 1.0f, 6.0f, 1.0f, 0},
+           Case{"behind, he rides right but leaves no room on his left", 10.0f, 0.0f, 1.0f, 4.0f, -1.0f, 1.0f, 6.0f, 1},
+       }) {
+    SCOPED_TRACE(c.what);
+    m_play.UpdateGap(1, 300.0f - c.gap);
+    m_play.SideDistanceFromSpline = c.own;
+    m_play.SetTrackMargins(c.ownRight, c.ownLeft);
+    otherPlay.SideDistanceFromSpline = c.other;
+    otherPlay.SetTrackMargins(c.otherRight, c.otherLeft);
+    ASSERT_EQ(m_play.GetOpponentDistance(1) < m_params->ComputeOvertake_VehicleLen, c.gap < 2.0f) << "alongside or not";
+    EXPECT_EQ(m_moto.ChooseOvertakeSide(m_other), c.side);
+  }
+  m_other.SetOwner(nullptr);
+  otherVehicle.m_poPlayComponent = nullptr;
 }
 
 }  // namespace aicomponent_tests

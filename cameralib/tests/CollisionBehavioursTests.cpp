@@ -439,6 +439,28 @@ TEST_F(CollisionProbeTest, ProbeTerrainReportsWhereAWalkMeetsASlope) {
   EXPECT_NEAR(follower->GetPosition().x, 2.507f, 0.01f);
 }
 
+// A camera under a bike above it looks up: the near rectangle ahead of the eye is clear of the
+// ground while the eye itself is 5 cm in it; the eye is lifted out all the same.
+TEST_F(CollisionProbeTest, AnEyeInTheGroundUnderAClearNearRectangleIsLiftedOut) {
+  std::unique_ptr<CollisionLib::TerrainFollower> ground(m_map.CreateFollowerAt(20.0f, 20.0f));
+  ASSERT_NE(ground, nullptr);
+  ground->MoveTo({20.0f, 1.0f, 20.0f});
+  m_context.m_TargetFrame.m_Matrix.m[3][0] = 20.0f;
+  m_context.m_TargetFrame.m_Matrix.m[3][1] = 1.0f;
+  m_context.m_TargetFrame.m_Matrix.m[3][2] = 20.0f;
+  m_context.m_TargetFrame.m_pTerrainFollower = ground.get();
+  m_context.m_fNear = 0.2f;
+  m_probeRecord.m_fNearPlaneMargin = 0.5f;
+  m_probeRecord.m_fCollTrackThreshold = 0.01f;
+  m_probeRecord.m_bOnlyTerrain = true;
+  Place({20.0f, -0.05f, 19.9f}, {20.0f, 3.0f, 20.0f});
+  V3 corners[4];
+  ASSERT_TRUE(GetNearPlaneCorners(m_context, m_context.m_fNear * 0.5f, 1.0f, 1.0f, corners));
+  for (const V3& c : corners) ASSERT_GT(c.y, 0.02f) << "the rectangle is clear";
+  m_collision.Update(m_context);
+  EXPECT_NEAR(m_context.m_vPosition.y, 0.01f, 1e-4f) << "the eye stands the threshold over the ground";
+}
+
 // ---- the smaller behaviours ---------------------------------------------------------------------------
 
 TEST(CollisionBehaviourActivation, NearRectScaleEllipsePushAndTheReactorsRecord) {

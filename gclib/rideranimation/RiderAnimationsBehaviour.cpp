@@ -407,6 +407,9 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   }
   m_StandardPose = MCore::Matrix();
   m_StandardPose.SetTranslation({-m_StandardPoseOffset.x, -m_StandardPoseOffset.y, -m_StandardPoseOffset.z});
+  // A fall whose first frame follows no riding one (the rider first seen down) takes the upright
+  // body's height over the origin.
+  m_fFallBodyOverOrigin = std::max(0.0f, m_StandardPoseOffset.y);
   if (m_pRiderPos != nullptr) {
     // Taken in the bike's own frame: the bike may already stand on the grid when the rider attaches,
     // and the placement multiplies in the rider-position's world matrix again every frame.
@@ -821,7 +824,14 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
     // ground under the fallen rider. The rider's matrix is his body's, about the standard-pose
     // offset above that origin: placed there the drawn rider sprang up by it as he fell.
     m_Placement = ToKit(input.m_PhysicsMatrix);
-    if (m_pPhysicsRider != nullptr) m_Placement.m[3][1] = m_pPhysicsRider->GetGroundHeight();
+    // Fallen in the air (off a jump) he is drawn at his body's height, less what it stood over the
+    // riding origin as he fell, until the ground comes up to him: set on the ground at once, the
+    // drawn rider dropped by his height over it.
+    const float body = m_Placement.m[3][1];
+    if (m_bDrawnRiding) m_fFallBodyOverOrigin = std::max(0.0f, body - m_DrawnOrigin.y);
+    if (m_pPhysicsRider != nullptr) {
+      m_Placement.m[3][1] = std::max(m_pPhysicsRider->GetGroundHeight(), body - m_fFallBodyOverOrigin);
+    }
     // The body turned over (on his back, or tumbling off a jump) has its up axis downwards: the
     // pose stood on that frame hangs under the origin, into the ground. The pose stands upright on
     // it, turned half a turn about the body's length.

@@ -238,6 +238,7 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   bool m_bFallen = false;                      // the last input's fallen flag
   bool m_bDrawnRiding = false;                 // the last placement posed him riding
   MCore::Vector3 m_DrawnOrigin{0, 0, 0};       // where that placement drew the pose's origin
+  float m_fFallBodyOverOrigin = 0.0f;          // the fallen body's height over the drawn origin as he fell
   int m_iSteadyRideFrames = 0;                 // frames posed riding (no transition), up to the report
   int m_iWatchedStateName = -1;                // the name id of the state last watched, and whether
   bool m_bWatchedStateRides = false;           // that name is the riding state's

@@ -838,7 +838,8 @@ class FixedHeightGround : public CollisionLib::TerrainFollower {
 // The fall poses, like the riding one, stand on the actor's origin: the fallen rider's origin goes on
 // the ground under him, not at his body's height, and where he rode and where he lies the drawn pose
 // stays within the standard-pose offset's horizontal part (before, it sprang up by the whole offset).
-TEST_F(RiderBehaviourOnSample, AFallenRiderIsDrawnOnTheGroundUnderHimNotAtHisBodysHeight) {
+// Fallen in the air, he is drawn where he rode and comes down with his body.
+TEST_F(RiderBehaviourOnSample, AFallenRiderIsDrawnWhereHeRodeAndOnTheGroundOnceHisBodyIsDown) {
   RiderAnimationsBehaviour* rider = Rider(false);
   rider->AddParameter(KIV::Hash64("StandardPoseOffset"), "0,1,0.15");  // the sample rider's
   CZL_BaseVehicle vehicle;
@@ -891,6 +892,49 @@ TEST_F(RiderBehaviourOnSample, AFallenRiderIsDrawnOnTheGroundUnderHimNotAtHisBod
   EXPECT_FLOAT_EQ(upright.m[2][2], 1.0f) << "facing along his length as before";
   EXPECT_FLOAT_EQ(upright.m[3][1], 0.25f) << "on the ground under him";
   EXPECT_FLOAT_EQ(upright.m[3][0], 12.0f);
+
+  // Off a jump: back on his bike, riding 1.3 m above the ground, and down. He is drawn where he
+  // rode (set on the ground at once, he dropped 1.3 m), his pose comes down with his body, and it
+  // stands on the ground once his body is down.
+  body.m_isFallen = false;
+  input.m_bFallen = false;
+  KIV::GMatrix flying = riding;
+  flying.m[3][1] = riding.m[3][1] + 1.3f;
+  body.m_transformation = flying;
+  input.m_PhysicsMatrix = flying;
+  rider->Update(&input);
+  const float flyingOrigin = instance->GetLocalPosition().y + GCLib::GetObjectWorldMatrix(m_model).m[3][1];
+  ASSERT_NEAR(flyingOrigin, ridingOrigin + 1.3f, 0.01f);
+  body.m_isFallen = true;
+  input.m_bFallen = true;
+  struct Step {
+    float bodyDrop;  // how far his body has come down since he fell
+    float drawnAt;   // where the pose's origin is drawn
+    const char* what;
+  };
+  const Step steps[] = {{0.0f, flyingOrigin, "where he rode as he falls"},
+                        {0.5f, flyingOrigin - 0.5f, "coming down with his body"},
+                        {1.3f, 0.25f, "on the ground as his body reaches it"},
+                        {1.6f, 0.25f, "on the ground, not under it, as his body goes lower"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    KIV::GMatrix falling = flying;
+    falling.m[3][1] -= step.bodyDrop;
+    input.m_PhysicsMatrix = falling;
+    rider->Update(&input);
+    EXPECT_FLOAT_EQ(instance->GetLocalPosition().y, 0.0f);
+    EXPECT_NEAR(GCLib::GetObjectWorldMatrix(m_model).m[3][1], step.drawnAt, 0.01f);
+  }
+  // A rider first seen already down in the air (no riding frame before) is drawn the upright
+  // body's height under his body, not at it.
+  RiderAnimationsBehaviour* seenDown = Rider(false);
+  seenDown->AddParameter(KIV::Hash64("StandardPoseOffset"), "0,1,0.15");
+  seenDown->SetGameObject(&vehicle);
+  ASSERT_TRUE(seenDown->Attach(m_component.get()));
+  input.m_PhysicsMatrix = flying;
+  seenDown->Update(&input);
+  EXPECT_NEAR(GCLib::GetObjectWorldMatrix(m_model).m[3][1], flyingOrigin, 0.01f);
+  seenDown->ClearGameObject();
 
   body.m_terrainFollower = nullptr;  // the body would delete it
   rider->ClearGameObject();

@@ -16,6 +16,7 @@
 #include "physics/bullet/BulletRagdoll.h"
 #include "physics/bullet/BulletWorld.h"
 #include "physics/data/ObjectProperties.h"
+#include "physics/data/ResourceManager.h"
 #include "physics/terrain/AdjMapFollower.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
 #include "tools/trackmake/TrackBuilder.h"
@@ -85,6 +86,7 @@ class SampleTrackWorld : public physicstest::GameFolderTest {
   trackmake::TrackDescription m_track;
   std::unique_ptr<trackmake::TrackBuilder> m_builder;
   CZL_AdjMap m_map;
+  Physics::ResourceManager m_resources;  // the game's material physics, for a test that asks for it
   BulletWorld* m_world = nullptr;
   std::vector<std::unique_ptr<ObjectProperties>> m_properties;
   std::vector<Object*> m_objects;
@@ -153,6 +155,71 @@ TEST_F(SampleTrackWorld, TheRagdollFallsOntoTheStartStraightAndRests) {
     EXPECT_LT(body->getLinearVelocity().length(), 0.3f) << "body " << b;
   }
   m_world->RemoveRagdollJoints(r);
+  m_world->RemoveRagdollBodies(r);
+}
+
+// A rider thrown off his bike in the air, over the dirt after the start straight: each body of the
+// sample ragdoll (its joints left out, so each is alone) comes down at gravity's pace and slides to
+// a stop on the ground, as the game's materials grip it. (A damping that held a falling body at
+// 2.2 m/s had him sink through the air for a second.)
+TEST_F(SampleTrackWorld, ABodyThrownOffABikeOverTheDirtLandsAndSlidesToAStop) {
+  ASSERT_FALSE(m_resources.LoadMaterialPhysics("Data/Physics/MaterialPhysics.xml"));
+  MemDelete(m_world);
+  m_world = BulletWorld::Builder::Create(&m_resources, 1000, 1000);
+  m_world->SetTerrain(&m_map);
+  const auto& centre = m_builder->GetCentreLine();
+  size_t at = 0;
+  while (at + 1 < centre.size() && !(centre[at].material == "DIRT" && centre[at].distance >= 130.0f)) ++at;
+  ASSERT_LT(at + 1, centre.size());
+  ASSERT_LT(centre[at].distance, 150.0f) << "the dirt runs from 120 m to the sand at 430 m, the jump at 180 m";
+  const auto& c = centre[at];
+  float dx = centre[at + 1].x - c.x, dz = centre[at + 1].z - c.z;
+  const float length = std::sqrt(dx * dx + dz * dz);
+  ASSERT_GT(length, 0.0f);
+  dx /= length;
+  dz /= length;
+  const int r = m_world->CreateRagdoll();
+  ASSERT_GE(r, 0);
+  BulletRagdoll* ragdoll = m_world->GetRagdoll(r);
+  ASSERT_EQ(ragdoll->GetBodyCount(), 11);
+  // Each capsule along the way he flies, 1.5 m above the ground, a metre from the next one; thrown
+  // at 11 m/s and falling at 3.7 m/s, as a rider off the top of a jump is handed over.
+  const float kHeight = 1.5f, kDown = 3.7f;
+  for (int b = 0; b < ragdoll->GetBodyCount(); ++b) {
+    const float side = float(b - 5);
+    const float x = c.x + c.sideX * side, z = c.z + c.sideZ * side;
+    KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+    m.m[0][0] = dx;
+    m.m[0][2] = dz;
+    m.m[2][0] = -dz;
+    m.m[2][2] = dx;
+    m.m[3][0] = x;
+    m.m[3][1] = Ground(x, z) + kHeight;
+    m.m[3][2] = z;
+    m_world->SetRagdollBodyMatrix(r, b, m);
+    m_world->SetRagdollVelocity(r, b, {11.0f * dx, -kDown, 11.0f * dz});
+  }
+  m_world->AddRagdollBodies(r);
+  // Falling freely, the lowest body meets the ground after 0.29 s; its radius gives it 0.1 s more.
+  const float fall = (-kDown + std::sqrt(kDown * kDown + 2.0f * 9.81f * kHeight)) / 9.81f;
+  auto above = [&](int b) {
+    const btRigidBody* body = ragdoll->GetBody(b);
+    // The capsule's lowest point: the lower of its end balls, less its radius.
+    const auto* capsule = static_cast<const btCapsuleShape*>(body->getCollisionShape());
+    const btTransform& t = body->getWorldTransform();
+    const btVector3 axis = t.getBasis().getColumn(capsule->getUpAxis()) * capsule->getHalfHeight();
+    const btVector3 low = (t.getOrigin() + axis).y() < (t.getOrigin() - axis).y() ? t.getOrigin() + axis : t.getOrigin() - axis;
+    return low.y() - capsule->getRadius() - Ground(low.x(), low.z());
+  };
+  Seconds(fall + 0.1f);
+  for (int b = 0; b < ragdoll->GetBodyCount(); ++b) EXPECT_LT(above(b), 0.05f) << "body " << b << " is down";
+  Seconds(1.2f - fall - 0.1f);
+  for (int b = 0; b < ragdoll->GetBodyCount(); ++b) {
+    const btRigidBody* body = ragdoll->GetBody(b);
+    EXPECT_LT(body->getLinearVelocity().length(), 1.0f) << "body " << b << " lies still 1.2 s after the hand-over";
+    EXPECT_GT(above(b), -0.03f) << "body " << b;
+    EXPECT_LT(above(b), 0.05f) << "body " << b;
+  }
   m_world->RemoveRagdollBodies(r);
 }
 

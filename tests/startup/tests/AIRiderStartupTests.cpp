@@ -195,7 +195,8 @@ TEST_F(AIRiderTest, ASlowRiderAheadIsOvertakenWithinTheLap) {
 
 // Two riders. A first run finds where the second of them is two seconds after he turns onto the
 // back straight; in a second run the other's bike is put standing there at that moment and braked:
-// the rider takes the avoiding state, brakes hard in it and then gets past the bike without touching it.
+// the rider takes the avoiding state, brakes hard in it (as hard as his lean leaves grip for) and
+// then gets past the bike without touching it.
 TEST_F(AIRiderTest, ARiderStoppedOnTheLineMakesTheFollowerAvoidAndBrake) {
   if (IsSkipped() || HasFatalFailure()) return;
   struct Outcome {
@@ -241,7 +242,8 @@ TEST_F(AIRiderTest, ARiderStoppedOnTheLineMakesTheFollowerAvoidAndBrake) {
       if (frame > o.trigger) o.closest = std::min(o.closest, std::hypot(p.x - at.x, p.z - at.z));
       if (o.log.changes.back().state == "Avoid") {
         if (o.avoidFrames++ == 0) o.speedIn = bike.m_fSpeed;
-        if (bike.m_fSpeed > 4.0f && bike.m_sInput.cFrontBrake == 127 && bike.m_sInput.cRearBrake == 127) ++o.brakingFrames;
+        // Hard, within the grip his lean leaves as he steers round it.
+        if (bike.m_fSpeed > 4.0f && bike.m_sInput.cFrontBrake >= 64 && bike.m_sInput.cRearBrake >= 64) ++o.brakingFrames;
         o.slowest = std::min(o.slowest, bike.m_fSpeed);
       }
       if (p.x < at.x - 10.0f) {
