@@ -901,18 +901,20 @@ void MotoXAIComponent::OvertakeSteer(const CZL_SplineInfo* target, const CZL_Phy
   // until the rider is Overt_Lateral_Offs to the right of him, is off while the other is well over
   // to the left already, needs the line to leave 1.5 m on the right and fades with the rider's own
   // room to the right. Side 0 mirrors it. Every part of it reads the side it steers to: pushing one
-  // way with the stop rule of the other took a passing rider on to the border.
+  // way with the stop rule of the other took a passing rider on to the border. A rider already that
+  // far clear of him on the other side is past him as he rides: pushed on, he crossed into him.
   float steer = float(physics->m_sInput.cSteer);
+  const bool near = std::fabs(own - e) < p->Overt_Lateral_Offs;
   if (side == 1) {
     if (f > 0.0f && e < 0.0f && std::fabs(g) < 4.0f) a = std::min(a - f * e, 1.0f);
     if (e > 2.0f || (target != nullptr && target->RightDistance < 1.5f)) a = 0.0f;
     const float k = c * a * clearanceFactor(RightBorderDistance());
-    if (own - e > -p->Overt_Lateral_Offs && !nearJump) steer = std::min(steer + 127.0f * k, 127.0f);
+    if (near && !nearJump) steer = std::min(steer + 127.0f * k, 127.0f);
   } else {
     if (f > 0.0f && e > 0.0f && std::fabs(g) < 4.0f) a = std::min(a + f * e, 1.0f);
     if (e < -2.0f || (target != nullptr && target->LeftDistance < 1.5f)) a = 0.0f;
     const float k = c * a * clearanceFactor(LeftBorderDistance());
-    if (p->Overt_Lateral_Offs > own - e && !nearJump) steer = std::max(steer - 127.0f * k, -127.0f);
+    if (near && !nearJump) steer = std::max(steer - 127.0f * k, -127.0f);
   }
   physics->m_sInput.cSteer = KIV::int8(std::lround(steer));
 }

@@ -192,8 +192,9 @@ TEST(TracksideRun, TheFenceSpectatorsReactOnlyToAHardCrashAndTheWeekendHasNone) 
 
 // The replay watched from the last race's results page plays the world with it: the race clock runs
 // on with the replayed frames, so the world clock that follows it moves on in every frame but the
-// first (the jump back to the race's start), every playing animator of the world moves on with it,
-// and the crowd's reactions play through and end while the replay runs.
+// first (the jump back to the race's start), every playing animator of the world moves on with it
+// (a highlight sample loaded whole puts back the race clock of its own frame, a frame on from the
+// last), and the crowd's reactions play through and end while the replay runs.
 TEST(TracksideRun, TheResultsReplayRunsTheWorldClockAndTheCrowdInEveryFrame) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the replay comes after the whole weekend, which runs in the normal build only";
@@ -201,7 +202,8 @@ TEST(TracksideRun, TheResultsReplayRunsTheWorldClockAndTheCrowdInEveryFrame) {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
   const std::vector<std::string> lines =
-      demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/LIBS/replayPlay,/GAME3D/WORLD,/GCLib/Behaviours/Crowd");
+      demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/LIBS/replayPlay,/GAME3D/WORLD,/GCLib/Behaviours/Crowd,"
+                                        "/GCLib/Modules/StateAnimation");
   auto find = [&lines](const char* text, size_t from) {
     for (size_t i = from; i < lines.size(); ++i) {
       if (lines[i].find(text) != std::string::npos) return i;
@@ -214,29 +216,32 @@ TEST(TracksideRun, TheResultsReplayRunsTheWorldClockAndTheCrowdInEveryFrame) {
   ASSERT_LT(summary, find("stage: main menu", start)) << "the world tells the replay it played, back on the results page";
   EXPECT_EQ(find("[/GAME3D/WORLD] info: a replay of ", summary + 1), lines.size()) << "one replay in the weekend";
 
-  int frames = 0, moved = 0, jumps = 0, animators = 0, animatorsMoved = 0;
+  int frames = 0, moved = 0, jumps = 0, animators = 0, animatorsMoved = 0, restarted = 0;
   float from = 0.0f, to = 0.0f;
   ASSERT_EQ(std::sscanf(lines[summary].c_str(),
                         "[/GAME3D/WORLD] info: a replay of %d frame(s) played: the world clock ran from %f s to %f s, on "
                         "in %d frame(s) (%d jump(s) taken as no movement); the world's %d playing animator(s) moved on "
-                        "in %d frame(s)",
-                        &frames, &from, &to, &moved, &jumps, &animators, &animatorsMoved),
-            7)
+                        "in %d frame(s), and in %d more but for one started anew",
+                        &frames, &from, &to, &moved, &jumps, &animators, &animatorsMoved, &restarted),
+            8)
       << lines[summary];
   EXPECT_GE(frames, 1200) << "about 20 s of the replay";
   EXPECT_EQ(jumps, 1) << "the world clock jumps once, back to the race's start as the replay begins: " << lines[summary];
   EXPECT_EQ(moved, frames - 1) << lines[summary];
   EXPECT_NEAR(to - from, static_cast<float>(frames - 1) / 60.0f, 0.05f) << "a sixtieth of a second a frame: " << lines[summary];
   EXPECT_GT(animators, 0) << lines[summary];
-  // A highlight sample loaded whole at its own frame puts back the race's whole state of that frame:
-  // the state it puts back keeps an animator where it stood the frame before.
-  int wholeLoads = 0;
+  // An animator that stands still stands at the start of its play window, started anew in two frames
+  // running: a flag zone of the replayed race that starts or ends by the marshals plays their state
+  // animation from its start, and each such frame has one.
+  const std::regex zone(R"re(\[/GCLib/Modules/StateAnimation\] [a-z]+: zone [0-9]+ (from [-0-9.]+ to [-0-9.]+: |ended: )([0-9]+) state animators)re");
+  int zoneRestarts = 0;
+  std::smatch zm;
   for (size_t i = start; i < summary; ++i) {
-    wholeLoads += lines[i].find("[/LIBS/replayPlay] info: the highlight sample of frame ") == 0 ? 1 : 0;
+    if (std::regex_search(lines[i], zm, zone) && std::stoi(zm[2].str()) > 0) ++zoneRestarts;
   }
-  EXPECT_LE(wholeLoads, 20) << "at most the highlights kept";
-  EXPECT_EQ(animatorsMoved, frames - 1 - wholeLoads)
-      << "every playing animator moves on after the first frame, but at a highlight's own frame: " << lines[summary];
+  EXPECT_EQ(animatorsMoved + restarted, frames - 1)
+      << "every playing animator moves on after the first frame, but one started anew: " << lines[summary];
+  EXPECT_LE(restarted, zoneRestarts) << lines[summary];
 
   // The one jump is the replay's first frame: back from the race's end to its first frames.
   std::vector<size_t> jumpLines;

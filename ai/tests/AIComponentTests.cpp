@@ -1839,9 +1839,10 @@ TEST_F(MotoXAvoidTest, AvoidBrakesWithinTheGripAndNeverOvertakesWhileAVehicleMus
 
 // The passing push takes the bars to the side chosen for the pass (side 1: past him on his right,
 // away from the line's side vector; side 0: on his left) only while there is room on that side (the
-// line leaves at least 1.5 m there and the rider is still on the track on it) and until he is
-// Overt_Lateral_Offs clear of the other bike that way. Pushed one way with the room and the stop
-// rule of the other, it took a passing rider on to the border, ever further from the bike he passed.
+// line leaves at least 1.5 m there and the rider is still on the track on it) and while he is less
+// than Overt_Lateral_Offs clear of the other bike sideways. Pushed one way with the room and the stop
+// rule of the other, it took a passing rider on to the border, ever further from the bike he passed;
+// pushed while clear of him on the other side, it steered him across into the bike he passed.
 TEST_F(MotoXAvoidTest, ThePassingPushGoesToTheChosenSideWhileThereIsRoomAndUntilHeIsClear) {
   m_params->Overt_Steer_Mult = 0.5f;
   m_params->Overt_Lateral_Offs = 1.5f;
@@ -1884,6 +1885,8 @@ TEST_F(MotoXAvoidTest, ThePassingPushGoesToTheChosenSideWhileThereIsRoomAndUntil
            Case{"right, the line near the other border", 1, 0.0f, 3.9f, 3.9f, 1.0f, 7.0f, -1},
            Case{"right, one metre right of him", 1, -1.0f, 3.9f, 3.9f, 4.0f, 4.0f, -1},
            Case{"right, clear of him on the right", 1, -1.6f, 3.9f, 3.9f, 4.0f, 4.0f, 0},
+           Case{"right, one metre left of him", 1, 1.0f, 3.9f, 3.9f, 4.0f, 4.0f, -1},
+           Case{"right, clear of him on the left", 1, 1.6f, 3.9f, 3.9f, 4.0f, 4.0f, 0},
            Case{"left, room on both sides", 0, 0.0f, 3.9f, 3.9f, 4.0f, 4.0f, 1},
            Case{"left, off the track on that side", 0, 0.0f, -0.2f, 3.9f, 4.0f, 4.0f, 0},
            Case{"left, off the track on the other side", 0, 0.0f, 3.9f, -0.2f, 4.0f, 4.0f, 1},
@@ -1891,6 +1894,8 @@ TEST_F(MotoXAvoidTest, ThePassingPushGoesToTheChosenSideWhileThereIsRoomAndUntil
            Case{"left, the line near the other border", 0, 0.0f, 3.9f, 3.9f, 7.0f, 1.0f, 1},
            Case{"left, one metre left of him", 0, 1.0f, 3.9f, 3.9f, 4.0f, 4.0f, 1},
            Case{"left, clear of him on the left", 0, 1.6f, 3.9f, 3.9f, 4.0f, 4.0f, 0},
+           Case{"left, one metre right of him", 0, -1.0f, 3.9f, 3.9f, 4.0f, 4.0f, 1},
+           Case{"left, clear of him on the right", 0, -1.6f, 3.9f, 3.9f, 4.0f, 4.0f, 0},
        }) {
     SCOPED_TRACE(c.what);
     setRoom(c.leftRoom, c.rightRoom);

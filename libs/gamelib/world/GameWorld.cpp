@@ -476,9 +476,10 @@ void CGameWorld::WatchReplayClock(bool replaying, float step, bool jump) {
     if (!watch.on) return;
     WorldClockLog().Info(
         "a replay of %d frame(s) played: the world clock ran from %.2f s to %.2f s, on in %d frame(s) (%d jump(s) "
-        "taken as no movement); the world's %d playing animator(s) moved on in %d frame(s)",
+        "taken as no movement); the world's %d playing animator(s) moved on in %d frame(s), and in %d more but for "
+        "one started anew",
         watch.frames, static_cast<double>(watch.from), static_cast<double>(watch.to), watch.clockMoved, watch.jumps,
-        watch.animators, watch.animatorsMoved);
+        watch.animators, watch.animatorsMoved, watch.animatorsRestarted);
     watch = ReplayWatch();
     return;
   }
@@ -501,19 +502,28 @@ void CGameWorld::WatchReplayAnimators() {
     for (int i = 0; i < list.GetSize(); ++i) animators.push_back(list.GetAt(i));
   }
   const size_t count = animators.size();
-  // An animator that plays now and played a frame ago has moved on when its time changed.
+  // An animator that plays now and played a frame ago has moved on when its time changed. One that
+  // stands at the start of its play window was started anew since (a state change stops and plays
+  // it from there), and stands there still when it was started anew in both frames.
   int playing = 0;
   bool allMoved = watch.playTimes.size() == count;
+  bool restarted = false;
   if (watch.playTimes.size() != count) watch.playTimes.assign(count, -1.0f);
   for (size_t i = 0; i < count; ++i) {
     const KIV::CAnimator* animator = animators[i];
     const float now = animator != nullptr && animator->IsPlaying() ? animator->GetCurrentPlayTime() : -1.0f;
     if (now >= 0.0f) ++playing;
-    if (now >= 0.0f && watch.playTimes[i] >= 0.0f && now == watch.playTimes[i]) allMoved = false;
+    if (now >= 0.0f && watch.playTimes[i] >= 0.0f && now == watch.playTimes[i]) {
+      if (now == animator->GetPlayStartTime()) {
+        restarted = true;
+      } else {
+        allMoved = false;
+      }
+    }
     watch.playTimes[i] = now;
   }
   watch.animators = std::max(watch.animators, playing);
-  if (allMoved && playing > 0) ++watch.animatorsMoved;
+  if (allMoved && playing > 0) ++(restarted ? watch.animatorsRestarted : watch.animatorsMoved);
 }
 
 int CGameWorld::Update(float& time, float& frameTime) {

@@ -269,10 +269,12 @@ class CGameWorld : public RenderLib::Base3dWorld {
 
   // A replay as the world plays it: from the race's first frame in replay (not paused) to the first
   // frame that is not, the frames, those in which the clock moved on (a jump above 2 s counts as
-  // none), and the frames in which every playing animator of the world moved on; logged at its end.
+  // none), the frames in which every playing animator of the world moved on, and those in which the
+  // only ones that did not stood at the start of their play window again (started anew twice
+  // running, as a flag zone's start or end does to the marshals); logged at its end.
   struct ReplayWatch {
     bool on = false;
-    int frames = 0, clockMoved = 0, jumps = 0, animatorsMoved = 0, animators = 0;
+    int frames = 0, clockMoved = 0, jumps = 0, animatorsMoved = 0, animatorsRestarted = 0, animators = 0;
     float from = 0.0f, to = 0.0f;
     std::vector<float> playTimes;  // each animator's play time last frame, negative when not playing
   };

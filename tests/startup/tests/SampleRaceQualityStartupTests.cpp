@@ -396,8 +396,8 @@ TEST_F(SampleRaceQualityTest, OverManyDrawsTheFieldKeepsToTheTrackInTheCrowdedFi
   summary += "  by lap:";
   for (const auto& [lap, n] : laps) summary += " " + std::to_string(lap + 1) + ":" + std::to_string(n);
   std::printf("sample race, %zu draws of %d laps:\n%s\n", std::size(kSeeds), kLaps, summary.c_str());
-  // Ten draws, 660 rider-laps, 220 of them first laps. The count of one draw goes from 3 to 16 (77
-  // in all, 73 in the first laps, 27 of them falls; with full brakes while avoiding, the passing
+  // Ten draws, 660 rider-laps, 220 of them first laps. The count of one draw goes from 3 to 16 (78
+  // in all, 72 in the first laps, 26 of them falls; with full brakes while avoiding, the passing
   // push running on to the border and a narrower look for a bike to avoid 109, 92 and 64): the
   // bounds hold the field to under a fifth of a re-placement a rider-lap, a rare slip once the
   // field has spread, and no draw where the whole field is put back in its first lap.
