@@ -1,10 +1,10 @@
 // The hard crash play of the crash folder, as a player sees it: the bike ridden for him off the gate
-// is his again on the start straight; held at full throttle he runs wide in the first bend and hits
-// the rock on its outer edge at speed, in sight of the fence spectators by the bend's tyre stacks,
-// who react to the crash. The view cuts from the chase camera to the crash camera, the
-// fallen rider's camera takes over while he is down, and once he is put back on the track the view
-// is the chase camera again, on a bike that rides on; the game then goes back to the main menu and
-// quits.
+// is his again on the start straight; held at full throttle (his bars nudged into the first bend
+// twice) he runs wide in the bend and hits the rock on its outer edge at speed, in sight of the
+// fence spectators by the bend's tyre stacks, who react to the crash. The view cuts from the chase
+// camera to the crash camera, the fallen rider's camera takes over while he is down, and once he is
+// put back on the track the view is the chase camera again, on a bike that rides on; the game then
+// goes back to the main menu and quits.
 #include <gtest/gtest.h>
 
 #include <cmath>
