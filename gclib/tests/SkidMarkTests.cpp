@@ -819,15 +819,7 @@ TEST_F(SkidModuleTest, EveryHeldRenderFindsTheStripsAsTheOneThreadOrderLeavesThe
   for (const bool threaded : {true, false}) {
     SCOPED_TRACE(threaded ? "render thread" : "one thread");
     KIV::CEngine engine;
-    KIV::SEngineParams params;
-    params.m_uWidth = 640;
-    params.m_uHeight = 480;
-    params.m_szProductName = "ZEPH";
-    params.m_szLogConfigFile = "";
-    ASSERT_EQ(engine.Initialize(params), 1);
-    engine.SetClockMode(KIV::EClockMode::FixedStep);
-    engine.SetFrameLimit(kFrames);
-    engine.SetRenderThreadEnabled(threaded);
+    ASSERT_EQ(kivtest::InitRaceEngine(engine, kFrames, threaded), 1);
     module = std::make_unique<SkidModule>(engine.GetThreadManager());
     ASSERT_NO_FATAL_FAILURE(BuildTarmacMarks());
     std::vector<std::vector<KIV::uint32>> rendered;

@@ -284,15 +284,7 @@ TEST_F(StateAnimationTest, AZoneRaisedInAStepStartsItsAnimatorsAfterTheHeldRende
     SCOPED_TRACE(threaded ? "render thread" : "one thread");
     marshal->Stop();
     KIV::CEngine engine;
-    KIV::SEngineParams params;
-    params.m_uWidth = 640;
-    params.m_uHeight = 480;
-    params.m_szProductName = "ZEPH";
-    params.m_szLogConfigFile = "";
-    ASSERT_EQ(engine.Initialize(params), 1);
-    engine.SetClockMode(KIV::EClockMode::FixedStep);
-    engine.SetFrameLimit(4);
-    engine.SetRenderThreadEnabled(threaded);
+    ASSERT_EQ(kivtest::InitRaceEngine(engine, 4, threaded), 1);
     KIV::CThreadManager* threads = engine.GetThreadManager();
     auto* probe = threads->CreateSync<HeldAnimatorProbe>(marshal);
     ASSERT_TRUE(threads->Add(probe));

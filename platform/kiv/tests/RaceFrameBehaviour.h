@@ -9,6 +9,22 @@
 
 namespace kivtest {
 
+// Initialises a headless engine as these tests run the race: fixed steps, `frames` frames, the render
+// on its own thread or on the game's. Returns what CEngine::Initialize returns (1 once it is up).
+inline int InitRaceEngine(KIV::CEngine& engine, KIV::uint32 frames, bool threaded) {
+  KIV::SEngineParams params;
+  params.m_uWidth = 640;
+  params.m_uHeight = 480;
+  params.m_szProductName = "ZEPH";
+  params.m_szLogConfigFile = "";
+  const int started = engine.Initialize(params);
+  if (started != 1) return started;
+  engine.SetClockMode(KIV::EClockMode::FixedStep);
+  engine.SetFrameLimit(frames);
+  engine.SetRenderThreadEnabled(threaded);
+  return started;
+}
+
 class RaceFrameBehaviour : public KIV::IBehaviourBase {
  public:
   void AddRef() override { ++m_references; }
