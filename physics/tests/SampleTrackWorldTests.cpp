@@ -18,6 +18,7 @@
 #include "physics/data/ObjectProperties.h"
 #include "physics/data/ResourceManager.h"
 #include "physics/terrain/AdjMapFollower.h"
+#include "physics/terrain/MaterialsCatalog.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
 #include "tools/trackmake/TrackBuilder.h"
 
@@ -221,6 +222,21 @@ TEST_F(SampleTrackWorld, ABodyThrownOffABikeOverTheDirtLandsAndSlidesToAStop) {
     EXPECT_LT(above(b), 0.05f) << "body " << b;
   }
   m_world->RemoveRagdollBodies(r);
+}
+
+// Every surface the sample track is made of (its stretches and its apron) grips what lies on it: a
+// material the physics file leaves out has no friction, and a fallen rider on the start straight's
+// tarmac slid on as on ice. (The border material is that of the mesh's edge, a wall that bikes and
+// riders slide along.)
+TEST_F(SampleTrackWorld, EverySurfaceOfTheTrackHasItsFriction) {
+  ASSERT_FALSE(m_resources.LoadMaterialPhysics("Data/Physics/MaterialPhysics.xml"));
+  std::vector<std::string> surfaces = {m_track.apronMaterial};
+  for (const auto& stretch : m_track.stretches) surfaces.push_back(stretch.material);
+  for (const std::string& name : surfaces) {
+    const CollisionLib::Material* material = CollisionLib::MaterialsCatalog::GetInstance()->FindMaterial(CObjectId(name.c_str()));
+    ASSERT_NE(material, nullptr) << name;
+    EXPECT_GT(m_resources.GetMaterialPhysics()[material->index].friction, 0.0f) << name;
+  }
 }
 
 TEST_F(SampleTrackWorld, ABoxThrownAtTheOuterBorderStopsThere) {
