@@ -80,6 +80,10 @@ const char* const kCrashRunContexts[] = {
     "/FSM/Menu/States", "/FSM/Automation", "/CAMERALIB", "/GAME/RACE/RESPAWN", "/GAME/VEHICLES/DAMAGE",
     "/Libs/Physics", "/GAME/AI/COMPONENT", "/GCLib/Behaviours/Crowd",
 };
+// The tarmac slide play's: the flow, the cameras and the tyre tracks.
+const char* const kSlideRunContexts[] = {
+    "/FSM/Menu/States", "/FSM/Automation", "/CAMERALIB", "/GCLib/Modules/Skid",
+};
 const char* const kAlwaysContexts = "/GAME/STAGE,/ENGINE/FRAMES";
 
 #ifdef ZEPH_SANITIZED_BUILD
@@ -110,6 +114,13 @@ RunSetup SetupOf(EDemoRun which) {
   if (which == EDemoRun::Crash) {
     RunSetup setup{"crash", "", 0, "crash"};
     for (const char* context : kCrashRunContexts) {
+      setup.contexts += std::string(setup.contexts.empty() ? "" : ",") + context;
+    }
+    return setup;
+  }
+  if (which == EDemoRun::Slide) {
+    RunSetup setup{"slide", "", 0, "slide"};
+    for (const char* context : kSlideRunContexts) {
       setup.contexts += std::string(setup.contexts.empty() ? "" : ",") + context;
     }
     return setup;
@@ -202,10 +213,10 @@ int StampedExit(const RunSetup& setup, fs::file_time_type newest) {
 
 // Makes every run of the group that is not fresh, side by side, under the locks of its runs (taken
 // in one order by every process): a test that reads the first run and the second waits for one
-// play's time. The demo's two runs are one group, the scenario and the crash play one each.
+// play's time. The demo's two runs are one group, the scenario, the crash and the slide play one each.
 void MakeStaleRuns(EDemoRun which) {
   static std::map<EDemoRun, bool> checked;
-  const bool alone = which == EDemoRun::Scenario || which == EDemoRun::Crash;
+  const bool alone = which == EDemoRun::Scenario || which == EDemoRun::Crash || which == EDemoRun::Slide;
   const EDemoRun group = alone ? which : EDemoRun::First;
   if (checked[group]) return;
   checked[group] = true;

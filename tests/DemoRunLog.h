@@ -22,6 +22,9 @@ enum class EDemoRun {
   // The hard crash play of the crash folder (a short race whose player rides into a rock); made on
   // its own, only when a test reads it, and not in the sanitizer build.
   Crash,
+  // The tarmac slide play of the slide folder (a short race whose player brakes hard on tarmac past
+  // the grid); made on its own, only when a test reads it, and not in the sanitizer build.
+  Slide,
 };
 
 struct DemoRunLog {

@@ -1,8 +1,8 @@
 // The tyre tracks of the demo's quick race: the race's skid module builds every bike's strips when the
 // race loads, and as the bikes ride the strips' vertex lists fill at the synchronisation points
-// behind every bike; tracks end where wheels leave the ground, a slide on the tarmac lays a skid mark;
-// every rider's arm IK finds its bones and grips and his shirt flutters with speed. Read from the log
-// lines.
+// behind every bike; tracks end where wheels leave the ground, a slide on the tarmac (the slide
+// play's) lays a skid mark; every rider's arm IK finds its bones and grips and his shirt flutters with
+// speed. Read from the log lines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,7 +71,7 @@ const SkidRun& SkidRaceRun() {
   return run;
 }
 
-// The whole weekend's tracks: how they ended, the sliding marks, and the skid strips laid.
+// A play's tracks: how they ended, the sliding marks, and the skid strips laid.
 struct WeekendTracks {
   int exitCode = -1;
   std::vector<TrackEnds> ends;
@@ -79,32 +79,34 @@ struct WeekendTracks {
   std::string lines;
 };
 
-const WeekendTracks& Weekend() {
-  static const WeekendTracks weekend = [] {
-    WeekendTracks w;
-    const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
-    w.exitCode = demo.exitCode;
-    const std::string prefix = "[/GCLib/Modules/Skid] info: ";
-    for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GCLib/Modules/Skid")) {
-      if (line.rfind(prefix, 0) != 0) continue;
-      const std::string text = line.substr(prefix.size());
-      TrackEnds e;
-      TrackCount c;
-      if (std::sscanf(text.c_str(),
-                      "tracks ended by %d wheel(s) leaving the ground and %d landing out of reach; %d sliding "
-                      "mark(s) started, the most slip on a sliding surface %f where %f was needed",
-                      &e.inAir, &e.byLanding, &e.slides, &e.mostSlip, &e.slipNeeded) == 5) {
-        w.ends.push_back(e);
-        w.lines += line + "\n";
-      } else if (std::sscanf(text.c_str(),
-                             "%d of %d strips laid (%d furrows, %d skid marks) behind %d of %d bikes, %llu points",
-                             &c.laid, &c.strips, &c.furrows, &c.skids, &c.bikes, &c.participants, &c.points) == 7) {
-        w.mostSkidStrips = std::max(w.mostSkidStrips, c.skids);
-        w.lines += line + "\n";
-      }
+WeekendTracks ReadTracks(demorunlog::EDemoRun which) {
+  WeekendTracks w;
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(which);
+  w.exitCode = demo.exitCode;
+  const std::string prefix = "[/GCLib/Modules/Skid] info: ";
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GCLib/Modules/Skid")) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    const std::string text = line.substr(prefix.size());
+    TrackEnds e;
+    TrackCount c;
+    if (std::sscanf(text.c_str(),
+                    "tracks ended by %d wheel(s) leaving the ground and %d landing out of reach; %d sliding "
+                    "mark(s) started, the most slip on a sliding surface %f where %f was needed",
+                    &e.inAir, &e.byLanding, &e.slides, &e.mostSlip, &e.slipNeeded) == 5) {
+      w.ends.push_back(e);
+      w.lines += line + "\n";
+    } else if (std::sscanf(text.c_str(), "%d of %d strips laid (%d furrows, %d skid marks) behind %d of %d bikes, %llu points",
+                           &c.laid, &c.strips, &c.furrows, &c.skids, &c.bikes, &c.participants, &c.points) == 7) {
+      w.mostSkidStrips = std::max(w.mostSkidStrips, c.skids);
+      w.lines += line + "\n";
     }
-    return w;
-  }();
+  }
+  return w;
+}
+
+// The demo's whole weekend.
+const WeekendTracks& Weekend() {
+  static const WeekendTracks weekend = ReadTracks(demorunlog::EDemoRun::First);
   return weekend;
 }
 
@@ -157,18 +159,33 @@ TEST(SkidMarkRun, WheelsThatLeaveTheGroundEndTheirTracksAndLandingStartsThemAgai
   EXPECT_GE(run.counts.back().furrows, 2 * run.counts.back().participants) << run.errors;
 }
 
-TEST(SkidMarkRun, ABikeSlidingOnTheTarmacPastTheSlipItNeedsLaysASkidMark) {
+// The weekend's riders ride the tarmac stretch: their wheels there are measured against the slip a
+// slide needs at their speed. (Whether one of them slides there is the draw's: the slide play below
+// makes one.)
+TEST(SkidMarkRun, WheelsOnTheTarmacAreMeasuredAgainstTheSlipASlideNeedsAtTheirSpeed) {
 #ifdef ZEPH_SANITIZED_BUILD
-  GTEST_SKIP() << "the weekend's slides come late in its races: the whole weekend runs in the normal build only";
+  GTEST_SKIP() << "the tarmac comes late in the lap: the whole weekend runs in the normal build only";
 #endif
   const WeekendTracks& w = Weekend();
   ASSERT_EQ(w.exitCode, 0);
   ASSERT_FALSE(w.ends.empty()) << w.lines;
+  EXPECT_GE(w.ends.back().slipNeeded, 0.3f) << w.lines;
+  EXPECT_LE(w.ends.back().slipNeeded, 0.7f) << w.lines;
+}
+
+// The slide play: the field launches from a grid laid with tarmac and the player brakes hard on it,
+// his rear wheel locked: a wheel slides past the slip it needs at its speed and lays a skid mark.
+TEST(SkidMarkRun, ABikeSlidingOnTheTarmacPastTheSlipItNeedsLaysASkidMark) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the slide play runs in the normal build only";
+#endif
+  const WeekendTracks w = ReadTracks(demorunlog::EDemoRun::Slide);
+  ASSERT_EQ(w.exitCode, 0);
+  ASSERT_FALSE(w.ends.empty()) << w.lines;
   const TrackEnds& last = w.ends.back();
-  // Wheels on the tarmac stretch are measured against the slip a slide needs at their speed.
   EXPECT_GE(last.slipNeeded, 0.3f) << w.lines;
   EXPECT_LE(last.slipNeeded, 0.7f) << w.lines;
-  ASSERT_GT(last.slides, 0) << "no wheel slid on the tarmac this weekend\n" << w.lines;
+  ASSERT_GT(last.slides, 0) << "no wheel slid on the tarmac\n" << w.lines;
   EXPECT_GT(last.mostSlip, last.slipNeeded) << w.lines;
   EXPECT_GT(w.mostSkidStrips, 0) << "a slide that laid no skid strip\n" << w.lines;
 }
