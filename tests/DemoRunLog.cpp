@@ -75,10 +75,10 @@ const char* const kScenarioRunContexts[] = {
     "/LIBS/RENDERLIB", "/GAME/VEHICLES", "/GCLib/Modules/Wiper", "/GCLib/VehicleBehaviours",
 };
 // The hard crash play's: the flow, the cameras, the player's bike's hits and fall, his hand-back,
-// the crowd that sees the crash.
+// the crowd that sees the crash, the bikes' levels of detail under the fall's close-up.
 const char* const kCrashRunContexts[] = {
     "/FSM/Menu/States", "/FSM/Automation", "/CAMERALIB", "/GAME/RACE/RESPAWN", "/GAME/VEHICLES/DAMAGE",
-    "/Libs/Physics", "/GAME/AI/COMPONENT", "/GCLib/Behaviours/Crowd",
+    "/Libs/Physics", "/GAME/AI/COMPONENT", "/GCLib/Behaviours/Crowd", "/GCLib/Behaviours/CameraLod", "/GCLib/Modules/Lod",
 };
 // The tarmac slide play's: the flow, the cameras and the tyre tracks.
 const char* const kSlideRunContexts[] = {

@@ -197,22 +197,20 @@ TEST(RaceCameraRun, TheStartLightsAreSeenThroughTheStartLightCameraThenTheChaseC
   EXPECT_GT(chase, second);
 }
 
-// The close-up cameras show every bike in full: when the fall camera takes the fallen bike, the 21
-// other bikes are forced to level 0 (the player's is there already) and the level-of-detail line
-// under it has every bike in view at level 0; when the chase camera comes back they return to the
-// module's levels (no bike at level 0 but the player's); the finish's celebration camera forces them
-// too. Over the whole weekend.
-TEST(RaceCameraRun, TheFallAndCelebrationCloseUpsShowEveryBikeInFull) {
-#ifdef ZEPH_SANITIZED_BUILD
-  GTEST_SKIP() << "the whole weekend runs in the normal build only";
-#endif
-  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
-  ASSERT_EQ(demo.exitCode, 0);
-  const std::vector<std::string> lines =
-      demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/GCLib/Behaviours/CameraLod,/GCLib/Modules/Lod");
+// What the close-up cameras did to the bikes' levels of detail over one play.
+struct CloseUps {
+  int fallBlocks = 0, celebrationBlocks = 0, releasedBlocks = 0, linesUnderFall = 0, linesOutside = 0;
+};
+
+// Reads a play's camera level lines: a close-up forces every bike but the player's (whose level 0
+// stays) to level 0, and its release gives each of them back to the module's levels; the level of
+// detail line under a fall's close-up has every bike in view at level 0, and outside the close-ups
+// no bike but the player's is at level 0.
+CloseUps ReadCloseUps(const std::vector<std::string>& lines) {
+  CloseUps seen;
   const std::string prefix = "[/GCLib/Behaviours/CameraLod] info: behaviour LodSelection: camera ";
   std::string forcedBy;  // the close-up camera in charge, or none
-  int forcedCount = 0, fallBlocks = 0, celebrationBlocks = 0, releasedBlocks = 0, linesUnderFall = 0, linesOutside = 0;
+  int forcedCount = 0;
   std::string block;  // the run of camera lines being read
   int blockCount = 0;
   auto endBlock = [&]() {
@@ -221,12 +219,12 @@ TEST(RaceCameraRun, TheFallAndCelebrationCloseUpsShowEveryBikeInFull) {
       EXPECT_EQ(blockCount, 21) << block << ": every bike but the player's, whose level 0 stays";
       forcedBy = block;
       forcedCount = blockCount;
-      fallBlocks += block == "FallCamera: level 0" ? 1 : 0;
-      celebrationBlocks += block == "CelebrationCamera: level 0" ? 1 : 0;
+      seen.fallBlocks += block == "FallCamera: level 0" ? 1 : 0;
+      seen.celebrationBlocks += block == "CelebrationCamera: level 0" ? 1 : 0;
     } else if (block.find(": the automatic level") != std::string::npos) {
       EXPECT_EQ(blockCount, forcedCount) << block << ": the bikes the close-up forced, each once";
       forcedBy.clear();
-      ++releasedBlocks;
+      ++seen.releasedBlocks;
     } else {
       ADD_FAILURE() << "an unexpected camera level: " << block;
     }
@@ -250,22 +248,45 @@ TEST(RaceCameraRun, TheFallAndCelebrationCloseUpsShowEveryBikeInFull) {
       continue;
     }
     if (forcedBy == "FallCamera: level 0") {
-      ++linesUnderFall;
+      ++seen.linesUnderFall;
       EXPECT_EQ(levels[0], inView) << line;
     } else if (forcedBy.empty()) {
-      ++linesOutside;
+      ++seen.linesOutside;
       EXPECT_LE(levels[0], 1) << line;
     }
   }
   endBlock();
-  // Whichever race the weekend's falls come in. The module's level line comes every 600 frames and a
-  // fall's close-up lasts a few seconds, so a fall may have none under it: each one that does is
-  // checked above, and the forcing of every other bike is checked on each fall.
-  EXPECT_GE(fallBlocks, 1) << "the weekend has a fall";
-  EXPECT_GE(celebrationBlocks, 1) << "and a finish";
-  EXPECT_GE(releasedBlocks, fallBlocks) << "each fall's close-up ends";
-  RecordProperty("LevelLinesUnderAFall", linesUnderFall);
-  EXPECT_GT(linesOutside, 10);
+  return seen;
+}
+
+// The close-up cameras show every bike in full: when the fall camera takes the fallen bike, the 21
+// other bikes are forced to level 0 (the player's is there already) and the level-of-detail line
+// under it has every bike in view at level 0; when the chase camera comes back they return to the
+// module's levels (no bike at level 0 but the player's); the finish's celebration camera forces them
+// too. The demo weekend's finishes, and the crash play's fall of the player (whether the player
+// falls in the demo weekend is its draw's); the falls of the weekend, if any, are held to the same.
+TEST(RaceCameraRun, TheFallAndCelebrationCloseUpsShowEveryBikeInFull) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  const CloseUps weekend =
+      ReadCloseUps(demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/GCLib/Behaviours/CameraLod,/GCLib/Modules/Lod"));
+  EXPECT_GE(weekend.celebrationBlocks, 1) << "the weekend has a finish";
+  EXPECT_GE(weekend.releasedBlocks, weekend.fallBlocks) << "each fall's close-up ends";
+  EXPECT_GT(weekend.linesOutside, 10);
+
+  const demorunlog::DemoRunLog& crash = demorunlog::SharedDemoRun(demorunlog::EDemoRun::Crash);
+  ASSERT_EQ(crash.exitCode, 0);
+  const CloseUps fall =
+      ReadCloseUps(demorunlog::DemoLogLines(crash, 0, "/GAME/STAGE,/GCLib/Behaviours/CameraLod,/GCLib/Modules/Lod"));
+  // The module's level line comes every 600 frames and a fall's close-up lasts a few seconds, so a
+  // fall may have none under it: each one that does is checked above, and the forcing of every
+  // other bike is checked on each fall.
+  EXPECT_GE(fall.fallBlocks, 1) << "the crash play's player falls";
+  EXPECT_GE(fall.releasedBlocks, fall.fallBlocks) << "each fall's close-up ends";
+  RecordProperty("LevelLinesUnderAFall", weekend.linesUnderFall + fall.linesUnderFall);
 }
 
 }  // namespace racecamera_run
