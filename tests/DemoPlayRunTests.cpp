@@ -422,9 +422,11 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     ASSERT_FALSE(r.bars.empty());
     for (const std::string& bar : r.bars) EXPECT_EQ(bar, "bar Gauge measured: width 200.0, range 0.0..1.0, after 1 update(s)");
     // The gap box fills at each of his splits but the finish with his place there (the split box's),
-    // the rider ahead filled unless he leads, and then, as that rider reaches the same split, the
-    // rider behind him, at the checkpoints as at the line. The automation's autopilot rides for him,
-    // so the queue shows him his boxes as it would show a player riding.
+    // the rider ahead filled unless he leads, and then, as the rider behind him reaches the same
+    // split, that rider, at the checkpoints as at the line. A rider behind who has not reached it by
+    // the player's next split (far behind, down or put back) is not waited for: the next split fills
+    // the box afresh. The automation's autopilot rides for him, so the queue shows him his boxes as
+    // it would show a player riding.
     std::vector<std::pair<int, int>> gapSplits, boxSplits;  // place, split
     for (size_t k = 0; k + 1 < r.splits.size(); ++k) boxSplits.emplace_back(r.splits[k].place, r.splits[k].split);
     std::vector<int> behindAt;  // the splits at which the rider behind was filled
@@ -440,7 +442,7 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
       if (gapPlace == 22) continue;
       size_t next = k + 1;
       while (next < r.gaps.size() && r.gaps[next] == "gap box shown") ++next;
-      ASSERT_LT(next, r.gaps.size()) << "no rider behind after " << r.gaps[k];
+      if (next == r.gaps.size() || r.gaps[next].rfind("gap box: player place ", 0) == 0) continue;
       int behind = -1, behindSplit = -1;
       char filled[16] = "";
       ASSERT_EQ(std::sscanf(r.gaps[next].c_str(), "gap box: rider behind (vehicle %d) at split %d %15s", &behind,
