@@ -485,7 +485,8 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   const std::vector<std::string> moves = DemoLines(run.errors, "[/GAME/RACE/RESPAWN] info: ");
   // Each line: "... rider put back on the track (vehicle V, CAUSE) at race time T s, D m from the line, ..."
-  std::map<int, int> stretches;  // 25 m stretches of the lap (metres still to ride to the line): count
+  std::map<int, int> early, later;  // 25 m stretches of the lap (metres still to ride to the line): count,
+                                    // in each race's first minute and after it
   std::map<std::string, int> causes;
   for (const std::string& line : moves) {
     const size_t open = line.find("(vehicle ");
@@ -496,33 +497,28 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
                 metres != std::string::npos)
         << line;
     ++causes[line.substr(comma + 2, close - comma - 2)];
-    ++stretches[int(std::atof(line.c_str() + metres + 4) / 25.0f)];
+    const float raceTime = float(std::atof(line.c_str() + close + std::strlen(") at race time ")));
+    ++(raceTime < 60.0f ? early : later)[int(std::atof(line.c_str() + metres + 4) / 25.0f)];
   }
   std::string summary;
   for (const auto& [cause, n] : causes) summary += "  " + cause + ": " + std::to_string(n) + "\n";
-  // Two five-lap races of 22 riders: 220 rider-laps. The count is sensitive to what runs before
-  // the start: changes that only added pages before the race moved it between 18 and 35 (at most 4 in one
-  // stretch); with the riders judging their braking by their bike's own it is 30 (9 at the hairpin), and
-  // 45 once the race's world runs its track scene, graphics and particles beside the riders; 34 (9 in the
-  // worst stretch, 925-950 m before the line; 6 at the hairpin 750-825 m) once the computer riders'
-  // brakes are joined; small changes of the braking moved it between 12 and 116. Now 7 (at most 2 in one
-  // stretch: three wheelies in the first seconds past the start), the same with the fallen riders'
-  // ragdolls (they lie in a world of their own; on the bikes' world their ground contacts made it 13,
-  // 6 in one stretch). Since the demo sets its realism options first, its weekend starts some 500
-  // frames later, on another draw of the field: 23, 6 of them 25-50 m before the line at the end of
-  // the first lap, where the pack still rides close (20 with the same walk and the player's damage
-  // off: the later start, not the damage, makes the draw). A field that cannot take a bend piles up
-  // in one stretch and fails the second check. The main menu's content-loading state (it finds no
-  // package in the demo) draws 27 in both plays: 11 low-side falls and 16 off the track, 6 of them
-  // 875-900 m before the line, every rider on his five laps. With the passing push reading the side
-  // it steers to and the avoiding brakes held to the grip the lean leaves, 22 (19 in the first
-  // laps): 7 falls, 14 off the track and one stuck, 6 of them 225-250 m before the line, where the
-  // pack still rides close at the end of the first lap. One play is one draw: over ten draws of the
-  // sample race of the lighter class in the race harness the same changes took the count from 109 to 101.
-  EXPECT_LT(moves.size(), 30u) << "riders put back on the track:\n" << summary;
-  for (const auto& [stretch, n] : stretches) {
+  // Two five-lap races of 22 riders: 220 rider-laps. One weekend is one draw of the field: a small
+  // change of anything before the start moves its count a long way, so the bounds are those of many
+  // draws (the race harness's OverManyDraws test judges the field over its own). Over 13 draws of
+  // this weekend (its AI seed shifted) the count went from 11 to 37, 21 on average, most of them in
+  // each race's first minute, where the pack takes its first bends side by side (at most 12 in one
+  // stretch); after that minute at most 4 in one stretch and 11 in all. A stretch where the field is
+  // put back lap after lap fails the last check: with the start straight's hay bales standing in the
+  // racing line, 13 draws had up to 64 put-backs in a weekend, and up to 10 in one stretch after the
+  // first minute (in the first bend, 875-900 m, or past the grid, 25-50 m).
+  EXPECT_LT(moves.size(), 50u) << "riders put back on the track:\n" << summary;
+  for (const auto& [stretch, n] : early) {
+    EXPECT_LE(n, 16) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
+                     << " m before the line in the races' first minute:\n" << summary;
+  }
+  for (const auto& [stretch, n] : later) {
     EXPECT_LE(n, 6) << "riders put back " << n << " times " << stretch * 25 << "-" << stretch * 25 + 25
-                     << " m before the line:\n" << summary;
+                    << " m before the line after the races' first minute:\n" << summary;
   }
   // A rider who falls is handed to his ragdoll after its delay and comes back from it when he is put
   // back on his bike: each hand-over of a vehicle is followed by its return, after some frames of
