@@ -16,8 +16,6 @@
 
 namespace {
 
-using ProfileValues = std::vector<std::pair<std::string, std::string>>;
-
 constexpr const char* kDialogVideoSection = "Video Configuration";
 constexpr const char* kDialogAudioSection = "Audio Configuration";
 constexpr const char* kDialogGraphicSection = "Graphic Configuration";
@@ -37,20 +35,19 @@ bool DialogBeginsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// The pages' values as each page loads them from "Config.ini" and the record and stores them back
-// on Play.
+// The pages' values as each page loads them from "Config.ini" and the record; Play stores the keys
+// of every page in one write.
 
-bool DialogStoreLanguagePage(CLauncherDialog& dialog) {
+Vestibule::ProfileSectionValues DialogStoreLanguagePage(CLauncherDialog& dialog) {
   int language = Vestibule::ProfileGetInt(kDialogLanguageSection, "LanguageID", 0, dialog.m_configIniPath);
   if (language != 9 && language != 16 && language != 7 && language != 10 && language != 12) language = 9;
   if (dialog.m_pLocalizator && !dialog.m_pLocalizator->SetLanguage(static_cast<unsigned>(language))) {
     Vestibule::LauncherMessageBox(u"Wrong language ID!!!", u"", Vestibule::kMessageOk);
   }
-  return Vestibule::ProfileWriteString(kDialogLanguageSection, "LanguageID", DialogDecimal(language),
-                                       dialog.m_configIniPath);
+  return {kDialogLanguageSection, {{"LanguageID", DialogDecimal(language)}}};
 }
 
-bool DialogStoreVideoPage(CLauncherDialog& dialog) {
+Vestibule::ProfileSectionValues DialogStoreVideoPage(CLauncherDialog& dialog) {
   const std::string& ini = dialog.m_configIniPath;
   const EngineDeviceInfo* devices = dialog.m_pDeviceInfo;
   // The adapter list offers the supported adapters that have a name.
@@ -76,19 +73,18 @@ bool DialogStoreVideoPage(CLauncherDialog& dialog) {
   // entry, any other value leaves the first entry.
   int multisample = Vestibule::ProfileGetInt(kDialogVideoSection, "MultisampleQuality", 0, ini);
   if (multisample != 0 && multisample != 2 && multisample != 4) multisample = 2;
-  return Vestibule::ProfileWriteStrings(kDialogVideoSection,
-                                        {{"DeviceID", DialogDecimal(device)},
-                                         {"WideScreen", DialogDecimal(wide)},
-                                         {"Windowed", DialogDecimal(windowed)},
-                                         {"VSync", DialogDecimal(vsync)},
-                                         {"MultisampleQuality", DialogDecimal(multisample)},
-                                         {"Width", DialogDecimal(width)},
-                                         {"Height", DialogDecimal(height)},
-                                         {"RefreshRate", DialogDecimal(rate)}},
-                                        ini);
+  return {kDialogVideoSection,
+          {{"DeviceID", DialogDecimal(device)},
+           {"WideScreen", DialogDecimal(wide)},
+           {"Windowed", DialogDecimal(windowed)},
+           {"VSync", DialogDecimal(vsync)},
+           {"MultisampleQuality", DialogDecimal(multisample)},
+           {"Width", DialogDecimal(width)},
+           {"Height", DialogDecimal(height)},
+           {"RefreshRate", DialogDecimal(rate)}}};
 }
 
-bool DialogStoreAudioPage(CLauncherDialog& dialog) {
+Vestibule::ProfileSectionValues DialogStoreAudioPage(CLauncherDialog& dialog) {
   const std::string& ini = dialog.m_configIniPath;
   const EngineDeviceInfo* devices = dialog.m_pDeviceInfo;
   const int deviceCount = devices != nullptr && devices->m_audioDevices.m_entries != nullptr
@@ -118,15 +114,14 @@ bool DialogStoreAudioPage(CLauncherDialog& dialog) {
       break;
     }
   }
-  return Vestibule::ProfileWriteStrings(kDialogAudioSection,
-                                        {{"DeviceID", DialogDecimal(device)},
-                                         {"Voices", voicesEntry},
-                                         {"Mute", DialogDecimal(mute ? 1 : 0)},
-                                         {"Speakers", speakersEntry}},
-                                        ini);
+  return {kDialogAudioSection,
+          {{"DeviceID", DialogDecimal(device)},
+           {"Voices", voicesEntry},
+           {"Mute", DialogDecimal(mute ? 1 : 0)},
+           {"Speakers", speakersEntry}}};
 }
 
-bool DialogStoreGraphicPage(CLauncherDialog& dialog) {
+Vestibule::ProfileSectionValues DialogStoreGraphicPage(CLauncherDialog& dialog) {
   // The quality list holds Normal and High; a stored index beyond it leaves entry 0.
   const int stored = Vestibule::ProfileGetInt(kDialogGraphicSection, "Heightmap Preset", 1, dialog.m_configIniPath);
   const int quality = static_cast<unsigned>(stored) < 2u ? stored : 0;
@@ -138,8 +133,7 @@ bool DialogStoreGraphicPage(CLauncherDialog& dialog) {
   s.m_iFixedOn = 1;
   s.m_iHeightmapPresetIndex = quality;
   s.m_iHeightmapPreset = quality;
-  return Vestibule::ProfileWriteString(kDialogGraphicSection, "Heightmap Preset", DialogDecimal(quality),
-                                       dialog.m_configIniPath);
+  return {kDialogGraphicSection, {{"Heightmap Preset", DialogDecimal(quality)}}};
 }
 
 void DialogStoreNetworkPage(CLauncherDialog& dialog) {
@@ -228,13 +222,16 @@ bool CLauncherDialog::Play() {
   }
   const std::u16string cannotSave = m_pLocalizator ? m_pLocalizator->GetString("CANNOTSAVECONFIG")
                                                    : std::u16string(u"CANNOTSAVECONFIG");
-  // Page order: Language, Video, Audio, Graphics, Network. Only the pages that write "Config.ini"
-  // can fail.
-  if (!DialogStoreLanguagePage(*this)) Vestibule::LauncherMessageBox(cannotSave, u"", Vestibule::kMessageOk);
-  if (!DialogStoreVideoPage(*this)) Vestibule::LauncherMessageBox(cannotSave, u"", Vestibule::kMessageOk);
-  if (!DialogStoreAudioPage(*this)) Vestibule::LauncherMessageBox(cannotSave, u"", Vestibule::kMessageOk);
-  if (!DialogStoreGraphicPage(*this)) Vestibule::LauncherMessageBox(cannotSave, u"", Vestibule::kMessageOk);
+  // Page order: Language, Video, Audio, Graphics, Network. Each page reads only its own section, so
+  // their keys go to "Config.ini" in one write after the last page (none when it holds them all
+  // already); a failed write fails every page that writes the file.
+  const std::vector<Vestibule::ProfileSectionValues> pages = {
+      DialogStoreLanguagePage(*this), DialogStoreVideoPage(*this), DialogStoreAudioPage(*this),
+      DialogStoreGraphicPage(*this)};
   DialogStoreNetworkPage(*this);
+  if (!Vestibule::ProfileWriteSections(pages, m_configIniPath)) {
+    for (size_t i = 0; i < pages.size(); ++i) Vestibule::LauncherMessageBox(cannotSave, u"", Vestibule::kMessageOk);
+  }
   SaveSettingsFile();
   return true;
 }

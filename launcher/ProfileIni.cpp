@@ -235,9 +235,7 @@ std::string ProfileGetString(const char* section, const char* key, const char* d
   return ProfileCut(defaultValue != nullptr ? defaultValue : "", maxLength);
 }
 
-bool ProfileWriteStrings(const char* section,
-                         const std::vector<std::pair<std::string, std::string>>& values,
-                         const std::string& path) {
+bool ProfileWriteSections(const std::vector<ProfileSectionValues>& sections, const std::string& path) {
   CProfileFile profile;
   switch (profile.Load(path)) {
     case CProfileFile::LoadResult::kLoaded:
@@ -253,7 +251,16 @@ bool ProfileWriteStrings(const char* section,
       LauncherLog().Warning("%s cannot be read; not written", path.c_str());
       return false;
   }
-  for (const auto& [key, value] : values) profile.Set(section, key, value);
+  bool changed = false;
+  for (const ProfileSectionValues& section : sections) {
+    for (const auto& [key, value] : section.values) {
+      std::string held;
+      if (profile.Get(section.section, key, held) && held == value) continue;
+      profile.Set(section.section, key, value);
+      changed = true;
+    }
+  }
+  if (!changed) return true;  // the file holds every key already: it stays as it is
   const std::string text = profile.Serialise();
   if (!WriteLauncherFileAtomically(path, text.data(), text.size())) {
     LauncherLog().Warning("%s cannot be written", path.c_str());
@@ -288,6 +295,10 @@ void ProfileGetScreenSize(const char* section, int defaultWidth, int defaultHeig
     std::fprintf(stderr, "launcher: Config.ini (%s): %s \"%.32s\" is not a usable screen size; using %dx%d\n",
                  path.c_str(), key, text.c_str(), defaultWidth, defaultHeight);
   }
+}
+
+bool ProfileWriteStrings(const char* section, const ProfileValues& values, const std::string& path) {
+  return ProfileWriteSections({{section, values}}, path);
 }
 
 bool ProfileWriteString(const char* section, const char* key, const std::string& value,

@@ -46,11 +46,17 @@ inline constexpr int kScreenSizeMax = 16384;
 // naming the file and the key.
 void ProfileGetScreenSize(const char* section, int defaultWidth, int defaultHeight, const std::string& path,
                           int& width, int& height);
-// Writes the keys of one section in one go; false, with the file untouched, when it cannot be
-// written (read-only, unreadable, folder missing).
-bool ProfileWriteStrings(const char* section,
-                         const std::vector<std::pair<std::string, std::string>>& values,
-                         const std::string& path);
+using ProfileValues = std::vector<std::pair<std::string, std::string>>;
+struct ProfileSectionValues {
+  const char* section;
+  ProfileValues values;
+};
+// Writes the keys of several sections in one go, and only when they change what the file holds
+// (a file that already holds them is left as it is); false, with the file untouched, when it must
+// be written and cannot be (read-only, unreadable, folder missing).
+bool ProfileWriteSections(const std::vector<ProfileSectionValues>& sections, const std::string& path);
+// The same for the keys of one section.
+bool ProfileWriteStrings(const char* section, const ProfileValues& values, const std::string& path);
 bool ProfileWriteString(const char* section, const char* key, const std::string& value,
                         const std::string& path);
 

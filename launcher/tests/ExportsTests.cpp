@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +125,79 @@ TEST_F(ExportsTest, FirstPlayCreatesTheFolderAndBothFiles) {
   ASSERT_EQ(ShowConfigurationDialog(false, &devices.info), 1);
   EXPECT_EQ(ReadFileBytes(appData.ConfigIni()), kFirstPlayConfig);
   EXPECT_EQ(ReadFileBytes(appData.SettingsDat()), file);
+}
+
+// Counts the times a file of a folder is put in place (written and renamed) while it watches.
+class FileReplacements {
+ public:
+  FileReplacements(const std::string& folder, std::string name) : m_name(std::move(name)) {
+    m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_fd >= 0) ::inotify_add_watch(m_fd, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+  }
+  ~FileReplacements() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  FileReplacements(const FileReplacements&) = delete;
+  FileReplacements& operator=(const FileReplacements&) = delete;
+  bool Watching() const { return m_fd >= 0; }
+  int Take() {
+    int count = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        if (event->len > 0 && m_name == event->name) ++count;
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    return count;
+  }
+
+ private:
+  std::string m_name;
+  int m_fd = -1;
+};
+
+TEST_F(ExportsTest, PlayWritesConfigIniOnlyWhenItsKeysChange) {
+  VestibuleTest::MakeFolders(appData.SettingsFolder());
+  FileReplacements writes(appData.SettingsFolder(), "Config.ini");
+  ASSERT_TRUE(writes.Watching());
+  struct Case {
+    const char* name;
+    const char* before;  // null: no file
+    int expectedWrites;
+  };
+  auto edited = [](const std::string& from, const std::string& to) {
+    std::string text = kFirstPlayConfig;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string missingRate = edited("RefreshRate=60\r\n", "");
+  const std::string normalised = edited("Windowed=0", "Windowed=5");  // the page stores 1
+  const Case cases[] = {
+      {"first start", nullptr, 1},
+      {"every key as the pages store it", kFirstPlayConfig, 0},
+      {"one key missing", missingRate.c_str(), 1},
+      {"a value the page stores otherwise", normalised.c_str(), 1},
+  };
+  for (const Case& c : cases) {
+    if (c.before != nullptr) WriteConfig(c.before);
+    writes.Take();
+    LauncherLogCapture log;
+    ASSERT_EQ(ShowConfigurationDialog(false, &devices.info), 1) << c.name;
+    EXPECT_EQ(CountOccurrences(log.Stop(), "Cannot save Config.ini"), 0u) << c.name;
+    EXPECT_EQ(writes.Take(), c.expectedWrites) << c.name;
+    if (c.expectedWrites == 0) {
+      EXPECT_EQ(ReadFileBytes(appData.ConfigIni()), c.before) << c.name;
+    }
+  }
+  // A read-only file that holds every key already needs no write, so nothing fails.
+  WriteConfig(kFirstPlayConfig);
+  ::chmod(appData.ConfigIni().c_str(), 0444);
+  LauncherLogCapture log;
+  ASSERT_EQ(ShowConfigurationDialog(false, &devices.info), 1);
+  EXPECT_EQ(CountOccurrences(log.Stop(), "Cannot save Config.ini"), 0u);
+  ::chmod(appData.ConfigIni().c_str(), 0644);
 }
 
 TEST_F(ExportsTest, SkippedDialogGivesTheExportDefaults) {

@@ -140,6 +140,22 @@ TEST_F(ProfileIniTest, FilesThatCannotBeUsedAreNotReplaced) {
   EXPECT_FALSE(Vestibule::ProfileWriteString("S", "A", "2", Path()));
 }
 
+TEST_F(ProfileIniTest, SectionsGoInOneWriteAndOnlyWhenTheyChangeTheFile) {
+  // Keys the file holds already, however spelt and ended: the file stays as it is, even read-only.
+  const std::string held = "[s]\na = 1\n[T]\nB=x\n";
+  WriteFileBytes(Path(), held);
+  ::chmod(Path().c_str(), 0444);
+  EXPECT_TRUE(Vestibule::ProfileWriteSections({{"S", {{"A", "1"}}}, {"T", {{"B", "x"}}}}, Path()));
+  EXPECT_EQ(ReadFileBytes(Path()), held);
+  EXPECT_FALSE(Vestibule::ProfileWriteSections({{"S", {{"A", "1"}}}, {"T", {{"B", "y"}}}}, Path()));
+  EXPECT_EQ(ReadFileBytes(Path()), held);
+  ::chmod(Path().c_str(), 0644);
+
+  // One change: every section's keys land in the one write; the keys that hold their value stay.
+  ASSERT_TRUE(Vestibule::ProfileWriteSections({{"S", {{"A", "1"}, {"C", "3"}}}, {"U", {{"D", "4"}}}}, Path()));
+  EXPECT_EQ(ReadFileBytes(Path()), "[s]\r\na = 1\r\nC=3\r\n[T]\r\nB=x\r\n[U]\r\nD=4\r\n");
+}
+
 TEST_F(ProfileIniTest, ExistingFileKeepsItsPermissions) {
   WriteFileBytes(Path(), "[S]\r\nA=1\r\n");
   ::chmod(Path().c_str(), 0640);
