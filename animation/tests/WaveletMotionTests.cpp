@@ -5,8 +5,10 @@
 #include <omp.h>
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "animation/actor/Transform.h"
@@ -143,8 +145,6 @@ TEST(WaveletMotion, AStreamOfTheWrongSizeSamplesThePoseValues) {
   out.SampleNodeAtTime(0, 0.1f, t);
   const AnimKit::SkeletalSubMotion* s = m->GetSubMotion(0);
   EXPECT_EQ(t.rotation.w, s->poseRotation.ToQuaternion().w);
-  // A thread index outside the slots gets nothing.
-  EXPECT_EQ(AnimKit::GetWaveletCache()->GetChunk(0.1f, m.get(), 100000), nullptr);
 }
 
 TEST(WaveletMotion, SampleIndicesStayInsideTheChunk) {
@@ -271,6 +271,66 @@ TEST(WaveletCacheThreads, ParallelSamplingMatchesASerialFrame) {
   for (int threads : {1, 2, omp_get_max_threads()}) {
     EXPECT_EQ(frame(threads), serial) << threads;
   }
+}
+
+// The poses a decompressed chunk gives at its samples, every node.
+std::vector<float> ChunkPoses(const DecompressedChunk& chunk, uint32_t nodes) {
+  std::vector<float> poses;
+  const float spacing = chunk.motion->GetSampleSpacing();
+  for (uint32_t k = 0; k < chunk.samplesPerChunk; ++k) {
+    for (uint32_t n = 0; n < nodes; ++n) {
+      AnimKit::Transform t;
+      chunk.SampleNodeAtTime(n, chunk.startTime + spacing * (float(k) + 0.25f), t);
+      poses.insert(poses.end(), {t.position.x, t.position.y, t.position.z, t.rotation.x, t.rotation.y,
+                                 t.rotation.z, t.rotation.w});
+    }
+  }
+  return poses;
+}
+
+// Threads of their own (the resource worker beside the game thread: both number 0 for OpenMP) and
+// indices beyond the slots (a larger team than at the cache's making) decompress side by side and
+// each gets what a lone thread gets.
+TEST(WaveletCacheThreads, CallersSharingASlotDecompressAsAloneThreadDoes) {
+  MotionScene scene;
+  WaveletCache* cache = AnimKit::GetWaveletCache();
+  auto m = Convert(scene.motions.ride, 2, 100.0f, 16, 30);
+  const uint32_t nodes = m->GetNumSubMotions();
+  const uint32_t chunks = m->GetNumChunks();
+  ASSERT_GE(chunks, 2u);
+  std::vector<std::vector<float>> alone(chunks);
+  for (uint32_t c = 0; c < chunks; ++c) {
+    DecompressedChunk out;
+    ASSERT_TRUE(m->DecompressChunk(m->GetChunk(c), &out, 0));
+    alone[c] = ChunkPoses(out, nodes);
+  }
+  const uint32_t slots = cache->GetNumThreadSlots();
+  const uint32_t indices[] = {0, 0, slots, slots + 1, 2 * slots};
+  std::atomic<int> failed{0};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (uint32_t t = 0; t < std::size(indices); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 60; ++round) {
+        const uint32_t c = (t + static_cast<uint32_t>(round)) % chunks;
+        DecompressedChunk out;
+        if (!m->DecompressChunk(m->GetChunk(c), &out, indices[t])) {
+          ++failed;
+        } else if (ChunkPoses(out, nodes) != alone[c]) {
+          ++wrong;
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failed.load(), 0);
+  EXPECT_EQ(wrong.load(), 0);
+
+  // Through the cache, an index beyond the slots is served too.
+  while (cache->GetNumEntries() > 0) cache->RemoveMotion(m.get());
+  DecompressedChunk* chunk = cache->GetChunk(0.0f, m.get(), slots + 3);
+  ASSERT_NE(chunk, nullptr);
+  EXPECT_EQ(ChunkPoses(*chunk, nodes), alone[0]);
 }
 
 }  // namespace

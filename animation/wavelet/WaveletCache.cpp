@@ -41,22 +41,24 @@ WaveletCache::WaveletCache() : m_entries(kArrayCategory), m_threads(kArrayCatego
   omp_init_lock(&m_lock);
   const int threads = omp_get_max_threads();
   m_threads.Resize(threads > 0 ? static_cast<uint32_t>(threads) : 1);
-  for (ThreadSlot& slot : m_threads) {
-    slot.wavelets[0] = new MCore::HaarWavelet;
-    slot.wavelets[1] = new MCore::D4Wavelet;
-    slot.wavelets[2] = new MCore::CDF97Wavelet;
+  for (ThreadSlot*& slot : m_threads) {
+    slot = new ThreadSlot;
+    slot->wavelets[0] = new MCore::HaarWavelet;
+    slot->wavelets[1] = new MCore::D4Wavelet;
+    slot->wavelets[2] = new MCore::CDF97Wavelet;
   }
   m_compressor.InitFromFrequencies(HuffmanCompressor::kDefaultFrequencies, HuffmanCompressor::kNumSymbols);
 }
 
 WaveletCache::~WaveletCache() {
   omp_destroy_lock(&m_lock);
-  for (ThreadSlot& slot : m_threads) {
-    MCore::Free(slot.floats);
-    MCore::Free(slot.bytes);
-    for (MCore::Wavelet* w : slot.wavelets) {
+  for (ThreadSlot* slot : m_threads) {
+    MCore::Free(slot->floats);
+    MCore::Free(slot->bytes);
+    for (MCore::Wavelet* w : slot->wavelets) {
       delete w;
     }
+    delete slot;
   }
   for (Entry& e : m_entries) {
     for (DecompressedChunk* c : *e.chunks) {
@@ -131,8 +133,8 @@ void WaveletCache::AddChunk(DecompressedChunk* chunk) {
 }
 
 DecompressedChunk* WaveletCache::GetChunk(float time, WaveletSkeletalMotion* motion, uint32_t threadIndex) {
-  if (!motion || threadIndex >= m_threads.GetLength()) {
-    return nullptr;  // a slot past the array would be another thread's memory
+  if (!motion) {
+    return nullptr;
   }
   omp_set_lock(&m_lock);
   DecompressedChunk* found = FindChunk(time, motion);
@@ -148,7 +150,7 @@ DecompressedChunk* WaveletCache::GetChunk(float time, WaveletSkeletalMotion* mot
   if (!compressed) {
     return nullptr;
   }
-  // Decompressed outside the lock, with this thread's slot.
+  // Decompressed outside the lock, with this thread's slot (the motion leases it).
   auto* chunk = new DecompressedChunk;
   motion->DecompressChunk(compressed, chunk, threadIndex);
   omp_set_lock(&m_lock);
@@ -226,35 +228,32 @@ bool WaveletCache::RemoveChunk(DecompressedChunk* chunk, bool deleteChunk) {
   return true;
 }
 
-float* WaveletCache::GetThreadFloatBuffer(uint32_t threadIndex, uint32_t numFloats) {
-  if (threadIndex >= m_threads.GetLength()) {
-    return nullptr;
-  }
-  ThreadSlot& slot = m_threads[threadIndex];
-  float* grown = Grow(slot.floats, slot.floatCapacity, numFloats);
+WaveletCache::ThreadSlotLease WaveletCache::LeaseThreadSlot(uint32_t threadIndex) {
+  return ThreadSlotLease(*m_threads[threadIndex % m_threads.GetLength()]);
+}
+
+WaveletCache::ThreadSlotLease::ThreadSlotLease(ThreadSlot& slot) : m_slot(slot) { m_slot.lock.lock(); }
+
+WaveletCache::ThreadSlotLease::~ThreadSlotLease() { m_slot.lock.unlock(); }
+
+float* WaveletCache::ThreadSlotLease::GetFloatBuffer(uint32_t numFloats) {
+  float* grown = Grow(m_slot.floats, m_slot.floatCapacity, numFloats);
   if (grown) {
-    slot.floats = grown;
+    m_slot.floats = grown;
   }
   return grown;
 }
 
-uint8_t* WaveletCache::GetThreadByteBuffer(uint32_t threadIndex, uint32_t numBytes) {
-  if (threadIndex >= m_threads.GetLength()) {
-    return nullptr;
-  }
-  ThreadSlot& slot = m_threads[threadIndex];
-  uint8_t* grown = Grow(slot.bytes, slot.byteCapacity, numBytes);
+uint8_t* WaveletCache::ThreadSlotLease::GetByteBuffer(uint32_t numBytes) {
+  uint8_t* grown = Grow(m_slot.bytes, m_slot.byteCapacity, numBytes);
   if (grown) {
-    slot.bytes = grown;
+    m_slot.bytes = grown;
   }
   return grown;
 }
 
-MCore::Wavelet* WaveletCache::GetThreadWavelet(uint32_t threadIndex, uint32_t waveletType) const {
-  if (threadIndex >= m_threads.GetLength() || waveletType > 2) {
-    return nullptr;
-  }
-  return m_threads[threadIndex].wavelets[waveletType];
+MCore::Wavelet* WaveletCache::ThreadSlotLease::GetWavelet(uint32_t waveletType) const {
+  return waveletType <= 2 ? m_slot.wavelets[waveletType] : nullptr;
 }
 
 }  // namespace AnimKit

@@ -5,6 +5,7 @@
 #include <omp.h>
 
 #include <cstdint>
+#include <mutex>
 
 #include "animation/mcore/Array.h"
 #include "animation/mcore/Memory.h"
@@ -29,8 +30,8 @@ class WaveletCache {
   WaveletCache(const WaveletCache&) = delete;
   WaveletCache& operator=(const WaveletCache&) = delete;
 
-  // The chunk covering the time, decompressed on a miss with the thread's slot; null for a thread
-  // index outside the slots or a time the motion has no chunk for.
+  // The chunk covering the time, decompressed on a miss with the thread's slot; null for a time the
+  // motion has no chunk for.
   DecompressedChunk* GetChunk(float time, WaveletSkeletalMotion* motion, uint32_t threadIndex);
   void Update(float timeStep);
   // Evicts the longest-idle chunks until within budget; the protected one stays.
@@ -44,10 +45,32 @@ class WaveletCache {
   // Adds a chunk decompressed elsewhere (the cache owns it from now on).
   void AddChunk(DecompressedChunk* chunk);
 
-  // Grown on demand (category 0), never shrunk; null for a thread index outside the slots.
-  float* GetThreadFloatBuffer(uint32_t threadIndex, uint32_t numFloats);
-  uint8_t* GetThreadByteBuffer(uint32_t threadIndex, uint32_t numBytes);
-  MCore::Wavelet* GetThreadWavelet(uint32_t threadIndex, uint32_t waveletType) const;
+ private:
+  struct ThreadSlot;
+
+ public:
+  // A thread slot held for one decompression. The slots are as many as OpenMP's threads when the
+  // cache was made; a thread index beyond them (a larger team later) shares slot index mod count, and
+  // threads outside OpenMP's numbering may pass the same index: the lease makes such callers take
+  // turns, so no two use one slot's buffers and transforms at once.
+  class ThreadSlotLease {
+   public:
+    ~ThreadSlotLease();
+    ThreadSlotLease(const ThreadSlotLease&) = delete;
+    ThreadSlotLease& operator=(const ThreadSlotLease&) = delete;
+    // Grown on demand (category 0), never shrunk; null when memory runs out.
+    float* GetFloatBuffer(uint32_t numFloats);
+    uint8_t* GetByteBuffer(uint32_t numBytes);
+    // Null for an unknown type.
+    MCore::Wavelet* GetWavelet(uint32_t waveletType) const;
+
+   private:
+    friend class WaveletCache;
+    explicit ThreadSlotLease(ThreadSlot& slot);
+    ThreadSlot& m_slot;
+  };
+  // Blocks while another caller holds the same slot.
+  ThreadSlotLease LeaseThreadSlot(uint32_t threadIndex);
   uint32_t GetNumThreadSlots() const { return m_threads.GetLength(); }
 
   const HuffmanCompressor& GetCompressor() const { return m_compressor; }
@@ -68,6 +91,7 @@ class WaveletCache {
     MCore::Array<DecompressedChunk*>* chunks = nullptr;
   };
   struct ThreadSlot {
+    std::mutex lock;
     float* floats = nullptr;
     uint32_t floatCapacity = 0;
     uint8_t* bytes = nullptr;
@@ -78,7 +102,7 @@ class WaveletCache {
   void RemoveAt(uint32_t entryIndex, uint32_t chunkIndex, bool deleteChunk);
 
   MCore::Array<Entry> m_entries;
-  MCore::Array<ThreadSlot> m_threads;
+  MCore::Array<ThreadSlot*> m_threads;
   uint32_t m_usedBytes = 0;
   uint32_t m_maxBytes = kDefaultMaxBytes;
   uint32_t m_hits = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/Transform.h"
@@ -233,7 +234,9 @@ void WaveletSkeletalMotion::CompressChunk(WaveletChunk* chunk, const SkeletalMot
     return;
   }
   WaveletCache* cache = GetWaveletCache();
-  MCore::Wavelet* wavelet = cache ? cache->GetThreadWavelet(0, m_waveletType) : nullptr;
+  // A transform of its own: compression may run beside decompressions on any thread.
+  const std::unique_ptr<MCore::Wavelet> transform(cache ? MCore::CreateWavelet(m_waveletType) : nullptr);
+  MCore::Wavelet* wavelet = transform.get();
   const uint32_t S = m_samplesPerChunk;
   chunk->startTime = startTime;
   m_numRotationTracks = m_numPositionTracks = 0;
@@ -321,7 +324,8 @@ bool WaveletSkeletalMotion::DecompressChunk(const WaveletChunk* chunk, Decompres
     return false;
   }
   const HuffmanCompressor& coder = cache->GetCompressor();
-  MCore::Wavelet* wavelet = cache->GetThreadWavelet(threadIndex, m_waveletType);
+  WaveletCache::ThreadSlotLease slot = cache->LeaseThreadSlot(threadIndex);
+  MCore::Wavelet* wavelet = slot.GetWavelet(m_waveletType);
   const uint32_t S = m_samplesPerChunk;
   const MCore::CoordinateSystemConverter* system = MCore::GetCoordinateSystem();
   const bool convert = system && !system->IsIdentity();
@@ -333,8 +337,8 @@ bool WaveletSkeletalMotion::DecompressChunk(const WaveletChunk* chunk, Decompres
     if (!data || expectedBytes == 0 || coder.CalcDecompressedSize(data, size) != expectedBytes) {
       return nullptr;
     }
-    uint8_t* bytes = cache->GetThreadByteBuffer(threadIndex, expectedBytes);
-    float* floats = cache->GetThreadFloatBuffer(threadIndex, count);
+    uint8_t* bytes = slot.GetByteBuffer(expectedBytes);
+    float* floats = slot.GetFloatBuffer(count);
     uint32_t written = 0;
     if (!bytes || !floats || !coder.Decompress(data, size, bytes, expectedBytes, &written) || written != expectedBytes) {
       return nullptr;
