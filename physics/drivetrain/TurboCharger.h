@@ -54,6 +54,9 @@ class TurboCharger {
   // The anti-lag's random state, shared by every engine of the program.
   static std::int32_t& AntiLagSeed();
   static constexpr std::int32_t kAntiLagStartSeed = 249587;
+  // Each race's physics world starts the shared draws again from the start seed, so that a race's
+  // flames do not depend on the races run before it in the process.
+  static void RestartAntiLagDraws() { AntiLagSeed() = kAntiLagStartSeed; }
 
   static KIV::Metadata::Class* GetMetadata();
 

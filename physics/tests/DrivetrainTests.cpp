@@ -2,13 +2,16 @@
 // differential's torque split, locking torque and state, and building a tree from its records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "genericlib/MemoryHelpers.h"
 #include "net/BitStream.h"
 #include "physics/drivetrain/Engine.h"
 #include "physics/drivetrain/TransmissionPart.h"
 #include "physics/drivetrain/TurboCharger.h"
+#include "physics/world/World.h"
 #include "physics/wheels/Wheel.h"
 
 namespace drivetrain_tests {
@@ -124,6 +127,28 @@ TEST_F(TurboTest, WithTheThrottleClosedTheTurbineSettlesAtTheAntiLagSpeed) {
   }
   const float x = (0.3f + 0.3f * 0.08f - 0.3f) / 0.7f;
   EXPECT_NEAR(Turbo().m_turbineRPM, 150000.0f * x / 0.6f, 50.0f);
+}
+
+// The flames of one engine idling above the flame speed, step by step.
+std::vector<bool> IdleFlames(Engine& engine, int steps) {
+  std::vector<bool> flames;
+  for (int i = 0; i < steps; ++i) {
+    engine.ComputeTorque();
+    flames.push_back(engine.m_exhaustFlame);
+  }
+  return flames;
+}
+
+TEST_F(TurboTest, EachRaceWorldDrawsTheFlamesAfresh) {
+  engine.EngageGear(1);
+  engine.m_fThrottle = 0.0f;
+  engine.m_sData.fRps = 600.0f;  // 5730 rpm
+  record.turboCharger.m_antilagFlameMinRpm = 5000.0f;
+  const Physics::World first(nullptr, nullptr, 7);
+  const std::vector<bool> firstRace = IdleFlames(engine, 600);
+  ASSERT_NE(std::count(firstRace.begin(), firstRace.end(), true), 0);
+  const Physics::World second(nullptr, nullptr, 7);
+  EXPECT_EQ(IdleFlames(engine, 600), firstRace) << "the second race's flames follow the first's";
 }
 
 TEST_F(TurboTest, FlamesNeedTheirMinimumSpeedAndComeRarely) {

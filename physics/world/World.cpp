@@ -6,6 +6,7 @@
 #include "genericlib/math/Ran0Random.h"
 #include "physics/data/ObjectProperties.h"
 #include "physics/data/ResourceManager.h"
+#include "physics/drivetrain/TurboCharger.h"
 
 namespace Physics {
 
@@ -25,6 +26,7 @@ void Object::NotifyObservers(const CollisionInfo& collision) {
 
 World::World(ResourceManager* resources, TyresCatalogCollection* tyres, int32_t weatherSeed)
     : m_resources(resources), m_tyres(tyres), m_weather(weatherSeed) {
+  TurboCharger::RestartAntiLagDraws();
   if (resources != nullptr) {
     m_materialPhysics = resources->GetMaterialPhysics();
     m_defaultTerrain = resources->GetDefaultTerrain();
