@@ -38,13 +38,13 @@ struct CondBenchStats {
   GInt level = 4;
 
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::ActionContainer<CondBenchStats> s_actions;
     static KIV::Metadata::Class s_class(sizeof(CondBenchStats), nullptr, 0, "CondBenchStats", nullptr, 0, nullptr,
                                         nullptr, &s_actions);
     static KIV::Metadata::Property s_p[2];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeArrayProperty<GInt>(s_p[0], "Wins", offsetof(CondBenchStats, wins), sizeof(wins), false);
       MakeProperty<GInt>(s_p[1], "Level", offsetof(CondBenchStats, level), sizeof(GInt), false);
       s_class.SetProperties(s_p, 2);

@@ -34,12 +34,12 @@ struct Setting {
   GReal value = 0.0f;
   KIV::CGrowableArray<GReal> curve;
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::InstancerImpl<Setting> s_instancer;
     static Class s_class(sizeof(Setting), nullptr, 0, "bench::Setting", nullptr, 0, nullptr, &s_instancer, nullptr);
     static Property s_properties[3];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<GString>(s_properties[0], "Name", BENCH_MEMBER(Setting, name), true);
       MakeProperty<GReal>(s_properties[1], "Value", BENCH_MEMBER(Setting, value), false);
       MakeArrayProperty<GReal>(s_properties[2], "Curve", BENCH_MEMBER(Setting, curve), false);
@@ -54,12 +54,12 @@ struct Camera {
   GReal fFarPlane = 1000.0f;
   GReal fVerticalFOVDeg = 60.0f;
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::InstancerImpl<Camera> s_instancer;
     static Class s_class(sizeof(Camera), nullptr, 0, "bench::Camera", nullptr, 0, nullptr, &s_instancer, nullptr);
     static Property s_properties[3];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<GReal>(s_properties[0], "fNearPlane", BENCH_MEMBER(Camera, fNearPlane), false);
       MakeProperty<GReal>(s_properties[1], "fFarPlane", BENCH_MEMBER(Camera, fFarPlane), false);
       MakeProperty<GReal>(s_properties[2], "fVerticalFOVDeg", BENCH_MEMBER(Camera, fVerticalFOVDeg), false);
@@ -73,12 +73,12 @@ struct Environment {
   Camera m_sCamera;
   KIV::CGrowableArray<Setting> settings;
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::InstancerImpl<Environment> s_instancer;
     static Class s_class(sizeof(Environment), nullptr, 0, "bench::Environment", nullptr, 0, nullptr, &s_instancer, nullptr);
     static Property s_properties[2];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<Camera>(s_properties[0], "m_sCamera", BENCH_MEMBER(Environment, m_sCamera), false);
       MakeArrayProperty<Setting>(s_properties[1], "Setting", BENCH_MEMBER(Environment, settings), false);
       s_class.SetProperties(s_properties, 2);

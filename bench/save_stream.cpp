@@ -20,13 +20,13 @@ struct WideRecord {
   KIV::int32 values[kMembers] = {};
 
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::Class s_class(sizeof(WideRecord), nullptr, 0, "bench::WideRecord", nullptr, 0, nullptr,
                                         nullptr, nullptr);
     static std::vector<std::string> s_names;
     static KIV::Metadata::Property s_properties[kMembers];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       s_names.reserve(kMembers);
       for (int i = 0; i < kMembers; ++i) {
         s_names.push_back("Member" + std::to_string(i));

@@ -110,6 +110,8 @@ float SZL_CameraData::GetRoll() const {
 }
 
 KIV::Metadata::Class* SZL_CameraData::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using D = SZL_CameraData;
   static KIV::Metadata::ActionImpl<D> s_collisions("CheatDisableCollisions", &D::CheatDisableCollisions);
   static KIV::Metadata::ActionImpl<D> s_faster("CheatInputFaster", &D::CheatInputFaster);
@@ -118,9 +120,7 @@ KIV::Metadata::Class* SZL_CameraData::GetMetadata() {
   static KIV::Metadata::ActionContainer<D> s_actions(s_list, 3);
   static KIV::Metadata::Class s_class(sizeof(D), nullptr, 0, "CameraData", nullptr, 0, nullptr, nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     ClassProperties p(s_properties, 3, "CameraData");
     p.Add<GMatrix>("Transformation", offsetof(D, m_Transformation), sizeof(GMatrix));
     p.Add<GMatrix>("HelmetMatrix", offsetof(D, m_HelmetMatrix), sizeof(GMatrix));

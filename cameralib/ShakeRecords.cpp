@@ -171,6 +171,8 @@ void CZL_BehavWaveEffect::SZL_Params::RemoveWave() {
 
 // The wave record: a behaviour record whose editor actions add and remove waves.
 KIV::Metadata::Class* CZL_BehavWaveEffect::SZL_Params::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using P = CZL_BehavWaveEffect::SZL_Params;
   static KIV::Metadata::ActionImpl<P> s_add("AddWave", &P::AddWave);
   static KIV::Metadata::ActionImpl<P> s_remove("RemoveWave", &P::RemoveWave);
@@ -182,9 +184,7 @@ KIV::Metadata::Class* CZL_BehavWaveEffect::SZL_Params::GetMetadata() {
                                       GetCameraTypeId(ECameraType::BehavWaveEffect).ToUInt64(), nullptr, &s_instancer,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[10];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     ClassProperties p(s_properties, 10, kName);
     p.AddArray<Wave>("m_Waves", ZL_MEMBER(P, m_Waves));
     p.Add<GVector3>("m_vAmplitudeMultiplier", ZL_MEMBER(P, m_vAmplitudeMultiplier));

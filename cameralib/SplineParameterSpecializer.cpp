@@ -67,6 +67,8 @@ SplineTVCameraExportParams::SplineTVCameraExportParams() : m_szFileName("AutoTra
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* SplineParameterSpecializer::SpecialCollisionRange::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using R = SpecialCollisionRange;
   static KIV::Metadata::ActionImpl<R> s_start("SetStartHere", &R::SetStartHere);
   static KIV::Metadata::ActionImpl<R> s_end("SetEndHere", &R::SetEndHere);
@@ -78,9 +80,7 @@ KIV::Metadata::Class* SplineParameterSpecializer::SpecialCollisionRange::GetMeta
                                       curvelib::SplineRangeMapper::Range::GetMetadata(), SpecialRangeClassId(),
                                       "ClassID", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<CObjectId>(s_properties[0], "m_CollisionCateogory", offsetof(R, m_CollisionCateogory),
                             sizeof(CObjectId), false);
     MakeProperty<GReal>(s_properties[1], "m_fCollisionNearPlaneMargin", offsetof(R, m_fCollisionNearPlaneMargin),
@@ -91,6 +91,8 @@ KIV::Metadata::Class* SplineParameterSpecializer::SpecialCollisionRange::GetMeta
 }
 
 KIV::Metadata::Class* SplineParameterSpecializer::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using S = SplineParameterSpecializer;
   static KIV::Metadata::ActionImpl<S> s_add("AddRangeHere", &S::AddRangeHere);
   static KIV::Metadata::ActionImpl<S> s_removeCurrent("RemoveCurrentRange", &S::RemoveCurrentRange);
@@ -102,9 +104,7 @@ KIV::Metadata::Class* SplineParameterSpecializer::GetMetadata() {
                                       curvelib::SplineRangeMapper::GetMetadata(), SpecializerClassId(), "ClassID",
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<SpecialCollisionRange>(s_properties[0], "m_DefaultRange", offsetof(S, m_DefaultRange),
                                         sizeof(SpecialCollisionRange), false);
     s_class.SetProperties(s_properties, 1);

@@ -98,14 +98,14 @@ void CodriverPacenotesController::Read(const AudioPacenoteDescriptor& note) {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* AudioPacenoteDescriptor::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using D = AudioPacenoteDescriptor;
   static KIV::Metadata::InstancerImpl<D> s_instancer;
   static KIV::Metadata::Class s_class(sizeof(D), nullptr, 0, "CodriverPacenotesController::AudioPacenoteDescriptor",
                                       nullptr, 0, nullptr, &s_instancer, nullptr);
   static KIV::Metadata::Property s_properties[2 + kMaxNotes];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     static const char* const kNames[kMaxNotes] = {"Notes0", "Notes1", "Notes2", "Notes3", "Notes4", "Notes5"};
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GReal>(*p++, "Distance", offsetof(D, Distance), sizeof(GReal), false);
@@ -120,14 +120,14 @@ KIV::Metadata::Class* AudioPacenoteDescriptor::GetMetadata() {
 }
 
 KIV::Metadata::Class* CZL_PaceNoteIcon::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using I = CZL_PaceNoteIcon;
   static KIV::Metadata::InstancerImpl<I> s_instancer;
   static KIV::Metadata::Class s_class(sizeof(I), nullptr, 0, "CZL_PaceNoteIcon", nullptr, 0, nullptr, &s_instancer,
                                       nullptr);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GChar[kTypeSize]>(s_properties[0], "PaceNoteType", offsetof(I, PaceNoteType), kTypeSize, false);
     MakeProperty<GReal>(s_properties[1], "Distance", offsetof(I, Distance), sizeof(GReal), false);
     s_class.SetProperties(s_properties, 2);
@@ -136,6 +136,8 @@ KIV::Metadata::Class* CZL_PaceNoteIcon::GetMetadata() {
 }
 
 KIV::Metadata::Class* CodriverPacenotesController::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using C = CodriverPacenotesController;
   static KIV::Metadata::ActionImpl<C> s_addVideo("Add Video Note", &C::AddVideoNote);
   static KIV::Metadata::ActionImpl<C> s_delVideo("Del Video Note", &C::DelVideoNote);
@@ -146,9 +148,7 @@ KIV::Metadata::Class* CodriverPacenotesController::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, "CodriverPacenotesController", nullptr, 0, nullptr,
                                       nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     const size_t list = offsetof(C, m_List);
     MakeArrayProperty<AudioPacenoteDescriptor*>(s_properties[0], "AudioNotes",
                                                 list + offsetof(CodriverPacenotesList, AudioNotes), 0, false);

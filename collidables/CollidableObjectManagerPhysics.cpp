@@ -531,6 +531,8 @@ void CollidableObjectManager::ClearAllStates() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 // Built by hand: the class carries the action "Reset".
 KIV::Metadata::Class* CollidableObjectManager::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using C = CollidableObjectManager;
   static KIV::Metadata::ActionImpl<C> s_reset("Reset", &C::Reset);
   static const KIV::Metadata::Action* const s_actionList[] = {&s_reset};
@@ -538,9 +540,7 @@ KIV::Metadata::Class* CollidableObjectManager::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, "CollidableObjectManager", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     ClassProperties p(s_properties, 2, "CollidableObjectManager");
     p.AddGetter<CollidableObjectProperties, C>("CollidableObjectProperties", &C::GetCollidableObjectProperties);
     p.Add<PhysicsAnimators::DeformableManager*>("m_deformableManager", offsetof(C, m_deformableManager),

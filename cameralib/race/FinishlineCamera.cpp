@@ -151,6 +151,8 @@ KIV::Metadata::Class* FinishlineCamera::SZL_Params::State::GetMetadata() {
 }
 
 KIV::Metadata::Class* FinishlineCamera::SZL_Params::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using P = FinishlineCamera::SZL_Params;
   static KIV::Metadata::ActionImpl<P> s_start("MoveStart", &P::MoveStart);
   static KIV::Metadata::ActionImpl<P> s_end("MoveEnd", &P::MoveEnd);
@@ -162,9 +164,7 @@ KIV::Metadata::Class* FinishlineCamera::SZL_Params::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(P), nullptr, 0, kName, CZL_Camera::SZL_Params::GetMetadata(),
                                       TypeId().ToUInt64(), nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     ClassProperties p(s_properties, 3, kName);
     p.Add<State>("m_InitialState", ZL_MEMBER(P, m_InitialState));
     p.Add<State>("m_FinalState", ZL_MEMBER(P, m_FinalState));

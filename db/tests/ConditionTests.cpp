@@ -36,13 +36,13 @@ struct Stats {
   GInt level = 4;
 
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::ActionContainer<Stats> s_actions;
     static Class s_class(sizeof(Stats), nullptr, 0, "db_condition_tests::Stats", nullptr, 0, nullptr, nullptr,
                          &s_actions);
     static Property s_p[6];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeArrayProperty<GInt>(s_p[0], "Wins", offsetof(Stats, wins), sizeof(wins), false);
       MakeProperty<GReal>(s_p[1], "Best", offsetof(Stats, best), sizeof(GReal), false);
       MakeProperty<GBool>(s_p[2], "Flag", offsetof(Stats, flag), sizeof(GBool), false);

@@ -28,6 +28,8 @@ KIV::Metadata::Property* AddCommonProperties(KIV::Metadata::Property* p) {
 }
 
 KIV::Metadata::Class* QuickRaceConfig::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using T = QuickRaceConfig;
   static KIV::Metadata::ActionImpl<T> s_postLoad("OnPostLoad", &T::OnPostLoad);
   static KIV::Metadata::ActionImpl<T> s_preSave("OnPreSave", &T::OnPreSave);
@@ -36,9 +38,7 @@ KIV::Metadata::Class* QuickRaceConfig::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, "GameData::QuickRaceConfig", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[11];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     p = AddCommonProperties<T>(p);
     MakeProperty<WeekendContainer*>(*p++, "m_pWeekendContainer", offsetof(T, m_pWeekendContainer), sizeof(void*), false);
@@ -51,6 +51,8 @@ KIV::Metadata::Class* QuickRaceConfig::GetMetadata() {
 }
 
 KIV::Metadata::Class* RealEventsConfig::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using T = RealEventsConfig;
   static KIV::Metadata::ActionImpl<T> s_postLoad("OnPostLoad", &T::OnRealEventsPostLoad);
   static const KIV::Metadata::Action* const s_list[] = {&s_postLoad};
@@ -58,9 +60,7 @@ KIV::Metadata::Class* RealEventsConfig::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, "GameData::RealEventsConfig", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[9];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GBool>(*p++, "IsStarted", offsetof(T, IsStarted), sizeof(GBool), false);
     MakeProperty<PlayerChoice>(*p++, "PlayerChoice", offsetof(T, m_PlayerChoice), sizeof(PlayerChoice), false);
@@ -78,6 +78,8 @@ KIV::Metadata::Class* RealEventsConfig::GetMetadata() {
 }
 
 KIV::Metadata::Class* ChampionshipConfig::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using T = ChampionshipConfig;
   static KIV::Metadata::ActionImpl<T> s_postLoad("OnPostLoad", &T::OnPostLoad);
   static KIV::Metadata::ActionImpl<T> s_preSave("OnPreSave", &T::OnPreSave);
@@ -86,9 +88,7 @@ KIV::Metadata::Class* ChampionshipConfig::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, "GameData::ChampionshipConfig", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[12];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     p = AddCommonProperties<T>(p);
     MakeProperty<ChampionshipContainer*>(*p++, "m_pChampionshipContainer", offsetof(T, m_pChampionshipContainer),

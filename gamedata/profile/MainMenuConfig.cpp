@@ -145,6 +145,8 @@ void MainMenuConfig::OnPostLoad() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* MainMenuConfig::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using T = MainMenuConfig;
   static KIV::Metadata::ActionImpl<T> s_postLoad("OnPostLoad", &T::OnPostLoad);
   static KIV::Metadata::ActionImpl<T> s_postSave("OnPostSave", &T::OnPostSave);
@@ -154,9 +156,7 @@ KIV::Metadata::Class* MainMenuConfig::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, "GameData::MainMenuConfig", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[16];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GUInt8[kSafeBufferSize]>(*p++, "SafeBuffer", offsetof(T, SafeBuffer), sizeof(SafeBuffer), false);
     MakeProperty<Options>(*p++, "Options", offsetof(T, m_Options), sizeof(Options), false);

@@ -139,9 +139,9 @@ KIV::Metadata::Class* EventHistoryItem::GetMetadata() {
 namespace {
 
 // The three abstract race item classes: "Results" at the shared place, no instancer.
-KIV::Metadata::Class* RaceBaseClass(KIV::Metadata::Class& cls, KIV::Metadata::Property& results, bool& filled) {
-  if (!filled) {
-    filled = true;
+KIV::Metadata::Class* RaceBaseClass(KIV::Metadata::Class& cls, KIV::Metadata::Property& results,
+                                    const KIV::Metadata::BuildGuard& build) {
+  if (build.First()) {
     MakeProperty<EventResult>(results, "Results", offsetof(RaceHistoryItemBase, Results), sizeof(EventResult), false);
     cls.SetProperties(&results, 1);
   }
@@ -151,30 +151,33 @@ KIV::Metadata::Class* RaceBaseClass(KIV::Metadata::Class& cls, KIV::Metadata::Pr
 }  // namespace
 
 KIV::Metadata::Class* RaceHistoryItemBase::GetQuickRaceMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(RaceHistoryItemBase), nullptr, 0, "GameData::QuickRaceHistoryItem",
                                       EventHistoryItem::GetMetadata(), CObjectId::ValueOfName("QuickRaceHistoryItem"),
                                       nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_results;
-  static bool s_filled = false;
-  return RaceBaseClass(s_class, s_results, s_filled);
+  return RaceBaseClass(s_class, s_results, build);
 }
 
 KIV::Metadata::Class* RaceHistoryItemBase::GetBaseQualifyingMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(RaceHistoryItemBase), nullptr, 0, "GameData::BaseQualifyingHistoryItem",
                                       EventHistoryItem::GetMetadata(),
                                       CObjectId::ValueOfName("BaseQualifyingHistoryItem"), nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_results;
-  static bool s_filled = false;
-  return RaceBaseClass(s_class, s_results, s_filled);
+  return RaceBaseClass(s_class, s_results, build);
 }
 
 KIV::Metadata::Class* RaceHistoryItemBase::GetBaseFreeRaceMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(RaceHistoryItemBase), nullptr, 0, "GameData::BaseFreeRaceHistoryItem",
                                       EventHistoryItem::GetMetadata(), CObjectId::ValueOfName("BaseFreeRaceHistoryItem"),
                                       nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_results;
-  static bool s_filled = false;
-  return RaceBaseClass(s_class, s_results, s_filled);
+  return RaceBaseClass(s_class, s_results, build);
 }
 
 // A concrete race item class: a registered name under its abstract parent, no properties of its own.

@@ -57,13 +57,13 @@ class ProfileItemsAccessor : public KIV::Metadata::MemberAccessor {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* MetaProfiler::ProfileItem::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ProfileItem> s_instancer;
   static KIV::Metadata::Class s_class(sizeof(ProfileItem), nullptr, 0, "MetaProfiler::ProfileItem", nullptr, 0, nullptr,
                                       &s_instancer, nullptr);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<CObjectId>(s_properties[0], "Name", offsetof(ProfileItem, Name), sizeof(CObjectId), false);
     MakeProperty<GInt>(s_properties[1], "Time", offsetof(ProfileItem, Time), sizeof(GInt), false);
     s_class.SetProperties(s_properties, 2);
@@ -72,12 +72,12 @@ KIV::Metadata::Class* MetaProfiler::ProfileItem::GetMetadata() {
 }
 
 KIV::Metadata::Class* MetaProfiler::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(MetaProfiler), nullptr, 0, "MetaProfiler", nullptr, 0, nullptr, nullptr, nullptr);
   static ProfileItemsAccessor s_items(offsetof(MetaProfiler, Items));
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property& items = s_properties[0];
     items = KIV::Metadata::Property("Items", KIV::Metadata::kXmlStruct);
     items.SetClass(ProfileItem::GetMetadata());

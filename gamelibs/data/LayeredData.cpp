@@ -813,12 +813,12 @@ const KIV::Metadata::Enum* GetEnumMetadata(DataContent::CollectionMergeMode) { r
 #define LAYERED_MEMBER(T, m) offsetof(T, m), sizeof(T::m)
 
 Class* DataContent::ApplyOptions::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ApplyOptions> s_instancer;
   static Class s_class(sizeof(ApplyOptions), nullptr, 0, "DataContentApplyOptions", nullptr, 0, nullptr, &s_instancer, nullptr);
   static Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<CollectionMergeMode>(s_properties[0], "CollectionMergeMode",
                                       LAYERED_MEMBER(ApplyOptions, mergeMode), false);
     s_class.SetProperties(s_properties, 1);
@@ -827,12 +827,12 @@ Class* DataContent::ApplyOptions::GetMetadata() {
 }
 
 Class* DataContent::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<DataContent> s_instancer;
   static Class s_class(sizeof(DataContent), nullptr, 0, "DataContent", nullptr, 0, nullptr, &s_instancer, nullptr);
   static Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<Class*>(s_properties[0], "Class", LAYERED_MEMBER(DataContent, m_class), false);
     s_class.SetProperties(s_properties, 1);
   }
@@ -840,12 +840,12 @@ Class* DataContent::GetMetadata() {
 }
 
 Class* DataLayer::Config::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Config> s_instancer;
   static Class s_class(sizeof(Config), nullptr, 0, "LayerConfig", nullptr, 0, nullptr, &s_instancer, nullptr);
   static Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<CObjectId>(s_properties[0], "Name", LAYERED_MEMBER(Config, Name), false);
     MakeProperty<CObjectId>(s_properties[1], "Parent", LAYERED_MEMBER(Config, Parent), false);
     MakeProperty<GString>(s_properties[2], "File", LAYERED_MEMBER(Config, File), false);
@@ -855,12 +855,12 @@ Class* DataLayer::Config::GetMetadata() {
 }
 
 Class* DataManager::ExternalFileEntry::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ExternalFileEntry> s_instancer;
   static Class s_class(sizeof(ExternalFileEntry), nullptr, 0, "ExternalFileEntry", nullptr, 0, nullptr, &s_instancer, nullptr);
   static Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GString>(s_properties[0], "DataPath", LAYERED_MEMBER(ExternalFileEntry, DataPath), false);
     MakeProperty<GString>(s_properties[1], "FileName", LAYERED_MEMBER(ExternalFileEntry, FileName), false);
     s_class.SetProperties(s_properties, 2);
@@ -869,12 +869,12 @@ Class* DataManager::ExternalFileEntry::GetMetadata() {
 }
 
 Class* DataManager::LayerConfig::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<LayerConfig> s_instancer;
   static Class s_class(sizeof(LayerConfig), nullptr, 0, "LayerConfig", nullptr, 0, nullptr, &s_instancer, nullptr);
   static Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<DataContent::ApplyOptions>(s_properties[0], "ApplyDataOptions", LAYERED_MEMBER(LayerConfig, applyDataOptions), false);
     MakeArrayProperty<DataLayer::Config*>(s_properties[1], "Layer", LAYERED_MEMBER(LayerConfig, layers), false);
     MakeArrayProperty<ExternalFileEntry>(s_properties[2], "ExternalFileEntry",

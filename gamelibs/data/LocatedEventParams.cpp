@@ -13,11 +13,11 @@ using KIV::Metadata::Property;
 #define EVENT_MEMBER(T, m) offsetof(T, m), sizeof(T::m)
 
 Class* LocatedEventParams::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static Class s_class(sizeof(LocatedEventParams), nullptr, 0, "LocatedEventParams", nullptr, 0, nullptr, nullptr, nullptr);
   static Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<CObjectId>(s_properties[0], "Type", EVENT_MEMBER(LocatedEventParams, Type), false);
     MakeProperty<GUInt64>(s_properties[1], "Identifier", EVENT_MEMBER(LocatedEventParams, Identifier), false);
     MakeProperty<GMatrix>(s_properties[2], "Transform", EVENT_MEMBER(LocatedEventParams, Transform), false);
@@ -27,13 +27,13 @@ Class* LocatedEventParams::GetMetadata() {
 }
 
 Class* LocatedEventRemoveParams::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<LocatedEventRemoveParams> s_instancer;
   static Class s_class(sizeof(LocatedEventRemoveParams), nullptr, 0, "LocatedEventRemoveParams", nullptr, 0, nullptr,
                        &s_instancer, nullptr);
   static Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<CObjectId>(s_properties[0], "Type", EVENT_MEMBER(LocatedEventRemoveParams, Type), false);
     MakeProperty<GUInt64>(s_properties[1], "Identifier", EVENT_MEMBER(LocatedEventRemoveParams, Identifier), false);
     s_class.SetProperties(s_properties, 2);
@@ -42,14 +42,14 @@ Class* LocatedEventRemoveParams::GetMetadata() {
 }
 
 Class* TunableLocatedEventParams::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<TunableLocatedEventParams> s_instancer;
   static Class s_class(sizeof(TunableLocatedEventParams), nullptr, 0, "TunableLocatedEventParams",
                        LocatedEventParams::GetMetadata(), KIV::Hash64("RewardRaceElementConfig"), nullptr, &s_instancer,
                        nullptr);
   static Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "Intensity", EVENT_MEMBER(TunableLocatedEventParams, Intensity), false);
     s_class.SetProperties(s_properties, 1);
   }

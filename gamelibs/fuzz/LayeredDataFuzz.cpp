@@ -26,12 +26,12 @@ struct Entry {
   GReal value = 0.0f;
   KIV::CGrowableArray<GInt> list;
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::InstancerImpl<Entry> s_instancer;
     static Class s_class(sizeof(Entry), nullptr, 0, "fuzz::Entry", nullptr, 0, nullptr, &s_instancer, nullptr);
     static Property s_properties[3];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<GString>(s_properties[0], "Name", FUZZ_MEMBER(Entry, name), true);
       MakeProperty<GReal>(s_properties[1], "Value", FUZZ_MEMBER(Entry, value), false);
       MakeArrayProperty<GInt>(s_properties[2], "List", FUZZ_MEMBER(Entry, list), false);
@@ -52,12 +52,12 @@ struct Record {
     for (Entry* entry : byId) Entry::GetMetadata()->GetInstancer()->Destroy(entry);
   }
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::InstancerImpl<Record> s_instancer;
     static Class s_class(sizeof(Record), nullptr, 0, "fuzz::Record", nullptr, 0, nullptr, &s_instancer, nullptr);
     static Property s_properties[3];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<GReal>(s_properties[0], "Real", FUZZ_MEMBER(Record, real), false);
       MakeArrayProperty<Entry*>(s_properties[1], "Item", FUZZ_MEMBER(Record, byId), false);
       MakeArrayProperty<Entry>(s_properties[2], "Slot", FUZZ_MEMBER(Record, byPosition), false);

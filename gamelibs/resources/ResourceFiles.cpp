@@ -52,13 +52,13 @@ KIV::Metadata::Class* ResourceComponent::GetMetadata() {
 }
 
 KIV::Metadata::Class* ResourceMetadata::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ResourceMetadata> s_instancer;
   static KIV::Metadata::Class s_class(sizeof(ResourceMetadata), nullptr, 0, "Resource", nullptr, 0, nullptr,
                                       &s_instancer, nullptr);
   static KIV::Metadata::Property s_properties[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GString>(*p++, "Type", RESOURCE_MEMBER(ResourceMetadata, type), false);
     MakeProperty<GString>(*p++, "Params", RESOURCE_MEMBER(ResourceMetadata, params), false);

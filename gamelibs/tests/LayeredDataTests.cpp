@@ -31,12 +31,12 @@ struct Item {
 };
 
 Class* Item::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Item> s_instancer;
   static Class s_class(sizeof(Item), nullptr, 0, "layered_data_tests::Item", nullptr, 0, nullptr, &s_instancer, nullptr);
   static Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GString>(s_properties[0], "Name", TEST_MEMBER(Item, name), true);
     MakeProperty<GReal>(s_properties[1], "Speed", TEST_MEMBER(Item, speed), false);
     MakeProperty<GInt>(s_properties[2], "Level", TEST_MEMBER(Item, level), false);
@@ -53,12 +53,12 @@ struct Slot {
 };
 
 Class* Slot::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Slot> s_instancer;
   static Class s_class(sizeof(Slot), nullptr, 0, "layered_data_tests::Slot", nullptr, 0, nullptr, &s_instancer, nullptr);
   static Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GInt>(s_properties[0], "Value", TEST_MEMBER(Slot, value), false);
     MakeProperty<GInt>(s_properties[1], "Other", TEST_MEMBER(Slot, other), false);
     s_class.SetProperties(s_properties, 2);
@@ -84,12 +84,12 @@ struct Settings {
 };
 
 Class* Settings::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Settings> s_instancer;
   static Class s_class(sizeof(Settings), nullptr, 0, "layered_data_tests::Settings", nullptr, 0, nullptr, &s_instancer, nullptr);
   static Property s_properties[7];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     Property* p = s_properties;
     MakeProperty<GReal>(*p++, "Fog", TEST_MEMBER(Settings, fog), false);
     MakeProperty<GReal>(*p++, "Haze", TEST_MEMBER(Settings, haze), false);

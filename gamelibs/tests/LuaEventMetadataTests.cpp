@@ -114,12 +114,12 @@ struct ScriptRecord {
   float matrix[16] = {};
 
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::Class s_class(sizeof(ScriptRecord), nullptr, 0, "LuaTestRecord", nullptr, 0, nullptr,
                                         nullptr, nullptr);
     static KIV::Metadata::Property s_properties[16];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       KIV::Metadata::Property* p = s_properties;
       MakeProperty<KIV::GInt[3]>(*p++, "Ints", offsetof(ScriptRecord, ints), sizeof(ints), false);
       MakeProperty<KIV::GReal[2]>(*p++, "Reals", offsetof(ScriptRecord, reals), sizeof(reals), false);

@@ -25,12 +25,12 @@ struct Camera {
   GReal fFarPlane = 0.0f;
   GReal fVerticalFOVDeg = 0.0f;
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::InstancerImpl<Camera> s_instancer;
     static Class s_class(sizeof(Camera), nullptr, 0, "sample_data_tests::Camera", nullptr, 0, nullptr, &s_instancer, nullptr);
     static Property s_properties[3];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<GReal>(s_properties[0], "fNearPlane", SAMPLE_MEMBER(Camera, fNearPlane), false);
       MakeProperty<GReal>(s_properties[1], "fFarPlane", SAMPLE_MEMBER(Camera, fFarPlane), false);
       MakeProperty<GReal>(s_properties[2], "fVerticalFOVDeg", SAMPLE_MEMBER(Camera, fVerticalFOVDeg), false);
@@ -44,12 +44,12 @@ struct Sky {
   GReal VerticalOffsetDelta = -1.0f;
   GReal RotationDelta = -1.0f;
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::InstancerImpl<Sky> s_instancer;
     static Class s_class(sizeof(Sky), nullptr, 0, "sample_data_tests::Sky", nullptr, 0, nullptr, &s_instancer, nullptr);
     static Property s_properties[2];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<GReal>(s_properties[0], "VerticalOffsetDelta", SAMPLE_MEMBER(Sky, VerticalOffsetDelta), false);
       MakeProperty<GReal>(s_properties[1], "RotationDelta", SAMPLE_MEMBER(Sky, RotationDelta), false);
       s_class.SetProperties(s_properties, 2);
@@ -62,13 +62,13 @@ struct Environment {
   Camera m_sCamera;
   Sky m_sSky;
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::InstancerImpl<Environment> s_instancer;
     static Class s_class(sizeof(Environment), nullptr, 0, "sample_data_tests::Environment", nullptr, 0, nullptr,
                          &s_instancer, nullptr);
     static Property s_properties[2];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<Camera>(s_properties[0], "m_sCamera", SAMPLE_MEMBER(Environment, m_sCamera), false);
       MakeProperty<Sky>(s_properties[1], "m_sSky", SAMPLE_MEMBER(Environment, m_sSky), false);
       s_class.SetProperties(s_properties, 2);

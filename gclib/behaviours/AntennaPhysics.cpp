@@ -40,12 +40,12 @@ bool AntennaPhysicData::KeepSound(const AntennaPhysicData& previous) {
 }
 
 KIV::Metadata::Class* AntennaPhysicData::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(AntennaPhysicData), nullptr, 0, "GCLib::AntennaPhysicData", nullptr, 0,
                                       nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[7];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using R = AntennaPhysicData;
     int i = 0;
     MakeProperty<GReal>(s_p[i++], "LongitudinalBounds", offsetof(R, LongitudinalBounds), sizeof(GReal), false);

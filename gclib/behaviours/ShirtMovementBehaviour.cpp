@@ -24,11 +24,11 @@ const KIV::LogContext& ShirtLog() {
 }  // namespace
 
 KIV::Metadata::Class* ShirtMovementBehaviour::Params::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(Params), nullptr, 0, "Parameters", nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_p[0], "m_Amplitude", offsetof(Params, m_Amplitude), sizeof(GReal), false);
     MakeProperty<GReal>(s_p[1], "m_Exponent", offsetof(Params, m_Exponent), sizeof(GReal), false);
     MakeProperty<GReal>(s_p[2], "m_MinSpeed", offsetof(Params, m_MinSpeed), sizeof(GReal), false);

@@ -38,11 +38,11 @@ bool Finite(float value) { return std::isfinite(value); }
 }  // namespace
 
 KIV::Metadata::Class* PhantomModule::Config::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(Config), nullptr, 0, "Module", nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[11];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     int i = 0;
     MakeProperty<GReal>(s_p[i++], "m_fadeInMinDistance", offsetof(Config, m_fadeInMinDistance), sizeof(GReal), false);
     MakeProperty<GReal>(s_p[i++], "m_fadeInMaxDistance", offsetof(Config, m_fadeInMaxDistance), sizeof(GReal), false);
@@ -61,12 +61,12 @@ KIV::Metadata::Class* PhantomModule::Config::GetMetadata() {
 }
 
 KIV::Metadata::Class* PhantomModule::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(PhantomModule), nullptr, 0, "PhantomModule", nullptr, 0, nullptr, nullptr,
                                       nullptr);
   static KIV::Metadata::Property s_p[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     MakeProperty<GBool>(s_p[0], "PhantomVisible", offsetof(PhantomModule, PhantomVisible), sizeof(GBool), false);

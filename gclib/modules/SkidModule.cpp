@@ -46,11 +46,11 @@ void FinishHeldSync() { KIV::CEngine::FinishHeldRender(); }
 // ---- configuration --------------------------------------------------------------------------------
 
 KIV::Metadata::Class* Furrow::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(Furrow), nullptr, 0, "Furrow", nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<CObjectId>(s_p[0], "Key", offsetof(Furrow, Key), sizeof(CObjectId), true);
     MakeProperty<CObjectId>(s_p[1], "Type", offsetof(Furrow, Type), sizeof(CObjectId), false);
     MakeProperty<GReal>(s_p[2], "WidthMultiplier", offsetof(Furrow, WidthMultiplier), sizeof(GReal), false);
@@ -64,11 +64,11 @@ KIV::Metadata::Class* Furrow::GetMetadata() {
 }
 
 KIV::Metadata::Class* SkidModule::Config::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(Config), nullptr, 0, "Config", nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     MakeArrayProperty<Furrow>(s_p[0], "Furrows", offsetof(Config, Furrows), sizeof(Config::Furrows), false);

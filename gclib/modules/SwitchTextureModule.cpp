@@ -45,12 +45,12 @@ KIV::uint64 BeholderCameraTarget::GetTargetId() const {
 }
 
 KIV::Metadata::Class* BeholderCameraTarget::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(BeholderCameraTarget), nullptr, 0, "BeholderCameraTarget", nullptr, 0,
                                       nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     MakeProperty<GString>(s_p[0], "TargetName", offsetof(BeholderCameraTarget, TargetName), sizeof(GString), false);
@@ -63,12 +63,12 @@ KIV::Metadata::Class* BeholderCameraTarget::GetMetadata() {
 // ---- parameters ----
 
 KIV::Metadata::Class* SwitchTextureModuleParamParser::ResourceTypes::ID::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using Record = SwitchTextureModuleParamParser::ResourceTypes::ID;
   static KIV::Metadata::Class s_class(sizeof(Record), nullptr, 0, "ResourceType", nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<CObjectId>(s_p[0], "ID", offsetof(Record, ID), sizeof(CObjectId), true);
     s_class.SetProperties(s_p, 1);
   }
@@ -76,12 +76,12 @@ KIV::Metadata::Class* SwitchTextureModuleParamParser::ResourceTypes::ID::GetMeta
 }
 
 KIV::Metadata::Class* SwitchTextureModuleParamParser::ResourceTypes::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(ResourceTypes), nullptr, 0, "ResourceTypes", nullptr, 0, nullptr, nullptr,
                                       nullptr);
   static KIV::Metadata::Property s_p[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeArrayProperty<SwitchTextureModuleParamParser::ResourceTypes::ID>(s_p[0], "ResourceType", offsetof(ResourceTypes, ResourceType),
                           sizeof(ResourceTypes::ResourceType), false);
     s_class.SetProperties(s_p, 1);

@@ -22,12 +22,12 @@ AnimKitModule::~AnimKitModule() {
 }
 
 KIV::Metadata::Class* AnimKitModule::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(AnimKitModule), nullptr, 0, kRegistryName, nullptr, 0, nullptr, nullptr,
                                       nullptr);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     MakeProperty<GMatrix[kVehicleSlots]>(s_properties[0], "JointWorldMatrix", offsetof(AnimKitModule, JointWorldMatrix),

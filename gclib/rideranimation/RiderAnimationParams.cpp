@@ -27,12 +27,12 @@ const KIV::Metadata::Enum* GetEnumMetadata(EZL_AlignType) {
 }
 
 KIV::Metadata::Class* AnimRiderParams::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(AnimRiderParams), nullptr, 0, "RiderAnimationsBehaviour::AnimRiderParams",
                                       nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[5];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using R = AnimRiderParams;
     MakeProperty<GReal>(s_p[0], "Elevation_Damper", offsetof(R, Elevation_Damper), sizeof(GReal), false);
     MakeProperty<GReal>(s_p[1], "ChangeGear_Damper", offsetof(R, ChangeGear_Damper), sizeof(GReal), false);
@@ -45,12 +45,12 @@ KIV::Metadata::Class* AnimRiderParams::GetMetadata() {
 }
 
 KIV::Metadata::Class* AKITAnimType::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(AKITAnimType), nullptr, 0, "RiderAnimationsBehaviour::AKITAnimType",
                                       nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<CObjectId>(s_p[0], "name", offsetof(AKITAnimType, name), sizeof(CObjectId), false);
     MakeProperty<GInt>(s_p[1], "value", offsetof(AKITAnimType, value), sizeof(GInt), false);
     s_class.SetProperties(s_p, 2);
@@ -59,12 +59,12 @@ KIV::Metadata::Class* AKITAnimType::GetMetadata() {
 }
 
 KIV::Metadata::Class* AnimRiderComponentSpeedSetup::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(AnimRiderComponentSpeedSetup), nullptr, 0,
                                       "RiderAnimationsBehaviour::SpeedSetup", nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[7];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using R = AnimRiderComponentSpeedSetup;
     MakeProperty<CObjectId>(s_p[0], "ForcedAnim", offsetof(R, ForcedAnim), sizeof(CObjectId), false);
     MakeProperty<GVector3>(s_p[1], "SpeedMinLimit", offsetof(R, SpeedMinLimit), sizeof(GVector3), false);
@@ -79,12 +79,12 @@ KIV::Metadata::Class* AnimRiderComponentSpeedSetup::GetMetadata() {
 }
 
 KIV::Metadata::Class* AnimRiderComponentSpeedSetupContainer::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(AnimRiderComponentSpeedSetupContainer), nullptr, 0,
                                       "RiderAnimationsBehaviour::Fall", nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<AnimRiderComponentSpeedSetup[8]>(s_p[0], "SpeedSetup",
                                                   offsetof(AnimRiderComponentSpeedSetupContainer, SpeedSetup),
                                                   sizeof(AnimRiderComponentSpeedSetup[8]), false);
@@ -94,12 +94,12 @@ KIV::Metadata::Class* AnimRiderComponentSpeedSetupContainer::GetMetadata() {
 }
 
 KIV::Metadata::Class* AnimationParams::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(AnimationParams), nullptr, 0, "RiderAnimationsBehaviour::AnimationParams",
                                       nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[27];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using R = AnimationParams;
     int i = 0;
     MakeProperty<GInt>(s_p[i++], "Ver", offsetof(R, Ver), sizeof(GInt), false);

@@ -130,13 +130,13 @@ float Length3(const float v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v
 // ---- the records' reflection: property names are the blend setup's parameter names
 
 KIV::Metadata::Class* RiderComponentEFxInput::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(RiderComponentEFxInput), nullptr, 0,
                                       "RiderAnimationsBehaviour::RiderComponentEFxInput", nullptr, 0, nullptr, nullptr,
                                       nullptr);
   static KIV::Metadata::Property s_p[56];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using R = RiderComponentEFxInput;
     int i = 0;
 #define ZEPH_FLOAT(name) MakeProperty<GReal>(s_p[i++], #name, offsetof(R, name), sizeof(GReal), false)
@@ -164,12 +164,12 @@ KIV::Metadata::Class* RiderComponentEFxInput::GetMetadata() {
 }
 
 KIV::Metadata::Class* RiderComponentEFxIK::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::Class s_class(sizeof(RiderComponentEFxIK), nullptr, 0,
                                       "RiderAnimationsBehaviour::RiderComponentEFxIK", nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_p[10];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using R = RiderComponentEFxIK;
     int i = 0;
 #define ZEPH_VEC(name) MakeProperty<GVector3>(s_p[i++], #name, offsetof(R, name), sizeof(GVector3), false)

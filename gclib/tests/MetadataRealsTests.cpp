@@ -17,13 +17,13 @@ struct Lens {
   GInt zoomSteps = 3;
 
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::ActionContainer<Lens> s_actions;
     static KIV::Metadata::Class s_class(sizeof(Lens), nullptr, 0, "metadata_reals_tests::Lens", nullptr, 0, nullptr,
                                         nullptr, &s_actions);
     static KIV::Metadata::Property s_p[2];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<GReal>(s_p[0], "Fov", offsetof(Lens, fov), sizeof(GReal), false);
       MakeProperty<GInt>(s_p[1], "ZoomSteps", offsetof(Lens, zoomSteps), sizeof(GInt), false);
       s_class.SetProperties(s_p, 2);

@@ -41,14 +41,14 @@ KIV::ReverberationParameters ReverbPresetRecord::Parameters() const {
 }
 
 KIV::Metadata::Class* ReverbPresetRecord::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ReverbPresetRecord> s_instancer;
   static KIV::Metadata::ActionContainer<ReverbPresetRecord> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ReverbPresetRecord), nullptr, 0, "ReverbPreset", nullptr, 0, nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[8];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = ReverbPresetRecord;
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<CObjectId>(*p++, "Id", REVERB_MEMBER(C, Id), false);
@@ -65,14 +65,14 @@ KIV::Metadata::Class* ReverbPresetRecord::GetMetadata() {
 }
 
 KIV::Metadata::Class* ReverbConfig::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ReverbConfig> s_instancer;
   static KIV::Metadata::ActionContainer<ReverbConfig> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ReverbConfig), nullptr, 0, "ReverbConfig", nullptr, 0, nullptr, &s_instancer,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeArrayProperty<ReverbPresetRecord>(s_properties[0], "ReverbPreset", REVERB_MEMBER(ReverbConfig, ReverbPreset), false);
     s_class.SetProperties(s_properties, 1);
   }
@@ -83,13 +83,13 @@ KIV::Metadata::Class* ReverbConfig::GetMetadata() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* SfxReverbController::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<SfxReverbController> s_actions;
   static KIV::Metadata::Class s_class(sizeof(SfxReverbController), nullptr, 0, "SfxReverbController", nullptr, 0, nullptr,
                                       nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = SfxReverbController;
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GBool>(*p++, "m_presetLoaded", REVERB_MEMBER(C, m_presetLoaded), false);

@@ -113,6 +113,8 @@ KIV::Metadata::Class* DLCDependentSaveHeader::GetMetadata() {
 }
 
 KIV::Metadata::Class* QuickRaceSaveHeader::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using H = QuickRaceSaveHeader;
   static KIV::Metadata::ActionImpl<H> s_preSave("OnPreSave", &H::OnPreSave);
   static const KIV::Metadata::Action* const s_list[] = {&s_preSave};
@@ -121,9 +123,7 @@ KIV::Metadata::Class* QuickRaceSaveHeader::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(H), nullptr, 0, "QuickRaceSaveHeader", DLCDependentSaveHeader::GetMetadata(),
                                       kQuickRaceHeaderKind.ToUInt64(), "ClassID", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[7];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GBool>(*p++, "IsStarted", offsetof(H, IsStarted), sizeof(GBool), false);
     MakeProperty<CObjectId>(*p++, "PilotHash", offsetof(H, PilotHash), sizeof(CObjectId), false);
@@ -140,6 +140,8 @@ KIV::Metadata::Class* QuickRaceSaveHeader::GetMetadata() {
 }
 
 KIV::Metadata::Class* ChampSaveHeader::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using H = ChampSaveHeader;
   static KIV::Metadata::ActionImpl<H> s_preSave("OnPreSave", &H::OnPreSave);
   static const KIV::Metadata::Action* const s_list[] = {&s_preSave};
@@ -148,9 +150,7 @@ KIV::Metadata::Class* ChampSaveHeader::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(H), nullptr, 0, "ChampSaveHeader", DLCDependentSaveHeader::GetMetadata(),
                                       kChampHeaderKind.ToUInt64(), "ClassID", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[9];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<CObjectId>(*p++, "PilotHash", offsetof(H, PilotHash), sizeof(CObjectId), false);
     MakeProperty<CObjectId>(*p++, "TeamId", offsetof(H, TeamId), sizeof(CObjectId), false);

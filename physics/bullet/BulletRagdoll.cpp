@@ -87,14 +87,14 @@ btRagdollConfig::~btRagdollConfig() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* ShapeData::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ShapeData> s_instancer;
   static KIV::Metadata::ActionContainer<ShapeData> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ShapeData), nullptr, 0, "ShapeData", nullptr,
                                       CObjectId("ShapeData").ToUInt64(), "ClassID", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeClassIdProperty<ShapeData>(s_properties[0], "ClassID");
     MakeProperty<CObjectId>(s_properties[1], "ID", PHYSICS_MEMBER(ShapeData, ID), false);
     s_class.SetProperties(s_properties, 2);
@@ -103,15 +103,15 @@ KIV::Metadata::Class* ShapeData::GetMetadata() {
 }
 
 KIV::Metadata::Class* CapusleXShapeData::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<CapusleXShapeData> s_instancer;
   static KIV::Metadata::ActionContainer<CapusleXShapeData> s_actions;
   static KIV::Metadata::Class s_class(sizeof(CapusleXShapeData), nullptr, 0, "CapusleXShapeData",
                                       ShapeData::GetMetadata(), CObjectId("CapusleXShapeData").ToUInt64(), nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "Radius", PHYSICS_MEMBER(CapusleXShapeData, Radius), false);
     MakeProperty<GReal>(s_properties[1], "Height", PHYSICS_MEMBER(CapusleXShapeData, Height), false);
     s_class.SetProperties(s_properties, 2);
@@ -120,14 +120,14 @@ KIV::Metadata::Class* CapusleXShapeData::GetMetadata() {
 }
 
 KIV::Metadata::Class* RigidBodyData::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<RigidBodyData> s_instancer;
   static KIV::Metadata::ActionContainer<RigidBodyData> s_actions;
   static KIV::Metadata::Class s_class(sizeof(RigidBodyData), nullptr, 0, "RigidBodyData", nullptr, 0, nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[13];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = RigidBodyData;
     MakeProperty<CObjectId>(s_properties[0], "BodyName", PHYSICS_MEMBER(C, BodyName), false);
     MakeProperty<GVector3>(s_properties[1], "Position", PHYSICS_MEMBER(C, Position), false);
@@ -149,14 +149,14 @@ KIV::Metadata::Class* RigidBodyData::GetMetadata() {
 }
 
 KIV::Metadata::Class* JointData::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<JointData> s_instancer;
   static KIV::Metadata::ActionContainer<JointData> s_actions;
   static KIV::Metadata::Class s_class(sizeof(JointData), nullptr, 0, "JointData", nullptr,
                                       CObjectId("JointData").ToUInt64(), "ClassID", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[8];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = JointData;
     MakeClassIdProperty<JointData>(s_properties[0], "ClassID");
     MakeProperty<CObjectId>(s_properties[1], "JointName", PHYSICS_MEMBER(C, JointName), false);
@@ -172,14 +172,14 @@ KIV::Metadata::Class* JointData::GetMetadata() {
 }
 
 KIV::Metadata::Class* HingeJointData::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<HingeJointData> s_instancer;
   static KIV::Metadata::ActionContainer<HingeJointData> s_actions;
   static KIV::Metadata::Class s_class(sizeof(HingeJointData), nullptr, 0, "HingeJointData", JointData::GetMetadata(),
                                       CObjectId("HingeJointData").ToUInt64(), nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[9];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = HingeJointData;
     MakeAngleProperty(s_properties[0], "LowerLimit", PHYSICS_MEMBER(C, LowerLimit));
     MakeAngleProperty(s_properties[1], "UpperLimit", PHYSICS_MEMBER(C, UpperLimit));
@@ -196,14 +196,14 @@ KIV::Metadata::Class* HingeJointData::GetMetadata() {
 }
 
 KIV::Metadata::Class* ConeJointData::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ConeJointData> s_instancer;
   static KIV::Metadata::ActionContainer<ConeJointData> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ConeJointData), nullptr, 0, "ConeJointData", JointData::GetMetadata(),
                                       CObjectId("ConeJointData").ToUInt64(), nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[10];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = ConeJointData;
     MakeAngleProperty(s_properties[0], "SwingSpan1", PHYSICS_MEMBER(C, SwingSpan1));
     MakeAngleProperty(s_properties[1], "SwingSpan2", PHYSICS_MEMBER(C, SwingSpan2));
@@ -221,14 +221,14 @@ KIV::Metadata::Class* ConeJointData::GetMetadata() {
 }
 
 KIV::Metadata::Class* btRagdollConfig::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<btRagdollConfig> s_instancer;
   static KIV::Metadata::ActionContainer<btRagdollConfig> s_actions;
   static KIV::Metadata::Class s_class(sizeof(btRagdollConfig), nullptr, 0, "btRagdollConfig", nullptr, 0, nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeOwnedArrayProperty<RigidBodyData*>(s_properties[0], "RigidBody", PHYSICS_MEMBER(btRagdollConfig, RigidBody));
     MakeOwnedArrayProperty<JointData*>(s_properties[1], "Joint", PHYSICS_MEMBER(btRagdollConfig, Joint));
     s_class.SetProperties(s_properties, 2);

@@ -75,14 +75,14 @@ RagdollConfigurator::~RagdollConfigurator() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* RigidBodyParameters::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<RigidBodyParameters> s_instancer;
   static KIV::Metadata::ActionContainer<RigidBodyParameters> s_actions;
   static KIV::Metadata::Class s_class(sizeof(RigidBodyParameters), nullptr, 0, "RigidBodyParameters", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[10];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = RigidBodyParameters;
     MakeProperty<CObjectId>(s_properties[0], "BodyName", PHYSICS_MEMBER(C, BodyName), false);
     MakeProperty<GReal>(s_properties[1], "AngularDamping", PHYSICS_MEMBER(C, AngularDamping), false);
@@ -101,14 +101,14 @@ KIV::Metadata::Class* RigidBodyParameters::GetMetadata() {
 }
 
 KIV::Metadata::Class* JointParameters::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<JointParameters> s_instancer;
   static KIV::Metadata::ActionContainer<JointParameters> s_actions;
   static KIV::Metadata::Class s_class(sizeof(JointParameters), nullptr, 0, "JointParameters", nullptr,
                                       CObjectId("JointParameters").ToUInt64(), "ClassID", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[9];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = JointParameters;
     MakeClassIdProperty<JointParameters>(s_properties[0], "ClassID");
     MakeProperty<CObjectId>(s_properties[1], "BodyNameA", PHYSICS_MEMBER(C, BodyNameA), false);
@@ -125,15 +125,15 @@ KIV::Metadata::Class* JointParameters::GetMetadata() {
 }
 
 KIV::Metadata::Class* HingeJointParameters::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<HingeJointParameters> s_instancer;
   static KIV::Metadata::ActionContainer<HingeJointParameters> s_actions;
   static KIV::Metadata::Class s_class(sizeof(HingeJointParameters), nullptr, 0, "HingeJointParameters",
                                       JointParameters::GetMetadata(), CObjectId("HingeJointParameters").ToUInt64(),
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[5];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = HingeJointParameters;
     MakeAngleProperty(s_properties[0], "LowerLimit", PHYSICS_MEMBER(C, LowerLimit));
     MakeAngleProperty(s_properties[1], "UpperLimit", PHYSICS_MEMBER(C, UpperLimit));
@@ -146,15 +146,15 @@ KIV::Metadata::Class* HingeJointParameters::GetMetadata() {
 }
 
 KIV::Metadata::Class* ConeJointParameters::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ConeJointParameters> s_instancer;
   static KIV::Metadata::ActionContainer<ConeJointParameters> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ConeJointParameters), nullptr, 0, "ConeJointParameters",
                                       JointParameters::GetMetadata(), CObjectId("ConeJointParameters").ToUInt64(),
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = ConeJointParameters;
     MakeAngleProperty(s_properties[0], "SwingSpan1", PHYSICS_MEMBER(C, SwingSpan1));
     MakeAngleProperty(s_properties[1], "SwingSpan2", PHYSICS_MEMBER(C, SwingSpan2));
@@ -168,14 +168,14 @@ KIV::Metadata::Class* ConeJointParameters::GetMetadata() {
 }
 
 KIV::Metadata::Class* RagdollConfigurator::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<RagdollConfigurator> s_instancer;
   static KIV::Metadata::ActionContainer<RagdollConfigurator> s_actions;
   static KIV::Metadata::Class s_class(sizeof(RagdollConfigurator), nullptr, 0, "RagdollConfigurator", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeOwnedArrayProperty<JointParameters*>(s_properties[0], "RagdollJoints",
                                              PHYSICS_MEMBER(RagdollConfigurator, RagdollJoints));
     MakeOwnedArrayProperty<RigidBodyParameters*>(s_properties[1], "RagdollObjects",

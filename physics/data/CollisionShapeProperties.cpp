@@ -82,14 +82,14 @@ PHYSICS_STATIC_CLASS_ID(CompoundCollisionShapeProperties, "Compound")
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* CollisionShapeProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<CollisionShapeProperties> s_instancer;
   static KIV::Metadata::ActionContainer<CollisionShapeProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(CollisionShapeProperties), nullptr, 0,
                                       "Physics::CollisionShapeProperties", nullptr, 0, "type", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeClassIdProperty<CollisionShapeProperties>(s_properties[0], "type");
     MakeProperty<GBool>(s_properties[1], "preferGfxDataIfAvailable",
                         PHYSICS_MEMBER(CollisionShapeProperties, preferGfxDataIfAvailable), false);
@@ -101,15 +101,15 @@ KIV::Metadata::Class* CollisionShapeProperties::GetMetadata() {
 // A shape class under the root: its instancer, its class identifier as the type key, its properties.
 #define PHYSICS_SHAPE_METADATA(Record, Count, ...)                                                            \
   KIV::Metadata::Class* Record::GetMetadata() {                                                               \
+    static constinit KIV::Metadata::BuildOnce s_built;                                                       \
+    const KIV::Metadata::BuildGuard build(s_built);                                                          \
     static KIV::Metadata::InstancerImpl<Record> s_instancer;                                                  \
     static KIV::Metadata::ActionContainer<Record> s_actions;                                                  \
     static KIV::Metadata::Class s_class(sizeof(Record), nullptr, 0, "Physics::" #Record,                       \
                                         CollisionShapeProperties::GetMetadata(), GetStaticClassID().ToUInt64(), \
                                         nullptr, &s_instancer, &s_actions);                                  \
     static KIV::Metadata::Property s_properties[Count];                                                      \
-    static bool s_filled = false;                                                                            \
-    if (!s_filled) {                                                                                         \
-      s_filled = true;                                                                                       \
+    if (build.First()) {                                                                                     \
       using C = Record;                                                                                       \
       KIV::Metadata::Property* p = s_properties;                                                             \
       __VA_ARGS__                                                                                            \

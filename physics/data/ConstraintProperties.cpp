@@ -13,14 +13,14 @@ PHYSICS_STATIC_CLASS_ID(SpringConstraintProperties, "Spring")
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* ConstraintProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ConstraintProperties> s_instancer;
   static KIV::Metadata::ActionContainer<ConstraintProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ConstraintProperties), nullptr, 0, "Physics::ConstraintProperties", nullptr,
                                       0, "type", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeClassIdProperty<ConstraintProperties>(s_properties[0], "type");
     MakeProperty<CObjectId>(s_properties[1], "id", PHYSICS_MEMBER(ConstraintProperties, id), false);
     MakeProperty<CObjectId>(s_properties[2], "baseObjId", PHYSICS_MEMBER(ConstraintProperties, baseObjId), false);
@@ -30,15 +30,15 @@ KIV::Metadata::Class* ConstraintProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* JointConstraintProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<JointConstraintProperties> s_instancer;
   static KIV::Metadata::ActionContainer<JointConstraintProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(JointConstraintProperties), nullptr, 0,
                                       "Physics::JointConstraintProperties", ConstraintProperties::GetMetadata(),
                                       GetStaticClassID().ToUInt64(), nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = JointConstraintProperties;
     MakeProperty<GVector3>(s_properties[0], "pivotInA", PHYSICS_MEMBER(C, pivotInA), false);
     MakeProperty<GVector3>(s_properties[1], "axisInA", PHYSICS_MEMBER(C, axisInA), false);
@@ -50,15 +50,15 @@ KIV::Metadata::Class* JointConstraintProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* HingeConstraintProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<HingeConstraintProperties> s_instancer;
   static KIV::Metadata::ActionContainer<HingeConstraintProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(HingeConstraintProperties), nullptr, 0,
                                       "Physics::HingeConstraintProperties", JointConstraintProperties::GetMetadata(),
                                       GetStaticClassID().ToUInt64(), nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = HingeConstraintProperties;
     MakeProperty<GReal>(s_properties[0], "minLimit", PHYSICS_MEMBER(C, minLimit), false);
     MakeProperty<GReal>(s_properties[1], "maxLimit", PHYSICS_MEMBER(C, maxLimit), false);
@@ -69,15 +69,15 @@ KIV::Metadata::Class* HingeConstraintProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* SpringConstraintProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<SpringConstraintProperties> s_instancer;
   static KIV::Metadata::ActionContainer<SpringConstraintProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(SpringConstraintProperties), nullptr, 0,
                                       "Physics::SpringConstraintProperties", ConstraintProperties::GetMetadata(),
                                       GetStaticClassID().ToUInt64(), nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = SpringConstraintProperties;
     MakeProperty<GVector3>(s_properties[0], "stiffness", PHYSICS_MEMBER(C, stiffness), false);
     MakeProperty<GVector3>(s_properties[1], "angularStiffness", PHYSICS_MEMBER(C, angularStiffness), false);

@@ -38,14 +38,14 @@ DetachablePartProperties::~DetachablePartProperties() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* DragProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<DragProperties> s_instancer;
   static KIV::Metadata::ActionContainer<DragProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(DragProperties), nullptr, 0, "Physics::DragProperties", nullptr, 0, nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = DragProperties;
     MakeProperty<GReal>(s_properties[0], "dragCoefficient", PHYSICS_MEMBER(C, dragCoefficient), false);
     MakeProperty<GReal>(s_properties[1], "minSpeedKmH", PHYSICS_MEMBER(C, minSpeedKmH), false);
@@ -57,14 +57,14 @@ KIV::Metadata::Class* DragProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* DetachablePartProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<DetachablePartProperties> s_instancer;
   static KIV::Metadata::ActionContainer<DetachablePartProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(DetachablePartProperties), nullptr, 0, "Physics::DetachablePartProperties",
                                       nullptr, 0, nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[7];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = DetachablePartProperties;
     MakeProperty<CObjectId>(s_properties[0], "id", PHYSICS_MEMBER(C, id), false);
     MakeProperty<GBool>(s_properties[1], "detectCollision", PHYSICS_MEMBER(C, detectCollision), false);

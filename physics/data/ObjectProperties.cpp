@@ -67,14 +67,14 @@ void ObjectProperties::Release() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* ObjectProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ObjectProperties> s_instancer;
   static KIV::Metadata::ActionContainer<ObjectProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ObjectProperties), nullptr, 0, "Physics::ObjectProperties", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[14];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = ObjectProperties;
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<CObjectId>(*p++, "id", PHYSICS_MEMBER(C, id), false);

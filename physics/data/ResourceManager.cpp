@@ -39,13 +39,13 @@ const CollisionLib::Material* FindCatalogMaterial(const CObjectId& id) {
 }  // namespace
 
 KIV::Metadata::Class* ResourceManager::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<ResourceManager> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ResourceManager), nullptr, 0, "Physics::ResourceManager", nullptr, 0,
                                       nullptr, nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<TyresCatalogCollection>(s_properties[0], "TyresCatalogCollection",
                                          PHYSICS_MEMBER(ResourceManager, m_tyresCatalogs), false);
     s_class.SetProperties(s_properties, 1);

@@ -12,13 +12,13 @@ static_assert(offsetof(CollisionLib::Material, id) == offsetof(Utils::IndexedIde
               "a material record starts with an identifier and an index");
 
 KIV::Metadata::Class* Terrain::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<Terrain> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Terrain), nullptr, 0, "Physics::Terrain", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[16];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = Terrain;
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<Utils::IndexedIdentifiableObject>(*p++, "Material", offsetof(C, material),
@@ -44,14 +44,14 @@ KIV::Metadata::Class* Terrain::GetMetadata() {
 }
 
 KIV::Metadata::Class* MaterialPhysicsProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<MaterialPhysicsProperties> s_instancer;
   static KIV::Metadata::ActionContainer<MaterialPhysicsProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(MaterialPhysicsProperties), nullptr, 0, "Physics::MaterialPhysicsProperties",
                                       nullptr, 0, nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = MaterialPhysicsProperties;
     MakeProperty<CObjectId>(s_properties[0], "id", PHYSICS_MEMBER(C, id), false);
     MakeProperty<GReal>(s_properties[1], "friction", PHYSICS_MEMBER(C, friction), false);
@@ -62,14 +62,14 @@ KIV::Metadata::Class* MaterialPhysicsProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* MaterialPhysicsArray::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<MaterialPhysicsArray> s_instancer;
   static KIV::Metadata::ActionContainer<MaterialPhysicsArray> s_actions;
   static KIV::Metadata::Class s_class(sizeof(MaterialPhysicsArray), nullptr, 0, "Physics::MaterialPhysicsArray",
                                       nullptr, 0, nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeArrayProperty<MaterialPhysicsProperties>(s_properties[0], "materialProperties",
                                                  PHYSICS_MEMBER(MaterialPhysicsArray, materialProperties), false);
     s_class.SetProperties(s_properties, 1);

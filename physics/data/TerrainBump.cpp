@@ -296,13 +296,13 @@ void TerrainBumpGeneratorMap::LoadGenerators(CZL_XmlElement* list) {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* TerrainBumpFunction::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<TerrainBumpFunction> s_actions;
   static KIV::Metadata::Class s_class(sizeof(TerrainBumpFunction), nullptr, 0, "TerrainBump::BumpGenerator", nullptr, 0,
                                       nullptr, nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GChar[kKeyLength]>(s_properties[0], "key", PHYSICS_MEMBER(TerrainBumpFunction, key), false);
     s_class.SetProperties(s_properties, 1);
   }
@@ -310,14 +310,14 @@ KIV::Metadata::Class* TerrainBumpFunction::GetMetadata() {
 }
 
 KIV::Metadata::Class* TerrainBumpRandomCheckers::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using C = TerrainBumpRandomCheckers;
   static KIV::Metadata::ActionContainer<C> s_actions;
   static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, "TerrainBump::BumpGenerator::CheckerPattern",
                                       TerrainBumpFunction::GetMetadata(), 0, nullptr, nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[5];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "density", PHYSICS_MEMBER(C, density), false);
     MakeProperty<GReal>(s_properties[1], "coverageRatio", PHYSICS_MEMBER(C, coverageRatio), false);
     MakeProperty<GReal>(s_properties[2], "lowLevel", PHYSICS_MEMBER(C, lowLevel), false);
@@ -329,14 +329,14 @@ KIV::Metadata::Class* TerrainBumpRandomCheckers::GetMetadata() {
 }
 
 KIV::Metadata::Class* TerrainBumpSawTooth::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using C = TerrainBumpSawTooth;
   static KIV::Metadata::ActionContainer<C> s_actions;
   static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, "TerrainBump::BumpGenerator::SawToothPattern",
                                       TerrainBumpFunction::GetMetadata(), 0, nullptr, nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "length", PHYSICS_MEMBER(C, length), false);
     MakeProperty<GReal>(s_properties[1], "intensity", PHYSICS_MEMBER(C, intensity), false);
     s_class.SetProperties(s_properties, 2);
@@ -345,13 +345,13 @@ KIV::Metadata::Class* TerrainBumpSawTooth::GetMetadata() {
 }
 
 KIV::Metadata::Class* PerlinNoise::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using C = PerlinNoise;
   static KIV::Metadata::ActionContainer<C> s_actions;
   static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, "PerlinNoise", nullptr, 0, nullptr, nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "maxHeight", PHYSICS_MEMBER(C, maxHeight), false);
     MakeProperty<GReal>(s_properties[1], "frequency", PHYSICS_MEMBER(C, frequency), false);
     MakeProperty<GReal>(s_properties[2], "lacunarity", PHYSICS_MEMBER(C, lacunarity), false);
@@ -364,14 +364,14 @@ KIV::Metadata::Class* PerlinNoise::GetMetadata() {
 }
 
 KIV::Metadata::Class* TerrainBumpPerlin::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using C = TerrainBumpPerlin;
   static KIV::Metadata::ActionContainer<C> s_actions;
   static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, "TerrainBump::BumpGenerator::PerlinNoise",
                                       TerrainBumpFunction::GetMetadata(), 0, nullptr, nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<PerlinNoise>(s_properties[0], "PerlinNoiseGenerator", PHYSICS_MEMBER(C, noise), false);
     s_class.SetProperties(s_properties, 1);
   }

@@ -413,13 +413,13 @@ namespace {
 // A class of plain float fields, in order.
 template <class C, size_t N>
 KIV::Metadata::Class* FloatRecordClass(const char* name, const char* const (&names)[N], const float C::*(&fields)[N]) {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<C> s_instancer;
   static KIV::Metadata::ActionContainer<C> s_actions;
   static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, name, nullptr, 0, nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[N];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     static const C s_probe{};
     for (size_t i = 0; i < N; ++i) {
       const size_t offset = size_t(reinterpret_cast<const char*>(&(s_probe.*fields[i])) -
@@ -439,14 +439,14 @@ KIV::Metadata::Class* TyreProperties::GripProperties::Grip::GetMetadata() {
 }
 
 KIV::Metadata::Class* TyreProperties::GripProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<GripProperties> s_instancer;
   static KIV::Metadata::ActionContainer<GripProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(GripProperties), nullptr, 0, "Physics::TyreProperties::GripProperties",
                                       nullptr, 0, nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = GripProperties;
     MakeProperty<Grip>(s_properties[0], "longitudinalGrip", PHYSICS_MEMBER(C, longitudinalGrip), false);
     MakeProperty<Grip>(s_properties[1], "sideGrip", PHYSICS_MEMBER(C, sideGrip), false);
@@ -488,15 +488,15 @@ KIV::Metadata::Class* TyreProperties::DirtProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* TyreProperties::TerrainSpecificProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<TerrainSpecificProperties> s_instancer;
   static KIV::Metadata::ActionContainer<TerrainSpecificProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(TerrainSpecificProperties), nullptr, 0,
                                       "Physics::TyreProperties::TerrainSpecificProperties", nullptr, 0, nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = TerrainSpecificProperties;
     MakeProperty<CObjectId>(s_properties[0], "m_name", PHYSICS_MEMBER(C, m_name), false);
     MakeProperty<CObjectId>(s_properties[1], "m_condition", PHYSICS_MEMBER(C, m_condition), false);
@@ -510,14 +510,14 @@ KIV::Metadata::Class* TyreProperties::TerrainSpecificProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* TyreProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<TyreProperties> s_instancer;
   static KIV::Metadata::ActionContainer<TyreProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(TyreProperties), nullptr, 0, "Physics::TyreProperties", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<CObjectId>(s_properties[0], "m_name", PHYSICS_MEMBER(TyreProperties, m_name), false);
     MakeVectorFieldProperty<DefaultEntry, TerrainSpecificProperties, &DefaultEntry::properties>(
         s_properties[1], "m_defaultProperties", offsetof(TyreProperties, m_defaultProperties));
@@ -527,14 +527,14 @@ KIV::Metadata::Class* TyreProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* TyresCatalog::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<TyresCatalog> s_instancer;
   static KIV::Metadata::ActionContainer<TyresCatalog> s_actions;
   static KIV::Metadata::Class s_class(sizeof(TyresCatalog), nullptr, 0, "Physics::TyresCatalog", nullptr, 0, nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<CObjectId>(s_properties[0], "m_id", PHYSICS_MEMBER(TyresCatalog, m_id), false);
     MakeProperty<GString>(s_properties[1], "m_filename", PHYSICS_MEMBER(TyresCatalog, m_filename), false);
     MakeVectorFieldProperty<TyreEntry, std::unique_ptr<TyreProperties>, &TyreEntry::tyre>(s_properties[2], "m_tyres",
@@ -545,14 +545,14 @@ KIV::Metadata::Class* TyresCatalog::GetMetadata() {
 }
 
 KIV::Metadata::Class* TyresCatalogCollection::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<TyresCatalogCollection> s_instancer;
   static KIV::Metadata::ActionContainer<TyresCatalogCollection> s_actions;
   static KIV::Metadata::Class s_class(sizeof(TyresCatalogCollection), nullptr, 0, "Physics::TyresCatalogCollection",
                                       nullptr, 0, nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeVectorProperty<TyresCatalog*>(s_properties[0], "m_tyresCatalogs",
                                       offsetof(TyresCatalogCollection, m_tyresCatalogs));
     s_class.SetProperties(s_properties, 1);

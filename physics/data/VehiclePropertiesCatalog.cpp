@@ -66,14 +66,14 @@ void VehiclePropertiesCatalog::Clear() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* VehicleProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<VehicleProperties> s_instancer;
   static KIV::Metadata::ActionContainer<VehicleProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(VehicleProperties), nullptr, 0, "Physics::VehicleProperties", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[10];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = VehicleProperties;
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<ObjectProperties>(*p++, "physics", PHYSICS_MEMBER(C, physics), false);
@@ -92,6 +92,8 @@ KIV::Metadata::Class* VehicleProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* VehiclePropertiesCatalog::VehiclePropertiesCollection::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using C = VehiclePropertiesCollection;
   static KIV::Metadata::InstancerImpl<C> s_instancer;
   static KIV::Metadata::ActionContainer<C> s_actions;
@@ -99,9 +101,7 @@ KIV::Metadata::Class* VehiclePropertiesCatalog::VehiclePropertiesCollection::Get
                                       "Physics::VehiclePropertiesCatalog::VehiclePropertiesCollection", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeArrayProperty<VehicleProperties>(s_properties[0], "vehicle", PHYSICS_MEMBER(C, vehicle), false);
     s_class.SetProperties(s_properties, 1);
   }

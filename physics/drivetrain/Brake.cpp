@@ -59,14 +59,14 @@ void Brake::UpdateTemperature(float wheelSpin, float speed, float airTemperature
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* Brake::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Properties> s_instancer;
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::Brake::Properties", nullptr, 0, nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[9];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using P = Properties;
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GReal>(*p++, "discSurface", PHYSICS_MEMBER(P, discSurface), false);
@@ -84,14 +84,14 @@ KIV::Metadata::Class* Brake::Properties::GetMetadata() {
 }
 
 KIV::Metadata::Class* Brake::Backupable::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Backupable> s_instancer;
   static KIV::Metadata::ActionContainer<Backupable> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Backupable), nullptr, 0, "Physics::Brake::Backupable", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "temperature", PHYSICS_MEMBER(Backupable, temperature), false);
     MakeProperty<GReal>(s_properties[1], "brakeEfficiency", PHYSICS_MEMBER(Backupable, brakeEfficiency), false);
     MakeProperty<GReal>(s_properties[2], "parkingBrakeEfficiency", PHYSICS_MEMBER(Backupable, parkingBrakeEfficiency),
@@ -102,14 +102,14 @@ KIV::Metadata::Class* Brake::Backupable::GetMetadata() {
 }
 
 KIV::Metadata::Class* Brake::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Brake> s_instancer;
   static KIV::Metadata::ActionContainer<Brake> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Brake), nullptr, 0, "Physics::Brake", nullptr, 0, nullptr, &s_instancer,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GReal>(*p++, "m_brakeTorque", PHYSICS_MEMBER(Brake, m_brakeTorque), false);
     MakeProperty<GReal>(*p++, "m_brakeIntensity", PHYSICS_MEMBER(Brake, m_brakeIntensity), false);

@@ -243,13 +243,13 @@ TransmissionPart::Properties* Differential::Properties::Clone() const {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* TransmissionPart::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::TransmissionPart::Properties", nullptr, 0,
                                       "type", nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeClassIdProperty<Properties>(s_properties[0], "type");
     s_class.SetProperties(s_properties, 1);
   }
@@ -257,15 +257,15 @@ KIV::Metadata::Class* TransmissionPart::Properties::GetMetadata() {
 }
 
 KIV::Metadata::Class* WheelTransmissionPart::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Properties> s_instancer;
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::WheelTransmissionPart::Properties",
                                       TransmissionPart::Properties::GetMetadata(), GetStaticClassID().ToUInt64(),
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GInt>(s_properties[0], "wheel", PHYSICS_MEMBER(Properties, wheel), false);
     s_class.SetProperties(s_properties, 1);
   }
@@ -273,15 +273,15 @@ KIV::Metadata::Class* WheelTransmissionPart::Properties::GetMetadata() {
 }
 
 KIV::Metadata::Class* Differential::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Properties> s_instancer;
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::Differential::Properties",
                                       TransmissionPart::Properties::GetMetadata(), GetStaticClassID().ToUInt64(),
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[9];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "Balance", PHYSICS_MEMBER(Properties, Balance), false);
     MakeProperty<GReal>(s_properties[1], "BalanceLimit", PHYSICS_MEMBER(Properties, BalanceLimit), false);
     MakeProperty<GReal>(s_properties[2], "ReleaseBalance", PHYSICS_MEMBER(Properties, ReleaseBalance), false);

@@ -48,14 +48,14 @@ bool ConstrainingReferenceBox::Apply() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* ConstrainingBox::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ConstrainingBox> s_instancer;
   static KIV::Metadata::ActionContainer<ConstrainingBox> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ConstrainingBox), nullptr, 0, "Physics::ConstrainingBox", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GVector3>(s_properties[0], "m_rangesMin", PHYSICS_MEMBER(ConstrainingBox, m_rangesMin), false);
     MakeProperty<GVector3>(s_properties[1], "m_rangesMax", PHYSICS_MEMBER(ConstrainingBox, m_rangesMax), false);
     MakeProperty<GVector3>(s_properties[2], "m_coefficientsOfRestitution",
@@ -66,14 +66,14 @@ KIV::Metadata::Class* ConstrainingBox::GetMetadata() {
 }
 
 KIV::Metadata::Class* ConstrainingReferenceBox::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<ConstrainingReferenceBox> s_instancer;
   static KIV::Metadata::ActionContainer<ConstrainingReferenceBox> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ConstrainingReferenceBox), nullptr, 0, "Physics::ConstrainingReferenceBox",
                                       ConstrainingBox::GetMetadata(), 0, nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GVector3>(s_properties[0], "m_localDistance", PHYSICS_MEMBER(ConstrainingReferenceBox, m_localDistance),
                            false);
     MakeProperty<GVector3>(s_properties[1], "m_impactLocalDeltaSpeed",

@@ -5,13 +5,13 @@
 namespace Physics {
 
 KIV::Metadata::Class* FilteredFloat::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<FilteredFloat> s_actions;
   static KIV::Metadata::Class s_class(sizeof(FilteredFloat), nullptr, 0, "Physics::FilteredFloat", nullptr, 0, nullptr,
                                       nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "RaiseStepFactor", PHYSICS_MEMBER(FilteredFloat, RaiseStepFactor), false);
     MakeProperty<GReal>(s_properties[1], "LowerStepFactor", PHYSICS_MEMBER(FilteredFloat, LowerStepFactor), false);
     s_class.SetProperties(s_properties, 2);
@@ -20,13 +20,13 @@ KIV::Metadata::Class* FilteredFloat::GetMetadata() {
 }
 
 KIV::Metadata::Class* FilteredFloat2::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<FilteredFloat2> s_actions;
   static KIV::Metadata::Class s_class(sizeof(FilteredFloat2), nullptr, 0, "Physics::FilteredFloat2", nullptr, 0,
                                       nullptr, nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[9];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "RaisePeriod", PHYSICS_MEMBER(FilteredFloat2, RaisePeriod), false);
     MakeProperty<GReal>(s_properties[1], "LowerPeriod", PHYSICS_MEMBER(FilteredFloat2, LowerPeriod), false);
     MakeProperty<GReal>(s_properties[2], "FrictionFactor", PHYSICS_MEMBER(FilteredFloat2, FrictionFactor), false);

@@ -412,13 +412,13 @@ KIV::GVector3 DirectionToEuler(const KIV::GVector3& direction) {
 // ---- reflection ----
 
 KIV::Metadata::Class* CZL_SplineInfo::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<CZL_SplineInfo> s_actions;
   static KIV::Metadata::Class s_class(sizeof(CZL_SplineInfo), nullptr, 0, "SplineInfo", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[9];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = CZL_SplineInfo;
     MakeProperty<GVector3>(s_properties[0], "Point", PHYSICS_MEMBER(C, Point), false);
     MakeProperty<GVector3>(s_properties[1], "Side", PHYSICS_MEMBER(C, Side), false);
@@ -435,14 +435,14 @@ KIV::Metadata::Class* CZL_SplineInfo::GetMetadata() {
 }
 
 KIV::Metadata::Class* CZL_SampledSpline::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static_assert(sizeof(CZL_SampledSpline::SampleCount) == sizeof(KIV::uint32), "the sample count is 32 bits");
   static KIV::Metadata::ActionContainer<CZL_SampledSpline> s_actions;
   static KIV::Metadata::Class s_class(sizeof(CZL_SampledSpline), nullptr, 0, "SampledSpline", nullptr, 0, nullptr,
                                       nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[5];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = CZL_SampledSpline;
     MakeProperty<GChar[kNameSize]>(s_properties[0], "Name", PHYSICS_MEMBER(C, Name), false);
     MakeProperty<CObjectId>(s_properties[1], "Id", PHYSICS_MEMBER(C, Id), false);

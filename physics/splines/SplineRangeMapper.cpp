@@ -180,14 +180,14 @@ const KIV::Metadata::Enum* GetEnumMetadata(SplineRangeMapper::RangeType) {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* SplineRangeMapper::Range::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Range> s_instancer;
   static KIV::Metadata::ActionContainer<Range> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Range), nullptr, 0, "SplineRangeMapperRange", nullptr, RangeClassId(),
                                       "ClassID", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "fStartPos", PHYSICS_MEMBER(Range, fStartPos), false);
     MakeProperty<GReal>(s_properties[1], "fLength", PHYSICS_MEMBER(Range, fLength), false);
     MakeProperty<RangeType>(s_properties[2], "eRangeType", PHYSICS_MEMBER(Range, eRangeType), false);
@@ -200,14 +200,14 @@ KIV::Metadata::Class* SplineRangeMapper::Range::GetMetadata() {
 }
 
 KIV::Metadata::Class* SplineRangeMapper::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<SplineRangeMapper> s_instancer;
   static KIV::Metadata::ActionContainer<SplineRangeMapper> s_actions;
   static KIV::Metadata::Class s_class(sizeof(SplineRangeMapper), nullptr, 0, "SplineRangeMapper", nullptr,
                                       MapperClassId(), "ClassID", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeOwnedArrayProperty<Range*>(s_properties[0], "m_oRanges", PHYSICS_MEMBER(SplineRangeMapper, m_oRanges));
     MakeClassIdProperty<SplineRangeMapper>(s_properties[1], "ClassID");
     s_class.SetProperties(s_properties, 2);

@@ -94,14 +94,14 @@ KIV::Metadata::Class* ProbeElement::Properties::GetMetadata() {
   return &s_class;
 }
 KIV::Metadata::Class* OtherProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<OtherProperties> s_instancer;
   static KIV::Metadata::Class s_class(sizeof(OtherProperties), nullptr, 0, "OtherElement::Properties",
                                       VehicleElement::Properties::GetMetadata(), GetStaticClassID().ToUInt64(), nullptr,
                                       &s_instancer, nullptr);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GBool>(s_properties[0], "None", PHYSICS_MEMBER(OtherProperties, none), false);
     s_class.SetProperties(s_properties, 1);
   }

@@ -162,14 +162,14 @@ void CIReference::CopyState(const CIReference& other) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* CIReference::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<CIReference> s_instancer;
   static KIV::Metadata::ActionContainer<CIReference> s_actions;
   static KIV::Metadata::Class s_class(sizeof(CIReference), nullptr, 0, "CIReference", CReference::GetMetadata(), 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[5];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GVector3>(s_properties[0], "Force", PHYSICS_MEMBER(CIReference, m_force), false);
     MakeProperty<GVector3>(s_properties[1], "Torque", PHYSICS_MEMBER(CIReference, m_torque), false);
     MakeProperty<GReal>(s_properties[2], "Mass", PHYSICS_MEMBER(CIReference, m_mass), false);

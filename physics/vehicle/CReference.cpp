@@ -55,14 +55,14 @@ void CReference::UpdatePoseFromOrientation() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* CReference::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<CReference> s_instancer;
   static KIV::Metadata::ActionContainer<CReference> s_actions;
   static KIV::Metadata::Class s_class(sizeof(CReference), nullptr, 0, "CReference", nullptr, 0, nullptr, &s_instancer,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GVector3>(s_properties[0], "Position", PHYSICS_MEMBER(CReference, m_position), false);
     MakeProperty<GVector3>(s_properties[1], "Speed", PHYSICS_MEMBER(CReference, m_linearVelocity), false);
     MakeProperty<GMatrix>(s_properties[2], "Transformation", PHYSICS_MEMBER(CReference, m_pose), false);

@@ -369,6 +369,8 @@ void DetachablePart::ReadPartBlock(const KIV::GMatrix& vehicleTransform, NET::Bi
 
 // Built by hand: the class carries the five actions data and scripts call by name.
 KIV::Metadata::Class* DetachablePart::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using E = DetachablePart;
   static KIV::Metadata::ActionImpl<E> s_enable("Enable", &E::Enable);
   static KIV::Metadata::ActionImpl<E> s_disable("Disable", &E::Disable);
@@ -380,9 +382,7 @@ KIV::Metadata::Class* DetachablePart::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(E), nullptr, 0, "DetachablePart", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     ClassProperties c(s_properties, 6, "DetachablePart");
     c.Add<CObjectId>("Id", PHYSICS_MEMBER(E, m_id));
     c.Add<GBool>("Enabled", PHYSICS_MEMBER(E, m_enabled));

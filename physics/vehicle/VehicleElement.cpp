@@ -34,14 +34,14 @@ VehicleElement::Properties* VehicleElement::Properties::Clone() const { return M
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* VehicleElement::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<VehicleElement> s_instancer;
   static KIV::Metadata::ActionContainer<VehicleElement> s_actions;
   static KIV::Metadata::Class s_class(sizeof(VehicleElement), nullptr, 0, "Physics::VehicleElement", nullptr, 0,
                                       "ClassID", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeClassIdProperty<VehicleElement>(s_properties[0], "ClassID");
     MakeGetterProperty<CObjectId, VehicleElement>(s_properties[1], "ID", &VehicleElement::GetIdAddress, true);
     MakeProperty<VehicleElement::Properties*>(s_properties[2], "Properties",
@@ -52,14 +52,14 @@ KIV::Metadata::Class* VehicleElement::GetMetadata() {
 }
 
 KIV::Metadata::Class* VehicleElement::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Properties> s_instancer;
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::VehicleElement::Properties", nullptr, 0,
                                       "ClassID", &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeClassIdProperty<Properties>(s_properties[0], "ClassID");
     MakeProperty<CObjectId>(s_properties[1], "ID", PHYSICS_MEMBER(Properties, id), true);
     MakeProperty<GBool>(s_properties[2], "Enabled", PHYSICS_MEMBER(Properties, enabled), false);

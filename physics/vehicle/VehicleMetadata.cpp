@@ -9,14 +9,14 @@
 namespace Physics {
 
 KIV::Metadata::Class* Vehicle::Input::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Input> s_instancer;
   static KIV::Metadata::ActionContainer<Input> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Input), nullptr, 0, "Physics::Vehicle::Input", nullptr, 0, nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[10];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GUInt8>(s_properties[0], "cThrottle", PHYSICS_MEMBER(Input, cThrottle), false);
     MakeProperty<GUInt8>(s_properties[1], "bShiftUp", PHYSICS_MEMBER(Input, bShiftUp), false);
     MakeProperty<GUInt8>(s_properties[2], "cFrontBrake", PHYSICS_MEMBER(Input, cFrontBrake), false);
@@ -33,14 +33,14 @@ KIV::Metadata::Class* Vehicle::Input::GetMetadata() {
 }
 
 KIV::Metadata::Class* Vehicle::SBackupable::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<SBackupable> s_instancer;
   static KIV::Metadata::ActionContainer<SBackupable> s_actions;
   static KIV::Metadata::Class s_class(sizeof(SBackupable), nullptr, 0, "Vehicle::SBackupable", nullptr, 0, nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[5];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "fBrakeEfficiency", PHYSICS_MEMBER(SBackupable, fBrakeEfficiency), false);
     MakeProperty<GReal>(s_properties[1], "fDistance", PHYSICS_MEMBER(SBackupable, fDistance), false);
     MakeProperty<GReal>(s_properties[2], "steerDamage", PHYSICS_MEMBER(SBackupable, steerDamage), false);
@@ -52,14 +52,14 @@ KIV::Metadata::Class* Vehicle::SBackupable::GetMetadata() {
 }
 
 KIV::Metadata::Class* Vehicle::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Properties> s_instancer;
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::Vehicle::Properties", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[38];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     using P = Properties;
     MakeProperty<GBool>(*p++, "CheckSuspensionMaxCompression", PHYSICS_MEMBER(P, CheckSuspensionMaxCompression), false);
@@ -107,14 +107,14 @@ KIV::Metadata::Class* Vehicle::Properties::GetMetadata() {
 }
 
 KIV::Metadata::Class* Vehicle::DataProperties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<DataProperties> s_instancer;
   static KIV::Metadata::ActionContainer<DataProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(DataProperties), nullptr, 0, "Physics::Vehicle::DataProperties", nullptr,
                                       0, nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[5];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeOwnedArrayProperty<VehicleElement::Properties*>(s_properties[0], "VehicleElement",
                                                         PHYSICS_MEMBER(DataProperties, m_elements));
     MakeProperty<Properties>(s_properties[1], "Vehicle", PHYSICS_MEMBER(DataProperties, m_vehicle), false);
@@ -127,12 +127,12 @@ KIV::Metadata::Class* Vehicle::DataProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* Vehicle::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<Vehicle> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Vehicle), nullptr, 0, "Vehicle", nullptr, 0, nullptr, nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[33];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     using V = Vehicle;
     MakeArrayProperty<VehicleElement*>(*p++, "VehicleElement", PHYSICS_MEMBER(V, m_elements), false);

@@ -106,14 +106,14 @@ void ContactPatch::SetRelativeVelocity(const KIV::GVector3& v) {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* ContactPatch::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   // Part of its wheel: never created from data.
   static KIV::Metadata::ActionContainer<ContactPatch> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ContactPatch), nullptr, 0, "Physics::ContactPatch", nullptr, 0, nullptr,
                                       nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[16];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using C = ContactPatch;
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GVector3>(*p++, "m_positionBump", PHYSICS_MEMBER(C, m_positionBump), false);

@@ -112,14 +112,14 @@ float PLX09Damper::ComputeForce(float v) const {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* Damper::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   // The family's root: data names one of its laws.
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::Damper::Properties", nullptr, 0,
                                       "type", nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeClassIdProperty<Properties>(s_properties[0], "type");
     MakeProperty<GReal>(s_properties[1], "fCompressionMaxForce", PHYSICS_MEMBER(Properties, fCompressionMaxForce),
                         false);
@@ -130,15 +130,15 @@ KIV::Metadata::Class* Damper::Properties::GetMetadata() {
 }
 
 KIV::Metadata::Class* DoubleSpeedDamper::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Properties> s_instancer;
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::DoubleSpeedDamper::Properties",
                                       Damper::Properties::GetMetadata(), GetStaticClassID().ToUInt64(), nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[7];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using P = Properties;
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GReal>(*p++, "fCompressionSpeedThreshold", PHYSICS_MEMBER(P, fCompressionSpeedThreshold), false);
@@ -154,15 +154,15 @@ KIV::Metadata::Class* DoubleSpeedDamper::Properties::GetMetadata() {
 }
 
 KIV::Metadata::Class* SobrandDamper::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Properties> s_instancer;
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::SobrandDamper::Properties",
                                       Damper::Properties::GetMetadata(), GetStaticClassID().ToUInt64(), nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "fCompressionSlope", PHYSICS_MEMBER(Properties, fCompressionSlope), false);
     MakeProperty<GReal>(s_properties[1], "fReboundSlope", PHYSICS_MEMBER(Properties, fReboundSlope), false);
     s_class.SetProperties(s_properties, 2);
@@ -171,15 +171,15 @@ KIV::Metadata::Class* SobrandDamper::Properties::GetMetadata() {
 }
 
 KIV::Metadata::Class* PLX09Damper::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Properties> s_instancer;
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::PLX09Damper::Properties",
                                       Damper::Properties::GetMetadata(), GetStaticClassID().ToUInt64(), nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "fCompressionSlope", PHYSICS_MEMBER(Properties, fCompressionSlope), false);
     MakeProperty<GReal>(s_properties[1], "fReboundSlope", PHYSICS_MEMBER(Properties, fReboundSlope), false);
     MakeProperty<GBool>(s_properties[2], "bIsFrontWheel", PHYSICS_MEMBER(Properties, bIsFrontWheel), false);
@@ -190,13 +190,13 @@ KIV::Metadata::Class* PLX09Damper::Properties::GetMetadata() {
 }
 
 KIV::Metadata::Class* Damper::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<Damper> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Damper), nullptr, 0, "Physics::Damper", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeClassIdProperty<Damper>(s_properties[0], "ClassID");
     s_class.SetProperties(s_properties, 1);
   }
@@ -204,15 +204,15 @@ KIV::Metadata::Class* Damper::GetMetadata() {
 }
 
 KIV::Metadata::Class* DoubleSpeedDamper::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<DoubleSpeedDamper> s_instancer;
   static KIV::Metadata::ActionContainer<DoubleSpeedDamper> s_actions;
   static KIV::Metadata::Class s_class(sizeof(DoubleSpeedDamper), nullptr, 0, "Physics::DoubleSpeedDamper",
                                       Damper::GetMetadata(), GetStaticClassID().ToUInt64(), nullptr, &s_instancer,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeClassIdProperty<DoubleSpeedDamper>(s_properties[0], "DoubleSpeedDamperClassID");
     s_class.SetProperties(s_properties, 1);
   }
@@ -242,14 +242,14 @@ KIV::GVector3 DampedSpring::ComputeForce() {
 }
 
 KIV::Metadata::Class* DampedSpring::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<DampedSpring> s_instancer;
   static KIV::Metadata::ActionContainer<DampedSpring> s_actions;
   static KIV::Metadata::Class s_class(sizeof(DampedSpring), nullptr, 0, "Physics::DampedSpring", nullptr, 0, nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using S = DampedSpring;
     MakeProperty<GVector3>(s_properties[0], "m_springStiffness", PHYSICS_MEMBER(S, m_springStiffness), false);
     MakeProperty<GVector3>(s_properties[1], "m_dampingCoefficients", PHYSICS_MEMBER(S, m_dampingCoefficients), false);

@@ -332,14 +332,14 @@ void Suspension::ComputeNeutralPosition() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* Suspension::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Properties> s_instancer;
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::Suspension::Properties", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[5];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using P = Properties;
     MakeProperty<GReal>(s_properties[0], "m_springStiffness", PHYSICS_MEMBER(P, m_springStiffness), false);
     MakeProperty<GReal>(s_properties[1], "m_maxCompression", PHYSICS_MEMBER(P, m_maxCompression), false);
@@ -353,14 +353,14 @@ KIV::Metadata::Class* Suspension::Properties::GetMetadata() {
 }
 
 KIV::Metadata::Class* Suspension::Backupable::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Backupable> s_instancer;
   static KIV::Metadata::ActionContainer<Backupable> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Backupable), nullptr, 0, "Physics::Suspension::Backupable", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using B = Backupable;
     MakeProperty<GReal>(s_properties[0], "m_compression", PHYSICS_MEMBER(B, m_compression), false);
     MakeProperty<GReal>(s_properties[1], "m_compressionSpeed", PHYSICS_MEMBER(B, m_compressionSpeed), false);
@@ -372,14 +372,14 @@ KIV::Metadata::Class* Suspension::Backupable::GetMetadata() {
 }
 
 KIV::Metadata::Class* SuspensionGeometry::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<SuspensionGeometry> s_instancer;
   static KIV::Metadata::ActionContainer<SuspensionGeometry> s_actions;
   static KIV::Metadata::Class s_class(sizeof(SuspensionGeometry), nullptr, 0, "Physics::SuspensionGeometry", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[8];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using G = SuspensionGeometry;
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GReal>(*p++, "radius", PHYSICS_MEMBER(G, radius), false);
@@ -396,13 +396,13 @@ KIV::Metadata::Class* SuspensionGeometry::GetMetadata() {
 }
 
 KIV::Metadata::Class* Suspension::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<Suspension> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Suspension), nullptr, 0, "Physics::Suspension", nullptr, 0, nullptr,
                                       nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[24];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using S = Suspension;
     KIV::Metadata::Property* p = s_properties;
     MakeClassIdProperty<S>(*p++, "ClassID");

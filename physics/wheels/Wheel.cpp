@@ -375,14 +375,14 @@ void Wheel::PrepareNextStep() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* Wheel::Properties::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Properties> s_instancer;
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::Wheel::Properties", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[18];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using P = Properties;
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GReal>(*p++, "slipCorrection", PHYSICS_MEMBER(P, slipCorrection), false);
@@ -409,14 +409,14 @@ KIV::Metadata::Class* Wheel::Properties::GetMetadata() {
 }
 
 KIV::Metadata::Class* Wheel::SBackupable::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<SBackupable> s_instancer;
   static KIV::Metadata::ActionContainer<SBackupable> s_actions;
   static KIV::Metadata::Class s_class(sizeof(SBackupable), nullptr, 0, "Physics::Wheel::SBackupable", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "fAngle", PHYSICS_MEMBER(SBackupable, fAngle), false);
     MakeProperty<GReal>(s_properties[1], "fRotSpeed", PHYSICS_MEMBER(SBackupable, fRotSpeed), false);
     MakeProperty<GReal>(s_properties[2], "fSteer", PHYSICS_MEMBER(SBackupable, fSteer), false);
@@ -426,14 +426,14 @@ KIV::Metadata::Class* Wheel::SBackupable::GetMetadata() {
 }
 
 KIV::Metadata::Class* Wheel::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   // The vehicle's counted wheel array builds its wheels; data creates none alone.
   static KIV::Metadata::ActionContainer<Wheel> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Wheel), nullptr, 0, "Physics::Wheel", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[31];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using W = Wheel;
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GReal>(*p++, "m_fSlip", PHYSICS_MEMBER(W, m_fSlip), false);

@@ -289,6 +289,8 @@ KIV::Metadata::Class* AmbientDiffuseSettings::GetMetadata() {
 // ---- the terrain
 
 KIV::Metadata::Class* SHeightmapDeformationSettings::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using C = SHeightmapDeformationSettings;
   static KIV::Metadata::ActionImpl<C> s_reset("Reset", &C::Reset);
   static const KIV::Metadata::Action* const s_list[] = {&s_reset};
@@ -297,9 +299,7 @@ KIV::Metadata::Class* SHeightmapDeformationSettings::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, "RenderLib::Deformation", nullptr, 0, nullptr,
                                       &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[10];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     ClassProperties p(s_properties, 10, "RenderLib::Deformation");
     p.Add<GReal>("WidthInPercentageOfTyre", SETTING_MEMBER(C, WidthInPercentageOfTyre));
     p.Add<GReal>("DepthInPercentageOfMax", SETTING_MEMBER(C, DepthInPercentageOfMax));

@@ -81,12 +81,12 @@ TEST_F(BufferStreamTest, OneValueRootIsThirtySixBytes) {
 struct TwoFlags {
   bool flags[2] = {false, false};
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::Class s_class(sizeof(TwoFlags), nullptr, 0, "bufferstreamtest::TwoFlags", nullptr, 0, nullptr,
                                         nullptr, nullptr);
     static KIV::Metadata::Property s_properties[1];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       savetest::Saved(MakeProperty<GBool[2]>(s_properties[0], "Flags", offsetof(TwoFlags, flags), sizeof(bool) * 2, false));
       s_class.SetProperties(s_properties, 1);
     }
@@ -330,12 +330,12 @@ TEST_F(BufferStreamTest, CycleRoundTripsAndStoredObjectWithoutLiveOneIsAMismatch
 struct PlainLeaf {
   KIV::int32 value = 0;
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::Class s_class(sizeof(PlainLeaf), nullptr, 0, "savetest::PlainLeaf", nullptr, 0, nullptr,
                                         nullptr, nullptr);
     static KIV::Metadata::Property s_properties[1];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       savetest::Saved(MakeProperty<GInt>(s_properties[0], "Value", offsetof(PlainLeaf, value), sizeof(KIV::int32), false));
       s_class.SetProperties(s_properties, 1);
     }
@@ -347,12 +347,12 @@ struct LeafHolder {
   PlainLeaf* leaf = nullptr;
   KIV::int32 after = 0;
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::Class s_class(sizeof(LeafHolder), nullptr, 0, "savetest::LeafHolder", nullptr, 0, nullptr,
                                         nullptr, nullptr);
     static KIV::Metadata::Property s_properties[2];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       savetest::Saved(MakeProperty<PlainLeaf*>(s_properties[0], "Leaf", offsetof(LeafHolder, leaf), sizeof(void*), false));
       savetest::Saved(MakeProperty<GInt>(s_properties[1], "After", offsetof(LeafHolder, after), sizeof(KIV::int32), false));
       s_class.SetProperties(s_properties, 2);

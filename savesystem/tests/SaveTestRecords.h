@@ -20,12 +20,12 @@ inline KIV::Metadata::Property& Saved(KIV::Metadata::Property& property) {
 struct OneInt {
   KIV::int32 a = 0;
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::Class s_class(sizeof(OneInt), nullptr, 0, "savetest::OneInt", nullptr, 0, nullptr, nullptr,
                                         nullptr);
     static KIV::Metadata::Property s_properties[1];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       Saved(MakeProperty<GInt>(s_properties[0], "A", offsetof(OneInt, a), sizeof(KIV::int32), false));
       s_class.SetProperties(s_properties, 1);
     }
@@ -38,13 +38,13 @@ struct Node {
   Node* left = nullptr;
   Node* right = nullptr;
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::InstancerImpl<Node> s_instancer;
     static KIV::Metadata::Class s_class(sizeof(Node), nullptr, 0, "savetest::Node", nullptr, 0, nullptr, &s_instancer,
                                         nullptr);
     static KIV::Metadata::Property s_properties[3];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       Saved(MakeProperty<GInt>(s_properties[0], "Value", offsetof(Node, value), sizeof(KIV::int32), false));
       Saved(MakeProperty<Node*>(s_properties[1], "Left", offsetof(Node, left), sizeof(Node*), false));
       Saved(MakeProperty<Node*>(s_properties[2], "Right", offsetof(Node, right), sizeof(Node*), false));
@@ -57,12 +57,12 @@ struct Node {
 struct BaseRecord {
   KIV::int16 baseValue = 0;
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::Class s_class(sizeof(BaseRecord), nullptr, 0, "savetest::BaseRecord", nullptr, 0, nullptr,
                                         nullptr, nullptr);
     static KIV::Metadata::Property s_properties[1];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       Saved(MakeProperty<GInt16>(s_properties[0], "BaseValue", offsetof(BaseRecord, baseValue), sizeof(KIV::int16), false));
       s_class.SetProperties(s_properties, 1);
     }
@@ -76,12 +76,12 @@ struct DerivedRecord : BaseRecord {
   KIV::CGrowableArray<KIV::int32> list;
   float notSaved = 0.0f;
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::Class s_class(sizeof(DerivedRecord), nullptr, 0, "savetest::DerivedRecord",
                                         BaseRecord::GetMetadata(), 0, nullptr, nullptr, nullptr);
     static KIV::Metadata::Property s_properties[4];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       Saved(MakeProperty<GChar[8]>(s_properties[0], "Name", offsetof(DerivedRecord, name), 8, false));
       Saved(MakeProperty<CObjectId>(s_properties[1], "Id", offsetof(DerivedRecord, id), sizeof(CObjectId), false));
       Saved(MakeArrayProperty<GInt>(s_properties[2], "List", offsetof(DerivedRecord, list), 0, false));
@@ -97,13 +97,13 @@ struct Lap {
   KIV::int32 time = 0;
   KIV::CGrowableArray<KIV::int32> sectors;
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::InstancerImpl<Lap> s_instancer;
     static KIV::Metadata::Class s_class(sizeof(Lap), nullptr, 0, "savetest::Lap", nullptr, 0, nullptr, &s_instancer,
                                         nullptr);
     static KIV::Metadata::Property s_properties[2];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       Saved(MakeProperty<GInt>(s_properties[0], "Time", offsetof(Lap, time), sizeof(KIV::int32), false));
       Saved(MakeArrayProperty<GInt>(s_properties[1], "Sectors", offsetof(Lap, sectors), 0, false));
       s_class.SetProperties(s_properties, 2);
@@ -116,12 +116,12 @@ struct LapList {
   KIV::CGrowableArray<Lap> laps;
   KIV::int32 tail = 0;
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::Class s_class(sizeof(LapList), nullptr, 0, "savetest::LapList", nullptr, 0, nullptr, nullptr,
                                         nullptr);
     static KIV::Metadata::Property s_properties[2];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       Saved(MakeArrayProperty<Lap>(s_properties[0], "Laps", offsetof(LapList, laps), 0, false));
       Saved(MakeProperty<GInt>(s_properties[1], "Tail", offsetof(LapList, tail), sizeof(KIV::int32), false));
       s_class.SetProperties(s_properties, 2);

@@ -36,12 +36,12 @@ struct CountedBase {
 struct CountedRecord : CountedBase {
   KIV::int32 value = 0;
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::Class s_class(sizeof(CountedRecord), nullptr, 0, "savetest::CountedRecord",
                                         CountedBase::GetMetadata(), 0, nullptr, nullptr, nullptr);
     static KIV::Metadata::Property s_properties[1];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       savetest::Saved(MakeProperty<GInt>(s_properties[0], "Value", offsetof(CountedRecord, value), 4, false));
       s_class.SetProperties(s_properties, 1);
     }

@@ -339,6 +339,8 @@ void SwapInputControllerBehaviour::Update(float frameTime) {
 // ---- VoiceOverBehaviourController
 
 KIV::Metadata::Class* VoiceOverBehaviourController::Published::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using H = VoiceOverBehaviourController::Published;
   static KIV::Metadata::ActionImpl<H> s_end("VoiceOverEnd", &H::VoiceOverEnd);
   static const KIV::Metadata::Action* const s_list[] = {&s_end};
@@ -347,9 +349,7 @@ KIV::Metadata::Class* VoiceOverBehaviourController::Published::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(H), nullptr, 0, "VoiceOverBehaviourController", nullptr,
                                       CObjectId::ValueOfName("VoiceOverBehaviourController"), "ClassID", nullptr,
                                       &s_actions);
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GBool>(s_properties[0], "UseDialog", offsetof(H, UseDialog), sizeof(GBool), false);
     s_class.SetProperties(s_properties, 1);
   }

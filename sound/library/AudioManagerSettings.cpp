@@ -12,14 +12,14 @@
 // One reflected record class with an instancer; fill() adds its properties once.
 #define SOUND_RECORD_CLASS(T, NAME, COUNT, FILL)                                                       \
   KIV::Metadata::Class* T::GetMetadata() {                                                             \
+    static constinit KIV::Metadata::BuildOnce s_built;                                                 \
+    const KIV::Metadata::BuildGuard build(s_built);                                                    \
     static KIV::Metadata::InstancerImpl<T> s_instancer;                                                \
     static KIV::Metadata::ActionContainer<T> s_actions;                                                \
     static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, NAME, nullptr, 0, nullptr, &s_instancer, \
                                         &s_actions);                                                   \
     static KIV::Metadata::Property s_properties[COUNT];                                                \
-    static bool s_filled = false;                                                                      \
-    if (!s_filled) {                                                                                   \
-      s_filled = true;                                                                                 \
+    if (build.First()) {                                                                               \
       using C = T;                                                                                     \
       KIV::Metadata::Property* p = s_properties;                                                       \
       FILL                                                                                             \

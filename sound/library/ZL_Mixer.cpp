@@ -42,13 +42,13 @@ bool OutOfUnitRange(float value) { return value > 1.0f || value < 0.0f; }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* CZL_Mixer::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   // The channel, group and preset maps are internal containers here and are not reflected.
   constexpr int kCount = 7;
   static KIV::Metadata::Property s_properties[kCount];
   static KIV::Metadata::Class s_class(sizeof(CZL_Mixer), nullptr, 0, "Mixer", nullptr, 0, nullptr, nullptr, nullptr);
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<GVector3>(*p++, "Position", offsetof(CZL_Mixer, Position), sizeof(Position), false);
     MakeProperty<GReal>(*p++, "Pan", offsetof(CZL_Mixer, Pan), sizeof(Pan), false);

@@ -290,6 +290,8 @@ CPageFactory::~CPageFactory() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* CPageFactory::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using F = CPageFactory;
   static KIV::Metadata::ActionImpl<F> s_reload("ReloadXml", &F::ReloadXml);
   static const KIV::Metadata::Action* const s_list[] = {&s_reload};
@@ -297,9 +299,7 @@ KIV::Metadata::Class* CPageFactory::GetMetadata() {
   static KIV::Metadata::Class s_class(sizeof(F), nullptr, 0, "PageFactory", nullptr,
                                       CObjectId::ValueOfName("PageFactory"), "ClassID", nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GChar[kPathCapacity]>(s_properties[0], "m_szDescriptorFileName", offsetof(F, m_szDescriptorFileName),
                                        sizeof(F::m_szDescriptorFileName), false);
     s_class.SetProperties(s_properties, 1);

@@ -383,12 +383,12 @@ struct QueryRow {
   GChar* picture = nullptr;
 
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::Class s_class(sizeof(QueryRow), nullptr, 0, "table_tests::QueryRow", nullptr, 0, nullptr,
                                         nullptr, nullptr);
     static KIV::Metadata::Property s_p[4];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<GBool>(s_p[0], "Shown", offsetof(QueryRow, shown), sizeof(GBool), false);
       MakeProperty<GInt>(s_p[1], "Place", offsetof(QueryRow, place), sizeof(GInt), false);
       MakeProperty<GReal>(s_p[2], "Seconds", offsetof(QueryRow, seconds), sizeof(GReal), false);

@@ -20,13 +20,13 @@ struct TuningRecord {
   bool TCS = true;
   int Gears = 6;
   static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::ActionContainer<TuningRecord> s_actions;
     static KIV::Metadata::Class s_class(sizeof(TuningRecord), nullptr, 0, "TestTuningRecord", nullptr, 0, nullptr,
                                         nullptr, &s_actions);
     static KIV::Metadata::Property s_p[4];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<GReal>(s_p[0], "Grip", offsetof(TuningRecord, Grip), sizeof(GReal), false);
       MakeUnitProperty<GReal>(s_p[1], "Steer", offsetof(TuningRecord, Steer), sizeof(GReal), KIV::Metadata::kXmlAngle,
                               false);

@@ -166,15 +166,15 @@ KIV::Metadata::Class* Checkpoints::TrackEntry::GetMetadata() {
 
 // Built by hand: the class carries the action "RePosition Checkpoints".
 KIV::Metadata::Class* Checkpoints::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionImpl<Checkpoints> s_reposition("RePosition Checkpoints", &Checkpoints::RePositionGates);
   static const KIV::Metadata::Action* const s_actionList[] = {&s_reposition};
   static KIV::Metadata::ActionContainer<Checkpoints> s_actions(s_actionList, 1);
   static KIV::Metadata::Class s_class(sizeof(Checkpoints), nullptr, 0, "Checkpoints", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     ClassProperties p(s_properties, 2, "Checkpoints");
     MakeMapProperty<decltype(Checkpoints::TrackEntries)>(p.Next(), "TrackEntries", offsetof(Checkpoints, TrackEntries),
                                                            false);

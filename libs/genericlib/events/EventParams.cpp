@@ -9,13 +9,13 @@
 // One property each; the records have no parent class, instancer or actions of their own.
 #define EVENT_PARAMS_METADATA(Record, PropertyType, Member, PropertyName)                                 \
   KIV::Metadata::Class* Record::GetMetadata() {                                                           \
+    static constinit KIV::Metadata::BuildOnce s_built;                                                    \
+    const KIV::Metadata::BuildGuard build(s_built);                                                       \
     static KIV::Metadata::ActionContainer<Record> s_actions;                                              \
     static KIV::Metadata::Class s_class(sizeof(Record), nullptr, 0, #Record, nullptr, 0, nullptr, nullptr, \
                                         &s_actions);                                                      \
     static KIV::Metadata::Property s_properties[1];                                                       \
-    static bool s_filled = false;                                                                         \
-    if (!s_filled) {                                                                                      \
-      s_filled = true;                                                                                    \
+    if (build.First()) {                                                                                  \
       MakeProperty<PropertyType>(s_properties[0], PropertyName, offsetof(Record, Member),                 \
                                  sizeof(Record::Member), false);                                          \
       s_class.SetProperties(s_properties, 1);                                                             \

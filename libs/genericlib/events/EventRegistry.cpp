@@ -256,13 +256,13 @@ bool EventRegistry::EventNode::IsHeard() const {
 }
 
 KIV::Metadata::Class* EventRegistry::EventNode::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<EventNode> s_actions;
   static KIV::Metadata::Class s_class(sizeof(EventNode), nullptr, 0, "EventRegistryEventNode", nullptr, 0, nullptr,
                                       nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     MakeProperty<CObjectId>(s_properties[0], "PathId", offsetof(EventNode, PathId), sizeof(CObjectId), false);

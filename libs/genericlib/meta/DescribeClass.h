@@ -14,7 +14,8 @@
 // many as were added). kCreatable (the default) gives the class an instancer that default-constructs X
 // in the engine allocator; kNotCreatable gives none (abstract records, records made by their owner).
 // The class exists before the filler runs, so a property whose structure class is the class itself
-// gets the partly built class, and a call from inside the filler returns it without building twice.
+// gets the partly built class, and a call from inside the filler returns it without building twice;
+// callers on other threads wait until it is built (KIV::Metadata::BuildOnce).
 // Use one DescribeClass call per class: its statics belong to that call.
 #include <cstdio>
 #include <cstdlib>
@@ -113,15 +114,15 @@ const KIV::Metadata::Instancer* ClassInstancer() {
 
 template <class T, int kMaxProperties, ClassCreation kCreation = kCreatable, class Filler>
 KIV::Metadata::Class* DescribeClass(const ClassInfo& info, Filler&& filler) {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionContainer<T> s_actions;
   static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, info.name, info.parent, info.typeKey, info.typeKeyName,
                                       info.instancer != nullptr ? info.instancer
                                                                 : meta_detail::ClassInstancer<T, kCreation>(),
                                       &s_actions);
   static KIV::Metadata::Property s_properties[kMaxProperties > 0 ? kMaxProperties : 1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     ClassProperties properties(s_properties, kMaxProperties, info.name);
     filler(properties);
     s_class.SetProperties(s_properties, properties.Count());

@@ -34,13 +34,13 @@
 //
 // The GetMetadata pattern every reflected record follows (see ClassID::GetMetadata):
 //   KIV::Metadata::Class* X::GetMetadata() {
+//     static constinit KIV::Metadata::BuildOnce s_built;               // 0. one thread builds,
+//     const KIV::Metadata::BuildGuard build(s_built);                  //    the others wait
 //     static KIV::Metadata::ActionContainer<X> s_actions;              // 1. once, torn down at exit
 //     static KIV::Metadata::Class s_class(sizeof(X), nullptr, 0, "X", Base::GetMetadata(), typeKey,
 //                                         nullptr, &s_instancer_or_null, &s_actions);   // 2. once
 //     static KIV::Metadata::Property s_properties[N];
-//     static bool s_filled = false;                                    // 3. once, flag set first
-//     if (!s_filled) {
-//       s_filled = true;
+//     if (build.First()) {                                             // 3. once
 //       MakeProperty<...>(s_properties[0], "...", offsetof(X, ...), sizeof(...), false);
 //       ...
 //       s_class.SetProperties(s_properties, N);

@@ -35,12 +35,12 @@ void DestroyOwnedValue(Value& value) {
 // The reflected class of one entry of Map: "Key" then "Value", at their places in the entry.
 template <class Map, bool kOwned>
 const KIV::Metadata::Class* MapEntryClass() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using Entry = typename Map::Entry;
   static KIV::Metadata::Class s_class(sizeof(Entry), nullptr, 0, "MapEntry", nullptr, 0, nullptr, nullptr, nullptr);
   static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     using Key = decltype(Entry::key);
     using Value = decltype(Entry::value);
     MakeProperty<Key>(s_properties[0], "Key", offsetof(Entry, key), sizeof(Key), true);

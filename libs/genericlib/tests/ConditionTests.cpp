@@ -48,12 +48,12 @@ struct Stats {
   KIV::uint32 nameHash = KIV::Hash32("Track");
 
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::ActionContainer<Stats> s_actions;
     static Class s_class(sizeof(Stats), nullptr, 0, "condition_tests::Stats", nullptr, 0, nullptr, nullptr, &s_actions);
     static Property s_p[12];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeArrayProperty<GInt>(s_p[0], "Scores", offsetof(Stats, scores), sizeof(scores), false);
       MakeArrayProperty<GReal>(s_p[1], "Times", offsetof(Stats, times), sizeof(times), false);
       MakeArrayProperty<GUInt64>(s_p[2], "Bigs", offsetof(Stats, bigs), sizeof(bigs), false);

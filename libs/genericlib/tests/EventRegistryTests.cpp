@@ -43,13 +43,13 @@ struct VehicleParams {
   GInt m_iVehicleIndex = 0;
 
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::ActionContainer<VehicleParams> s_actions;
     static Class s_class(sizeof(VehicleParams), nullptr, 0, "EventTestVehicleParams", nullptr, 0, nullptr, nullptr,
                          &s_actions);
     static KIV::Metadata::Property s_properties[2];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<CObjectId>(s_properties[0], "m_ParticipantId", offsetof(VehicleParams, m_ParticipantId),
                               sizeof(CObjectId), false);
       MakeProperty<GInt>(s_properties[1], "m_iVehicleIndex", offsetof(VehicleParams, m_iVehicleIndex), sizeof(GInt),

@@ -41,13 +41,13 @@ struct Gauge {
   GUInt64 bits = 5;
 
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::ActionContainer<Gauge> s_actions;
     static Class s_class(sizeof(Gauge), nullptr, 0, "metadata_query_tests::Gauge", nullptr, 0, nullptr, nullptr,
                          &s_actions);
     static KIV::Metadata::Property s_p[11];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<GInt>(s_p[0], "Integer", offsetof(Gauge, integer), sizeof(GInt), false);
       MakeProperty<GReal>(s_p[1], "Real", offsetof(Gauge, real), sizeof(GReal), false);
       MakeProperty<GBool>(s_p[2], "Flag", offsetof(Gauge, flagByte), sizeof(GUInt8), false);
@@ -83,15 +83,15 @@ struct Champion : Rider {
 };
 
 Class* Rider::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::ActionImpl<Rider> s_cheer("Cheer", &Rider::Cheer);
   static const KIV::Metadata::Action* const s_list[] = {&s_cheer};
   static KIV::Metadata::ActionContainer<Rider> s_actions(s_list, 1);
   static Class s_class(sizeof(Rider), nullptr, 0, "metadata_query_tests::Rider", nullptr,
                        KIV::Hash64("metadata_query_tests::Rider"), "Kind", nullptr, &s_actions);
   static KIV::Metadata::Property s_p[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GUInt64>(s_p[0], "Kind", offsetof(Rider, kind), sizeof(GUInt64), false);
     MakeProperty<GString>(s_p[1], "Name", offsetof(Rider, name), sizeof(GString), false);
     s_class.SetProperties(s_p, 2);
@@ -112,13 +112,13 @@ struct Team {
   KIV::CGrowableArray<Rider*> riders;
   GInt wins = 3;
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static KIV::Metadata::ActionContainer<Team> s_actions;
     static Class s_class(sizeof(Team), nullptr, 0, "metadata_query_tests::Team", nullptr, 0, nullptr, nullptr,
                          &s_actions);
     static KIV::Metadata::Property s_p[2];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeArrayProperty<Rider*>(s_p[0], "Riders", offsetof(Team, riders), sizeof(KIV::CGrowableArray<Rider*>), false);
       MakeProperty<GInt>(s_p[1], "Wins", offsetof(Team, wins), sizeof(GInt), false);
       s_class.SetProperties(s_p, 2);

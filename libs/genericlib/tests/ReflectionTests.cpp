@@ -78,15 +78,15 @@ struct EveryType {
 };
 
 Class* EveryType::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   using namespace KIV::Metadata;
   static ActionContainer<EveryType> s_actions;
   static InstancerImpl<EveryType> s_instancer;
   static Class s_class(sizeof(EveryType), nullptr, 0, "reflection_tests::EveryType", nullptr, 0, nullptr, &s_instancer,
                        &s_actions);
   static Property s_properties[25];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     Property* p = s_properties;
 #define MEMBER(m) offsetof(EveryType, m), sizeof(EveryType::m)
     MakeProperty<GInt>(*p++, "Integer", MEMBER(integer), false);

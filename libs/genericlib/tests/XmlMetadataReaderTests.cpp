@@ -55,12 +55,12 @@ struct Wheel {
 };
 
 Class* Wheel::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Wheel> s_instancer;
   static Class s_class(sizeof(Wheel), nullptr, 0, "metadata_reader_tests::Wheel", nullptr, 0, nullptr, &s_instancer, nullptr);
   static Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GReal>(s_properties[0], "Grip", READER_MEMBER(Wheel, grip), false);
     MakeProperty<GInt>(s_properties[1], "Size", READER_MEMBER(Wheel, size), false);
     s_class.SetProperties(s_properties, 2);
@@ -90,13 +90,13 @@ struct RaceBike : Bike {
 };
 
 Class* Bike::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Bike> s_instancer;
   static Class s_class(sizeof(Bike), nullptr, 0, "metadata_reader_tests::Bike", nullptr, KIV::Hash64("Bike"), "Type",
                        &s_instancer, nullptr);
   static Property s_properties[10];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     Property* p = s_properties;
     MakeProperty<GUInt64>(*p++, "Type", READER_MEMBER(Bike, type), false);
     MakeProperty<GString>(*p++, "Name", READER_MEMBER(Bike, name), true);
@@ -114,13 +114,13 @@ Class* Bike::GetMetadata() {
 }
 
 Class* RaceBike::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<RaceBike> s_instancer;
   static Class s_class(sizeof(RaceBike), nullptr, 0, "metadata_reader_tests::RaceBike", Bike::GetMetadata(),
                        KIV::Hash64("RaceBike"), nullptr, &s_instancer, nullptr);
   static Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GInt>(s_properties[0], "Boost", READER_MEMBER(RaceBike, boost), false);
     s_properties[0].SetTypeHandler(&RecordingInt());
     s_class.SetProperties(s_properties, 1);
@@ -136,12 +136,12 @@ struct Rider {
 };
 
 Class* Rider::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static KIV::Metadata::InstancerImpl<Rider> s_instancer;
   static Class s_class(sizeof(Rider), nullptr, 0, "metadata_reader_tests::Rider", nullptr, 0, nullptr, &s_instancer, nullptr);
   static Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeProperty<GString>(s_properties[0], "Name", READER_MEMBER(Rider, name), true);
     MakeProperty<Bike*>(s_properties[1], "Ride", READER_MEMBER(Rider, ride), false);
     s_class.SetProperties(s_properties, 2);
@@ -165,11 +165,11 @@ struct Garage {
 };
 
 Class* Garage::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static Class s_class(sizeof(Garage), nullptr, 0, "metadata_reader_tests::Garage", nullptr, 0, nullptr, nullptr, nullptr);
   static Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     MakeArrayProperty<Rider>(s_properties[0], "Rider", READER_MEMBER(Garage, riders), false);
     MakeArrayProperty<Bike*>(s_properties[1], "Bike", READER_MEMBER(Garage, bikes), false);
     s_class.SetProperties(s_properties, 2);
@@ -339,11 +339,11 @@ struct Sign {
   GChar* text = nullptr;
   ~Sign() { KIV::Metadata::FreeText(text); }
   static Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
     static Class s_class(sizeof(Sign), nullptr, 0, "metadata_reader_tests::Sign", nullptr, 0, nullptr, nullptr, nullptr);
     static Property s_properties[1];
-    static bool s_filled = false;
-    if (!s_filled) {
-      s_filled = true;
+    if (build.First()) {
       MakeProperty<GChar*>(s_properties[0], "Text", READER_MEMBER(Sign, text), false);
       s_class.SetProperties(s_properties, 1);
     }

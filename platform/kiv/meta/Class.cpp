@@ -12,7 +12,30 @@ std::mutex& FamilyLock() {
   static std::mutex lock;
   return lock;
 }
+
+// Recursive: a builder calls the builders of its parent and of its properties' classes. Never
+// destroyed: a class may be named for the first time while the program exits.
+std::recursive_mutex& BuildLock() {
+  static std::recursive_mutex* lock = new std::recursive_mutex;
+  return *lock;
+}
 }  // namespace class_detail
+
+BuildGuard::BuildGuard(BuildOnce& once) : m_once(once) {
+  if (once.IsBuilt()) return;
+  class_detail::BuildLock().lock();
+  m_locked = true;
+  // Building means this thread builds it already (any other would hold the lock): the call from
+  // inside the fill gets the class as far as it is.
+  if (once.m_state.load(std::memory_order_relaxed) != BuildOnce::kUnbuilt) return;
+  once.m_state.store(BuildOnce::kBuilding, std::memory_order_relaxed);
+  m_first = true;
+}
+
+BuildGuard::~BuildGuard() {
+  if (m_first) m_once.m_state.store(BuildOnce::kBuilt, std::memory_order_release);
+  if (m_locked) class_detail::BuildLock().unlock();
+}
 
 Class::Class(uint32 size, Property* properties, int propertyCount, const char* name, const Class* parent,
              uint64 typeKey, const char* typeKeyPropertyName, const Instancer* instancer,
@@ -37,19 +60,19 @@ Class::~Class() {
 void Class::JoinFamily() {
   std::lock_guard<std::mutex> guard(class_detail::FamilyLock());
   const Class* last = m_root;
-  while (last->m_nextInFamily != nullptr) last = last->m_nextInFamily;
-  last->m_nextInFamily = this;
+  while (const Class* next = last->m_nextInFamily.load(std::memory_order_relaxed)) last = next;
+  last->m_nextInFamily.store(this, std::memory_order_release);
 }
 
 void Class::LeaveFamily() {
   std::lock_guard<std::mutex> guard(class_detail::FamilyLock());
-  for (const Class* c = m_root; c != nullptr; c = c->m_nextInFamily) {
-    if (c->m_nextInFamily == this) {
-      c->m_nextInFamily = m_nextInFamily;
+  for (const Class* c = m_root; c != nullptr; c = c->m_nextInFamily.load(std::memory_order_relaxed)) {
+    if (c->m_nextInFamily.load(std::memory_order_relaxed) == this) {
+      c->m_nextInFamily.store(m_nextInFamily.load(std::memory_order_relaxed), std::memory_order_release);
       break;
     }
   }
-  m_nextInFamily = nullptr;
+  m_nextInFamily.store(nullptr, std::memory_order_relaxed);
 }
 
 void Class::SetProperties(Property* properties, int count) {
@@ -107,7 +130,7 @@ const Property* Class::GetTypeKeyProperty() const {
 }
 
 const Class* Class::FindInFamily(uint64 typeKey) const {
-  for (const Class* c = m_root; c != nullptr; c = c->m_nextInFamily) {
+  for (const Class* c = m_root; c != nullptr; c = c->GetNextInFamily()) {
     if (c->m_typeKey == typeKey) return c;
   }
   return nullptr;

@@ -15,9 +15,13 @@
 // Property numbering (GetPropertyByIndex, GetTotalProperties): the class's own properties in order,
 // then its parent's, then the grandparent's, up to the root.
 //
-// Classes are static objects built on first use and destroyed at exit; nothing locks their reads.
+// Classes are static objects built once on first use (BuildOnce.h) and destroyed at exit; once built
+// they are only read, without a lock.
+#include <atomic>
+
 #include "kiv/core/Types.h"
 #include "kiv/meta/Action.h"
+#include "kiv/meta/BuildOnce.h"
 #include "kiv/meta/Instancer.h"
 #include "kiv/meta/Property.h"
 #include "kiv/meta/Type.h"
@@ -61,7 +65,7 @@ class KIV_API Class : public Type {
   // The type-key property of this class's family (looked up on the root), or null.
   const Property* GetTypeKeyProperty() const;
   // Next class of the family chain (the chain starts at the root), or null.
-  const Class* GetNextInFamily() const { return m_nextInFamily; }
+  const Class* GetNextInFamily() const { return m_nextInFamily.load(std::memory_order_acquire); }
   // The first class of this class's family whose type key equals typeKey, or null.
   const Class* FindInFamily(uint64 typeKey) const;
   // The class of object's dynamic type: the family class whose type key equals the value of the
@@ -93,7 +97,8 @@ class KIV_API Class : public Type {
   const Instancer* m_instancer;
   ActionContainerBase* m_actions;
   const Class* m_root;
-  mutable const Class* m_nextInFamily = nullptr;
+  // Joined under the family lock, walked without it (a class may join while another thread resolves).
+  mutable std::atomic<const Class*> m_nextInFamily{nullptr};
 };
 
 }  // namespace Metadata

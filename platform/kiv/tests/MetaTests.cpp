@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kiv/core/Allocator.h"
@@ -504,15 +507,15 @@ MemberAccessor& ShapeIdAccessor() {
 }
 
 Class* ShapeMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static const ActionImpl<Shape> bump("Bump", &Shape::Bump);
   static const Action* const actions[] = {&bump};
   static ActionContainer<Shape> s_actions(actions, 1);
   static Class s_class(sizeof(Shape), nullptr, 0, "Shape", nullptr, 0, "Kind", nullptr, &s_actions);
   static GetterAccessor<uint64, Shape> kind(&Shape::GetKind);
   static Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     s_properties[0] = Property("Kind", kXmlUInt64);
     s_properties[0].SetAccessor(&kind);
     s_properties[0].SetTypeHandler(MetadataTypeHandler<GUInt64>::Instance());
@@ -526,6 +529,8 @@ Class* ShapeMetadata() {
 }
 
 Class* CircleMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static const ActionImpl<Circle> reset("Reset", &Circle::Reset);
   static const Action* const actions[] = {&reset};
   static ActionContainer<Circle> s_actions(actions, 1);
@@ -534,9 +539,7 @@ Class* CircleMetadata() {
                        &s_actions);
   static MemberAccessor radius(offsetof(Circle, radius));
   static Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     s_properties[0] = Property("Radius", kXmlReal);
     s_properties[0].SetAccessor(&radius);
     s_properties[0].SetTypeHandler(MetadataTypeHandler<GReal>::Instance());
@@ -601,6 +604,67 @@ TEST(Classes, FamilyChainSelectsTheClassOfATypeKey) {
   EXPECT_TRUE(kind->GetAccessor()->IsReadOnly());
   EXPECT_EQ(kind->GetDataPtr(&object, 0), &object.GetKind());
   EXPECT_EQ(kind->GetDataPtr(&object, 1), nullptr);
+}
+
+// A builder whose fill takes a while, so that callers on other threads arrive while it runs; it
+// calls itself from inside its fill, as a class whose property refers to the class does.
+struct Lap {
+  int32 number = 0;
+  float time = 0.0f;
+};
+std::atomic<int> g_lapFills{0};
+const Class* g_lapFromInside = nullptr;
+int g_lapPropertiesFromInside = -1;
+
+Class* LapMetadata() {
+  static constinit BuildOnce s_built;
+  const BuildGuard build(s_built);
+  static Class s_class(sizeof(Lap), nullptr, 0, "Lap", nullptr, 0, nullptr, nullptr, nullptr);
+  static MemberAccessor number(offsetof(Lap, number));
+  static MemberAccessor time(offsetof(Lap, time));
+  static Property s_properties[2];
+  if (build.First()) {
+    ++g_lapFills;
+    g_lapFromInside = LapMetadata();
+    g_lapPropertiesFromInside = g_lapFromInside->GetPropertyCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    s_properties[0] = Property("Number", kXmlInt);
+    s_properties[0].SetAccessor(&number);
+    s_properties[0].SetTypeHandler(MetadataTypeHandler<GInt>::Instance());
+    s_properties[1] = Property("Time", kXmlReal);
+    s_properties[1].SetAccessor(&time);
+    s_properties[1].SetTypeHandler(MetadataTypeHandler<GReal>::Instance());
+    s_class.SetProperties(s_properties, 2);
+  }
+  return &s_class;
+}
+
+// The resource worker and the game thread may name a class first at the same time: one builds it
+// once, and every caller gets it whole.
+TEST(Classes, AClassNamedFromManyThreadsAtOnceIsBuiltOnceAndWholeForEach) {
+  constexpr int kThreads = 8;
+  std::atomic<bool> go{false};
+  std::vector<int> counts(kThreads, -1);
+  std::vector<const Class*> classes(kThreads, nullptr);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      classes[t] = LapMetadata();
+      counts[t] = classes[t]->GetPropertyCount();
+    });
+  }
+  go = true;
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(g_lapFills.load(), 1);
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(classes[t], LapMetadata()) << t;
+    EXPECT_EQ(counts[t], 2) << t;
+  }
+  EXPECT_STREQ(LapMetadata()->GetPropertyByIndex(1)->GetName(), "Time");
+  // From inside its own fill the builder gave the class as far as it was, without building twice.
+  EXPECT_EQ(g_lapFromInside, LapMetadata());
+  EXPECT_EQ(g_lapPropertiesFromInside, 0);
 }
 
 TEST(Classes, ActionsAreFoundByNameOnTheClassAndItsParents) {

@@ -101,6 +101,8 @@ struct Bike : Vehicle {
 };
 
 Class* Vehicle::GetMetadata() {
+  static constinit KIV::Metadata::BuildOnce s_built;
+  const KIV::Metadata::BuildGuard build(s_built);
   static Class s_class(sizeof(Vehicle), nullptr, 0, "query_tests::Vehicle", nullptr, Hash64("query_tests::Vehicle"),
                        "Kind", nullptr, nullptr);
   static Property s_props[] = {
@@ -127,9 +129,7 @@ Class* Vehicle::GetMetadata() {
       MakeProp("Spares", kXmlStruct, new TestArrayAccessor<Wheel>(offsetof(Vehicle, spares)), nullptr,
                Wheel::GetMetadata(), false),
   };
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  if (build.First()) {
     s_class.SetProperties(s_props, static_cast<int>(sizeof(s_props) / sizeof(s_props[0])));
   }
   return &s_class;
