@@ -38,12 +38,12 @@ bool ReadPhantomSplineConfiguration(const char* path, PhantomSplineConfiguration
 }
 
 const PhantomSplineConfiguration& LoadPhantomSplineConfiguration() {
-  static PhantomSplineConfiguration s_config;
-  static bool s_read = false;
-  if (!s_read) {
-    s_read = true;
-    ReadPhantomSplineConfiguration(kConfigurationFile, s_config);
-  }
+  // Read once, by the first caller; a caller on another thread waits for it.
+  static const PhantomSplineConfiguration s_config = [] {
+    PhantomSplineConfiguration config;
+    ReadPhantomSplineConfiguration(kConfigurationFile, config);
+    return config;
+  }();
   return s_config;
 }
 

@@ -1,5 +1,6 @@
 #include "db/RaceLookups.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -320,9 +321,10 @@ KIV::uint32 GetPointsForPosition(KIV::uint32 position) {
   if (points == nullptr) return 0;
   if (!points->m_bRead) {
     // Without its table every place scores nothing; said once a session, not once a rider.
-    static bool s_warned = false;
-    if (!s_warned) DatabaseLog().Warning("DB_PositionPoints.xml: no points table was read; every place scores 0 points");
-    s_warned = true;
+    static std::atomic<bool> s_warned{false};
+    if (!s_warned.exchange(true)) {
+      DatabaseLog().Warning("DB_PositionPoints.xml: no points table was read; every place scores 0 points");
+    }
     return 0;
   }
   const PositionPointsEntry* entry = points->Find(static_cast<KIV::int32>(position + 1));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "genericlib/MemoryHelpers.h"
@@ -83,12 +84,7 @@ void PoolAlignedFree(void* block) {
   }
 }
 
-}  // namespace
-
-void InitBulletMemoryPool(size_t size) {
-  static bool s_done = false;
-  if (s_done) return;
-  s_done = true;
+void BulletMemoryPoolSetUp(size_t size) {
   if (size != 0) s_poolSize = size;
   void* block = KIV::IAllocator::Instance()->Allocate(s_poolSize, "BULLET", 0, "NOT_AVAILABLE", KIV::kAllocRaw);
   if (block == nullptr) return;
@@ -100,6 +96,13 @@ void InitBulletMemoryPool(size_t size) {
   s_pool = block;  // lives until the process ends
   btAlignedAllocSetCustom(PoolAlloc, PoolFree);
   btAlignedAllocSetCustomAligned(PoolAlignedAlloc, PoolAlignedFree);
+}
+
+}  // namespace
+
+void InitBulletMemoryPool(size_t size) {
+  static std::once_flag s_once;
+  std::call_once(s_once, [size] { BulletMemoryPoolSetUp(size); });
 }
 
 // ---- hooks ----

@@ -231,22 +231,24 @@ bool ReadQueryText(const ModelQuerySource& source, const char* query, int item, 
 }
 
 void RegisterQueryKinds() {
-  static bool s_done = false;
-  if (s_done) return;
-  s_done = true;
-  for (Source source : {kQueryResult, kArrayModel}) {
-    RegisterWidget(source, "Widget", &WidgetShown);
-    RegisterWidget(source, "WidgetNegated", &WidgetNegated);
-    RegisterText(source, "TextEntry", &TextEntryText);
-    RegisterText(source, "StaticText", &StaticText);
-    RegisterText(source, "Number", &NumberText);
-    RegisterText(source, "Time", &TimeText);
-    RegisterImage(source, "ImageQuery", &ImageQuery);
-    RegisterState(source, "Default", &DefaultState);
-    RegisterState(source, "Disableable", &DisableableState);
-    RegisterState(source, "State", &ValueState);
-  }
-  RegisterText(kQueryResult, "IndexPlusOne", &IndexPlusOne);
+  // Once, by the first caller; the others wait for it (models are made on the resource worker too).
+  static const bool s_registered = [] {
+    for (Source source : {kQueryResult, kArrayModel}) {
+      RegisterWidget(source, "Widget", &WidgetShown);
+      RegisterWidget(source, "WidgetNegated", &WidgetNegated);
+      RegisterText(source, "TextEntry", &TextEntryText);
+      RegisterText(source, "StaticText", &StaticText);
+      RegisterText(source, "Number", &NumberText);
+      RegisterText(source, "Time", &TimeText);
+      RegisterImage(source, "ImageQuery", &ImageQuery);
+      RegisterState(source, "Default", &DefaultState);
+      RegisterState(source, "Disableable", &DisableableState);
+      RegisterState(source, "State", &ValueState);
+    }
+    RegisterText(kQueryResult, "IndexPlusOne", &IndexPlusOne);
+    return true;
+  }();
+  (void)s_registered;
 }
 
 }  // namespace ModelQueryFunctions
