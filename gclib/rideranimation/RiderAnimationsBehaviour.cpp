@@ -781,8 +781,10 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
           const float up = std::clamp(n.y / std::max(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1e-6f), -1.0f, 1.0f);
           std::snprintf(slope, sizeof slope, " on ground sloping %.1f degree(s)", std::acos(up) * 57.2957795f);
         }
-        RiderLog().Info("rider of vehicle %d handed to his ragdoll at (%.2f, %.2f, %.2f)%s%s", m_iVehicleIndex, at.x, at.y, at.z,
-                        slope, ragdoll->IsActive() ? "" : ", which does not run");
+        const MCore::Vector3 start(input->m_Velocity[0], input->m_Velocity[1], input->m_Velocity[2]);
+        RiderLog().Info("rider of vehicle %d handed to his ragdoll at (%.2f, %.2f, %.2f) at %.2f m/s (%.2f m/s up)%s%s",
+                        m_iVehicleIndex, at.x, at.y, at.z, start.Length(), start.y, slope,
+                        ragdoll->IsActive() ? "" : ", which does not run");
       }
     }
     m_bParamsDirty = false;
