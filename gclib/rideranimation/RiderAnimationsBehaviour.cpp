@@ -407,9 +407,6 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   }
   m_StandardPose = MCore::Matrix();
   m_StandardPose.SetTranslation({-m_StandardPoseOffset.x, -m_StandardPoseOffset.y, -m_StandardPoseOffset.z});
-  // A fall whose first frame follows no riding one (the rider first seen down) takes the upright
-  // body's height over the origin.
-  m_fFallBodyOverOrigin = std::max(0.0f, m_StandardPoseOffset.y);
   if (m_pRiderPos != nullptr) {
     // Taken in the bike's own frame: the bike may already stand on the grid when the rider attaches,
     // and the placement multiplies in the rider-position's world matrix again every frame.
@@ -806,6 +803,9 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
     ++m_iRagdollFrames;
     if (ragdoll->GetPelvisMatrix(pelvis)) {
       m_Placement = pelvis;
+      // The bodies drive the nodes in the world, measured through the actor's last placement.
+      m_BoxToBody = AnimBehaviourRigidInverse(pelvis * m_Actor.GetInversePlacement());
+      m_bBoxOnOrigin = false;
       // The physics rider follows the body: the filler copies the input's matrix into it, and
       // its position and speed go with it so that a fall going on without the ragdoll starts here.
       input.SetPhysicsMatrix(FromKit(pelvis), 0);
@@ -822,18 +822,11 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
     return;
   }
   if (input.m_bFallen) {
-    // The fall poses stand on the actor's origin as the riding pose does: the origin goes on the
-    // ground under the fallen rider. The rider's matrix is his body's, about the standard-pose
-    // offset above that origin: placed there the drawn rider sprang up by it as he fell.
+    // The fall poses stand on the actor's origin as the riding pose does: the origin goes under the
+    // fallen rider, on the ground once he is down. The rider's matrix is his body's, about the
+    // standard-pose offset above that origin: placed there the drawn rider sprang up by it as he fell.
     m_Placement = ToKit(input.m_PhysicsMatrix);
-    // Fallen in the air (off a jump) he is drawn at his body's height, less what it stood over the
-    // riding origin as he fell, until the ground comes up to him: set on the ground at once, the
-    // drawn rider dropped by his height over it.
     const float body = m_Placement.m[3][1];
-    if (m_bDrawnRiding) m_fFallBodyOverOrigin = std::max(0.0f, body - m_DrawnOrigin.y);
-    if (m_pPhysicsRider != nullptr) {
-      m_Placement.m[3][1] = std::max(m_pPhysicsRider->GetGroundHeight(), body - m_fFallBodyOverOrigin);
-    }
     // The body turned over (on his back, or tumbling off a jump) has its up axis downwards: the
     // pose stood on that frame hangs under the origin, into the ground. The pose stands upright on
     // it, turned half a turn about the body's length.
@@ -842,6 +835,20 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
         for (int c = 0; c < 3; ++c) m_Placement.m[row][c] = -m_Placement.m[row][c];
       }
     }
+    // The origin stands under the body by the height the standard pose's offset has in the pose's
+    // frame: what it stood under him as he rode when he falls (in the air off a jump he is drawn
+    // where he rode and comes down with his body), the upright body's 1 m once he is upright.
+    const KIV::GVector3& offset = m_StandardPoseOffset;
+    const float over =
+        std::max(0.0f, offset.x * m_Placement.m[0][1] + offset.y * m_Placement.m[1][1] + offset.z * m_Placement.m[2][1]);
+    m_Placement.m[3][1] = body - over;
+    // His fall tests the ground with the pose standing there: the pose's origin and lowest limb,
+    // not his body 1 m above them, meet the ground (tested at the body, the fall found the ground
+    // 1 m late and handed the pose to the ragdoll moving fast into it).
+    m_BoxToBody = m_Placement * AnimBehaviourRigidInverse(ToKit(input.m_PhysicsMatrix));
+    m_bBoxOnOrigin = true;
+    // Never drawn under the ground under him.
+    m_Placement.m[3][1] = m_pPhysicsRider != nullptr ? std::max(m_pPhysicsRider->GetGroundHeight(), m_Placement.m[3][1]) : body;
     if (m_pRiderModel != nullptr) UpdateObjectBufferController(m_Placement, m_pRiderModel);
     m_Actor.Place(MCore::Matrix());
     const MCore::Vector3 origin = m_Placement.GetTranslation();
@@ -858,6 +865,8 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
   if (m_pRiderModel != nullptr) UpdateObjectBufferController(m_Placement, m_pRiderModel);
   const MCore::Matrix posed = m_StandardPose * ToKit(input.m_PhysicsMatrix);
   m_Actor.Place(posed * m_Placement.Inversed());
+  m_BoxToBody = m_StandardPose;  // the actor's frame stands the offset under the body's
+  m_bBoxOnOrigin = true;
   // The pose's origin as drawn: the actor's placement times the model's.
   m_DrawnOrigin = posed.GetTranslation();
   m_bDrawnRiding = true;
@@ -888,7 +897,14 @@ void RiderAnimationsBehaviour::PostUpdate() {
   for (const auto& attached : m_Attached) UpdateObjectBufferController(attached.first, attached.second);
   // A rider without a skinned model bounds nothing: his fallen body keeps its own box, as an empty
   // one put the body's lowest corner at minus infinity and its height at NaN.
-  if (m_pPhysicsRider != nullptr && !m_Box.IsEmpty()) m_pPhysicsRider->m_bodyBox = m_Box;
+  if (m_pPhysicsRider != nullptr && !m_Box.IsEmpty()) {
+    // In the physics rider's frame, reaching down to the pose's origin, which the poses stand on
+    // (legs bent as on the bike stand over it).
+    KIV::CAABoundingBox body = m_Box;
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    if (m_bBoxOnOrigin) body.AddPoint(origin);
+    m_pPhysicsRider->m_bodyBox = body.Transformed(&m_BoxToBody.m[0][0]);
+  }
   WatchReach();
   const KIV::CSkeleton* skeleton = RiderSkeleton(m_pRiderModel);
   if (skeleton == nullptr || m_Models.empty()) return;

@@ -238,7 +238,6 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   bool m_bFallen = false;                      // the last input's fallen flag
   bool m_bDrawnRiding = false;                 // the last placement posed him riding
   MCore::Vector3 m_DrawnOrigin{0, 0, 0};       // where that placement drew the pose's origin
-  float m_fFallBodyOverOrigin = 0.0f;          // the fallen body's height over the drawn origin as he fell
   int m_iSteadyRideFrames = 0;                 // frames posed riding (no transition), up to the report
   int m_iWatchedStateName = -1;                // the name id of the state last watched, and whether
   bool m_bWatchedStateRides = false;           // that name is the riding state's
@@ -289,6 +288,10 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   MCore::Matrix m_JointBindInverse[2];
   bool m_JointBindKnown[2] = {false, false};
   KIV::CAABoundingBox m_Box;
+  // From the frame the box is measured in to the physics rider's body frame, in which his fall
+  // tests the ground with it: the box's frame is the actor's, which stands under the body.
+  MCore::Matrix m_BoxToBody;
+  bool m_bBoxOnOrigin = true;  // that frame is the pose's, whose origin it stands on
   RegistryMethodHandler<RiderAnimationsBehaviour, void> m_GateBegin;
   RegistryMethodHandler<RiderAnimationsBehaviour, void> m_GateEnd;
 };

@@ -630,6 +630,11 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
   KIV::GVector3 lastPelvis{0, 0, 0};  // the pelvis body after the last frame's physics step
   MCore::Vector3 drawnPelvis(0, 0, 0);  // the falling rider's pelvis as the last frame drew it
   float startDepth = -1.0f, startGap = -1.0f;
+  // The falling rider's drawn origin in his last two frames before the ragdoll, and the speeds the
+  // ragdoll started with and the drawn rider moved at as it took over.
+  MCore::Vector3 drawnOrigin[2] = {MCore::Vector3(0, 0, 0), MCore::Vector3(0, 0, 0)};
+  int drawnFallFrames = 0;
+  MCore::Vector3 startSpeed(0, 0, 0), drawnSpeed(0, 0, 0);
   const auto frame = [&](int f, CRace&, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
     CZL_GraphicsManager& graphics = *vehicles.GetGraphicsManager();
     if (f == 0) {
@@ -750,6 +755,13 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
           startGap = (pelvis - drawnPelvis).Length();
           auto* world = dynamic_cast<Physics::BulletWorld*>(vehicle.GetPhysicsComponent()->GetWorld());
           if (world != nullptr && ragdoll->GetRagdoll() >= 0) startDepth = world->GetRagdoll(ragdoll->GetRagdoll())->GetDeepestGroundDepth();
+          startSpeed = MCore::Vector3(input.m_Velocity[0], input.m_Velocity[1], input.m_Velocity[2]);
+          if (drawnFallFrames >= 2) drawnSpeed = (drawnOrigin[1] - drawnOrigin[0]) * (1.0f / kStep);
+        }
+        if (input.m_bFallen && !ragdoll->IsActive()) {
+          drawnOrigin[0] = drawnOrigin[1];
+          drawnOrigin[1] = rider->GetPlacement().GetTranslation();
+          ++drawnFallFrames;
         }
         if (ragdoll->IsActive()) {
           ++ragdollFrames;
@@ -832,6 +844,14 @@ TEST_F(RiderAnimationRaceTest, RidersAreAnimatedFromTheirBikesAndAFallenOneGoesT
   EXPECT_LT(startGap, 0.4f) << "the ragdoll starts where the pelvis was drawn";
   EXPECT_GE(startDepth, 0.0f) << "the ragdoll's world is the bikes' own";
   EXPECT_LE(startDepth, 0.02f) << "no body of the ragdoll starts in the ground";
+  // The ragdoll goes on as the player saw the rider move: fallen where he stood, he is down on the
+  // ground when it takes over, not still dropping (tested at his body, 1 m over the pose's origin,
+  // the fall found the ground late and the ragdoll started at 2.9 m/s down into it). Within a metre
+  // a second: the bike he falls off still pushes him away at its own pace.
+  EXPECT_GE(drawnFallFrames, 2);
+  EXPECT_LT((startSpeed - drawnSpeed).Length(), 1.0f) << "the ragdoll starts at (" << startSpeed.x << ", " << startSpeed.y << ", "
+                                                       << startSpeed.z << ") m/s, the drawn rider moved at (" << drawnSpeed.x
+                                                       << ", " << drawnSpeed.y << ", " << drawnSpeed.z << ") m/s";
   EXPECT_EQ(placedByPelvis, ragdollFrames - 1) << "the pelvis body places the model";
   EXPECT_GT(ragdollFallenFrames, 0);
   EXPECT_EQ(riderOnPelvis, ragdollFallenFrames) << "the physics rider follows the pelvis body";
