@@ -184,7 +184,15 @@ void Rider::UpdateFallenBody(float dt) {
     m_position = distance > 0.0f ? bike + d * (r / distance) : bike + KIV::GVector3{0.0f, r, 0.0f};
   }
 
-  m_position.y += m;  // the lowest corner is the test point
+  // A corner meets the ground under itself: on a bank the uphill limbs stand over higher ground
+  // than the body. The corner deepest in its ground is the test point, taken under the body.
+  WalkFollower(m_position);
+  const float groundUnderBody = m_followerHeight;
+  for (const KIV::GVector3& c : corners) {
+    if (WalkFollower(c + m_position)) continue;  // past a wall: the walls are met below
+    m = std::min(m, c.y - (m_followerHeight - groundUnderBody));
+  }
+  m_position.y += m;  // the deepest corner is the test point
   if (WalkFollower(m_position)) {
     const KIV::GVector3& ground = m_terrainFollower->GetPosition();
     m_position = {ground.x, m_followerHeight, ground.z};

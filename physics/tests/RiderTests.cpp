@@ -144,6 +144,29 @@ TEST_F(RiderTest, AFallenBodyWithAnEmptyBoxStillLandsOnTheGround) {
   EXPECT_TRUE(rider.IsOnGround());
 }
 
+// A rider who falls off his bike standing on the ramp comes to rest with no corner of his body in
+// the slope: each corner meets the ground under itself. Tested under the body alone, the uphill
+// corners of the flat body, up to 0.5 m up the slope of 0.1, lay nearly 4 cm inside it.
+TEST_F(RiderTest, AFallenBodyOnASlopeRestsOnItsDeepestCornerWithNoneInTheGround) {
+  Build(false, 1.0f / 60.0f, 128.0f, vehiclerig::kRampEnd / 2.0f);
+  ZERider& rider = *Rider();
+  rider.StartFall();
+  ASSERT_TRUE(rider.IsFallen());
+  for (int step = 0; step < 120; ++step) rider.PostUpdate();
+  float corners[8][3];
+  rider.m_bodyBox.GetCorners(corners);
+  float deepest = -1.0f, nearest = 1.0f;
+  for (const auto& c : corners) {
+    const KIV::GVector3 p = rider.m_position + FromRows(rider.m_transformation, KIV::GVector3{c[0], c[1], c[2]});
+    const float depth = vehiclerig::GroundHeight(p.z) - p.y;
+    deepest = std::max(deepest, depth);
+    nearest = std::min(nearest, -depth);
+  }
+  EXPECT_LT(std::sqrt(LengthSquared(rider.m_speed)), 1e-3f) << "at rest";
+  EXPECT_LE(deepest, 2e-3f) << "no corner in the slope";
+  EXPECT_LE(nearest, 2e-3f) << "the deepest corner on it, not hanging over it";
+}
+
 // Past the ragdoll's activation delay the fallen body stops only while a ragdoll runs it; with none
 // running (no animation kit) the fall goes on.
 TEST_F(RiderTest, TheRagdollTakesTheFallenBodyOnlyWhileOneRuns) {
