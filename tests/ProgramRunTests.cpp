@@ -390,6 +390,17 @@ TEST_F(GameProgram, TheGameFollowsAPadPluggedInAndPulledOut) {
   EXPECT_NE(run.errors.find("input device 0 disconnected", came), std::string::npos) << run.errors;
 }
 
+// A script named relative to where the run starts is the one played, though the game works from its
+// own folder: checked at the start, it must not be looked for again in the game folder and lost.
+TEST_F(GameProgram, AnInputScriptNamedRelativeToTheStartFolderIsPlayed) {
+  std::ofstream(m_scratch.Path() + "/pad.script") << "frame 10: connect pad0\n";
+  const ProgramResult run = Run({"--frames", "30", "--fixed-step", "--input-script", "pad.script"},
+                                {{"ZEPH_LOG", "/GAME/INPUT/DEVICES"}}, m_scratch.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("cannot be opened"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("input device 0 connected"), std::string::npos) << run.errors;
+}
+
 // Pad 0, plugged in by the script, reaches the movies through its menu script: a press of the
 // d-pad fills the movie input buffer with a press and a release of "ZL_POV_DOWN"; the menu sounds
 // are loaded and the mouse moves.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -394,7 +395,11 @@ bool CEngine::ParseStandInOptions(int argc, const char* const* argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
       }
-      options.m_inputScript = script;
+      // The game makes its own folder the working directory before it reads the script again, so a
+      // name relative to where the run was started is kept as the full path it named here.
+      std::error_code ec;
+      const std::filesystem::path full = std::filesystem::absolute(script, ec);
+      options.m_inputScript = ec ? std::string(script) : full.string();
       continue;
     }
     const char* count = nullptr;
