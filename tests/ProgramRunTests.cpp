@@ -1159,6 +1159,55 @@ TEST_F(GameProgram, MissingOrDamagedDataStopsTheStart) {
   }
 }
 
+#ifdef ZEPH_BUILD_DIR
+// A save the game cannot read is reported with the file and what in it is wrong, and the player is
+// asked before it is replaced; it is never written over unasked. The profile is asked about as the
+// main menu loads it; a damaged weekend counts as none (a new one starts), and the new weekend's
+// first save asks instead of replacing it, while the session's other saves stay on.
+TEST_F(GameProgram, ADamagedSaveIsReportedAndAskedAboutBeforeItIsReplaced) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  struct Case {
+    const char* file;
+    const char* askedIn;  // the menu state whose save asks
+    const char* what;
+    std::string bytes;
+    const char* expected;
+  };
+  const std::string cut(100, 'x');
+  const std::string zeros(3000, '\0');
+  const Case cases[] = {
+      {"GameProgression", "MainMenuLoad", "empty", "", "its 0 byte(s) cannot hold a header of 2304 and a directory"},
+      {"GameProgression", "MainMenuLoad", "cut short", cut, "its 100 byte(s) cannot hold a header"},
+      {"GameProgression", "MainMenuLoad", "no directory", zeros, "the directory size at its end is 0, not the 76 of its 1 entries"},
+      {"QuickRace", "SaveStartedWeekend", "empty", "", "its 0 byte(s) cannot hold a header of 2304 and a directory"},
+      {"QuickRace", "SaveStartedWeekend", "no directory", zeros, "the directory size at its end is 0, not the 140 of its 2 entries"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ", " + c.what);
+    TempFolder appData;
+    ASSERT_FALSE(appData.Path().empty());
+    const std::string saves = appData.Path() + "/Corvane/Trelmo/Saves";
+    fs::create_directories(saves);
+    std::ofstream(saves + "/" + c.file, std::ios::binary) << c.bytes;
+
+    const ProgramResult run = RunProgram(
+        demo + "/zeph", {"--frames", "4000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+        {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/SaveSystem,/GAME/DIALOGS/VIEWS,/FSM/Menu/States"}}, demo,
+        m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const std::string report = std::string("Saves\\") + c.file + ": damaged save: " + c.expected;
+    EXPECT_NE(run.errors.find(report), std::string::npos) << report << "\n" << run.errors;
+    const size_t asking = run.errors.find(std::string("state ") + c.askedIn + " entered");
+    ASSERT_NE(asking, std::string::npos) << run.errors;
+    const std::string question = "dialogsave.kzf open for the type \"generic\": 3 choices";
+    EXPECT_NE(run.errors.find(question, asking), std::string::npos) << run.errors.substr(asking);
+    EXPECT_EQ(run.errors.find("ends: DISABLED_MC", asking), std::string::npos) << run.errors.substr(asking);
+    std::ifstream kept(saves + "/" + c.file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.bytes) << "the damaged save was replaced";
+  }
+}
+#endif
+
 // While another instance holds the launcher's lock, the start says so, not only that it ended.
 TEST_F(GameProgram, ASecondInstanceSaysAnotherOneIsRunning) {
   const int other = ::open((m_appData.Path() + "/ZEPH.lock").c_str(), O_RDWR | O_CREAT, 0600);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,21 @@ std::string LowerCase(const char* text) {
   }
   return out;
 }
+
+// A container that cannot be read is reported with what in it is wrong: the player is only asked
+// what to do with the save, and the file itself stays as it is.
+EResult Damaged(const std::string& path, const char* format, ...) __attribute__((format(printf, 2, 3)));
+EResult Damaged(const std::string& path, const char* format, ...) {
+  char what[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(what, sizeof what, format, args);
+  va_end(args);
+  SaveSystemLog().Error("%s: damaged save: %s", path.c_str(), what);
+  return CORRUPTED;
+}
+
+unsigned long long Ull(KIV::uint64 value) { return static_cast<unsigned long long>(value); }
 
 bool EndsWithTemporary(const char* name) {
   const size_t n = std::strlen(name);
@@ -451,6 +467,15 @@ EResult PC_SaveDevice::WriteContainer(const std::string& path, DeviceOperation& 
   return MapError(error);
 }
 
+struct PC_SaveDevice::Container {
+  std::vector<ContainerEntry> entries;
+  bool withHeader = false;
+  char16_t name[DeviceOperation::kNameChars] = {};
+  char16_t description[DeviceOperation::kDescriptionChars] = {};
+  // Per element slot of the operation: the entry index, -1 when the container has none.
+  std::vector<int> entryOf;
+};
+
 EResult PC_SaveDevice::Save(DeviceOperation& operation, KIV::uint64& size) {
   size = 0;
   if (operation.m_pPackage == nullptr) return PACKAGE_NOT_FOUND;
@@ -461,7 +486,15 @@ EResult PC_SaveDevice::Save(DeviceOperation& operation, KIV::uint64& size) {
   FillHeaderTexts(operation);
   const std::string path = InstancePath(operation.m_InstanceName.c_str());
   EResult result = SUCCESS;
+  // A container that is there but cannot be read is not written over unasked: the save reports it
+  // damaged, and the player may delete it and save again. Blocks that outgrew their file's limits
+  // still make a container that a save may replace.
+  const auto replaceable = [&](const std::string& file, bool withHeader, EPart part) {
+    Container old;
+    return ReadContainer(file, operation, withHeader, part, old, false) != CORRUPTED;
+  };
   if (!package.m_bIsMultiSlot) {
+    if (!replaceable(path, true, kPartAll)) return CORRUPTED;
     result = WriteContainer(path, operation, true, kPartAll, size);
   } else {
     if (operation.m_iSlot < 0 || operation.m_iSlot >= std::min(package.m_iNumSlots, InstanceEntry::kMaxSlots)) {
@@ -469,9 +502,10 @@ EResult PC_SaveDevice::Save(DeviceOperation& operation, KIV::uint64& size) {
     }
     const int folderError = os::CreateSaveFolder(path);
     if (folderError != 0) return MapError(folderError);
+    const std::string slotPath = SlotPath(path, operation.m_iSlot);
+    if (!replaceable(path + "\\Main", true, kPartMain) || !replaceable(slotPath, false, kPartSlot)) return CORRUPTED;
     KIV::uint64 mainSize = 0;
     result = WriteContainer(path + "\\Main", operation, true, kPartMain, mainSize);
-    const std::string slotPath = SlotPath(path, operation.m_iSlot);
     if (result == SUCCESS) {
       KIV::uint64 slotSize = 0;
       result = WriteContainer(slotPath, operation, false, kPartSlot, slotSize);
@@ -497,17 +531,9 @@ EResult PC_SaveDevice::Save(DeviceOperation& operation, KIV::uint64& size) {
   return result;
 }
 
-struct PC_SaveDevice::Container {
-  std::vector<ContainerEntry> entries;
-  bool withHeader = false;
-  char16_t name[DeviceOperation::kNameChars] = {};
-  char16_t description[DeviceOperation::kDescriptionChars] = {};
-  // Per element slot of the operation: the entry index, -1 when the container has none.
-  std::vector<int> entryOf;
-};
 
 EResult PC_SaveDevice::ReadContainer(const std::string& path, const DeviceOperation& operation, bool withHeader,
-                                     EPart part, Container& container) const {
+                                     EPart part, Container& container, bool sizes) const {
   os::SaveFileReader reader;
   int error = reader.Open(path);
   if (error != 0) return MapError(error);
@@ -519,17 +545,24 @@ EResult PC_SaveDevice::ReadContainer(const std::string& path, const DeviceOperat
   for (const DeviceOperation::ElementSlot& element : operation.m_Elements) expected += InPart(element.m_pFile, part);
 
   // The directory: D at the end, N at D bytes before the end; both must agree with the package.
-  if (fileSize < headerBytes + kDirectoryFixedBytes) return CORRUPTED;
+  if (fileSize < headerBytes + kDirectoryFixedBytes) {
+    return Damaged(path, "its %llu byte(s) cannot hold a header of %llu and a directory", Ull(fileSize), Ull(headerBytes));
+  }
   KIV::uint8 tail[8];
   error = reader.ReadAt(fileSize - 8, tail, 8);
   if (error != 0) return MapError(error);
   const KIV::uint64 directoryBytes = GetU64(tail);
   const KIV::uint64 expectedBytes = ContainerEntry::kSize * static_cast<KIV::uint64>(expected) + kDirectoryFixedBytes;
-  if (directoryBytes != expectedBytes || directoryBytes > fileSize - headerBytes) return CORRUPTED;
+  if (directoryBytes != expectedBytes || directoryBytes > fileSize - headerBytes) {
+    return Damaged(path, "the directory size at its end is %llu, not the %llu of its %d entries within its %llu bytes",
+                   Ull(directoryBytes), Ull(expectedBytes), expected, Ull(fileSize));
+  }
   std::vector<KIV::uint8> directory(directoryBytes);
   error = reader.ReadAt(fileSize - directoryBytes, directory.data(), directoryBytes);
   if (error != 0) return MapError(error);
-  if (GetU32(directory.data()) != static_cast<KIV::uint32>(expected)) return CORRUPTED;
+  if (GetU32(directory.data()) != static_cast<KIV::uint32>(expected)) {
+    return Damaged(path, "the directory counts %u entries, not %d", GetU32(directory.data()), expected);
+  }
 
   // Every block lies in the block area, and no two overlap.
   const KIV::uint64 blockEnd = fileSize - directoryBytes;
@@ -542,13 +575,16 @@ EResult PC_SaveDevice::ReadContainer(const std::string& path, const DeviceOperat
     entry.m_uiSize = GetU64(in + 40);
     entry.m_uiOffset = GetU64(in + 48);
     if (entry.m_uiOffset < headerBytes || entry.m_uiOffset > blockEnd || entry.m_uiSize > blockEnd - entry.m_uiOffset) {
-      return CORRUPTED;
+      return Damaged(path, "directory entry %d (offset %llu, size %llu) lies outside the blocks' bytes %llu to %llu", e,
+                     Ull(entry.m_uiOffset), Ull(entry.m_uiSize), Ull(headerBytes), Ull(blockEnd));
     }
     if (entry.m_uiSize != 0) blocks.emplace_back(entry.m_uiOffset, entry.m_uiSize);
   }
   std::sort(blocks.begin(), blocks.end());
   for (size_t b = 1; b < blocks.size(); ++b) {
-    if (blocks[b - 1].first + blocks[b - 1].second > blocks[b].first) return CORRUPTED;
+    if (blocks[b - 1].first + blocks[b - 1].second > blocks[b].first) {
+      return Damaged(path, "the blocks at offsets %llu and %llu overlap", Ull(blocks[b - 1].first), Ull(blocks[b].first));
+    }
   }
 
   if (withHeader) {
@@ -568,22 +604,27 @@ EResult PC_SaveDevice::ReadContainer(const std::string& path, const DeviceOperat
     for (int e = 0; e < expected && found < 0; ++e) {
       if (EntryNameIs(container.entries[static_cast<size_t>(e)], element.m_pFile->m_szFileName)) found = e;
     }
-    if (found < 0) return CORRUPTED;
+    if (found < 0) return Damaged(path, "the directory has no entry \"%s\"", element.m_pFile->m_szFileName);
     container.entryOf[static_cast<size_t>(i)] = found;
-    if (element.m_pTarget == nullptr) continue;
+    if (element.m_pTarget == nullptr || !sizes) continue;
     const KIV::uint64 blockSize = container.entries[static_cast<size_t>(found)].m_uiSize;
     const KIV::uint64 roundedKB = (blockSize + 1023) / 1024;
     const SaveFileDescriptor& file = *element.m_pFile;
     if (file.m_bHasFixedSize) {
       if (file.m_iSizeKB == 0) {
         const KIV::uint64 expectedSize = element.m_pTarget->GetSize();
-        if (expectedSize != 0 && blockSize != expectedSize) return CORRUPTED;
+        if (expectedSize != 0 && blockSize != expectedSize) {
+          return Damaged(path, "the entry \"%s\" holds %llu byte(s), not %llu", file.m_szFileName, Ull(blockSize),
+                         Ull(expectedSize));
+        }
       } else if (roundedKB != static_cast<KIV::uint64>(static_cast<KIV::uint32>(file.m_iSizeKB))) {
-        return CORRUPTED;
+        return Damaged(path, "the entry \"%s\" holds %llu KB, not %d", file.m_szFileName, Ull(roundedKB),
+                       file.m_iSizeKB);
       }
     } else if (file.m_bHasMaximumSize && file.m_iSizeKB != 0 &&
                roundedKB > static_cast<KIV::uint64>(static_cast<KIV::uint32>(file.m_iSizeKB))) {
-      return CORRUPTED;
+      return Damaged(path, "the entry \"%s\" holds %llu KB, more than its %d", file.m_szFileName, Ull(roundedKB),
+                     file.m_iSizeKB);
     }
   }
   return SUCCESS;

@@ -168,8 +168,10 @@ class PC_SaveDevice : public BaseSaveDevice {
   enum EPart : int { kPartAll = 0, kPartMain = 1, kPartSlot = 2 };
   EResult WriteContainer(const std::string& path, DeviceOperation& operation, bool withHeader, EPart part,
                          KIV::uint64& needed);
+  // sizes: whether the stored blocks must also fit the operation's files (a load); without, only the
+  // container's own layout is read.
   EResult ReadContainer(const std::string& path, const DeviceOperation& operation, bool withHeader, EPart part,
-                        Container& container) const;
+                        Container& container, bool sizes = true) const;
   EResult LoadContainer(const std::string& path, DeviceOperation& operation, const Container& container) const;
   KIV::uint64 ElementSize(const DeviceOperation::ElementSlot& element) const;
   EResult EnumerateInstance(const char* name, DeviceOperation& operation, KIV::int32 typeMask,

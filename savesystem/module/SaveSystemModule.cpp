@@ -195,6 +195,12 @@ void SaveSystemModule::ReportOutcome() {
     case SaveSystem::EMPTY:
       outcome = &SaveSystem::Ids::kOutcomeEmpty;
       break;
+    case SaveSystem::CORRUPTED:
+      // Only a flow told to go on past a damaged save ends so (the others ask the player): the state
+      // goes on as after an abort, but the device is sound, so the session's later saves still run.
+      SaveSystem::SaveSystemLog().Warning("a save operation went on past a damaged save; the batch ends as aborted");
+      outcome = &SaveSystem::Ids::kOutcomeAborted;
+      break;
     default:
       // Every batch ends with an answer: a result without its own word counts as an abort.
       if (m_eLastResult != SaveSystem::ABORTED) {

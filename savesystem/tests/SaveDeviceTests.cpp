@@ -246,7 +246,9 @@ struct Damage {
   void (*apply)(std::string& bytes);
 };
 
-TEST_F(SaveDeviceTest, DamagedContainersAreRefusedBeforeAnyTargetIsFilled) {
+// A damaged container is refused by a load before any target is filled, and a save does not write
+// over it (the player is asked first; deleted, it can be saved again).
+TEST_F(SaveDeviceTest, DamagedContainersAreRefusedAndNotWrittenOver) {
   const PackageDescriptor* profile = Add(NewPackage("Profile", {{"Header"}, {"Body"}}));
   ASSERT_EQ(Save(profile, Pattern({16, 64}, 2)), SUCCESS);
   const std::string good = Bytes(Saves() + "Profile");
@@ -272,7 +274,14 @@ TEST_F(SaveDeviceTest, DamagedContainersAreRefusedBeforeAnyTargetIsFilled) {
     Buffers back = Blank({16, 64});
     EXPECT_EQ(Load(profile, back), CORRUPTED) << damage.what;
     EXPECT_EQ(back, Blank({16, 64})) << damage.what;
+    EXPECT_EQ(Save(profile, Pattern({16, 64}, 5)), CORRUPTED) << damage.what;
+    EXPECT_EQ(Bytes(Saves() + "Profile"), bytes) << damage.what;
   }
+  ASSERT_EQ(Delete(profile, -1), SUCCESS);
+  EXPECT_EQ(Save(profile, Pattern({16, 64}, 5)), SUCCESS);
+  Buffers saved = Blank({16, 64});
+  EXPECT_EQ(Load(profile, saved), SUCCESS);
+  EXPECT_EQ(saved, Pattern({16, 64}, 5));
   Put(Saves() + "Profile", good);
   Buffers back = Blank({16, 64});
   EXPECT_EQ(Load(profile, back), SUCCESS);

@@ -154,6 +154,7 @@ TEST_F(SaveModuleTest, TheBatchRunsUntilAResultOtherThanSuccessOrSkipped) {
     std::vector<EResult> results;
     const char* outcome;
     std::vector<std::string> ran;
+    bool keepsAutosave = false;  // an abort that leaves the session's saves on
   } cases[] = {
       {{SKIPPED, SUCCESS, SUCCESS}, "SUCCESS", {"F1", "F2", "F3"}},
       {{SUCCESS, BACK, SUCCESS}, "BACK", {"F1", "F2"}},
@@ -163,10 +164,12 @@ TEST_F(SaveModuleTest, TheBatchRunsUntilAResultOtherThanSuccessOrSkipped) {
       {{EMPTY}, "EMPTY", {"F1"}},
       {{DISABLED}, "DISABLED", {"F1"}},
       {{ABORTED}, "ABORTED", {"F1"}},
-      // Results without a word of their own end the batch as an abort.
-      {{SUCCESS, CORRUPTED}, "ABORTED", {"F1", "F2"}},
+      // Results without a word of their own end the batch as an abort; a damaged save that the flow
+      // went on past leaves the device usable, so the later saves of the session still run.
+      {{SUCCESS, CORRUPTED}, "ABORTED", {"F1", "F2"}, true},
       {{SELECT_DEVICE}, "ABORTED", {"F1"}},
   };
+  ASSERT_TRUE(m_layer->IsAutosaveDisabledOnError()) << "the game's platform, where an abort turns autosave off";
   for (const Case& c : cases) {
     m_layer->SetAutosaveEnabled(true, true);
     m_module->Reset();
@@ -181,7 +184,7 @@ TEST_F(SaveModuleTest, TheBatchRunsUntilAResultOtherThanSuccessOrSkipped) {
     EXPECT_EQ(m_outcomes.words, std::vector<std::string>{c.outcome}) << c.outcome;
     EXPECT_EQ(g_ran, c.ran) << c.outcome;
     // An abort switches autosave off where the platform asks for it.
-    const bool aborted = std::string(c.outcome) == "ABORTED";
+    const bool aborted = std::string(c.outcome) == "ABORTED" && !c.keepsAutosave;
     EXPECT_EQ(m_layer->IsAutosaveEnabled(), !(aborted && m_layer->IsAutosaveDisabledOnError())) << c.outcome;
     g_script.clear();
     // Nothing more once the outcome was told.
