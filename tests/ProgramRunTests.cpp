@@ -1175,10 +1175,25 @@ TEST_F(GameProgram, ADamagedSaveIsReportedAndAskedAboutBeforeItIsReplaced) {
   };
   const std::string cut(100, 'x');
   const std::string zeros(3000, '\0');
+  // A well-formed container (no header texts, the block "Body", its directory) whose block is not
+  // the profile's data.
+  std::string container(2304, '\0');
+  container += std::string(16, '\xFF');
+  const auto le = [&container](unsigned long long value, int bytes) {
+    for (int i = 0; i < bytes; ++i) container += static_cast<char>(value >> (8 * i));
+  };
+  le(1, 4);
+  container += std::string("Body") + std::string(36, '\0');
+  le(16, 8);
+  le(2304, 8);
+  le(0, 8);
+  le(76, 8);
   const Case cases[] = {
       {"GameProgression", "MainMenuLoad", "empty", "", "its 0 byte(s) cannot hold a header of 2304 and a directory"},
       {"GameProgression", "MainMenuLoad", "cut short", cut, "its 100 byte(s) cannot hold a header"},
       {"GameProgression", "MainMenuLoad", "no directory", zeros, "the directory size at its end is 0, not the 76 of its 1 entries"},
+      {"GameProgression", "MainMenuLoad", "a block of other data", container,
+       "the block \"Body\" (16 byte(s) at offset 2304) does not read back as its data"},
       {"QuickRace", "SaveStartedWeekend", "empty", "", "its 0 byte(s) cannot hold a header of 2304 and a directory"},
       {"QuickRace", "SaveStartedWeekend", "no directory", zeros, "the directory size at its end is 0, not the 140 of its 2 entries"},
   };

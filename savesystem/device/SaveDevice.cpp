@@ -659,6 +659,10 @@ EResult PC_SaveDevice::LoadContainer(const std::string& path, DeviceOperation& o
       return MapError(error);
     }
     const EResult closed = element.m_pTarget->Close();
+    if (closed == CORRUPTED) {
+      return Damaged(path, "the block \"%s\" (%llu byte(s) at offset %llu) does not read back as its data",
+                     element.m_pFile->m_szFileName, Ull(entry.m_uiSize), Ull(entry.m_uiOffset));
+    }
     if (closed != SUCCESS) return closed;
   }
   return SUCCESS;
