@@ -121,15 +121,19 @@ bool CLauncher::CheckGameData(char* problem, int problemSize) {
   problem[0] = '\0';
   const size_t size = static_cast<size_t>(problemSize);
   const char* patchRoot = GetPatchRoot();
+  int entries = 0;
   int listed = 0;
   int usable = 0;
+  bool mainListed = false;
   char firstMissing[CMixerRTLib::kPathSize] = {};
   char path[CMixerRTLib::kPathSize];
   bool resident = false;
   for (int i = 0; GetValidLib(i, path, sizeof path, &resident); ++i) {
+    ++entries;
     // The patch's archives come on top of the game's own; they never stand for them.
     if (LauncherIsPatchArchive(path, patchRoot)) continue;
     ++listed;
+    mainListed = mainListed || LauncherIsMainArchive(path);
     if (LauncherArchiveOpens(path, resident)) {
       ++usable;
       continue;
@@ -141,13 +145,25 @@ bool CLauncher::CheckGameData(char* problem, int problemSize) {
     if (firstMissing[0] == '\0') std::snprintf(firstMissing, sizeof firstMissing, "%s", path);
   }
   if (listed == 0) {
-    // An empty list lets the lookup open any archive: the main one must be there.
+    // Only a wholly empty list lets the lookup open any archive (then the main one must be there);
+    // beside the patch's archives, the lookup opens listed archives only and the game's data is out
+    // of its reach.
+    if (entries > 0) {
+      std::snprintf(problem, size, "\"mixfiles.lst\" lists no archive, and the patch's archives alone do not hold the game's data");
+      return false;
+    }
     if (LauncherArchiveOpens("DATA.MIX", false)) return true;
     std::snprintf(problem, size, "\"mixfiles.lst\" lists no archive and the data archive \"Data.mix\" is missing or damaged");
     return false;
   }
   if (usable == 0) {
     std::snprintf(problem, size, "no archive of \"mixfiles.lst\" opens (\"%s\" is missing or damaged)", firstMissing);
+    return false;
+  }
+  // The lookup opens listed archives only: a list without the main one (a damaged list) leaves the
+  // game's data out of reach, and the start would wait for it for ever.
+  if (!mainListed) {
+    std::snprintf(problem, size, "\"mixfiles.lst\" does not list the game's data archive \"Data.mix\"");
     return false;
   }
   return true;

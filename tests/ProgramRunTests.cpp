@@ -1128,6 +1128,7 @@ TEST_F(GameProgram, MissingOrDamagedDataStopsTheStart) {
     const char* list;          // null: the game's own "mixfiles.lst"
     const char* expected;
     bool patch = false;  // a patch archive that opens (it never stands for the game's own)
+    bool gameArchive = false;  // the game's own "Data.mix" and patch folder stay
   };
   const Case cases[] = {
       {"no main archive", nullptr, nullptr, "\"Data.mix\" is missing or damaged"},
@@ -1135,13 +1136,20 @@ TEST_F(GameProgram, MissingOrDamagedDataStopsTheStart) {
       {"list of missing archives", nullptr, "Other.mix\r\n", "no archive of \"mixfiles.lst\" opens (\"OTHER.MIX\""},
       {"missing archives beside a patch", nullptr, "Other.mix\r\n", "no archive of \"mixfiles.lst\" opens", true},
       {"empty list, no main archive", nullptr, "", "lists no archive"},
+      // A damaged list: the lookup opens listed archives only, so the game's data is out of reach.
+      {"list that names no main archive", nullptr, "\xbb\x9e\x8b\x9e.mix\r\nMenu.mix\r\n",
+       "\"mixfiles.lst\" does not list the game's data archive \"Data.mix\"", false, true},
+      {"empty list beside a patch", nullptr, "", "\"mixfiles.lst\" lists no archive, and the patch's archives alone",
+       true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder game;
     ASSERT_FALSE(game.Path().empty());
-    MakeGameCopy(game.Path(), c.list != nullptr ? std::vector<std::string>{"Data.mix", "mixfiles.lst"}
-                                                : std::vector<std::string>{"Data.mix"});
+    std::vector<std::string> replaced;
+    if (!c.gameArchive) replaced.push_back("Data.mix");
+    if (c.list != nullptr) replaced.push_back("mixfiles.lst");
+    MakeGameCopy(game.Path(), replaced);
     if (c.archiveBytes != nullptr) std::ofstream(game.Path() + "/Data.mix", std::ios::binary) << c.archiveBytes;
     if (c.list != nullptr) std::ofstream(game.Path() + "/mixfiles.lst", std::ios::binary) << c.list;
     if (c.patch) {
