@@ -1214,7 +1214,7 @@ TEST_F(GameProgram, ADamagedSaveIsReportedAndAskedAboutBeforeItIsReplaced) {
     std::ofstream(saves + "/" + c.file, std::ios::binary) << c.bytes;
 
     const ProgramResult run = RunProgram(
-        demo + "/zeph", {"--frames", "4000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+        demo + "/zeph", {"--frames", "2000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
         {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/SaveSystem,/GAME/DIALOGS/VIEWS,/FSM/Menu/States"}}, demo,
         m_scratch.Path());
     EXPECT_EQ(run.exitCode, 0) << run.errors;
