@@ -1229,6 +1229,32 @@ TEST_F(GameProgram, ADamagedSaveIsReportedAndAskedAboutBeforeItIsReplaced) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.bytes) << "the damaged save was replaced";
   }
 }
+
+// Asked about a damaged weekend save, the player deletes it and saves again (the question's first
+// button, then the confirmation's): the new weekend is saved in its place and the weekend goes on.
+// (The weekend's first save asks by frame 1500 of the demo's fixed-step start.)
+TEST_F(GameProgram, ADamagedWeekendSaveDeletedOnTheQuestionIsSavedAgain) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string saves = m_appData.Path() + "/Corvane/Trelmo/Saves";
+  fs::create_directories(saves);
+  std::ofstream(saves + "/QuickRace", std::ios::binary) << "";
+  const std::string script = m_scratch.Path() + "/answer.script";
+  std::ofstream(script) << "frame 1: connect pad0\n"
+                           "frame 1520: press pad0 PAD_A\nframe 1524: release pad0 PAD_A\n"         // delete and save
+                           "frame 1580: press pad0 PAD_DPAD_LEFT\nframe 1584: release pad0 PAD_DPAD_LEFT\n"
+                           "frame 1620: press pad0 PAD_A\nframe 1624: release pad0 PAD_A\n";        // confirm
+  const ProgramResult run = Run({"--frames", "2000", "--fixed-step", "--input-script", script},
+                                {{"ZEPH_LOG", "/SaveSystem,/FSM/Menu/States"}}, demo, demo + "/zeph");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t asking = run.errors.find("state SaveStartedWeekend entered");
+  ASSERT_NE(asking, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("damaged save", asking), std::string::npos) << run.errors.substr(asking);
+  const size_t saved = run.errors.find("ends: PROCEED_MC", asking);
+  ASSERT_NE(saved, std::string::npos) << run.errors.substr(asking);
+  EXPECT_NE(run.errors.find("state WeekendStart entered", saved), std::string::npos) << run.errors.substr(saved);
+  ASSERT_TRUE(fs::exists(saves + "/QuickRace"));
+  EXPECT_GT(fs::file_size(saves + "/QuickRace"), 2304u) << "a container with its header and blocks";
+}
 #endif
 
 // While another instance holds the launcher's lock, the start says so, not only that it ended.
