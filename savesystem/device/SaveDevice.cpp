@@ -118,6 +118,13 @@ EResult Damaged(const std::string& path, const char* format, ...) {
 
 unsigned long long Ull(KIV::uint64 value) { return static_cast<unsigned long long>(value); }
 
+// A save that is there but cannot be opened or read (a folder in its place, a read error) is
+// reported with the system's reason; a missing one is no error.
+EResult Unreadable(const std::string& path, int error, EResult result) {
+  if (result != FILE_NOT_FOUND) SaveSystemLog().Error("%s: the save cannot be read: %s", path.c_str(), std::strerror(error));
+  return result;
+}
+
 bool EndsWithTemporary(const char* name) {
   const size_t n = std::strlen(name);
   const size_t s = std::strlen(os::SaveFileWriter::TemporarySuffix());
@@ -536,7 +543,7 @@ EResult PC_SaveDevice::ReadContainer(const std::string& path, const DeviceOperat
                                      EPart part, Container& container, bool sizes) const {
   os::SaveFileReader reader;
   int error = reader.Open(path);
-  if (error != 0) return MapError(error);
+  if (error != 0) return Unreadable(path, error, MapError(error));
   const KIV::uint64 fileSize = reader.GetSize();
   const KIV::uint64 headerBytes = withHeader ? kHeaderBytes : 0;
   container.withHeader = withHeader;
@@ -550,7 +557,7 @@ EResult PC_SaveDevice::ReadContainer(const std::string& path, const DeviceOperat
   }
   KIV::uint8 tail[8];
   error = reader.ReadAt(fileSize - 8, tail, 8);
-  if (error != 0) return MapError(error);
+  if (error != 0) return Unreadable(path, error, MapError(error));
   const KIV::uint64 directoryBytes = GetU64(tail);
   const KIV::uint64 expectedBytes = ContainerEntry::kSize * static_cast<KIV::uint64>(expected) + kDirectoryFixedBytes;
   if (directoryBytes != expectedBytes || directoryBytes > fileSize - headerBytes) {
@@ -559,7 +566,7 @@ EResult PC_SaveDevice::ReadContainer(const std::string& path, const DeviceOperat
   }
   std::vector<KIV::uint8> directory(directoryBytes);
   error = reader.ReadAt(fileSize - directoryBytes, directory.data(), directoryBytes);
-  if (error != 0) return MapError(error);
+  if (error != 0) return Unreadable(path, error, MapError(error));
   if (GetU32(directory.data()) != static_cast<KIV::uint32>(expected)) {
     return Damaged(path, "the directory counts %u entries, not %d", GetU32(directory.data()), expected);
   }
@@ -590,7 +597,7 @@ EResult PC_SaveDevice::ReadContainer(const std::string& path, const DeviceOperat
   if (withHeader) {
     std::vector<KIV::uint8> header(kHeaderBytes);
     error = reader.ReadAt(0, header.data(), kHeaderBytes);
-    if (error != 0) return MapError(error);
+    if (error != 0) return Unreadable(path, error, MapError(error));
     GetWide(container.name, header.data(), DeviceOperation::kNameChars);
     GetWide(container.description, header.data() + kNameBytes, DeviceOperation::kDescriptionChars);
   }

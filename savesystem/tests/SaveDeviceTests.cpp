@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/tests/LogCapture.h"
 #include "kiv/tests/TempFolderTest.h"
 #include "os/SaveFiles.h"
 #include "savesystem/device/SaveDevice.h"
@@ -272,11 +273,24 @@ TEST_F(SaveDeviceTest, DamagedContainersAreRefusedAndNotWrittenOver) {
     damage.apply(bytes);
     Put(Saves() + "Profile", bytes);
     Buffers back = Blank({16, 64});
+    kivtest::LogCapture log("/SaveSystem");
     EXPECT_EQ(Load(profile, back), CORRUPTED) << damage.what;
+    EXPECT_NE(log.Take().find("Saves\\Profile: damaged save: "), std::string::npos) << damage.what;
     EXPECT_EQ(back, Blank({16, 64})) << damage.what;
     EXPECT_EQ(Save(profile, Pattern({16, 64}, 5)), CORRUPTED) << damage.what;
     EXPECT_EQ(Bytes(Saves() + "Profile"), bytes) << damage.what;
   }
+  // A folder in the container's place cannot be read, and says why.
+  fs::remove(Saves() + "Profile");
+  fs::create_directories(Saves() + "Profile");
+  {
+    Buffers back = Blank({16, 64});
+    kivtest::LogCapture log("/SaveSystem");
+    EXPECT_EQ(Load(profile, back), FAILED);
+    EXPECT_NE(log.Take().find("Saves\\Profile: the save cannot be read: Is a directory"), std::string::npos);
+  }
+  fs::remove(Saves() + "Profile");
+  Put(Saves() + "Profile", "damaged");
   ASSERT_EQ(Delete(profile, -1), SUCCESS);
   EXPECT_EQ(Save(profile, Pattern({16, 64}, 5)), SUCCESS);
   Buffers saved = Blank({16, 64});
