@@ -451,21 +451,11 @@ class StateOvertake : public StateAIDriving {
     if (other == nullptr || m_pPhysics == nullptr) {
       m_pComponent->SteerToTarget(target, 0.0f);
       m_pComponent->ThrottleBrakeControl(target, 1.0f);
-      return;
-    }
-    m_pComponent->OvertakeSteer(target, *other, m_pComponent->GetOvertakeSide());
-    const AI_Parameters& p = Params(*m_pComponent);
-    const CZL_AI_CollParameters& coll = Human(other) ? p.HumanCollisionParams : p.AICollisionParams;
-    const float speed = m_pPhysics->m_fSpeed;
-    const GVector3 rel = other->m_reference.m_position - m_pPhysics->m_reference.m_position;
-    const float ahead = Dot(rel, m_pPhysics->m_reference.GetAxis(2));
-    const float lateral = std::fabs(Dot(rel, m_pPhysics->m_reference.GetAxis(0)));
-    const bool corridor = speed > 4.17f && ahead > 0.0f && ahead < speed && lateral < coll.CollisionWidth;
-    if (corridor && m_pComponent->GetCurrentTargetSpeed() > speed) {
-      m_pComponent->FollowSpeedOf(*other);
     } else {
-      m_pComponent->ThrottleBrakeControl(target, 1.0f);
+      Pass(*other, target);
     }
+    // The riding aid holds the bike's wheelies and stoppies in a pass as on the line.
+    m_pComponent->Autorider();
   }
   CObjectId EvaluateTransitions() override {
     const CZL_PhysicsComponent* other = m_pComponent->GetTargetVehicle();
@@ -483,6 +473,23 @@ class StateOvertake : public StateAIDriving {
   void ReadState(const NET::BitStream& stream) override { m_uiFrames = stream.ReadUInt32(); }
 
  private:
+  // The push past the other bike, and his speed while he is in the way.
+  void Pass(const CZL_PhysicsComponent& other, const CZL_SplineInfo* target) {
+    m_pComponent->OvertakeSteer(target, other, m_pComponent->GetOvertakeSide());
+    const AI_Parameters& p = Params(*m_pComponent);
+    const CZL_AI_CollParameters& coll = Human(&other) ? p.HumanCollisionParams : p.AICollisionParams;
+    const float speed = m_pPhysics->m_fSpeed;
+    const GVector3 rel = other.m_reference.m_position - m_pPhysics->m_reference.m_position;
+    const float ahead = Dot(rel, m_pPhysics->m_reference.GetAxis(2));
+    const float lateral = std::fabs(Dot(rel, m_pPhysics->m_reference.GetAxis(0)));
+    const bool corridor = speed > 4.17f && ahead > 0.0f && ahead < speed && lateral < coll.CollisionWidth;
+    if (corridor && m_pComponent->GetCurrentTargetSpeed() > speed) {
+      m_pComponent->FollowSpeedOf(other);
+    } else {
+      m_pComponent->ThrottleBrakeControl(target, 1.0f);
+    }
+  }
+
   KIV::uint32 m_uiFrames = 0;
 };
 

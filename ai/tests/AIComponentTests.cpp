@@ -1837,6 +1837,33 @@ TEST_F(MotoXAvoidTest, AvoidBrakesWithinTheGripAndNeverOvertakesWhileAVehicleMus
   EXPECT_STREQ(StateName(), "Overtake");
 }
 
+// Passing, the rider keeps the riding aid he has on the line: in the air (the test bike has no
+// wheels on the ground) his weight goes against the nose's pitch, eased by one frame's step.
+TEST_F(MotoXAvoidTest, APassingRiderHasTheRidingAid) {
+  m_moto.SetClock(30.0f);  // long after the start's alignment
+  KIV::int32 random = 5;
+  struct Case {
+    float rise;  // the forward axis's Y
+    int driver;  // -0.4 and 1 (weight forward, back), less 2 x dt
+  };
+  for (const Case& c : {Case{0.1f, -47}, Case{-0.5f, 123}}) {
+    SCOPED_TRACE(c.rise);
+    m_physics->PlaceAt({0.0f, 0.0f, 10.0f}, {0.0f, c.rise, std::sqrt(1.0f - c.rise * c.rise)}, -1);
+    m_physics->m_fSpeed = 15.0f;
+    m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 15.0f};
+    m_other.PlaceAt({0.0f, 0.0f, 14.0f}, {0.0f, 0.0f, 1.0f}, -1);
+    m_other.m_fSpeed = 10.0f;
+    m_play.UpdateGap(1, 296.0f);
+    m_moto.SetTargetVehicle(&m_other);
+    m_moto.RequestStateByName("Overtake");
+    ASSERT_STREQ(StateName(), "Overtake");
+    m_physics->m_sInput.Clear();
+    m_moto.m_fLastRiderAidPosition = 0.0f;
+    m_moto.Update(&random, 1.0f / 60.0f);
+    EXPECT_NEAR(m_physics->m_sInput.cDriver, c.driver, 1);
+  }
+}
+
 // The passing push takes the bars to the side chosen for the pass (side 1: past him on his right,
 // away from the line's side vector; side 0: on his left) only while there is room on that side (the
 // line leaves at least 1.5 m there and the rider is still on the track on it) and while he is less
