@@ -221,7 +221,8 @@ TEST_F(RiderSetup, TheLeanWeightMovesTheRiderAcrossTheThreeRideMotions) {
     }
   }
   // The left and right leans differ on the spine, so the ramp really moved the pose.
-  EXPECT_GT(std::abs(Sampled(leans[0], spine).rotation.z - Sampled(leans[2], spine).rotation.z), 0.01f);
+  const MCore::Quaternion left = Sampled(leans[0], spine).rotation, right = Sampled(leans[2], spine).rotation;
+  EXPECT_LT(std::abs(left.x * right.x + left.y * right.y + left.z * right.z + left.w * right.w), 0.9995f);
 }
 
 TEST_F(RiderSetup, AskingForTheFallBlendsIntoItOverTheTransitionTime) {

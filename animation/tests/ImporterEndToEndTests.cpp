@@ -94,7 +94,7 @@ TEST(RiderActorFile, ToolWritesBothByteOrdersAndTheyLoadAlike) {
     ASSERT_NE(head, nullptr);
     ASSERT_EQ(head->GetNumNodeAttributes(), 1u);
     const auto* limit = static_cast<const AnimKit::NodeLimitAttribute*>(head->GetNodeAttribute(0));
-    EXPECT_FLOAT_EQ(limit->rotationMax.y, 1.2f);
+    EXPECT_FLOAT_EQ(limit->rotationMax.x, 1.2f);  // the head turns about its x axis, up the neck
     ASSERT_EQ(actor->GetNumNodeGroups(), 1u);
     EXPECT_STREQ(actor->GetNodeGroup(0)->GetName(), "UpperBody");
     EXPECT_EQ(actor->GetNodeGroup(0)->GetNumNodes(), 8u);

@@ -129,9 +129,11 @@ TEST_F(RiderMotionFiles, TheSetLoadsItsMotionsOnDemandById) {
   instance->UpdateMeshDeformers(1.0f);
   const MCore::Matrix& placed = instance->GetGlobalMatrix(static_cast<uint32_t>(pelvis));
   EXPECT_NEAR(placed.GetTranslation().x, 0.02f, 1e-5f);
+  // The rest vertices in the pelvis's own frame: its bind pose (its x axis runs up the body) undone.
+  const MCore::Matrix unbind = rider->GetBindPose()[static_cast<uint32_t>(pelvis)].ToMatrix().Inversed();
   for (uint32_t v = 0; v < 24; ++v) {
     const MCore::Vector3 seen = placed.TransformPoint(now[v]);
-    const MCore::Vector3 carried = placed.TransformPoint(rest[v] - MCore::Vector3(0.0f, 0.95f, 0.0f));
+    const MCore::Vector3 carried = placed.TransformPoint(unbind.TransformPoint(rest[v]));
     EXPECT_NEAR((seen - carried).Length(), 0.0f, 1e-5f) << v;
     EXPECT_NEAR((seen - placed.GetTranslation()).Length(), (rest[v] - MCore::Vector3(0.0f, 0.95f, 0.0f)).Length(), 1e-5f);
   }

@@ -41,7 +41,10 @@
 #include "kiv/render/Skeleton.h"
 #include "kiv/tests/TempFolderTest.h"
 #include "xmllib/tests/XmlTestSupport.h"
+#include "physics/bullet/BulletRagdoll.h"
 #include "physics/bullet/BulletWorld.h"
+#include "physics/terrain/AdjMap.h"
+#include "physics/tests/TerrainTestSupport.h"
 #include "physics/world/World.h"
 
 using GCLib::AKITActorObject;
@@ -601,12 +604,13 @@ TEST_F(RiderActor, TheTransformOnlyUpdatePosesFromTheLocalTransformsAndKeepsTheB
   // recomputes): a whole interval takes it past the interval from anywhere, and back to zero.
   GCLib::UpdateActorTransformsOnly(instance, 0.1f);
   ASSERT_FLOAT_EQ(instance->GetBoundsUpdateTimer(), 0.0f);
+  // The spine's place in the pelvis's frame, whose x axis runs up the body.
   AnimKit::Transform lifted = instance->GetLocalTransform(static_cast<uint32_t>(spine));
-  lifted.position.y += 1.0f;
+  lifted.position.x += 1.0f;
   instance->SetLocalTransform(static_cast<uint32_t>(spine), lifted);
-  const float headBefore = instance->GetGlobalMatrix(static_cast<uint32_t>(head)).m[3][1];
+  const MCore::Vector3 headBefore = instance->GetGlobalMatrix(static_cast<uint32_t>(head)).GetTranslation();
   GCLib::UpdateActorTransformsOnly(instance, 0.05f);
-  EXPECT_NEAR(instance->GetGlobalMatrix(static_cast<uint32_t>(head)).m[3][1], headBefore + 1.0f, 1e-4f);
+  EXPECT_NEAR((instance->GetGlobalMatrix(static_cast<uint32_t>(head)).GetTranslation() - headBefore).Length(), 1.0f, 1e-4f);
   EXPECT_NEAR(instance->GetBoundsUpdateTimer(), 0.05f, 1e-6f);
   GCLib::UpdateActorTransformsOnly(instance, 0.06f);
   EXPECT_FLOAT_EQ(instance->GetBoundsUpdateTimer(), 0.0f) << "the bounds were recomputed";
@@ -668,6 +672,94 @@ TEST_F(RiderActor, OnThePhysicsWorldTheRagdollTakesThePoseAndTheNodesFollowTheFa
     ragdoll->Stop(0.0f);
     EXPECT_EQ(world->GetRagdollDynamicsWorld()->getNumCollisionObjects(), bodiesInWorld - 11) << "the eleven bodies left the world";
     EXPECT_TRUE(instance->GetWorldMatrix().IsNear(MCore::Matrix(), 1e-6f));
+    instance->SetCustomCallBack(nullptr);
+    m_objects.clear();
+  }
+  MemDelete(world);
+}
+
+// The sample rider standing on the ground at the pose's origin, handed to the sample ragdoll: each
+// capsule starts along its bone, from its node to the next node of the limb, none in the ground nor
+// above it; left alone, he falls and lies on the ground, his pelvis on it and not on his own legs.
+TEST_F(RiderActor, ARiderHandedOverStandingStartsOnHisBonesAndComesToRestLying) {
+  ASSERT_TRUE(MakeImage("Data/Physics/RagdollConfig.xml", ReadHost(std::string(ZEPH_DATA_DIR) + "/Data/Physics/RagdollConfig.xml")));
+  Physics::BulletWorld* world = Physics::BulletWorld::Builder::Create(nullptr, 1000, 1000);
+  ASSERT_NE(world, nullptr);
+  // Flat ground at height 0, 16 m square.
+  terraintest::ResetCatalogue();
+  CZL_AdjMap map;
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(8, 8, 2.0f, [](float, float) { return 0.0f; })));
+  world->SetTerrain(&map);
+  {
+    AKITActorObject* rider = Make("Start", true);
+    AnimKit::ActorInstance* instance = rider->GetActorInstance();
+    LuaForKiv::details::ActorCallBack callback;
+    instance->SetCustomCallBack(&callback);
+    GraphicModule::AnimKitModule module;
+    module.Step(1.0f / 60.0f);
+    rider->SetRagdoll(world);
+    RagdollController* ragdoll = rider->GetRagdollController();
+    ASSERT_NE(ragdoll, nullptr);
+    const int r = ragdoll->GetRagdoll();
+    ASSERT_GE(r, 0);
+    Physics::BulletRagdoll* bodies = world->GetRagdoll(r);
+    MCore::Matrix placement;  // the pose's origin on the ground, in the middle of it
+    placement.SetTranslation({8.0f, 0.0f, 8.0f});
+    ragdoll->SetStart({0.0f, 0.0f, 0.0f}, &placement);
+    ragdoll->Start(0.0f);
+    ASSERT_TRUE(ragdoll->IsActive());
+    // Each body's bone: from its node to the next node along the limb (the head: up from the neck).
+    const std::pair<const char*, const char*> bones[] = {
+        {"Base HumanPelvis", "Base HumanSpine"},      {"Base HumanSpine", "Base HumanHead"},
+        {"Base HumanHead", nullptr},                  {"Base HumanLUpperArm", "Base HumanLForearm"},
+        {"Base HumanLForearm", "Base HumanLHand"},    {"Base HumanRUpperArm", "Base HumanRForearm"},
+        {"Base HumanRForearm", "Base HumanRHand"},    {"Base HumanLThigh", "Base HumanLCalf"},
+        {"Base HumanLCalf", "Base HumanLFoot"},       {"Base HumanRThigh", "Base HumanRCalf"},
+        {"Base HumanRCalf", "Base HumanRFoot"},
+    };
+    auto at = [&](const char* name) { return (rider->GetNodeMatrix(Node(*rider, name), false) * placement).GetTranslation(); };
+    float lowest = FLT_MAX;
+    for (const auto& [name, next] : bones) {
+      SCOPED_TRACE(name);
+      const int body = ragdoll->GetNodeBody(static_cast<uint32_t>(Node(*rider, name)));
+      ASSERT_GE(body, 0);
+      const btRigidBody& rigid = *bodies->GetBody(body);
+      const auto* capsule = static_cast<const btCapsuleShape*>(rigid.getCollisionShape());
+      const btVector3 centre = rigid.getWorldTransform().getOrigin();
+      const btVector3 axis = rigid.getWorldTransform().getBasis().getColumn(capsule->getUpAxis());
+      const float half = static_cast<float>(capsule->getHalfHeight() + capsule->getRadius());
+      const MCore::Vector3 near(centre.x() - axis.x() * half, centre.y() - axis.y() * half, centre.z() - axis.z() * half);
+      const MCore::Vector3 far(centre.x() + axis.x() * half, centre.y() + axis.y() * half, centre.z() + axis.z() * half);
+      const MCore::Vector3 from = at(name);
+      EXPECT_LT((near - from).Length(), 0.03f) << "the capsule starts at its node";
+      if (next != nullptr) {
+        const MCore::Vector3 to = at(next);
+        EXPECT_LT((far - to).Length(), 0.05f) << "and ends at the next node (" << (to - from).Length() << " m along)";
+      } else {
+        EXPECT_GT(far.y - near.y, 0.9f * 2.0f * half) << "the head stands up from the neck";
+      }
+      const float ball = static_cast<float>(capsule->getHalfHeight() * std::fabs(axis.y()));  // the end balls' centres
+      lowest = std::min(lowest, static_cast<float>(centre.y()) - ball - static_cast<float>(capsule->getRadius()));
+    }
+    EXPECT_GT(lowest, -0.01f) << "no body starts in the ground";
+    EXPECT_LT(lowest, 0.05f) << "the feet start on it";
+    EXPECT_NEAR(bodies->GetStartLift(), 0.0f, 1e-4f) << "nothing to lift";
+
+    // Left alone for three seconds, he lies on the ground.
+    for (int frame = 0; frame < 180; ++frame) {
+      world->Step(1.0f / 60.0f, false);
+      module.Step(1.0f / 60.0f);
+    }
+    float highest = -FLT_MAX;
+    for (int body = 0; body < bodies->GetBodyCount(); ++body) {
+      highest = std::max(highest, static_cast<float>(bodies->GetBody(body)->getWorldTransform().getOrigin().y()));
+    }
+    const btRigidBody& pelvis = *bodies->GetBody(ragdoll->GetPelvisBody());
+    const float radius = static_cast<float>(static_cast<const btCapsuleShape*>(pelvis.getCollisionShape())->getRadius());
+    EXPECT_LT(pelvis.getWorldTransform().getOrigin().y(), radius + 0.08f) << "the pelvis rests near the ground";
+    EXPECT_LT(highest, 0.35f) << "every body lies low";
+    EXPECT_LT(pelvis.getLinearVelocity().length(), 0.2f) << "at rest";
+    ragdoll->Stop(0.0f);
     instance->SetCustomCallBack(nullptr);
     m_objects.clear();
   }
