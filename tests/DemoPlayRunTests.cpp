@@ -544,13 +544,12 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
       ASSERT_EQ(std::sscanf(line.c_str() + line.rfind(", ", at) + 2, "%f m above the ground at %f m/s", &height, &speed), 2)
           << line;
       // A rider the ragdoll drove for a while lies still on the ground by then: the pelvis (a capsule
-      // of radius 0.14 m) rests on the terrain under it, or on his own legs (a thigh of 0.15 m under
-      // it: 0.31 m), neither hanging in the air nor sunk into it.
+      // of radius 0.1 m) rests on the terrain under it, neither hanging in the air nor sunk into it.
       // (One who slides off the track is put back as off the track within a few frames, mid-fall.)
       if (frames < 30) continue;
       ++settled;
       EXPECT_GT(height, 0.05f) << line;
-      EXPECT_LT(height, 0.35f) << line;
+      EXPECT_LT(height, 0.3f) << line;
       EXPECT_LT(speed, 1.0f) << line;
     }
   }
