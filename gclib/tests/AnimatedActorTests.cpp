@@ -759,6 +759,19 @@ TEST_F(RiderActor, ARiderHandedOverStandingStartsOnHisBonesAndComesToRestLying) 
     EXPECT_LT(pelvis.getWorldTransform().getOrigin().y(), radius + 0.08f) << "the pelvis rests near the ground";
     EXPECT_LT(highest, 0.35f) << "every body lies low";
     EXPECT_LT(pelvis.getLinearVelocity().length(), 0.2f) << "at rest";
+    // The knees have bent backwards and the elbows forwards, never the other way: the next bone's x
+    // axis against the forward (y) axis of the one before it.
+    auto bend = [&](const char* upper, const char* lower) {
+      const btRigidBody& a = *bodies->GetBody(ragdoll->GetNodeBody(static_cast<uint32_t>(Node(*rider, upper))));
+      const btRigidBody& b = *bodies->GetBody(ragdoll->GetNodeBody(static_cast<uint32_t>(Node(*rider, lower))));
+      return static_cast<float>(b.getWorldTransform().getBasis().getColumn(0).dot(a.getWorldTransform().getBasis().getColumn(1)));
+    };
+    for (const char* side : {"L", "R"}) {
+      SCOPED_TRACE(side);
+      const std::string human = std::string("Base Human") + side;
+      EXPECT_LT(bend((human + "Thigh").c_str(), (human + "Calf").c_str()), 0.05f) << "the knee bends backwards";
+      EXPECT_GT(bend((human + "UpperArm").c_str(), (human + "Forearm").c_str()), -0.05f) << "the elbow bends forwards";
+    }
     ragdoll->Stop(0.0f);
     instance->SetCustomCallBack(nullptr);
     m_objects.clear();
