@@ -202,6 +202,38 @@ TEST_F(VehicleBuildTest, PhysicsObjectIsMadeOnceAndAddedOnce) {
   EXPECT_EQ(world.objects, 1);
 }
 
+// Suspended, a body meets no other vehicle whatever its switch says, also when it comes back into the
+// world; lifted, the switch holds again, as set meanwhile.
+TEST_F(VehicleBuildTest, SuspendedCollisionsBetweenVehiclesKeepTheSwitchForWhenTheyAreLifted) {
+  LoadCatalog(kEntries);
+  RecordingWorld world;
+  Vehicle vehicle{CObjectId("MX250")};
+  vehicle.SetWorld(&world, nullptr);
+  Vehicle::DataProperties data;
+  data.m_vehicle.fMass = 98.0f;
+  vehicle.ApplyProperties(data);
+  ASSERT_NE(vehicle.GetPhysicsObject(), nullptr);
+  vehicle.SuspendCollisionsBetweenVehicles(true);
+  EXPECT_FALSE(vehicle.CollidesWithVehicles());
+  EXPECT_TRUE(vehicle.m_enableCollisionsBetweenVehicles) << "the switch is kept";
+  vehicle.SetCollisionsBetweenVehicles(true);
+  EXPECT_FALSE(vehicle.CollidesWithVehicles()) << "switched on while suspended";
+  EXPECT_EQ(vehicle.RemoveFromWorld(), 1);
+  vehicle.AddToWorld();
+  EXPECT_FALSE(vehicle.CollidesWithVehicles()) << "back in the world while suspended";
+  vehicle.SuspendCollisionsBetweenVehicles(false);
+  EXPECT_TRUE(vehicle.CollidesWithVehicles());
+
+  // Switched off while suspended, the body stays off when lifted.
+  vehicle.SuspendCollisionsBetweenVehicles(true);
+  vehicle.SetCollisionsBetweenVehicles(false);
+  const int changes = world.filterChanges;
+  vehicle.SuspendCollisionsBetweenVehicles(false);
+  EXPECT_FALSE(vehicle.CollidesWithVehicles());
+  EXPECT_EQ(world.filterChanges, changes) << "the filter already says so";
+  EXPECT_EQ(vehicle.RemoveFromWorld(), 1);
+}
+
 // An element that records how the vehicle was moved.
 struct MoveRecorder : VehicleElement {
   void OnVehicleMoved(const KIV::GMatrix& d, const KIV::GVector3& old) override {

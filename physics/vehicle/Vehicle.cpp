@@ -368,7 +368,8 @@ void Vehicle::AddToWorld() {
   uint16_t group = 0, mask = 0;
   m_world->ComputeCollisionFilter(*m_physicsObject, group, mask);
   group = kVehicleGroup;
-  mask = m_enableCollisionsBetweenVehicles ? uint16_t(mask | kVehicleGroup) : uint16_t(mask & ~kVehicleGroup);
+  const bool vehicles = m_enableCollisionsBetweenVehicles && !m_vehicleCollisionsSuspended;
+  mask = vehicles ? uint16_t(mask | kVehicleGroup) : uint16_t(mask & ~kVehicleGroup);
   if (m_catalogEntry != nullptr &&
       (m_catalogEntry->physics.collisionBehaviourType & g_collisionCategoryNoTerrainCollision.mask) != 0) {
     mask = uint16_t(mask & ~kTerrainBit);
@@ -386,7 +387,17 @@ int Vehicle::RemoveFromWorld() {
 
 void Vehicle::SetCollisionsBetweenVehicles(bool on) {
   m_enableCollisionsBetweenVehicles = on;
+  ApplyVehicleCollisionFilter();
+}
+
+void Vehicle::SuspendCollisionsBetweenVehicles(bool suspended) {
+  m_vehicleCollisionsSuspended = suspended;
+  ApplyVehicleCollisionFilter();
+}
+
+void Vehicle::ApplyVehicleCollisionFilter() {
   if (!m_inWorld || m_physicsObject == nullptr || m_world == nullptr) return;
+  const bool on = m_enableCollisionsBetweenVehicles && !m_vehicleCollisionsSuspended;
   const uint16_t mask = m_physicsObject->GetFilterMask();
   if (((mask & kVehicleGroup) != 0) == on) return;
   const uint16_t changed = on ? uint16_t(mask | kVehicleGroup) : uint16_t(mask & ~kVehicleGroup);

@@ -201,6 +201,11 @@ class Vehicle : public IObject {
   // 1 when the object left the world, else 0.
   int RemoveFromWorld();
   void SetCollisionsBetweenVehicles(bool on);
+  // Suspended, the body meets no other vehicle whatever the switch above says (a replay places
+  // every body by its record, and a contact between two placed bodies is one the race never had);
+  // lifted, the switch holds again. The switch itself is kept through both.
+  void SuspendCollisionsBetweenVehicles(bool suspended);
+  bool AreCollisionsBetweenVehiclesSuspended() const { return m_vehicleCollisionsSuspended; }
   bool CollidesWithVehicles() const;
   bool IsInWorld() const { return m_inWorld; }
   Object* GetPhysicsObject() const { return m_physicsObject; }
@@ -440,6 +445,8 @@ class Vehicle : public IObject {
   // True when the world moves the body itself (then IntegrateStep leaves it alone unless asked).
   bool WorldSimulatesRigidBodies() const;
   void DestroyElements();
+  // The physics object's vehicle bit brought in line with the switch and its suspension.
+  void ApplyVehicleCollisionFilter();
   void ApplyTerrainFriction();
   // The steps of UpdateWheelContacts for one wheel; q is the point 100 m under its neutral contact.
   void FindWheelGround(Wheel& wheel, const KIV::GVector3& q, const KIV::GVector3& up,
@@ -480,6 +487,7 @@ class Vehicle : public IObject {
   PublisherHelper<VehicleRespawnObserver> m_respawnPublisher;
   PublisherHelper<DetachablePartObserver> m_detachablePartPublisher;
   VehicleCollisionAccumulator m_collisions;
+  bool m_vehicleCollisionsSuspended = false;
 };
 
 }  // namespace Physics
