@@ -263,7 +263,8 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
 }
 
 // The replay puts the riders where the race had them, so its contacts are the race's own: the bikes
-// it places touch no harder than any two touched in the race it shows.
+// it places touch the ground, never each other anew, and no harder than any two touched in the race
+// it shows.
 TEST(ReplayRun, TheReplaysRidersTouchNoHarderThanInTheRaceItShows) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the replay comes after the whole weekend, which runs in the normal build only";
@@ -297,7 +298,7 @@ TEST(ReplayRun, TheReplaysRidersTouchNoHarderThanInTheRaceItShows) {
   const float inRace = hardest(race, start, raceContacts);
   const float inReplay = hardest(start, end, replayContacts);
   ASSERT_GT(raceContacts, 100) << "the field rubs and lands through the race";
-  EXPECT_GT(replayContacts, 0) << "the replay's bikes still touch the ground and each other";
+  EXPECT_GT(replayContacts, 0) << "the replay's bikes still touch the ground";
   EXPECT_LE(inReplay, inRace) << "the replay's hardest contact (" << replayContacts << " in all) against the race's ("
                               << raceContacts << ")";
 }

@@ -82,6 +82,19 @@ DamageComponent* DamageOf(CZL_BaseVehicle* vehicle) {
   return vehicle != nullptr ? dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent()) : nullptr;
 }
 
+// While the race plays its recording back every bike is placed by its record: the contacts the race
+// had between bikes are in the records already, and two placed bodies that touch make a new one the
+// race may never have had (a bike put back on the track rode through the others untouchable, and
+// the replay threw the two into each other). The race's own switches are kept for when it goes on.
+void SuspendCollisionsBetweenVehicles(CAbsRace* race, bool suspended) {
+  CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
+  if (manager == nullptr) return;
+  for (CZL_BaseVehicle* vehicle : manager->GetVehicles()) {
+    CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+    if (physics != nullptr) physics->SuspendCollisionsBetweenVehicles(suspended);
+  }
+}
+
 }  // namespace
 
 // ---- fixed
@@ -212,6 +225,7 @@ void VCRStepController::StartRecording() {
   m_fPlaybackTime = 0.0f;
   if (m_pRace != nullptr) m_pRace->Replay = false;
   MarkVehiclesReplayed(m_pRace, false);
+  SuspendCollisionsBetweenVehicles(m_pRace, false);
   VcrLog().Info("the race's recording starts from its first frame (%u frame(s) of an earlier recording dropped)",
                 static_cast<unsigned>(recorded));
 }
@@ -264,6 +278,7 @@ void VCRStepController::LeaveReplay() {
   m_bPlayingBack = false;
   m_bLoop = false;
   if (m_pRace != nullptr) m_pRace->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+  SuspendCollisionsBetweenVehicles(m_pRace, false);
   RestoreLiveDamage();
 }
 
@@ -283,6 +298,7 @@ void VCRStepController::StartReplay(int kind, bool loop) {
   m_bPlayingBack = true;
   m_bStepping = true;
   MarkVehiclesReplayed(m_pRace, true);
+  SuspendCollisionsBetweenVehicles(m_pRace, true);
   m_pReplay->BeginPlayback();
   if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->EnableGameSounds(true);
 }

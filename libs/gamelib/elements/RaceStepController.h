@@ -126,13 +126,15 @@ class VCRStepController : public FixedStepController {
   // The race's start (and restart): the rewind mode takes its buffers back, both modes start over and
   // the replay records.
   void StartRecording();
-  // Plays the race's recording from frame 1; loop: start again once it has ended.
+  // Plays the race's recording from frame 1; loop: start again once it has ended. The bikes, placed
+  // by their records, meet no other bike until the replay is left or the race starts over.
   void StartReplay(int kind, bool loop);
   // The replay ended: again when looping, else the race leaves the replay and pauses.
   void EndReplay();
   // Back from the replay to the race as it was: playback stops, the race pauses and every bike takes
   // back the damage it had before the replay (the full samples carry the bikes' damage, so a replay
-  // that stops early would leave them as they were then). Nothing happens outside a replay.
+  // that stops early would leave them as they were then); the bikes meet each other again as the
+  // race's own switches say. Nothing happens outside a replay.
   void LeaveReplay();
   // Whether the bikes' live damage is kept aside while a replay shows the recorded one.
   bool HoldsLiveDamage() const { return m_bLiveDamageKept; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@
 #include "kiv/core/Singleton.h"
 #include "kiv/files/PCFileSystem.h"
 #include "net/BitStream.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/reflection/VehicleObservers.h"
 #include "replay/RaceRecordables.h"
 #include "replay/ReplayController.h"
 #include "replay/ReplayElement.h"
@@ -362,6 +366,135 @@ TEST_F(ReplayRaceTest, ABikeDamagedInTheRaceIsDamagedAgainOnceItsReplayIsLeft) {
     race.Restart(true);
     EXPECT_FALSE(vcr.HoldsLiveDamage());
     EXPECT_FLOAT_EQ(fork->GetDamage(), 0.4f);
+  });
+}
+
+// Every contact of one bike's body with another bike's, at the frame the replay's main controller
+// stands at (recording or playing).
+class BikeContacts : public Physics::VehicleCollisionsObserver {
+ public:
+  struct Contact {
+    KIV::uint32 frame;
+    int bike, other;
+    float impulse;
+  };
+  BikeContacts(CZL_BaseVehicleManager& vehicles, int bike, const Replay::ReplayController& main,
+               std::vector<Contact>& out)
+      : m_vehicles(vehicles), m_bike(bike), m_main(main), m_out(out) {
+    vehicles.GetItem(bike)->GetPhysicsComponent()->SubscribeObjectObserver(m_subscription);
+  }
+  void OnCollision(const Physics::CollisionInfo& collision) override {
+    for (int i = 0; i < m_vehicles.GetVehicleCount(); ++i) {
+      const CZL_PhysicsComponent* other = m_vehicles.GetItem(i)->GetPhysicsComponent();
+      if (i == m_bike || other == nullptr || other->GetPhysicsObject() != collision.otherObject) continue;
+      m_out.push_back({m_main.GetCurrentFrame(), m_bike, i, collision.impulse});
+    }
+  }
+
+ private:
+  CZL_BaseVehicleManager& m_vehicles;
+  const int m_bike;
+  const Replay::ReplayController& m_main;
+  std::vector<Contact>& m_out;
+  SubscriberHelper<Physics::VehicleCollisionsObserver> m_subscription{this};
+};
+
+float HorizontalDistance(const KIV::GVector3& a, const KIV::GVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The nearest other bike's distance from one.
+float NearestOther(CZL_BaseVehicleManager& vehicles, int bike) {
+  const KIV::GVector3 here = vehicles.GetItem(bike)->GetPhysicsComponent()->m_reference.m_position;
+  float nearest = 1e9f;
+  for (int i = 0; i < vehicles.GetVehicleCount(); ++i) {
+    if (i != bike) nearest = std::min(nearest, HorizontalDistance(here, vehicles.GetItem(i)->GetPhysicsComponent()->m_reference.m_position));
+  }
+  return nearest;
+}
+
+// A rider put back on the track collides with no other bike until the space around him is free: put
+// back at rest in the thick of the field, one metre inside the border (as his AI's recovery puts
+// him), in the line the riders behind him ride, they ride through him. The replay puts every bike
+// where its record has it: it shows them riding through him, and no contact between bikes that the
+// race never had; once it is left every bike meets the others again as the race left it.
+TEST_F(ReplayRaceTest, TheFieldRidesThroughARiderPutBackInTheReplayAsInTheRace) {
+  RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
+    ReplayModeLogic* replay = vcr.GetReplayMode();
+    ASSERT_NE(replay, nullptr);
+    const Replay::ReplayController& main = *replay->GetMainController();
+    std::vector<BikeContacts::Contact> raceContacts, replayContacts;
+    std::vector<std::unique_ptr<BikeContacts>> observers;
+    auto observe = [&](std::vector<BikeContacts::Contact>& into) {
+      observers.clear();
+      for (int i = 0; i < kRiders; ++i) observers.push_back(std::make_unique<BikeContacts>(vehicles, i, main, into));
+    };
+    StartRace(race, vehicles);
+    auto frame = [&]() {
+      race.Update(kStep, kStep, 0.0f);
+      bool complete = true;
+      vcr.DoStep(&complete);
+    };
+    for (int f = 0; f < 1200 && race.IsInStartSequence(); ++f) frame();
+    ASSERT_FALSE(race.IsInStartSequence());
+    observe(raceContacts);
+    for (int f = 0; f < 240; ++f) frame();
+
+    // The rider with the most others about him.
+    auto at = [&vehicles](int i) { return vehicles.GetItem(i)->GetPhysicsComponent()->m_reference.m_position; };
+    int rider = -1, crowd = -1;
+    for (int i = 0; i < kRiders; ++i) {
+      int near = 0;
+      for (int j = 0; j < kRiders; ++j) near += j != i && HorizontalDistance(at(i), at(j)) < 8.0f;
+      if (near > crowd) {
+        crowd = near;
+        rider = i;
+      }
+    }
+    CZL_PhysicsComponent& bike = *vehicles.GetItem(rider)->GetPhysicsComponent();
+    ASSERT_TRUE(bike.CollidesWithVehicles());
+    ASSERT_TRUE(bike.RespawnVehicleOnSpline(false, 0, nullptr, nullptr));
+    EXPECT_FALSE(bike.CollidesWithVehicles()) << "put back, he collides with no other bike";
+    const KIV::uint32 putBack = main.GetCurrentFrame();
+    float nearestInRace = 1e9f;
+    int frames = 0;
+    for (; frames < 1200 && !bike.CollidesWithVehicles(); ++frames) {
+      frame();
+      nearestInRace = std::min(nearestInRace, NearestOther(vehicles, rider));
+    }
+    const KIV::uint32 solid = main.GetCurrentFrame();
+    ASSERT_LT(frames, 1200) << "the space about him frees";
+    EXPECT_LT(nearestInRace, 0.5f) << "a rider behind rode through him";
+    for (int f = 0; f < 120; ++f) frame();
+    EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
+    frame();
+    auto his = [&](const BikeContacts::Contact& c) { return (c.bike == rider || c.other == rider) && c.frame >= putBack && c.frame < solid; };
+    auto hardest = [](const std::vector<BikeContacts::Contact>& contacts) {
+      float most = 0.0f;
+      for (const BikeContacts::Contact& c : contacts) most = std::max(most, c.impulse);
+      return most;
+    };
+    EXPECT_EQ(std::count_if(raceContacts.begin(), raceContacts.end(), his), 0) << "no bike touched him while he was untouchable";
+    EXPECT_GT(raceContacts.size(), 0u) << "the field's bikes rub in the race";
+    std::vector<bool> meets;
+    for (int i = 0; i < kRiders; ++i) meets.push_back(vehicles.GetItem(i)->GetPhysicsComponent()->CollidesWithVehicles());
+
+    observe(replayContacts);
+    vcr.StartReplay(1, false);
+    float nearestInReplay = 1e9f;
+    for (int f = 0; f < 4000 && vcr.IsPlayingBack() && !vcr.HasReplayEnded(); ++f) {
+      frame();
+      const KIV::uint32 played = main.GetCurrentFrame() - 1;
+      if (played > putBack && played < solid) nearestInReplay = std::min(nearestInReplay, NearestOther(vehicles, rider));
+    }
+    EXPECT_GT(main.GetCurrentFrame(), solid + 60) << "the replay plays past the put-back";
+    EXPECT_LT(nearestInReplay, 0.6f) << "the replay shows the riders behind riding through him";
+    EXPECT_EQ(std::count_if(replayContacts.begin(), replayContacts.end(), his), 0) << "the replay throws no bike into him";
+    EXPECT_LE(hardest(replayContacts), hardest(raceContacts)) << "no contact in the replay is harder than the race's hardest";
+
+    vcr.LeaveReplay();
+    observers.clear();
+    for (int i = 0; i < kRiders; ++i) {
+      EXPECT_EQ(vehicles.GetItem(i)->GetPhysicsComponent()->CollidesWithVehicles(), meets[i]) << "rider " << i;
+    }
   });
 }
 
