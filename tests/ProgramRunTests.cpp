@@ -157,14 +157,15 @@ const std::string kMixPack = ZEPH_MIXPACK;
 // A game folder in `folder` made of links to the built game's files, but for those named in
 // `replaced`, which the test writes itself. The program takes its own folder as the game folder: it
 // is a copy, not a link.
-void MakeGameCopy(const std::string& folder, const std::vector<std::string>& replaced) {
-  for (const auto& entry : fs::directory_iterator(kGameDir)) {
+void MakeGameCopy(const std::string& folder, const std::vector<std::string>& replaced,
+                  const std::string& source = kGameDir) {
+  for (const auto& entry : fs::directory_iterator(source)) {
     const std::string name = entry.path().filename().string();
     bool skip = name == "zeph";
     for (const std::string& r : replaced) skip = skip || name == r;
     if (!skip) fs::create_symlink(entry.path(), folder + "/" + name);
   }
-  fs::copy_file(kProgram, folder + "/zeph");
+  fs::copy_file(source + "/zeph", folder + "/zeph");
   fs::permissions(folder + "/zeph", fs::perms::owner_all);
 }
 
@@ -1167,7 +1168,76 @@ TEST_F(GameProgram, MissingOrDamagedDataStopsTheStart) {
   }
 }
 
+// The menus' archive cannot be read (damaged, or left out of a damaged list): none of the menus can
+// be shown, so the start stops at its first page, naming the archive and the movie, where it used to
+// wait at the legal screen for ever.
+TEST_F(GameProgram, AnUnreadableMenuArchiveStopsTheStartNamingItAndTheMovie) {
+  struct Case {
+    const char* name;
+    const char* menuArchive;  // null: no "Menu.mix"
+    const char* list;         // null: the game's own "mixfiles.lst"
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"damaged archive", "this is not an archive", nullptr, "its archive \"Menu.mix\" is missing or damaged"},
+      {"empty archive", "", nullptr, "its archive \"Menu.mix\" is missing or damaged"},
+      {"no archive", nullptr, nullptr, "its archive \"Menu.mix\" is missing or damaged"},
+      {"list cut before it", nullptr, "Data.mix\r\nDebug.mix\r\nGfx.mix\r\nGfxPak", "is not listed in \"mixfiles.lst\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder game;
+    ASSERT_FALSE(game.Path().empty());
+    std::vector<std::string> replaced;
+    if (c.list != nullptr) {
+      replaced.push_back("mixfiles.lst");
+    } else {
+      replaced.push_back("Menu.mix");
+    }
+    MakeGameCopy(game.Path(), replaced);
+    if (c.menuArchive != nullptr) std::ofstream(game.Path() + "/Menu.mix", std::ios::binary) << c.menuArchive;
+    if (c.list != nullptr) std::ofstream(game.Path() + "/mixfiles.lst", std::ios::binary) << c.list;
+
+    const ProgramResult run = Run({"--frames", "3000", "--fixed-step"}, {}, game.Path(), game.Path() + "/zeph");
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find("the movie \"Menu\\Legals.kzf\" of the page \"LegalsPage\" cannot be read"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "error") << run.errors;
+    EXPECT_LT(summary.frames, 100u) << "stopped at the legal screen, not at the frame limit";
+  }
+}
+
 #ifdef ZEPH_BUILD_DIR
+// One damaged movie in a sound menu archive takes only its page: the main menu's background shows
+// nothing, counts as shown, and the player's choices lead into the quick race.
+TEST_F(GameProgram, ADamagedPageMovieIsSkippedAndTheWeekendGoesOn) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Menu.mix"}, demo);
+  const std::string menu = m_scratch.Path() + "/menu";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Menu.mix", menu}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  ASSERT_TRUE(fs::exists(menu + "/Menu/MainMenuBackground.kzf"));
+  std::ofstream(menu + "/Menu/MainMenuBackground.kzf", std::ios::binary | std::ios::trunc) << "not a movie";
+  const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Menu.mix", menu}, {}, m_scratch.Path(), m_scratch.Path());
+  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+
+  const ProgramResult run =
+      Run({"--frames", "3000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+          {{"ZEPH_LOG", "/GAME/STAGE,/FSM/LayerGroup"}}, game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("page \"MainMenuBackground\" shows nothing (its movie \"Menu\\MainMenuBackground.kzf\" did "
+                            "not open); counted as shown"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find("stage: race\n"), std::string::npos) << "the weekend reached its race: " << run.errors;
+  EXPECT_EQ(run.errors.find("the game ends"), std::string::npos) << run.errors;
+}
+
 // A save the game cannot read is reported with the file and what in it is wrong, and the player is
 // asked before it is replaced; it is never written over unasked. The profile is asked about as the
 // main menu loads it; a damaged weekend counts as none (a new one starts), and the new weekend's

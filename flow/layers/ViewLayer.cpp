@@ -1,10 +1,14 @@
 #include "flow/layers/ViewLayer.h"
 
+#include <cstdio>
+
+#include "app/ZL_App.h"
 #include "flow/dialogs/DialogHelper.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/layers/LayerGroup.h"
 #include "flow/layers/LayerManager.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/files/MixerRTLib.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "widgets/descriptors/PageFactory.h"
@@ -14,7 +18,8 @@ namespace Layers {
 namespace {
 
 // The page factory's page: the layer watches its views that play a movie of their own (each reports
-// that it is shown and that it ended), at most the layer's room for them.
+// that it is shown and that it ended), at most the layer's room for them. A view whose movie did not
+// open reports nothing, so it is not waited for.
 class FactoryPageSource : public IPageSource {
  public:
   Widgets::View* CreatePage(const char* pageName, SubscriberHelper<Widgets::View::LifeTimeObserver>* observers,
@@ -33,7 +38,7 @@ class FactoryPageSource : public IPageSource {
   static void Watch(Widgets::View* view, const CZL_ZFlashFile* parentMovie,
                     SubscriberHelper<Widgets::View::LifeTimeObserver>* observers, int& watched) {
     const CZL_ZFlashFile* movie = view->GetFlashFile();
-    if (watched < ViewLayer::kViewObserverRoom && (parentMovie == nullptr || (movie != nullptr && movie != parentMovie))) {
+    if (watched < ViewLayer::kViewObserverRoom && movie != nullptr && movie != parentMovie) {
       observers[watched++].Subscribe(&view->GetLifeTimePublisher());
     }
     for (const auto& entry : view->GetChildViews()) Watch(entry.value, movie != nullptr ? movie : parentMovie, observers, watched);
@@ -46,6 +51,30 @@ IPageSource* g_pPageSource = nullptr;
 const CObjectId& ControllerCreatedId() {
   static const CObjectId id("ControllerCreated");
   return id;
+}
+
+// A page shows nothing because the archive its movie comes from cannot be read: the other pages of
+// that archive (the menus) cannot be shown either, and nobody can play on. The game ends, saying
+// which archive and movie; true when it does. A movie damaged on its own only takes its page.
+bool EndGameWithoutPageArchive(const char* page, const char* movie) {
+  if (movie == nullptr || movie[0] == '\0') return false;
+  char archive[CMixerRTLib::kPathSize];
+  bool listed = false;
+  if (!FindUnusableArchiveForPath(movie, archive, sizeof archive, &listed)) return false;
+  static bool s_ended = false;
+  if (s_ended) return true;
+  s_ended = true;
+  char text[800];
+  std::snprintf(text, sizeof text,
+                listed ? "the movie \"%s\" of the page \"%s\" cannot be read: its archive \"%s\" is missing or damaged; "
+                         "the menus cannot be shown and the game ends"
+                       : "the movie \"%s\" of the page \"%s\" cannot be read: its archive \"%s\" is not listed in "
+                         "\"mixfiles.lst\"; the menus cannot be shown and the game ends",
+                movie, page, archive);
+  LayerGroupLog().Error("%s", text);
+  std::fprintf(stderr, "zeph: %s\n", text);
+  if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
+  return true;
 }
 
 }  // namespace
@@ -63,6 +92,8 @@ ViewLayer::~ViewLayer() {
   if (m_pView != nullptr && m_pView->GetController() == m_pController) m_pView->SetController(nullptr);
   DestroyController();
   ReleaseSharedDataView();
+  // No movie holds such a page: it goes with its layer.
+  if (m_bNothingShown && m_pView != nullptr) m_pView->Release();
 }
 
 void ViewLayer::DestroyController() {
@@ -117,19 +148,31 @@ bool ViewLayer::CreateController(const LayerStateData& data) {
 
 bool ViewLayer::Open(const LayerStateData& data, KIV::MetadataRegistryContext* context) {
   if (m_Record.pageName.IsEmpty()) return false;
-  m_iViewsExpected = 0;
+  m_iViewsExpected = kViewsUncounted;
   m_iViewsEntered = 0;
   Widgets::View* view = GetPageSource()->CreatePage(m_Record.pageName.c_str(), m_ViewSubscriptions, &m_iViewsExpected);
   if (view == nullptr) {
     LayerGroupLog().Error("page \"%s\" could not be built; its layer stays closed", m_Record.pageName.c_str());
     for (auto& subscription : m_ViewSubscriptions) subscription.UnsubscribeAll();
+    m_iViewsExpected = 0;
     return false;
   }
   m_pView = view;
-  // Some page sources build the views without subscribing the layer: the root view at least.
-  if (m_iViewsExpected <= 0) {
+  // Some page sources build the views without counting them: the root view at least.
+  if (m_iViewsExpected == kViewsUncounted) {
     m_iViewsExpected = 1;
     m_ViewSubscriptions[0].Subscribe(&view->GetLifeTimePublisher());
+  }
+  // No view of the page plays a movie (none opened): nothing will ever report it shown, so it counts
+  // as shown at once, and the flow goes on without it. The layer still hears of its root's end.
+  m_bNothingShown = m_iViewsExpected <= 0;
+  if (m_bNothingShown) {
+    m_iViewsExpected = 0;
+    m_ViewSubscriptions[0].Subscribe(&view->GetLifeTimePublisher());
+    if (!EndGameWithoutPageArchive(m_Record.pageName.c_str(), view->GetFlashFileName())) {
+      LayerGroupLog().Error("page \"%s\" shows nothing (its movie \"%s\" did not open); counted as shown",
+                            m_Record.pageName.c_str(), view->GetFlashFileName());
+    }
   }
   m_Listeners = data.listeners;
   for (IEnterLayeredStateListener* listener : m_Listeners) listener->OnViewCreated(this, view);
@@ -152,7 +195,7 @@ bool ViewLayer::Open(const LayerStateData& data, KIV::MetadataRegistryContext* c
   }
   m_bNewController = false;
   ApplyViewSettings();
-  m_iState = kOpening;
+  m_iState = m_bNothingShown ? kEntered : kOpening;
   return true;
 }
 
@@ -225,6 +268,12 @@ bool ViewLayer::StartExit() {
     m_iState = kClosed;
     DestroyController();
     if (g_pLayerManager != nullptr) g_pLayerManager->QueueClosedLayer(this);
+    return true;
+  }
+  if (m_bNothingShown) {
+    // No movie plays an exit nor releases the page: it ends now, and its end closes the layer.
+    m_pView->SetController(nullptr);
+    m_pView->Release();
     return true;
   }
   if (m_pController != nullptr) m_pController->SetDialogHelper(nullptr);

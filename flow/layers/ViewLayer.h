@@ -21,7 +21,8 @@ namespace Layers {
 class IPageSource {
  public:
   virtual ~IPageSource() = default;
-  // The page of that name; each view it builds subscribes the observers in turn, counted in views.
+  // The page of that name; each view it builds that will report it is shown subscribes the
+  // observers in turn, counted in views (0: none will; left as it is: the root view alone).
   virtual Widgets::View* CreatePage(const char* pageName, SubscriberHelper<Widgets::View::LifeTimeObserver>* observers,
                                     int* views) = 0;
 };
@@ -33,6 +34,8 @@ class ViewLayer : public Widgets::View::LifeTimeObserver, public LayerMessageObs
  public:
   enum LayerState : KIV::int32 { kUnopened = 0, kOpening = 1, kEntered = 2, kClosing = 3, kClosed = 4 };
   static constexpr int kViewObserverRoom = 32;
+  // The view count a page source leaves when it does not count the views it builds.
+  static constexpr int kViewsUncounted = -1;
 
   ViewLayer(const LayerRecord& record, const CObjectId& group);
   ~ViewLayer() override;
@@ -92,6 +95,8 @@ class ViewLayer : public Widgets::View::LifeTimeObserver, public LayerMessageObs
   bool m_bRequested = false;
   bool m_bNewController = false;
   bool m_bSharedDataView = false;
+  // No view of the page plays a movie: shown at once, ended at once.
+  bool m_bNothingShown = false;
   KIV::int32 m_iState = kUnopened;
   // The group's context, parent of the controller's own (owned) one.
   KIV::MetadataRegistryContext* m_pParentContext = nullptr;

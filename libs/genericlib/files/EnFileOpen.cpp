@@ -1,5 +1,6 @@
 // The lookup of CEnFile::Open: RAM drive, then the passes of the device over the patch folder,
 // the archives and the plain folders, each with the platform and language variants of the path.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -100,6 +101,39 @@ CMixerRTLib* EnFileFindArchiveForPath(const char* path, bool report) {
 
 CMixerRTLib* FindArchiveForPath(const char* path, bool report) {
   return path != nullptr ? EnFileFindArchiveForPath(path, report) : nullptr;
+}
+
+bool FindUnusableArchiveForPath(const char* path, char* out, int outSize, bool* listed) {
+  if (path == nullptr || out == nullptr || outSize <= 0) return false;
+  out[0] = '\0';
+  if (listed != nullptr) *listed = false;
+  char drive[FileVariants::kPartSize], folder[FileVariants::kPartSize];
+  SplitPath(path, drive, sizeof drive, folder, sizeof folder, nullptr, 0, nullptr, 0);
+  if (folder[0] == '\0') return false;
+  std::string text = std::string(drive) + folder;
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  const bool anyArchive = IsValidLibListEmpty();
+  std::string nearest;
+  std::string failing;
+  for (;;) {
+    const size_t cut = text.rfind('\\');
+    if (cut == std::string::npos) break;
+    text.resize(cut);
+    const std::string candidate = text + ".mix";
+    if (nearest.empty()) nearest = candidate;
+    bool resident = false;
+    if (!anyArchive && !FindValidLibNoCase(candidate.c_str(), &resident)) continue;
+    CMixerRTLib* archive = CMixerRTLib::Open(candidate.c_str(), resident);
+    const bool usable = archive != nullptr && !archive->IsRefused();
+    if (archive != nullptr) archive->ReleaseUse();
+    if (usable) return false;
+    if (failing.empty()) failing = candidate;
+  }
+  if (nearest.empty()) return false;
+  if (listed != nullptr) *listed = !failing.empty() || anyArchive;
+  std::snprintf(out, static_cast<size_t>(outSize), "%s", failing.empty() ? nearest.c_str() : failing.c_str());
+  return true;
 }
 
 bool CEnFile::Open(const char* name, const char* mode, int device, bool bypassRamDrive) {
