@@ -99,12 +99,25 @@ ViewController* CreateProbe(const CObjectId& classId, const ViewControllerCreati
   return nullptr;
 }
 
+// A page none of whose views plays a movie (it did not open): it reports nothing, and only its layer
+// ends it.
+class SilentPage : public Widgets::View {
+ public:
+  explicit SilentPage(const char* name) : Widgets::View(nullptr, name, nullptr) {}
+  ~SilentPage() override { Note(std::string("ended ") + GetName()); }
+};
+
 // The pages and their movies.
 class Pages : public Layers::IPageSource {
  public:
   Widgets::View* CreatePage(const char* pageName, SubscriberHelper<Widgets::View::LifeTimeObserver>* observers,
                             int* views) override {
     if (std::string(pageName) == "Broken") return nullptr;
+    if (std::string(pageName) == "Blank") {
+      if (views != nullptr) *views = 0;
+      Note(std::string("built ") + pageName);
+      return new SilentPage(pageName);
+    }
     auto* view = new Widgets::View(nullptr, pageName, nullptr);
     observers[0].Subscribe(&view->GetLifeTimePublisher());
     if (views != nullptr) *views = 1;
@@ -402,6 +415,21 @@ TEST_F(LayerTest, APageThatCannotBeBuiltStaysClosedAndTheOthersOpen) {
   EXPECT_EQ(CountOf("CtrlA enter"), 0);
   // Leaving them is not held up by the pages that never opened.
   ASSERT_TRUE(Enter({Record(4, "Other")}));
+  EXPECT_EQ(m_group->GetOwnedLayerCount(), 1);
+}
+
+TEST_F(LayerTest, APageThatShowsNothingCountsAsShownAndEndsAtOnce) {
+  ASSERT_TRUE(Enter({Record(0, "Blank", "CtrlA"), Record(1, "Body")}));
+  ViewLayer* blank = m_group->GetActiveTable().Get(0);
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->GetState(), ViewLayer::kEntered);
+  EXPECT_EQ(CountOf("CtrlA enter"), 1) << "its controller runs as on any page";
+  m_log.clear();
+  // Nothing plays its exit: the page ends with the switch, and the next state is not held up.
+  ASSERT_TRUE(Enter({Record(2, "Other")}));
+  EXPECT_EQ(CountOf("ended Blank"), 1);
+  EXPECT_EQ(CountOf("CtrlA destroyed"), 1);
+  EXPECT_LT(At("ended Blank"), At("built Other"));
   EXPECT_EQ(m_group->GetOwnedLayerCount(), 1);
 }
 
