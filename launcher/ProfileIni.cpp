@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 
+#include "kiv/core/Utf8Check.h"
 #include "launcher/LauncherFiles.h"
 #include "launcher/LauncherMessageBox.h"
 
@@ -292,8 +293,9 @@ void ProfileGetScreenSize(const char* section, int defaultWidth, int defaultHeig
   const char* key = widthUsable ? "Height" : "Width";
   const std::string& text = widthUsable ? heightText : widthText;
   if (ProfileFirstReport(path, (std::string("screen size ") + text).c_str())) {
-    std::fprintf(stderr, "launcher: Config.ini (%s): %s \"%.32s\" is not a usable screen size; using %dx%d\n",
-                 path.c_str(), key, text.c_str(), defaultWidth, defaultHeight);
+    // A damaged file's bytes are shown escaped.
+    std::fprintf(stderr, "launcher: Config.ini (%s): %s \"%s\" is not a usable screen size; using %dx%d\n",
+                 path.c_str(), key, KIV::EscapeForMessage(text.substr(0, 32)).c_str(), defaultWidth, defaultHeight);
   }
 }
 

@@ -376,11 +376,14 @@ TEST_F(ExportsTest, UnusableResolutionFallsBackToTheDefaults) {
     const char* width;
     const char* height;
     const char* badKey;
+    const char* told = nullptr;  // the value as the message shows it, when not as it is
   };
   const Case cases[] = {
       {"abc", "768", "Width"},  {"0", "768", "Width"},      {"-1024", "768", "Width"},
       {"1280", "70000", "Height"}, {"66560", "720", "Width"}, {"1280", "", "Height"},
       {"1280x", "720", "Width"},
+      // Damaged bytes are told escaped.
+      {"12\x01\xfe" "0", "720", "Width", "12\\x01\\xFE0\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.width) + " x " + c.height);
@@ -389,9 +392,8 @@ TEST_F(ExportsTest, UnusableResolutionFallsBackToTheDefaults) {
     ASSERT_EQ(ShowConfigurationDialog(false, &devices.info), 1);
     const std::string told = log.Stop();
     EXPECT_NE(told.find(std::string("Config.ini")), std::string::npos) << told;
-    EXPECT_NE(told.find(std::string(c.badKey) + " \"" + (std::string(c.badKey) == "Width" ? c.width : c.height)),
-              std::string::npos)
-        << told;
+    const std::string value = c.told != nullptr ? c.told : (std::string(c.badKey) == "Width" ? c.width : c.height);
+    EXPECT_NE(told.find(std::string(c.badKey) + " \"" + value), std::string::npos) << told;
     const std::string stored = ReadFileBytes(appData.ConfigIni());
     EXPECT_NE(stored.find("Width=1024\r\nHeight=768\r\n"), std::string::npos) << stored;
     int width = 0;

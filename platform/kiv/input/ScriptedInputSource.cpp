@@ -6,6 +6,7 @@
 
 #include "kiv/core/LogContext.h"
 #include "kiv/core/TString.h"
+#include "kiv/core/Utf8Check.h"
 #include "kiv/engine/VirtualWindow.h"
 #include "kiv/input/InputManager.h"
 
@@ -34,11 +35,13 @@ struct InputScriptErrorSink {
     va_start(args, format);
     std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
+    // The words quoted from a damaged line stay readable.
+    const std::string shown = EscapeForMessage(message);
     char full[1024];
     if (line > 0) {
-      std::snprintf(full, sizeof(full), "input script \"%s\", line %d: %s", source, line, message);
+      std::snprintf(full, sizeof(full), "input script \"%s\", line %d: %s", source, line, shown.c_str());
     } else {
-      std::snprintf(full, sizeof(full), "input script \"%s\": %s", source, message);
+      std::snprintf(full, sizeof(full), "input script \"%s\": %s", source, shown.c_str());
     }
     if (error != nullptr) *error = full;
     return false;

@@ -985,6 +985,9 @@ TEST(InputScriptTest, DamagedLinesAreRefusedWithTheirLineAndTheOldScriptKept) {
       {"frame 3: mouse up LEFT now", 1, "unexpected \"now\""},
       {"frame 3: mouse click LEFT", 1, "unknown mouse event \"click\""},
       {"frame 3: jump pad0 PAD_A", 1, "unknown event \"jump\""},
+      // A damaged line's bytes are shown escaped; well-formed UTF-8 as it is.
+      {"frame 3: ju\x01mp\xff\xc3 pad0 PAD_A", 1, "unknown event \"ju\\x01mp\\xFF\\xC3\" (expected"},
+      {"frame 3: press pad0 PAD_\xc3\xa9", 1, "pad0 has no input \"PAD_\xc3\xa9\""},
       {"frame 3: press pad4 PAD_A", 1, "expected a device (keyboard, pad0, pad1, pad2 or pad3), not \"pad4\""},
       {"frame 3: press", 1, "expected a device"},
       {"frame 3: press pad0", 1, "expected the name of an input of pad0"},
