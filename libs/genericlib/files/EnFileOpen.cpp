@@ -110,10 +110,11 @@ bool FindUnusableArchiveForPath(const char* path, char* out, int outSize, bool* 
   char drive[FileVariants::kPartSize], folder[FileVariants::kPartSize];
   SplitPath(path, drive, sizeof drive, folder, sizeof folder, nullptr, 0, nullptr, 0);
   if (folder[0] == '\0') return false;
+  // Without a list any archive may serve, and a missing one says nothing about damage.
+  if (IsValidLibListEmpty()) return false;
   std::string text = std::string(drive) + folder;
   for (char& c : text)
     if (c == '/') c = '\\';
-  const bool anyArchive = IsValidLibListEmpty();
   std::string nearest;
   std::string failing;
   for (;;) {
@@ -123,7 +124,7 @@ bool FindUnusableArchiveForPath(const char* path, char* out, int outSize, bool* 
     const std::string candidate = text + ".mix";
     if (nearest.empty()) nearest = candidate;
     bool resident = false;
-    if (!anyArchive && !FindValidLibNoCase(candidate.c_str(), &resident)) continue;
+    if (!FindValidLibNoCase(candidate.c_str(), &resident)) continue;
     CMixerRTLib* archive = CMixerRTLib::Open(candidate.c_str(), resident);
     const bool usable = archive != nullptr && !archive->IsRefused();
     if (archive != nullptr) archive->ReleaseUse();
@@ -131,7 +132,7 @@ bool FindUnusableArchiveForPath(const char* path, char* out, int outSize, bool* 
     if (failing.empty()) failing = candidate;
   }
   if (nearest.empty()) return false;
-  if (listed != nullptr) *listed = !failing.empty() || anyArchive;
+  if (listed != nullptr) *listed = !failing.empty();
   std::snprintf(out, static_cast<size_t>(outSize), "%s", failing.empty() ? nearest.c_str() : failing.c_str());
   return true;
 }

@@ -232,8 +232,8 @@ CMixerRTLib* FindArchiveForPath(const char* path, bool report);
 
 // Why no archive of a path's folder chain serves it, when none does: the nearest listed archive that
 // does not open (missing or damaged; `listed` true), or, when the list names none of the chain, the
-// nearest one (`listed` false). False when an archive of the chain opens or the path has no folder.
-// Nothing is reported.
+// nearest one (`listed` false). False when an archive of the chain opens, the path has no folder or
+// the list is empty (any archive may then serve). Only what opening an archive reports is reported.
 bool FindUnusableArchiveForPath(const char* path, char* out, int outSize, bool* listed);
 
 // The first open archive (in opening order) that serves the path's drive and holds the path; its use

@@ -142,6 +142,44 @@ TEST_F(FileLookup, OnlyListedArchivesOpen) {
   EXPECT_FALSE(AddValidLib("EXTRA.MIX", false));
 }
 
+// Why a path's folder chain has no archive to serve it: the nearest listed one that does not open,
+// or, when the list names none of the chain, the nearest one.
+TEST_F(FileLookup, TheUnusableArchiveOfAPathIsTheNearestListedOneThatDoesNotOpen) {
+  Write("menu/Menu/a.kzf", "movie");
+  ASSERT_TRUE(Mixpack({"Menu.mix", "menu"}));
+  ASSERT_TRUE(Mixpack({"Data.mix", "menu"}));
+  Write("Broken.mix", "this is not an archive");
+  struct Case {
+    const char* list;
+    const char* path;
+    const char* archive;  // null: an archive of the chain serves (or none is to blame)
+    bool listed;
+  };
+  const Case cases[] = {
+      {"Data.mix\r\nMenu.mix\r\n", "Menu\\a.kzf", nullptr, false},
+      {"Data.mix\r\nMenu.mix\r\n", "Menu/Sub/b.kzf", nullptr, false},
+      {"Data.mix\r\nBroken.mix\r\n", "Broken\\a.kzf", "Broken.mix", true},
+      {"Data.mix\r\nBroken.mix\r\n", "Broken\\Sub\\a.kzf", "Broken.mix", true},
+      {"Data.mix\r\nGone.mix\r\n", "Gone\\a.kzf", "Gone.mix", true},
+      {"Data.mix\r\n", "Menu\\Sub\\a.kzf", "Menu\\Sub.mix", false},
+      {"Data.mix\r\n", "a.kzf", nullptr, false},
+      {"", "Broken\\a.kzf", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " " + c.path);
+    CloseAllArchives();
+    ClearValidLibs();
+    Write("mixfiles.lst", c.list);
+    if (c.list[0] != '\0') ASSERT_TRUE(LoadArchiveList("mixfiles.lst", false));
+    char archive[CMixerRTLib::kPathSize] = "x";
+    bool listed = !c.listed;
+    EXPECT_EQ(FindUnusableArchiveForPath(c.path, archive, sizeof archive, &listed), c.archive != nullptr);
+    if (c.archive == nullptr) continue;
+    EXPECT_STREQ(archive, c.archive);
+    EXPECT_EQ(listed, c.listed);
+  }
+}
+
 TEST_F(FileLookup, TheArchiveListFile) {
   Write("mixfiles.lst", "Data.mix\r\n@Res.mix\n\n\tsub/Tracks.mix\r\nwith space.mix");
   std::vector<std::string> names;
