@@ -407,6 +407,62 @@ TEST_F(SampleRaceQualityTest, OverManyDrawsTheFieldKeepsToTheTrackInTheCrowdedFi
   EXPECT_LT(worstFirstLap, ai_race::kRiders) << "in one draw's first lap:\n" << summary;
 }
 
+// A race started from the same data and seed rides the same whatever raced before it in the
+// process: nothing of an earlier race (shared generators, caches, pools) carries into the next.
+class RaceAfterRaceTest : public SampleRaceQualityTest {
+ protected:
+  struct Play {
+    std::vector<KIV::uint64> frames;  // the field's digest after every frame
+    std::vector<int> places;          // each rider's place at the end
+  };
+  Play RideSeed(KIV::int64 seed, int laps) {
+    Play play;
+    XmlMetadataReader reader;
+    auto* settings = static_cast<CAbsRaceSettings*>(reader.ReadFile(kRaceFile, nullptr, CAbsRaceSettings::GetMetadata()));
+    if (settings == nullptr) {
+      ADD_FAILURE() << kRaceFile;
+      return play;
+    }
+    SetLaps(*settings, laps);
+    for (int i = 0; i < settings->Partecipant.Count(); ++i) {
+      settings->Partecipant[i]->Flags = CVehicleCfg::kFlagAI;
+      settings->Partecipant[i]->PlayerIndex = -1;
+    }
+    g_drawSeed = seed;
+    CZL_AIManager::SetSeedClock(&DrawSeed);
+    RideWith(settings, kFrameLimit, [&](int, CRace&, CZL_BaseVehicleManager& vehicles, CZL_AIManager& ai) {
+      play.frames.push_back(FrameDigest(ai, vehicles));
+      bool all = true;
+      play.places.clear();
+      for (int i = 0; i < vehicles.GetVehicleCount(); ++i) {
+        CZL_BaseVehicle& v = *vehicles.GetItem(i);
+        const auto* rider = dynamic_cast<const CZL_PlayComponent*>(v.GetPlayComponent());
+        play.places.push_back(rider != nullptr ? rider->GetPosition() : -1);
+        all = all && (v.GetPhysicsComponent()->m_uiFlags & CZL_PlayComponent::kFlagFinished) != 0;
+      }
+      return !all;
+    });
+    CZL_AIManager::SetSeedClock(nullptr);
+    CAbsRaceSettings::GetMetadata()->GetInstancer()->Destroy(settings);
+    return play;
+  }
+};
+
+TEST_F(RaceAfterRaceTest, ASeedRidesTheSameAloneAndAfterAnotherRace) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  constexpr KIV::int64 kSeed = 16180339;
+  const Play alone = RideSeed(kSeed, kLaps);
+  ASSERT_GT(alone.frames.size(), 60u * 60u) << "the race was not ridden";
+  ASSERT_EQ(alone.places.size(), size_t(ai_race::kRiders));
+  RideSeed(3141592, 1);  // a draw with falls and put-backs of its own
+  const Play after = RideSeed(kSeed, kLaps);
+  size_t first = 0;
+  while (first < std::min(alone.frames.size(), after.frames.size()) && alone.frames[first] == after.frames[first]) ++first;
+  EXPECT_EQ(first, alone.frames.size()) << "the race after another parts from the race alone at frame " << first;
+  EXPECT_EQ(after.frames.size(), alone.frames.size()) << "the field finished on another frame";
+  EXPECT_EQ(after.places, alone.places) << "another classification";
+}
+
 // Under a fixed step the program's AI manager takes its seed from the engine's clock, not from the
 // performance counter: two managers made at different wall times of the same engine frame draw the
 // same numbers.
