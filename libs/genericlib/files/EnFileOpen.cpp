@@ -65,34 +65,43 @@ bool EnFileIsSafeExternalName(const std::string& name) {
   return true;
 }
 
-// The archive chosen by the folders of the path: Data\Tracks\T1\a.dds tries Data\Tracks\T1.mix,
-// Data\Tracks.mix, then Data.mix. Only listed archives are opened, unless the list is empty.
-CMixerRTLib* EnFileFindArchiveForPath(const char* path, bool report) {
+// Each archive the folders of the path name, nearest first: Data\Tracks\T1\a.dds names
+// Data\Tracks\T1.mix, Data\Tracks.mix, then Data.mix. Stops when visit returns true; false when the
+// path names no folder.
+template <typename Visit>
+bool ForEachArchiveOfPath(const char* path, Visit visit) {
   char drive[FileVariants::kPartSize], folder[FileVariants::kPartSize];
   SplitPath(path, drive, sizeof drive, folder, sizeof folder, nullptr, 0, nullptr, 0);
-  CMixerRTLib* found = nullptr;
-  if (folder[0] != '\0') {
-    std::string text = std::string(drive) + folder;
-    for (char& c : text)
-      if (c == '/') c = '\\';
-    const bool anyArchive = IsValidLibListEmpty();
-    for (;;) {
-      const size_t cut = text.rfind('\\');
-      if (cut == std::string::npos) break;
-      text.resize(cut);
-      const std::string candidate = text + ".mix";
-      if (anyArchive) {
-        found = CMixerRTLib::Open(candidate.c_str(), false);
-        if (found != nullptr) break;
-        continue;
-      }
-      bool resident = false;
-      if (!FindValidLibNoCase(candidate.c_str(), &resident)) continue;
-      found = CMixerRTLib::Open(candidate.c_str(), resident);
-      if (found != nullptr) break;
-      NotifyIOError(candidate.c_str());
-    }
+  if (folder[0] == '\0') return false;
+  std::string text = std::string(drive) + folder;
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  for (;;) {
+    const size_t cut = text.rfind('\\');
+    if (cut == std::string::npos) break;
+    text.resize(cut);
+    if (visit(text + ".mix")) break;
   }
+  return true;
+}
+
+// The archive chosen by the folders of the path. Only listed archives are opened, unless the list
+// is empty.
+CMixerRTLib* EnFileFindArchiveForPath(const char* path, bool report) {
+  CMixerRTLib* found = nullptr;
+  const bool anyArchive = IsValidLibListEmpty();
+  ForEachArchiveOfPath(path, [&](const std::string& candidate) {
+    if (anyArchive) {
+      found = CMixerRTLib::Open(candidate.c_str(), false);
+      return found != nullptr;
+    }
+    bool resident = false;
+    if (!FindValidLibNoCase(candidate.c_str(), &resident)) return false;
+    found = CMixerRTLib::Open(candidate.c_str(), resident);
+    if (found != nullptr) return true;
+    NotifyIOError(candidate.c_str());
+    return false;
+  });
   if (found == nullptr && report && GetDefaultFileDevice() == kFileDeviceArchives) NotifyIOError(path);
   return found;
 }
@@ -107,31 +116,22 @@ bool FindUnusableArchiveForPath(const char* path, char* out, int outSize, bool* 
   if (path == nullptr || out == nullptr || outSize <= 0) return false;
   out[0] = '\0';
   if (listed != nullptr) *listed = false;
-  char drive[FileVariants::kPartSize], folder[FileVariants::kPartSize];
-  SplitPath(path, drive, sizeof drive, folder, sizeof folder, nullptr, 0, nullptr, 0);
-  if (folder[0] == '\0') return false;
   // Without a list any archive may serve, and a missing one says nothing about damage.
   if (IsValidLibListEmpty()) return false;
-  std::string text = std::string(drive) + folder;
-  for (char& c : text)
-    if (c == '/') c = '\\';
   std::string nearest;
   std::string failing;
-  for (;;) {
-    const size_t cut = text.rfind('\\');
-    if (cut == std::string::npos) break;
-    text.resize(cut);
-    const std::string candidate = text + ".mix";
+  bool usable = false;
+  ForEachArchiveOfPath(path, [&](const std::string& candidate) {
     if (nearest.empty()) nearest = candidate;
     bool resident = false;
-    if (!FindValidLibNoCase(candidate.c_str(), &resident)) continue;
+    if (!FindValidLibNoCase(candidate.c_str(), &resident)) return false;
     CMixerRTLib* archive = CMixerRTLib::Open(candidate.c_str(), resident);
-    const bool usable = archive != nullptr && !archive->IsRefused();
+    usable = archive != nullptr && !archive->IsRefused();
     if (archive != nullptr) archive->ReleaseUse();
-    if (usable) return false;
-    if (failing.empty()) failing = candidate;
-  }
-  if (nearest.empty()) return false;
+    if (!usable && failing.empty()) failing = candidate;
+    return usable;
+  });
+  if (usable || nearest.empty()) return false;
   if (listed != nullptr) *listed = !failing.empty();
   std::snprintf(out, static_cast<size_t>(outSize), "%s", failing.empty() ? nearest.c_str() : failing.c_str());
   return true;
