@@ -227,6 +227,10 @@ class CZL_AIComponent : public GameObjectComponent {
   float GetLateralOffset() const { return m_fLateralOffset; }
   bool IsRemote() const { return m_bIsRemote; }
   void SetRandom(KIV::int32* random) { m_pRandom = random; }
+  // The race's generator of the first laps per try, lent by the manager for the length of Init
+  // (null outside it: a component set up alone draws none).
+  void ShareLapsPerTryRandom(KIV::int32* random) { m_pLapsPerTryRandom = random; }
+  KIV::int32* GetLapsPerTryRandom() const { return m_pLapsPerTryRandom; }
   float GetRubberBandFactor() const { return m_fRubberBandFactor; }
 
   // ---- links ----
@@ -470,6 +474,7 @@ class CZL_AIComponent : public GameObjectComponent {
     bool m_outer;
   };
   KIV::int32* m_pRandom = nullptr;
+  KIV::int32* m_pLapsPerTryRandom = nullptr;
   float m_fDt = 0.0f;
   CZL_PhysicsComponent* const* m_ppVehicles = nullptr;
   int m_iVehicleCount = 0;

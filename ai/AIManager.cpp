@@ -27,9 +27,14 @@ namespace {
 GVector3 Minus(const GVector3& a, const GVector3& b) { return GVector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
 }  // namespace
 
-CZL_AIManager::CZL_AIManager() : m_iRandom(static_cast<KIV::int32>(os::GetPerformanceTimeMicroseconds())) {}
+CZL_AIManager::CZL_AIManager() : CZL_AIManager(static_cast<KIV::int64>(os::GetPerformanceTimeMicroseconds())) {}
 
-CZL_AIManager::CZL_AIManager(KIV::int32 seed) : m_iRandom(seed) {}
+CZL_AIManager::CZL_AIManager(KIV::int32 seed) : m_iRandom(seed), m_iLapsPerTryRandom(seed) {}
+
+CZL_AIManager::CZL_AIManager(KIV::int64 microseconds)
+    : m_iRandom(static_cast<KIV::int32>(microseconds)),
+      m_iLapsPerTryRandom(static_cast<KIV::int32>(static_cast<KIV::uint32>(microseconds) ^
+                                                  static_cast<KIV::uint32>(static_cast<KIV::uint64>(microseconds) >> 32))) {}
 
 void CZL_AIManager::WriteState(NET::BitStream& stream) const { stream.WriteUInt32(static_cast<KIV::uint32>(m_iRandom)); }
 
@@ -77,9 +82,11 @@ void CZL_AIManager::InitAll(CAbsRace* race, const CZL_PlayManager* play) {
     const CZL_PhysicsComponent* physics = m_Vehicles[i]->GetPhysicsComponent();
     const GVector3 position = physics != nullptr ? physics->m_reference.m_position : GVector3{};
     ai->ShareSplineGround(&ground);
+    ai->ShareLapsPerTryRandom(&m_iLapsPerTryRandom);
     if (play != nullptr) ai->SetSplineStamp(play->GetSplineStamp());
     ai->Init(race, splineCount > 0 ? m_Splines : nullptr, splineCount, network, position);
     ai->ShareSplineGround(nullptr);
+    ai->ShareLapsPerTryRandom(nullptr);
   }
   HandOutPhysicsList();
 }
@@ -208,8 +215,7 @@ CZL_AIManager* CZL_AIManager::Existing(CZL_BaseVehicleManager& manager) {
 CZL_AIManager* CZL_AIManager::Of(CZL_BaseVehicleManager& manager) {
   CZL_AIManager* ai = Existing(manager);
   if (ai == nullptr) {
-    ai = g_seedClock != nullptr ? MemNew<CZL_AIManager>(static_cast<KIV::int32>(g_seedClock()))
-                                : MemNew<CZL_AIManager>();
+    ai = g_seedClock != nullptr ? MemNew<CZL_AIManager>(static_cast<KIV::int64>(g_seedClock())) : MemNew<CZL_AIManager>();
     if (ai == nullptr) return nullptr;
     // Every draw of the race's computer riders, its bikes' seeds and its start lights follow from this
     // word, so a race set up on another frame (of the fixed clock) rides differently.

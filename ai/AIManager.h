@@ -18,9 +18,11 @@ class CZL_AIManager : public CZL_GenericManager {
   static constexpr int kMaxVehicles = CZL_BaseVehicleManager::kMaxVehicles;
   static constexpr int kMaxSplines = 32;
 
-  // Seeded with the clock's microseconds (the fixed clock under a fixed step).
+  // Seeded with the clock's microseconds (the fixed clock under a fixed step): the race's generator
+  // with their low word, the laps per try with their low and high words XOR-ed.
   CZL_AIManager();
   explicit CZL_AIManager(KIV::int32 seed);
+  explicit CZL_AIManager(KIV::int64 microseconds);
 
   void WriteState(NET::BitStream& stream) const override;
   void ReadState(NET::BitStream& stream) override;
@@ -76,6 +78,10 @@ class CZL_AIManager : public CZL_GenericManager {
   void HandOutPhysicsList();
 
   KIV::int32 m_iRandom = 0;
+  // The riders' first laps per try come from a generator of the race's own, seeded from the same
+  // clock reading (its low and high words XOR-ed), so they draw again the same in a fixed-step run
+  // whatever raced before, and draw nothing from the race's generator.
+  KIV::int32 m_iLapsPerTryRandom = 0;
   CAbsRace* m_pRace = nullptr;
   KIV::CGrowableArray<CZL_PhysicsComponent*> m_Physics;  // in manager order, handed to the components
   CZL_SampledSpline* m_Splines[kMaxSplines] = {};

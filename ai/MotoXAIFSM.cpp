@@ -105,21 +105,18 @@ int DrawLapsPerTry(const QualifyingBehaviourParams& q, KIV::int32& state) {
   return q.MinLapsPerTry + RandomIndex(state, q.MaxLapsPerTry - q.MinLapsPerTry);
 }
 
-// The first laps per try of each rider come from one generator seeded once a run from the clock.
-KIV::int32& LapsPerTryGenerator() {
-  static KIV::int32 s_state = [] {
-    const auto t = KIV::uint64(GetTimeMicroseconds());
-    return KIV::int32(KIV::uint32(t) ^ KIV::uint32(t >> 32));
-  }();
-  return s_state;
-}
-
 class StateAIDriving : public MotoXAIState {
  public:
   explicit StateAIDriving(const char* name) : MotoXAIState(name) {}
+  int GetLapsPerTry() const { return m_iLapsPerTry; }
   void Init(void* component, void* physics, void* play) override {
     MotoXAIState::Init(component, physics, play);
-    m_iLapsPerTry = DrawLapsPerTry(Params(*m_pComponent).QualifyingBehaviour, LapsPerTryGenerator());
+    // The first try's laps from the race's own generator of them (lent for the component's Init).
+    if (KIV::int32* random = m_pComponent->GetLapsPerTryRandom()) {
+      m_iLapsPerTry = DrawLapsPerTry(Params(*m_pComponent).QualifyingBehaviour, *random);
+    } else {
+      m_iLapsPerTry = Params(*m_pComponent).QualifyingBehaviour.MinLapsPerTry;
+    }
   }
 
  protected:
@@ -720,6 +717,11 @@ void Build(MotoXAIComponent& component) {
   }
   component.SetHumanControlled();
   component.SetSpline(kStarting, false);
+}
+
+int LapsPerTry(const MotoXAIComponent& component, const char* state) {
+  const auto* driving = dynamic_cast<const StateAIDriving*>(component.GetFSM().FindState(CObjectId(state)));
+  return driving != nullptr ? driving->GetLapsPerTry() : -1;
 }
 
 }  // namespace MotoXAIFSM

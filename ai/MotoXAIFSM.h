@@ -35,4 +35,8 @@ inline constexpr const char* kStateNames[] = {
 // starting spline.
 void Build(MotoXAIComponent& component);
 
+// The laps a driving state ("FollowRacingLine", "Overtake") lets the rider ride in a weekend try
+// before he turns into the pit lane; -1 for another state or one not built.
+int LapsPerTry(const MotoXAIComponent& component, const char* state);
+
 }  // namespace MotoXAIFSM

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "SplineWriter.h"
 #include "ai/AIComponent.h"
 #include "ai/AIConfig.h"
+#include "ai/MotoXAIComponent.h"
+#include "ai/MotoXAIFSM.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
@@ -321,6 +324,58 @@ TEST_F(AIManagerTest, TheStateRecordIsTheGeneratorWordAndAShortStreamChangesNoth
   other.ReadState(shortStream);
   other.GetRandomState(word);
   EXPECT_EQ(word, 1234u);
+}
+
+// Each rider's first laps per try (both driving states) come from the race's own generator: a race
+// of one clock reading draws them the same whether it is the first or follows another race, and
+// draws nothing from the race's generator.
+TEST_F(AIManagerTest, TheFirstLapsPerTryFollowTheRacesSeedWhateverRacedBefore) {
+  struct MotoRider {
+    CVehicleCfg config;
+    CZL_BaseVehicle vehicle;
+    MotoXAIComponent ai;
+  };
+  constexpr int kRiders = 8;
+  const auto laps = [&](KIV::int64 clock) {
+    std::vector<std::unique_ptr<MotoRider>> riders;
+    KIV::CGrowableArray<CZL_BaseVehicle*> list;
+    for (int i = 0; i < kRiders; ++i) {
+      MotoRider& r = *riders.emplace_back(std::make_unique<MotoRider>());
+      r.config.Flags = CVehicleCfg::kFlagAI;
+      r.vehicle.SetConfig(&r.config);
+      r.vehicle.SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false));
+      r.vehicle.GetPhysicsComponent()->SetOwner(&r.vehicle);
+      r.ai.SetOwner(&r.vehicle);
+      r.vehicle.SetAIComponent(&r.ai);
+      list.PushBack(&r.vehicle);
+    }
+    CZL_AIManager manager(clock);
+    manager.Setup(kRiders, 0, 0, &list);
+    manager.InitAll(&m_race, nullptr);
+    std::vector<int> drawn;
+    for (const auto& r : riders) {
+      for (const char* state : {"FollowRacingLine", "Overtake"}) drawn.push_back(MotoXAIFSM::LapsPerTry(r->ai, state));
+      EXPECT_EQ(r->ai.GetLapsPerTryRandom(), nullptr) << "nothing keeps the manager's generator past Init";
+      r->vehicle.SetConfig(nullptr);
+    }
+    KIV::uint32 word = 0;
+    manager.GetRandomState(word);
+    EXPECT_EQ(word, static_cast<KIV::uint32>(clock)) << "the race's generator drew";
+    return drawn;
+  };
+  for (const KIV::int64 clock : {KIV::int64(16180339), KIV::int64(0x2A00000000LL + 61803)}) {
+    SCOPED_TRACE(clock);
+    const std::vector<int> alone = laps(clock);
+    ASSERT_EQ(alone.size(), size_t(2 * kRiders));
+    for (int n : alone) {
+      EXPECT_GE(n, 2);
+      EXPECT_LT(n, 6);  // the default range [2, 6)
+    }
+    EXPECT_NE(*std::min_element(alone.begin(), alone.end()), *std::max_element(alone.begin(), alone.end()))
+        << "sixteen draws alike";
+    laps(3141592);  // another race in between
+    EXPECT_EQ(laps(clock), alone);
+  }
 }
 
 }  // namespace aimanager_tests
