@@ -420,11 +420,12 @@ namespace {
 // From the first instance whose key is not below the vehicle's, towards lower keys over at most
 // `limit` instances: every one within the window whose model is not switched off reacts.
 // The busy spectators and the photographers of a track look for the sample nearest to the same point
-// in the same frame. The later of the two takes the earlier one's answer, once, when the spline, its
-// samples, the point and the frame's time have the same bits: nothing moves the samples of a track's
-// spline while it is raced, so the walk would find the same sample again.
+// in the same frame. The later of the two takes the earlier one's answer, once, when the spline (by
+// its serial, which no spline made later at its address shares), its samples, the point and the
+// frame's time have the same bits: nothing moves the samples of a track's spline while it is raced,
+// so the walk would find the same sample again.
 struct CrowdNearestQuery {
-  const CZL_SampledSpline* spline = nullptr;
+  uint64_t spline = 0;
   const CZL_SplineInfo* samples = nullptr;
   int count = 0;
   KIV::GVector3 point;
@@ -439,12 +440,12 @@ const CZL_SplineInfo* CrowdNearestInFrame(const CZL_SampledSpline* spline, const
   if (spline == nullptr) return nullptr;
   static CrowdNearestQuery s_last;
   CrowdNearestQuery& last = s_last;
-  if (last.kept && last.spline == spline && last.samples == spline->Sample && last.count == spline->SampleCount &&
+  if (last.kept && last.spline == spline->Serial && last.samples == spline->Sample && last.count == spline->SampleCount &&
       CrowdSameBits(&last.point, &point, sizeof point) && CrowdSameBits(&last.time, &time, sizeof time)) {
     last.kept = false;
     return last.nearest;
   }
-  last = CrowdNearestQuery{spline, spline->Sample, spline->SampleCount, point, time, spline->FindNearestSample(point), true};
+  last = CrowdNearestQuery{spline->Serial, spline->Sample, spline->SampleCount, point, time, spline->FindNearestSample(point), true};
   return last.nearest;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 
 #include "gclib/behaviours/CrowdBehaviours.h"
 #include "gclib/component/GraphicItem.h"
@@ -287,6 +288,45 @@ TEST(CrowdFrames, BehavioursOnTwoSplinesInOneFrameEachReactByTheirOwnSpline) {
     EXPECT_EQ(busy.GetController().GetPlayingCount(), 1);
     EXPECT_EQ(photographers.GetController().GetPlayingCount(), 1) << "50 m from the spectators' sample, at its own";
   }
+}
+
+// The track's spline freed after the busy spectators' update and another one made in its place in
+// the same frame (the same object address, the same sample array, 50 m further along): the
+// photographers react by the new spline's nearest sample, not by the one found on the freed spline.
+TEST(CrowdFrames, ASplineMadeAtAFreedOnesAddressIsNotAnsweredFromTheFreedOne) {
+  CrowdScene busyScene;
+  busyScene.AddGroup("ReactionBehaviour3", {"StartBusyAnim"}, {{100, 0, 5}});
+  GCLib::CrowdReactionBehaviour busy;
+  CZL_SampledSpline& track = busyScene.spline;
+  busy.SetTrackSpline(&track);
+  ASSERT_TRUE(busy.Attach(busyScene.component.get()));
+  GCLib::BehaviourInput input(1);
+  input.m_fTime = 2.0f;
+  input.m_PhysicsMatrix.m[3][0] = 100.0f;
+  busy.Update(&input);
+  EXPECT_EQ(busy.GetController().GetPlayingCount(), 1);
+
+  CZL_SplineInfo* samples = track.Sample;
+  const int count = track.SampleCount;
+  track.Sample = nullptr;  // the samples outlive the spline, as a new array at the same address would
+  track.~CZL_SampledSpline();
+  new (&track) CZL_SampledSpline();
+  track.Setup("Main", 200.0f, false);
+  track.Sample = samples;
+  track.SampleCount = count;
+  track.Length = 200.0f;
+  for (int i = 0; i < count; ++i) samples[i].Point.x += 50.0f;
+
+  CrowdScene photoScene;
+  photoScene.AddGroup("ReactionBehaviour2", {"StartPhotoAnim"}, {{100, 0, 4}}, 5.0f,
+                      {"Bip01_Spine", "Bip01_R_Hand.anim_photogr_snow"});
+  photoScene.AddEmitter("Flash0", 40, 2);
+  GCLib::PhotographersBehaviour photographers;
+  photographers.SetTrackSpline(&track);
+  ASSERT_TRUE(photographers.Attach(photoScene.component.get()));
+  ASSERT_EQ(photographers.GetController().GetInstanceCount(), 1);
+  photographers.Update(&input);
+  EXPECT_EQ(photographers.GetController().GetPlayingCount(), 1) << "at the new spline's sample";
 }
 
 class CrowdLevel : public ::testing::TestWithParam<int> {};

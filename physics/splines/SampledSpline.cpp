@@ -1,6 +1,7 @@
 #include "physics/splines/SampledSpline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -124,12 +125,19 @@ void CZL_SplineLinkTable::Release() {
 
 // ---- CZL_SampledSpline ----
 
+uint64_t CZL_SampledSpline::NextSerial() {
+  // Splines are made on the resource worker too.
+  static std::atomic<uint64_t> s_last{0};
+  return s_last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void CZL_SampledSpline::Clear() {
   // The same array kind the reflected "Sample" property builds, so either may free the other's.
   KIV::Metadata::DeleteArray(Sample);
   Sample = nullptr;
   SampleCount = 0;
   Length = -1.0f;
+  Serial = NextSerial();
 }
 
 bool CZL_SampledSpline::Allocate(int count) {

@@ -127,6 +127,9 @@ class CZL_SampledSpline {
   int32_t SampleCount = 0;
   float Length = -1.0f;
   bool Closed = false;
+  // A number no other spline object of the process had, renewed whenever the samples are freed: a
+  // spline made at a freed one's address, or samples replaced in place, are told from the old ones.
+  uint64_t Serial = NextSerial();
 
   CZL_SampledSpline() = default;
   ~CZL_SampledSpline() { Clear(); }
@@ -176,6 +179,9 @@ class CZL_SampledSpline {
 
   // "SampledSpline": name, id, samples (counted by SampleCount), length, closed.
   static KIV::Metadata::Class* GetMetadata();
+
+ private:
+  static uint64_t NextSerial();
 };
 
 // Inline: the track-distance scans ask every sample of a spline for its side.
