@@ -977,7 +977,9 @@ TEST_F(DamageTest, RecordsBetweenWhichThePartsKeepChangingAreTheirFields) {
   for (const Step& step : steps) {
     if (step.change != nullptr) step.change();
     const std::vector<KIV::uint8> fields = write(3, [&d](NET::BitStream& s) { WriteFieldByField(d, s); });
-    if (step.change != nullptr) EXPECT_NE(fields, previous) << step.name;
+    if (step.change != nullptr) {
+      EXPECT_NE(fields, previous) << step.name;
+    }
     for (int i = 0; i < step.writes; ++i, lead = lead % 7 + 2) {
       EXPECT_EQ(write(lead, [&d](NET::BitStream& s) { d.WriteState(s); }),
                 write(lead, [&d](NET::BitStream& s) { WriteFieldByField(d, s); }))

@@ -214,7 +214,9 @@ TEST(PlayManagerStandings, TheRecordIsTheIndicesSingleWritesAtAnyOffsetAndRoom) 
       ASSERT_TRUE(positions[v] >= 0 && positions[v] < count);
       byPlace[static_cast<size_t>(positions[v])] = v;
     }
-    if (count == 12) EXPECT_EQ(byPlace, order);
+    if (count == 12) {
+      EXPECT_EQ(byPlace, order);
+    }
     const KIV::uint32 recordBytes = (7 + 6 * static_cast<KIV::uint32>(count) + 7) / 8;
     for (KIV::uint32 lead = 0; lead < 8; ++lead) {
       for (KIV::uint32 capacity = 0; capacity <= recordBytes; ++capacity) {

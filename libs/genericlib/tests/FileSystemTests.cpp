@@ -170,7 +170,9 @@ TEST_F(FileLookup, TheUnusableArchiveOfAPathIsTheNearestListedOneThatDoesNotOpen
     CloseAllArchives();
     ClearValidLibs();
     Write("mixfiles.lst", c.list);
-    if (c.list[0] != '\0') ASSERT_TRUE(LoadArchiveList("mixfiles.lst", false));
+    if (c.list[0] != '\0') {
+      ASSERT_TRUE(LoadArchiveList("mixfiles.lst", false));
+    }
     char archive[CMixerRTLib::kPathSize] = "x";
     bool listed = !c.listed;
     EXPECT_EQ(FindUnusableArchiveForPath(c.path, archive, sizeof archive, &listed), c.archive != nullptr);

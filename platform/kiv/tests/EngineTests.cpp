@@ -1103,7 +1103,9 @@ class EngineStepBehaviour : public EngineTestBehaviour {
     }
     if (std::find(m_stepFrames.begin(), m_stepFrames.end(), frame) == m_stepFrames.end()) return 0;
     const CEngine::StepRenderOverlap overlap;
-    if (m_wait && Engine()->IsRenderHeld()) EXPECT_TRUE(m_log->WaitForRenders(++m_rendersSeen));
+    if (m_wait && Engine()->IsRenderHeld()) {
+      EXPECT_TRUE(m_log->WaitForRenders(++m_rendersSeen));
+    }
     m_log->Add("step " + std::to_string(frame));
     return 0;
   }
@@ -1122,8 +1124,6 @@ class EngineStepBehaviour : public EngineTestBehaviour {
   bool m_wait;
   size_t m_rendersSeen = 0;
 };
-
-}  // namespace
 
 // A stepping frame's render waits for the next frame's step and runs alongside it, on the render
 // thread, its worlds' synchronisation first; without the thread the same order comes on one thread.
@@ -1174,7 +1174,9 @@ TEST_F(EngineTest, AHeldRenderNoStepTakesRunsBeforeTheUpdatesAStateChangeOrTheMe
   behaviour->Release();
   void* window = WindowOf(engine);
   behaviour->m_onUpdate = [&](EngineTestBehaviour&) {
-    if (engine.GetFrameId() == 4) EXPECT_TRUE(KIV::PostWindowMessage(window, KIV::WM_KEYDOWN, 'A', 0));
+    if (engine.GetFrameId() == 4) {
+      EXPECT_TRUE(KIV::PostWindowMessage(window, KIV::WM_KEYDOWN, 'A', 0));
+    }
   };
   ASSERT_EQ(engine.Run(), 1);
   EXPECT_EQ(log.events, (std::vector<std::string>{"step 1", "update 1", "sync",                         //
@@ -1186,8 +1188,6 @@ TEST_F(EngineTest, AHeldRenderNoStepTakesRunsBeforeTheUpdatesAStateChangeOrTheMe
   EXPECT_EQ(log.renderedOnGameThread, std::vector<bool>(5, true));
   EXPECT_EQ(log.syncedOnGameThread, std::vector<bool>(5, true));
 }
-
-namespace {
 
 // A synchronisation object that notes the point in the overlap log.
 class EngineOverlapPointSync : public KIV::ThreadSync {
@@ -1223,8 +1223,6 @@ class EngineRenderSideSync : public KIV::ThreadSync {
   const int* m_value;
 };
 
-}  // namespace
-
 // The render-side objects of a frame whose render is held run with that render, first, then its worlds'
 // synchronisation, as in a point: on the render thread alongside the next step, or on one thread in the
 // same order. A frame's value reaches its
@@ -1252,7 +1250,9 @@ TEST_F(EngineTest, TheRenderSideObjectsOfAHeldFrameRunFirstInItsRender) {
     ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(behaviour, "A"));
     behaviour->Release();
     behaviour->m_onUpdate = [&](EngineTestBehaviour&) {
-      if (engine.GetFrameId() == 3) EXPECT_EQ(value, 300);
+      if (engine.GetFrameId() == 3) {
+        EXPECT_EQ(value, 300);
+      }
       value = static_cast<int>(engine.GetFrameId());
     };
     // The change of frame 3 writes the value once the held render of frame 2 is done.
@@ -1269,3 +1269,5 @@ TEST_F(EngineTest, TheRenderSideObjectsOfAHeldFrameRunFirstInItsRender) {
     EXPECT_FALSE(threads->HasHeldSyncs());
   }
 }
+
+}  // namespace
