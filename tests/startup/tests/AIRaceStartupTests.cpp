@@ -6,17 +6,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ai/AIComponent.h"
 #include "ai/AIManager.h"
+#include "ai/MotoXAIComponent.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/play/PlayComponent.h"
 #include "genericlib/events/Subscriber.h"
+#include "physics/data/CollisionShapeProperties.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/reflection/VehicleObservers.h"
+#include "physics/world/Object.h"
 #include "tests/startup/tests/AIRaceFixture.h"
 #include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/StartupTestSupport.h"
@@ -207,9 +212,6 @@ TEST_F(AIRaceTest, ARiderThrownOffTheTrackIsPutBackAndRidesOn) {
   EXPECT_GT(distanceLater - distanceBack, 20.0f) << "rode on along the track";
 }
 
-// Twenty seconds after the lights, once the leader rides along his line, the last rider's bike stands
-// still forty metres ahead of him, on the very path he rides (found by a first ride without it):
-// the leader takes the avoiding state, passes it and never runs into it.
 // Counts one bike's contacts with one other object.
 class ContactCounter : public Physics::VehicleCollisionsObserver {
  public:
@@ -220,6 +222,65 @@ class ContactCounter : public Physics::VehicleCollisionsObserver {
   int count = 0;
 };
 
+// A bike's body hull as its physics entry gives it, in the body's frame (x across the bike).
+std::vector<KIV::GVector3> BodyHull(const CZL_PhysicsComponent& bike) {
+  std::vector<KIV::GVector3> points;
+  const Physics::VehicleProperties* entry = bike.GetCatalogEntry();
+  const auto* hull = entry != nullptr ? dynamic_cast<const Physics::ConvexHullCollisionShapeProperties*>(
+                                            entry->physics.collisionShapeProperties)
+                                      : nullptr;
+  if (hull != nullptr) {
+    for (const KIV::GVector3& p : hull->vertices) points.push_back(p);
+  }
+  return points;
+}
+
+// The room between two bikes' bodies, or less: the widest gap between the two hulls along any axis of
+// either body (along any one direction two bodies are no farther apart than they are); 0 when their
+// extents overlap along every one of them.
+float BodyGap(const CZL_PhysicsComponent& a, const std::vector<KIV::GVector3>& hullA, const CZL_PhysicsComponent& b,
+              const std::vector<KIV::GVector3>& hullB) {
+  KIV::GMatrix ma, mb;
+  a.GetPhysicsObject()->GetMatrix(ma);
+  b.GetPhysicsObject()->GetMatrix(mb);
+  auto world = [](const KIV::GMatrix& m, const KIV::GVector3& p) {
+    return KIV::GVector3{m.m[0][0] * p.x + m.m[1][0] * p.y + m.m[2][0] * p.z + m.m[3][0],
+                         m.m[0][1] * p.x + m.m[1][1] * p.y + m.m[2][1] * p.z + m.m[3][1],
+                         m.m[0][2] * p.x + m.m[1][2] * p.y + m.m[2][2] * p.z + m.m[3][2]};
+  };
+  std::vector<KIV::GVector3> pa, pb;
+  for (const KIV::GVector3& p : hullA) pa.push_back(world(ma, p));
+  for (const KIV::GVector3& p : hullB) pb.push_back(world(mb, p));
+  float gap = 0.0f;
+  for (const KIV::GMatrix* m : {&ma, &mb}) {
+    for (int row = 0; row < 3; ++row) {
+      const KIV::GVector3 axis{m->m[row][0], m->m[row][1], m->m[row][2]};
+      float loA = 1e9f, hiA = -1e9f, loB = 1e9f, hiB = -1e9f;
+      for (const KIV::GVector3& p : pa) {
+        const float d = p.x * axis.x + p.y * axis.y + p.z * axis.z;
+        loA = std::min(loA, d);
+        hiA = std::max(hiA, d);
+      }
+      for (const KIV::GVector3& p : pb) {
+        const float d = p.x * axis.x + p.y * axis.y + p.z * axis.z;
+        loB = std::min(loB, d);
+        hiB = std::max(hiB, d);
+      }
+      gap = std::max({gap, loB - hiA, loA - hiB});
+    }
+  }
+  return gap;
+}
+
+// The AI manager's seed of a draw of the field.
+KIV::int64 g_passSeed = 0;
+KIV::int64 PassSeed() { return g_passSeed; }
+
+// Some seconds after the lights, once the leader rides along his line, the last rider's bike stands
+// still some metres ahead of him, on the very path he rides (found by a first ride without it), at the
+// end of a straight clear of jumps: the leader takes the avoiding state, passes it, never runs into it
+// and leaves daylight between the two bodies. Over several draws of the field and spots on the lap:
+// how close one pass comes is a draw of its own.
 TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
   if (IsSkipped() || HasFatalFailure()) return;
   struct Pass {
@@ -228,21 +289,39 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
     int chosenAt = -1;
     bool avoided = false;
     bool passed = false;
-    float closest = 1e9f;
+    float closest = 1e9f;    // between the two bikes' centres
+    float room = 1e9f;       // between their bodies
+    float halfWidth = 0.0f;  // of the standing bike's body
     int contacts = 0;        // of the leader's bike with the standing one
+    bool heldColliding = true;  // the standing bike collided with the others throughout
     float travelled = 0.0f;  // by the leader since he was chosen
+    float straight = 0.0f;   // of it, the last metres along a straight
     KIV::GVector3 last;
     KIV::GVector3 spot;      // where the bike stands (the second ride)
     KIV::GVector3 facing;
   };
-  // Without a spot, rides on until the leader has gone forty metres and keeps where he was then.
-  auto ride = [&](Pass& pass, bool placeBike) {
+  struct Spot {
+    KIV::int64 seed;  // of the AI manager
+    int afterLights;  // seconds
+    float ahead;      // metres the leader rides from then to the spot
+  };
+  // The AI's own measure of a straight (a curvature below 1/200 m), and how long a straight the leader
+  // rides up to the bike: on the approach to a bend he reads the riders ahead by their places across
+  // the track as they stand, and a line that moves over to where the bike stands shows it to him late.
+  constexpr float kStraight = 0.005f;
+  constexpr float kStraightRun = 30.0f;
+  // Nor is a bike passed that stands by a jump's face: the passing push is held within 20 m of one.
+  constexpr float kJumpReach = 20.0f;
+  // Without a spot, rides on until the leader has gone that far, the last of it along a straight, and
+  // keeps where he was then.
+  auto ride = [&](const Spot& at, Pass& pass, bool placeBike) {
     int lightsOut = -1;
     ContactCounter contacts;
     SubscriberHelper<Physics::VehicleCollisionsObserver> subscription(&contacts);
-    Ride(1, 60 * 60, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    std::vector<KIV::GVector3> leaderHull, standingHull;
+    Ride(1, 60 * 90, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
       if (lightsOut < 0 && race.RaceTime > 0.0f) lightsOut = frame;
-      if (lightsOut < 0 || frame < lightsOut + 60 * 20) return true;
+      if (lightsOut < 0 || frame < lightsOut + 60 * at.afterLights) return true;
       auto place = [&](int i) { return dynamic_cast<const CZL_PlayComponent*>(vehicles.GetItem(i)->GetPlayComponent())->GetPosition(); };
       if (pass.chosenAt < 0) {
         for (int i = 0; i < kRiders; ++i) {
@@ -268,49 +347,85 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
       const CZL_PhysicsComponent& bike = *rider.GetPhysicsComponent();
       const KIV::GVector3& p = bike.m_reference.m_position;
       if (!placeBike) {
-        pass.travelled += std::hypot(p.x - pass.last.x, p.z - pass.last.z);
+        const float step = std::hypot(p.x - pass.last.x, p.z - pass.last.z);
+        pass.travelled += step;
         pass.last = p;
-        if (pass.travelled < 40.0f) return true;
+        const CZL_SplineInfo* on = CZL_PlayComponent::CurrentSampleOf(&rider);
+        const auto* moto = dynamic_cast<const MotoXAIComponent*>(rider.GetAIComponent());
+        const bool jumpAhead = moto == nullptr || (moto->m_fNextJumpDistance >= 0.0f && moto->m_fNextJumpDistance < kJumpReach);
+        const bool clear = on != nullptr && std::fabs(on->InvRadius) < kStraight && !jumpAhead &&
+                           std::strcmp(StateName(rider), "Flying") != 0;
+        pass.straight = clear ? pass.straight + step : 0.0f;
+        if (pass.travelled < at.ahead || pass.straight < kStraightRun) return true;
         const KIV::GVector3& forward = bike.m_reference.GetAxis(2);
         pass.spot = {p.x, p.y + 0.3f, p.z};
         pass.facing = {forward.x, 0.0f, forward.z};
         return false;
       }
       CZL_BaseVehicle& standing = *vehicles.GetItem(pass.standing);
-      standing.GetPhysicsComponent()->PlaceAt(pass.spot, pass.facing, -1);
+      CZL_PhysicsComponent& still = *standing.GetPhysicsComponent();
+      still.PlaceAt(pass.spot, pass.facing, -1);
+      // Held there: its own rider would find himself stuck and have the bike put back on the line,
+      // out of the way and through the others for a while.
+      if (auto* own = dynamic_cast<CZL_AIComponent*>(standing.GetAIComponent())) own->ClearBlockedCounter();
+      pass.heldColliding = pass.heldColliding && still.m_enableCollisionsBetweenVehicles;
       // Moved there as a re-placement moves a bike: its play side follows it to the spot at once.
       if (frame == pass.chosenAt) {
         CZL_PlayComponent::Of(standing)->RelocateOnSpline(pass.spot, false);
-        contacts.other = standing.GetPhysicsComponent()->GetPhysicsObject();
+        contacts.other = still.GetPhysicsObject();
         vehicles.GetItem(pass.leader)->GetPhysicsComponent()->SubscribeCollisionsObserver(subscription);
+        leaderHull = BodyHull(bike);
+        standingHull = BodyHull(still);
+        for (const KIV::GVector3& q : standingHull) pass.halfWidth = std::max(pass.halfWidth, std::fabs(q.x));
+        if (leaderHull.empty() || standingHull.empty() || bike.GetPhysicsObject() == nullptr ||
+            still.GetPhysicsObject() == nullptr) {
+          return false;
+        }
       }
       pass.contacts = contacts.count;
       pass.closest = std::min(pass.closest, std::hypot(p.x - pass.spot.x, p.z - pass.spot.z));
+      if (frame > pass.chosenAt) pass.room = std::min(pass.room, BodyGap(bike, leaderHull, still, standingHull));
       pass.avoided = pass.avoided || std::strcmp(StateName(rider), "Avoid") == 0;
-      // Past it: 10 m beyond the standing bike along the way it faces.
+      // Past it: 10 m beyond the standing bike along the way it faces, and still by it (the lap may
+      // come back past its line farther away).
       const float along = ((p.x - pass.spot.x) * pass.facing.x + (p.z - pass.spot.z) * pass.facing.z) /
                           std::hypot(pass.facing.x, pass.facing.z);
-      if (frame > pass.chosenAt + 2 && along > 10.0f) {
+      if (frame > pass.chosenAt + 2 && along > 10.0f && std::hypot(p.x - pass.spot.x, p.z - pass.spot.z) < 15.0f) {
         pass.passed = true;
         return false;
       }
       return true;
     });
   };
-  Pass path;
-  ride(path, false);
-  ASSERT_GE(path.leader, 0);
-  ASSERT_GE(path.travelled, 40.0f);
-  Pass run;
-  run.spot = path.spot;
-  run.facing = path.facing;
-  ride(run, true);
-  ASSERT_EQ(run.leader, path.leader) << "the same leader, chosen at the same moment";
-  ASSERT_EQ(run.chosenAt, path.chosenAt);
-  EXPECT_TRUE(run.passed) << "the leader got past the standing bike";
-  EXPECT_TRUE(run.avoided) << "taking the avoiding state";
-  EXPECT_EQ(run.contacts, 0) << "without running into it";
-  EXPECT_GT(run.closest, 1.0f) << "nor brushing past it";
+  for (const Spot& at : {Spot{5000000, 20, 40.0f}, Spot{1000000, 25, 30.0f}, Spot{2718281, 30, 50.0f},
+                         Spot{3141592, 35, 60.0f}, Spot{4669201, 40, 40.0f}, Spot{5772156, 20, 30.0f},
+                         Spot{6180339, 25, 50.0f}, Spot{7071067, 30, 60.0f}}) {
+    SCOPED_TRACE("seed " + std::to_string(at.seed) + ", " + std::to_string(at.afterLights) + " s after the lights, " +
+                 std::to_string(int(at.ahead)) + " m on");
+    g_passSeed = at.seed;
+    CZL_AIManager::SetSeedClock(&PassSeed);
+    Pass path;
+    ride(at, path, false);
+    Pass run;
+    run.spot = path.spot;
+    run.facing = path.facing;
+    ride(at, run, true);
+    CZL_AIManager::SetSeedClock(nullptr);
+    ASSERT_GE(path.leader, 0);
+    ASSERT_GE(path.travelled, at.ahead);
+    ASSERT_EQ(run.leader, path.leader) << "the same leader, chosen at the same moment";
+    ASSERT_EQ(run.chosenAt, path.chosenAt);
+    ASSERT_GT(run.halfWidth, 0.0f) << "the bikes' body hulls";
+    ASSERT_TRUE(run.heldColliding) << "the standing bike stood where it was put, colliding";
+    EXPECT_TRUE(run.passed) << "the leader got past the standing bike";
+    EXPECT_TRUE(run.avoided) << "taking the avoiding state";
+    EXPECT_EQ(run.contacts, 0) << "without running into it";
+    // The hull is the body alone: the bars and the rider's knees and elbows stand out beyond its sides.
+    // A pass that leaves half a body's width of daylight between the hulls keeps them apart.
+    EXPECT_GE(run.room, run.halfWidth) << "brushed past it: centres " << run.closest << " m apart at the closest";
+    std::printf("pass: seed %lld, room between the bodies %.3f m (half width %.3f), centres %.3f m\n",
+                static_cast<long long>(at.seed), run.room, run.halfWidth, run.closest);
+  }
 }
 
 // A one-lap race. Riders who cross the line before the human are finished there, each at his own
