@@ -725,6 +725,13 @@ void CZL_PlayComponent::RelocateOnSpline(const KIV::GVector3& position, bool for
   const CZL_SampledSpline* spline = forceMain || m_Follower.GetSpline() == nullptr ? m_pMainSpline : m_Follower.GetSpline();
   if (spline == nullptr) return;
   m_Follower.Attach(spline, m_pPackage, position);
+  // While the respawn button fast-forwards the bike along the track, its distances stay as they
+  // were: the jumps are not ridden.
+  const PlayElement* respawn = FindPlayElement(CObjectId("Respawn"));
+  if (respawn != nullptr && respawn->GetClassID() == Respawn::StaticClassID() &&
+      static_cast<const Respawn*>(respawn)->IsFastForwardUnderWay()) {
+    return;
+  }
   UpdateDistanceFromFinish();
 }
 

@@ -71,6 +71,8 @@ class Respawn : public PlayElement, public Physics::VehicleCollisionsObserver, p
   void OnRespawn() override;
 
   bool IsFastForwardUsed() const { return m_bFastForwardUsed; }
+  // A held button is moving the bike along the track (the fast-forward has begun and not ended).
+  bool IsFastForwardUnderWay() const { return m_bFastForwardNotified; }
   bool IsAfterRespawnCheckRunning() const { return m_bAfterRespawnCheck; }
   int GetAfterRespawnCheckSteps() const { return m_iAfterRespawnCheckSteps; }
 

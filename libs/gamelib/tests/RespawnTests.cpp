@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "PlayElementTestSupport.h"
+#include "gamelib/play/MotoXPlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/flags/PenaltyFlags.h"
 #include "gamelib/playelements/Respawn.h"
@@ -137,6 +138,41 @@ TEST(Respawn, WithEverySwitchOffOnlyTriggerContactsAndBorderCollisionsAct) {
   ASSERT_EQ(t.flagAI.requests.size(), 2u);
   EXPECT_EQ(t.flagAI.requests[1].displacement, 4);
   t.rider.bike.physics->Rider = nullptr;
+}
+
+// While the held button fast-forwards the bike along the track, re-placing the play side on the
+// track leaves its distances as they were; once the button is let go, a re-placement brings them to
+// where the bike now is.
+TEST(Respawn, AFastForwardLeavesTheDistancesAsTheyWere) {
+  ElementRace race;
+  race.Enter("Game");
+  ElementRider<CZL_MotoXPlayComponent> rider;
+  aitest::TestAIComponent ai;
+  const Respawn::Params params = ManualParams();  // the element keeps a pointer
+  Respawn* element = rider.Make<Respawn>(params, &ai);
+  element->Reset();
+  element->FastForward = true;
+  CZL_MotoXPlayComponent& play = *rider.bike.play;
+  play.RaceTime = 10.0f;
+  play.UpdateDistanceFromFinish();
+  const float before = play.DistanceFromFinishLine;
+  auto hold = [&](bool down, int updates) {
+    for (int i = 0; i < updates; ++i) {
+      rider.bike.physics->m_sInput.bRespawn = down ? 1 : 0;
+      element->Update(0.1f, nullptr, 0);
+      play.RaceTime += 0.1f;
+    }
+  };
+  rider.bike.physics->m_fSpeed = 10.0f;
+  hold(true, 15);
+  ASSERT_TRUE(element->IsFastForwardUnderWay());
+  play.RelocateOnSpline({0.0f, 0.0f, 80.0f}, false);
+  EXPECT_NEAR(play.GetFollower().GetDistanceToEnd(), 119.0f, 1e-3f) << "the follower is moved";
+  EXPECT_EQ(play.DistanceFromFinishLine, before) << "the distances are not";
+  hold(false, 1);
+  EXPECT_FALSE(element->IsFastForwardUnderWay());
+  play.RelocateOnSpline({0.0f, 0.0f, 90.0f}, false);
+  EXPECT_NEAR(play.DistanceFromFinishLine, 109.0f, 1e-3f) << "the button let go";
 }
 
 TEST(Respawn, TheForbiddenZoneAlwaysRespawnsFiveSamplesAhead) {
