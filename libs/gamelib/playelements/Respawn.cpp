@@ -464,6 +464,15 @@ void Respawn::ReadState(NET::BitStream& stream) {
   m_bRespawnCollision = collision;
   m_bAfterRespawnCheck = check;
   m_fTimeInForbiddenZone = zoneTime;
+  // The bike's switch goes with the check: a rewind to a moment the bike rode untouchable after a
+  // put-back makes it so again, and one to a moment it was solid (or before its put-back) makes it
+  // solid, unless a raised black flag keeps it off.
+  if (m_pVehicle == nullptr || !Config().EnableAfterRespawnCheck || !AllowVehicleCollision()) return;
+  if (m_bAfterRespawnCheck) {
+    m_pVehicle->SetCollisionsBetweenVehicles(false);
+  } else if (!IsBlackFlagRaised()) {
+    m_pVehicle->SetCollisionsBetweenVehicles(true);
+  }
 }
 
 // ---- OutOfTrackMessage ----

@@ -597,6 +597,47 @@ TEST(Respawn, StateRoundTripsAndACutStreamChangesNothing) {
   EXPECT_FLOAT_EQ(u.element->RespawnPressedTime, 12.5f);
 }
 
+// A read state gives the bike the collisions of the after-respawn check it restores: untouchable
+// when the check ran, solid when it did not (unless a raised black flag keeps the bike apart).
+TEST(Respawn, AReadStateGivesTheBikeTheCollisionsOfTheCheckItRestores) {
+  struct Case {
+    const char* what;
+    bool written;  // the check ran when the state was written
+    bool blackFlag;
+    bool collides;  // afterwards
+  } cases[] = {
+      {"back to a moment the check ran", true, false, false},
+      {"back to a moment before the put-back", false, false, true},
+      {"back before the put-back under a raised black flag", false, true, false},
+  };
+  for (const Case& c : cases) {
+    NET::BitStream stream;
+    {
+      CheckField then;
+      then.Place({50.0f, 52.0f, 20.0f});
+      if (c.written) then.element->OnRespawn();
+      then.element->WriteState(stream);
+    }
+    stream.SetPosition(0);
+    CheckField f;
+    f.Place({50.0f, 52.0f, 20.0f});
+    CZL_PhysicsComponent& own = *f.riders[0].bike.physics;
+    BlackFlag::Params blackParams;
+    BlackFlag* black = f.riders[0].Make<BlackFlag>(blackParams);
+    if (c.written) {
+      ASSERT_TRUE(own.m_enableCollisionsBetweenVehicles) << c.what;
+    } else {
+      f.element->OnRespawn();
+      ASSERT_FALSE(own.m_enableCollisionsBetweenVehicles) << c.what;
+    }
+    if (c.blackFlag) black->Raise();
+    f.element->ReadState(stream);
+    ASSERT_FALSE(stream.HasFailed()) << c.what;
+    EXPECT_EQ(f.element->IsAfterRespawnCheckRunning(), c.written) << c.what;
+    EXPECT_EQ(own.m_enableCollisionsBetweenVehicles, c.collides) << c.what;
+  }
+}
+
 // Read step counts at or past the top of the count stay there: the running check still ends at its
 // first free update instead of counting on from below zero.
 TEST(Respawn, ReadStepCountsAtTheTopStillEndTheCheck) {
