@@ -47,7 +47,13 @@ bool FirstRecordsAreNumberedFromOne(xmltest::XmlFolderTest& folder) {
 // The counters are process-wide: the test runs alone in a fresh copy of the program.
 TEST_F(DefaultNamesTest, RecordsOfAFreshProcessAreNumberedFromOneAndAnXmlNameReplacesTheDefault) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(std::_Exit(FirstRecordsAreNumberedFromOne(*this) ? 0 : 1), ::testing::ExitedWithCode(0), "");
+  // The copy ends without its tear-down: it removes its own folder first.
+  const auto firstRecords = [this] {
+    const bool ok = FirstRecordsAreNumberedFromOne(*this);
+    LeaveTempFolder();
+    return ok;
+  };
+  EXPECT_EXIT(std::_Exit(firstRecords() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 class CameraBaseTest : public ::testing::Test {

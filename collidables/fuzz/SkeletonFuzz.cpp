@@ -4,7 +4,6 @@
 // - odd: the rest is two replay records (split at the second byte) read, applied and interpolated
 //   on a 12-point panel; then steps and a write.
 // No point may end up off the numbers.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstddef>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "collidables/DeformableSkeleton.h"
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "kiv/files/FileSystem.h"
 #include "net/BitStream.h"
 
@@ -22,7 +22,8 @@ namespace {
 using PhysicsAnimators::DeformableSkeleton;
 
 std::string FilePath() {
-  static const std::string path = "/tmp/deformable_skeleton_fuzz_" + std::to_string(::getpid()) + ".skl";
+  // In a folder removed again when the process ends.
+  static const std::string path = fuzzsupport::ProcessTempFolder("deformable_skeleton_fuzz") + "/Skeleton.skl";
   return path;
 }
 

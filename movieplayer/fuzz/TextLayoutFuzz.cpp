@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "genericlib/files/FileLayer.h"
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/text/TextEntry.h"
 #include "kiv/render/RenderDevice.h"
@@ -71,12 +72,12 @@ std::string FntFont(const char* name, bool full) {
          "</chars><kernings><kerning first=\"65\" second=\"86\" amount=\"-2\"/></kernings></font>";
 }
 
-// The fonts go to a temporary folder that the file layer reads as its patch root, so that the
-// working folder stays as it is.
+// The fonts go to a temporary folder (removed when the process ends) that the file layer reads as
+// its patch root, so that the working folder stays as it is.
 bool WriteFonts() {
-  char folder[] = "/tmp/zeph_text_fuzz_XXXXXX";
-  if (mkdtemp(folder) == nullptr) return false;
-  g_root = std::string(folder) + "/";
+  const std::string& folder = fuzzsupport::ProcessTempFolder("zeph_text_fuzz");
+  if (folder.empty()) return false;
+  g_root = folder + "/";
   std::error_code error;
   std::filesystem::create_directories(g_root + "Menu/Font", error);
   if (error) return false;

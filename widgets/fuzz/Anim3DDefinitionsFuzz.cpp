@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "genericlib/files/FileLayer.h"
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "widgets/behaviours/Animation3DBehaviour.h"
 #include "widgets/core/Widget.h"
@@ -119,9 +120,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   CZL_XmlMng::GetInstance()->SetOptions(CZL_XmlMng::GetInstance()->GetOptions() | CZL_AbsXmlMng::kOptionParseText);
-  char folder[] = "/tmp/zeph_anim3d_defs_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr) std::abort();
-  g_defsFile = std::string(folder) + "/Definitions.xml";
+  // Removed again when the process ends.
+  const std::string& folder = fuzzsupport::ProcessTempFolder("zeph_anim3d_defs_fuzz");
+  if (folder.empty()) std::abort();
+  g_defsFile = folder + "/Definitions.xml";
   g_defsReady = true;
   return 0;
 }

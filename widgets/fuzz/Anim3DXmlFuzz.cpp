@@ -12,6 +12,7 @@
 #include <string>
 
 #include "genericlib/files/FileLayer.h"
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "widgets/behaviours/Animation3DBehaviour.h"
 #include "widgets/core/Widget.h"
@@ -33,9 +34,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   CZL_XmlMng::GetInstance()->SetOptions(CZL_XmlMng::GetInstance()->GetOptions() | CZL_AbsXmlMng::kOptionParseText);
-  char folder[] = "/tmp/zeph_anim3d_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr) std::abort();
-  g_animFile = std::string(folder) + "/Anims.xml";
+  // Removed again when the process ends.
+  const std::string& folder = fuzzsupport::ProcessTempFolder("zeph_anim3d_fuzz");
+  if (folder.empty()) std::abort();
+  g_animFile = folder + "/Anims.xml";
   g_ready = true;
   return 0;
 }

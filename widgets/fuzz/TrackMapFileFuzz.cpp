@@ -12,6 +12,7 @@
 #include <string>
 
 #include "genericlib/files/FileLayer.h"
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "widgets/hud/TrackMapBehaviour.h"
 #include "widgets/tests/HudTestSupport.h"
@@ -25,9 +26,10 @@ std::string g_mapFile;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
-  char folder[] = "/tmp/zeph_trackmap_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr) std::abort();
-  g_mapFile = std::string(folder) + "/Map.ini";
+  // Removed again when the process ends.
+  const std::string& folder = fuzzsupport::ProcessTempFolder("zeph_trackmap_fuzz");
+  if (folder.empty()) std::abort();
+  g_mapFile = folder + "/Map.ini";
   g_ready = true;
   return 0;
 }

@@ -12,6 +12,12 @@ namespace kivtest {
 
 class TempFolderTest : public ::testing::Test {
  public:
+  // A test that ends without leaving its folder (a fixture whose tear-down does not, a failed
+  // set-up) still has it removed.
+  ~TempFolderTest() override {
+    if (!m_root.empty()) LeaveTempFolder();
+  }
+
   // Makes a folder from pattern (mkdtemp's, ending in "XXXXXX") and makes it the working folder.
   void EnterTempFolder(const char* pattern) {
     std::string name = pattern;
@@ -23,9 +29,10 @@ class TempFolderTest : public ::testing::Test {
 
   // Goes back to the folder the test started in and removes the temporary one.
   void LeaveTempFolder() {
-    std::filesystem::current_path(m_previousFolder);
     std::error_code ec;
-    std::filesystem::remove_all(m_root, ec);
+    if (!m_previousFolder.empty()) std::filesystem::current_path(m_previousFolder, ec);
+    if (!m_root.empty()) std::filesystem::remove_all(m_root, ec);
+    m_root.clear();
   }
 
   // Writes a file below the working folder (the folders are made as needed).
