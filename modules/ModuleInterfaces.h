@@ -1122,6 +1122,9 @@ class IResources3dModule : public IModule {
   }
   // The race construction is done.
   virtual bool IsRaceReady() = 0;
+  // Once the race is ready: why it cannot be ridden (its track's ground did not load); null when it
+  // can.
+  virtual const char* GetRaceLoadError() const { return nullptr; }
   virtual bool IsIdle() = 0;
   virtual bool HasRaceResources() = 0;
   virtual void UnloadRaceAsync(IResources3dCallback* callback) = 0;

@@ -1238,6 +1238,77 @@ TEST_F(GameProgram, ADamagedPageMovieIsSkippedAndTheWeekendGoesOn) {
   EXPECT_EQ(run.errors.find("the game ends"), std::string::npos) << run.errors;
 }
 
+// The sample track's ground file damaged, in the game's data archive or in a patch over it: a race
+// on it would have its riders fall through the track, so its load stops naming the file and what in
+// it is wrong, and the game ends with an error before the race (it used to be ridden without ground).
+TEST_F(GameProgram, ADamagedTrackGroundStopsTheRaceLoadNamingTheFile) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string groundPath = "Data/Tracks/SampleTrack/SampleTrack.adj";
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  std::ifstream in(data + "/" + groundPath, std::ios::binary);
+  const std::string ground((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(ground.size(), 1000u);
+  const std::string patch = m_scratch.Path() + "/patch";
+  ASSERT_EQ(
+      RunProgram(kMixPack, {"--extract", demo + "/PATCH/Data.mix", patch}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+      0);
+  std::string otherMagic = ground;
+  otherMagic[0] = 'X';
+  std::string otherVersion = ground;
+  otherVersion[8] = 9;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool inPatch;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"empty, in a patch", "", true, "its 0 byte(s) cannot hold the 28-byte header"},
+      {"cut in half, in a patch", ground.substr(0, ground.size() / 2), true,
+       "triangle(s) and their vertices run past its"},
+      {"one byte short, in a patch", ground.substr(0, ground.size() - 1), true, "material record(s) run past its end"},
+      {"another magic, in a patch", otherMagic, true, "it does not begin with \"ADJ_DATA\""},
+      {"an unknown version, in a patch", otherVersion, true, "its version 9 is not 1 to 5"},
+      {"cut in half, in the game's archive", ground.substr(0, ground.size() / 2), false,
+       "triangle(s) and their vertices run past its"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder game;
+    TempFolder appData;
+    ASSERT_FALSE(game.Path().empty());
+    MakeGameCopy(game.Path(), {c.inPatch ? "PATCH" : "Data.mix"}, demo);
+    const std::string root = c.inPatch ? patch : data;
+    fs::create_directories(fs::path(root + "/" + groundPath).parent_path());
+    std::ofstream(root + "/" + groundPath, std::ios::binary | std::ios::trunc) << c.bytes;
+    const std::string archive = c.inPatch ? game.Path() + "/PATCH/Data.mix" : game.Path() + "/Data.mix";
+    if (c.inPatch) {
+      fs::create_directories(game.Path() + "/PATCH");
+      fs::copy_file(demo + "/PATCH/mixfiles.lst", game.Path() + "/PATCH/mixfiles.lst");
+    }
+    const ProgramResult packed = RunProgram(kMixPack, {archive, root}, {}, m_scratch.Path(), m_scratch.Path());
+    ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+    // The next case starts from the archive as it was.
+    std::ofstream(root + "/" + groundPath, std::ios::binary | std::ios::trunc) << (c.inPatch ? "" : ground);
+    if (c.inPatch) fs::remove(root + "/" + groundPath);
+
+    const ProgramResult run = RunProgram(
+        game.Path() + "/zeph", {"--frames", "3000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+        {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/GAME/STAGE"}}, game.Path(), m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    const size_t at = run.errors.find(
+        "zeph: the race cannot be ridden: the ground file \"Data\\Tracks\\SampleTrack\\SampleTrack.adj\" cannot be read: ");
+    ASSERT_NE(at, std::string::npos) << run.errors;
+    const std::string report = run.errors.substr(at, run.errors.find('\n', at) - at);
+    EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+    EXPECT_NE(run.errors.find("stage: race loading\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("stage: race\n"), std::string::npos) << "no race is ridden without ground";
+    EXPECT_EQ(ReadRunSummary(run.errors).reason, "error") << run.errors;
+  }
+}
+
 // A save the game cannot read is reported with the file and what in it is wrong, and the player is
 // asked before it is replaced; it is never written over unasked. The profile is asked about as the
 // main menu loads it; a damaged weekend counts as none (a new one starts), and the new weekend's

@@ -1,5 +1,6 @@
 #include "flow/states/RaceStates.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/ZL_App.h"
@@ -353,7 +354,19 @@ void RaceInitPhase::OnUpdateHook() {
       m_iStep.store(5);
       break;
     case 5:
-      if (resources == nullptr || resources->IsRaceReady()) m_iStep.store(6);
+      if (resources == nullptr || resources->IsRaceReady()) {
+        const char* error = resources != nullptr ? resources->GetRaceLoadError() : nullptr;
+        if (error == nullptr) {
+          m_iStep.store(6);
+          break;
+        }
+        // A race nobody can ride on: the load is given up, and the game ends saying why (every
+        // race of that track would end the same way).
+        FlowStateLog().Error("RaceInitPhase: the race cannot be ridden: %s", error);
+        std::fprintf(stderr, "zeph: the race cannot be ridden: %s; the game ends\n", error);
+        if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
+        m_iFailure.store(1);
+      }
       break;
     case 6:
       m_pRace->FinaliseRace();

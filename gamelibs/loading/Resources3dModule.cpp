@@ -711,6 +711,11 @@ bool Resources3dModule::IsRaceReady() {
   return ready;
 }
 
+const char* Resources3dModule::GetRaceLoadError() const {
+  if (m_pRaceData == nullptr || !m_pRaceData->m_bIsFinalized || m_pRaceData->m_LoadError.empty()) return nullptr;
+  return m_pRaceData->m_LoadError.c_str();
+}
+
 bool Resources3dModule::IsIdle() {
   CheckUnloaded();
   return !m_bRaceSetPending && IsFirstGroupDone() && IsSecondGroupDone();

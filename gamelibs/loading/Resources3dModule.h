@@ -213,6 +213,7 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   void LoadRaceAsync(IResources3dCallback* callback) override;
   void CreateRaceData() override;
   bool IsRaceReady() override;
+  const char* GetRaceLoadError() const override;
   bool IsIdle() override;
   bool HasRaceResources() override;
   void UnloadRaceAsync(IResources3dCallback* callback) override;

@@ -147,7 +147,10 @@ const CollisionLib::Material* CZL_AdjMap::GetBorderMaterial(int triangleIndex) c
 int CZL_AdjMap::Load(const char* fileName) {
   std::snprintf(m_fileName, sizeof m_fileName, "%s", fileName != nullptr ? fileName : "");
   std::vector<KIV::uint8> bytes;
-  if (!CollisionLib::ReadTerrainFile(m_fileName, bytes)) return -1;
+  if (!CollisionLib::ReadTerrainFile(m_fileName, bytes)) {
+    std::snprintf(m_loadError, sizeof m_loadError, "it cannot be opened or read");
+    return -1;
+  }
   return LoadFromBuffer(bytes.data(), bytes.size(), false);
 }
 
@@ -159,8 +162,16 @@ bool CZL_AdjMap::Reload() {
 
 int CZL_AdjMap::LoadFromBuffer(const void* data, size_t size, bool geometryOnly) {
   TerrainFileReader reader(data, size, false);
+  m_loadError[0] = '\0';
   char magic[8];
-  if (size < kHeaderSize || !reader.Bytes(magic, 8) || std::memcmp(magic, "ADJ_DATA", 8) != 0) return -1;
+  if (size < kHeaderSize) {
+    std::snprintf(m_loadError, sizeof m_loadError, "its %zu byte(s) cannot hold the %zu-byte header", size, kHeaderSize);
+    return -1;
+  }
+  if (!reader.Bytes(magic, 8) || std::memcmp(magic, "ADJ_DATA", 8) != 0) {
+    std::snprintf(m_loadError, sizeof m_loadError, "it does not begin with \"ADJ_DATA\"");
+    return -1;
+  }
   const KIV::int8 version = static_cast<KIV::int8>(reader.U8());
   const KIV::uint8 headerByte = reader.U8();
   reader.Skip(6);
@@ -171,12 +182,27 @@ int CZL_AdjMap::LoadFromBuffer(const void* data, size_t size, bool geometryOnly)
   FreeGeometry();
   m_version = version;
   m_headerByte = headerByte;
-  bool loaded = version >= 1 && version <= 5 && triangleCount >= 1 && materialCount >= 0 &&
-                ReadGeometry(reader, version, triangleCount, materialCount);
-  if (loaded && !geometryOnly) loaded = ReadNamesAndMaterials(reader, nameBlockSize, materialCount);
+  bool loaded = false;
+  if (version < 1 || version > 5) {
+    std::snprintf(m_loadError, sizeof m_loadError, "its version %d is not 1 to 5", int(version));
+  } else if (triangleCount < 1) {
+    std::snprintf(m_loadError, sizeof m_loadError, "its triangle count is 0");
+  } else if (materialCount < 0) {
+    std::snprintf(m_loadError, sizeof m_loadError, "its material count %d is negative", int(materialCount));
+  } else if (!ReadGeometry(reader, version, triangleCount, materialCount)) {
+    std::snprintf(m_loadError, sizeof m_loadError,
+                  "its %u triangle(s) and their vertices run past its %zu byte(s) or do not fit together",
+                  unsigned(triangleCount), size);
+  } else if (!geometryOnly && !ReadNamesAndMaterials(reader, nameBlockSize, materialCount)) {
+    std::snprintf(m_loadError, sizeof m_loadError,
+                  "its name block (%u byte(s)) and %d material record(s) run past its end or are not sound",
+                  unsigned(nameBlockSize), int(materialCount));
+  } else {
+    loaded = true;
+  }
   if (!loaded) {
     // Nothing half-read stays for a follower to walk.
-    CollisionLib::TerrainsLog().Error("\"%s\" is not a sound adjacency map", m_fileName);
+    CollisionLib::TerrainsLog().Error("\"%s\" is not a sound adjacency map: %s", m_fileName, m_loadError);
     FreeGeometry();
     if (!geometryOnly) {
       FreeNames();

@@ -73,6 +73,8 @@ class CZL_AdjMap : public CollisionLib::Terrain {
   // The same from a file image in memory; with geometryOnly the name block and the materials are not
   // read and the material table stays as it is.
   int LoadFromBuffer(const void* data, size_t size, bool geometryOnly);
+  // What the last failed load found wrong ("" after a load that succeeded).
+  const char* GetLoadError() const { return m_loadError; }
 
   CollisionLib::TerrainFollower* CreateFollower() override;
   CollisionLib::TerrainFollower* CreateFollowerAt(float x, float z) override;
@@ -129,5 +131,6 @@ class CZL_AdjMap : public CollisionLib::Terrain {
   KIV::uint8* m_nameBlock = nullptr;
   size_t m_nameBlockSize = 0;
   char m_fileName[260] = {};
+  char m_loadError[160] = {};
   KIV::int8 m_version = 0;
 };

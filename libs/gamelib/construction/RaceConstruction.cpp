@@ -332,13 +332,18 @@ std::string ZeBaseName(const char* path) {
   return name;
 }
 
-CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world) {
-  if (path == nullptr || path[0] == '\0') return nullptr;
+// The track's ground from its "AdjFile"; null, with the reason in `error`, when there is none to
+// ride on.
+CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world, std::string& error) {
+  if (path == nullptr || path[0] == '\0') {
+    error = "the track's scene names no ground file (\"AdjFile\")";
+    return nullptr;
+  }
   const char* extension = ZePathExtension(path);
   if (ZeEqualsNoCase(extension, ".adj")) {
     CZL_AdjMap* map = MemNew<CZL_AdjMap>();
     if (map != nullptr && map->Load(path) != 0) {
-      ZeStepsLog().Warning("the adjacency map %s cannot be read", path);
+      error = std::string("the ground file \"") + path + "\" cannot be read: " + map->GetLoadError();
       MemDelete(map);
       map = nullptr;
     }
@@ -347,6 +352,7 @@ CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world) {
   if (ZeEqualsNoCase(extension, ".hmt")) {
     auto* terrain = MemNew<CollisionLib::HeighMapTerrain>();
     if (terrain != nullptr && !terrain->LoadFile(path)) {
+      error = std::string("the ground file \"") + path + "\" cannot be read or is not a sound height map";
       MemDelete(terrain);
       terrain = nullptr;
     }
@@ -355,6 +361,7 @@ CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world) {
   if (ZeEqualsNoCase(extension, ".mht")) {
     auto* terrain = MemNew<CollisionLib::MultiHeighMapTerrain>();
     if (terrain != nullptr && !terrain->LoadFile(path)) {
+      error = std::string("the ground file \"") + path + "\" cannot be read or is not a sound height map";
       MemDelete(terrain);
       terrain = nullptr;
     }
@@ -366,6 +373,7 @@ CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world) {
     }
     return terrain;
   }
+  error = std::string("the ground file \"") + path + "\" is of no known kind (.adj, .hmt or .mht)";
   return nullptr;
 }
 
@@ -450,8 +458,15 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
     if (engine != nullptr) data->m_pWorld->SetRenderDevice(engine->GetRenderDevice());
   }
 
-  // 4. The terrain.
-  data->m_pTerrain = ZeLoadTerrain(files.GetPath("AdjFile"), data->m_pWorld);
+  // 4. The terrain. A race without it would have its riders fall through the track: the race flow
+  // gives the load up.
+  std::string terrainError;
+  data->m_pTerrain = ZeLoadTerrain(files.GetPath("AdjFile"), data->m_pWorld, terrainError);
+  if (data->m_pTerrain == nullptr && settings != nullptr) {
+    if (terrainError.empty()) terrainError = "the track's ground cannot be made";
+    ZeStepsLog().Error("%s", terrainError.c_str());
+    data->m_LoadError = terrainError;
+  }
   // The race's vehicles are made on this terrain (the physics side reads it when the race starts).
   RacePhysicsAccess::Instance().SetRaceTerrain(data->m_pTerrain);
 

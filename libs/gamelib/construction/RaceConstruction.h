@@ -13,6 +13,7 @@
 #include "gamelibs/resources/SetManager.h"
 
 #include <map>
+#include <string>
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Functor.h"
 #include "kiv/core/GrowableArray.h"
@@ -57,6 +58,9 @@ class RaceData : public WorkSequence::SequenceData {
   CGameWorld* m_pWorld = nullptr;
   CAbsRace* m_pRace = nullptr;
   CollisionLib::Terrain* m_pTerrain = nullptr;  // owned
+  // Why the built race cannot be ridden (its track has no ground); empty when it can. Written by the
+  // loading step, read on the main thread once the build is done.
+  std::string m_LoadError;
   KIV::CPVSWorld* m_pTrackWorld = nullptr;       // counted: the track's scene, its visibility world
   CObjectId m_InitialRaceStateForStreaming;
   KIV::CGrowableArray<CObjectId> m_RaceResources;
