@@ -1211,8 +1211,9 @@ TEST_F(GameProgram, AnUnreadableMenuArchiveStopsTheStartNamingItAndTheMovie) {
 }
 
 #ifdef ZEPH_BUILD_DIR
-// One damaged movie in a sound menu archive takes only its page: the main menu's background shows
-// nothing, counts as shown, and the player's choices lead into the quick race.
+// One damaged movie in a sound menu archive takes only its page when that page is a background: the
+// main menu's background shows nothing, counts as shown, and the player's choices lead into the quick
+// race.
 TEST_F(GameProgram, ADamagedPageMovieIsSkippedAndTheWeekendGoesOn) {
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
   TempFolder game;
@@ -1236,6 +1237,76 @@ TEST_F(GameProgram, ADamagedPageMovieIsSkippedAndTheWeekendGoesOn) {
       << run.errors;
   EXPECT_NE(run.errors.find("stage: race\n"), std::string::npos) << "the weekend reached its race: " << run.errors;
   EXPECT_EQ(run.errors.find("the game ends"), std::string::npos) << run.errors;
+}
+
+// A damaged movie of a page in front of the background, or of a question, cannot be seen or answered:
+// the game ends naming the movie, what it was for and its archive, where it used to count the page as
+// shown and wait for a press it could not take (the results after the weekend's last race, the quit
+// dialog), until the frame limit ended the run as a success. The save notices that share the
+// question's movie have no choices: they still go by while the weekend is played.
+TEST_F(GameProgram, ADamagedMovieOfAPageOrAQuestionEndsTheGameNamingItAndItsArchive) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string menu = m_scratch.Path() + "/menu";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Menu.mix", menu}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  const auto read = [&menu](const std::string& movie) {
+    std::ifstream in(menu + "/" + movie, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string mainMenu = read("Menu/MainMenu.kzf");
+  const std::string question = read("Menu/dialogsave.kzf");
+  ASSERT_GT(question.size(), 100u);
+  struct Case {
+    const char* movie;
+    std::string bytes;
+    const char* report;
+    unsigned frames;
+    bool wholeWeekend;  // reached after the weekend's races
+  };
+  const Case cases[] = {
+      {"Menu/MainMenu.kzf", "",
+       "the movie \"Menu\\MainMenu.kzf\" of the page \"MainMenuPage\" cannot be read: its copy in the archive "
+       "\"MENU.MIX\" is damaged; the page cannot be shown and the game ends",
+       3000, false},
+      {"Menu/MainMenu.kzf", mainMenu.substr(0, mainMenu.size() / 2),
+       "the movie \"Menu\\MainMenu.kzf\" of the page \"MainMenuPage\" cannot be read", 3000, false},
+      {"Menu/RaceResults.kzf", "not a movie",
+       "the movie \"Menu\\RaceResults.kzf\" of the page \"RaceResultsPage\" cannot be read: its copy in the "
+       "archive \"MENU.MIX\" is damaged; the page cannot be shown and the game ends",
+       30000, true},
+      {"Menu/dialogsave.kzf", question.substr(0, question.size() - 1),
+       "the movie \"Menu\\dialogsave.kzf\" of the question \"QuitDialog\" cannot be read: its copy in the "
+       "archive \"MENU.MIX\" is damaged; the question cannot be asked and the game ends",
+       60000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.movie);
+#ifdef ZEPH_SANITIZED_BUILD
+    if (c.wholeWeekend) continue;  // the weekend's races run in the normal build only
+#endif
+    TempFolder game;
+    TempFolder appData;
+    ASSERT_FALSE(game.Path().empty());
+    MakeGameCopy(game.Path(), {"Menu.mix"}, demo);
+    const std::string intact = read(c.movie);
+    std::ofstream(menu + "/" + c.movie, std::ios::binary | std::ios::trunc) << c.bytes;
+    const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Menu.mix", menu}, {}, m_scratch.Path(), m_scratch.Path());
+    std::ofstream(menu + "/" + c.movie, std::ios::binary | std::ios::trunc) << intact;
+    ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+
+    const ProgramResult run = RunProgram(
+        game.Path() + "/zeph",
+        {"--frames", std::to_string(c.frames), "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+        {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/GAME/STAGE"}}, game.Path(), m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find(std::string("zeph: ") + c.report), std::string::npos) << c.report << "\n" << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "error") << run.errors;
+    EXPECT_LT(summary.frames, c.frames) << "ended by the damage, not by the frame limit";
+    if (c.wholeWeekend) {
+      EXPECT_NE(run.errors.find("stage: results\n"), std::string::npos) << run.errors;
+    }
+  }
 }
 
 // The sample track's ground file damaged, in the game's data archive or in a patch over it: a race

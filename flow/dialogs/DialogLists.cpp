@@ -119,7 +119,10 @@ void DialogManager::ReadButtons(CZL_XmlElement* element, DialogTemplate& dialog)
 }
 
 void DialogManager::ReadDialog(CZL_XmlElement* element) {
-  const CObjectId id(DialogListAttribute(element, u"id").c_str());
+  const KIV::TString<char> name = DialogListAttribute(element, u"id");
+  const CObjectId id(name.c_str());
+  // Kept so that a report about the dialog can name it.
+  AddString(name.c_str());
   const KIV::TString<char> priority = DialogListAttribute(element, u"priority");
   KIV::int32 priorityValue = DialogTemplate::kPriorityDefault;
   if (priority.Equals("low")) {

@@ -1,9 +1,11 @@
 #include "flow/dialogs/DialogManager.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "flow/dialogs/AsyncMessageResponse.h"
+#include "flow/layers/UnreadableMovie.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/TextHelpers.h"
 #include "kiv/core/LogContext.h"
@@ -387,6 +389,21 @@ void DialogManager::Update() {
     Widgets::DialogViewHandle view = 0;
     if (views != nullptr) {
       view = views->OpenDialogView(request->dialog, request->response, textParams, request->infos, request->listener);
+      // A question without its movie can be neither seen nor answered, and its asker would wait for
+      // the answer for good; a notice without choices is withdrawn by its asker and goes on.
+      const char* movie = view == 0 ? views->GetUnreadableMovie() : nullptr;
+      if (movie != nullptr && request->dialog.buttons.Count() > 0) {
+        const char* name = FindString(request->dialogId);
+        char what[160];
+        if (name != nullptr) {
+          std::snprintf(what, sizeof what, "the question \"%s\"", name);
+        } else {
+          std::snprintf(what, sizeof what, "the question 0x%016llx",
+                        static_cast<unsigned long long>(request->dialogId.ToUInt64()));
+        }
+        Layers::EndGameWithoutMovie(what, movie, Layers::DescribeUnreadableMovie(movie, nullptr),
+                                    "the question cannot be asked");
+      }
     } else {
       DialogsLog().Info("dialog request %llu (0x%016llx) shown without a view",
                         static_cast<unsigned long long>(request->id.ToUInt64()),

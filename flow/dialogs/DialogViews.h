@@ -31,6 +31,9 @@ class IDialogViewAccess {
                                           const TextLib::TextEntry& textParams,
                                           IMessageDispatcher::IMessageAdditionalInfos* infos,
                                           IMessageDispatcher::IMessageEventListener* listener) = 0;
+  // After an open that gave the empty handle because its movie cannot be read: that movie's name;
+  // null after any other open.
+  virtual const char* GetUnreadableMovie() const { return nullptr; }
   // Whether the handle still resolves to a view.
   virtual bool Exists(DialogViewHandle view) = 0;
   // True when the view no longer exists or its end flag is set.

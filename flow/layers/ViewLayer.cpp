@@ -1,14 +1,13 @@
 #include "flow/layers/ViewLayer.h"
 
-#include <cstdio>
+#include <string>
 
-#include "app/ZL_App.h"
 #include "flow/dialogs/DialogHelper.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/layers/LayerGroup.h"
 #include "flow/layers/LayerManager.h"
+#include "flow/layers/UnreadableMovie.h"
 #include "genericlib/MemoryHelpers.h"
-#include "genericlib/files/MixerRTLib.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "widgets/descriptors/PageFactory.h"
@@ -53,28 +52,28 @@ const CObjectId& ControllerCreatedId() {
   return id;
 }
 
-// A page shows nothing because the archive its movie comes from cannot be read: the other pages of
-// that archive (the menus) cannot be shown either, and nobody can play on. The game ends, saying
-// which archive and movie; true when it does. A movie damaged on its own only takes its page.
-bool EndGameWithoutPageArchive(const char* page, const char* movie) {
-  if (movie == nullptr || movie[0] == '\0') return false;
-  char archive[CMixerRTLib::kPathSize];
-  bool listed = false;
-  if (!FindUnusableArchiveForPath(movie, archive, sizeof archive, &listed)) return false;
-  static bool s_ended = false;
-  if (s_ended) return true;
-  s_ended = true;
-  char text[800];
-  std::snprintf(text, sizeof text,
-                listed ? "the movie \"%s\" of the page \"%s\" cannot be read: its archive \"%s\" is missing or damaged; "
-                         "the menus cannot be shown and the game ends"
-                       : "the movie \"%s\" of the page \"%s\" cannot be read: its archive \"%s\" is not listed in "
-                         "\"mixfiles.lst\"; the menus cannot be shown and the game ends",
-                movie, page, archive);
-  LayerGroupLog().Error("%s", text);
-  std::fprintf(stderr, "zeph: %s\n", text);
-  if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
-  return true;
+// A page none of whose views plays its movie. Without the movie's archive none of the menus can be
+// shown, and a page in front of the background is one the player has to see or answer: either way
+// nobody can play on, and the game ends naming the movie. A background without its movie takes only
+// itself: it counts as shown.
+void ReportPageWithoutMovie(const char* page, const char* movie) {
+  if (movie != nullptr && movie[0] != '\0') {
+    bool archiveUnusable = false;
+    const std::string source = DescribeUnreadableMovie(movie, &archiveUnusable);
+    const std::string what = std::string("the page \"") + page + "\"";
+    if (archiveUnusable) {
+      EndGameWithoutMovie(what.c_str(), movie, source, "the menus cannot be shown");
+      return;
+    }
+    Widgets::Descriptors::CPageFactory* factory = Widgets::Descriptors::CPageFactory::GetInstance();
+    const int layerType = factory != nullptr ? factory->PageLayerType(page) : Widgets::View::kStandard;
+    if (layerType != Widgets::View::kAlwaysOnBackground) {
+      EndGameWithoutMovie(what.c_str(), movie, source, "the page cannot be shown");
+      return;
+    }
+  }
+  LayerGroupLog().Error("page \"%s\" shows nothing (its movie \"%s\" did not open); counted as shown", page,
+                        movie != nullptr ? movie : "");
 }
 
 }  // namespace
@@ -169,10 +168,7 @@ bool ViewLayer::Open(const LayerStateData& data, KIV::MetadataRegistryContext* c
   if (m_bNothingShown) {
     m_iViewsExpected = 0;
     m_ViewSubscriptions[0].Subscribe(&view->GetLifeTimePublisher());
-    if (!EndGameWithoutPageArchive(m_Record.pageName.c_str(), view->GetFlashFileName())) {
-      LayerGroupLog().Error("page \"%s\" shows nothing (its movie \"%s\" did not open); counted as shown",
-                            m_Record.pageName.c_str(), view->GetFlashFileName());
-    }
+    ReportPageWithoutMovie(m_Record.pageName.c_str(), view->GetFlashFileName());
   }
   m_Listeners = data.listeners;
   for (IEnterLayeredStateListener* listener : m_Listeners) listener->OnViewCreated(this, view);

@@ -155,6 +155,9 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   // ---- loaded descriptors (top-level, by the identifier of their name as read)
   const DescriptorSet& GetDescriptorSet() const { return m_DescriptorSet; }
   Descriptor* FindViewDescriptor(const CObjectId& id) const;
+  // The layer type (View::LayerType) the page of that name asks for; standard when it names none or
+  // no such page is loaded.
+  int PageLayerType(const char* pageName) const;
   Descriptor* FindWidgetDescriptor(const CObjectId& id) const;
   Descriptor* FindDataViewDescriptor(const CObjectId& id) const;
 

@@ -110,6 +110,11 @@ void CPageFactory::EnqueueProperties(UIElement* element, const Descriptor* descr
 
 // ---- pages ----------------------------------------------------------------------------------------
 
+int CPageFactory::PageLayerType(const char* pageName) const {
+  const Descriptor* descriptor = pageName != nullptr ? FindViewDescriptor(CObjectId(pageName)) : nullptr;
+  return descriptor != nullptr ? LayerTypeOf(FirstValue(descriptor, "LayerType")) : View::kStandard;
+}
+
 View* CPageFactory::CreateViewByName(const char* name, const char* movieFile, ViewSubscriber* observers, int* counter) {
   return CreateViewById(CObjectId(name), observers, counter, movieFile != nullptr && movieFile[0] != '\0' ? movieFile : nullptr);
 }

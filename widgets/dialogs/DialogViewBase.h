@@ -141,10 +141,12 @@ CZL_ZPlayer* GetDialogPlayer();
 
 // Chooses the request's dialog movie (its family's first model that fits the main text, else the
 // last), opens it on the dialog layer at the depth of the request's priority and sets its view up.
-// The empty handle when no movie could be opened or it has no dialog view.
+// The empty handle when no movie could be opened (its name then goes to unreadableMovie, when given)
+// or it has no dialog view.
 DialogViewHandle OpenDialogView(const DialogTemplate& request, IMessageDispatcher::IMessageResponse* response,
                                 const TextLib::TextEntry& textParams, IMessageDispatcher::IMessageAdditionalInfos* infos,
-                                IMessageDispatcher::IMessageEventListener* listener);
+                                IMessageDispatcher::IMessageEventListener* listener,
+                                const char** unreadableMovie = nullptr);
 // Every open dialog view lets go of its responses; none is asked to close.
 void DetachAllDialogViews();
 

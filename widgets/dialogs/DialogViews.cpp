@@ -41,8 +41,10 @@ class ViewsAccess : public IDialogViewAccess {
   DialogViewHandle OpenDialogView(const DialogTemplate& request, IMessageDispatcher::IMessageResponse* response,
                                   const TextLib::TextEntry& textParams, IMessageDispatcher::IMessageAdditionalInfos* infos,
                                   IMessageDispatcher::IMessageEventListener* listener) override {
-    return Widgets::OpenDialogView(request, response, textParams, infos, listener);
+    m_unreadableMovie = nullptr;
+    return Widgets::OpenDialogView(request, response, textParams, infos, listener, &m_unreadableMovie);
   }
+  const char* GetUnreadableMovie() const override { return m_unreadableMovie; }
   bool Exists(DialogViewHandle view) override { return DialogViewBase::Find(view) != nullptr; }
   bool IsFinished(DialogViewHandle view) override {
     Locked lock;
@@ -65,6 +67,8 @@ class ViewsAccess : public IDialogViewAccess {
   void DetachAllDialogViews() override { Widgets::DetachAllDialogViews(); }
 
  private:
+  const char* m_unreadableMovie = nullptr;
+
   struct Locked {
     Locked() { DialogViewBase::LockDialogViews(); }
     ~Locked() { DialogViewBase::UnlockDialogViews(); }
@@ -78,7 +82,7 @@ CZL_ZPlayer* GetDialogPlayer() { return g_player.load(); }
 
 DialogViewHandle OpenDialogView(const DialogTemplate& request, IMessageDispatcher::IMessageResponse* response,
                                 const TextLib::TextEntry& textParams, IMessageDispatcher::IMessageAdditionalInfos* infos,
-                                IMessageDispatcher::IMessageEventListener* listener) {
+                                IMessageDispatcher::IMessageEventListener* listener, const char** unreadableMovie) {
   CZL_ZPlayer* player = GetDialogPlayer();
   if (player == nullptr) return 0;
   const CZL_ZDialogFamily* family = CZL_ZPlayerCfg::FindDialogFamily(request.family.c_str());
@@ -104,6 +108,7 @@ DialogViewHandle OpenDialogView(const DialogTemplate& request, IMessageDispatche
   CZL_ZFlashFile* file = number != 0 ? player->FindFlashFileById(number) : nullptr;
   if (file == nullptr) {
     DialogViewsLog().Warning("the dialog movie %s could not be opened", chosen->m_name.c_str());
+    if (unreadableMovie != nullptr) *unreadableMovie = chosen->m_name.c_str();
     return 0;
   }
   auto* view = dynamic_cast<DialogViewBase*>(file->GetView());
