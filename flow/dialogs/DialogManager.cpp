@@ -389,10 +389,11 @@ void DialogManager::Update() {
     Widgets::DialogViewHandle view = 0;
     if (views != nullptr) {
       view = views->OpenDialogView(request->dialog, request->response, textParams, request->infos, request->listener);
-      // A question without its movie can be neither seen nor answered, and its asker would wait for
-      // the answer for good; a notice without choices is withdrawn by its asker and goes on.
+      // A question whose movie is damaged can be neither seen nor answered, and its asker would wait
+      // for the answer for good; a notice without choices is withdrawn by its asker and goes on.
       const char* movie = view == 0 ? views->GetUnreadableMovie() : nullptr;
-      if (movie != nullptr && request->dialog.buttons.Count() > 0) {
+      const std::string source = movie != nullptr ? Layers::DescribeUnreadableMovie(movie, nullptr) : std::string();
+      if (!source.empty() && request->dialog.buttons.Count() > 0) {
         const char* name = FindString(request->dialogId);
         char what[160];
         if (name != nullptr) {
@@ -401,8 +402,7 @@ void DialogManager::Update() {
           std::snprintf(what, sizeof what, "the question 0x%016llx",
                         static_cast<unsigned long long>(request->dialogId.ToUInt64()));
         }
-        Layers::EndGameWithoutMovie(what, movie, Layers::DescribeUnreadableMovie(movie, nullptr),
-                                    "the question cannot be asked");
+        Layers::EndGameWithoutMovie(what, movie, source, "the question cannot be asked");
       }
     } else {
       DialogsLog().Info("dialog request %llu (0x%016llx) shown without a view",

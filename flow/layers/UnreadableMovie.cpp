@@ -4,6 +4,7 @@
 
 #include "app/ZL_App.h"
 #include "flow/layers/LayerManager.h"
+#include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "kiv/core/LogContext.h"
 
@@ -24,7 +25,8 @@ std::string DescribeUnreadableMovie(const char* movie, bool* archiveUnusable) {
     holder->ReleaseUse();
     return text;
   }
-  return "it is missing or damaged";
+  if (FileExists(movie)) return "the file is there but damaged";
+  return std::string();
 }
 
 void EndGameWithoutMovie(const char* what, const char* movie, const std::string& source, const char* stops) {

@@ -9,6 +9,7 @@ namespace Layers {
 
 // Where the movie comes from, as the error says it; `archiveUnusable` tells whether its whole
 // archive cannot be read (missing, damaged or not listed), so that no other movie of it shows either.
+// Empty when the game's data simply has no such movie (nothing is damaged).
 std::string DescribeUnreadableMovie(const char* movie, bool* archiveUnusable);
 
 // Ends the game with exit code 1, writing "the movie M of WHAT cannot be read: SOURCE; STOPS and the

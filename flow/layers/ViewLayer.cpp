@@ -53,9 +53,9 @@ const CObjectId& ControllerCreatedId() {
 }
 
 // A page none of whose views plays its movie. Without the movie's archive none of the menus can be
-// shown, and a page in front of the background is one the player has to see or answer: either way
-// nobody can play on, and the game ends naming the movie. A background without its movie takes only
-// itself: it counts as shown.
+// shown, and a damaged movie of a page in front of the background is one the player has to see or
+// answer: either way nobody can play on, and the game ends naming the movie. A background without
+// its movie takes only itself, and a page whose movie the data does not have counts as shown.
 void ReportPageWithoutMovie(const char* page, const char* movie) {
   if (movie != nullptr && movie[0] != '\0') {
     bool archiveUnusable = false;
@@ -67,7 +67,7 @@ void ReportPageWithoutMovie(const char* page, const char* movie) {
     }
     Widgets::Descriptors::CPageFactory* factory = Widgets::Descriptors::CPageFactory::GetInstance();
     const int layerType = factory != nullptr ? factory->PageLayerType(page) : Widgets::View::kStandard;
-    if (layerType != Widgets::View::kAlwaysOnBackground) {
+    if (layerType != Widgets::View::kAlwaysOnBackground && !source.empty()) {
       EndGameWithoutMovie(what.c_str(), movie, source, "the page cannot be shown");
       return;
     }
