@@ -19,6 +19,7 @@
 #include "db/conditions/UnlockableItems.h"
 #include "gamedata/SharedRecord.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/files/FileLayer.h"
 #include "kiv/core/LogContext.h"
 #include "xmllib/ZL_XmlDoc.h"
 
@@ -273,11 +274,24 @@ const char* DataBaseMng::PathOf(const char* fileName) {
   return m_Path.c_str();
 }
 
+// A file that was not read: when it is there (as text or as its binary image) it is damaged, which
+// is reported and counted; a missing one is only noted.
+bool DataBaseMng::NoteUnreadFile(const char* path) {
+  KIV::TString<char> image(path);
+  const int length = static_cast<int>(image.Length());
+  if (length > 4 && image.c_str()[length - 4] == '.') image = KIV::TString<char>(path, length - 4);
+  image.Append(".bml");
+  if (!FileExists(path) && !FileExists(image.c_str())) return false;
+  DatabaseLog().Error("\"%s\" is damaged: the file is there but does not read back as a document", path);
+  if (m_iDamagedFiles++ == 0) m_FirstDamagedFile = path;
+  return true;
+}
+
 template <class Table>
 void DataBaseMng::LoadTable(Table* table, const char* fileName) {
   if (table == nullptr) return;
   // A missing table file leaves the table empty; loading goes on with the next one.
-  if (!table->LoadPackage(PathOf(fileName), DefaultContentId(), nullptr)) {
+  if (!table->LoadPackage(PathOf(fileName), DefaultContentId(), nullptr) && !NoteUnreadFile(m_Path.c_str())) {
     DatabaseLog().Info("%s: not read", m_Path.c_str());
   }
 }
@@ -293,7 +307,7 @@ bool DataBaseMng::LoadObjectAt(Object* object, const char* path) {
   CZL_XmlElement* root = nullptr;
   CZL_XmlDoc* document = OpenXmlDocument(path, &root);
   if (document == nullptr) {
-    DatabaseLog().Info("%s: not read, the defaults stay", path);
+    if (!NoteUnreadFile(path)) DatabaseLog().Info("%s: not read, the defaults stay", path);
     return false;
   }
   object->Read(root);
@@ -482,6 +496,10 @@ void LoadDataContents() {
 
 void Load() {
   if (g_pDataBase != nullptr) g_pDataBase->LoadTables();
+}
+
+const char* FirstDamagedFile() {
+  return g_pDataBase != nullptr && g_pDataBase->GetDamagedFileCount() > 0 ? g_pDataBase->GetFirstDamagedFile() : nullptr;
 }
 
 void InitServices() {

@@ -5,7 +5,8 @@
 // (DB::LoadDataContents), then every table (DB::Load) and the services (DB::InitServices), all under
 // the base game's package "DEFAULT_CONTENT". Afterwards it is only read, through the DB:: lookups.
 // A table file that is missing or does not parse leaves its table empty; a configuration file that
-// is missing leaves its object at its defaults.
+// is missing leaves its object at its defaults. A file that is there but does not parse is damaged:
+// reported and counted, so that the start can stop on it.
 #include "genericlib/CObjectId.h"
 #include "kiv/core/TString.h"
 
@@ -153,6 +154,10 @@ class DataBaseMng {
   void LoadCareerCfgValues(CareerCfgValues* object, const char* fileName);
   void LoadTeamInterestContractsThresholds(TeamInterestContractsThresholds* object, const char* fileName);
 
+  // The table and configuration files that were there but did not read back (damaged), and the first.
+  int GetDamagedFileCount() const { return m_iDamagedFiles; }
+  const char* GetFirstDamagedFile() const { return m_FirstDamagedFile.c_str(); }
+
   void SetFolder(const char* folder) { m_Folder = folder != nullptr ? folder : ""; }
   const KIV::TString<char>& GetFolder() const { return m_Folder; }
 
@@ -279,6 +284,9 @@ class DataBaseMng {
  private:
   // Folder + file name into the scratch path.
   const char* PathOf(const char* fileName);
+  bool NoteUnreadFile(const char* path);
+  int m_iDamagedFiles = 0;
+  KIV::TString<char> m_FirstDamagedFile;
   template <class Table>
   void LoadTable(Table* table, const char* fileName);
   // Opens the file and hands its root to reader; false (object untouched) when it does not open.
@@ -304,6 +312,9 @@ void RegisterNamedObject(const CObjectId& name, IDataContentList* object);
 // Each does nothing while there is no database.
 void LoadDataContents();
 void Load();
+// The first table or configuration file of the database that is there but damaged (it did not read
+// back); null when none is.
+const char* FirstDamagedFile();
 void InitServices();
 
 }  // namespace DB

@@ -1,5 +1,7 @@
 #include "modules/InitPhaseMacroController.h"
 
+#include <cstdio>
+
 #include "ai/AIConfig.h"
 #include "cameralib/cameras/PlaylistCamera.h"
 #include "cameralib/race/RaceCameraAccess.h"
@@ -88,15 +90,25 @@ bool StartGameStepReplaySettings(CInitPhaseMacroController&) {
   if (!LoadReplaySettings()) InitPhaseLog().Warning("the replay settings did not size the replay stream file");
   return true;
 }
+// A database file that is there but does not read back is damaged data: the start stops, naming it
+// (a missing one only leaves its table empty or its record at its defaults).
+bool DatabaseFileIsDamaged() {
+  const char* damaged = DB::FirstDamagedFile();
+  if (damaged == nullptr) return false;
+  InitPhaseLog().Error("\"%s\" is damaged: the file is there but does not read back as a document", damaged);
+  std::fprintf(stderr, "zeph: \"%s\" is damaged: the file is there but does not read back as a document\n", damaged);
+  return true;
+}
 // The database object with its package catalogue, before the game files and the AI read it.
 bool StartGameStepCreateDatabase(CInitPhaseMacroController&) {
   if (DB::CreateDataBase("Data\\DB\\") == nullptr) return false;
   DB::LoadDataContents();
-  return true;
+  return !DatabaseFileIsDamaged();
 }
 // Every table of the database, then its services.
 bool StartGameStepLoadDatabase(CInitPhaseMacroController&) {
   DB::Load();
+  if (DatabaseFileIsDamaged()) return false;
   DB::InitServices();
   return true;
 }
@@ -377,6 +389,9 @@ bool CInitPhaseMacroController::StartGameWork() {
     }
     InitPhaseLog().Error("start-up step \"%s\" failed: the game data is not loaded",
                          step.name != nullptr ? step.name : "?");
+    // Said without the log too: the run otherwise ends with nothing but its exit code.
+    std::fprintf(stderr, "zeph: start-up step \"%s\" failed: the game data is not loaded\n",
+                 step.name != nullptr ? step.name : "?");
     succeeded = false;
     break;
   }

@@ -1588,6 +1588,65 @@ TEST_F(GameProgram, AFailingStartUpStepEndsTheGameWithExitCodeOne) {
   EXPECT_EQ(run.errors.find("enter MainMenu"), std::string::npos) << run.errors;
 }
 
+// A database file of the game that is there but does not read back is damaged data: the start stops
+// at its step, naming the file, where the table used to stay empty without a word (a missing table
+// file, as the sample data leaves several out, still only leaves its table empty).
+TEST_F(GameProgram, ADamagedDatabaseFileStopsTheStartNamingIt) {
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  const auto read = [&data](const std::string& file) {
+    std::ifstream in(data + "/Data/DB/" + file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string pilots = read("DB_Pilots.bml");
+  const std::string contents = read("DB_DataContents.bml");
+  const std::string globals = read("DB_Globals.bml");
+  const std::string fonts = read("MyZE/DB_Fonts.bml");
+  ASSERT_FALSE(pilots.empty());
+  struct Case {
+    const char* file;  // below Data/DB
+    std::string bytes;
+    const char* table;
+    const char* step;
+  };
+  const Case cases[] = {
+      {"DB_Pilots.bml", "", "Data\\DB\\DB_Pilots.xml", "database tables"},
+      {"DB_Pilots.bml", pilots.substr(0, pilots.size() / 2), "Data\\DB\\DB_Pilots.xml", "database tables"},
+      {"DB_Pilots.bml", pilots.substr(0, pilots.size() - 1), "Data\\DB\\DB_Pilots.xml", "database tables"},
+      {"MyZE/DB_Fonts.bml", fonts.substr(0, fonts.size() / 2), "Data\\DB\\MyZE\\DB_Fonts.xml", "database tables"},
+      {"DB_Globals.bml", globals.substr(0, globals.size() - 1), "Data\\DB\\DB_Globals.xml", "database tables"},
+      {"DB_DataContents.bml", contents.substr(0, contents.size() / 2), "Data\\DB\\DB_DataContents.xml", "database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ", " + std::to_string(c.bytes.size()) + " byte(s)");
+    TempFolder game;
+    ASSERT_FALSE(game.Path().empty());
+    MakeGameCopy(game.Path(), {});
+    const std::string patch = m_scratch.Path() + "/patch";
+    fs::remove_all(patch);
+    fs::create_directories(fs::path(patch + "/Data/DB/" + c.file).parent_path());
+    std::ofstream(patch + "/Data/DB/" + c.file, std::ios::binary) << c.bytes;
+    fs::create_directories(game.Path() + "/PATCH");
+    ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/PATCH/Data.mix", patch}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+              0);
+    ASSERT_EQ(RunProgram(kMixPack, {"--mixfiles", game.Path() + "/PATCH/mixfiles.lst", "Data.mix"}, {}, m_scratch.Path(),
+                         m_scratch.Path())
+                  .exitCode,
+              0);
+    const ProgramResult run = Run({"--frames", "900", "--fixed-step"}, {}, game.Path(), game.Path() + "/zeph");
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    const std::string report =
+        std::string("zeph: \"") + c.table + "\" is damaged: the file is there but does not read back as a document";
+    EXPECT_NE(run.errors.find(report), std::string::npos) << report << "\n" << run.errors;
+    EXPECT_NE(run.errors.find(std::string("zeph: start-up step \"") + c.step + "\" failed"), std::string::npos)
+        << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "error") << run.errors;
+    EXPECT_LT(summary.frames, 900u) << "the start stopped at once";
+  }
+}
+
 // The player closes the game while the start-up work still runs (real time): the work finishes with
 // the controller it uses, and the game quits cleanly.
 TEST_F(GameProgram, ACloseDuringTheStartUpWorkEndsCleanly) {
