@@ -69,6 +69,7 @@ class FakeResources : public IResources3dModule {
   }
   void CreateRaceData() override { m_log->push_back("create"); }
   bool IsRaceReady() override { return ready; }
+  const char* GetRaceLoadError() const override { return loadError; }
   bool IsIdle() override { return idle; }
   bool HasRaceResources() override { return holds; }
   void UnloadRaceAsync(IResources3dCallback* callback) override {
@@ -90,6 +91,7 @@ class FakeResources : public IResources3dModule {
   ParcFermeData parcFerme;
   IResources3dCallback* pending = nullptr;
   bool ready = true;
+  const char* loadError = nullptr;
   bool idle = true;
   bool holds = true;
 
@@ -153,6 +155,21 @@ TEST_F(RaceStatesTest, AFailedRaceLoadPostsLoadFailedOnceAndBuildsNothing) {
     EXPECT_EQ(state.GetFailure(), 0);
     EXPECT_EQ(state.GetStep(), 0);
   }
+}
+
+// A race built without ground cannot be ridden: once its build is done the load is given up, before
+// the race is finalised.
+TEST_F(RaceStatesTest, ARaceBuiltWithoutGroundPostsLoadFailedInsteadOfBeingFinalised) {
+  m_resources.loadError = "the ground file \"Track.adj\" cannot be read: its triangle count is 0";
+  RaceInitPhase state(&m_machine, "Load", &m_race);
+  state.Enter();
+  for (int i = 0; i < 8; ++i) state.Tick();
+  ASSERT_NE(m_resources.pending, nullptr);
+  m_resources.pending->OnResourcesDone(0);
+  EXPECT_GT(RunUntilLabel(state, 10), 0);
+  EXPECT_EQ(m_machine.labels, Log{"LOAD_FAILED"});
+  EXPECT_EQ(state.GetStep(), RaceInitPhase::kStepFailed);
+  EXPECT_EQ(m_log, (Log{"loading start", "loading 1", "loading 2", "load", "create"})) << "built, never finalised";
 }
 
 TEST_F(RaceStatesTest, RaceInitPhaseWithWaitVideoLeavesAfterTheLoadAndStartPhaseFourFinishes) {
