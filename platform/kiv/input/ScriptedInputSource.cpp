@@ -216,6 +216,10 @@ bool CScriptedInputSource::LoadText(const std::string& text, const char* sourceN
     start = end + 1;
     ++lineNumber;
     if (line.find('\0') != std::string::npos) return sink.Fail(lineNumber, "contains a zero byte");
+    // An editor's invisible mark in front of the first word.
+    if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      return sink.Fail(lineNumber, "begins with a UTF-8 byte-order mark (\\xEF\\xBB\\xBF): save the script without it");
+    }
 
     std::vector<InputScriptToken> tokens;
     std::string why;
@@ -227,7 +231,7 @@ bool CScriptedInputSource::LoadText(const std::string& text, const char* sourceN
       return index < tokens.size() && !tokens[index].quoted ? tokens[index].text.c_str() : nullptr;
     };
     if (word(t) == nullptr || std::strcmp(word(t), "frame") != 0) {
-      return sink.Fail(lineNumber, "expected \"frame N: ...\"");
+      return sink.Fail(lineNumber, "expected \"frame N: ...\", not \"%s\"", tokens[t].text.c_str());
     }
     ++t;
     if (word(t) == nullptr) return sink.Fail(lineNumber, "expected a frame number after \"frame\"");

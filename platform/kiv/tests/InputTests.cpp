@@ -970,7 +970,8 @@ TEST(InputScriptTest, DamagedLinesAreRefusedWithTheirLineAndTheOldScriptKept) {
     int line;
     const char* message;
   } cases[] = {
-      {"press pad0 PAD_A", 1, "expected \"frame N: ...\""},
+      {"press pad0 PAD_A", 1, "expected \"frame N: ...\", not \"press\""},
+      {"\xEF\xBB\xBF" "frame 1: connect pad0\n", 1, "begins with a UTF-8 byte-order mark"},
       {"frame", 1, "expected a frame number"},
       {"frame 0: press pad0 PAD_A", 1, "is not a number from 1 to 4294967295"},
       {"frame 4294967296: press pad0 PAD_A", 1, "is not a number from 1 to 4294967295"},
