@@ -1309,18 +1309,25 @@ TEST_F(GameProgram, ADamagedMovieOfAPageOrAQuestionEndsTheGameNamingItAndItsArch
   }
 }
 
-// The sample track's ground file damaged, in the game's data archive or in a patch over it: a race
-// on it would have its riders fall through the track, so its load stops naming the file and what in
-// it is wrong, and the game ends with an error before the race (it used to be ridden without ground).
-TEST_F(GameProgram, ADamagedTrackGroundStopsTheRaceLoadNamingTheFile) {
+// The sample track's ground file or spline package damaged, in the game's data archive or in a patch
+// over it: a race on it would have its riders fall through the track or find no line to follow, so
+// its load stops naming the file (and for the ground what in it is wrong), and the game ends with an
+// error before the race (it used to be ridden without ground, or with the field standing on its first
+// lap).
+TEST_F(GameProgram, ADamagedTrackGroundOrSplinePackageStopsTheRaceLoadNamingTheFile) {
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  const std::string groundPath = "Data/Tracks/SampleTrack/SampleTrack.adj";
+  const std::string track = "Data/Tracks/SampleTrack/";
   const std::string data = m_scratch.Path() + "/data";
   ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
             0);
-  std::ifstream in(data + "/" + groundPath, std::ios::binary);
-  const std::string ground((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto read = [&](const std::string& file) {
+    std::ifstream in(data + "/" + track + file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string ground = read("SampleTrack.adj");
+  const std::string splines = read("SampleTrack.buf");
   ASSERT_GT(ground.size(), 1000u);
+  ASSERT_GT(splines.size(), 1000u);
   const std::string patch = m_scratch.Path() + "/patch";
   ASSERT_EQ(
       RunProgram(kMixPack, {"--extract", demo + "/PATCH/Data.mix", patch}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
@@ -1329,21 +1336,28 @@ TEST_F(GameProgram, ADamagedTrackGroundStopsTheRaceLoadNamingTheFile) {
   otherMagic[0] = 'X';
   std::string otherVersion = ground;
   otherVersion[8] = 9;
+  const std::string adj = "the ground file \"Data\\Tracks\\SampleTrack\\SampleTrack.adj\" cannot be read: ";
+  const std::string buf = "the spline package \"Data\\Tracks\\SampleTrack\\SampleTrack.buf\" cannot be read";
   struct Case {
     const char* name;
+    const char* file;
     std::string bytes;
     bool inPatch;
-    const char* expected;
+    std::string expected;
   };
   const Case cases[] = {
-      {"empty, in a patch", "", true, "its 0 byte(s) cannot hold the 28-byte header"},
-      {"cut in half, in a patch", ground.substr(0, ground.size() / 2), true,
+      {"empty ground, in a patch", "SampleTrack.adj", "", true, adj + "its 0 byte(s) cannot hold the 28-byte header"},
+      {"ground cut in half, in a patch", "SampleTrack.adj", ground.substr(0, ground.size() / 2), true,
        "triangle(s) and their vertices run past its"},
-      {"one byte short, in a patch", ground.substr(0, ground.size() - 1), true, "material record(s) run past its end"},
-      {"another magic, in a patch", otherMagic, true, "it does not begin with \"ADJ_DATA\""},
-      {"an unknown version, in a patch", otherVersion, true, "its version 9 is not 1 to 5"},
-      {"cut in half, in the game's archive", ground.substr(0, ground.size() / 2), false,
+      {"ground one byte short, in a patch", "SampleTrack.adj", ground.substr(0, ground.size() - 1), true,
+       "material record(s) run past its end"},
+      {"ground of another magic, in a patch", "SampleTrack.adj", otherMagic, true, adj + "it does not begin with \"ADJ_DATA\""},
+      {"ground of an unknown version, in a patch", "SampleTrack.adj", otherVersion, true, adj + "its version 9 is not 1 to 5"},
+      {"ground cut in half, in the game's archive", "SampleTrack.adj", ground.substr(0, ground.size() / 2), false,
        "triangle(s) and their vertices run past its"},
+      {"empty splines, in a patch", "SampleTrack.buf", "", true, buf},
+      {"splines one byte short, in the game's archive", "SampleTrack.buf", splines.substr(0, splines.size() - 1), false,
+       buf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1352,30 +1366,34 @@ TEST_F(GameProgram, ADamagedTrackGroundStopsTheRaceLoadNamingTheFile) {
     ASSERT_FALSE(game.Path().empty());
     MakeGameCopy(game.Path(), {c.inPatch ? "PATCH" : "Data.mix"}, demo);
     const std::string root = c.inPatch ? patch : data;
-    fs::create_directories(fs::path(root + "/" + groundPath).parent_path());
-    std::ofstream(root + "/" + groundPath, std::ios::binary | std::ios::trunc) << c.bytes;
+    const std::string damaged = root + "/" + track + c.file;
+    const std::string intact = read(c.file);
+    fs::create_directories(fs::path(damaged).parent_path());
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << c.bytes;
     const std::string archive = c.inPatch ? game.Path() + "/PATCH/Data.mix" : game.Path() + "/Data.mix";
     if (c.inPatch) {
       fs::create_directories(game.Path() + "/PATCH");
       fs::copy_file(demo + "/PATCH/mixfiles.lst", game.Path() + "/PATCH/mixfiles.lst");
     }
     const ProgramResult packed = RunProgram(kMixPack, {archive, root}, {}, m_scratch.Path(), m_scratch.Path());
+    // The next case starts from the archives as they were.
+    if (c.inPatch) {
+      fs::remove_all(patch + "/Data/Tracks");
+    } else {
+      std::ofstream(damaged, std::ios::binary | std::ios::trunc) << intact;
+    }
     ASSERT_EQ(packed.exitCode, 0) << packed.errors;
-    // The next case starts from the archive as it was.
-    std::ofstream(root + "/" + groundPath, std::ios::binary | std::ios::trunc) << (c.inPatch ? "" : ground);
-    if (c.inPatch) fs::remove(root + "/" + groundPath);
 
     const ProgramResult run = RunProgram(
         game.Path() + "/zeph", {"--frames", "3000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
         {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/GAME/STAGE"}}, game.Path(), m_scratch.Path());
     EXPECT_EQ(run.exitCode, 1) << run.errors;
-    const size_t at = run.errors.find(
-        "zeph: the race cannot be ridden: the ground file \"Data\\Tracks\\SampleTrack\\SampleTrack.adj\" cannot be read: ");
+    const size_t at = run.errors.find("zeph: the race cannot be ridden: ");
     ASSERT_NE(at, std::string::npos) << run.errors;
     const std::string report = run.errors.substr(at, run.errors.find('\n', at) - at);
-    EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+    EXPECT_NE(report.find(c.expected), std::string::npos) << c.expected << "\n" << report;
     EXPECT_NE(run.errors.find("stage: race loading\n"), std::string::npos) << run.errors;
-    EXPECT_EQ(run.errors.find("stage: race\n"), std::string::npos) << "no race is ridden without ground";
+    EXPECT_EQ(run.errors.find("stage: race\n"), std::string::npos) << "no race is ridden on the damaged track";
     EXPECT_EQ(ReadRunSummary(run.errors).reason, "error") << run.errors;
   }
 }

@@ -8,6 +8,7 @@
 #include "challenges/PhysicsSimulation.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/Race.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/raceelements/RaceController.h"
@@ -541,6 +542,15 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
   // 13-15. Markers and splines, cameras and sounds, the vehicle manager's track files.
   if (race != nullptr) {
     race->LoadTrackData(files.GetPath("MarkersFile"), &files);
+    // Without its splines no rider has a line to follow round the track: the race flow gives the
+    // load up, as without ground.
+    const CZL_PlayManager* play = CZL_PlayManager::OfRace(*race);
+    if (data->m_LoadError.empty() && settings != nullptr && play != nullptr && play->GetSplineCount() == 0) {
+      const char* package = play->GetSplineName();
+      data->m_LoadError = package[0] != '\0' ? std::string("the spline package \"") + package + "\" cannot be read"
+                                            : std::string("the track's scene names no spline package (\"BufFile\")");
+      ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+    }
     race->SetupRaceCameras(&files);
     race->SetupSounds(&files);
     if (CZL_BaseVehicleManager* vehicles = race->GetVehicleManager()) vehicles->LoadReverbZones(files.GetPath("SfxReverbPreset"));

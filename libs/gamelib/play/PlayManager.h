@@ -71,6 +71,8 @@ class CZL_PlayManager : public CZL_GenericManager {
   CZL_SampledSpline* FindSpline(const CObjectId& id) const;
   int GetSplineIndex(const CObjectId& id) const;
   int GetSplineCount() const { return m_iNOfSplines; }
+  // The spline package last asked for ("" before any).
+  const char* GetSplineName() const { return m_szSplineName; }
   const CZL_SplineLinkTable* GetSplinePackage() const { return &m_Links; }
   // Renewed whenever the splines are cleared or loaded: a load refills the same objects, so what
   // was worked out from the old samples is told apart by the stamp, not by the spline's address.
