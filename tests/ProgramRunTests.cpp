@@ -47,6 +47,20 @@ class TempFolder {
   std::string m_path;
 };
 
+// A game folder of its own, "game" inside a temporary folder, removed with both at the end of the
+// test: a QA game writes its QA log beside its folder, which must not be /tmp itself.
+class GameFolder {
+ public:
+  GameFolder() {
+    if (!m_parent.Path().empty() && fs::create_directory(m_parent.Path() + "/game")) m_path = m_parent.Path() + "/game";
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  TempFolder m_parent;
+  std::string m_path;
+};
+
 // In the child: standard error goes to errorsFd, standard output is dropped, then program runs with
 // args from the folder cwd, with the environment plus `env`. Never returns.
 [[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args,
@@ -475,7 +489,7 @@ TEST_F(GameProgram, TheMainArchiveIsCheckedAgainstTheDigestOfTheBuild) {
   EXPECT_EQ(shipped.exitCode, 0) << shipped.errors;
   EXPECT_EQ(shipped.errors.find("does not match"), std::string::npos) << shipped.errors;
 
-  TempFolder game;
+  GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
   // Repacked with one more file: a sound archive with its own trailing digest, but not the one shipped.
@@ -496,7 +510,7 @@ TEST_F(GameProgram, TheMainArchiveIsCheckedAgainstTheDigestOfTheBuild) {
 // menu's machine rests in "__Idle__": there the automation presses the pad's back button (a tester's
 // pad in slot 0), the dialog's default choice "NO". No one touches the game.
 TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialogAndAnswersNo) {
-  TempFolder game;
+  GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
 
@@ -591,7 +605,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   // machine; the race's own objects run under the sanitizers in the start-up tests.
   GTEST_SKIP() << "the whole weekend walk runs in the normal build only";
 #endif
-  TempFolder game;
+  GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
   const std::string data = m_scratch.Path() + "/data";
@@ -882,7 +896,7 @@ TEST_F(GameProgram, AQuickRaceWeekendsProgressionIsSavedAndReadBackAtTheNextStar
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the weekend walk runs in the normal build only";
 #endif
-  TempFolder game;
+  GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
   const std::string data = m_scratch.Path() + "/data";
@@ -945,7 +959,7 @@ TEST_F(GameProgram, AQuickRaceWeekendsProgressionIsSavedAndReadBackAtTheNextStar
 // A time attack from the main menu: its controller answers its menus, the session's race gets the
 // "TimeAttack" machine, and back from the track the results page leads to the main menu again.
 TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
-  TempFolder game;
+  GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
   const std::string data = m_scratch.Path() + "/data";
@@ -1008,7 +1022,7 @@ TEST_F(GameProgram, TheQAMarkerIsFoundInAPatchArchiveNotAsALooseFile) {
   };
   for (const Case& c : {Case{"loose marker", true, false, false}, Case{"patch archive", false, true, true}}) {
     SCOPED_TRACE(c.name);
-    TempFolder game;
+    GameFolder game;
     ASSERT_FALSE(game.Path().empty());
     MakeGameCopy(game.Path(), {});
     const std::string marker = m_scratch.Path() + "/qa/Data/OfficQA.qaf";
@@ -1043,7 +1057,7 @@ TEST_F(GameProgram, TheQAMarkerIsFoundInAPatchArchiveNotAsALooseFile) {
 TEST_F(GameProgram, AQAStartChecksTheTextKeysAndGoesOnToTheMainMenu) {
   for (const bool qa : {true, false}) {
     SCOPED_TRACE(qa ? "QA start" : "player's start");
-    TempFolder game;
+    GameFolder game;
     ASSERT_FALSE(game.Path().empty());
     MakeGameCopy(game.Path(), {});
     if (qa) {
@@ -1085,7 +1099,7 @@ TEST_F(GameProgram, AQAStartChecksTheTextKeysAndGoesOnToTheMainMenu) {
 // action of the input settings the program publishes; a scripted press runs it once. Outside QA
 // mode the same press runs nothing.
 TEST_F(GameProgram, QACheatKeysRunTheirActionsOnlyInQAMode) {
-  TempFolder game;
+  GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
   const std::string data = m_scratch.Path() + "/data";
@@ -1145,7 +1159,7 @@ TEST_F(GameProgram, MissingOrDamagedDataStopsTheStart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder game;
+    GameFolder game;
     ASSERT_FALSE(game.Path().empty());
     std::vector<std::string> replaced;
     if (!c.gameArchive) replaced.push_back("Data.mix");
@@ -1186,7 +1200,7 @@ TEST_F(GameProgram, AnUnreadableMenuArchiveStopsTheStartNamingItAndTheMovie) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder game;
+    GameFolder game;
     ASSERT_FALSE(game.Path().empty());
     std::vector<std::string> replaced;
     if (c.list != nullptr) {
@@ -1216,7 +1230,7 @@ TEST_F(GameProgram, AnUnreadableMenuArchiveStopsTheStartNamingItAndTheMovie) {
 // race.
 TEST_F(GameProgram, ADamagedPageMovieIsSkippedAndTheWeekendGoesOn) {
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  TempFolder game;
+  GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Menu.mix"}, demo);
   const std::string menu = m_scratch.Path() + "/menu";
@@ -1284,7 +1298,7 @@ TEST_F(GameProgram, ADamagedMovieOfAPageOrAQuestionEndsTheGameNamingItAndItsArch
 #ifdef ZEPH_SANITIZED_BUILD
     if (c.wholeWeekend) continue;  // the weekend's races run in the normal build only
 #endif
-    TempFolder game;
+    GameFolder game;
     TempFolder appData;
     ASSERT_FALSE(game.Path().empty());
     MakeGameCopy(game.Path(), {"Menu.mix"}, demo);
@@ -1361,7 +1375,7 @@ TEST_F(GameProgram, ADamagedTrackGroundOrSplinePackageStopsTheRaceLoadNamingTheF
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder game;
+    GameFolder game;
     TempFolder appData;
     ASSERT_FALSE(game.Path().empty());
     MakeGameCopy(game.Path(), {c.inPatch ? "PATCH" : "Data.mix"}, demo);
@@ -1577,7 +1591,7 @@ TEST_F(GameProgram, AFixedStepStartTakesTheFramesOfItsScreensBeforeTheMainMenu) 
 // A damaged data file fails its start-up step: the game names the step and the file and ends with
 // exit code 1 before the legal screens; the main menu never comes.
 TEST_F(GameProgram, AFailingStartUpStepEndsTheGameWithExitCodeOne) {
-  TempFolder game;
+  GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {});
   fs::create_directories(m_scratch.Path() + "/patch/Data");
@@ -1638,7 +1652,7 @@ TEST_F(GameProgram, ADamagedDatabaseFileStopsTheStartNamingIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ", " + std::to_string(c.bytes.size()) + " byte(s)");
-    TempFolder game;
+    GameFolder game;
     ASSERT_FALSE(game.Path().empty());
     MakeGameCopy(game.Path(), {});
     const std::string patch = m_scratch.Path() + "/patch";
@@ -1690,7 +1704,7 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
   auto walk = [&](std::string& log) {
     TempFolder appData;
     ASSERT_FALSE(appData.Path().empty());
-    TempFolder game;
+    GameFolder game;
     ASSERT_FALSE(game.Path().empty());
     MakeGameCopy(game.Path(), {"Data.mix"});
     const std::string data = m_scratch.Path() + "/data";
@@ -1847,7 +1861,7 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
 TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   TempFolder appData;
   ASSERT_FALSE(appData.Path().empty());
-  TempFolder game;
+  GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
   const std::string data = m_scratch.Path() + "/data";
@@ -2011,7 +2025,7 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
 TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
   TempFolder appData;
   ASSERT_FALSE(appData.Path().empty());
-  TempFolder game;
+  GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
   const std::string data = m_scratch.Path() + "/data";
@@ -2102,7 +2116,7 @@ TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
 TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
   TempFolder appData;
   ASSERT_FALSE(appData.Path().empty());
-  TempFolder game;
+  GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
   const std::string data = m_scratch.Path() + "/data";
