@@ -271,14 +271,26 @@ TEST_F(BikeAIRaceTest, SixRidersLapTheTrackOvertakeYieldToTheLappingLeaderAndRid
   EXPECT_TRUE(yieldEnded) << "and rode on once passed";
   EXPECT_TRUE(lapped) << "the leader got past him";
   EXPECT_GE(overtakes, 1) << "no place won by overtaking";
+  // The winner: the first computer rider to finish.
+  int winner = -1;
+  for (int i = 0; i < kHeld; ++i) {
+    if (finishedAt[i] >= 0 && (winner < 0 || finishedAt[i] < finishedAt[winner])) winner = i;
+  }
+  ASSERT_GE(winner, 0);
+  EXPECT_EQ(lapsAtFinish[winner], kLaps) << "the winner rode every lap";
   for (int i = 0; i < kRiders; ++i) {
     SCOPED_TRACE(i);
     ASSERT_GE(finishedAt[i], 0) << "never finished";
     EXPECT_GT(movedAfter[i], 20.0f) << "rode on after his finish";
     if (i == kHeld) continue;
     EXPECT_TRUE(started[i]) << "left the grid on the lights";
-    // Finished on the line, at the crossing that counted his second lap, before the human.
-    EXPECT_EQ(lapsAtFinish[i], kLaps);
+    // Finished on the line before the human: at the crossing that counted his second lap, or, lapped
+    // by the winner (the road field leaves the track and is put back often in its first bends), at
+    // his first crossing after the winner's finish.
+    if (lapsAtFinish[i] != kLaps) {
+      EXPECT_EQ(lapsAtFinish[i], kLaps - 1);
+      EXPECT_GT(finishedAt[i], finishedAt[winner]) << "lapped, he finishes after the winner";
+    }
     EXPECT_NEAR(distanceAtFinish[i], lineAt[i], 1.0f);
     EXPECT_LE(finishedAt[i], finishedAt[kHeld]);
   }
