@@ -442,21 +442,27 @@ TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRest
   std::vector<float> moved(kRiders, -1.0f);
   std::vector<std::string> stateAfter(kRiders);
   int endedAt = -1;
-  KIV::GVector3 gridSpot;
-  KIV::GVector3 gridFacing;
+  KIV::GVector3 gridSpot, gridFacing, lateSpot, lateFacing;
   std::vector<int> placeAtEnd(kRiders, 0);
   // The human misses the start: his bike stands on its grid spot for the first seconds of the race,
-  // so that the field is spread around him at the line (some ahead, some still out), whoever wins.
-  const float kStall = 5.0f;
+  // so that riders are ahead of him at the line, whoever wins. One computer rider misses it by far
+  // longer, so that one at least is still out when the human finishes, however tight the field.
+  const float kStall = 5.0f, kLateStall = 4.0f * kStall;
+  constexpr int kLate = kRiders - 1;
   Ride(1, 60 * 400, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
     if (race.EndRace && endedAt < 0) endedAt = frame;
     CZL_PhysicsComponent& human = *vehicles.GetItem(0)->GetPhysicsComponent();
+    CZL_PhysicsComponent& late = *vehicles.GetItem(kLate)->GetPhysicsComponent();
     if (frame == 0) {
       const KIV::GVector3& forward = human.m_reference.GetAxis(2);
       gridSpot = human.m_reference.m_position;
       gridFacing = {forward.x, 0.0f, forward.z};
+      const KIV::GVector3& lateForward = late.m_reference.GetAxis(2);
+      lateSpot = late.m_reference.m_position;
+      lateFacing = {lateForward.x, 0.0f, lateForward.z};
     }
     if (race.RaceTime > 0.0f && race.RaceTime < kStall) human.PlaceAt(gridSpot, gridFacing, -1);
+    if (race.RaceTime > 0.0f && race.RaceTime < kLateStall) late.PlaceAt(lateSpot, lateFacing, -1);
     bool all = true;
     for (int i = 0; i < kRiders; ++i) {
       CZL_BaseVehicle& v = *vehicles.GetItem(i);
@@ -503,6 +509,7 @@ TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRest
   }
   EXPECT_GE(onTheLine, 1);
   EXPECT_GE(classified, 1);
+  EXPECT_LT(distanceAtFinish[kLate], distanceAtFinish[0] - 1.0f) << "the late starter is still out";
   // The order the results show: riders on the line by their crossing, the human at his, then the
   // riders still out by how far they had come.
   std::vector<int> order(kRiders);
@@ -513,5 +520,6 @@ TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRest
   });
   for (int place = 0; place < kRiders; ++place) EXPECT_EQ(placeAtEnd[order[place]], place) << "rider " << order[place];
 }
+
 
 }  // namespace ai_race
