@@ -616,6 +616,11 @@ void CZL_PhysicsComponent::RespawnAtSample(bool centreLine, int samplesAhead, co
     }
 
     position = PlacementOn(*sample, centreLine);
+    // The body is tried standing on the ground point, its hull's lowest point there: at the point
+    // itself the hull lay mostly under the ground, below every other bike's, and nothing was found.
+    GVector3 lowest, highest;
+    if (m_physicsObject != nullptr) m_physicsObject->GetLocalBounds(lowest, highest);
+    const float rise = highest.y > lowest.y ? -lowest.y : 0.0f;
     // Try samples further on (1, 3, 6, 10, ... beyond) until the vehicle fits; a closed spline
     // where nothing fits stops after as many tries as it has samples.
     const CZL_SplineInfo* current = sample;
@@ -629,10 +634,12 @@ void CZL_PhysicsComponent::RespawnAtSample(bool centreLine, int samplesAhead, co
       const CZL_SplineInfo* following = current->GetNeighbour(*spline, 1);
       const GVector3 towards = following != nullptr ? following->Point - current->Point : current->Tangent;
       direction = PcNormalised(towards, {0.0f, 0.0f, 1.0f});
-      const GVector3 up = Cross(current->Side, direction);
+      // A sample's side is up x along, so up is along x side (side x along points down, and the
+      // body tried with it stood upside down in the ground).
+      const GVector3 up = Cross(direction, current->Side);
       DropToGround(position);
       if (m_world == nullptr || m_physicsObject == nullptr ||
-          !m_world->IsPlacementBlocked(*m_physicsObject, position, 3.0f, direction, current->Side, up)) {
+          !m_world->IsPlacementBlocked(*m_physicsObject, position + up * rise, 3.0f, direction, current->Side, up)) {
         break;
       }
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -521,5 +522,109 @@ TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRest
   for (int place = 0; place < kRiders; ++place) EXPECT_EQ(placeAtEnd[order[place]], place) << "rider " << order[place];
 }
 
+
+namespace {
+// Whether two bikes' bodies overlap seen from above: their bounding boxes, each along its heading.
+bool BodiesOverlapFromAbove(const CZL_PhysicsComponent& a, const CZL_PhysicsComponent& b) {
+  struct Box {
+    float cx, cz, ax, az, halfLength, halfWidth;
+  };
+  auto box = [](const CZL_PhysicsComponent& bike) {
+    KIV::GVector3 lo, hi;
+    bike.GetPhysicsObject()->GetLocalBounds(lo, hi);
+    const KIV::GVector3& forward = bike.m_reference.GetAxis(2);
+    const float n = std::hypot(forward.x, forward.z);
+    return Box{bike.m_reference.m_position.x, bike.m_reference.m_position.z, forward.x / n, forward.z / n,
+               0.5f * (hi.z - lo.z), 0.5f * (hi.x - lo.x)};
+  };
+  const Box p = box(a), q = box(b);
+  const float dx = q.cx - p.cx, dz = q.cz - p.cz;
+  // The four axes of the two rectangles: along and across each heading.
+  const float axes[4][2] = {{p.ax, p.az}, {-p.az, p.ax}, {q.ax, q.az}, {-q.az, q.ax}};
+  for (const auto& axis : axes) {
+    const auto reach = [&](const Box& r) {
+      return r.halfLength * std::fabs(r.ax * axis[0] + r.az * axis[1]) +
+             r.halfWidth * std::fabs(-r.az * axis[0] + r.ax * axis[1]);
+    };
+    if (std::fabs(dx * axis[0] + dz * axis[1]) > reach(p) + reach(q)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+// Two riders are put back on the track at one spot, one after the other: the second is never
+// dropped onto the first, who rides untouchable until the space about him is free, whether the
+// second follows in the same frame, in the next, or once the first rides off (then where he rides;
+// the put-back gives the first the speed a "Place" with a respawn speed gives).
+TEST_F(AIRaceTest, TwoRidersPutBackAtOneSpotInTurnAreNotDroppedOnEachOther) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  struct Case {
+    const char* what;
+    int at;            // seconds after the lights
+    int gap;           // frames between the two put-backs
+    float speed;       // the first rides off at this speed
+    bool whereHeRides; // the second goes where the first then rides, else where the first went
+  } cases[] = {
+      {"in the same frame", 10, 0, 0.0f, false},
+      {"in the next frame", 20, 1, 0.0f, false},
+      {"a quarter second after the first rode off at 10 m/s, where he rides", 30, 15, 10.0f, true},
+  };
+  // The two are the last two riders; the spot lies ahead of the leader, where nobody rides yet.
+  constexpr int kAhead = 40;
+  int lightsOut = -1;
+  size_t next = 0;
+  const CZL_SplineInfo* spot = nullptr;
+  const CZL_SampledSpline* spline = nullptr;
+  int firstAt = -1, first = -1, second = -1;
+  std::vector<std::string> overlaps(std::size(cases));
+  std::vector<bool> done(std::size(cases), false), untouchable(std::size(cases), false);
+  std::vector<float> speedThen(std::size(cases), 0.0f);
+  Ride(2, 60 * 60, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    if (lightsOut < 0 && race.RaceTime > 0.0f) lightsOut = frame;
+    if (lightsOut < 0) return true;
+    if (next >= std::size(cases)) return false;
+    const Case& c = cases[next];
+    if (frame == lightsOut + 60 * c.at) {
+      std::vector<int> order(kRiders);
+      for (int i = 0; i < kRiders; ++i) order[i] = i;
+      std::sort(order.begin(), order.end(),
+                [&](int a, int b) { return RaceDistance(*vehicles.GetItem(a)) > RaceDistance(*vehicles.GetItem(b)); });
+      first = order[kRiders - 1];
+      second = order[kRiders - 2];
+      const CZL_PlayComponent* leader = CZL_PlayComponent::Of(*vehicles.GetItem(order[0]));
+      spline = leader->GetFollower().GetSpline();
+      spot = leader->GetFollower().GetCurrentSample()->GetNeighbour(*spline, kAhead);
+      CZL_PhysicsComponent& one = *vehicles.GetItem(first)->GetPhysicsComponent();
+      EXPECT_TRUE(one.RespawnVehicleOnSpline(true, 0, spot, spline)) << c.what;
+      if (c.speed > 0.0f) one.SetInitialSpeed(c.speed);
+      firstAt = frame;
+    }
+    if (firstAt < 0 || frame != firstAt + c.gap) return true;
+    CZL_BaseVehicle& firstRider = *vehicles.GetItem(first);
+    const CZL_PhysicsComponent& one = *firstRider.GetPhysicsComponent();
+    CZL_PhysicsComponent& other = *vehicles.GetItem(second)->GetPhysicsComponent();
+    untouchable[next] = !one.CollidesWithVehicles();
+    speedThen[next] = one.m_fSpeed;
+    EXPECT_TRUE(other.RespawnVehicleOnSpline(true, 0, c.whereHeRides ? CZL_PlayComponent::CurrentSampleOf(&firstRider) : spot, spline))
+        << c.what;
+    if (BodiesOverlapFromAbove(one, other)) {
+      char line[160];
+      std::snprintf(line, sizeof line, "the first at (%.2f, %.2f), %.1f m/s, the second at (%.2f, %.2f)",
+                    one.m_reference.m_position.x, one.m_reference.m_position.z, one.m_fSpeed,
+                    other.m_reference.m_position.x, other.m_reference.m_position.z);
+      overlaps[next] = line;
+    }
+    done[next] = true;
+    firstAt = -1;
+    ++next;
+    return true;
+  });
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_TRUE(done[i]) << cases[i].what;
+    EXPECT_TRUE(untouchable[i]) << cases[i].what << ": the first rides untouchable";
+    EXPECT_EQ(overlaps[i], "") << cases[i].what << ": the second dropped onto the first";
+  }
+  EXPECT_GT(speedThen[2], 5.0f) << "too fast to count as standing on the spot";
+}
 
 }  // namespace ai_race
