@@ -91,11 +91,11 @@ bool StartGameStepReplaySettings(CInitPhaseMacroController&) {
   return true;
 }
 // A database file that is there but does not read back is damaged data: the start stops, naming it
-// (a missing one only leaves its table empty or its record at its defaults).
+// (a missing one only leaves its table empty or its record at its defaults). The database's log has
+// already reported each one; the first is said on standard error too.
 bool DatabaseFileIsDamaged() {
   const char* damaged = DB::FirstDamagedFile();
   if (damaged == nullptr) return false;
-  InitPhaseLog().Error("\"%s\" is damaged: the file is there but does not read back as a document", damaged);
   std::fprintf(stderr, "zeph: \"%s\" is damaged: the file is there but does not read back as a document\n", damaged);
   return true;
 }
