@@ -1068,11 +1068,14 @@ class EngineOverlapWorld : public KIV::CWorld {
  public:
   explicit EngineOverlapWorld(EngineOverlapLog* log) : KIV::CWorld("W"), m_log(log) {}
   int Render(KIV::CRenderDevice*, void*, float) override {
+    // The thread and the event go in under one lock: a step waiting for this render's count must
+    // find "render" already in the log.
     {
       std::lock_guard<std::mutex> guard(m_log->lock);
       m_log->renderedOnGameThread.push_back(std::this_thread::get_id() == m_log->gameThread);
+      m_log->events.push_back("render");
     }
-    m_log->Add("render");
+    m_log->changed.notify_all();
     return 1;
   }
   void SyncRenderState() override {
