@@ -523,30 +523,51 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   // A rider who falls is handed to his ragdoll after its delay and comes back from it when he is put
   // back on his bike: each hand-over of a vehicle is followed by its return, after some frames of
   // the ragdoll driving him, before that vehicle's next one; no ragdoll is left running.
-  const std::vector<std::string> ragdolls = DemoLines(run.errors, "[/GAME3D/ANIMATION/RIDER] info: rider of vehicle ");
   std::map<int, bool> down;  // vehicle: its ragdoll runs
+  std::map<int, std::string> putBackFor;  // vehicle: the cause of his last put-back
   int handed = 0, settled = 0;
-  for (const std::string& line : ragdolls) {
-    const int vehicle = std::atoi(line.c_str());
+  for (const std::string& line : DemoLines(run.errors, "")) {
+    if (const size_t open = line.find("put back on the track (vehicle ");
+        line.rfind("[/GAME/RACE/RESPAWN] info: ", 0) == 0 && open != std::string::npos) {
+      const size_t cause = line.find(", ", open);
+      ASSERT_NE(cause, std::string::npos) << line;
+      putBackFor[std::atoi(line.c_str() + open + std::strlen("put back on the track (vehicle "))] =
+          line.substr(cause + 2, line.find(')', cause) - cause - 2);
+      continue;
+    }
+    const char* const rider = "[/GAME3D/ANIMATION/RIDER] info: rider of vehicle ";
+    if (line.rfind(rider, 0) != 0) continue;
+    const int vehicle = std::atoi(line.c_str() + std::strlen(rider));
     int frames = 0;
     if (line.find(" handed to his ragdoll at (") != std::string::npos) {
       EXPECT_EQ(line.find("which does not run"), std::string::npos) << line;
       EXPECT_FALSE(down[vehicle]) << line;
       down[vehicle] = true;
       ++handed;
-    } else if (std::sscanf(line.c_str(), "%*d back from his ragdoll after %d frame(s)", &frames) == 1) {
+    } else if (std::sscanf(line.c_str() + std::strlen(rider), "%*d back from his ragdoll after %d frame(s)", &frames) == 1) {
       EXPECT_TRUE(down[vehicle]) << line;
       EXPECT_GT(frames, 0) << line;
       down[vehicle] = false;
       const size_t at = line.find(" m above the ground at ");
-      float height = -1.0f, speed = -1.0f;
-      ASSERT_NE(at, std::string::npos) << line;
+      const size_t low = line.find("; its lowest body ");
+      float height = -1.0f, speed = -1.0f, lowest = -1.0f;
+      ASSERT_TRUE(at != std::string::npos && low != std::string::npos) << line;
       ASSERT_EQ(std::sscanf(line.c_str() + line.rfind(", ", at) + 2, "%f m above the ground at %f m/s", &height, &speed), 2)
           << line;
-      // A rider the ragdoll drove for a while lies still on the ground by then: the pelvis (a capsule
-      // of radius 0.1 m) rests on the terrain under it, neither hanging in the air nor sunk into it.
+      ASSERT_EQ(std::sscanf(line.c_str() + low, "; its lowest body %f", &lowest), 1) << line;
       // (One who slides off the track is put back as off the track within a few frames, mid-fall.)
       if (frames < 30) continue;
+      // A rider the ragdoll drove for a while is down on the ground, not hanging over it: his lowest
+      // body (a limb's capsule, of radius 0.045 to 0.15 m) lies on what is under it.
+      EXPECT_LT(lowest, 0.2f) << line;
+      EXPECT_GT(lowest, -0.05f) << line;
+      // He lies still once he has been down for the whole wait of a fall: the pelvis (a capsule of
+      // radius 0.1 m) rests on the terrain under it, neither hanging in the air nor sunk into it. He
+      // is handed over at a standstill (his fallen body has slid to a stop on the ground), his pose
+      // still standing on its feet, and the bodies take about a second to fold onto the ground; a
+      // rider put back sooner for another cause (his bike slid off the track) may still be falling
+      // over, his pelvis up on his legs.
+      if (putBackFor[vehicle].rfind("fallen", 0) != 0) continue;
       ++settled;
       EXPECT_GT(height, 0.05f) << line;
       EXPECT_LT(height, 0.3f) << line;
@@ -615,7 +636,7 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   // A rider who falls is drawn on the ground under him, where his riding pose stood: the fall does
   // not lift him (drawn at his body's height, he sprang up by the standard pose's offset, 1 m).
   int falls = 0;
-  for (const std::string& line : ragdolls) {
+  for (const std::string& line : DemoLines(run.errors, "[/GAME3D/ANIMATION/RIDER] info: rider of vehicle ")) {
     const size_t at = line.find(" falls: his drawn pose moves ");
     if (at == std::string::npos) continue;
     float moved = -1.0f, up = 0.0f;

@@ -1,5 +1,6 @@
 #include "gclib/rideranimation/RagdollController.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "animation/actor/Actor.h"
@@ -90,6 +91,18 @@ bool RagdollController::GetPelvisVelocity(MCore::Vector3& out) const {
 bool RagdollController::GetPelvisClearance(float& height) const {
   if (!HasRagdoll() || m_pelvisBody < 0) return false;
   return m_world->GetRagdollBodyClearance(m_ragdoll, m_pelvisBody, height);
+}
+
+bool RagdollController::GetLowestClearance(float& height) const {
+  if (!HasRagdoll()) return false;
+  bool found = false;
+  for (int body : m_nodeBodies) {
+    float h = 0.0f;
+    if (body < 0 || !m_world->GetRagdollBodyClearance(m_ragdoll, body, h)) continue;
+    height = found ? std::min(height, h) : h;
+    found = true;
+  }
+  return found;
 }
 
 void RagdollController::Start(float blendTime) {

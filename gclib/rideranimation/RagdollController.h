@@ -51,6 +51,9 @@ class RagdollController : public AnimKit::WorldSpaceController {
   // The height of the pelvis body's middle above what it lies on; false without a pelvis body or
   // without anything under it.
   bool GetPelvisClearance(float& height) const;
+  // The least of those heights over all the bodies (the one lying lowest); false when no body has
+  // anything under it.
+  bool GetLowestClearance(float& height) const;
 
  private:
   bool HasRagdoll() const { return m_world != nullptr && m_ragdoll >= 0; }

@@ -756,8 +756,13 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
           if (ragdoll->GetPelvisClearance(height) || PelvisAboveGround(at, height)) {
             std::snprintf(ground, sizeof ground, ", %.2f m above the ground at %.2f m/s", height, velocity.Length());
           }
-          RiderLog().Info("rider of vehicle %d back from his ragdoll after %d frame(s), its pelvis at (%.2f, %.2f, %.2f)%s",
-                          m_iVehicleIndex, m_iRagdollFrames, at.x, at.y, at.z, ground);
+          // Whether he lies on the ground at all: a rider still falling over when he is put back
+          // has his pelvis up on his legs, yet a limb down.
+          char lowest[64] = "";
+          float low = 0.0f;
+          if (ragdoll->GetLowestClearance(low)) std::snprintf(lowest, sizeof lowest, "; its lowest body %.2f m above it", low);
+          RiderLog().Info("rider of vehicle %d back from his ragdoll after %d frame(s), its pelvis at (%.2f, %.2f, %.2f)%s%s",
+                          m_iVehicleIndex, m_iRagdollFrames, at.x, at.y, at.z, ground, lowest);
           ragdoll->Stop(0.0f);
         }
       } else if (!ragdoll->IsActive() && !RaceIsReplaying()) {
