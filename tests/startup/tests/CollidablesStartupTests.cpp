@@ -605,6 +605,58 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
 }
 
 
+// The sample track's objects that riders push about or break (cones, hay bales, fence segments)
+// stand at a track edge or beyond it, none inside the riding surface where the field rides: each
+// one's centre lies at least the border's distance from its nearest sample of the main line, to one
+// side or the other. (Standing in the line, a struck bale stopped in it and the riders behind fell
+// over it; the cones stood among the grid's outer column.)
+TEST_F(CollidablesStartupTest, NoObjectRidersPushAboutOrBreakStandsInsideTheRidingSurface) {
+  CAbsRaceSettings* settings = SampleTrackRace();
+  racetest::LoadedRaceConfigs configs;
+  EXPECT_TRUE(configs.IsLoaded());
+  {
+    KIV::CEngine engine;
+    Construction construction(engine);
+    ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
+    RaceConstruction::RaceData* data = construction.Build(*settings);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
+    auto* race = dynamic_cast<CRace*>(data->m_pRace);
+    ASSERT_NE(race, nullptr);
+    race->OnWorldLoaded();
+    CGameWorld* world = data->m_pWorld;
+    ASSERT_NE(world, nullptr);
+    PhysicsSimulation* simulation = race->GetVehicleManager()->GetPhysicsSimulation();
+    ASSERT_NE(simulation, nullptr);
+    ASSERT_TRUE(simulation->SetupCollidables(*world, 0));
+    CollidableObjectManager* manager = simulation->GetCollidableObjectManager();
+    ASSERT_NE(manager, nullptr);
+    std::vector<const CDeformableCollidableObj3d*> objects;
+    for (CollidableObjectsProcessor* p : manager->GetProcessors()) {
+      if (auto* movable = dynamic_cast<DynamicObjectsProcessor*>(p); movable != nullptr && p->GetId() == CObjectId("DynamicObjects")) {
+        for (int i = 0; i < movable->GetInstanceCount(); ++i) objects.push_back(movable->FindInstance(static_cast<KIV::uint32>(i))->object);
+      }
+    }
+    for (const CDeformableCollidableObj3d* o : world->GetCollidableObjects().GetObjects()) {
+      if (NameOf(*o) == "FenceWest" || NameOf(*o) == "FenceEast") objects.push_back(o);
+    }
+    EXPECT_EQ(objects.size(), 22u) << "12 cones, 4 bales and 6 fence segments";
+    const CZL_SampledSpline& line = m_splines[0];
+    for (const CDeformableCollidableObj3d* o : objects) {
+      const KIV::GVector3 at = Drawn(*o);
+      const CZL_SplineInfo* s = line.FindNearestSample(at);
+      ASSERT_NE(s, nullptr);
+      const float across = (at.x - s->Point.x) * s->Side.x + (at.z - s->Point.z) * s->Side.z;
+      const bool outside = across >= s->LeftDistance - 0.05f || across <= -s->RightDistance + 0.05f;
+      EXPECT_TRUE(outside) << NameOf(*o) << " at (" << at.x << ", " << at.z << "), " << across
+                           << " m across the line, the borders at " << s->LeftDistance << " and -" << s->RightDistance;
+    }
+    construction.factory.Destroy(data);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kStep);
+  }
+  racetest::DeleteSettings(settings);
+}
+
 // The sample track's movable and breakable objects in a race: a bike driven along the row of cones
 // pushes them and they come to rest where they stop; a bike driven into a fence breaks it and its
 // planks fall and settle where the fence stood; the replay samples recorded each frame bring every
