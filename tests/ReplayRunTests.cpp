@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -262,16 +263,19 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   EXPECT_EQ(finals, 22) << "the last race's riders, each once";
 }
 
-// The replay puts the riders where the race had them, so its contacts are the race's own: the bikes
-// it places touch the ground, never each other anew, and no harder than any two touched in the race
-// it shows.
+// The replay puts the riders where the race had them, so its contacts are the race's own: no bike
+// it places touches anything the race did not have it touch, and none touches harder than any two
+// touched in the race it shows. A riding bike meets the ground through its wheels, which report no
+// contact; a contact is a body's, a bike's hull lying on the ground after its rider fell or rubbing
+// another: a rider down in the stretch the replay shows is seen lying there, touching the ground.
 TEST(ReplayRun, TheReplaysRidersTouchNoHarderThanInTheRaceItShows) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the replay comes after the whole weekend, which runs in the normal build only";
 #endif
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
-  const Lines lines = demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/LIBS/replayPlay,/GAME/VEHICLES/DAMAGE");
+  const Lines lines =
+      demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/LIBS/replayPlay,/GAME/VEHICLES/DAMAGE,/GAME/RACE/RESPAWN,/UI/RACE/REPLAY");
   size_t race = lines.size();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i] == "[/GAME/STAGE] info: stage: race") race = i;
@@ -280,27 +284,65 @@ TEST(ReplayRun, TheReplaysRidersTouchNoHarderThanInTheRaceItShows) {
   const size_t end = Find(lines, "[/LIBS/replayPlay] info: back from the replay", start);
   ASSERT_LT(race, start) << "the last race, then its replay";
   ASSERT_LT(start, end);
-  auto hardest = [&lines](size_t from, size_t to, int& count) {
-    float most = 0.0f;
-    count = 0;
+  const size_t left = Find(lines, "replay page left at frame ", start);
+  ASSERT_LT(left, end);
+  unsigned lastFrame = 0;
+  ASSERT_EQ(std::sscanf(lines[left].c_str() + lines[left].find("replay page left at frame "), "replay page left at frame %u",
+                        &lastFrame),
+            1)
+      << lines[left];
+  // The contacts of each vehicle between two lines: their count and the hardest.
+  struct Touches {
+    int count = 0;
+    float hardest = 0.0f;
+  };
+  auto touches = [&lines](size_t from, size_t to) {
+    std::map<int, Touches> byVehicle;
     for (size_t i = from; i < to; ++i) {
       int vehicle = -1;
       float impulse = 0.0f;
       if (std::sscanf(lines[i].c_str(), "[/GAME/VEHICLES/DAMAGE] debug: vehicle %d: a collision (impulse %f)", &vehicle,
                       &impulse) == 2) {
-        ++count;
-        most = std::max(most, impulse);
+        Touches& t = byVehicle[vehicle];
+        ++t.count;
+        t.hardest = std::max(t.hardest, impulse);
       }
     }
-    return most;
+    return byVehicle;
   };
-  int raceContacts = 0, replayContacts = 0;
-  const float inRace = hardest(race, start, raceContacts);
-  const float inReplay = hardest(start, end, replayContacts);
+  const std::map<int, Touches> inRace = touches(race, start), inReplay = touches(start, end);
+  int raceContacts = 0;
+  float raceHardest = 0.0f;
+  for (const auto& [vehicle, t] : inRace) {
+    raceContacts += t.count;
+    raceHardest = std::max(raceHardest, t.hardest);
+  }
   ASSERT_GT(raceContacts, 100) << "the field rubs and lands through the race";
-  EXPECT_GT(replayContacts, 0) << "the replay's bikes still touch the ground";
-  EXPECT_LE(inReplay, inRace) << "the replay's hardest contact (" << replayContacts << " in all) against the race's ("
-                              << raceContacts << ")";
+  for (const auto& [vehicle, t] : inReplay) {
+    EXPECT_EQ(inRace.count(vehicle), 1u) << "vehicle " << vehicle << " touches in the replay only (" << t.count << " times)";
+    EXPECT_LE(t.hardest, raceHardest) << "vehicle " << vehicle << "'s hardest contact in the replay (" << t.count
+                                      << " in all) against the race's (" << raceContacts << ")";
+  }
+  // The riders put back for a fall well inside the stretch shown (the replay starts at the race's
+  // first frame; 10 s leave room for the lights before the race's clock and his second down).
+  std::vector<int> downInReplay;
+  for (size_t i = race; i < start; ++i) {
+    const size_t open = lines[i].find("put back on the track (vehicle ");
+    if (open == std::string::npos) continue;
+    int vehicle = -1;
+    char cause[16] = "";
+    const size_t at = lines[i].find(") at race time ", open);
+    float time = 0.0f;
+    ASSERT_TRUE(at != std::string::npos &&
+                std::sscanf(lines[i].c_str() + open, "put back on the track (vehicle %d, %15[a-z]", &vehicle, cause) == 2 &&
+                std::sscanf(lines[i].c_str() + at, ") at race time %f", &time) == 1)
+        << lines[i];
+    if (std::string(cause) == "fallen" && (time + 10.0f) * 60.0f < float(lastFrame)) downInReplay.push_back(vehicle);
+  }
+  for (int vehicle : downInReplay) {
+    EXPECT_EQ(inReplay.count(vehicle), 1u) << "vehicle " << vehicle << ", down in the race within the replay's "
+                                           << lastFrame << " frames, touches the ground in it";
+  }
 }
 
 }  // namespace replayrun
