@@ -779,6 +779,94 @@ TEST_F(RiderActor, ARiderHandedOverStandingStartsOnHisBonesAndComesToRestLying) 
   MemDelete(world);
 }
 
+// The sample rider handed over at a tabletop's far edge, where its top (2.5 m up) gives onto the
+// 8 m ramp down (17 degrees): at a standstill on his feet 1.2 m short of the edge (a fallen rider's
+// body has slid to a stop by his hand-over), facing along the track, across it or back, and thrown
+// off the top in the air as a rider off a jump is. Half a second on a limb is down on the ground,
+// never in it; a second and a half on he lies folded on the ground, his pelvis low (a capsule of
+// radius 0.1 m), nothing propping him up; three seconds on he is still. (With the bodies' default
+// angular damping, which takes nearly all of their spin each second, a rider facing across knelt
+// propped up on his legs, his pelvis 0.31 m up, for two seconds before he toppled over.)
+TEST_F(RiderActor, ARiderHandedOverAtATabletopsEdgeFoldsOntoTheGroundAndLiesStill) {
+  ASSERT_TRUE(MakeImage("Data/Physics/RagdollConfig.xml", ReadHost(std::string(ZEPH_DATA_DIR) + "/Data/Physics/RagdollConfig.xml")));
+  terraintest::ResetCatalogue();
+  CZL_AdjMap map;
+  const float edge = 10.0f, top = 2.5f, ramp = 8.0f;
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(24, 8, 1.0f, [&](float x, float) {
+    return x <= edge ? top : (x >= edge + ramp ? 0.0f : top - (x - edge) * top / ramp);
+  })));
+  struct Case {
+    const char* what;
+    float x, up, yaw;   // the pose's origin along the track and over the top; its turn (degrees)
+    float along, down;  // its start velocity (m/s)
+  } cases[] = {
+      {"at a standstill, facing along the track", edge - 1.2f, 0.0f, 0.0f, 0.0f, 0.0f},
+      {"at a standstill, facing across it", edge - 1.2f, 0.0f, 90.0f, 0.0f, 0.0f},
+      {"at a standstill, facing back", edge - 1.2f, 0.0f, 180.0f, 0.0f, 0.0f},
+      {"at a standstill, facing across the other way", edge - 1.2f, 0.0f, 270.0f, 0.0f, 0.0f},
+      {"thrown off the top", edge - 4.0f, 1.5f, 0.0f, 11.0f, 3.7f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Physics::BulletWorld* world = Physics::BulletWorld::Builder::Create(nullptr, 1000, 1000);
+    ASSERT_NE(world, nullptr);
+    world->SetTerrain(&map);
+    {
+      AKITActorObject* rider = Make("Start", true);
+      AnimKit::ActorInstance* instance = rider->GetActorInstance();
+      LuaForKiv::details::ActorCallBack callback;
+      instance->SetCustomCallBack(&callback);
+      GraphicModule::AnimKitModule module;
+      module.Step(1.0f / 60.0f);
+      rider->SetRagdoll(world);
+      RagdollController* ragdoll = rider->GetRagdollController();
+      ASSERT_NE(ragdoll, nullptr);
+      MCore::Matrix placement;
+      const float yaw = c.yaw * 0.0174533f;
+      placement.m[0][0] = std::cos(yaw);
+      placement.m[0][2] = -std::sin(yaw);
+      placement.m[2][0] = std::sin(yaw);
+      placement.m[2][2] = std::cos(yaw);
+      placement.SetTranslation({c.x, top + c.up, 4.0f});
+      ragdoll->SetStart({c.along, -c.down, 0.0f}, &placement);
+      ragdoll->Start(0.0f);
+      ASSERT_TRUE(ragdoll->IsActive());
+      auto frames = [&](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+          world->Step(1.0f / 60.0f, false);
+          module.Step(1.0f / 60.0f);
+        }
+      };
+      float lowest = -1.0f, pelvis = -1.0f;
+      MCore::Vector3 velocity, at;
+      frames(30);
+      ASSERT_TRUE(ragdoll->GetLowestClearance(lowest));
+      EXPECT_LT(lowest, 0.2f) << "a limb is down half a second after the hand-over";
+      EXPECT_GT(lowest, -0.05f);
+      frames(60);
+      ASSERT_TRUE(ragdoll->GetPelvisClearance(pelvis));
+      ASSERT_TRUE(ragdoll->GetPelvisVelocity(velocity));
+      ASSERT_TRUE(ragdoll->GetPelvisTranslation(at));
+      EXPECT_GT(pelvis, 0.05f);
+      EXPECT_LT(pelvis, 0.25f) << "folded onto the ground 1.5 s on, at (" << at.x << ", " << at.y << ", " << at.z << ")";
+      EXPECT_LT(velocity.Length(), 0.3f);
+      frames(90);
+      ASSERT_TRUE(ragdoll->GetPelvisClearance(pelvis));
+      ASSERT_TRUE(ragdoll->GetLowestClearance(lowest));
+      ASSERT_TRUE(ragdoll->GetPelvisVelocity(velocity));
+      EXPECT_GT(pelvis, 0.05f);
+      EXPECT_LT(pelvis, 0.25f);
+      EXPECT_LT(velocity.Length(), 0.1f) << "still 3 s on";
+      EXPECT_LT(lowest, 0.1f) << "the lowest body lies on the ground";
+      EXPECT_GT(lowest, -0.05f);
+      ragdoll->Stop(0.0f);
+      instance->SetCustomCallBack(nullptr);
+      m_objects.clear();
+    }
+    MemDelete(world);
+  }
+}
+
 #endif
 
 }  // namespace
