@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "ai/AIComponent.h"
 #include "ai/AIManager.h"
 #include "challenges/PhysicsSimulation.h"
 #include "cameralib/race/RaceCameraManager.h"
@@ -396,6 +397,12 @@ void CZL_BaseVehicleManager::ResetVehiclesToStart() {
     if (CZL_PlayComponent* component = CZL_PlayComponent::Of(*vehicle)) component->ResetToStart(raceData, body);
     if (body != nullptr) body->m_uiFlags = static_cast<KIV::uint16>(body->m_uiFlags & ~kStartClearedFlags);
     RacePhysicsAccess::Current().PlaceAtStart(*vehicle);
+    // The AI's racing-line followers start from the vehicle's grid spot: left where the vehicle
+    // stood when the AI was set up, before it was placed, they tracked the far side of the lap.
+    if (CZL_AIComponent* ai = CZL_AIManager::ComponentOf(vehicle); ai != nullptr && body != nullptr) {
+      KIV::GVector3 main, change;
+      ai->ReattachFollowers(body->m_reference.m_position, main, change);
+    }
     vehicle->ResetComponentsToStart();
     if (DirtComponent* dirt = vehicle->GetDirtComponent()) dirt->Clean();
   }

@@ -43,6 +43,7 @@ class AIRaceTest : public AIRaceFixture {
     std::vector<std::vector<std::string>> states;  // each rider's states, each change once
     bool heldOnGrid = true;             // every computer rider kept its rear brake on before the lights
     bool targetsAhead = true;           // every rider on the starting line aimed ahead of itself
+    bool changeLinesAtGrid = true;      // every rider's change lines were followed from his grid spot
   };
 
   Run RunStart();
@@ -53,7 +54,17 @@ AIRaceTest::Run AIRaceTest::RunStart() {
   Ride(1, 60 * 8, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager& ai) {
     if (frame == 0) {
       run.states.resize(kRiders);
-      for (int i = 0; i < kRiders; ++i) run.grid.push_back(vehicles.GetItem(i)->GetPhysicsComponent()->m_reference.m_position);
+      for (int i = 0; i < kRiders; ++i) {
+        const KIV::GVector3& at = vehicles.GetItem(i)->GetPhysicsComponent()->m_reference.m_position;
+        run.grid.push_back(at);
+        // The change lines run within the track, 8 m wide, about the rider's spot.
+        const auto* component = dynamic_cast<const CZL_AIComponent*>(vehicles.GetItem(i)->GetAIComponent());
+        if (component == nullptr || component->GetChangeFollowers().Count() == 0) run.changeLinesAtGrid = false;
+        for (int f = 0; component != nullptr && f < component->GetChangeFollowers().Count(); ++f) {
+          const KIV::GVector3& on = component->GetChangeFollowers()[f]->GetPosition();
+          if (!(std::hypot(on.x - at.x, on.z - at.z) < 8.0f)) run.changeLinesAtGrid = false;
+        }
+      }
     }
     const bool started = race.RaceTime > 0.0f;
     if (started && run.lightsOutFrame < 0) {
@@ -92,6 +103,7 @@ TEST_F(AIRaceTest, TwentyTwoRidersWaitOnTheGridLeaveOnTheLightsAndTwoRunsTellThe
   ASSERT_EQ(run.distanceAfter.size(), size_t(kRiders));
   EXPECT_TRUE(run.heldOnGrid);
   EXPECT_TRUE(run.targetsAhead);
+  EXPECT_TRUE(run.changeLinesAtGrid);
   for (int i = 0; i < kRiders; ++i) {
     SCOPED_TRACE(i);
     // Waiting on the grid until the lights, then off along the starting line.

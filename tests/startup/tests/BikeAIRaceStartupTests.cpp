@@ -135,6 +135,11 @@ TEST_F(BikeAIRaceTest, SixRoadBikeRidersWaitOnTheGridAndRideOnAfterTheLights) {
       ASSERT_NE(ai, nullptr);
       EXPECT_EQ(ai->GetABSElement(), abs);
       EXPECT_TRUE(ai->GetABSDefault());
+      // Its racing line is followed from its grid spot: the vehicles are placed after the AI is set
+      // up, and a follower left where the bike stood before (the far straight) steered it off.
+      const KIV::GVector3& at = bike->m_reference.m_position;
+      const KIV::GVector3& on = ai->GetFollower().GetPosition();
+      EXPECT_LT(std::hypot(on.x - at.x, on.z - at.z), 4.5f) << "follower at (" << on.x << ", " << on.z << ")";
     }
   };
   Ride(1, 60 * 24, checks, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles) {
@@ -285,14 +290,16 @@ TEST_F(BikeAIRaceTest, SixRidersLapTheTrackOvertakeYieldToTheLappingLeaderAndRid
     if (i == kHeld) continue;
     EXPECT_TRUE(started[i]) << "left the grid on the lights";
     // Finished on the line before the human: at the crossing that counted his second lap, or, lapped
-    // by the winner (the road field leaves the track and is put back often in its first bends), at
-    // his first crossing after the winner's finish.
+    // by the winner (the road field leaves the track and is put back often in its bends), at his
+    // first crossing after the winner's finish. One still out when the lapped human's finish ends
+    // the race is classified where he is.
+    EXPECT_LE(finishedAt[i], finishedAt[kHeld]);
+    if (finishedAt[i] == finishedAt[kHeld]) continue;
     if (lapsAtFinish[i] != kLaps) {
       EXPECT_EQ(lapsAtFinish[i], kLaps - 1);
       EXPECT_GT(finishedAt[i], finishedAt[winner]) << "lapped, he finishes after the winner";
     }
     EXPECT_NEAR(distanceAtFinish[i], lineAt[i], 1.0f);
-    EXPECT_LE(finishedAt[i], finishedAt[kHeld]);
   }
 }
 
