@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,12 @@
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelibs/resources/SceneFileTable.h"
+#include "genericlib/events/Subscriber.h"
 #include "kiv/core/Singleton.h"
 #include "physics/aids/AntilockBrakingSystem.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
+#include "physics/reflection/VehicleObservers.h"
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "screens/common/CommonHelpers.h"
@@ -56,6 +59,17 @@ class BikeAIRaceTest : public startuptest::SampleTrackTest {
   void Ride(int laps, int frames, const std::function<void(CRace&, CZL_BaseVehicleManager&)>& checks,
             const std::function<bool(int, CRace&, CZL_BaseVehicleManager&)>& frame);
   int m_human = -1;  // the local human's index, none when negative
+};
+
+// The race times at which one bike was put back on the track.
+class PutBackTimes : public Physics::VehicleRespawnObserver {
+ public:
+  void OnRespawn() override {
+    const auto* play = vehicle != nullptr ? dynamic_cast<const CZL_PlayComponent*>(vehicle->GetPlayComponent()) : nullptr;
+    times.push_back(play != nullptr ? play->RaceTime : -1.0f);
+  }
+  CZL_BaseVehicle* vehicle = nullptr;
+  std::vector<float> times;
 };
 
 float RaceDistance(CZL_BaseVehicle& vehicle) {
@@ -173,7 +187,8 @@ TEST_F(BikeAIRaceTest, SixRoadBikeRidersWaitOnTheGridAndRideOnAfterTheLights) {
 // his blue flag goes up, the AI takes his bike over again and yields to the lapping leader, who
 // passes him. The riders overtake one another on the way, each crossing of the line counts once,
 // and every computer rider finishes by riding over the line after two laps (the lapped human's finish
-// ends the race, so he comes last); a rider who has finished rides on.
+// ends the race, so he comes last); a rider who has finished rides on. A computer rider put back on
+// the track rides on from there, and is put back no more often than the road set-up's rate here.
 TEST_F(BikeAIRaceTest, SixRidersLapTheTrackOvertakeYieldToTheLappingLeaderAndRideOverTheLine) {
   if (IsSkipped() || HasFatalFailure()) return;
   constexpr int kLaps = 2;
@@ -194,7 +209,18 @@ TEST_F(BikeAIRaceTest, SixRidersLapTheTrackOvertakeYieldToTheLappingLeaderAndRid
   bool flagged = false, yielded = false, yieldEnded = false, lapped = false;
   std::vector<std::string> state(kRiders);
   std::vector<int> place(kRiders, -1);
-  Ride(kLaps, kLimit, [](CRace&, CZL_BaseVehicleManager&) {}, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles) {
+  // When each rider was put back on the track.
+  std::vector<PutBackTimes> putBacks(kRiders);
+  std::vector<std::unique_ptr<SubscriberHelper<Physics::VehicleRespawnObserver>>> subscriptions;
+  auto subscribe = [&](CZL_BaseVehicleManager& vehicles) {
+    for (int i = 0; i < kRiders; ++i) {
+      putBacks[i].vehicle = vehicles.GetItem(i);
+      subscriptions.push_back(std::make_unique<SubscriberHelper<Physics::VehicleRespawnObserver>>(&putBacks[i]));
+      vehicles.GetItem(i)->GetPhysicsComponent()->SubscribeRespawnObserver(*subscriptions.back());
+    }
+  };
+  Ride(kLaps, kLimit, [&](CRace&, CZL_BaseVehicleManager& vehicles) { subscribe(vehicles); },
+       [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles) {
     auto play = [&](int i) { return dynamic_cast<const CZL_PlayComponent*>(vehicles.GetItem(i)->GetPlayComponent()); };
     CZL_BaseVehicle& human = *vehicles.GetItem(kHeld);
     CZL_PhysicsComponent& humanBike = *human.GetPhysicsComponent();
@@ -289,6 +315,18 @@ TEST_F(BikeAIRaceTest, SixRidersLapTheTrackOvertakeYieldToTheLappingLeaderAndRid
     EXPECT_GT(movedAfter[i], 20.0f) << "rode on after his finish";
     if (i == kHeld) continue;
     EXPECT_TRUE(started[i]) << "left the grid on the lights";
+    // The road set-up on this motocross track (its 20 degree lean, its bars at a fifth of the lean
+    // controller's angle, its heavy roll inertia and the road AI's aim-and-heading steering) runs
+    // wide in the bends and is put back about 17 times a lap (32 to 37 in the two laps, where the
+    // motocross bikes are put back a few times in a race); a rider re-placed rides on for 3.6 s
+    // at least before he is off again. More than 20 a lap, or one off again within 3 s of being
+    // put back, is a rider the put-back no longer gets going (a follower left on the far straight
+    // at the start gave 37 to 46 and 2.8 s).
+    const std::vector<float>& times = putBacks[i].times;
+    EXPECT_LE(times.size(), size_t(20 * kLaps));
+    for (size_t k = 1; k < times.size(); ++k) {
+      EXPECT_GE(times[k] - times[k - 1], 3.0f) << "put back at " << times[k - 1] << " s and again at " << times[k] << " s";
+    }
     // Finished on the line before the human: at the crossing that counted his second lap, or, lapped
     // by the winner (the road field leaves the track and is put back often in its bends), at his
     // first crossing after the winner's finish. One still out when the lapped human's finish ends
