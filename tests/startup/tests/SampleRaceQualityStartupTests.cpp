@@ -361,7 +361,7 @@ KIV::int64 DrawSeed() { return g_drawSeed; }
 TEST_F(SampleRaceQualityTest, OverManyDrawsTheFieldKeepsToTheTrackInTheCrowdedFirstLap) {
   if (IsSkipped() || HasFatalFailure()) return;
   constexpr KIV::int64 kSeeds[] = {1000000, 2718281, 3141592, 4669201, 5772156, 6180339, 7071067, 8314462, 9806650, 11235813};
-  int total = 0, firstLap = 0, worstDraw = 0, worstFirstLap = 0, mostRidersFirstLap = 0;
+  int total = 0, firstLap = 0, worstDraw = 0, worstFirstLap = 0, mostRidersFirstLap = 0, overtakes = 0;
   std::map<std::string, int> causes;
   std::map<int, int> laps;
   std::string draws;
@@ -390,13 +390,16 @@ TEST_F(SampleRaceQualityTest, OverManyDrawsTheFieldKeepsToTheTrackInTheCrowdedFi
     mostRidersFirstLap = std::max(mostRidersFirstLap, int(run.firstLapRiders.size()));
     for (const auto& [cause, n] : run.causes) causes[cause] += n;
     for (const auto& [lap, n] : run.laps) laps[lap] += n;
-    char line[160];
+    char line[200];
     std::snprintf(line, sizeof line,
-                  "  seed %8lld: %2d re-placements, %2d in the first lap (%2d riders); winner's best lap %.2f s\n",
-                  static_cast<long long>(seed), run.respawns, first, int(run.firstLapRiders.size()), run.winnerBestLap);
+                  "  seed %8lld: %2d re-placements, %2d in the first lap (%2d riders); %2d places won and held; winner's "
+                  "best lap %.2f s\n",
+                  static_cast<long long>(seed), run.respawns, first, int(run.firstLapRiders.size()), run.heldOvertakes,
+                  run.winnerBestLap);
     draws += line;
+    overtakes += run.heldOvertakes;
   }
-  std::string summary = draws + "  by cause:\n";
+  std::string summary = draws + "  places won and held: " + std::to_string(overtakes) + "\n  by cause:\n";
   for (const auto& [cause, n] : causes) summary += "    " + cause + ": " + std::to_string(n) + "\n";
   summary += "  by lap:";
   for (const auto& [lap, n] : laps) summary += " " + std::to_string(lap + 1) + ":" + std::to_string(n);
