@@ -104,6 +104,8 @@ class WorkingThread {
   // True while the thread drains its queue.
   bool IsBusy() const;
   bool IsStarted() const { return m_started; }
+  // True while a Stop is under way.
+  bool IsStopping() const { return m_stopping.load(); }
   // The thread manager whose synchronisation point delivers the completions (null while stopped).
   KIV::CThreadManager* GetThreadManager() const { return m_threadManager; }
   // True when called on the worker thread itself.

@@ -318,9 +318,10 @@ TEST_F(WorkingThreadTest, StopFinishesTheRunningWorkDropsTheRestAndTheWorkerStar
   ASSERT_TRUE(started.Wait(20000));
   Submit(2, 0);
   Submit(3, 0, false);
-  // The first work is held until the stop has begun: Stop waits for it.
+  // The first work is held until the stop has begun (opened earlier, the worker could take the next
+  // work before the stop on a loaded machine): Stop waits for it.
   std::thread opener([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    WtWaitFor([&] { return worker->IsStopping(); });
     gate.Set();
   });
   worker->Stop();
