@@ -389,6 +389,47 @@ TEST(Respawn, TheCheckLeavesCollisionsToARaisedBlackFlag) {
   EXPECT_TRUE(own.m_enableCollisionsBetweenVehicles);
 }
 
+// A black flag lowered while the bike just put back is still near another one (by its Lower, or
+// by a read state that has it down) leaves the bike untouchable: the check turns it solid once
+// the place about it is clear.
+TEST(Respawn, ABlackFlagLoweredDuringTheCheckLeavesTheBikeUntouchableUntilItIsClear) {
+  for (const bool read : {false, true}) {
+    SCOPED_TRACE(read ? "lowered by a read state" : "lowered");
+    CheckField f;
+    BlackFlag::Params blackParams;
+    BlackFlag* black = f.riders[0].Make<BlackFlag>(blackParams);
+    CZL_PhysicsComponent& own = *f.riders[0].bike.physics;
+    f.Place({50.0f, 52.0f, 20.0f});
+    black->Raise();
+    f.element->OnRespawn();
+    f.Step();
+    ASSERT_TRUE(f.element->IsAfterRespawnCheckRunning());
+    if (read) {
+      NET::BitStream stream;
+      stream.WriteBit(false);  // down
+      stream.WriteUInt32(0);
+      stream.WriteBit(false);
+      stream.WriteUInt32(0);
+      stream.WriteUInt32(std::bit_cast<KIV::uint32>(0.0f));
+      stream.WriteBit(false);
+      stream.SetPosition(0);
+      black->ReadState(stream);
+      ASSERT_FALSE(stream.HasFailed());
+    } else {
+      black->Lower();
+    }
+    ASSERT_FALSE(black->IsRaised());
+    EXPECT_FALSE(own.m_enableCollisionsBetweenVehicles) << "the bike ahead is still 2 m away";
+    f.Step();
+    EXPECT_TRUE(f.element->IsAfterRespawnCheckRunning());
+    EXPECT_FALSE(own.m_enableCollisionsBetweenVehicles);
+    f.Place({50.0f, 80.0f, 20.0f});
+    f.Step();
+    EXPECT_FALSE(f.element->IsAfterRespawnCheckRunning());
+    EXPECT_TRUE(own.m_enableCollisionsBetweenVehicles) << "clear and without a flag: solid again";
+  }
+}
+
 TEST(Respawn, TheCheckWaitsItsTimeInAIStepsAndWithoutAIStepTestsAtOnce) {
   for (float step : {0.1f, 0.0f}) {
     CheckField f;

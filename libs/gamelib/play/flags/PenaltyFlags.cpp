@@ -6,6 +6,7 @@
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/flags/FlagAI.h"
+#include "gamelib/playelements/Respawn.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
@@ -173,10 +174,21 @@ void BlackFlag::RestoreCollisions() {
   m_pVehicle->SetCollisionsBetweenVehicles(settings == nullptr || settings->AllowVehicleCollision);
 }
 
+// A bike just put back rides untouchable until the place about it is clear: its respawn element's
+// check turns it solid then (and leaves it apart while a black flag is up).
+bool BlackFlag::IsPutBackCheckRunning() const {
+  if (m_pPlayComponent == nullptr) return false;
+  for (PlayElement* element : m_pPlayComponent->GetPlayElements()) {
+    if (element == nullptr || element->GetClassID() != Respawn::StaticClassID()) continue;
+    if (static_cast<const Respawn*>(element)->IsAfterRespawnCheckRunning()) return true;
+  }
+  return false;
+}
+
 void BlackFlag::Lower() {
   VehicleFlag::Lower();
   m_fRaisedTime = 0.0f;
-  RestoreCollisions();
+  if (!IsPutBackCheckRunning()) RestoreCollisions();
 }
 
 void BlackFlag::Reset() {

@@ -82,6 +82,7 @@ class BlackFlag : public VehicleFlag {
   void OnWrongWayRespawned(CAbsRace::VehicleEventParams& params);
   // The race settings' collisions between vehicles (allowed without a race).
   void RestoreCollisions();
+  bool IsPutBackCheckRunning() const;
 
   float m_fRaisedTime = 0.0f;
   bool m_bRaceEndRequested = false;
