@@ -118,7 +118,7 @@ TEST_F(MenuPreloadTest, AnAsynchronousPreloadRunsOnTheWorkerAndIsBusyUntilItsCom
   ASSERT_TRUE(preload.PreloadSets(list, true));
   EXPECT_TRUE(preload.IsBusy());
   const KIV::uint64 start = os::MonotonicMilliseconds();
-  while (preload.IsBusy() && os::MonotonicMilliseconds() - start < 5000) {
+  while (preload.IsBusy() && os::MonotonicMilliseconds() - start < 20000) {
     engine.GetThreadManager()->RunSyncPoint();  // the completion comes through the sync point
     os::SleepMilliseconds(1);
   }

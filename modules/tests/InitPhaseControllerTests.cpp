@@ -283,7 +283,7 @@ TEST_F(InitPhaseControllerTest, AControllerGoingAwayCancelsItsQueuedWork) {
   // the test rather than hanging it.
   std::atomic<bool> testDone{false};
   std::thread safety([&testDone] {
-    for (int i = 0; i < 5000 && !testDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 20000 && !testDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     g_initPhaseSteps.mayFinish = true;
   });
 

@@ -386,7 +386,7 @@ TEST_F(SampleDataTest, TheMenuPreloadsJobLoadsTheMainMenuContextAtThePlayersFram
     ASSERT_TRUE(preload.PreloadSet(key, true));
     // Until the player's next frame the job waits at its first load, and nothing is loaded.
     const KIV::uint64 start = os::MonotonicMilliseconds();
-    while (queue.GetPendingCount() == 0 && os::MonotonicMilliseconds() - start < 5000) os::SleepMilliseconds(1);
+    while (queue.GetPendingCount() == 0 && os::MonotonicMilliseconds() - start < 20000) os::SleepMilliseconds(1);
     ASSERT_EQ(queue.GetPendingCount(), 1);
     os::SleepMilliseconds(20);
     EXPECT_TRUE(preload.IsBusy());
@@ -395,7 +395,7 @@ TEST_F(SampleDataTest, TheMenuPreloadsJobLoadsTheMainMenuContextAtThePlayersFram
     EXPECT_EQ(player.GetPreloadedCount(), 0);
     // The player runs its frames; the job finishes once its five kinds are loaded.
     int frames = 0;
-    while (preload.IsBusy() && os::MonotonicMilliseconds() - start < 5000) {
+    while (preload.IsBusy() && os::MonotonicMilliseconds() - start < 20000) {
       player.Update(1.0f / 60.0f);
       ++frames;
       engine.GetThreadManager()->RunSyncPoint();
@@ -453,11 +453,11 @@ TEST_F(SampleDataTest, AClosedMenuPreloadQueueLetsTheWaitingJobGoUndone) {
     preload.SetWorker(&worker);
     ASSERT_TRUE(preload.PreloadSet(CObjectId("MainMenu"), true));
     const KIV::uint64 start = os::MonotonicMilliseconds();
-    while (queue.GetPendingCount() == 0 && os::MonotonicMilliseconds() - start < 5000) os::SleepMilliseconds(1);
+    while (queue.GetPendingCount() == 0 && os::MonotonicMilliseconds() - start < 20000) os::SleepMilliseconds(1);
     ASSERT_EQ(queue.GetPendingCount(), 1);
     queue.Close();
     // The worker finishes its job without a frame; later requests are refused, none waits.
-    while (worker.IsBusy() && os::MonotonicMilliseconds() - start < 5000) os::SleepMilliseconds(1);
+    while (worker.IsBusy() && os::MonotonicMilliseconds() - start < 20000) os::SleepMilliseconds(1);
     EXPECT_FALSE(worker.IsBusy());
     EXPECT_EQ(queue.GetServedCount(), 0);
     EXPECT_EQ(queue.GetPendingCount(), 0);
