@@ -865,6 +865,18 @@ bool BulletWorld::IsPlacementBlocked(Object& object, const KIV::GVector3& positi
   object.SetTransform(position, axes.ToQuaternion());
   ContactResult result(radius);
   m_world->contactTest(body, result);
+  // The broadphase keeps each body's box as the last step left it: a body moved since (a bike put
+  // back earlier in the same step) is met where it now stands, not where it stood.
+  btAlignedObjectArray<btRigidBody*>& moving = m_world->getNonStaticRigidBodies();
+  const btVector3 at = body->getWorldTransform().getOrigin();
+  for (int i = 0; i < moving.size() && !result.flagged; ++i) {
+    btRigidBody* other = moving[i];
+    if (other == body || other->getBroadphaseHandle() == nullptr || !result.needsCollision(other->getBroadphaseHandle())) {
+      continue;
+    }
+    if ((other->getWorldTransform().getOrigin() - at).length2() >= result.radiusSquared) continue;
+    m_world->contactPairTest(body, other, result);
+  }
   object.SetTransform(savedPosition, savedRotation);
   if (result.flagged) return true;
   if (!IsUsableShape(body->getCollisionShape())) return false;

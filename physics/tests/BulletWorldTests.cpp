@@ -676,6 +676,17 @@ TEST_F(WorldTest, PlacementTestsRestoreTheTransform) {
   EXPECT_NEAR(Position(*probe).z, 15.0f, 1e-5f);
 }
 
+// A body moved since the last step (a bike put back a moment before, in the same step) blocks a
+// placement where it now stands, not where it stood.
+TEST_F(WorldTest, APlacementTestSeesABodyMovedSinceTheLastStepWhereItNowStands) {
+  BulletObject* moved = Add(Box({2, 2, 2}), 1.0f, {5, 1, 5});
+  BulletObject* probe = Add(Box({1, 1, 1}), 1.0f, {40, 1, 40});
+  const KIV::GVector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+  moved->SetTransform({20, 1, 20}, KIV::GQuaternion{0, 0, 0, 1});
+  EXPECT_TRUE(m_world->IsPlacementBlocked(*probe, {20.2f, 1, 20}, 5.0f, z, x, y));
+  EXPECT_FALSE(m_world->IsPlacementBlocked(*probe, {5.2f, 1, 5}, 5.0f, z, x, y));
+}
+
 // The terrain algorithm's contacts for one body, after one step without gravity.
 int TerrainContacts(BulletWorld& world, const btCollisionObject* body, btVector3* normal = nullptr,
                     float* depth = nullptr) {
