@@ -567,7 +567,10 @@ bool BodiesOverlapFromAbove(const CZL_PhysicsComponent& a, const CZL_PhysicsComp
 // Two riders are put back on the track at one spot, one after the other: the second is never
 // dropped onto the first, who rides untouchable until the space about him is free, whether the
 // second follows in the same frame, in the next, or once the first rides off (then where he rides;
-// the put-back gives the first the speed a "Place" with a respawn speed gives).
+// the put-back gives the first the speed a "Place" with a respawn speed gives). Put back elsewhere a
+// frame before and given a speed, the first comes to the spot still untouchable (nothing about his
+// body changes but its place) and too fast to count as standing there: the second's test of the
+// place must meet his body where it now is, before any step has moved it.
 TEST_F(AIRaceTest, TwoRidersPutBackAtOneSpotInTurnAreNotDroppedOnEachOther) {
   if (IsSkipped() || HasFatalFailure()) return;
   struct Case {
@@ -576,10 +579,12 @@ TEST_F(AIRaceTest, TwoRidersPutBackAtOneSpotInTurnAreNotDroppedOnEachOther) {
     int gap;           // frames between the two put-backs
     float speed;       // the first rides off at this speed
     bool whereHeRides; // the second goes where the first then rides, else where the first went
+    bool before = false;  // the first was put back elsewhere the frame before
   } cases[] = {
       {"in the same frame", 10, 0, 0.0f, false},
       {"in the next frame", 20, 1, 0.0f, false},
       {"a quarter second after the first rode off at 10 m/s, where he rides", 30, 15, 10.0f, true},
+      {"in the same frame, the first put back elsewhere the frame before and given 10 m/s", 40, 0, 10.0f, false, true},
   };
   // The two are the last two riders; the spot lies ahead of the leader, where nobody rides yet.
   constexpr int kAhead = 40;
@@ -596,7 +601,8 @@ TEST_F(AIRaceTest, TwoRidersPutBackAtOneSpotInTurnAreNotDroppedOnEachOther) {
     if (lightsOut < 0) return true;
     if (next >= std::size(cases)) return false;
     const Case& c = cases[next];
-    if (frame == lightsOut + 60 * c.at) {
+    const int at = lightsOut + 60 * c.at;
+    if (frame == at - (c.before ? 1 : 0)) {
       std::vector<int> order(kRiders);
       for (int i = 0; i < kRiders; ++i) order[i] = i;
       std::sort(order.begin(), order.end(),
@@ -606,6 +612,12 @@ TEST_F(AIRaceTest, TwoRidersPutBackAtOneSpotInTurnAreNotDroppedOnEachOther) {
       const CZL_PlayComponent* leader = CZL_PlayComponent::Of(*vehicles.GetItem(order[0]));
       spline = leader->GetFollower().GetSpline();
       spot = leader->GetFollower().GetCurrentSample()->GetNeighbour(*spline, kAhead);
+      if (c.before) {
+        CZL_PhysicsComponent& one = *vehicles.GetItem(first)->GetPhysicsComponent();
+        EXPECT_TRUE(one.RespawnVehicleOnSpline(true, 0, spot->GetNeighbour(*spline, kAhead), spline)) << c.what;
+      }
+    }
+    if (frame == at) {
       CZL_PhysicsComponent& one = *vehicles.GetItem(first)->GetPhysicsComponent();
       EXPECT_TRUE(one.RespawnVehicleOnSpline(true, 0, spot, spline)) << c.what;
       if (c.speed > 0.0f) one.SetInitialSpeed(c.speed);
