@@ -114,8 +114,10 @@ class DownloadableContentStartTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_FALSE(state.IsWorkPending()) << "the mounting did not end";
-    for (int i = 0; i < 5 && !state.IsResultReady(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The work notes its end before the worker hands its completion over: the synchronisation
+    // point is run until the completion came (a loaded machine may hold the worker in between).
+    while (!state.IsResultReady() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       sync->RunSyncPoint();
     }
     // A few updates: the state's (empty) page enters first.
