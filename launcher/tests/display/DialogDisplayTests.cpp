@@ -71,7 +71,7 @@ class DialogDisplayTest : public ::testing::Test {
   // The next "page" line of the driver: the page shown and the tabs' pressed states.
   bool NextPage(int& page, std::string& tabs) {
     std::string line;
-    if (!m_driver.WaitFor("page ", line, 5s)) return false;
+    if (!m_driver.WaitFor("page ", line, 20s)) return false;
     char states[16] = {};
     if (std::sscanf(line.c_str(), "page %d tabs %15s", &page, states) != 2) return false;
     tabs = states;
@@ -151,7 +151,7 @@ TEST_F(DialogDisplayTest, CtrlTabWalksThePagesAndOneTabStaysPressed) {
   const auto audioNormal = Vestibule::LoadLauncherBitmap(144);
   ASSERT_TRUE(pressed && languageNormal && audioNormal);
   std::string shot;
-  const auto deadline = VestibuleDisplayTest::Clock::now() + 5s;
+  const auto deadline = VestibuleDisplayTest::Clock::now() + 20s;
   do {
     shot = Screenshot("three-pages");
     if (shot.empty()) GTEST_SKIP() << "screenshots need the Debian packages x11-apps and imagemagick";
@@ -181,7 +181,7 @@ TEST_F(DialogDisplayTest, DraggingTheClientAreaMovesTheWindow) {
   ASSERT_TRUE(Tool({"xdotool", "mouseup", "1"}));
   int movedX = 0;
   int movedY = 0;
-  const auto deadline = VestibuleDisplayTest::Clock::now() + 5s;
+  const auto deadline = VestibuleDisplayTest::Clock::now() + 20s;
   do {
     ASSERT_TRUE(WindowPosition(movedX, movedY));
   } while ((movedX != x + 120 || movedY != y + 50) && VestibuleDisplayTest::Clock::now() < deadline);

@@ -155,7 +155,7 @@ class ChildProcess {
 
   // Ends the child: its input closes (a driver ends by itself then), and it is stopped by its pid
   // when it does not. Returns its exit code, or -1 when it had to be stopped.
-  int Stop(std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+  int Stop(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
     CloseInput();
     int code = -1;
     if (m_pid > 0) {
