@@ -237,10 +237,30 @@ bool CLauncherDialog::Play() {
 }
 
 bool CLauncherDialog::LoadSettingsFile() {
-  return Vestibule::ReadSettingsFile(m_settingsDatPath, KeyFilePath(), m_settings);
+  std::string damage;
+  const bool read = Vestibule::ReadSettingsFile(m_settingsDatPath, KeyFilePath(), m_settings, &damage);
+  m_bKeepSettingsFile = false;
+  if (damage.empty()) return read;
+  // The player's own settings: Play writes the record back, so the damaged file is copied first, or
+  // left as it is when it cannot be.
+  std::string copy;
+  if (Vestibule::KeepDamagedSettingsCopy(m_settingsDatPath, copy)) {
+    std::fprintf(stderr,
+                 "launcher: Settings.dat (%s) is damaged: %s; it is kept as %s and what it does not hold "
+                 "starts from the defaults\n",
+                 m_settingsDatPath.c_str(), damage.c_str(), copy.c_str());
+  } else {
+    m_bKeepSettingsFile = true;
+    std::fprintf(stderr,
+                 "launcher: Settings.dat (%s) is damaged: %s; no copy of it can be made, so it is left as it "
+                 "is and the settings are not saved this time\n",
+                 m_settingsDatPath.c_str(), damage.c_str());
+  }
+  return read;
 }
 
 bool CLauncherDialog::SaveSettingsFile() {
+  if (m_bKeepSettingsFile) return false;
   return Vestibule::WriteSettingsFile(m_settingsDatPath, KeyFilePath(), m_settings);
 }
 

@@ -27,7 +27,7 @@ class CLauncherDialog {
 
   // Reads "Settings.dat" into the record; false when it could not be read in full.
   bool LoadSettingsFile();
-  // Writes the record to "Settings.dat".
+  // Writes the record to "Settings.dat", unless a damaged one could not be copied away.
   bool SaveSettingsFile();
 
   GameSettingsStruct m_settings;
@@ -44,6 +44,9 @@ class CLauncherDialog {
   bool Play();
   // The file that holds the password's protection key.
   std::string KeyFilePath() const;
+
+  // A damaged "Settings.dat" that no copy keeps is the player's only copy: it is not written over.
+  bool m_bKeepSettingsFile = false;
 };
 
 // The settings folder below the application-data folder.

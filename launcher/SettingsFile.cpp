@@ -1,5 +1,9 @@
 #include "launcher/SettingsFile.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +15,10 @@
 namespace Vestibule {
 
 bool ReadSettingsFile(const std::string& path, const std::string& keyFile,
-                      GameSettingsStruct& settings) {
+                      GameSettingsStruct& settings, std::string* damage) {
+  std::string ignored;
+  std::string& why = damage != nullptr ? *damage : ignored;
+  why.clear();
   std::string bytes;
   // Bytes beyond the record and the largest protected password are never looked at.
   const size_t maxSize = kGameSettingsSize + 4 + kSettingsProtectedMaxSize;
@@ -23,6 +30,7 @@ bool ReadSettingsFile(const std::string& path, const std::string& keyFile,
     case LauncherReadResult::kTooLarge:
     case LauncherReadResult::kFailed:
       LauncherLog().Warning("%s cannot be read; the settings keep their defaults", path.c_str());
+      why = "it cannot be read";
       return false;
   }
   const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -31,6 +39,8 @@ bool ReadSettingsFile(const std::string& path, const std::string& keyFile,
     LauncherLog().Warning("%s is short (%zu of %zu bytes); the fields after byte %zu keep their "
                           "defaults",
                           path.c_str(), bytes.size(), kGameSettingsSize, taken);
+    why = "it is short (" + std::to_string(bytes.size()) + " of " + std::to_string(kGameSettingsSize) +
+          " bytes of the record)";
     return false;
   }
   if (bytes.size() == kGameSettingsSize) return true;  // no password, or the earlier form
@@ -40,6 +50,7 @@ bool ReadSettingsFile(const std::string& path, const std::string& keyFile,
   const size_t rest = bytes.size() - kGameSettingsSize;
   if (rest < 4) {
     LauncherLog().Warning("%s: damaged password record; the password is empty", path.c_str());
+    why = "its password record is cut short (" + std::to_string(rest) + " byte(s) after the record, no byte count)";
     return false;
   }
   const uint8_t* count = data + kGameSettingsSize;
@@ -49,12 +60,27 @@ bool ReadSettingsFile(const std::string& path, const std::string& keyFile,
   if (size > rest - 4 || !UnprotectUserData(keyFile, count + 4, size, field) ||
       field.size() != kAccountTextSize) {
     LauncherLog().Warning("%s: the password cannot be recovered; it is empty", path.c_str());
+    why = size > rest - 4 ? "its password record's byte count " + std::to_string(size) + " runs past its end"
+                          : std::string("its protected password cannot be recovered");
     return false;
   }
   std::memcpy(settings.m_szAccountPassword, field.data(), kAccountTextSize);
   TerminateAccountText(settings.m_szAccountPassword);
   std::memset(field.data(), 0, field.size());
   return true;
+}
+
+bool KeepDamagedSettingsCopy(const std::string& path, std::string& copy) {
+  std::string bytes;
+  // The whole file, however long: the copy is the player's data as it was.
+  if (ReadLauncherFile(path, SIZE_MAX, bytes) != LauncherReadResult::kRead) return false;
+  for (int n = 0; n < 100; ++n) {
+    copy = path + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n));
+    // An older damaged copy is kept too.
+    if (::access(copy.c_str(), F_OK) == 0 || errno != ENOENT) continue;
+    return WriteLauncherFileAtomically(copy, bytes.data(), bytes.size(), 0600);
+  }
+  return false;
 }
 
 bool WriteSettingsFile(const std::string& path, const std::string& keyFile,

@@ -13,9 +13,13 @@ namespace Vestibule {
 inline constexpr size_t kSettingsProtectedMaxSize = 1024;
 
 // Fills what the file holds into the record and leaves the rest as it is. False when the file is
-// missing or could not be read in full (a warning names what was kept at its default).
+// missing or could not be read in full (a warning names what was kept at its default). A file that
+// is there but could not be read in full sets `damage` to what in it is wrong (else it is cleared).
 bool ReadSettingsFile(const std::string& path, const std::string& keyFile,
-                      GameSettingsStruct& settings);
+                      GameSettingsStruct& settings, std::string* damage = nullptr);
+// Copies a damaged file beside itself ("Settings.dat.damaged", or with a number when that name is
+// taken) before anything writes over it; false when no copy could be made. `copy` is its path.
+bool KeepDamagedSettingsCopy(const std::string& path, std::string& copy);
 // False when the file cannot be written; the old file then stays as it was.
 bool WriteSettingsFile(const std::string& path, const std::string& keyFile,
                        const GameSettingsStruct& settings);

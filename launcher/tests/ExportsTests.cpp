@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -351,6 +352,78 @@ TEST_F(ExportsTest, DamagedFilesGiveDefaults) {
 }
 
 // Every getter reads "Config.ini" again; its damage is told once, not at each read.
+// A damaged "Settings.dat" is the player's own data: before Play writes the record over it, it is
+// kept beside itself and standard error says so, naming what is wrong; the game goes on with what it
+// held and the defaults. One that cannot be copied is not written over.
+TEST_F(ExportsTest, ADamagedSettingsFileIsKeptBeforePlayWritesOverIt) {
+  GameSettingsStruct stored = DefaultRecord();
+  stored.m_iFog = 0;
+  Vestibule::StoreAccountText(stored.m_szAccountId, "rider");
+  Vestibule::StoreAccountText(stored.m_szAccountPassword, "hunter22");
+  // The protected form, as Play writes it.
+  WriteSettings(EncodedRecord(stored));
+  ASSERT_EQ(ShowConfigurationDialog(false, &devices.info), 1);
+  const std::string good = ReadFileBytes(appData.SettingsDat());
+  ASSERT_GT(good.size(), Vestibule::kGameSettingsSize + 4);
+  std::string flipped = good;
+  flipped[good.size() - 3] ^= 0x10;
+  std::string hugeCount = good;
+  hugeCount[Vestibule::kGameSettingsSize + 3] = '\x7F';
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+    bool fogRead;  // the first field is in the file
+  };
+  const Case cases[] = {
+      {"empty", "", "it is short (0 of 536 bytes of the record)", false},
+      {"cut in half", good.substr(0, 268), "it is short (268 of 536 bytes of the record)", true},
+      {"password record without its count", good.substr(0, Vestibule::kGameSettingsSize + 2),
+       "its password record is cut short (2 byte(s) after the record, no byte count)", true},
+      {"one byte short", good.substr(0, good.size() - 1), "runs past its end", true},
+      {"a flipped byte in the password", flipped, "its protected password cannot be recovered", true},
+      {"a byte count past the end", hugeCount, "runs past its end", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteSettings(c.bytes);
+    ::unlink((appData.SettingsDat() + ".damaged").c_str());
+    LauncherLogCapture log;
+    ASSERT_EQ(ShowConfigurationDialog(false, &devices.info), 1);
+    const std::string logged = log.Stop();
+    const std::string said = "launcher: Settings.dat (" + appData.SettingsDat() + ") is damaged: ";
+    EXPECT_NE(logged.find(said), std::string::npos) << logged;
+    EXPECT_NE(logged.find(c.why), std::string::npos) << logged;
+    EXPECT_NE(logged.find("it is kept as " + appData.SettingsDat() + ".damaged"), std::string::npos) << logged;
+    EXPECT_EQ(ReadFileBytes(appData.SettingsDat() + ".damaged"), c.bytes) << "the damaged file as it was";
+    // The game plays with what the file held; Play stored the whole record again.
+    ASSERT_NE(GetGameSettingsStruct(), nullptr);
+    EXPECT_EQ(GetGameSettingsStruct()->m_iFog, c.fogRead ? 0 : 1);
+    EXPECT_TRUE(Vestibule::IsAccountTextEmpty(GetGameSettingsStruct()->m_szAccountPassword));
+    EXPECT_EQ(ReadFileBytes(appData.SettingsDat()).size(), Vestibule::kGameSettingsSize);
+  }
+
+  // An older damaged copy stays: the next one takes a number.
+  WriteSettings("xy");
+  ASSERT_EQ(ShowConfigurationDialog(false, &devices.info), 1);
+  EXPECT_EQ(ReadFileBytes(appData.SettingsDat() + ".damaged.1"), "xy");
+  EXPECT_EQ(ReadFileBytes(appData.SettingsDat() + ".damaged"), cases[std::size(cases) - 1].bytes);
+
+  // A folder in the file's place cannot be copied: it is left as it is, and said so.
+  ::unlink(appData.SettingsDat().c_str());
+  ASSERT_EQ(::mkdir(appData.SettingsDat().c_str(), 0755), 0);
+  LauncherLogCapture log;
+  ASSERT_EQ(ShowConfigurationDialog(false, &devices.info), 1);
+  const std::string logged = log.Stop();
+  EXPECT_NE(logged.find("is damaged: it cannot be read; no copy of it can be made, so it is left as it is"),
+            std::string::npos)
+      << logged;
+  EXPECT_FALSE(FileExists(appData.SettingsDat() + ".damaged.2"));
+  ASSERT_NE(GetGameSettingsStruct(), nullptr);
+  EXPECT_EQ(GetGameSettingsStruct()->m_iFog, 1);
+  ::rmdir(appData.SettingsDat().c_str());
+}
+
 TEST_F(ExportsTest, DamagedConfigIsReportedOncePerCause) {
   WriteConfig("[Video Configuration]\r\nthis line is no key\r\nVSync=0\r\n");
   LauncherLogCapture log;
