@@ -1323,12 +1323,12 @@ TEST_F(GameProgram, ADamagedMovieOfAPageOrAQuestionEndsTheGameNamingItAndItsArch
   }
 }
 
-// The sample track's ground file or spline package damaged, in the game's data archive or in a patch
-// over it: a race on it would have its riders fall through the track or find no line to follow, so
-// its load stops naming the file (and for the ground what in it is wrong), and the game ends with an
-// error before the race (it used to be ridden without ground, or with the field standing on its first
-// lap).
-TEST_F(GameProgram, ADamagedTrackGroundOrSplinePackageStopsTheRaceLoadNamingTheFile) {
+// The sample track's ground file, spline package or markers file damaged, in the game's data archive
+// or in a patch over it: a race on it would have its riders fall through the track, find no line to
+// follow or no grid and finish line, so its load stops naming the file (and for the ground and the
+// markers what in it is wrong), and the game ends with an error before the race (it used to be ridden
+// without ground, with the field standing on its first lap, or lined up at the world's origin).
+TEST_F(GameProgram, ADamagedTrackGroundSplinePackageOrMarkersFileStopsTheRaceLoadNamingTheFile) {
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
   const std::string track = "Data/Tracks/SampleTrack/";
   const std::string data = m_scratch.Path() + "/data";
@@ -1340,8 +1340,15 @@ TEST_F(GameProgram, ADamagedTrackGroundOrSplinePackageStopsTheRaceLoadNamingTheF
   };
   const std::string ground = read("SampleTrack.adj");
   const std::string splines = read("SampleTrack.buf");
+  const std::string markers = read("SampleTrack_markers.bml");
   ASSERT_GT(ground.size(), 1000u);
   ASSERT_GT(splines.size(), 1000u);
+  ASSERT_GT(markers.size(), 1000u);
+  // The grid's section under another name: the file reads, the race finds no grid in it.
+  std::string otherGrid = markers;
+  const std::string gridName("S\0t\0a\0r\0t\0i\0n\0g\0G\0r\0i\0d\0", 24);
+  ASSERT_NE(otherGrid.find(gridName), std::string::npos);
+  otherGrid[otherGrid.find(gridName)] = 'T';
   const std::string patch = m_scratch.Path() + "/patch";
   ASSERT_EQ(
       RunProgram(kMixPack, {"--extract", demo + "/PATCH/Data.mix", patch}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
@@ -1352,6 +1359,8 @@ TEST_F(GameProgram, ADamagedTrackGroundOrSplinePackageStopsTheRaceLoadNamingTheF
   otherVersion[8] = 9;
   const std::string adj = "the ground file \"Data\\Tracks\\SampleTrack\\SampleTrack.adj\" cannot be read: ";
   const std::string buf = "the spline package \"Data\\Tracks\\SampleTrack\\SampleTrack.buf\" cannot be read";
+  const std::string marks = "the markers file \"Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml\" ";
+  const std::string unreadable = marks + "cannot be read: it is missing or does not read back as a document";
   struct Case {
     const char* name;
     const char* file;
@@ -1372,6 +1381,13 @@ TEST_F(GameProgram, ADamagedTrackGroundOrSplinePackageStopsTheRaceLoadNamingTheF
       {"empty splines, in a patch", "SampleTrack.buf", "", true, buf},
       {"splines one byte short, in the game's archive", "SampleTrack.buf", splines.substr(0, splines.size() - 1), false,
        buf},
+      // The race would have no grid and no line to count laps on (its field lined up at the origin).
+      {"empty markers, in a patch", "SampleTrack_markers.bml", "", true, unreadable},
+      {"markers cut in half, in a patch", "SampleTrack_markers.bml", markers.substr(0, markers.size() / 2), true, unreadable},
+      {"markers one byte short, in the game's archive", "SampleTrack_markers.bml", markers.substr(0, markers.size() - 1),
+       false, unreadable},
+      {"markers without a grid, in a patch", "SampleTrack_markers.bml", otherGrid, true,
+       marks + "has no point in a \"StartingGrid\" section"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/track/Markers.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/component/ComponentBuild.h"
@@ -541,7 +542,25 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
 
   // 13-15. Markers and splines, cameras and sounds, the vehicle manager's track files.
   if (race != nullptr) {
-    race->LoadTrackData(files.GetPath("MarkersFile"), &files);
+    const char* markers = files.GetPath("MarkersFile");
+    race->LoadTrackData(markers, &files);
+    // Without its markers the race has no grid to line the field up on and no line to count laps
+    // on: the load gives up naming the file, as without ground or splines.
+    if (data->m_LoadError.empty() && settings != nullptr && markers != nullptr && markers[0] != '\0') {
+      const std::string named = std::string("the markers file \"") + markers + "\"";
+      if (race->GetMarkers() == nullptr) {
+        data->m_LoadError = named + " cannot be read: it is missing or does not read back as a document";
+      } else {
+        for (const char* section : {"StartingGrid", "FinishLines"}) {
+          const MarkerSection* found = race->FindMarkerSection(section);
+          if (found == nullptr || found->Point.Count() == 0) {
+            data->m_LoadError = named + " has no point in a \"" + section + "\" section";
+            break;
+          }
+        }
+      }
+      if (!data->m_LoadError.empty()) ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+    }
     // Without its splines no rider has a line to follow round the track: the race flow gives the
     // load up, as without ground.
     const CZL_PlayManager* play = CZL_PlayManager::OfRace(*race);
