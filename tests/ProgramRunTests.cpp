@@ -1323,6 +1323,77 @@ TEST_F(GameProgram, ADamagedMovieOfAPageOrAQuestionEndsTheGameNamingItAndItsArch
   }
 }
 
+// A text dictionary of the game that is there but damaged (the global one the start loads, or a
+// page's own, loaded with its movie) is a broken install: the game ends naming the file and what in
+// it is wrong. It used to be logged only, and its texts showed empty. (A missing one is still an empty
+// dictionary.)
+TEST_F(GameProgram, ADamagedTextDictionaryEndsTheGameNamingItAndWhatIsWrong) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string data = m_scratch.Path() + "/data";
+  const std::string menu = m_scratch.Path() + "/menu";
+  for (const auto& [archive, folder] : {std::pair{"Data.mix", data}, std::pair{"Menu.mix", menu}}) {
+    ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/" + archive, folder}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+              0);
+  }
+  const auto read = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string game = read(data + "/Data/Text/Game.ztd");
+  const std::string page = read(menu + "/Menu/Text/MainMenu.ztd");
+  ASSERT_GT(game.size(), 1000u);
+  ASSERT_GT(page.size(), 20u);
+  std::string hugeCount = game;
+  hugeCount[12] = '\xFE';
+  hugeCount[13] = '\xFF';
+  const std::string global = "zeph: the text dictionary \"Data\\Text\\Game.ztd\" is damaged: ";
+  struct Case {
+    const char* name;
+    const char* file;  // in the patch over the game's data
+    std::string bytes;
+    std::string report;
+    bool atStart;  // the start loads it, before the legal screen
+  };
+  const Case cases[] = {
+      {"empty", "Data/Text/Game.ztd", "", global + "its 0 byte(s) cannot hold the 20-byte header; the game ends", true},
+      {"cut in half", "Data/Text/Game.ztd", game.substr(0, game.size() / 2), global + "the texts of record ", true},
+      {"one byte short", "Data/Text/Game.ztd", game.substr(0, game.size() - 1), global + "the texts of record ", true},
+      {"a record count past its end", "Data/Text/Game.ztd", hugeCount,
+       global + "the record count 65534 of its header does not fit its " + std::to_string(game.size()) + " bytes", true},
+      {"a page's own, one byte short", "Menu/Text/MainMenu.ztd", page.substr(0, page.size() - 1),
+       "zeph: the text dictionary \"Menu\\Text\\MainMenu.ztd\" is damaged: the texts of record ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder folder;
+    TempFolder appData;
+    TempFolder patch;
+    ASSERT_FALSE(folder.Path().empty());
+    MakeGameCopy(folder.Path(), {"PATCH"}, demo);
+    const std::string damaged = patch.Path() + "/" + c.file;
+    fs::create_directories(fs::path(damaged).parent_path());
+    std::ofstream(damaged, std::ios::binary) << c.bytes;
+    fs::create_directories(folder.Path() + "/PATCH");
+    fs::copy_file(demo + "/PATCH/mixfiles.lst", folder.Path() + "/PATCH/mixfiles.lst");
+    const ProgramResult packed =
+        RunProgram(kMixPack, {folder.Path() + "/PATCH/Data.mix", patch.Path()}, {}, m_scratch.Path(), m_scratch.Path());
+    ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+
+    const ProgramResult run = RunProgram(
+        folder.Path() + "/zeph", {"--frames", "3000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+        {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/GAME/STAGE"}}, folder.Path(), m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.report << "\n" << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "error") << run.errors;
+    if (c.atStart) {
+      EXPECT_LT(summary.frames, 10u) << run.errors;
+    } else {
+      EXPECT_LT(summary.frames, 3000u) << "ended by the damage, not by the frame limit";
+    }
+  }
+}
+
 // The sample track's ground file, spline package or markers file damaged, in the game's data archive
 // or in a patch over it: a race on it would have its riders fall through the track, find no line to
 // follow or no grid and finish line, so its load stops naming the file (and for the ground and the

@@ -1,5 +1,7 @@
 #include "app/director/GDController.h"
 
+#include <cstdio>
+
 #include <cstring>
 
 #include "app/director/DirectorTables.h"
@@ -23,6 +25,7 @@
 #include "flow/states/State.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/text/TextLib.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "cameralib/CameraData.h"
@@ -40,6 +43,19 @@ const KIV::LogContext& DirectorLog() {
 }
 
 static std::atomic<bool> s_bOnlineControllerAlive{false};
+
+// A text dictionary of the game that is there but does not load is a broken install: its texts
+// would show empty. The game ends naming it (once), as for a damaged movie.
+static void EndGameOnDamagedTextDictionary() {
+  static bool s_ended = false;
+  const char* damaged = TextLib::GetDamagedDictionary();
+  if (s_ended || damaged == nullptr) return;
+  s_ended = true;
+  DirectorLog().Error("the text dictionary \"%s\" is damaged: %s", damaged, TextLib::GetDictionaryDamage());
+  std::fprintf(stderr, "zeph: the text dictionary \"%s\" is damaged: %s; the game ends\n", damaged,
+               TextLib::GetDictionaryDamage());
+  if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
+}
 
 void SetOnlineControllerAlive(bool alive) { s_bOnlineControllerAlive.store(alive); }
 bool IsOnlineControllerAlive() { return s_bOnlineControllerAlive.load(); }
@@ -641,6 +657,7 @@ void CGDController::Init() {
   if (CZL_App* app = CZL_App::GetApp(); app != nullptr && app->GetPlayer() != nullptr) {
     app->GetPlayer()->GetTextDictionaries().LoadDictionaryList("Data\\DictionariesList.xml");
   }
+  EndGameOnDamagedTextDictionary();
   if (STEAM_AchievementWrapper::Create() == nullptr) {
     DirectorLog().Error("CGDController::Init: the achievements service could not be created");
   }
@@ -655,6 +672,8 @@ void CGDController::Update(float time, float elapsed) {
 }
 
 void CGDController::UpdatePresentation(float time, float elapsed) {
+  // The pages' own dictionaries load with their movies.
+  EndGameOnDamagedTextDictionary();
   // The first frame of the race phase presents nothing.
   if (m_iRacePhase == 1) {
     m_iRacePhase = kRacePhaseRunning;

@@ -1,5 +1,7 @@
 #include "genericlib/text/TextLib.h"
 
+#include <string>
+
 #include <cstring>
 
 #include "genericlib/TextHelpers.h"
@@ -79,6 +81,19 @@ int ReplaceAll(char16_t* buffer, int capacity, const char16_t* pattern, const ch
 
 KIV::uint32 GetDictionaryGeneration() { return g_dictionaryGeneration; }
 void NoteDictionaryUnloaded() { ++g_dictionaryGeneration; }
+
+namespace {
+std::string g_damagedDictionary;
+std::string g_dictionaryDamage;
+}  // namespace
+
+const char* GetDamagedDictionary() { return g_damagedDictionary.empty() ? nullptr : g_damagedDictionary.c_str(); }
+const char* GetDictionaryDamage() { return g_dictionaryDamage.c_str(); }
+void NoteDamagedDictionary(const char* fileName, const char* damage) {
+  if (!g_damagedDictionary.empty()) return;
+  g_damagedDictionary = fileName != nullptr && fileName[0] != '\0' ? fileName : "(unnamed)";
+  g_dictionaryDamage = damage != nullptr ? damage : "";
+}
 
 const KIV::LogContext& TextLog() {
   static const KIV::LogContext s_log("/LIBS/TEXT");

@@ -52,6 +52,13 @@ int ReplaceAll(char16_t* buffer, int capacity, const char16_t* pattern, const ch
 KIV::uint32 GetDictionaryGeneration();
 void NoteDictionaryUnloaded();
 
+// The first dictionary file that was there but could not be loaded (damaged, or unreadable), with
+// what is wrong with it: "" and null until one is found. A game file that is damaged is a broken
+// install; the game decides what to do about it.
+const char* GetDamagedDictionary();
+const char* GetDictionaryDamage();
+void NoteDamagedDictionary(const char* fileName, const char* damage);
+
 // The library's log channel "/LIBS/TEXT".
 const KIV::LogContext& TextLog();
 

@@ -1,6 +1,8 @@
 #include "genericlib/text/ZL_ZTextDictionary.h"
 
 #include <bit>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -75,6 +77,17 @@ KIV::uint32* CountMarksToEnd(const KIV::uint8* image, KIV::int64 lastZero) {
     }
   }
   return marks;
+}
+
+// Keeps what is wrong with a dictionary file that is there, for the game to tell.
+void NoteDamage(const char* fileName, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void NoteDamage(const char* fileName, const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  TextLib::NoteDamagedDictionary(fileName, text);
 }
 
 }  // namespace ZTextDictionaryDetail
@@ -189,12 +202,14 @@ CZL_ZTextDictionary* CZL_ZTextDictionary::Open(CZL_ZTextDictionaryList* list, co
   if (!file->Open(fileName, "rb")) {
     file->Release();
     TextLib::TextLog().Error("File not found: %s", fileName);
+    TextLib::NoteDamagedDictionary(fileName, "it is there but cannot be opened");
     return nullptr;
   }
   const int size = file->GetSize();
   if (size < static_cast<int>(kHeaderSize)) {
     file->Release();
     TextLib::TextLog().Error("%s: not a text dictionary (%d bytes)", fileName, size);
+    ZTextDictionaryDetail::NoteDamage(fileName, "its %d byte(s) cannot hold the %u-byte header", size, static_cast<unsigned>(kHeaderSize));
     return nullptr;
   }
   KIV::uint8* block = AllocateImage(static_cast<KIV::uint32>(size));
@@ -208,6 +223,7 @@ CZL_ZTextDictionary* CZL_ZTextDictionary::Open(CZL_ZTextDictionaryList* list, co
   if (read != size) {
     FreeImage(block);
     TextLib::TextLog().Error("%s: read %d of %d bytes", fileName, read, size);
+    ZTextDictionaryDetail::NoteDamage(fileName, "only %d of its %d bytes can be read", read, size);
     return nullptr;
   }
   return AttachImage(list, ownerName, fileName, block, static_cast<KIV::uint32>(size));
@@ -217,6 +233,8 @@ CZL_ZTextDictionary* CZL_ZTextDictionary::FromImage(CZL_ZTextDictionaryList* lis
                                                     const char* fileName, const void* data, KIV::uint32 size) {
   if (data == nullptr || size < kHeaderSize) {
     TextLib::TextLog().Error("%s: not a text dictionary (%u bytes)", fileName != nullptr ? fileName : "image", size);
+    ZTextDictionaryDetail::NoteDamage(fileName != nullptr ? fileName : "image", "its %u byte(s) cannot hold the %u-byte header", size,
+               static_cast<unsigned>(kHeaderSize));
     return nullptr;
   }
   KIV::uint8* block = AllocateImage(size);
@@ -255,6 +273,7 @@ CZL_ZTextDictionary* CZL_ZTextDictionary::AttachImage(CZL_ZTextDictionaryList* l
   if (size < kHeaderSize || count > static_cast<KIV::uint32>(kMaxEntries) ||
       kHeaderSize + static_cast<KIV::uint64>(count) * CZL_ZTextInfo::kRecordSize > size) {
     TextLib::TextLog().Error("%s: damaged text dictionary (%u records in %u bytes)", shownName, count, size);
+    ZTextDictionaryDetail::NoteDamage(shownName, "the record count %u of its header does not fit its %u bytes", count, size);
     FreeImage(block);
     return nullptr;
   }
@@ -266,6 +285,7 @@ CZL_ZTextDictionary* CZL_ZTextDictionary::AttachImage(CZL_ZTextDictionaryList* l
     const CZL_ZTextInfo info(block, kHeaderSize + i * CZL_ZTextInfo::kRecordSize, keepMarks);
     if (i > 0 && info.GetKey() < CZL_ZTextInfo(block, kHeaderSize + (i - 1) * CZL_ZTextInfo::kRecordSize, keepMarks).GetKey()) {
       TextLib::TextLog().Error("%s: damaged text dictionary (record %u is out of key order)", shownName, i);
+      ZTextDictionaryDetail::NoteDamage(shownName, "the key of record %u is out of order", i);
       FreeImage(block);
       return nullptr;
     }
@@ -274,6 +294,8 @@ CZL_ZTextDictionary* CZL_ZTextDictionary::AttachImage(CZL_ZTextDictionaryList* l
   if (4 * rows > size) {
     TextLib::TextLog().Error("%s: damaged text dictionary (%llu rows in %u bytes)", shownName,
                              static_cast<unsigned long long>(rows), size);
+    ZTextDictionaryDetail::NoteDamage(shownName, "the text counts of its records (%llu rows) do not fit its %u bytes",
+               static_cast<unsigned long long>(rows), size);
     FreeImage(block);
     return nullptr;
   }
@@ -281,6 +303,7 @@ CZL_ZTextDictionary* CZL_ZTextDictionary::AttachImage(CZL_ZTextDictionaryList* l
     const CZL_ZTextInfo info(block, kHeaderSize + i * CZL_ZTextInfo::kRecordSize, keepMarks);
     if (!info.Validate(size, lastZero)) {
       TextLib::TextLog().Error("%s: damaged text dictionary (record %u points outside the file)", shownName, i);
+      ZTextDictionaryDetail::NoteDamage(shownName, "the texts of record %u lie outside its %u bytes", i, size);
       FreeImage(block);
       return nullptr;
     }
