@@ -1,5 +1,6 @@
 #include "replay/ReplayStreamFile.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "genericlib/MemoryHelpers.h"
@@ -74,6 +75,9 @@ void ReplayStreamFile::OpenForWriting() {
                                                  kStreamBufferBytes);
   if (m_pAsyncWriter == nullptr || !m_pAsyncWriter->IsOpen()) {
     StreamLog().Error("%s: \"%s\" cannot be written", __func__, m_FileName.c_str());
+    // The player would find no replay after the race: said without the log too.
+    std::fprintf(stderr, "zeph: the replay file \"%s\" cannot be written: the race is not recorded for its replay\n",
+                 m_FileName.c_str());
     CloseWriter();
     return;
   }

@@ -1323,6 +1323,22 @@ TEST_F(GameProgram, ADamagedMovieOfAPageOrAQuestionEndsTheGameNamingItAndItsArch
   }
 }
 
+// The race's replay file in the save folder cannot be written (a folder in its place): the race is
+// ridden all the same, and standard error says that it is not recorded for its replay, where only the
+// log said so.
+TEST_F(GameProgram, AReplayFileThatCannotBeWrittenIsSaidOnStandardError) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  ASSERT_TRUE(fs::create_directory(m_appData.Path() + "/replay.bin"));
+  const ProgramResult run = Run({"--frames", "3000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+                                {{"ZEPH_LOG", "/GAME/STAGE"}}, demo, demo + "/zeph");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("zeph: the replay file \"cache:\\replay.bin\" cannot be written: the race is not recorded "
+                            "for its replay\n"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find("stage: race\n"), std::string::npos) << run.errors;
+}
+
 // A text dictionary of the game that is there but damaged (the global one the start loads, or a
 // page's own, loaded with its movie) is a broken install: the game ends naming the file and what in
 // it is wrong. It used to be logged only, and its texts showed empty. (A missing one is still an empty
