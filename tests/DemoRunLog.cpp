@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -86,6 +87,23 @@ const char* const kSlideRunContexts[] = {
 };
 const char* const kAlwaysContexts = "/GAME/STAGE,/ENGINE/FRAMES";
 
+// Lines of a context that no test reads past a frame: the run's log leaves them out from that frame
+// on, but for those beginning with one of `kept` (after the line's level) and any that says
+// "error". The render passes' debug lines, one per pass and frame, made a whole weekend's log
+// 170 MB; the tests read them over the first 3000 frames, and the puddle's draws over the whole
+// weekend. A test that reads more of them adds it here.
+struct LogTrim {
+  const char* start;  // the line's context and level
+  unsigned fromFrame;
+  std::vector<const char*> kept;
+};
+const LogTrim kFirstRunTrims[] = {
+    {"[/LIBS/RENDERLIB] debug: ", 3000, {"water pass InteractiveWaterSection: viewport 0 draws "}},
+};
+const LogTrim kSecondRunTrims[] = {
+    {"[/LIBS/RENDERLIB] debug: ", 3000, {}},
+};
+
 #ifdef ZEPH_SANITIZED_BUILD
 // The instrumented program rides only as far as its tests read: the first run up to the texture
 // switch's 9000 frames, the second as far as the plays compared (the particles' 4000).
@@ -101,6 +119,7 @@ struct RunSetup {
   std::string contexts;  // the extra ones
   unsigned frames;
   const char* play = "demo";  // the play folder of the build folder
+  std::vector<LogTrim> trims = {};
 };
 
 RunSetup SetupOf(EDemoRun which) {
@@ -132,8 +151,10 @@ RunSetup SetupOf(EDemoRun which) {
   };
   if (which == EDemoRun::First) {
     join(kFirstRunContexts);
+    setup.trims.assign(std::begin(kFirstRunTrims), std::end(kFirstRunTrims));
   } else {
     join(kSecondRunContexts);
+    setup.trims.assign(std::begin(kSecondRunTrims), std::end(kSecondRunTrims));
   }
   return setup;
 }
@@ -161,17 +182,80 @@ fs::file_time_type NewestInput(const RunSetup& setup) {
   return newest;
 }
 
-// The command of the run, with its output in `folder`.
+// The command of the run, with its output in `folder`; its standard error is the log, written by
+// RunTrimmed.
 std::string RunCommand(const RunSetup& setup, const std::string& folder) {
   const std::string save = folder + "/save";
   if (setup.frames == 0) {
     return "ZEPH_DEMO_LOG='" + std::string(kAlwaysContexts) + "," + setup.contexts + "' bash '" + ZEPH_DEMO_PLAY +
-           "' '" + ZEPH_BUILD_DIR + "' '" + save + "' '" + setup.play + "' >'" + folder + "/out.txt' 2>'" + folder +
-           "/log.txt'";
+           "' '" + ZEPH_BUILD_DIR + "' '" + save + "' '" + setup.play + "' >'" + folder + "/out.txt'";
   }
   return "rm -rf '" + save + "' && mkdir -p '" + save + "' && cd '" + ZEPH_BUILD_DIR + "/" + setup.play + "' && ZEPH_APPDATA='" + save +
          "' ZEPH_LOG='" + kAlwaysContexts + "," + setup.contexts + "' ./zeph --fixed-step --frames " +
-         std::to_string(setup.frames) + " --input-script DemoPad.txt >'" + folder + "/out.txt' 2>'" + folder + "/log.txt'";
+         std::to_string(setup.frames) + " --input-script DemoPad.txt >'" + folder + "/out.txt'";
+}
+
+// What the run's stamp records of it: the command and the lines its log leaves out.
+std::string StampedCommand(const RunSetup& setup, const std::string& folder) {
+  std::string text = RunCommand(setup, folder);
+  for (const LogTrim& trim : setup.trims) {
+    text += std::string(" # without ") + trim.start + "from frame " + std::to_string(trim.fromFrame);
+    for (const char* kept : trim.kept) text += std::string(" but ") + kept;
+  }
+  return text;
+}
+
+// Whether the run's log keeps a line, once `frame` frames are marked run.
+bool KeepsLine(const std::vector<LogTrim>& trims, unsigned frame, const std::string& line) {
+  for (const LogTrim& trim : trims) {
+    if (frame < trim.fromFrame || line.rfind(trim.start, 0) != 0) continue;
+    if (line.find("error") != std::string::npos) return true;
+    const size_t text = std::strlen(trim.start);
+    return std::any_of(trim.kept.begin(), trim.kept.end(),
+                       [&](const char* kept) { return line.compare(text, std::strlen(kept), kept) == 0; });
+  }
+  return true;
+}
+
+// Runs the command with its standard error written to `logPath`, less the lines the trims leave
+// out; the command's exit status (as std::system gives it).
+int RunTrimmed(const std::string& command, const std::string& logPath, const std::vector<LogTrim>& trims) {
+  int ends[2];
+  // Close-on-exec: the other run, started at the same time, must not hold this pipe open.
+  if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return -1;
+  }
+  if (child == 0) {
+    if (::dup2(ends[1], 2) < 0) ::_exit(127);
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(ends[1]);
+  std::FILE* in = ::fdopen(ends[0], "r");
+  std::ofstream log(logPath, std::ios::binary | std::ios::trunc);
+  const std::string frameMark = "[/ENGINE/FRAMES] info: frame ";
+  unsigned frame = 0;
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  for (ssize_t got; in != nullptr && (got = ::getline(&buffer, &capacity, in)) >= 0;) {
+    const std::string line(buffer, static_cast<size_t>(got));
+    if (line.rfind(frameMark, 0) == 0) frame = static_cast<unsigned>(std::strtoul(line.c_str() + frameMark.size(), nullptr, 10));
+    if (KeepsLine(trims, frame, line)) log << line;
+  }
+  std::free(buffer);
+  if (in != nullptr) {
+    std::fclose(in);
+  } else {
+    ::close(ends[0]);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
 }
 
 // Holds an exclusive lock on a file while it lives.
@@ -206,7 +290,7 @@ int StampedExit(const RunSetup& setup, fs::file_time_type newest) {
   std::string command;
   int exitCode = -1;
   std::error_code ec;
-  if (!std::getline(stamped, command) || command != RunCommand(setup, RunFolder(setup)) || !(stamped >> exitCode)) return -1;
+  if (!std::getline(stamped, command) || command != StampedCommand(setup, RunFolder(setup)) || !(stamped >> exitCode)) return -1;
   const fs::file_time_type made = fs::last_write_time(stamp, ec);
   return !ec && made >= newest ? exitCode : -1;
 }
@@ -237,11 +321,11 @@ void MakeStaleRuns(EDemoRun which) {
     if (StampedExit(setup, NewestInput(setup)) >= 0) continue;
     plays.emplace_back([setup] {
       const std::string stamp = RunFolder(setup) + "/stamp.txt";
-      const std::string command = RunCommand(setup, RunFolder(setup));
       std::error_code error;
       fs::remove(stamp, error);
-      const int status = std::system(command.c_str());
-      std::ofstream(stamp + ".new") << command << "\n" << (WIFEXITED(status) ? WEXITSTATUS(status) : 255) << "\n";
+      const int status = RunTrimmed(RunCommand(setup, RunFolder(setup)), RunFolder(setup) + "/log.txt", setup.trims);
+      std::ofstream(stamp + ".new") << StampedCommand(setup, RunFolder(setup)) << "\n"
+                                    << (status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : 255) << "\n";
       fs::rename(stamp + ".new", stamp, error);
     });
   }

@@ -4,7 +4,8 @@
 // file lock, so the four shard processes of game_tests share them, and again only when the program,
 // the demo folder or the run's log contexts changed), log every context the tests read, and each
 // test takes its own part of a run's log: up to the frame its own run would have stopped at, of the
-// contexts it reads.
+// contexts it reads. Lines of a context that no test reads past some frame (the render passes' debug
+// lines) are left out of the log from there on (the trims in DemoRunLog.cpp).
 //
 // In the normal build both runs are scripts/demo/play.sh's whole weekend (the results table and
 // the saved files kept); the sanitizer build rides the first frames only, as many as its tests read.
