@@ -101,6 +101,46 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+// Runs program with args from the folder cwd, with the environment plus `env`, keeping of its
+// standard error only the lines that do not begin with `dropped` (but for those that say "error"):
+// a whole weekend's render passes, one debug line per pass and frame, are a hundred megabytes that a
+// test reading the other lines of their context need not keep. Standard output is dropped.
+ProgramResult RunProgramWithout(const std::string& program, const std::vector<std::string>& args,
+                                const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd,
+                                const std::string& dropped) {
+  ProgramResult result;
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return result;
+  const pid_t child = ::fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    ExecProgram(program, args, env, cwd, pipeEnds[1]);
+  }
+  ::close(pipeEnds[1]);
+  std::string pending;
+  char buffer[65536];
+  const auto keep = [&](const std::string& line) {
+    if (line.rfind(dropped, 0) != 0 || line.find("error") != std::string::npos) result.errors += line;
+  };
+  for (;;) {
+    const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    pending.append(buffer, static_cast<size_t>(got));
+    size_t start = 0;
+    for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
+      keep(pending.substr(start, end + 1 - start));
+    }
+    pending.erase(0, start);
+  }
+  keep(pending);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return result;
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
 // Runs program from cwd with standard error read through a pipe; once `marker` shows up there, the
 // program is sent `signal` (as when the player closes its window). Standard output is dropped.
 ProgramResult RunProgramSignalledAt(const std::string& program, const std::vector<std::string>& args,
@@ -623,7 +663,12 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
        "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO,/GAME/RACE/SESSION,/LIBS/FILES,"
        "/LIBS/RENDERLIB,/UI/SCREENS,/GAME/RESOURCES/GFXKIV,/GAME/FLOW/STATES,/FSM/Automation,/UI/RACE/PAGES,"
        "/UI/WIDGETS/BITMAP,/GAME/RACE/LOADING"}};
-  const ProgramResult run = Run({"--frames", "46000", "--fixed-step"}, logs, game.Path(), game.Path() + "/zeph");
+  // The render library's world lines, not its passes' (a debug line each per frame).
+  const std::string passes = "[/LIBS/RENDERLIB] debug: ";
+  std::vector<std::pair<std::string, std::string>> firstLogs = logs;
+  firstLogs.emplace_back("ZEPH_APPDATA", m_appData.Path());
+  const ProgramResult run =
+      RunProgramWithout(game.Path() + "/zeph", {"--frames", "46000", "--fixed-step"}, firstLogs, game.Path(), passes);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("46000 frames, fixed-step clock, ended by frame limit, exit code 0"), std::string::npos)
       << run.errors;
@@ -883,7 +928,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   std::vector<std::pair<std::string, std::string>> secondLogs = logs;
   secondLogs.emplace_back("ZEPH_APPDATA", again.Path());
   const ProgramResult second =
-      RunProgram(game.Path() + "/zeph", {"--frames", "46000", "--fixed-step"}, secondLogs, game.Path(), m_scratch.Path());
+      RunProgramWithout(game.Path() + "/zeph", {"--frames", "46000", "--fixed-step"}, secondLogs, game.Path(), passes);
   EXPECT_EQ(second.exitCode, 0) << second.errors;
   EXPECT_EQ(LinesStartingWith(second.errors, session), LinesStartingWith(run.errors, session));
 }
