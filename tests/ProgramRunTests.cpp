@@ -1384,6 +1384,32 @@ TEST_F(GameProgram, AReplayFileThatCannotBeWrittenIsSaidOnStandardError) {
   EXPECT_NE(run.errors.find("stage: race\n"), std::string::npos) << run.errors;
 }
 
+// Plays the demo folder for `frames` frames from a copy whose patch archive holds `bytes` as the
+// game file `file` (a path in the archives), logging the stage lines.
+ProgramResult PlayWithPatchedFile(const std::string& file, const std::string& bytes, unsigned frames,
+                                  const std::string& scratch) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  GameFolder folder;
+  TempFolder appData;
+  TempFolder patch;
+  if (folder.Path().empty()) return {};
+  MakeGameCopy(folder.Path(), {"PATCH"}, demo);
+  // The demo's own patch, with the damaged file in it.
+  if (RunProgram(kMixPack, {"--extract", demo + "/PATCH/Data.mix", patch.Path()}, {}, scratch, scratch).exitCode != 0) {
+    return {-1, "the demo's patch cannot be read"};
+  }
+  const std::string damaged = patch.Path() + "/" + file;
+  fs::create_directories(fs::path(damaged).parent_path());
+  std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+  fs::create_directories(folder.Path() + "/PATCH");
+  fs::copy_file(demo + "/PATCH/mixfiles.lst", folder.Path() + "/PATCH/mixfiles.lst");
+  const ProgramResult packed = RunProgram(kMixPack, {folder.Path() + "/PATCH/Data.mix", patch.Path()}, {}, scratch, scratch);
+  if (packed.exitCode != 0) return {-1, "the patch cannot be packed: " + packed.errors};
+  return RunProgram(folder.Path() + "/zeph",
+                    {"--frames", std::to_string(frames), "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+                    {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/GAME/STAGE"}}, folder.Path(), scratch);
+}
+
 // A text dictionary of the game that is there but damaged (the global one the start loads, or a
 // page's own, loaded with its movie) is a broken install: the game ends naming the file and what in
 // it is wrong. It used to be logged only, and its texts showed empty. (A missing one is still an empty
@@ -1426,23 +1452,7 @@ TEST_F(GameProgram, ADamagedTextDictionaryEndsTheGameNamingItAndWhatIsWrong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameFolder folder;
-    TempFolder appData;
-    TempFolder patch;
-    ASSERT_FALSE(folder.Path().empty());
-    MakeGameCopy(folder.Path(), {"PATCH"}, demo);
-    const std::string damaged = patch.Path() + "/" + c.file;
-    fs::create_directories(fs::path(damaged).parent_path());
-    std::ofstream(damaged, std::ios::binary) << c.bytes;
-    fs::create_directories(folder.Path() + "/PATCH");
-    fs::copy_file(demo + "/PATCH/mixfiles.lst", folder.Path() + "/PATCH/mixfiles.lst");
-    const ProgramResult packed =
-        RunProgram(kMixPack, {folder.Path() + "/PATCH/Data.mix", patch.Path()}, {}, m_scratch.Path(), m_scratch.Path());
-    ASSERT_EQ(packed.exitCode, 0) << packed.errors;
-
-    const ProgramResult run = RunProgram(
-        folder.Path() + "/zeph", {"--frames", "3000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
-        {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/GAME/STAGE"}}, folder.Path(), m_scratch.Path());
+    const ProgramResult run = PlayWithPatchedFile(c.file, c.bytes, 3000, m_scratch.Path());
     EXPECT_EQ(run.exitCode, 1) << run.errors;
     EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.report << "\n" << run.errors;
     const RunSummary summary = ReadRunSummary(run.errors);
@@ -1452,6 +1462,33 @@ TEST_F(GameProgram, ADamagedTextDictionaryEndsTheGameNamingItAndWhatIsWrong) {
     } else {
       EXPECT_LT(summary.frames, 3000u) << "ended by the damage, not by the frame limit";
     }
+  }
+}
+
+// The physics catalog of the bikes damaged: a bike built without its entry has no wheels, and the race
+// used to be "ridden" with the whole field standing on the grid. Its load stops naming the catalog.
+TEST_F(GameProgram, ADamagedVehicleCatalogStopsTheRaceLoadNamingIt) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  const char* const file = "Data/Physics/VehicleProperties.bml";
+  std::ifstream in(data + "/" + file, std::ios::binary);
+  const std::string catalog((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(catalog.size(), 100u);
+  for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"empty", ""},
+                                    {"cut in half", catalog.substr(0, catalog.size() / 2)},
+                                    {"one byte short", catalog.substr(0, catalog.size() - 1)}}) {
+    SCOPED_TRACE(name);
+    const ProgramResult run = PlayWithPatchedFile(file, bytes, 3000, m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find("zeph: the race cannot be ridden: the vehicle catalog \"Data/Physics/VehicleProperties.xml\" "
+                              "is missing, does not read back as a document or lists no bike: vehicle 0 would have no "
+                              "wheels"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_EQ(run.errors.find("stage: race\n"), std::string::npos) << "no race is ridden without wheels";
+    EXPECT_EQ(ReadRunSummary(run.errors).reason, "error") << run.errors;
   }
 }
 

@@ -22,6 +22,7 @@ static const CollisionLib::Material* ResolveMaterial(const CObjectId& id) {
 
 bool VehiclePropertiesCatalog::Load(const char* fileName) {
   Clear();
+  m_fileName = fileName != nullptr ? fileName : "";
   XmlMetadataReader reader;
   m_collection = static_cast<VehiclePropertiesCollection*>(
       reader.ReadFile(fileName, nullptr, VehiclePropertiesCollection::GetMetadata()));

@@ -3,6 +3,8 @@
 // parts, wheel count, tuning file names); Physics::VehiclePropertiesCatalog: the entries read at
 // start-up from "Data/Physics/VehicleProperties.xml", read-only afterwards except for the shapes
 // that vehicles build and ReleaseInstances deletes between races.
+#include <string>
+
 #include "genericlib/CObjectId.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
@@ -55,12 +57,15 @@ class VehiclePropertiesCatalog {
   void Clear();
 
   VehiclePropertiesCollection* GetCollection() const { return m_collection; }
+  // The file of the last Load ("" before any), read or not.
+  const char* GetFileName() const { return m_fileName.c_str(); }
 
   // The program's catalog.
   static VehiclePropertiesCatalog& GetInstance();
 
  private:
   VehiclePropertiesCollection* m_collection = nullptr;  // owned
+  std::string m_fileName;
 };
 
 }  // namespace Physics

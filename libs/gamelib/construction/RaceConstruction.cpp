@@ -32,6 +32,7 @@
 #include "kiv/render/ThreadWorldHelper.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/HeightMapTerrain.h"
 #include "renderlib/Base3dWorld.h"
@@ -39,6 +40,7 @@
 #include "hud/overprint3d/GuiLayerSet.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "gclib/track/TrackGfxKivMng.h"
 #include "gclib/resources/GraphicComponentResource.h"
 #include "gclib/rideranimation/RiderAnimationsBehaviour.h"
@@ -533,6 +535,16 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
     if (CZL_BaseVehicleManager* vehicles = data->m_pRace->GetVehicleManager()) {
       for (CZL_BaseVehicle* vehicle : vehicles->GetVehicles()) {
         if (vehicle != nullptr) vehicle->AttachComponents();
+      }
+      // A bike without its catalog entry has no wheels: it would stand on the grid for the whole race.
+      for (int i = 0; i < vehicles->GetVehicleCount() && data->m_LoadError.empty() && settings != nullptr; ++i) {
+        const CZL_BaseVehicle* vehicle = vehicles->GetItem(i);
+        const CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+        if (physics == nullptr || physics->GetCatalogEntry() != nullptr) continue;
+        data->m_LoadError = std::string("the vehicle catalog \"") + Physics::VehiclePropertiesCatalog::GetInstance().GetFileName() +
+                            "\" is missing, does not read back as a document or lists no bike: vehicle " +
+                            std::to_string(i) + " would have no wheels";
+        ZeStepsLog().Error("%s", data->m_LoadError.c_str());
       }
     }
   }
