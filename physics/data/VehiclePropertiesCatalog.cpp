@@ -57,6 +57,7 @@ void VehiclePropertiesCatalog::ReleaseInstances() {
 }
 
 void VehiclePropertiesCatalog::Clear() {
+  m_fileName.clear();
   if (m_collection == nullptr) return;
   KIV::MetadataRegistry::s_oSingleton.RemoveEntry(kRegistryName);
   MemDelete(m_collection);

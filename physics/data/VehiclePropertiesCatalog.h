@@ -57,7 +57,7 @@ class VehiclePropertiesCatalog {
   void Clear();
 
   VehiclePropertiesCollection* GetCollection() const { return m_collection; }
-  // The file of the last Load ("" before any), read or not.
+  // The file of the last Load, read or not; "" before any and once cleared.
   const char* GetFileName() const { return m_fileName.c_str(); }
 
   // The program's catalog.

@@ -537,11 +537,14 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
         if (vehicle != nullptr) vehicle->AttachComponents();
       }
       // A bike without its catalog entry has no wheels: it would stand on the grid for the whole race.
-      for (int i = 0; i < vehicles->GetVehicleCount() && data->m_LoadError.empty() && settings != nullptr; ++i) {
+      // (Only once the game has read its catalog: a race of vehicles that need none has no file.)
+      const char* catalog = Physics::VehiclePropertiesCatalog::GetInstance().GetFileName();
+      for (int i = 0; i < vehicles->GetVehicleCount() && data->m_LoadError.empty() && settings != nullptr && catalog[0] != '\0';
+           ++i) {
         const CZL_BaseVehicle* vehicle = vehicles->GetItem(i);
         const CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
         if (physics == nullptr || physics->GetCatalogEntry() != nullptr) continue;
-        data->m_LoadError = std::string("the vehicle catalog \"") + Physics::VehiclePropertiesCatalog::GetInstance().GetFileName() +
+        data->m_LoadError = std::string("the vehicle catalog \"") + catalog +
                             "\" is missing, does not read back as a document or lists no bike: vehicle " +
                             std::to_string(i) + " would have no wheels";
         ZeStepsLog().Error("%s", data->m_LoadError.c_str());
