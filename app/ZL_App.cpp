@@ -1,5 +1,7 @@
 #include "app/ZL_App.h"
 
+#include <cstdio>
+
 #include "cameralib/cameras/CameraSetVariants.h"
 #include "cameralib/ShakeBehaviours.h"
 #include "flow/automation/AutomationManager.h"
@@ -401,7 +403,18 @@ void CZL_App::Start() {
   if (ContentBrowser* browser = ContentBrowser::GetInstance()) browser->LoadSources(m_pEngine, ContentBrowser::kConfigFile);
   // The race configurations, kept for the program's life: every race finds its own among them.
   if (RaceConfigManager* races = RaceConfigManager::GetInstance()) {
-    if (races->Load(RaceConfigManager::kFileName)) m_pRaceConfigs = races->GetSet();
+    if (races->Load(RaceConfigManager::kFileName)) {
+      m_pRaceConfigs = races->GetSet();
+    } else if (FileExists(RaceConfigManager::kFileName) || FileExists(RaceConfigManager::kImageName)) {
+      // There but unreadable: no race could ever start (its load would wait for its configuration
+      // for ever), so the game ends naming it. A missing file leaves the game without races.
+      ZLAppLog().Error("the race configurations \"%s\" cannot be read", RaceConfigManager::kFileName);
+      std::fprintf(stderr,
+                   "zeph: the race configurations \"%s\" are damaged: the file is there but does not read back as a "
+                   "document; no race could start and the game ends\n",
+                   RaceConfigManager::kFileName);
+      RequestExit(1);
+    }
   }
   StartInputConfiguration();
   if (newDirector) m_pDirector->Init();

@@ -1492,6 +1492,33 @@ TEST_F(GameProgram, ADamagedVehicleCatalogStopsTheRaceLoadNamingIt) {
   }
 }
 
+// The race configurations damaged: no race could start (the quick race's load waited for its
+// configuration until the frame limit, reported as a success), so the start ends naming the file.
+TEST_F(GameProgram, DamagedRaceConfigurationsEndTheStartNamingThem) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  const char* const file = "Data/Race/RaceConfigs.bml";
+  std::ifstream in(data + "/" + file, std::ios::binary);
+  const std::string configs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(configs.size(), 100u);
+  for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"empty", ""},
+                                    {"cut in half", configs.substr(0, configs.size() / 2)},
+                                    {"one byte short", configs.substr(0, configs.size() - 1)}}) {
+    SCOPED_TRACE(name);
+    const ProgramResult run = PlayWithPatchedFile(file, bytes, 3000, m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find("zeph: the race configurations \"Data\\Race\\RaceConfigs.xml\" are damaged: the file is "
+                              "there but does not read back as a document; no race could start and the game ends"),
+              std::string::npos)
+        << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "error") << run.errors;
+    EXPECT_LT(summary.frames, 10u) << run.errors;
+  }
+}
+
 // The sample track's ground file, spline package or markers file damaged, in the game's data archive
 // or in a patch over it: a race on it would have its riders fall through the track, find no line to
 // follow or no grid and finish line, so its load stops naming the file (and for the ground and the
