@@ -1410,10 +1410,10 @@ ProgramResult PlayWithPatchedFile(const std::string& file, const std::string& by
                     {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/GAME/STAGE"}}, folder.Path(), scratch);
 }
 
-// A text dictionary of the game that is there but damaged (the global one the start loads, or a
-// page's own, loaded with its movie) is a broken install: the game ends naming the file and what in
-// it is wrong. It used to be logged only, and its texts showed empty. (A missing one is still an empty
-// dictionary.)
+// A text dictionary of the game that is there but damaged (the global one the start loads, the list
+// that names it, or a page's own, loaded with its movie) is a broken install: the game ends naming
+// the file and what in it is wrong. It used to be logged only, and its texts showed empty. (A missing
+// one is still an empty dictionary.)
 TEST_F(GameProgram, ADamagedTextDictionaryEndsTheGameNamingItAndWhatIsWrong) {
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
   const std::string data = m_scratch.Path() + "/data";
@@ -1447,6 +1447,10 @@ TEST_F(GameProgram, ADamagedTextDictionaryEndsTheGameNamingItAndWhatIsWrong) {
       {"one byte short", "Data/Text/Game.ztd", game.substr(0, game.size() - 1), global + "the texts of record ", true},
       {"a record count past its end", "Data/Text/Game.ztd", hugeCount,
        global + "the record count 65534 of its header does not fit its " + std::to_string(game.size()) + " bytes", true},
+      {"the list of the global ones, empty", "Data/DictionariesList.bml", "",
+       "zeph: the text dictionary \"Data\\DictionariesList.xml\" is damaged: the list of the dictionaries does not read "
+       "back as a document; the game ends",
+       true},
       {"a page's own, one byte short", "Menu/Text/MainMenu.ztd", page.substr(0, page.size() - 1),
        "zeph: the text dictionary \"Menu\\Text\\MainMenu.ztd\" is damaged: the texts of record ", false},
   };
