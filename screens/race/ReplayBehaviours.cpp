@@ -158,6 +158,9 @@ void ReplayBehaviour::RunAction(const CObjectId& action) {
     m_pReplay->EnterReplay();
   } else if (ReplayActionIs(action, "Start")) {
     if (!m_pReplay->IsReady()) {
+      // Nothing was recorded to play (the replay file could not be written): the race stands at
+      // its last frame under the page rather than ride on live behind it.
+      m_pReplay->Pause();
       SendAction("ACTION_FAIL");
     } else if (m_pReplay->IsPlaying()) {
       m_pReplay->Play();

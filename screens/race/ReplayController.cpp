@@ -152,6 +152,12 @@ void ReplayController::Update(float frameTime) {
     m_bEntryLogged = true;
     ReplayPageLog().Info("replay page: %u frame(s) recorded, %s at frame %u", static_cast<unsigned>(m_pReplay->GetFrameCount()),
                          m_pReplay->IsPlaying() ? "playing" : "not playing", static_cast<unsigned>(m_pReplay->GetCurrentFrame()));
+    if (!m_pReplay->IsReady()) {
+      const CAbsRace* race = GetCurrentRace();
+      ReplayPageLog().Info("replay page: the race was not recorded, nothing to play; the race stands at %.3f s (%s)",
+                           race != nullptr ? static_cast<double>(race->RaceTime) : 0.0,
+                           race != nullptr && race->IsPaused() ? "paused" : "running");
+    }
   }
   const float cursor = static_cast<float>(m_pReplay->GetCurrentFrame());
   if (std::fabs(cursor - m_fLastCursor) > 0.001f) {
@@ -176,10 +182,16 @@ void ReplayController::OnAction(const ActionName& name, const KIV::GVariant& arg
   TakeRaceModule();
   if (ReplayPageActionIs(name, "EXIT")) {
     // The replay plays on under the next page until the race is left.
-    if (m_pReplay != nullptr) {
+    if (m_pReplay != nullptr && m_pReplay->IsReady()) {
       m_pReplay->Play();
       m_iPlayState = kPlaying;
       ReplayPageLog().Info("replay page left at frame %u", static_cast<unsigned>(m_pReplay->GetCurrentFrame()));
+    } else if (m_pReplay != nullptr) {
+      // Playing would run the live race on under the results: it keeps standing.
+      const CAbsRace* race = GetCurrentRace();
+      ReplayPageLog().Info("replay page left without a replay; the race stands at %.3f s (%s)",
+                           race != nullptr ? static_cast<double>(race->RaceTime) : 0.0,
+                           race != nullptr && race->IsPaused() ? "paused" : "running");
     }
     if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->ResetSounds();
     if (CMacroController* macro = GetMacroController()) {
@@ -188,7 +200,9 @@ void ReplayController::OnAction(const ActionName& name, const KIV::GVariant& arg
     SendAction("BACK");
     return;
   }
-  if (m_pReplay == nullptr) return;
+  // A race whose recording could not be kept has nothing to play: the page stays inert, as for a
+  // race that does not record.
+  if (m_pReplay == nullptr || !m_pReplay->IsReady()) return;
   bool speedAction = true;
   if (ReplayPageActionIs(name, "BACKWARD")) {
     if (m_iPlayState == kPlayingBackward) {
