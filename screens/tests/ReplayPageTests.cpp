@@ -49,13 +49,14 @@ class FakeReplay : public IReplayModule {
   bool IsPlaying() const override { return playing; }
   KIV::uint32 GetFrameCount() const override { return 3000; }
   KIV::uint32 GetCurrentFrame() const override { return frame; }
-  bool IsReady() const override { return true; }
+  bool IsReady() const override { return ready; }
   cameralib::CZL_Camera* GetCurrentCamera() override { return nullptr; }
   void NextCamera() override { calls.push_back("next camera"); }
 
   Calls calls;
   bool playing = true;
   bool paused = false;
+  bool ready = true;
   KIV::uint32 frame = 1;
 };
 
@@ -132,6 +133,24 @@ TEST_F(ReplayPageTest, TheExitLeavesTheReplayPlayingAndGoesBackEvenWithoutARepla
   EXPECT_TRUE(m_sink.sent.empty());
   Act("EXIT");
   EXPECT_EQ(m_sink.sent, Calls{"BACK"});
+}
+
+// A race whose recording could not be kept has a replay module with nothing in it: no action plays
+// it (playing would run the live race on behind the page), and the exit still goes back.
+TEST_F(ReplayPageTest, AReplayThatWasNotRecordedIsNeverPlayedAndTheExitGoesBack) {
+  for (const char* action : {"PLAY_PAUSE", "FORWARD", "BACKWARD", "SLOW_MOTION", "RESTART_REPLAY", "EXIT"}) {
+    SCOPED_TRACE(action);
+    m_sink.sent.clear();
+    FakeReplay replay;
+    replay.playing = false;
+    replay.paused = true;
+    replay.ready = false;
+    ReplayController& page = Open(&replay);
+    Act(action);
+    EXPECT_TRUE(replay.calls.empty());
+    EXPECT_EQ(page.GetPlayState(), ReplayController::kPaused);
+    EXPECT_EQ(m_sink.sent, std::string(action) == "EXIT" ? Calls{"BACK"} : Calls{});
+  }
 }
 
 }  // namespace replay_page_tests
