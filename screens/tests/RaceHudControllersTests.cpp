@@ -1108,4 +1108,16 @@ TEST_F(RecordedRaceTest, ACrashEventPlaysTheHighlights) {
   EXPECT_EQ(m_sink.labels, Labels{"ACTION_FAIL"});
 }
 
+// The replay page's "Start" on a race whose recording could not be kept (no stream file in a test
+// folder): it fails, and the race is held instead of riding on live under the page.
+TEST_F(RecordedRaceTest, AReplayStartWithNothingRecordedFailsAndHoldsTheRace) {
+  auto& replay = Make<ReplayBehaviour>();
+  ASSERT_NE(m_controller->GetReplayModule(), nullptr);
+  ASSERT_FALSE(m_controller->GetReplayModule()->IsReady());
+  ASSERT_FALSE(m_race->IsPaused());
+  replay.RunAction(CObjectId("Start"));
+  EXPECT_EQ(m_sink.labels, Labels{"ACTION_FAIL"});
+  EXPECT_TRUE(m_race->IsPaused()) << "held in its in-race pause";
+}
+
 }  // namespace race_hud_controllers_tests
