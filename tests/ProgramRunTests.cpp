@@ -1547,6 +1547,66 @@ TEST_F(GameProgram, ADamagedVehicleCatalogStopsTheRaceLoadNamingIt) {
   }
 }
 
+// The physics data damaged: the collision materials, the world factory's files (terrains, material
+// physics, the tyre catalog collection) or a tyre catalog it lists. Without the first three the race
+// has no physics world and the whole field stands on the grid; without its tyres a bike has no grip
+// and goes round at a walk. Each ran the race to the end, exit 0; the load now stops naming the file.
+TEST_F(GameProgram, DamagedPhysicsDataStopsTheRaceLoadNamingTheFile) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  const auto read = [&](const std::string& file) {
+    std::ifstream in(data + "/" + file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string world = "the bikes would have no physics world to ride in";
+  const auto factoryFile = [&](const char* file) {
+    return std::string("the physics data file \"") + file + "\" is missing, does not read back as a document or "
+           "names what the game does not hold: " + world;
+  };
+  const std::string materials =
+      "the collision materials \"Data/Materials.xml\" are missing, do not read back as a document or list a material "
+      "the game cannot hold";
+  const std::string tyres =
+      "the tyre catalog \"Data/Physics/Tyres/MXTyres.xml\" is missing or does not read back whole: the bikes' tyres "
+      "would have no grip";
+  struct Case {
+    const char* file;  // in the patch over the game's data
+    const char* damage;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Data/Materials.bml", "empty", materials},
+      {"Data/Materials.bml", "cut in half", materials},
+      {"Data/Physics/Terrains.bml", "empty", factoryFile("Data/Physics/Terrains.xml")},
+      {"Data/Physics/Terrains.bml", "cut in half", factoryFile("Data/Physics/Terrains.xml")},
+      {"Data/Physics/MaterialPhysics.bml", "one byte short", factoryFile("Data/Physics/MaterialPhysics.xml")},
+      {"Data/Physics/TyresCatalogCollection.bml", "one byte short",
+       factoryFile("Data/Physics/TyresCatalogCollection.xml")},
+      {"Data/Physics/Tyres/MXTyres.bml", "empty", tyres},
+      {"Data/Physics/Tyres/MXTyres.bml", "cut in half", tyres},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ", " + c.damage);
+    const std::string intact = read(c.file);
+    ASSERT_GT(intact.size(), 100u);
+    const std::string damage = c.damage;
+    const std::string bytes = damage == "empty"         ? std::string()
+                              : damage == "cut in half" ? intact.substr(0, intact.size() / 2)
+                                                        : intact.substr(0, intact.size() - 1);
+    const ProgramResult run = PlayWithPatchedFile(c.file, bytes, 3000, m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    const size_t at = run.errors.find("zeph: the race cannot be ridden: ");
+    ASSERT_NE(at, std::string::npos) << run.errors;
+    const std::string report = run.errors.substr(at, run.errors.find('\n', at) - at);
+    EXPECT_NE(report.find(c.expected), std::string::npos) << c.expected << "\n" << report;
+    EXPECT_NE(run.errors.find("stage: race loading\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("stage: race\n"), std::string::npos) << "no race is ridden without its physics data";
+    EXPECT_EQ(ReadRunSummary(run.errors).reason, "error") << run.errors;
+  }
+}
+
 // The race configurations damaged: no race could start (the quick race's load waited for its
 // configuration until the frame limit, reported as a success), so the start ends naming the file.
 TEST_F(GameProgram, DamagedRaceConfigurationsEndTheStartNamingThem) {

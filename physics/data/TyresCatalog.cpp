@@ -341,6 +341,7 @@ class TyresCollectionReader : public XMLParser {
 bool TyresCatalog::Read(const char* fileName) {
   TyresSpecificationReader reader(*this);
   const bool failed = !reader.ParseFile(XMLParser::PathText(fileName != nullptr ? fileName : ""));
+  m_readFailed = failed;
   // Tyres read before a failure stay too: the wheels look theirs up again either way.
   NotifyObservers();
   return failed;
@@ -375,6 +376,7 @@ void TyresCatalogCollection::AddCatalog(const CObjectId& id, const char* fileNam
     TyresCatalog fresh;
     fresh.Read(fileName);  // as a new catalog would: what it read before a failure counts
     kept->m_filename = fileName;
+    kept->m_readFailed = fresh.m_readFailed;
     kept->Take(fresh);
     return;
   }

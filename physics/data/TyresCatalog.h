@@ -170,6 +170,8 @@ class TyresCatalog {
 
   const CObjectId& GetId() const { return m_id; }
   const char* GetFileName() const { return m_filename.c_str(); }
+  // The last read of its file failed: some of its tyres are missing or incomplete.
+  bool HasReadFailed() const { return m_readFailed; }
   PublisherHelper<TyresCatalogObserver>& GetObservers() { return m_observers; }
 
   // "Physics::TyresCatalog": "m_id", "m_filename", "m_tyres" (read-only: the tables stay sorted).
@@ -192,6 +194,7 @@ class TyresCatalog {
   CObjectId m_id;
   KIV::TString<char> m_filename;
   std::vector<TyreEntry> m_tyres;  // sorted by id
+  bool m_readFailed = false;
   PublisherHelper<TyresCatalogObserver> m_observers;
 };
 

@@ -31,12 +31,20 @@ int WorldFactory::GetWeatherSeed() const {
 }
 
 bool WorldFactory::LoadData() {
-  if (!m_resources->AreTerrainsLoaded() && m_resources->LoadTerrains(m_terrainsFile.c_str())) return true;
+  m_failedFile = "";
+  if (!m_resources->AreTerrainsLoaded() && m_resources->LoadTerrains(m_terrainsFile.c_str())) {
+    m_failedFile = m_terrainsFile;
+    return true;
+  }
   if (!m_resources->IsMaterialPhysicsLoaded() && m_resources->LoadMaterialPhysics(m_materialPhysicsFile.c_str())) {
+    m_failedFile = m_materialPhysicsFile;
     return true;
   }
   TyresCatalogCollection& tyres = m_resources->GetTyresCatalogCollection();
-  if (tyres.GetCatalogCount() == 0 && tyres.Load(m_tyresCatalogCollectionFile.c_str())) return true;
+  if (tyres.GetCatalogCount() == 0 && tyres.Load(m_tyresCatalogCollectionFile.c_str())) {
+    m_failedFile = m_tyresCatalogCollectionFile;
+    return true;
+  }
   return false;
 }
 

@@ -44,6 +44,8 @@ class WorldFactory : public KIV::TSingleton<WorldFactory> {
 
   // Loads what is not loaded yet; true on failure (the first failing file ends it).
   bool LoadData();
+  // The file whose load failed the last LoadData (empty when it succeeded).
+  const char* GetFailedFile() const { return m_failedFile.c_str(); }
   // A new world (owned by the caller), or null when the data does not load or there is no builder.
   World* CreateWorld();
 
@@ -57,6 +59,7 @@ class WorldFactory : public KIV::TSingleton<WorldFactory> {
   KIV::TString<char> m_terrainsFile = "Data/Physics/Terrains.xml";
   KIV::TString<char> m_materialPhysicsFile = "Data/Physics/MaterialPhysics.xml";
   KIV::TString<char> m_tyresCatalogCollectionFile = "Data/Physics/TyresCatalogCollection.xml";
+  KIV::TString<char> m_failedFile;
   bool m_useLowFreqWorld = false;
   bool m_reproducible = false;
   bool m_registered = false;

@@ -46,7 +46,9 @@ MaterialsCatalog::~MaterialsCatalog() { s_groupsRevision.fetch_add(1, std::memor
 bool MaterialsCatalog::LoadMaterials(const char* fileName) {
   if (!m_materials.IsEmpty()) return true;
   MaterialsLoader loader(*this);
-  return ParseNamed(loader, fileName);
+  const bool loaded = ParseNamed(loader, fileName);
+  m_failedFile = loaded ? "" : (fileName != nullptr ? fileName : "");
+  return loaded;
 }
 
 Material* MaterialsCatalog::AddMaterial(const CObjectId& id) {

@@ -8,6 +8,7 @@
 // Records never move once added (both arrays are reserved for 64 at construction), so terrains and
 // followers keep plain pointers to materials.
 #include <atomic>
+#include <string>
 
 #include "genericlib/CObjectId.h"
 #include "genericlib/xml/XMLParser.h"
@@ -45,6 +46,9 @@ class MaterialsCatalog {
   // Does nothing (success) once any material exists; otherwise reads the materials file. False for an
   // empty name, a file that cannot be read, or rejected content (what was added before stays).
   bool LoadMaterials(const char* fileName);
+  // The file of the last materials load that failed (empty when none did): every terrain, friction
+  // and grip of the track is found through these materials.
+  const char* GetFailedFile() const { return m_failedFile.c_str(); }
 
   // The existing record of that identifier, null when 64 exist, else a new record.
   Material* AddMaterial(const CObjectId& id);
@@ -76,6 +80,7 @@ class MaterialsCatalog {
 
   KIV::CGrowableArray<Material> m_materials;
   KIV::CGrowableArray<MaterialGroup> m_groups;
+  std::string m_failedFile;
   static std::atomic<KIV::uint32> s_groupsRevision;
 };
 

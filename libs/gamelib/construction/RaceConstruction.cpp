@@ -32,7 +32,11 @@
 #include "kiv/render/ThreadWorldHelper.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
+#include "physics/data/ResourceManager.h"
+#include "physics/data/TyresCatalog.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/data/WorldFactory.h"
+#include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/HeightMapTerrain.h"
 #include "renderlib/Base3dWorld.h"
@@ -381,6 +385,33 @@ CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world, std::s
   return nullptr;
 }
 
+// Why the physics data the bikes ride on cannot be had (empty when it can): the collision materials
+// everything else names, then the world factory's files (read again here, as a world would), then
+// each tyre catalog the collection lists.
+std::string PhysicsDataError() {
+  const CollisionLib::MaterialsCatalog* materials = CollisionLib::MaterialsCatalog::GetInstance();
+  if (materials != nullptr && materials->GetFailedFile()[0] != '\0') {
+    return std::string("the collision materials \"") + materials->GetFailedFile() +
+           "\" are missing, do not read back as a document or list a material the game cannot hold: the track's "
+           "terrains, frictions and tyre grips name them";
+  }
+  Physics::WorldFactory* factory = Physics::WorldFactory::GetInstance();
+  if (factory == nullptr) return {};
+  if (factory->LoadData()) {
+    return std::string("the physics data file \"") + factory->GetFailedFile() +
+           "\" is missing, does not read back as a document or names what the game does not hold: the bikes would "
+           "have no physics world to ride in";
+  }
+  const Physics::TyresCatalogCollection& tyres = factory->GetResourceManager()->GetTyresCatalogCollection();
+  for (int i = 0; i < tyres.GetCatalogCount(); ++i) {
+    const Physics::TyresCatalog* catalog = tyres.GetCatalog(i);
+    if (catalog == nullptr || !catalog->HasReadFailed()) continue;
+    return std::string("the tyre catalog \"") + catalog->GetFileName() +
+           "\" is missing or does not read back whole: the bikes' tyres would have no grip";
+  }
+  return {};
+}
+
 }  // namespace
 
 void Ze_LoadingStep::RegisterTrackLabels(ResourceManagement::SceneFileTable& files) {
@@ -548,6 +579,12 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
                             "\" is missing, does not read back as a document or lists no bike: vehicle " +
                             std::to_string(i) + " would have no wheels";
         ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+      }
+      // Without the physics data the bikes have no world to ride in (the field stands on the grid)
+      // or no grip on their tyres: as for the catalog, once the game has read its data.
+      if (data->m_LoadError.empty() && settings != nullptr && catalog[0] != '\0') {
+        data->m_LoadError = PhysicsDataError();
+        if (!data->m_LoadError.empty()) ZeStepsLog().Error("%s", data->m_LoadError.c_str());
       }
     }
   }
