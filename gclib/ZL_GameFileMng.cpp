@@ -1,8 +1,10 @@
 #include "gclib/ZL_GameFileMng.h"
 
 #include <cstdio>
+#include <string>
 
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/files/FileLayer.h"
 #include "genericlib/xml/XMLParser.h"
 #include "genericlib/xml/XmlChildReaders.h"
 #include "kiv/core/Hash.h"
@@ -52,6 +54,14 @@ bool ParseTagged(const char* path, const char* tag, Read read) {
   return false;
 }
 
+// The binary image the game's archives hold in place of an ".xml" file.
+std::string BinaryImageName(const char* path) {
+  std::string name = path;
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.replace(dot, std::string::npos, ".bml");
+  return name;
+}
+
 }  // namespace
 
 CZL_GameFileMng::CZL_GameFileMng() : m_pGameConfig(MemNew<CZL_GameConfig>()) {}
@@ -67,7 +77,16 @@ bool CZL_GameFileMng::LoadGameFiles() {
 bool CZL_GameFileMng::ReadGameConfig(const char* path, const char* tag) {
   if (m_pGameConfig == nullptr) return false;
   CZL_GameConfig* config = m_pGameConfig;
-  return ParseTagged(path, tag, [config](CZL_XmlElement* element) { config->Read(element); });
+  const bool read = ParseTagged(path, tag, [config](CZL_XmlElement* element) { config->Read(element); });
+  // The race keeps its defaults (as with no file), but a file that is there and does not read back
+  // is a broken install the player should hear of.
+  if (!read && path != nullptr && (FileExists(path) || FileExists(BinaryImageName(path).c_str()))) {
+    std::fprintf(stderr,
+                 "zeph: the game configuration \"%s\" is damaged: the file is there but does not read back as a "
+                 "document; the game goes on with its default constants\n",
+                 path);
+  }
+  return read;
 }
 
 bool CZL_GameFileMng::ReadVehicles(const char* path, const char* tag) {

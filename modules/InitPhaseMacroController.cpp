@@ -12,6 +12,7 @@
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
 #include "challenges/ReplaySettingsFile.h"
+#include "replay/ReplaySettings.h"
 #include "db/DataBaseMng.h"
 #include "flow/layers/LayerManager.h"
 #include "flow/states/StateServices.h"
@@ -85,9 +86,23 @@ bool StartGameStepMaterialsCatalog(CInitPhaseMacroController&) {
   return app == nullptr || app->GetMaterialsCatalog() != nullptr;
 }
 // The replay settings size the replay stream file; settings or a file that cannot be had are
-// reported, and the start goes on (the races then record without the sized file).
+// reported, and the start goes on (the races then record without the sized file). Settings that are
+// there but do not read back are damaged data: no race could be recorded (the weekend's results then
+// wait for a replay that never comes), so the start stops naming the file.
 bool StartGameStepReplaySettings(CInitPhaseMacroController&) {
-  if (!LoadReplaySettings()) InitPhaseLog().Warning("the replay settings did not size the replay stream file");
+  if (LoadReplaySettings()) return true;
+  Replay::ReplaySettings* settings = LoadReplaySettingsRecord(kReplaySettingsFileName);
+  const bool read = settings != nullptr;
+  Replay::DeleteReplaySettings(settings);
+  if (!read && (FileExists(kReplaySettingsFileName) || FileExists("data\\ReplaySettings.bml"))) {
+    InitPhaseLog().Error("the replay settings \"%s\" cannot be read", kReplaySettingsFileName);
+    std::fprintf(stderr,
+                 "zeph: the replay settings \"%s\" are damaged: the file is there but does not read back as a "
+                 "document; no race could be recorded\n",
+                 kReplaySettingsFileName);
+    return false;
+  }
+  InitPhaseLog().Warning("the replay settings did not size the replay stream file");
   return true;
 }
 // A database file that is there but does not read back is damaged data: the start stops, naming it

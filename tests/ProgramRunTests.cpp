@@ -1607,6 +1607,64 @@ TEST_F(GameProgram, DamagedPhysicsDataStopsTheRaceLoadNamingTheFile) {
   }
 }
 
+// The replay settings or the game configuration damaged. Without the replay settings no race could be
+// recorded and the weekend's results waited for a replay until the frame limit, reported as a
+// success: the start stops naming the file. The game configuration's defaults are the game's own and
+// its races are ridden alike, so the game goes on, saying once which file it could not read (both
+// used to be quiet).
+TEST_F(GameProgram, DamagedReplaySettingsEndTheStartAndADamagedGameConfigurationIsSaidOnce) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  const auto read = [&](const std::string& file) {
+    std::ifstream in(data + "/" + file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string replay = read("Data/ReplaySettings.bml");
+  const std::string config = read("Data/GameConfig.bml");
+  ASSERT_GT(replay.size(), 100u);
+  ASSERT_GT(config.size(), 100u);
+  const std::string replayReport =
+      "zeph: the replay settings \"data\\ReplaySettings.xml\" are damaged: the file is there but does not read back "
+      "as a document; no race could be recorded\n";
+  const std::string configReport =
+      "zeph: the game configuration \"Data\\GameConfig.xml\" is damaged: the file is there but does not read back as "
+      "a document; the game goes on with its default constants\n";
+  struct Case {
+    const char* name;
+    const char* file;  // in the patch over the game's data
+    std::string bytes;
+    bool endsTheStart;
+  };
+  const Case cases[] = {
+      {"replay settings, empty", "Data/ReplaySettings.bml", "", true},
+      {"replay settings, cut in half", "Data/ReplaySettings.bml", replay.substr(0, replay.size() / 2), true},
+      {"replay settings, one byte short", "Data/ReplaySettings.bml", replay.substr(0, replay.size() - 1), true},
+      {"game configuration, empty", "Data/GameConfig.bml", "", false},
+      {"game configuration, cut in half", "Data/GameConfig.bml", config.substr(0, config.size() / 2), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult run = PlayWithPatchedFile(c.file, c.bytes, 3000, m_scratch.Path());
+    const RunSummary summary = ReadRunSummary(run.errors);
+    if (c.endsTheStart) {
+      EXPECT_EQ(run.exitCode, 1) << run.errors;
+      EXPECT_NE(run.errors.find(replayReport), std::string::npos) << run.errors;
+      EXPECT_NE(run.errors.find("zeph: start-up step \"replay settings\" failed"), std::string::npos) << run.errors;
+      EXPECT_EQ(summary.reason, "error") << run.errors;
+      EXPECT_LT(summary.frames, 10u) << run.errors;
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << run.errors;
+      const size_t at = run.errors.find(configReport);
+      ASSERT_NE(at, std::string::npos) << run.errors;
+      EXPECT_EQ(run.errors.find(configReport, at + 1), std::string::npos) << "said once";
+      EXPECT_NE(run.errors.find("stage: race\n"), std::string::npos) << "the race is ridden on the defaults";
+      EXPECT_EQ(summary.reason, "frame limit") << run.errors;
+    }
+  }
+}
+
 // The race configurations damaged: no race could start (the quick race's load waited for its
 // configuration until the frame limit, reported as a success), so the start ends naming the file.
 TEST_F(GameProgram, DamagedRaceConfigurationsEndTheStartNamingThem) {
