@@ -1605,6 +1605,23 @@ TEST_F(GameProgram, DamagedPhysicsDataStopsTheRaceLoadNamingTheFile) {
     EXPECT_EQ(run.errors.find("stage: race\n"), std::string::npos) << "no race is ridden without its physics data";
     EXPECT_EQ(ReadRunSummary(run.errors).reason, "error") << run.errors;
   }
+  // A file missing from the game's archive leaves the race as bare as a damaged one.
+  SCOPED_TRACE("the terrains missing from the game's archive");
+  GameFolder game;
+  TempFolder appData;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"}, demo);
+  ASSERT_TRUE(fs::remove(data + "/Data/Physics/Terrains.bml"));
+  const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
+  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+  const ProgramResult run = RunProgram(
+      game.Path() + "/zeph", {"--frames", "3000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+      {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/GAME/STAGE"}}, game.Path(), m_scratch.Path());
+  EXPECT_EQ(run.exitCode, 1) << run.errors;
+  EXPECT_NE(run.errors.find("zeph: the race cannot be ridden: " + factoryFile("Data/Physics/Terrains.xml")),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find("stage: race\n"), std::string::npos) << run.errors;
 }
 
 // The replay settings or the game configuration damaged. Without the replay settings no race could be
