@@ -79,8 +79,10 @@ bool CZL_GameFileMng::ReadGameConfig(const char* path, const char* tag) {
   CZL_GameConfig* config = m_pGameConfig;
   const bool read = ParseTagged(path, tag, [config](CZL_XmlElement* element) { config->Read(element); });
   // The race keeps its defaults (as with no file), but a file that is there and does not read back
-  // is a broken install the player should hear of.
-  if (!read && path != nullptr && (FileExists(path) || FileExists(BinaryImageName(path).c_str()))) {
+  // is a broken install the player should hear of, once (a reboot of the game's content reads it again).
+  static bool s_said = false;
+  if (!read && !s_said && path != nullptr && (FileExists(path) || FileExists(BinaryImageName(path).c_str()))) {
+    s_said = true;
     std::fprintf(stderr,
                  "zeph: the game configuration \"%s\" is damaged: the file is there but does not read back as a "
                  "document; the game goes on with its default constants\n",
