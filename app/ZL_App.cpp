@@ -405,7 +405,7 @@ void CZL_App::Start() {
   if (RaceConfigManager* races = RaceConfigManager::GetInstance()) {
     if (races->Load(RaceConfigManager::kFileName)) {
       m_pRaceConfigs = races->GetSet();
-    } else if (FileExists(RaceConfigManager::kFileName) || FileExists(RaceConfigManager::kImageName)) {
+    } else if (DocumentFileExists(RaceConfigManager::kFileName)) {
       // There but unreadable: no race could ever start (its load would wait for its configuration
       // for ever), so the game ends naming it. A missing file leaves the game without races.
       ZLAppLog().Error("the race configurations \"%s\" cannot be read", RaceConfigManager::kFileName);

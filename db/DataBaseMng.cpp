@@ -277,11 +277,7 @@ const char* DataBaseMng::PathOf(const char* fileName) {
 // A file that was not read: when it is there (as text or as its binary image) it is damaged, which
 // is reported and counted; a missing one is only noted.
 bool DataBaseMng::NoteUnreadFile(const char* path) {
-  KIV::TString<char> image(path);
-  const int length = static_cast<int>(image.Length());
-  if (length > 4 && image.c_str()[length - 4] == '.') image = KIV::TString<char>(path, length - 4);
-  image.Append(".bml");
-  if (!FileExists(path) && !FileExists(image.c_str())) return false;
+  if (!DocumentFileExists(path)) return false;
   DatabaseLog().Error("\"%s\" is damaged: the file is there but does not read back as a document", path);
   if (m_iDamagedFiles++ == 0) m_FirstDamagedFile = path;
   return true;

@@ -1,7 +1,6 @@
 #include "gclib/ZL_GameFileMng.h"
 
 #include <cstdio>
-#include <string>
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/files/FileLayer.h"
@@ -54,14 +53,6 @@ bool ParseTagged(const char* path, const char* tag, Read read) {
   return false;
 }
 
-// The binary image the game's archives hold in place of an ".xml" file.
-std::string BinaryImageName(const char* path) {
-  std::string name = path;
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.replace(dot, std::string::npos, ".bml");
-  return name;
-}
-
 }  // namespace
 
 CZL_GameFileMng::CZL_GameFileMng() : m_pGameConfig(MemNew<CZL_GameConfig>()) {}
@@ -81,7 +72,7 @@ bool CZL_GameFileMng::ReadGameConfig(const char* path, const char* tag) {
   // The race keeps its defaults (as with no file), but a file that is there and does not read back
   // is a broken install the player should hear of, once (a reboot of the game's content reads it again).
   static bool s_said = false;
-  if (!read && !s_said && path != nullptr && (FileExists(path) || FileExists(BinaryImageName(path).c_str()))) {
+  if (!read && !s_said && path != nullptr && DocumentFileExists(path)) {
     s_said = true;
     std::fprintf(stderr,
                  "zeph: the game configuration \"%s\" is damaged: the file is there but does not read back as a "

@@ -94,7 +94,7 @@ bool StartGameStepReplaySettings(CInitPhaseMacroController&) {
   Replay::ReplaySettings* settings = LoadReplaySettingsRecord(kReplaySettingsFileName);
   const bool read = settings != nullptr;
   Replay::DeleteReplaySettings(settings);
-  if (!read && (FileExists(kReplaySettingsFileName) || FileExists("data\\ReplaySettings.bml"))) {
+  if (!read && DocumentFileExists(kReplaySettingsFileName)) {
     InitPhaseLog().Error("the replay settings \"%s\" cannot be read", kReplaySettingsFileName);
     std::fprintf(stderr,
                  "zeph: the replay settings \"%s\" are damaged: the file is there but does not read back as a "

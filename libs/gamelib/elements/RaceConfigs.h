@@ -34,8 +34,6 @@ class RaceConfSet {
 class RaceConfigManager : public KIV::TSingleton<RaceConfigManager> {
  public:
   static constexpr const char* kFileName = "Data\\Race\\RaceConfigs.xml";
-  // Its binary image, as the game's archives hold it.
-  static constexpr const char* kImageName = "Data\\Race\\RaceConfigs.bml";
 
   virtual ~RaceConfigManager() = default;
 

@@ -120,6 +120,14 @@ class CZL_PlayComponent : public GameObjectComponent,
   void DeletePlayElements();
   void OnPlayElementsCreated();
   const KIV::CGrowableArray<PlayElement*>& GetPlayElements() const { return PlayElements; }
+  // Whether one of its play elements of class T (told by class id) answers test.
+  template <class T, class Test>
+  bool AnyPlayElementOf(Test test) const {
+    for (PlayElement* element : PlayElements) {
+      if (element != nullptr && element->GetClassID() == T::StaticClassID() && test(*static_cast<const T*>(element))) return true;
+    }
+    return false;
+  }
 
   // ---- per step ----
   void UpdateLap();

@@ -167,12 +167,8 @@ bool Respawn::AllowVehicleCollision() const {
 
 // A raised black flag keeps the vehicle's collisions with riders off until it is lowered.
 bool Respawn::IsBlackFlagRaised() const {
-  if (m_pPlayComponent == nullptr) return false;
-  for (PlayElement* element : m_pPlayComponent->GetPlayElements()) {
-    if (element == nullptr || element->GetClassID() != BlackFlag::StaticClassID()) continue;
-    if (static_cast<const BlackFlag*>(element)->IsRaised()) return true;
-  }
-  return false;
+  return m_pPlayComponent != nullptr &&
+         m_pPlayComponent->AnyPlayElementOf<BlackFlag>([](const BlackFlag& flag) { return flag.IsRaised(); });
 }
 
 void Respawn::Reset() {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "genericlib/CriticalSectionLock.h"
+#include "genericlib/PathHelpers.h"
 #include "genericlib/StaticInit.h"
 #include "genericlib/files/EnFile.h"
 #include "genericlib/files/FileStreams.h"
@@ -371,6 +372,13 @@ bool FileExists(const char* name) {
   const bool found = file->Open(name, "r", kFileDeviceDefault, false);
   file->Release();
   return found;
+}
+
+bool DocumentFileExists(const char* path) {
+  if (path == nullptr) return false;
+  if (FileExists(path)) return true;
+  char image[1024];
+  return ChangeExtension(image, sizeof image, path, "bml") && FileExists(image);
 }
 
 bool ResolvePlatformFile(char* out, int outSize, const char* path) {

@@ -103,6 +103,9 @@ void PurgeReleasedFiles();
 
 // True when a game file object can open the name for reading.
 bool FileExists(const char* name);
+// True when the XML document at path is there, as text or as the binary image (".bml") the game's
+// archives hold in its place.
+bool DocumentFileExists(const char* path);
 // The first platform or language variant of the path that exists as a plain file (archives are not
 // consulted); false when none does.
 bool ResolvePlatformFile(char* out, int outSize, const char* path);

@@ -1,7 +1,5 @@
 #include "genericlib/text/ZL_ZTextDictionaryList.h"
 
-#include <string>
-
 #include "genericlib/TextHelpers.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/text/TextLib.h"
@@ -56,10 +54,7 @@ void CZL_ZTextDictionaryList::LoadDictionaryList(const char* xmlFileName) {
   } else {
     TextLib::TextLog().Error("%s: the dictionary list cannot be read", xmlFileName);
     // There (as text or as its binary image) but unreadable: its dictionaries are out of reach.
-    std::string image(xmlFileName);
-    if (image.size() > 4 && image[image.size() - 4] == '.') image.resize(image.size() - 4);
-    image += ".bml";
-    if (FileExists(xmlFileName) || FileExists(image.c_str())) {
+    if (DocumentFileExists(xmlFileName)) {
       TextLib::NoteDamagedDictionary(xmlFileName, "the list of the dictionaries does not read back as a document");
     }
   }

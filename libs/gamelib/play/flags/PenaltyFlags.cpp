@@ -177,12 +177,8 @@ void BlackFlag::RestoreCollisions() {
 // A bike just put back rides untouchable until the place about it is clear: its respawn element's
 // check turns it solid then (and leaves it apart while a black flag is up).
 bool BlackFlag::IsPutBackCheckRunning() const {
-  if (m_pPlayComponent == nullptr) return false;
-  for (PlayElement* element : m_pPlayComponent->GetPlayElements()) {
-    if (element == nullptr || element->GetClassID() != Respawn::StaticClassID()) continue;
-    if (static_cast<const Respawn*>(element)->IsAfterRespawnCheckRunning()) return true;
-  }
-  return false;
+  return m_pPlayComponent != nullptr &&
+         m_pPlayComponent->AnyPlayElementOf<Respawn>([](const Respawn& respawn) { return respawn.IsAfterRespawnCheckRunning(); });
 }
 
 void BlackFlag::Lower() {
