@@ -47,8 +47,8 @@ const char* const kFirstRunContexts[] = {
     "/LIBS/RENDERLIB", "/GAME/RACE/LOADING", "/GCLib/Modules/Lod", "/GCLib/Modules/AnimLod", "/GCLib/Modules/CameraObserver",
     "/GCLib/Modules/Water", "/GCLib/Modules/RealtimeScreen", "/GCLib/Modules/Bender", "/GCLib/Modules/Deformation",
     "/GCLib/Modules/Wiper", "/GCLib/Modules/AttachablePart", "/GAME3D/REARVIEW",
-    // reverb zones
-    "/GAME/SOUND/REVERB",
+    // reverb zones and the bikes' sounds
+    "/GAME/SOUND/REVERB", "/LIBS/SOUNDLIB",
     // skid marks and the riders' arms
     "/GCLib/Modules/Skid", "/GCLib/Behaviours/DriverIK", "/GCLib/Behaviours/Shirt",
     // texture switch and ghosts

@@ -121,6 +121,40 @@ TEST(ReverbZoneRun, AFollowedRiderPutBackOnTheTrackWalksTheZonesAgainFromTheFirs
   EXPECT_GE(teleports, 1) << "the demo player is put back on the track in the weekend\n" << log;
 }
 
+// Every bike of both races is heard: its engine, tyre, collision and damage scripts are read when
+// the race is set up, and the sound manager runs the bikes' sounds from the start through the
+// race, its results and its replay.
+TEST(ReverbZoneRun, EveryBikeOfBothRacesIsHeardThroughTheRace) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  std::string log;
+  int setUps = 0, releases = 0;
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/LIBS/SOUNDLIB")) {
+    log += line + "\n";
+    EXPECT_EQ(line.find("could not"), std::string::npos) << line;
+    int heard = 0, count = 0, running = 0;
+    unsigned frames = 0;
+    if (const size_t at = line.find("race sounds: "); at != std::string::npos) {
+      if (std::sscanf(line.c_str() + at, "race sounds: %d of %d vehicle(s) with an engine sound", &heard, &count) == 2) {
+        ++setUps;
+        EXPECT_EQ(count, 22) << line;
+        EXPECT_EQ(heard, 22) << line;
+      } else if (std::sscanf(line.c_str() + at, "race sounds: the vehicles heard in %u frame(s), %d of %d engine(s) running",
+                             &frames, &running, &count) == 3) {
+        ++releases;
+        // Five laps take about five minutes: 18000 frames and more.
+        EXPECT_GT(frames, 18000u) << line;
+        EXPECT_EQ(running, count) << line;
+      }
+    }
+  }
+  EXPECT_EQ(setUps, 2) << log;
+  EXPECT_EQ(releases, 2) << log;
+}
+
 }  // namespace reverbzone_run
 
 #endif

@@ -32,6 +32,7 @@
 #include "gamelib/world/GameWorld.h"
 #include "modules/replay/ReplayModules.h"
 #include "os/LargePages.h"
+#include "sound/game/ZL_SoundManager.h"
 #include "genericlib/events/EventRegistry.h"
 #include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
@@ -60,6 +61,21 @@ void SetRaceMode(int mode) {
 
 void RacePhaseAudio(CMacroController* controller, const char* command) {
   if (auto* audio = FindModuleOf<IGameAudioModule>(controller)) audio->HandleAudioCommand(CObjectId(command));
+}
+
+// The bikes are heard from the race's start to its end: the sound manager updates their sounds only
+// while its vehicle part is on.
+void RacePhaseVehicleSounds(bool on) {
+  CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
+  if (sound == nullptr) return;
+  sound->SetAmbientSoundsActive(false);
+  if (on) {
+    sound->SyncMusicChannel();
+  } else {
+    sound->EnableGameSounds(false);
+    sound->SetPaused(false, true);
+  }
+  sound->m_bVehicleSoundsOn = on;
 }
 
 // The game mode's running event for this race (its in-race copy), or null.
@@ -227,6 +243,7 @@ void BaseRaceMacroController::StartRace() {
     SetRaceMode(CGDController::kRacePhaseRunning);
     ObserveRace(race);
   }
+  RacePhaseVehicleSounds(true);
   RacePhaseAudio(this, "ENABLE_GAME_SOUNDS");
   // No pause outlives its race: one left from its pause menu (a retirement) never gave the pause's
   // withdrawal of the HUD's draw counter back, and the next race's HUD would stay hidden.
@@ -461,6 +478,7 @@ void BaseRaceMacroController::OnRaceUnload() {
     race->SetPause(false, CAbsRace::ePAUSETYPE_NOPAUSE);
     race->Pause = false;
   }
+  RacePhaseVehicleSounds(false);
   RacePhaseAudio(this, "DISABLE_GAME_SOUNDS");
   if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Stop();
   ObserveRace(nullptr);

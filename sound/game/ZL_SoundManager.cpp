@@ -367,6 +367,7 @@ void CZL_SoundManager::SetupVehicleSounds(const CObjectId* vehicleIds, int vehic
   LoadSoundScriptBinding();
   LoadAmbienceBinding();
   m_isWet = wet;
+  int heard = 0;
   for (int i = 0; i < m_apoRegisteredSoundComponents.Count() && i < vehicleCount && vehicleIds != nullptr; ++i) {
     CZL_SoundComponent* component = m_apoRegisteredSoundComponents[i];
     std::string script;
@@ -374,12 +375,27 @@ void CZL_SoundManager::SetupVehicleSounds(const CObjectId* vehicleIds, int vehic
     component->SetWet(wet);
     component->SetCarScriptFile(script.c_str());
     if (m_pDefaultVehicleConfig != nullptr) component->m_sAttenuators = m_pDefaultVehicleConfig->DefaultAttenuators;
-    component->Init(environmentScripts, environmentContext, voiceVariant, false);
+    if (!component->Init(environmentScripts, environmentContext, voiceVariant, false)) {
+      // A bike whose scripts are missing or damaged rides on silently: said once per vehicle.
+      SoundLibLog().Error("vehicle %d: its sound scripts (\"%s\") could not all be read", i, script.c_str());
+    }
+    if (component->GetEngine() != nullptr) ++heard;
     m_compressor.AddComponent(component);
   }
+  SoundLibLog().Info("race sounds: %d of %d vehicle(s) with an engine sound", heard, vehicleCount);
 }
 
 void CZL_SoundManager::ReleaseVehicleSounds() {
+  if (!m_apoRegisteredSoundComponents.IsEmpty()) {
+    int running = 0;
+    for (int i = 0; i < m_apoRegisteredSoundComponents.Count(); ++i) {
+      const VEK_CarEngineSound* engine = m_apoRegisteredSoundComponents[i]->GetEngine();
+      if (engine != nullptr && engine->IsRunning()) ++running;
+    }
+    SoundLibLog().Info("race sounds: the vehicles heard in %u frame(s), %d of %d engine(s) running at the end",
+                       m_uVehicleFrames, running, m_apoRegisteredSoundComponents.Count());
+  }
+  m_uVehicleFrames = 0;
   g_bCompressorReady = false;
   m_bVehicleSoundsOn = false;
   ClearScriptBindings();
@@ -608,6 +624,7 @@ void CZL_SoundManager::Update(float dt, bool force) {
   MusicAmbienceMutex(dt);
   if (m_pEventSoundManager != nullptr) m_pEventSoundManager->Update(dt, g_bCompressorReady);
   if (!m_bVehicleSoundsOn || !g_bCompressorReady) return;
+  ++m_uVehicleFrames;
   // Without listener 0 there is nothing to hand to the engine.
   if (!m_listeners.IsEmpty()) m_listeners[0]->ApplyToEngine();
   m_compressor.Measure();

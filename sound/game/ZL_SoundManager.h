@@ -279,4 +279,5 @@ class CZL_SoundManager : public IDataContentList {
   EventSoundManager* m_pEventSoundManager = nullptr;
   // Updates that ran (the log's summary at the end).
   KIV::uint32 m_uUpdateCount = 0;
+  KIV::uint32 m_uVehicleFrames = 0;  // frames with the vehicle part run since the race's set-up
 };

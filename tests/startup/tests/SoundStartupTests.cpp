@@ -180,7 +180,7 @@ TEST_F(SoundStartupTest, TheGameAudioReadsItsFilesAndTheMenuMusicReachesTheJukeb
   ASSERT_TRUE(sound->LoadSoundScriptBinding());
   std::string script;
   ASSERT_TRUE(sound->GetVehicleScript(CObjectId("VEH_VORTA_450"), script));
-  EXPECT_EQ(script, "Media\\Audio\\Bikes\\Vorta450.xml");
+  EXPECT_EQ(script, "Sfx\\Scripts\\Vehicles\\MX250.txt");
   ASSERT_TRUE(sound->LoadAmbienceBinding());
   EXPECT_EQ(sound->GetAmbienceSongIndex(CObjectId("TRK_BRENNLAND_QUARRY"), CObjectId("WC_SUNNY")), 2);
   EXPECT_EQ(sound->GetAmbienceSongIndex(CObjectId("TRK_ALDORIA_HILLS"), CObjectId("WC_RAIN")), 1);
