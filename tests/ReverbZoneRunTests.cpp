@@ -123,7 +123,7 @@ TEST(ReverbZoneRun, AFollowedRiderPutBackOnTheTrackWalksTheZonesAgainFromTheFirs
 
 // Every bike of both races is heard: its engine, tyre, collision and damage scripts are read when
 // the race is set up, and the sound manager runs the bikes' sounds from the start through the
-// race, its results and its replay.
+// race, its results and its replay. The track's ambience is chosen by the race's weather.
 TEST(ReverbZoneRun, EveryBikeOfBothRacesIsHeardThroughTheRace) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the whole weekend runs in the normal build only";
@@ -131,14 +131,18 @@ TEST(ReverbZoneRun, EveryBikeOfBothRacesIsHeardThroughTheRace) {
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
   std::string log;
-  int setUps = 0, releases = 0;
+  int setUps = 0, releases = 0, ambiences = 0;
   for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/LIBS/SOUNDLIB")) {
     log += line + "\n";
     EXPECT_EQ(line.find("could not"), std::string::npos) << line;
     int heard = 0, count = 0, running = 0;
     unsigned frames = 0;
     if (const size_t at = line.find("race sounds: "); at != std::string::npos) {
-      if (std::sscanf(line.c_str() + at, "race sounds: %d of %d vehicle(s) with an engine sound", &heard, &count) == 2) {
+      // The sample track rides in the sun: the default track's sunny song.
+      if (line.find("the track's ambience is song") != std::string::npos) {
+        ++ambiences;
+        EXPECT_NE(line.find("song 0"), std::string::npos) << line;
+      } else if (std::sscanf(line.c_str() + at, "race sounds: %d of %d vehicle(s) with an engine sound", &heard, &count) == 2) {
         ++setUps;
         EXPECT_EQ(count, 22) << line;
         EXPECT_EQ(heard, 22) << line;
@@ -153,6 +157,7 @@ TEST(ReverbZoneRun, EveryBikeOfBothRacesIsHeardThroughTheRace) {
   }
   EXPECT_EQ(setUps, 2) << log;
   EXPECT_EQ(releases, 2) << log;
+  EXPECT_EQ(ambiences, 2) << log;
 }
 
 }  // namespace reverbzone_run

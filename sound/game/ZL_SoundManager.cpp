@@ -733,6 +733,7 @@ CZL_AmbientSoundsManager* CZL_SoundManager::LoadAmbienceSoundsManager(int songIn
   if (SoundManagerMixer() == nullptr || m_pAudioConfig == nullptr) return nullptr;
   m_pAmbientSoundsManager = new CZL_AmbientSoundsManager(songIndex);
   m_pAmbientSoundsManager->SetChannel(m_pAudioConfig->SoundManagerChannelsGroupLink.EnvironmentSoundChannel);
+  SoundLibLog().Info("race sounds: the track's ambience is song %d", songIndex);
   return m_pAmbientSoundsManager;
 }
 

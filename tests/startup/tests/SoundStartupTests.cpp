@@ -182,8 +182,10 @@ TEST_F(SoundStartupTest, TheGameAudioReadsItsFilesAndTheMenuMusicReachesTheJukeb
   ASSERT_TRUE(sound->GetVehicleScript(CObjectId("VEH_VORTA_450"), script));
   EXPECT_EQ(script, "Sfx\\Scripts\\Vehicles\\MX250.txt");
   ASSERT_TRUE(sound->LoadAmbienceBinding());
-  EXPECT_EQ(sound->GetAmbienceSongIndex(CObjectId("TRK_BRENNLAND_QUARRY"), CObjectId("WC_SUNNY")), 2);
-  EXPECT_EQ(sound->GetAmbienceSongIndex(CObjectId("TRK_ALDORIA_HILLS"), CObjectId("WC_RAIN")), 1);
+  // By the race's weather (the weather condition's "RaceWeather"), as the race set-up asks.
+  EXPECT_EQ(sound->GetAmbienceSongIndex(CObjectId("TRK_BRENNLAND_QUARRY"), CObjectId("Sunny")), 2);
+  EXPECT_EQ(sound->GetAmbienceSongIndex(CObjectId("TRK_ALDORIA_HILLS"), CObjectId("Rain")), 1);
+  EXPECT_EQ(sound->GetAmbienceSongIndex(CObjectId("TRK_ALDORIA_HILLS"), CObjectId("Sunny")), 0);
   RaceSoundListener listener;
   EXPECT_TRUE(listener.LoadRaceSoundListenerPreset(RaceSoundListener::kPresetFile, true));
 
