@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kiv/audio/AudioDevice.h"
+#include "kiv/tests/LogCapture.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/VehicleSoundAccess.h"
@@ -295,6 +296,27 @@ TEST_F(VehicleScriptTest, CarScriptAttenuatorsReplaceOnlyFromZeroUpAndSetTheView
     EXPECT_EQ(highlighted->GetEngine()->GetViewMode(), v.mode) << v.code;
     EXPECT_EQ(highlighted->m_isInsideView, v.code == 10) << v.code;
   }
+}
+
+// A vehicle whose car script is not there rides silently, and the set-up says which one it is; the
+// summary counts the engines heard.
+TEST_F(VehicleScriptTest, AMissingCarScriptIsSaidWithItsVehicleAndTheBikeStaysSilent) {
+  const CZL_SoundManager::ScriptBinding bindings[] = {{CObjectId("BIKE_A"), "Bike.txt"},
+                                                      {CObjectId("BIKE_B"), "Media\\Missing.xml"}};
+  CZL_SoundComponent* heard = sound->CreateSoundComponent(2);
+  CZL_SoundComponent* silent = sound->CreateSoundComponent(2);
+  sound->SetScriptBindings(bindings, 2);
+  sound->PrepareVehicleSounds();
+  const CObjectId ids[] = {CObjectId("BIKE_A"), CObjectId("BIKE_B")};
+  kivtest::LogCapture log("/LIBS/SOUNDLIB");
+  sound->SetupVehicleSounds(ids, 2, false, 1);
+  const std::string text = log.Take();
+  EXPECT_NE(heard->GetEngine(), nullptr);
+  EXPECT_EQ(silent->GetEngine(), nullptr);
+  EXPECT_NE(text.find("vehicle 1: its sound scripts (\"Media\\Missing.xml\") could not all be read"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("vehicle 0:"), std::string::npos) << text;
+  EXPECT_NE(text.find("race sounds: 1 of 2 vehicle(s) with an engine sound"), std::string::npos) << text;
 }
 
 TEST_F(VehicleScriptTest, ACulledComponentUpdatesNothingButHandsOnItsLimiter) {
