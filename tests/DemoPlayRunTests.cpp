@@ -425,18 +425,29 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     // the rider ahead filled unless he leads, and then, as the rider behind him reaches the same
     // split, that rider, at the checkpoints as at the line. A rider behind who has not reached it by
     // the player's next split (far behind, down or put back) is not waited for: the next split fills
-    // the box afresh. The automation's autopilot rides for him, so the queue shows him his boxes as
+    // the box afresh, unless the box is on show then. The automation's autopilot rides for him, so the queue shows him his boxes as
     // it would show a player riding.
     std::vector<std::pair<int, int>> gapSplits, boxSplits;  // place, split
     for (size_t k = 0; k + 1 < r.splits.size(); ++k) boxSplits.emplace_back(r.splits[k].place, r.splits[k].split);
     std::vector<int> behindAt;  // the splits at which the rider behind was filled
+    bool shownSinceFill = false;
     for (size_t k = 0; k < r.gaps.size(); ++k) {
       int gapPlace = 0, gapSplit = -1;
       char ahead[32] = "";
+      if (r.gaps[k] == "gap box shown") shownSinceFill = true;
+      // A split of his while the box still shows (the queue may show it late, just before his next
+      // split) leaves the box as it is.
+      if (r.gaps[k].find(" while the box shows, not filled again") != std::string::npos) {
+        ASSERT_EQ(std::sscanf(r.gaps[k].c_str(), "gap box: player place %d at split %d", &gapPlace, &gapSplit), 2) << r.gaps[k];
+        EXPECT_TRUE(shownSinceFill) << "the box was shown since its last fill: " << r.gaps[k];
+        gapSplits.emplace_back(gapPlace, gapSplit);
+        continue;
+      }
       if (std::sscanf(r.gaps[k].c_str(), "gap box: player place %d at split %d, rider ahead %31s", &gapPlace, &gapSplit,
                       ahead) != 3) {
         continue;
       }
+      shownSinceFill = false;
       gapSplits.emplace_back(gapPlace, gapSplit);
       EXPECT_STREQ(ahead, gapPlace == 1 ? "none" : "filled") << r.gaps[k];
       if (gapPlace == 22) continue;
@@ -454,7 +465,7 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
       EXPECT_TRUE(behind >= 0 && behind < 22 && behind != r.finishVehicle) << r.gaps[next];
       behindAt.push_back(behindSplit);
     }
-    EXPECT_EQ(gapSplits, boxSplits) << "the gap box follows the split box but for the finish";
+    EXPECT_EQ(gapSplits, boxSplits) << "the gap box takes each split of the split box but the finish";
     EXPECT_NE(std::find(behindAt.begin(), behindAt.end(), 0), behindAt.end()) << "a rider behind at the first checkpoint";
     EXPECT_NE(std::find(r.gaps.begin(), r.gaps.end(), "gap box shown"), r.gaps.end()) << "the gap box shows";
     EXPECT_NE(std::find(r.boxes.begin(), r.boxes.end(), "UI/HUD/Race/Vehicle/PassedCheckpoint"), r.boxes.end());

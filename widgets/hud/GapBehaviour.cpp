@@ -129,6 +129,9 @@ void GapBehaviour::Split(int vehicleIndex, float time, int split) {
                   m_positionClass == 0 ? "none (leader)" : m_hasShow ? "filled" : "without a gap");
     return;
   }
+  if (vehicleIndex == player) {
+    GapLog().Info("gap box: player place %d at split %d while the box shows, not filled again", results->iPos + 1, split);
+  }
   if (!m_awaitingNext || results->iPos != m_position || split != m_split) return;
   m_awaitingNext = false;
   const bool next = FillNeighbour(vehicleIndex, m_positionClass == 0 ? 1 : 2);

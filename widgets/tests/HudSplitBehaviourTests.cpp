@@ -207,6 +207,32 @@ TEST(HudGapBox, TheRiderBehindBeforeTheShowFillsButSendsNothing) {
   EXPECT_EQ(g.box.State("Row01"), "State_Player");
 }
 
+// The player's next split while the box still shows (the queue showed it late) leaves the box as
+// it is, waiting for the rider behind at the split it was filled at; once the box has ended his
+// next split fills it afresh.
+TEST(HudGapBox, APlayerSplitWhileTheBoxShowsLeavesItAsItIs) {
+  GapBox g(1);
+  for (int i = 0; i < 4; ++i) g.race.Results(i).fPartialRaceTime[1] = 130.0f + 1.5f * float(i);
+  Raise("Race/Vehicle/PassedCheckpoint", Passed(1, 0, 41.0f));
+  g.Show();
+  ASSERT_TRUE(g.gap->IsRunning());
+  EXPECT_EQ(g.box.actions, Strings{"FillDataMiddleFinished"});
+  Raise("Race/Vehicle/PassedCheckpoint", Passed(1, 1, 30.0f));
+  EXPECT_TRUE(g.gap->IsAwaitingNext());
+  EXPECT_EQ(g.box.actions, Strings{"FillDataMiddleFinished"}) << "nothing filled or sent again";
+  // The rider behind at the first checkpoint completes the box filled there.
+  Raise("Race/Vehicle/PassedCheckpoint", Passed(2, 0));
+  EXPECT_EQ(g.box.State("Row02"), "State_Default");
+  EXPECT_EQ(g.box.actions, (Strings{"FillDataMiddleFinished", "FillDataNextVehicleMiddleFinished"}));
+  g.box.box.PostAction(CObjectId("END"), Behaviour::NoValue(), CObjectId());
+  ASSERT_FALSE(g.gap->IsRunning());
+  g.box.actions.clear();
+  Raise("Race/Vehicle/PassedCheckpoint", Passed(1, 1, 30.0f));
+  EXPECT_TRUE(g.gap->IsAwaitingNext()) << "filled afresh at his next split";
+  g.Show();
+  EXPECT_EQ(g.box.actions, Strings{"FillDataMiddleFinished"});
+}
+
 TEST(HudGapBox, ALappedRiderAheadShowsTheLapGap) {
   GapBox g(3);
   g.race.Results(2).iLap = 3;  // a lap ahead of the player
