@@ -137,7 +137,11 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
     if (std::sscanf(line.c_str(), "[/CAMERALIB] info: ProximityShaker: participant %d passes %f m from the eye at %f m/s",
                     &passer, &passDistance, &passSpeed) == 3) {
       ++passBys;
-      EXPECT_TRUE(!kinds.empty() && kinds.back() == "spline-TV") << "only the camera beside the track shakes: " << line;
+      // A camera's first update comes before the page names it: a pass-by in the frame of the switch
+      // (a line or two before the page's) is the new camera's.
+      const size_t named = Find(lines, "replay camera shows: ", i);
+      const bool switching = named < left && named <= i + 3 && Has(lines[named], "replay camera shows: spline-TV camera");
+      EXPECT_TRUE(switching || (!kinds.empty() && kinds.back() == "spline-TV")) << "only the camera beside the track shakes: " << line;
       EXPECT_GE(passer, 0) << line;
       EXPECT_LE(passDistance, 12.0f) << line;
       EXPECT_GE(passSpeed, 7.8f) << "15 km/h and faster: " << line;
