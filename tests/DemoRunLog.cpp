@@ -76,10 +76,12 @@ const char* const kScenarioRunContexts[] = {
     "/LIBS/RENDERLIB", "/GAME/VEHICLES", "/GCLib/Modules/Wiper", "/GCLib/VehicleBehaviours",
 };
 // The hard crash play's: the flow, the cameras, the player's bike's hits and fall, his hand-back,
-// the crowd that sees the crash, the bikes' levels of detail under the fall's close-up.
+// the crowd that sees the crash, the bikes' levels of detail under the fall's close-up, the reverb
+// zones of the followed rider put back.
 const char* const kCrashRunContexts[] = {
     "/FSM/Menu/States", "/FSM/Automation", "/CAMERALIB", "/GAME/RACE/RESPAWN", "/GAME/VEHICLES/DAMAGE",
     "/Libs/Physics", "/GAME/AI/COMPONENT", "/GCLib/Behaviours/Crowd", "/GCLib/Behaviours/CameraLod", "/GCLib/Modules/Lod",
+    "/GAME/SOUND/REVERB",
 };
 // The tarmac slide play's: the flow, the cameras and the tyre tracks.
 const char* const kSlideRunContexts[] = {

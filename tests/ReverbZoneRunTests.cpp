@@ -76,17 +76,14 @@ TEST(ReverbZoneRun, TheFollowedRiderSwitchesTheReverbPresetsAlongTheTrack) {
   EXPECT_GE(forward, 2) << run.log;
 }
 
-// Over the weekend the followed rider is put back on the track: his reverb starts again from the
-// first zone there and walks forward, a zone an update, to the zone he stands in.
-TEST(ReverbZoneRun, AFollowedRiderPutBackOnTheTrackWalksTheZonesAgainFromTheFirst) {
-#ifdef ZEPH_SANITIZED_BUILD
-  GTEST_SKIP() << "the whole weekend runs in the normal build only";
-#endif
-  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
-  ASSERT_EQ(demo.exitCode, 0);
+// A followed rider put back on the track: his reverb starts again from the first zone there and
+// walks forward, a zone an update, to the zone he stands in. The crash play's player is put back
+// after his fall; any put-back of the followed rider in the demo weekend (its draw's) is held to
+// the same.
+int CheckPutBacksWalkTheZones(const demorunlog::DemoRunLog& run) {
   std::string log;
   std::vector<std::string> reverb;
-  for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GAME/SOUND/REVERB")) {
+  for (const std::string& line : demorunlog::DemoLogLines(run, 0, "/GAME/SOUND/REVERB")) {
     log += line + "\n";
     reverb.push_back(line);
   }
@@ -100,7 +97,10 @@ TEST(ReverbZoneRun, AFollowedRiderPutBackOnTheTrackWalksTheZonesAgainFromTheFirs
       continue;
     }
     ++teleports;
-    ASSERT_LT(i + 1, reverb.size()) << log;
+    if (i + 1 >= reverb.size()) {
+      ADD_FAILURE() << "no zone after the put-back\n" << log;
+      break;
+    }
     EXPECT_NE(reverb[i + 1].find("reverb zone 0 of 3 (from 0 m, at 0 m)"), std::string::npos) << reverb[i + 1];
     // The zones ahead of the new place follow one by one, each entered past its start.
     int expected = 1;
@@ -111,14 +111,26 @@ TEST(ReverbZoneRun, AFollowedRiderPutBackOnTheTrackWalksTheZonesAgainFromTheFirs
       if (z == std::string::npos ||
           std::sscanf(reverb[j].c_str() + z, "reverb zone %d of %d (from %f m, at %f m)", &zone.zone, &count, &zone.from,
                       &zone.at) != 4 ||
-          zone.from > at + SfxOffset()) {
-        break;
+          zone.from > at + SfxOffset() || zone.zone == 0) {
+        break;  // walked to his zone (or a new walk from the first began: the next race)
       }
       EXPECT_EQ(zone.zone, expected) << reverb[j];
       EXPECT_GE(zone.at, zone.from) << reverb[j];
     }
   }
-  EXPECT_GE(teleports, 1) << "the demo player is put back on the track in the weekend\n" << log;
+  return teleports;
+}
+
+TEST(ReverbZoneRun, AFollowedRiderPutBackOnTheTrackWalksTheZonesAgainFromTheFirst) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the plays run in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& crash = demorunlog::SharedDemoRun(demorunlog::EDemoRun::Crash);
+  ASSERT_EQ(crash.exitCode, 0);
+  EXPECT_GE(CheckPutBacksWalkTheZones(crash), 1) << "the crash play's fallen player is put back on the track";
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
+  ASSERT_EQ(demo.exitCode, 0);
+  CheckPutBacksWalkTheZones(demo);
 }
 
 // Every bike of both races is heard: its engine, tyre, collision and damage scripts are read when
