@@ -859,8 +859,13 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
     const MCore::Vector3 origin = m_Placement.GetTranslation();
     if (m_bDrawnRiding) {
       const MCore::Vector3 moved = origin - m_DrawnOrigin;
-      RiderLog().Info("rider of vehicle %d falls: his drawn pose moves %.2f m (%.2f m up) from where he rode", m_iVehicleIndex,
-                      moved.Length(), moved.y);
+      // Where the pose now stands against the ground under it: on it, or where he rode in the air.
+      char ground[64] = "";
+      if (m_pPhysicsRider != nullptr) {
+        std::snprintf(ground, sizeof ground, ", %.2f m over the ground under him", origin.y - m_pPhysicsRider->GetGroundHeight());
+      }
+      RiderLog().Info("rider of vehicle %d falls: his drawn pose moves %.2f m (%.2f m up) from where he rode%s", m_iVehicleIndex,
+                      moved.Length(), moved.y, ground);
     }
     m_DrawnOrigin = origin;
     m_bDrawnRiding = false;
