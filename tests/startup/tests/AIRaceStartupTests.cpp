@@ -514,7 +514,10 @@ TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRest
     } else if (i > 0) {
       ++classified;
       EXPECT_EQ(lapsAtFinish[i], 0) << "classified where he was";
-      EXPECT_LT(distanceAtFinish[i], distanceAtFinish[0] - 1.0f) << "short of the line";
+      // Short of the line, or alongside the human (in another draw a rider level with him reached the
+      // line in the frame his finish ended the race, after him in the update order): no further on
+      // than a frame's ride past the human.
+      EXPECT_LT(distanceAtFinish[i], distanceAtFinish[0] + 0.5f) << "short of the line";
     }
     // The finished state hands over to avoiding a bike ahead and takes the rider back afterwards.
     EXPECT_TRUE(stateAfter[i] == "RaceFinished" || stateAfter[i] == "Avoid") << stateAfter[i];
