@@ -485,9 +485,11 @@ TEST_F(MenuPadRun, ThePadChangesTheBikeSetUpFromTheOptions) {
 
 // A set-up changed in the options is the one the race's bike rides: the gears' page moves the front
 // suspension a step and applies it, the quick race chosen next puts that position into the player's
-// pit box (the other settings as the menus left them), and the field rides the race.
+// pit box (the other settings as the menus left them), and the field rides the race: the run lasts
+// until the leader has ended his first lap in any draw of the race (at 6000 frames some draws had
+// none yet).
 TEST_F(MenuPadRun, TheBikeSetUpAppliedInTheOptionsIsTheOneThePlayersBikeRaces) {
-  const PadRun run = PlayAutomation("BikeSetupIntoRace", 6000,
+  const PadRun run = PlayAutomation("BikeSetupIntoRace", 7200,
                                     kChoiceLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BIKE_SETTINGS"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   std::smatch found;
