@@ -407,12 +407,16 @@ TEST_F(SampleRaceQualityTest, OverManyDrawsTheFieldKeepsToTheTrackInTheCrowdedFi
   // Ten draws, 660 rider-laps, 220 of them first laps. The count of one draw goes from 2 to 22 (86
   // in all, 84 in the first laps, 33 of them falls; while a put-back could be dropped onto a bike
   // riding through its spot 78, with full brakes while avoiding, the passing push running on to
-  // the border and a narrower look for a bike to avoid 109, 92 and 64): the bounds hold the field
-  // to under a fifth of a re-placement a rider-lap, a rare slip once the field has spread, and no
-  // draw where the whole field is put back in its first lap. That counts riders, not put-backs: in
-  // a first-bend pile-up one rider is put back two or three times (22 put-backs of 16 riders).
-  EXPECT_LE(total, 120) << summary;
-  EXPECT_LE(firstLap, 100) << summary;
+  // the border and a narrower look for a bike to avoid 109, 92 and 64). These ten seeds are one set
+  // of draws, and a low one: the same ten shifted by 1 to 13 microseconds (other draws of the same
+  // race) gave 90 to 144 in all, 89 to 135 in the first laps, up to 18 after them. The bounds hold
+  // the field to under a quarter of a re-placement a rider-lap, most of them in the first lap's
+  // pile-ups, a rare slip once the field has spread, and no draw where the whole field is put back
+  // in its first lap; passing changes that ran riders off the track gave 230 to 2300. That counts riders,
+  // not put-backs: in a first-bend pile-up one rider is put back two or three times (22 put-backs
+  // of 16 riders).
+  EXPECT_LE(total, 160) << summary;
+  EXPECT_LE(firstLap, 150) << summary;
   EXPECT_LE(total - firstLap, 20) << "after the first lap:\n" << summary;
   EXPECT_LT(mostRidersFirstLap, ai_race::kRiders) << "in one draw's first lap:\n" << summary;
 }
