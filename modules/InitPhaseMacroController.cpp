@@ -88,7 +88,8 @@ bool StartGameStepMaterialsCatalog(CInitPhaseMacroController&) {
 // The replay settings size the replay stream file; settings or a file that cannot be had are
 // reported, and the start goes on (the races then record without the sized file). Settings that are
 // there but do not read back are damaged data: no race could be recorded (the weekend's results then
-// wait for a replay that never comes), so the start stops naming the file.
+// wait for a replay that never comes), so the start stops naming the file. Without the file the races
+// are simply not recorded and their results offer no replay; that is said once a run.
 bool StartGameStepReplaySettings(CInitPhaseMacroController&) {
   if (LoadReplaySettings()) return true;
   Replay::ReplaySettings* settings = LoadReplaySettingsRecord(kReplaySettingsFileName);
@@ -101,6 +102,16 @@ bool StartGameStepReplaySettings(CInitPhaseMacroController&) {
                  "document; no race could be recorded\n",
                  kReplaySettingsFileName);
     return false;
+  }
+  if (!read) {
+    static bool s_bSaid = false;
+    if (!s_bSaid) {
+      s_bSaid = true;
+      std::fprintf(stderr,
+                   "zeph: the replay settings \"%s\" are missing: the races are not recorded and their results "
+                   "offer no replay\n",
+                   kReplaySettingsFileName);
+    }
   }
   InitPhaseLog().Warning("the replay settings did not size the replay stream file");
   return true;

@@ -1384,55 +1384,72 @@ TEST_F(GameProgram, AReplayFileThatCannotBeWrittenIsSaidOnStandardError) {
   EXPECT_NE(run.errors.find("stage: race\n"), std::string::npos) << run.errors;
 }
 
-// The weekend played with a replay file that cannot be written: the demo's tester asks for the last
-// race's replay on its results. There is nothing to play, and the race stands at its last frame under
-// the replay page and back on the results (it used to ride on live behind the page, its clock past
-// the finish); the tester leaves them, the weekend ends on the main menu and its results are saved.
-TEST_F(GameProgram, WithoutARecordedReplayTheRaceStandsUnderTheReplayPageAndTheWeekendEnds) {
+// The weekend played with no replay kept: the replay file cannot be written (a folder in its place),
+// or the replay settings are missing from the game's archive (the races are then not recorded). The
+// last race's results offer no replay, so the demo's tester's request for it leaves nothing and he
+// takes the results; the weekend ends on the main menu, is quit and its results are saved. (The
+// results used to offer the frames counted of a recording not kept, the replay page then standing
+// over the race; without the settings the weekend waited on the results until the frame limit, exit 0.)
+TEST_F(GameProgram, WithoutAKeptReplayTheLastResultsOfferNoneAndTheWeekendEnds) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the whole weekend runs in the normal build only";
 #endif
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
-  ASSERT_TRUE(fs::create_directory(m_appData.Path() + "/replay.bin"));
-  const ProgramResult run = Run({"--frames", "72000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
-                                {{"ZEPH_LOG", "/GAME/STAGE,/UI/RACE/REPLAY,/CAMERALIB"}}, demo, demo + "/zeph");
-  EXPECT_EQ(run.exitCode, 0) << run.errors;
-  const RunSummary summary = ReadRunSummary(run.errors);
-  EXPECT_EQ(summary.reason, "quit") << run.errors.substr(run.errors.size() > 4000 ? run.errors.size() - 4000 : 0);
-  std::vector<std::string> lines;
-  std::istringstream in(run.errors);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  const auto find = [&](const char* text, size_t from) {
-    for (size_t i = from; i < lines.size(); ++i) {
-      if (lines[i].find(text) != std::string::npos) return i;
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  ASSERT_TRUE(fs::remove(data + "/Data/ReplaySettings.bml"));
+  const std::string missing =
+      "zeph: the replay settings \"data\\ReplaySettings.xml\" are missing: the races are not recorded and their "
+      "results offer no replay\n";
+  for (const bool settingsMissing : {false, true}) {
+    SCOPED_TRACE(settingsMissing ? "the replay settings missing" : "the replay file cannot be written");
+    GameFolder game;
+    TempFolder appData;
+    ASSERT_FALSE(game.Path().empty());
+    MakeGameCopy(game.Path(), {"Data.mix"}, demo);
+    if (settingsMissing) {
+      const ProgramResult packed =
+          RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
+      ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+    } else {
+      fs::copy_file(demo + "/Data.mix", game.Path() + "/Data.mix");
+      ASSERT_TRUE(fs::create_directory(appData.Path() + "/replay.bin"));
     }
-    return lines.size();
-  };
-  const size_t page = find("[/UI/RACE/REPLAY] info: replay page: ", 0);
-  ASSERT_LT(page, lines.size()) << "the tester asks for the replay";
-  const size_t menu = find("stage: main menu", page);
-  ASSERT_LT(menu, lines.size()) << "back through the results to the main menu";
-  EXPECT_LT(find("stage: quit", menu), lines.size());
-  EXPECT_LT(find("the race was not recorded, nothing to play; the race stands at ", page), menu);
-  // From the page on: the race clock passes no mark, the page's cursor stands, and the bike the view
-  // follows stays where it stopped.
-  std::string bike, cursor;
-  int views = 0;
-  for (size_t i = page; i < menu; ++i) {
-    const std::string& line = lines[i];
-    EXPECT_EQ(line.find("[/GAME/STAGE] info: race "), std::string::npos) << line;
-    if (line.find("replay cursor: ") != std::string::npos) {
-      if (cursor.empty()) cursor = line;
-      EXPECT_EQ(line, cursor);
+    const ProgramResult run = RunProgram(
+        game.Path() + "/zeph", {"--frames", "72000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+        {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/GAME/STAGE,/UI/RACE/REPLAY"}}, game.Path(), m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "quit") << run.errors.substr(run.errors.size() > 4000 ? run.errors.size() - 4000 : 0);
+    std::vector<std::string> lines;
+    std::istringstream in(run.errors);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const auto find = [&](const char* text, size_t from) {
+      for (size_t i = from; i < lines.size(); ++i) {
+        if (lines[i].find(text) != std::string::npos) return i;
+      }
+      return lines.size();
+    };
+    const size_t first = find("stage: results", 0);
+    const size_t last = find("stage: results", first + 1);
+    ASSERT_LT(last, lines.size()) << "both races are ridden to their results";
+    const size_t menu = find("stage: main menu", last);
+    ASSERT_LT(menu, lines.size()) << "from the last results to the main menu";
+    EXPECT_LT(find("stage: quit", menu), lines.size());
+    EXPECT_EQ(find("[/UI/RACE/REPLAY] info: replay page", 0), lines.size()) << "no replay is offered to be watched";
+    for (size_t i = last; i < menu; ++i) {
+      EXPECT_EQ(lines[i].find("[/GAME/STAGE] info: race "), std::string::npos) << "the results are taken: " << lines[i];
     }
-    const size_t at = line.find(" follows participant ");
-    if (at == std::string::npos) continue;
-    const std::string shown = line.substr(at, line.find(" m behind", at) - at);
-    if (views++ == 0) bike = shown;
-    EXPECT_EQ(shown, bike) << line;
+    EXPECT_TRUE(fs::is_regular_file(appData.Path() + "/Corvane/Trelmo/Saves/QuickRace")) << "the results saved";
+    const size_t said = run.errors.find(missing);
+    if (settingsMissing) {
+      ASSERT_NE(said, std::string::npos) << run.errors.substr(0, 4000);
+      EXPECT_EQ(run.errors.find(missing, said + 1), std::string::npos) << "said once";
+    } else {
+      EXPECT_EQ(said, std::string::npos);
+    }
   }
-  EXPECT_GT(views, 3) << "the view is shown while the page stands";
-  EXPECT_TRUE(fs::is_regular_file(m_appData.Path() + "/Corvane/Trelmo/Saves/QuickRace")) << "the results saved";
 }
 
 // Plays the demo folder for `frames` frames from a copy whose patch archive holds `bytes` as the

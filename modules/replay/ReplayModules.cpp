@@ -226,7 +226,8 @@ void ReplayModule::StepForward(float seconds) {
 
 void ReplayModule::EnterReplay() {
   m_bPlaying = false;
-  if (m_pController == nullptr || m_pController->IsPlayingBack()) return;
+  // A recording that was not kept (its stream file refused) has nothing to play back.
+  if (m_pController == nullptr || m_pController->IsPlayingBack() || !IsReady()) return;
   // The race's own recording, from its start, without looping.
   m_pController->StartReplay(0, false);
 }
@@ -242,7 +243,8 @@ bool ReplayModule::IsPaused() const {
   return race != nullptr && race->IsPaused();
 }
 
-KIV::uint32 ReplayModule::GetFrameCount() const { return m_pController != nullptr ? m_pController->GetLastFrame() : 0; }
+// The frames counted while recording are a replay only when its controller holds them.
+KIV::uint32 ReplayModule::GetFrameCount() const { return IsReady() ? m_pController->GetLastFrame() : 0; }
 KIV::uint32 ReplayModule::GetCurrentFrame() const {
   return m_pController != nullptr ? m_pController->GetCurrentFrame() : 0;
 }

@@ -369,6 +369,35 @@ TEST_F(ReplayRaceTest, ABikeDamagedInTheRaceIsDamagedAgainOnceItsReplayIsLeft) {
   });
 }
 
+// A race whose replay file cannot be written (a folder in its place) counts its frames but keeps no
+// replay: the replay module reports none to play and does not enter one (the results used to offer
+// the frames counted, and "Rec" switched the race to playing back nothing).
+TEST_F(ReplayRaceTest, ARaceWhoseReplayFileCannotBeWrittenHasNoReplayToOfferOrEnter) {
+  fs::create_directories(m_cache / "replay.bin");
+  RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
+    ReplayModeLogic* replay = vcr.GetReplayMode();
+    ASSERT_NE(replay, nullptr);
+    ReplayModule module(&vcr);
+    StartRace(race, vehicles);
+    auto frame = [&]() {
+      race.Update(kStep, kStep, 0.0f);
+      bool complete = true;
+      vcr.DoStep(&complete);
+    };
+    for (int f = 0; f < 1200 && race.IsInStartSequence(); ++f) frame();
+    ASSERT_FALSE(race.IsInStartSequence());
+    for (int f = 0; f < 240; ++f) frame();
+    EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
+    frame();
+    ASSERT_GT(vcr.GetLastFrame(), 200u) << "the race's frames were counted";
+    EXPECT_FALSE(module.IsReady()) << "nothing was kept to play";
+    EXPECT_EQ(module.GetFrameCount(), 0u) << "no replay is reported";
+    module.EnterReplay();
+    EXPECT_FALSE(vcr.IsPlayingBack());
+    EXPECT_FALSE(race.Replay) << "the race is not switched to a replay";
+  });
+}
+
 // Every contact of one bike's body with another bike's, at the frame the replay's main controller
 // stands at (recording or playing).
 class BikeContacts : public Physics::VehicleCollisionsObserver {
