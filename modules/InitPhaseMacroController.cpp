@@ -44,6 +44,7 @@
 #include "gclib/rideranimation/AnimKitResource.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "gamelib/raceelements/ZeCameraTarget.h"
+#include "gamelib/UpdateScheduler.h"
 
 const ClassID CInitPhaseMacroController::s_ClassID("CInitPhaseMacroController", &CMacroController::s_ClassID);
 
@@ -77,9 +78,17 @@ KIV::ITexture* FindGaugeRenderTarget(KIV::uint64 id) {
 
 // The steps of the start-up work that exist so far, in their order (see StartGameWork). Without an
 // application there is nothing to start, and the steps pass.
+// Without the race scheduler no race could be stepped (its load would wait for ever): the file is a
+// part of every install, so the start stops naming it.
 bool StartGameStepPhysics(CInitPhaseMacroController&) {
-  if (CZL_App* app = CZL_App::GetApp()) app->InitPhysics();
-  return true;
+  CZL_App* app = CZL_App::GetApp();
+  if (app == nullptr) return true;
+  app->InitPhysics();
+  if (GetUpdateScheduler() != nullptr) return true;
+  std::fprintf(stderr,
+               "zeph: the race scheduler \"Data/RaceSchedulerConfiguration.xml\" is missing, does not read back as "
+               "a document or gives no schedule: no race could be stepped; the game ends\n");
+  return false;
 }
 bool StartGameStepMaterialsCatalog(CInitPhaseMacroController&) {
   CZL_App* app = CZL_App::GetApp();
@@ -167,6 +176,9 @@ bool StartGameStepOpponentsConfig(CInitPhaseMacroController&) {
   // A file that is there but cannot be read is damaged data: the start stops at this step.
   if (FileExists("DATA\\OpponentsConfig.bml")) {
     InitPhaseLog().Error("\"DATA\\OpponentsConfig.xml\" is damaged: its image cannot be read");
+    std::fprintf(stderr,
+                 "zeph: the opponents configuration \"DATA\\OpponentsConfig.xml\" is damaged: the file is there but "
+                 "does not read back as a document; the game ends\n");
     return false;
   }
   InitPhaseLog().Error("\"DATA\\OpponentsConfig.xml\" could not be read");

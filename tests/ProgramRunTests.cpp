@@ -1726,6 +1726,76 @@ TEST_F(GameProgram, DamagedRaceConfigurationsEndTheStartNamingThem) {
   }
 }
 
+// Game documents damaged in a patch over the game's data. Without the race scheduler no race could be
+// stepped (the race load waited until the frame limit, exit 0) and a damaged opponents configuration
+// ended the start without naming it: both end the start naming the file. A document whose reader
+// keeps its defaults (the AI's parameters: the field rides on them) is said once on standard error
+// (it was silent).
+TEST_F(GameProgram, DamagedGameDocumentsAreSaidOnceAndTheScheduleOrOpponentsDamagedEndTheStart) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  const auto read = [&](const std::string& file) {
+    std::ifstream in(data + "/" + file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string scheduler = read("Data/RaceSchedulerConfiguration.bml");
+  const std::string opponents = read("Data/OpponentsConfig.bml");
+  const std::string ai = read("Data/AIParams.bml");
+  ASSERT_GT(scheduler.size(), 100u);
+  ASSERT_GT(opponents.size(), 20u);
+  ASSERT_GT(ai.size(), 100u);
+  const auto damaged = [](const char* document, const char* image) {
+    return std::string("zeph: \"") + document + "\" is damaged: its image \"" + image +
+           "\" is there but does not read back as a document\n";
+  };
+  const std::string schedule =
+      "zeph: the race scheduler \"Data/RaceSchedulerConfiguration.xml\" is missing, does not read back as a document "
+      "or gives no schedule: no race could be stepped; the game ends\n";
+  struct Case {
+    const char* name;
+    const char* file;  // in the patch over the game's data
+    std::string bytes;
+    std::string said;    // once
+    std::string report;  // the start's end, or empty when the game goes on
+    const char* step;
+  };
+  const Case cases[] = {
+      {"race scheduler, empty", "Data/RaceSchedulerConfiguration.bml", "",
+       damaged("Data/RaceSchedulerConfiguration.xml", "Data/RaceSchedulerConfiguration.bml"), schedule, "physics"},
+      {"race scheduler, cut in half", "Data/RaceSchedulerConfiguration.bml", scheduler.substr(0, scheduler.size() / 2),
+       damaged("Data/RaceSchedulerConfiguration.xml", "Data/RaceSchedulerConfiguration.bml"), schedule, "physics"},
+      {"opponents configuration, one byte short", "Data/OpponentsConfig.bml", opponents.substr(0, opponents.size() - 1),
+       damaged("DATA\\OpponentsConfig.xml", "DATA\\OpponentsConfig.bml"),
+       "zeph: the opponents configuration \"DATA\\OpponentsConfig.xml\" is damaged: the file is there but does not "
+       "read back as a document; the game ends\n",
+       "opponents configuration"},
+      {"AI parameters, cut in half", "Data/AIParams.bml", ai.substr(0, ai.size() / 2),
+       damaged("DATA\\AIParams.xml", "DATA\\AIParams.bml"), "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult run = PlayWithPatchedFile(c.file, c.bytes, 3000, m_scratch.Path());
+    const size_t at = run.errors.find(c.said);
+    ASSERT_NE(at, std::string::npos) << c.said << run.errors;
+    EXPECT_EQ(run.errors.find(c.said, at + 1), std::string::npos) << "said once";
+    const RunSummary summary = ReadRunSummary(run.errors);
+    if (!c.report.empty()) {
+      EXPECT_EQ(run.exitCode, 1) << run.errors;
+      EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.report << run.errors;
+      EXPECT_NE(run.errors.find(std::string("zeph: start-up step \"") + c.step + "\" failed"), std::string::npos)
+          << run.errors;
+      EXPECT_EQ(summary.reason, "error") << run.errors;
+      EXPECT_LT(summary.frames, 10u) << run.errors;
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << run.errors;
+      EXPECT_NE(run.errors.find("stage: race\n"), std::string::npos) << "the race is ridden on the defaults";
+      EXPECT_EQ(summary.reason, "frame limit") << run.errors;
+    }
+  }
+}
+
 // The sample track's ground file, spline package or markers file damaged, in the game's data archive
 // or in a patch over it: a race on it would have its riders fall through the track, find no line to
 // follow or no grid and finish line, so its load stops naming the file (and for the ground and the

@@ -5,7 +5,11 @@
 #include <libxml/tree.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "genericlib/PathHelpers.h"
 #include "genericlib/files/EnFile.h"
@@ -453,6 +457,21 @@ bool CZL_XmlDoc::SaveBinaryData(const char* path) {
   return saved;
 }
 
+namespace {
+
+// An image that is there but does not read back leaves its reader to a fallback (defaults, an empty
+// list) or a failure of its own: either way a broken file, said once a run on standard error.
+void SayDamagedImage(const char* image, const char* document) {
+  static std::mutex lock;
+  static std::set<std::string> said;
+  const std::lock_guard<std::mutex> guard(lock);
+  if (!said.insert(image).second) return;
+  std::fprintf(stderr, "zeph: \"%s\" is damaged: its image \"%s\" is there but does not read back as a document\n",
+               document, image);
+}
+
+}  // namespace
+
 bool CZL_XmlDoc::LoadBinaryData(const char* path) {
   char name[kFileNameSize];
   if (!BinaryFileName(path, name, sizeof name)) return false;
@@ -469,10 +488,13 @@ bool CZL_XmlDoc::LoadBinaryData(const char* path) {
   if (!loaded) {
     if (m_ownsImage) FreeImage();
     m_dataSize = 0;
+    SayDamagedImage(name, m_fileName);
     return false;
   }
   m_dataSize = size;
-  return BuildFromImage();
+  if (BuildFromImage()) return true;
+  SayDamagedImage(name, m_fileName);
+  return false;
 }
 
 bool CZL_XmlDoc::LoadBinaryImage(const void* data, int size) {
