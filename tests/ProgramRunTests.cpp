@@ -1796,6 +1796,51 @@ TEST_F(GameProgram, DamagedGameDocumentsAreSaidOnceAndTheScheduleOrOpponentsDama
   }
 }
 
+// The menus' page descriptors or their machines damaged, in a patch over the game's data: the lists
+// that name them or a file they name. The game's flow is built from them alone, and the game used to
+// sit on its start or its main menu to the frame limit, exit 0; it now ends at once naming the file.
+TEST_F(GameProgram, ADamagedMenuDescriptorEndsTheGameNamingIt) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  const auto read = [&](const std::string& file) {
+    std::ifstream in(data + "/" + file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string list = "zeph: the menus' descriptor list \"";
+  const std::string file = "zeph: the menus' descriptor file \"";
+  const std::string listEnd = "\" is missing or does not read back as a document; the game ends\n";
+  const std::string fileEnd = "\" is damaged: the file is there but does not read back as a document; the game ends\n";
+  struct Case {
+    const char* file;  // in the patch over the game's data
+    const char* damage;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"Data/FSM/FSMDescriptorList.bml", "empty", list + "Data\\FSM\\FSMDescriptorList.xml" + listEnd},
+      {"Data/FSM/InitPhaseFSM.bml", "cut in half", file + "Data\\FSM\\InitPhaseFSM.xml" + fileEnd},
+      {"Data/FSM/RaceFSM.bml", "one byte short", file + "Data\\FSM\\RaceFSM.xml" + fileEnd},
+      {"Data/UI/DescriptorList.bml", "cut in half", list + "Data\\UI\\DescriptorList.xml" + listEnd},
+      {"Data/UI/MainMenu.bml", "empty", file + "Data\\UI\\MainMenu.xml" + fileEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ", " + c.damage);
+    const std::string intact = read(c.file);
+    ASSERT_GT(intact.size(), 100u);
+    const std::string damage = c.damage;
+    const std::string bytes = damage == "empty"         ? std::string()
+                              : damage == "cut in half" ? intact.substr(0, intact.size() / 2)
+                                                        : intact.substr(0, intact.size() - 1);
+    const ProgramResult run = PlayWithPatchedFile(c.file, bytes, 3000, m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.report << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "error") << run.errors;
+    EXPECT_LT(summary.frames, 10u) << run.errors;
+  }
+}
+
 // The sample track's ground file, spline package or markers file damaged, in the game's data archive
 // or in a patch over it: a race on it would have its riders fall through the track, find no line to
 // follow or no grid and finish line, so its load stops naming the file (and for the ground and the

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "genericlib/PathHelpers.h"
 #include "genericlib/files/EnFile.h"
@@ -461,16 +462,29 @@ namespace {
 
 // An image that is there but does not read back leaves its reader to a fallback (defaults, an empty
 // list) or a failure of its own: either way a broken file, said once a run on standard error.
+std::mutex g_damagedLock;
+std::vector<std::string> g_damagedDocuments;
+
 void SayDamagedImage(const char* image, const char* document) {
-  static std::mutex lock;
   static std::set<std::string> said;
-  const std::lock_guard<std::mutex> guard(lock);
+  const std::lock_guard<std::mutex> guard(g_damagedLock);
   if (!said.insert(image).second) return;
+  g_damagedDocuments.push_back(document);
   std::fprintf(stderr, "zeph: \"%s\" is damaged: its image \"%s\" is there but does not read back as a document\n",
                document, image);
 }
 
 }  // namespace
+
+unsigned DamagedXmlImageCount() {
+  const std::lock_guard<std::mutex> guard(g_damagedLock);
+  return static_cast<unsigned>(g_damagedDocuments.size());
+}
+
+std::string DamagedXmlImageDocument(unsigned index) {
+  const std::lock_guard<std::mutex> guard(g_damagedLock);
+  return index < g_damagedDocuments.size() ? g_damagedDocuments[index] : std::string();
+}
 
 bool CZL_XmlDoc::LoadBinaryData(const char* path) {
   char name[kFileNameSize];

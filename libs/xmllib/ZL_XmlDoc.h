@@ -22,6 +22,7 @@
 //
 // Threads: opening, loading, saving and closing are serialised by the manager's lock; a document and
 // its elements are used by one thread at a time.
+#include <string>
 #include <cstddef>
 
 #include "genericlib/CriticalSectionLock.h"
@@ -430,3 +431,9 @@ struct XmlIoHooks {
 
 // The hook table in use (installed by the manager's constructor).
 const XmlIoHooks& GetXmlIoHooks();
+
+// The documents whose binary image was there but did not read back, in the order they were met (each
+// once): a reader that goes on without one can tell a broken file from a missing one.
+unsigned DamagedXmlImageCount();
+// The document name of the index-th of them ("" past the end).
+std::string DamagedXmlImageDocument(unsigned index);
