@@ -1808,9 +1808,7 @@ TEST_F(GameProgram, ADamagedMenuDescriptorEndsTheGameNamingIt) {
     std::ifstream in(data + "/" + file, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   };
-  const std::string list = "zeph: the menus' descriptor list \"";
   const std::string file = "zeph: the menus' descriptor file \"";
-  const std::string listEnd = "\" is missing or does not read back as a document; the game ends\n";
   const std::string fileEnd = "\" is damaged: the file is there but does not read back as a document; the game ends\n";
   struct Case {
     const char* file;  // in the patch over the game's data
@@ -1818,10 +1816,10 @@ TEST_F(GameProgram, ADamagedMenuDescriptorEndsTheGameNamingIt) {
     std::string report;
   };
   const Case cases[] = {
-      {"Data/FSM/FSMDescriptorList.bml", "empty", list + "Data\\FSM\\FSMDescriptorList.xml" + listEnd},
+      {"Data/FSM/FSMDescriptorList.bml", "empty", file + "Data\\FSM\\FSMDescriptorList.xml" + fileEnd},
       {"Data/FSM/InitPhaseFSM.bml", "cut in half", file + "Data\\FSM\\InitPhaseFSM.xml" + fileEnd},
       {"Data/FSM/RaceFSM.bml", "one byte short", file + "Data\\FSM\\RaceFSM.xml" + fileEnd},
-      {"Data/UI/DescriptorList.bml", "cut in half", list + "Data\\UI\\DescriptorList.xml" + listEnd},
+      {"Data/UI/DescriptorList.bml", "cut in half", file + "Data\\UI\\DescriptorList.xml" + fileEnd},
       {"Data/UI/MainMenu.bml", "empty", file + "Data\\UI\\MainMenu.xml" + fileEnd},
   };
   for (const Case& c : cases) {

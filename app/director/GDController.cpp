@@ -639,30 +639,22 @@ void CGDController::Init() {
   RegisterCareerStates();
   // (The phase states build their menu machines with the director as context; the layer manager
   // installs itself as the menus' layer side once it exists.)
-  // The pages and the menu machines are the whole of the game's flow: a list that does not load, or a
-  // descriptor file of theirs that is there but does not read back, leaves menus that never come (the
-  // game sat on its start to the frame limit). A listed file that is missing is skipped.
+  // The pages and the menu machines are the whole of the game's flow: a list of theirs or a file it
+  // names that is there but does not read back leaves menus that never come (the game sat on its
+  // start to the frame limit). (A missing one is skipped, as a game folder without menus has none.)
   const unsigned damagedBefore = DamagedXmlImageCount();
-  const char* brokenList = nullptr;
   if (pages != nullptr && !pages->LoadDescriptorList("Data\\UI\\DescriptorList.xml")) {
     DirectorLog().Error("CGDController::Init: Data\\UI\\DescriptorList.xml not loaded");
-    brokenList = "Data\\UI\\DescriptorList.xml";
   }
   CFSMFactory* factory = CFSMFactory::GetInstance();
   if (factory == nullptr) {
     DirectorLog().Error("CGDController::Init: no FSM factory");
   } else if (!factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml")) {
     DirectorLog().Error("CGDController::Init: Data\\FSM\\FSMDescriptorList.xml not loaded");
-    if (brokenList == nullptr) brokenList = "Data\\FSM\\FSMDescriptorList.xml";
   }
-  if (brokenList != nullptr) {
-    std::fprintf(stderr, "zeph: the menus' descriptor list \"%s\" is missing or does not read back as a document; "
-                         "the game ends\n", brokenList);
-  } else if (DamagedXmlImageCount() != damagedBefore) {
+  if (DamagedXmlImageCount() != damagedBefore) {
     std::fprintf(stderr, "zeph: the menus' descriptor file \"%s\" is damaged: the file is there but does not read "
                          "back as a document; the game ends\n", DamagedXmlImageDocument(damagedBefore).c_str());
-  }
-  if (brokenList != nullptr || DamagedXmlImageCount() != damagedBefore) {
     if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
   }
   // The content handlers of downloaded packages.
