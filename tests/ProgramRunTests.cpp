@@ -1565,9 +1565,10 @@ TEST_F(GameProgram, ADamagedVehicleCatalogStopsTheRaceLoadNamingIt) {
 }
 
 // The physics data damaged: the collision materials, the world factory's files (terrains, material
-// physics, the tyre catalog collection) or a tyre catalog it lists. Without the first three the race
-// has no physics world and the whole field stands on the grid; without its tyres a bike has no grip
-// and goes round at a walk. Each ran the race to the end, exit 0; the load now stops naming the file.
+// physics, the tyre catalog collection), a tyre catalog it lists or a bike's tuning. Without the
+// first three the race has no physics world and the whole field stands on the grid; without its
+// tyres a bike has no grip and goes round at a walk; without its tuning it rides on defaults. Each
+// ran the race to the end, exit 0; the load now stops naming the file.
 TEST_F(GameProgram, DamagedPhysicsDataStopsTheRaceLoadNamingTheFile) {
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
   const std::string data = m_scratch.Path() + "/data";
@@ -1588,6 +1589,11 @@ TEST_F(GameProgram, DamagedPhysicsDataStopsTheRaceLoadNamingTheFile) {
   const std::string tyres =
       "the tyre catalog \"Data/Physics/Tyres/MXTyres.xml\" is missing or does not read back whole: the bikes' tyres "
       "would have no grip";
+  const auto tuning = [](const char* folder) {
+    return std::string("the vehicle tuning \"Data\\Physics\\Vehicles\\") + folder +
+           "\\MX250.xml\" does not read back as a document or gives values the game refuses: the bikes would ride on "
+           "default tunings";
+  };
   struct Case {
     const char* file;  // in the patch over the game's data
     const char* damage;
@@ -1603,6 +1609,9 @@ TEST_F(GameProgram, DamagedPhysicsDataStopsTheRaceLoadNamingTheFile) {
        factoryFile("Data/Physics/TyresCatalogCollection.xml")},
       {"Data/Physics/Tyres/MXTyres.bml", "empty", tyres},
       {"Data/Physics/Tyres/MXTyres.bml", "cut in half", tyres},
+      // A bike's tuning: the computer riders' (standard) and the player's; the bikes rode on defaults.
+      {"Data/Physics/Vehicles/Standard/MX250.bml", "cut in half", tuning("Standard")},
+      {"Data/Physics/Vehicles/PlayerData/MX250.bml", "empty", tuning("PlayerData")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ", " + c.damage);

@@ -9,6 +9,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/TextHelpers.h"
+#include "genericlib/files/FileLayer.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
 #include "physics/vehicle/TuningCheck.h"
@@ -705,15 +706,20 @@ GameVehicleProperties* VehicleTuningCatalog::GetBaseRecord(const char* path, boo
   entry->next = m_base;
   m_base = entry;
   entry->properties.ResetToDefaults();
-  ReadFile(path, entry->properties);
+  ReadKept(path, entry->properties);
   return &entry->properties;
+}
+
+void VehicleTuningCatalog::ReadKept(const char* path, GameVehicleProperties& record) {
+  if (ReadFile(path, record) || m_szDamagedFile[0] != '\0' || path[0] == '\0' || !DocumentFileExists(path)) return;
+  std::memcpy(m_szDamagedFile, path, std::strlen(path) + 1);
 }
 
 void VehicleTuningCatalog::BuildLayered(VehicleTuningEntry& entry, bool reload) {
   GameVehicleProperties* base = GetBaseRecord(entry.path, reload);
   if (!reload) {
     if (base != nullptr) entry.properties.CopyFrom(*base);
-    ReadFile(entry.overridePath, entry.properties);
+    ReadKept(entry.overridePath, entry.properties);
     return;
   }
   // A rebuild whose override is refused keeps the layered tuning the vehicle had.

@@ -42,6 +42,10 @@ class VehicleTuningCatalog {
   // Frees every entry of both lists.
   void Destroy();
 
+  // The first tuning file that is there but was not read (it does not read back as a document or
+  // gives what ReadFile refuses): its record stayed at what it held. "" when none.
+  const char* GetDamagedFile() const { return m_szDamagedFile; }
+
   int GetBaseCount() const { return Count(m_base); }
   int GetLayeredCount() const { return Count(m_layered); }
 
@@ -69,8 +73,11 @@ class VehicleTuningCatalog {
   static int Count(const VehicleTuningEntry* head);
   static bool Fits(const char* path);
   void BuildLayered(VehicleTuningEntry& entry, bool reload);
+  // Reads path into record; a file there that is not read is kept as the damaged one.
+  void ReadKept(const char* path, GameVehicleProperties& record);
 
   VehicleTuningEntry* m_base = nullptr;
   VehicleTuningEntry* m_layered = nullptr;
   VehicleTuningEntry* m_refused = nullptr;  // the defaults handed out for refused paths
+  char m_szDamagedFile[VehicleTuningEntry::kPathSize] = {};
 };

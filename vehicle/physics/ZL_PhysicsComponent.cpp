@@ -206,6 +206,19 @@ void CZL_PhysicsComponent::SetInputFilter(::InputFilter* filter) {
 // ---- tuning ----
 
 void CZL_PhysicsComponent::LoadTuning(bool reload) {
+  FindTuningRecords(reload, m_playerRecord, m_standardRecord);
+  m_selectedRecord = (m_uiFlags & kFlagAI) != 0 ? m_standardRecord : m_playerRecord;
+  ApplyCurrentProperties();
+}
+
+void CZL_PhysicsComponent::ReadTuning() {
+  GameVehicleProperties* player = nullptr;
+  GameVehicleProperties* standard = nullptr;
+  FindTuningRecords(false, player, standard);
+}
+
+void CZL_PhysicsComponent::FindTuningRecords(bool reload, GameVehicleProperties*& player,
+                                             GameVehicleProperties*& standard) const {
   const Physics::VehicleProperties* entry = GetCatalogEntry();
   const char* name = entry != nullptr ? entry->defaultVehicleTuningFile.c_str() : "";
   const char* overrideName = entry != nullptr ? entry->overridingVehicleTuningFile.c_str() : "";
@@ -227,10 +240,8 @@ void CZL_PhysicsComponent::LoadTuning(bool reload) {
   auto select = [&](const char* base, const char* layer) {
     return layer[0] != '\0' ? catalog.GetLayeredRecord(base, layer, reload) : catalog.GetBaseRecord(base, reload);
   };
-  m_playerRecord = select(playerBase, playerOverride);
-  m_standardRecord = select(standardBase, standardOverride);
-  m_selectedRecord = (m_uiFlags & kFlagAI) != 0 ? m_standardRecord : m_playerRecord;
-  ApplyCurrentProperties();
+  player = select(playerBase, playerOverride);
+  standard = select(standardBase, standardOverride);
 }
 
 void CZL_PhysicsComponent::SetControlFlags(KIV::uint16 flags) {

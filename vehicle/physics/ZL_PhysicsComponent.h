@@ -90,6 +90,9 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   ::InputFilter* GetInputFilter() const { return m_inputFilter; }
   // Picks the player or the standard record (flag 0x2) and applies it.
   void LoadTuning(bool reload);
+  // Reads the player's and the standard tuning of the catalog entry into the tuning catalogue (as
+  // LoadTuning would find them) without applying either: a race load can tell a damaged one early.
+  void ReadTuning();
   void ApplyCurrentProperties();
   // The settings again over the working record (realism options changed), then Configure.
   void ReapplySettings();
@@ -232,6 +235,9 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   bool m_respawnPushArmed = false;
   float m_respawnPushFactor = 0.0f;
   int m_postRespawnSteps = 0;  // the physics steps left of the post-respawn protection
+  // The catalogue's player and standard records of the catalog entry's tuning files.
+  void FindTuningRecords(bool reload, GameVehicleProperties*& player, GameVehicleProperties*& standard) const;
+
   GameVehicleProperties* m_playerRecord = nullptr;    // the catalogue's
   GameVehicleProperties* m_standardRecord = nullptr;  // the catalogue's
   GameVehicleProperties* m_selectedRecord = nullptr;  // one of the two

@@ -52,6 +52,7 @@
 #include "renderlib/WorldRenderSection.h"
 #include "vehicle/VehicleCfg.h"
 #include "kiv/render/RenderObjects.h"
+#include "vehicle/physics/VehicleTuningCatalog.h"
 
 namespace RaceConstruction {
 
@@ -585,6 +586,20 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
       if (data->m_LoadError.empty() && settings != nullptr && catalog[0] != '\0') {
         data->m_LoadError = PhysicsDataError();
         if (!data->m_LoadError.empty()) ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+      }
+      // A bike's tuning file that does not read back leaves its bikes on default tunings (mass, engine,
+      // suspension): the field would ride machines nobody set up. (The tunings are applied at the
+      // start's reset; read here, the reset finds them read.)
+      for (CZL_BaseVehicle* vehicle : vehicles->GetVehicles()) {
+        CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+        if (physics != nullptr && physics->GetCatalogEntry() != nullptr) physics->ReadTuning();
+      }
+      const char* tuning = VehicleTuningCatalog::GetInstance().GetDamagedFile();
+      if (data->m_LoadError.empty() && settings != nullptr && tuning[0] != '\0') {
+        data->m_LoadError = std::string("the vehicle tuning \"") + tuning +
+                            "\" does not read back as a document or gives values the game refuses: the bikes would "
+                            "ride on default tunings";
+        ZeStepsLog().Error("%s", data->m_LoadError.c_str());
       }
     }
   }
