@@ -614,7 +614,21 @@ void CZL_App::StartSaveSystem() {
   if (layer->GetCore() != nullptr) {
     layer->GetCore()->SetRunOnCallingThread(m_pEngine != nullptr && m_pEngine->GetClockMode() == KIV::EClockMode::FixedStep);
   }
-  if (!layer->Load(SaveSystem::SaveSystemLayer::kLayerFile)) ZLAppLog().Warning("the save system has no configuration");
+  // The layer file there but unreadable, or a file it names that cannot be read, leaves the save
+  // system without its saves or flows: a weekend was played and nothing of it saved, exit 0. A broken
+  // install: the game ends naming the file. (Without the layer file the game has no saves at all.)
+  const char* const layerFile = SaveSystem::SaveSystemLayer::kLayerFile;
+  const bool loaded = layer->Load(layerFile);
+  const char* unread = !loaded ? (DocumentFileExists(layerFile) ? layerFile : "") : layer->GetUnreadFile();
+  if (!loaded && unread[0] == '\0') ZLAppLog().Warning("the save system has no configuration");
+  if (unread[0] != '\0') {
+    ZLAppLog().Error("the save system's file \"%s\" cannot be read", unread);
+    std::fprintf(stderr,
+                 "zeph: the save system's file \"%s\" is missing or does not read back as a document: nothing the "
+                 "player does would be saved; the game ends\n",
+                 unread);
+    RequestExit(1);
+  }
   layer->PrepareState();
 }
 

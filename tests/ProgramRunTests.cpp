@@ -1805,6 +1805,65 @@ TEST_F(GameProgram, DamagedGameDocumentsAreSaidOnceAndTheScheduleOrOpponentsDama
   }
 }
 
+// The save system's configuration damaged or a file it names missing: the weekend used to be played
+// and nothing of it saved (no profile, no results), exit 0. The player's progress cannot be kept, so
+// the start ends naming the file. (A game folder without the layer file has no saves at all.)
+TEST_F(GameProgram, ASaveSystemFileThatCannotBeReadEndsTheStartNamingIt) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  const auto read = [&](const std::string& file) {
+    std::ifstream in(data + "/" + file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto report = [](const char* file) {
+    return std::string("zeph: the save system's file \"") + file +
+           "\" is missing or does not read back as a document: nothing the player does would be saved; the game ends\n";
+  };
+  const std::string flows = read("Data/Saves/SaveSystemFlows.bml");
+  const std::string binders = read("Data/Saves/SaveSystemBinders.bml");
+  ASSERT_GT(flows.size(), 100u);
+  ASSERT_GT(binders.size(), 100u);
+  struct Case {
+    const char* name;
+    const char* file;  // in the patch over the game's data
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"the layer file, empty", "Data/Saves/SaveSystemLayer.bml", "", report("Data/Saves/SaveSystemLayer.xml")},
+      {"the flows, cut in half", "Data/Saves/SaveSystemFlows.bml", flows.substr(0, flows.size() / 2),
+       report("Data/Saves/SaveSystemFlows.xml")},
+      {"the binders, one byte short", "Data/Saves/SaveSystemBinders.bml", binders.substr(0, binders.size() - 1),
+       report("Data/Saves/SaveSystemBinders.xml")},
+  };
+  const auto expectEnded = [](const ProgramResult& run, const std::string& expected) {
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find(expected), std::string::npos) << expected << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "error") << run.errors;
+    EXPECT_LT(summary.frames, 10u) << run.errors;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectEnded(PlayWithPatchedFile(c.file, c.bytes, 3000, m_scratch.Path()), c.expected);
+  }
+  SCOPED_TRACE("the core file missing from the game's archive");
+  GameFolder game;
+  TempFolder appData;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"}, demo);
+  ASSERT_TRUE(fs::remove(data + "/Data/Saves/SaveSystemCore.bml"));
+  const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
+  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+  expectEnded(RunProgram(game.Path() + "/zeph",
+                         {"--frames", "3000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+                         {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/GAME/STAGE"}}, game.Path(), m_scratch.Path()),
+              report("Data/Saves/SaveSystemCore.xml"));
+  EXPECT_FALSE(fs::exists(appData.Path() + "/Corvane/Trelmo/Saves")) << "nothing saved";
+}
+
 // The menus' page descriptors or their machines damaged, in a patch over the game's data: the lists
 // that name them or a file they name. The game's flow is built from them alone, and the game used to
 // sit on its start or its main menu to the frame limit, exit 0; it now ends at once naming the file.

@@ -68,20 +68,22 @@ void SaveSystemLayer::Init(int platform) {
 }
 
 bool SaveSystemLayer::Load(const char* path) {
+  m_szUnreadFile[0] = '\0';
   if (m_pCore == nullptr || m_pFlowRunner == nullptr || m_pBinderRegistry == nullptr) return false;
   const bool opened = ReadConfigFile(path, [this](CZL_XmlElement* root) {
     for (CZL_XmlElement* child = DB::FirstChildElement(root); child != nullptr; child = DB::NextChildElement(child)) {
       char file[kMaxLayerPath + 1] = {};
       if (const char16_t* text = ElementText(child)) WStrToMultiByte(text, file, sizeof(file));
+      bool read = true;
       if (DB::TagIsNoCase(child, u"CoreFile")) {
-        if (!ReadConfigFile(file, [this](CZL_XmlElement* core) { ReadCoreFile(*m_pCore, core); })) {
-          SaveSystemLog().Warning("the core file \"%s\" cannot be read", file);
-        }
+        read = ReadConfigFile(file, [this](CZL_XmlElement* core) { ReadCoreFile(*m_pCore, core); });
+        if (!read) SaveSystemLog().Warning("the core file \"%s\" cannot be read", file);
       } else if (DB::TagIsNoCase(child, u"FlowsFile")) {
-        ReadConfigFile(file, [this](CZL_XmlElement* flows) { ReadFlowsFile(*m_pFlowRunner, flows); });
+        read = ReadConfigFile(file, [this](CZL_XmlElement* flows) { ReadFlowsFile(*m_pFlowRunner, flows); });
       } else if (DB::TagIsNoCase(child, u"BindersFile")) {
-        ReadConfigFile(file, [this](CZL_XmlElement* binders) { ReadBindersFile(*m_pBinderRegistry, *m_pCore, binders); });
+        read = ReadConfigFile(file, [this](CZL_XmlElement* binders) { ReadBindersFile(*m_pBinderRegistry, *m_pCore, binders); });
       }
+      if (!read && m_szUnreadFile[0] == '\0') std::snprintf(m_szUnreadFile, sizeof m_szUnreadFile, "%s", file);
     }
   });
   if (!opened) {

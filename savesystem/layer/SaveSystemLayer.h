@@ -45,6 +45,8 @@ class SaveSystemLayer : public KIV::TSingleton<SaveSystemLayer> {
   void Init(int platform);
   // Reads the layer file and the files it names; false only when the layer file cannot be opened.
   bool Load(const char* path);
+  // The first file the layer file names that could not be read by the last Load ("" when none).
+  const char* GetUnreadFile() const { return m_szUnreadFile; }
   bool PrepareState();
 
   bool IsAutosaveEnabled() const;
@@ -92,6 +94,7 @@ class SaveSystemLayer : public KIV::TSingleton<SaveSystemLayer> {
   SaveState* m_pState = nullptr;
   FlowRunner* m_pFlowRunner = nullptr;
   BinderRegistry* m_pBinderRegistry = nullptr;
+  char m_szUnreadFile[256] = {};  // as long as a named file may be
   SaveSystemCore* m_pCore = nullptr;
   int m_iPlatform = 0;
 };
