@@ -1864,9 +1864,10 @@ TEST_F(GameProgram, ASaveSystemFileThatCannotBeReadEndsTheStartNamingIt) {
   EXPECT_FALSE(fs::exists(appData.Path() + "/Corvane/Trelmo/Saves")) << "nothing saved";
 }
 
-// The menus' page descriptors or their machines damaged, in a patch over the game's data: the lists
-// that name them or a file they name. The game's flow is built from them alone, and the game used to
-// sit on its start or its main menu to the frame limit, exit 0; it now ends at once naming the file.
+// The menus' page descriptors or their machines damaged, in a patch over the game's data (the lists
+// that name them or a file they name), or a file they name missing from the game's archive. The
+// game's flow is built from them alone, and the game used to sit on its start or its main menu to the
+// frame limit, exit 0; it now ends at once naming the file.
 TEST_F(GameProgram, ADamagedMenuDescriptorEndsTheGameNamingIt) {
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
   const std::string data = m_scratch.Path() + "/data";
@@ -1904,6 +1905,28 @@ TEST_F(GameProgram, ADamagedMenuDescriptorEndsTheGameNamingIt) {
     const RunSummary summary = ReadRunSummary(run.errors);
     EXPECT_EQ(summary.reason, "error") << run.errors;
     EXPECT_LT(summary.frames, 10u) << run.errors;
+  }
+  for (const auto& [missing, named] : {std::pair{"Data/FSM/QuickRaceFSM.bml", "Data\\FSM\\QuickRaceFSM.xml"},
+                                       std::pair{"Data/UI/OptionsPages.bml", "Data\\UI\\OptionsPages.xml"}}) {
+    SCOPED_TRACE(std::string(missing) + " missing from the game's archive");
+    const std::string intact = read(missing);
+    GameFolder game;
+    TempFolder appData;
+    ASSERT_FALSE(game.Path().empty());
+    MakeGameCopy(game.Path(), {"Data.mix"}, demo);
+    ASSERT_TRUE(fs::remove(data + "/" + missing));
+    const ProgramResult packed =
+        RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
+    std::ofstream(data + "/" + missing, std::ios::binary) << intact;
+    ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+    const ProgramResult run = RunProgram(
+        game.Path() + "/zeph", {"--frames", "3000", "--fixed-step", "--input-script", demo + "/DemoPad.txt"},
+        {{"ZEPH_APPDATA", appData.Path()}, {"ZEPH_LOG", "/GAME/STAGE"}}, game.Path(), m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    const std::string report = std::string("zeph: the menus' descriptor file \"") + named +
+                               "\" named by their lists is missing or does not load; the game ends\n";
+    EXPECT_NE(run.errors.find(report), std::string::npos) << report << run.errors;
+    EXPECT_LT(ReadRunSummary(run.errors).frames, 10u) << run.errors;
   }
 }
 

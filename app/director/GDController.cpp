@@ -641,7 +641,7 @@ void CGDController::Init() {
   // installs itself as the menus' layer side once it exists.)
   // The pages and the menu machines are the whole of the game's flow: a list of theirs or a file it
   // names that is there but does not read back leaves menus that never come (the game sat on its
-  // start to the frame limit). (A missing one is skipped, as a game folder without menus has none.)
+  // start to the frame limit). (A missing list is skipped, as a game folder without menus has none.)
   const unsigned damagedBefore = DamagedXmlImageCount();
   if (pages != nullptr && !pages->LoadDescriptorList("Data\\UI\\DescriptorList.xml")) {
     DirectorLog().Error("CGDController::Init: Data\\UI\\DescriptorList.xml not loaded");
@@ -652,9 +652,18 @@ void CGDController::Init() {
   } else if (!factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml")) {
     DirectorLog().Error("CGDController::Init: Data\\FSM\\FSMDescriptorList.xml not loaded");
   }
+  // A file a list names that does not load is as broken (its menus never come either).
+  const char* unloaded = pages != nullptr && pages->GetUnloadedFile()[0] != '\0' ? pages->GetUnloadedFile()
+                         : factory != nullptr                                   ? factory->GetUnloadedFile()
+                                                                                : "";
   if (DamagedXmlImageCount() != damagedBefore) {
     std::fprintf(stderr, "zeph: the menus' descriptor file \"%s\" is damaged: the file is there but does not read "
                          "back as a document; the game ends\n", DamagedXmlImageDocument(damagedBefore).c_str());
+  } else if (unloaded[0] != '\0') {
+    std::fprintf(stderr, "zeph: the menus' descriptor file \"%s\" named by their lists is missing or does not load; "
+                         "the game ends\n", unloaded);
+  }
+  if (DamagedXmlImageCount() != damagedBefore || unloaded[0] != '\0') {
     if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
   }
   // The content handlers of downloaded packages.

@@ -109,7 +109,10 @@ bool CFSMFactory::LoadDescriptorList(const char* path) {
     files.PushBack(file);
   }
   manager->Close(document);
-  for (const FSMAttribute64& file : files) LoadDescriptorFile(file.c_str());
+  m_szUnloadedFile.clear();
+  for (const FSMAttribute64& file : files) {
+    if (!LoadDescriptorFile(file.c_str()) && m_szUnloadedFile.empty()) m_szUnloadedFile = file.c_str();
+  }
   LinkDescriptors();
   return true;
 }

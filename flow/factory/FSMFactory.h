@@ -13,6 +13,8 @@
 //   MergeAction> children; top-level <State Type Name Template> elements serve as templates. Each
 //   child element of a State is a property of it (a <Property> one under its "Name" attribute).
 // A file that does not open is skipped. A type that has no creator fails the creation, with an error.
+#include <string>
+
 #include "flow/factory/FSMDescriptors.h"
 #include "genericlib/ClassID.h"
 #include "genericlib/CObjectId.h"
@@ -78,6 +80,8 @@ class CFSMFactory : public KIV::TSingleton<CFSMFactory> {
   // Loads every file the list names, then resolves the templates. False when the list does not
   // open (nothing is loaded then).
   bool LoadDescriptorList(const char* path);
+  // The first file the last list named that did not load ("" when none).
+  const char* GetUnloadedFile() const { return m_szUnloadedFile.c_str(); }
   // One descriptor file (no template resolution); false when it does not open.
   bool LoadDescriptorFile(const char* path);
   // Resolves the templates of every descriptor read so far.
@@ -126,6 +130,7 @@ class CFSMFactory : public KIV::TSingleton<CFSMFactory> {
   DescriptorFactory* m_pFSMFactory = nullptr;
   DescriptorFactory* m_pLabelFactory = nullptr;
   DescriptorSet m_DescriptorSet;
+  std::string m_szUnloadedFile;
   KIV::MapArray<CObjectId, Descriptor*, CObjectIdLess> m_FSMs;
   CPropertiesRegister m_PropertiesRegister;
   KIV::MapArray<CObjectId, MenuFSMCreator, CObjectIdLess> m_MenuFSMCreators;

@@ -421,10 +421,12 @@ bool CPageFactory::LoadDescriptorList(const char* path) {
     files.PushBack(file);
   }
   manager->Close(document);
+  m_szUnloadedFile.clear();
   for (const Text64& file : files) {
     if (!LoadDescriptorFile(file.c_str())) {
       PageFactoryLog().Warning("LoadDescriptorList: %s (named by %s) contributes nothing", file.c_str(),
                                m_szDescriptorFileName);
+      if (m_szUnloadedFile.empty()) m_szUnloadedFile = file.c_str();
     }
   }
   ResolveAndExpand();

@@ -16,6 +16,8 @@
 // "Template") with "Property" children (attributes "Name", "Value", "Path", "MergeAction").
 //
 // Game thread only; builds must not overlap (a creator must not start another build).
+#include <string>
+
 #include "genericlib/CObjectId.h"
 #include "genericlib/descriptors/DescriptorSet.h"
 #include "genericlib/events/Subscriber.h"
@@ -139,6 +141,8 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   // Loads every descriptor file the list names, then resolves, expands and prunes. False when the
   // list cannot be opened and parsed, or its path has 128 characters or more (nothing is loaded).
   bool LoadDescriptorList(const char* path);
+  // The first file the last list named that did not load ("" when none).
+  const char* GetUnloadedFile() const { return m_szUnloadedFile.c_str(); }
   // Clear, then the list loaded last again. Pages already built are not touched.
   void ReloadXml();
   // Deletes every descriptor and empties the name maps.
@@ -238,6 +242,7 @@ class CPageFactory : public KIV::TSingleton<CPageFactory> {
   KIV::CGrowableArray<PropertyEntry> m_PropertyQueue;
   CZL_ZPlayer* m_pPlayer = nullptr;
   DescriptorSet m_DescriptorSet;
+  std::string m_szUnloadedFile;
   KIV::MapArray<CObjectId, Descriptor*, CObjectIdLess> m_ViewDescriptors;
   KIV::MapArray<CObjectId, Descriptor*, CObjectIdLess> m_DataViewDescriptors;
   KIV::MapArray<CObjectId, Descriptor*, CObjectIdLess> m_WidgetDescriptors;
