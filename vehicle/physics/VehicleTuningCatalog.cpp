@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,35 @@ constexpr float kDegreesToRadians = 0.017453292f;
 const KIV::LogContext& TuningLog() {
   static const KIV::LogContext log("/GAME/VEHICLES/TUNING");
   return log;
+}
+
+void Refuse(const std::string& why);
+
+// The element's text as a number, or current without a text. A text that is no number refuses the
+// file naming the field (it used to be read as 0: a word for a mass gave a bike of no mass).
+float TuningFloat(CZL_XmlElement* e, float current) {
+  // Tuning documents are opened wide (see ReadFile).
+  const auto narrow = [](const char16_t* raw) {
+    std::string out;
+    for (const char16_t* c = raw; c != nullptr && *c != 0 && out.size() < 64; ++c) {
+      out += *c < 128 ? static_cast<char>(*c) : '?';
+    }
+    return out;
+  };
+  const std::string text = narrow(e->GetStringW());
+  if (text.empty()) return e->GetFloat(current);
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  while (end != nullptr && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')) ++end;
+  if (end == text.c_str() || end == nullptr || *end != '\0') {
+    char16_t name[64] = {};
+    e->GetName(name, static_cast<int>(sizeof(name)));
+    std::string why = narrow(name);
+    why.append(" is \"").append(text).append("\", not a number");
+    Refuse(why);
+    return current;
+  }
+  return static_cast<float>(value);
 }
 
 // The element's name against an ASCII key, ignoring the case of ASCII letters.
@@ -93,7 +123,7 @@ template <class R, size_t NF, size_t NB>
 bool ApplyKeyTables(CZL_XmlElement* e, R& record, const FloatKey<R> (&floats)[NF], const BoolKey<R> (&bools)[NB]) {
   for (const FloatKey<R>& k : floats) {
     if (TuningNameIs(e, k.key)) {
-      record.*k.member = e->GetFloat(record.*k.member);
+      record.*k.member = TuningFloat(e, record.*k.member);
       return true;
     }
   }
@@ -168,7 +198,7 @@ void ReadDifferential(CZL_XmlElement* element, DP& differential) {
   ForEachChildElement(element, [&](CZL_XmlElement* e) {
     for (const FloatKey<DP>& k : kDifferentialFloats) {
       if (TuningNameIs(e, k.key)) {
-        differential.*k.member = e->GetFloat(differential.*k.member);
+        differential.*k.member = TuningFloat(e, differential.*k.member);
         return;
       }
     }
@@ -183,7 +213,7 @@ void ReadChassis(CZL_XmlElement* element, VP& chassis) {
     bool known = false;
     for (const FloatKey<VP>& k : kChassisFloats) {
       if (TuningNameIs(e, k.key)) {
-        chassis.*k.member = e->GetFloat(chassis.*k.member);
+        chassis.*k.member = TuningFloat(e, chassis.*k.member);
         known = true;
         break;
       }
@@ -196,18 +226,18 @@ void ReadChassis(CZL_XmlElement* element, VP& chassis) {
       }
     }
     if (TuningNameIs(e, "fMaxSteerAngle")) {
-      chassis.fMaxSteerAngle = e->GetFloat(chassis.fMaxSteerAngle / kDegreesToRadians) * kDegreesToRadians;
+      chassis.fMaxSteerAngle = TuningFloat(e, chassis.fMaxSteerAngle / kDegreesToRadians) * kDegreesToRadians;
     } else if (TuningNameIs(e, "fMaxBackSteerAngle")) {
-      chassis.fMaxBackSteerAngle = e->GetFloat(chassis.fMaxBackSteerAngle / kDegreesToRadians) * kDegreesToRadians;
+      chassis.fMaxBackSteerAngle = TuningFloat(e, chassis.fMaxBackSteerAngle / kDegreesToRadians) * kDegreesToRadians;
     } else if (TuningNameIs(e, "maxSteeringWheelAngle")) {
       chassis.maxSteeringWheelAngle =
-          e->GetFloat(chassis.maxSteeringWheelAngle / kDegreesToRadians) * kDegreesToRadians;
+          TuningFloat(e, chassis.maxSteeringWheelAngle / kDegreesToRadians) * kDegreesToRadians;
     } else if (TuningNameIs(e, "EngineToChassisTorqueFactorX")) {
-      chassis.engineToChassisTorqueFactor.x = e->GetFloat(chassis.engineToChassisTorqueFactor.x);
+      chassis.engineToChassisTorqueFactor.x = TuningFloat(e, chassis.engineToChassisTorqueFactor.x);
     } else if (TuningNameIs(e, "EngineToChassisTorqueFactorY")) {
-      chassis.engineToChassisTorqueFactor.y = e->GetFloat(chassis.engineToChassisTorqueFactor.y);
+      chassis.engineToChassisTorqueFactor.y = TuningFloat(e, chassis.engineToChassisTorqueFactor.y);
     } else if (TuningNameIs(e, "EngineToChassisTorqueFactorZ")) {
-      chassis.engineToChassisTorqueFactor.z = e->GetFloat(chassis.engineToChassisTorqueFactor.z);
+      chassis.engineToChassisTorqueFactor.z = TuningFloat(e, chassis.engineToChassisTorqueFactor.z);
     } else if (TuningNameIs(e, "TyresCatalog")) {
       chassis.tyreType = TuningIdOf(e);
     } else if (TuningNameIs(e, "NewTransmission")) {
@@ -286,23 +316,23 @@ void ApplyWheelKey(CZL_XmlElement* e, WP* const* wheels, int count) {
   };
   for (const SuspensionKey& k : kSuspension) {
     if (TuningNameIs(e, k.key)) {
-      each([&](WP& w) { w.suspension.*k.member = e->GetFloat(w.suspension.*k.member); });
+      each([&](WP& w) { w.suspension.*k.member = TuningFloat(e, w.suspension.*k.member); });
       return;
     }
   }
   if (TuningNameIs(e, "fDiscHeatingPercentage")) {
-    each([&](WP& w) { w.brake.discHeatingPercentage = e->GetFloat(w.brake.discHeatingPercentage); });
+    each([&](WP& w) { w.brake.discHeatingPercentage = TuningFloat(e, w.brake.discHeatingPercentage); });
   } else if (TuningNameIs(e, "fDissipationMultiplier")) {
-    each([&](WP& w) { w.brake.dissipationMultiplier = e->GetFloat(w.brake.dissipationMultiplier); });
+    each([&](WP& w) { w.brake.dissipationMultiplier = TuningFloat(e, w.brake.dissipationMultiplier); });
   } else if (TuningNameIs(e, "fTraction")) {
-    each([&](WP& w) { w.bTractive = e->GetFloat(w.bTractive ? 1.0f : 0.0f) != 0.0f; });
+    each([&](WP& w) { w.bTractive = TuningFloat(e, w.bTractive ? 1.0f : 0.0f) != 0.0f; });
   } else if (TuningNameIs(e, "DefaultTyre")) {
     const CObjectId tyre = TuningIdOf(e);
     each([&](WP& w) { w.tyre = tyre; });
   } else {
     for (const FloatKey<WP>& k : kWheelFloats) {
       if (TuningNameIs(e, k.key)) {
-        each([&](WP& w) { w.*k.member = e->GetFloat(w.*k.member); });
+        each([&](WP& w) { w.*k.member = TuningFloat(e, w.*k.member); });
         return;
       }
     }
@@ -370,7 +400,7 @@ const BoolKey<TP> kTurboBools[] = {{"hasAntiLag", &TP::hasAntiLag}};
 
 // A percentage of the file as a fraction in [0, 1].
 float PercentToUnit(CZL_XmlElement* e, float current) {
-  return std::clamp(e->GetFloat(current * 100.0f) / 100.0f, 0.0f, 1.0f);
+  return std::clamp(TuningFloat(e, current * 100.0f) / 100.0f, 0.0f, 1.0f);
 }
 
 void ReadTurbo(CZL_XmlElement* element, TP& turbo) {
@@ -390,7 +420,7 @@ void ReadValueList(CZL_XmlElement* element, float* values, int count) {
   ForEachChildElement(element, [&](CZL_XmlElement* e) {
     if (i < count) {
       CZL_XmlReadTrace::TookElement(e);
-      values[i] = e->GetFloat(values[i]);
+      values[i] = TuningFloat(e, values[i]);
       ++i;
     }
   });
@@ -402,7 +432,7 @@ void ReadNamedPoints(CZL_XmlElement* element, const char* const (&names)[N], flo
   ForEachChildElement(element, [&](CZL_XmlElement* e) {
     for (size_t i = 0; i < N; ++i) {
       if (TuningNameIs(e, names[i])) {
-        values[i] = e->GetFloat(values[i]);
+        values[i] = TuningFloat(e, values[i]);
         return;
       }
     }
@@ -472,11 +502,11 @@ const char* const kAxisNames[] = {"throttle", "mainBrake", "secondaryBrake", "st
 void ReadAxisFilter(CZL_XmlElement* element, InputFilter::AxisFilterProperties& axis) {
   ForEachChildElement(element, [&](CZL_XmlElement* e) {
     if (TuningNameIs(e, "lowDeadzone")) {
-      axis.LowDeadZone = e->GetFloat(axis.LowDeadZone);
+      axis.LowDeadZone = TuningFloat(e, axis.LowDeadZone);
     } else if (TuningNameIs(e, "highDeadzone")) {
-      axis.HighDeadZone = e->GetFloat(axis.HighDeadZone);
+      axis.HighDeadZone = TuningFloat(e, axis.HighDeadZone);
     } else if (TuningNameIs(e, "linearity")) {
-      axis.Linearity = e->GetFloat(axis.Linearity);
+      axis.Linearity = TuningFloat(e, axis.Linearity);
     }
   });
 }
@@ -486,7 +516,7 @@ void ReadFilterBlock(CZL_XmlElement* element, IP& block) {
   ForEachChildElement(element, [&](CZL_XmlElement* e) {
     for (const FloatKey<IP>& k : kFilterFloats) {
       if (TuningNameIs(e, k.key)) {
-        block.*k.member = e->GetFloat(block.*k.member);
+        block.*k.member = TuningFloat(e, block.*k.member);
         return;
       }
     }
@@ -591,7 +621,7 @@ void VehicleTuningCatalog::ReadRoot(CZL_XmlElement* root, GameVehicleProperties&
     } else {
       for (const TopFloat& k : kTopFloats) {
         if (TuningNameIs(e, k.key)) {
-          record.*k.member = e->GetFloat(record.*k.member);
+          record.*k.member = TuningFloat(e, record.*k.member);
           return;
         }
       }

@@ -196,6 +196,9 @@ TEST_F(TuningCatalogTest, AFileNoBikeCanRideIsRefusedAndTheTuningStays) {
       {"a mass beyond any vehicle", "<Vehicle><fMass>1e38</fMass></Vehicle>"},
       {"a negative mass", "<Front><fMass>-12</fMass></Front>"},
       {"a wheel key that is not a number", "<Wheels><fRadius>nan</fRadius></Wheels>"},
+      // A word where a number belongs used to be read as 0 (a bike of no mass).
+      {"a word for the mass", "<Vehicle><fMass>heavy</fMass></Vehicle>"},
+      {"a torque with a word after it", "<Engine><fMaxTorque>8 Nm</fMaxTorque></Engine>"},
       {"3000 extra element records", many},
       {"an identifier under another class",
        "<VehicleElement ID=\"Rider\"/><VehicleElement ClassID=\"TyreDecay::Properties\" ID=\"Rider\"/>"},
