@@ -40,3 +40,8 @@ void MusicObserver::OnStateChanged(const CObjectId* ids, int count) const {
     if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->SetAmbienceTrack(track);
   }
 }
+
+void MusicObserver::OnStateEntered(const FSMMenuStateEvent& event) {
+  if (event.toTags == nullptr) return;
+  OnStateChanged(event.toTags->Data(), event.toTags->Count());
+}

@@ -406,6 +406,7 @@ CGDController::CGDController() {
   SetQuitAllowed(true);
   m_TempSubscription.Subscribe(&m_MenuStatePublisher);
   m_StageSubscription.Subscribe(&m_MenuStatePublisher);
+  m_MusicSubscription.Subscribe(&m_MenuStatePublisher);
 }
 
 CGDController::~CGDController() {
@@ -415,6 +416,7 @@ CGDController::~CGDController() {
   STEAM_AchievementWrapper::Destroy();
   m_TempSubscription.UnsubscribeAll();
   m_StageSubscription.UnsubscribeAll();
+  m_MusicSubscription.UnsubscribeAll();
   DestroyStates();
 }
 

@@ -181,6 +181,7 @@ class CGDController : public CZL_GDController {
   GameStageLog m_StageLog;
   SubscriberHelper<FSMMenuStateEventsObserver> m_StageSubscription{&m_StageLog};
   MusicObserver m_MusicObserver;
+  SubscriberHelper<FSMMenuStateEventsObserver> m_MusicSubscription{&m_MusicObserver};
   void* m_pMenuWorld = nullptr;
 
   CInitState* m_pIntroFlow = nullptr;

@@ -719,6 +719,8 @@ void CZL_SoundManager::SetPaused(bool pause, bool forceResume) {
 void CZL_SoundManager::SetAmbienceTrack(int index) {
   if (index == m_iAmbienceTrack) return;
   m_iAmbienceTrack = index;
+  if (index == -1) SoundLibLog().Info("music: the ambience track stops");
+  else SoundLibLog().Info("music: ambience track %d", index);
   if (index != -1) m_bAmbOn = false;
 }
 
