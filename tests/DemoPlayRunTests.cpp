@@ -773,6 +773,51 @@ TEST_F(DemoPlay, TheGraphicScriptsReadTheRaceCameraInUseAsEachRaceChangesState) 
   EXPECT_EQ(outsideRaces, 0);
 }
 
+// The music follows the player through the weekend: the menus' track from the start page, none
+// while a race loads, the game's track in the race, the menus' again between the races and back at
+// the main menu. Read from the sound manager's ambience-track lines, at each stage the play tells.
+TEST_F(DemoPlay, TheMusicSwitchesBetweenTheMenusTrackAndTheRacesTrackAsThePlayerMoves) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& play = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(play.exitCode, 0);
+  const std::string log = demorunlog::DemoLogText(play, 0, "/GAME/STAGE,/LIBS/SOUNDLIB");
+  const std::string stage = "[/GAME/STAGE] info: stage: ";
+  const std::string music = "[/LIBS/SOUNDLIB] info: music: ";
+  int track = -1;
+  std::vector<std::string> heard;  // "stage=track" at each stage told
+  std::vector<int> changes;        // every track selected, in order
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(music, 0) == 0) {
+      int next = -1;
+      if (line == music + "the ambience track stops") {
+        next = -1;
+      } else {
+        ASSERT_EQ(std::sscanf(line.c_str() + music.size(), "ambience track %d", &next), 1) << line;
+      }
+      EXPECT_NE(next, track) << "a change that changes nothing: " << line;
+      track = next;
+      changes.push_back(track);
+    } else if (line.rfind(stage, 0) == 0) {
+      heard.push_back(line.substr(stage.size()) + "=" + std::to_string(track));
+    }
+  }
+  // 0 the menus' track, 2 the game's, -1 none.
+  const std::vector<std::string> expected = {"start-up=-1",    "main menu=0", "quick race=0", "race loading=-1",
+                                             "race=2",         "results=2",   "race loading=-1", "race=2",
+                                             "results=2",      "main menu=0", "quit=0"};
+  EXPECT_EQ(heard, expected) << log;
+  // Between the two races the weekend's pages bring the menus' track back before the next load.
+  std::vector<int> racesTracks;
+  for (int t : changes) {
+    if (t == 2) racesTracks.push_back(t);
+  }
+  EXPECT_EQ(racesTracks.size(), 2u) << "the game's track starts once a race";
+  EXPECT_GE(std::count(changes.begin(), changes.end(), 0), 3) << "the start page, between the races, the main menu";
+}
+
 // Each race of the weekend makes its own AI generator when its vehicles are set up, seeded from the
 // clock of that moment (the engine's fixed clock in this play): not one generator carried from the
 // first race into the second, nor the wall clock. This word is what ties a race to the frame it is

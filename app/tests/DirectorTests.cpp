@@ -384,6 +384,35 @@ TEST(DirectorMusicObserverTest, AStateChangeSetsTheSoundManagersAmbienceTrack) {
   CZL_SoundManager::DestroyInstance();
 }
 
+// The director's menu-state events carry each entered menu state's tags to its music observer: a
+// state that names a music brings it, one that names none keeps what plays, "StopMusic" stops it.
+TEST_F(DirectorTest, AMenuStateEnteredPlaysTheMusicItsTagsName) {
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  struct Entry {
+    std::vector<const char*> tags;
+    int track;  // after the entry
+  };
+  const Entry entries[] = {
+      {{"MainMenu", "MenuMusic"}, 0},
+      {{"QuickRace"}, 0},
+      {{"StopMusic"}, -1},
+      {{"GameMusic", "Race"}, 2},
+      {{}, 2},
+      {{"MenuMusic", "StopMusic"}, -1},
+  };
+  for (const Entry& entry : entries) {
+    FSMTagList tags;
+    for (const char* tag : entry.tags) tags.PushBack(CObjectId(tag));
+    FSMMenuStateEvent event;
+    event.fsmName = "MainMenu";
+    event.state = CObjectId("SomePage");
+    event.toTags = &tags;
+    m_director.GetMenuStatePublisher().Notify([&](FSMMenuStateEventsObserver& o) { o.OnStateEntered(event); });
+    EXPECT_EQ(sound->GetAmbienceTrack(), entry.track) << (entry.tags.empty() ? "(no tags)" : entry.tags[0]);
+  }
+  CZL_SoundManager::DestroyInstance();
+}
+
 TEST_F(DirectorTest, TheRaceRefusesAnExitTheDirectorDoesNotTake) {
   GoToRace("EXIT_TO_QUICKRACE", "EXIT_TO_RACE");
   auto* race = static_cast<FSMMenuState*>(State("Race"));
