@@ -731,7 +731,8 @@ TEST_F(DemoPlay, TheMenusWorldAndItsRiderAreBackAtTheMainMenuAfterTheWeekend) {
 
 // The graphic start-up script asks the race, through its "Resource3dModule" race functions, which
 // camera is in use whenever the race's state changes: each race answers with the camera the race
-// starts on and another one by its finish; the menus (no race) never answer.
+// starts on and another one by its finish; the menus (no race) never answer, and the race's set-up
+// (before its first shown frame, when it has no camera yet) is not asked.
 TEST_F(DemoPlay, TheGraphicScriptsReadTheRaceCameraInUseAsEachRaceChangesState) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the whole weekend runs in the normal build only";
@@ -745,6 +746,8 @@ TEST_F(DemoPlay, TheGraphicScriptsReadTheRaceCameraInUseAsEachRaceChangesState) 
   bool inRace = false;
   int outsideRaces = 0;
   for (const std::string& line : lines) {
+    // The script asks only once the race's cameras run: never about a race still loading.
+    EXPECT_EQ(line.find("luaGetRaceCamera failed"), std::string::npos) << line;
     if (line.find("stage: race loading") != std::string::npos) {
       races.emplace_back();
       inRace = true;

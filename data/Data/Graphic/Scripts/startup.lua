@@ -36,8 +36,16 @@ menuRiderSubscription = Event.subscribe("MenuWorld/WorldRunning", function()
 end, true)
 
 -- The race camera in use whenever the race's state changes (start lights, race, finish ...): the
--- race functions of Resource3dModule answer only while a race with its cameras runs.
+-- race functions of Resource3dModule answer only while a race with its cameras runs. The cameras
+-- take their first camera on the race's first shown frame, when they publish the vehicle they
+-- follow; the race's state changes before it (its first state, entered while it loads, and those
+-- of its first step) have no camera to tell of and are not asked about.
+local function raceCamerasRun()
+  local ok, count = pcall(Metadata.getNumResults, "Physics.Vehicles.Highlighed")
+  return ok and type(count) == "number" and count > 0
+end
 raceCameraSubscription = Event.subscribe("Race/FSM/StateChanged", function()
+  if not raceCamerasRun() then return end
   local index = Resource3dModule.getRaceCamera()
   if index ~= nil then print("race state changed; the race camera in use is camera " .. index) end
 end, true)
