@@ -758,6 +758,27 @@ TEST_F(BikeMachineTest, RecoverReplacesTheBikeAndHandsOverAfterOneUpdate) {
   EXPECT_STREQ(StateName(), "FollowRacingLine");
 }
 
+// The fall rule asks again every update while the rider is down: the point and displacement of the
+// first request are where he is put back once its wait is over.
+TEST_F(BikeMachineTest, ARequestWhileWaitingToRespawnChangesNothing) {
+  const CZL_SplineInfo* first = &m_spline.Sample[20];
+  Own().RequestRespawn(first, 1);
+  ASSERT_STREQ(StateName(), "WaitToRespawn");
+  Frame();
+  Own().RequestRespawn(&m_spline.Sample[30], 0);
+  EXPECT_EQ(Own().GetRespawnSample(), first);
+  EXPECT_EQ(Own().GetRespawnValue(), 1);
+  int frames = 1;
+  while (std::string(StateName()) == "WaitToRespawn" && frames < 60) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 16, 1) << "the wait counts from the first request";
+  EXPECT_STREQ(StateName(), "FollowRacingLine");
+  // One sample on from the first point, by the first request's displacement.
+  EXPECT_NEAR(OwnPhysics().m_reference.m_position.z, m_spline.Sample[21].Point.z, 1e-3f);
+}
+
 // The blocked check after a re-placement: the rider put back (here 5 m back, at a standstill) is
 // judged from his new place on. Riding off he is not blocked by the short window he was moved out
 // of; left standing he is blocked again after the whole limit, not sooner.
