@@ -690,6 +690,9 @@ bool CZL_PhysicsComponent::RespawnVehicleOnSpline(bool centreLine, int samplesAh
   CZL_PlayComponent* play = owner != nullptr ? CZL_PlayComponent::Of(*owner) : nullptr;
   if (play == nullptr) return false;
   play->RelocateOnSpline(m_reference.m_position, false);
+  // Whatever looks at him later in this step (the other riders' avoiding and passing, the play rules)
+  // sees him where he stands now, not with the offset and margins of where he left the track.
+  play->RefreshPlaceAfterPutBack(m_reference.m_position);
   return play->GetFollower().GetSpline() != nullptr;
 }
 

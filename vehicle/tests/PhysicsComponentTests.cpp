@@ -625,6 +625,34 @@ TEST_F(RespawnTest, RespawnOnSplineGoesToThePlaySampleAndAnswersWithTheRelocatio
 
 namespace physicscomponent_tests {
 
+// A rider put back from well off the track stands on the line at once for the play component: the
+// riders and rules that read his lateral offset and margins before the next step's tracking find
+// him where he stands, not where he left the track.
+TEST_F(RespawnTest, APutBackRiderHasTheOffsetAndMarginsOfHisNewPlaceAtOnce) {
+  CZL_PlayComponent& play = Following(2, 4);
+  CZL_PhysicsComponent& c = Vehicle(2);
+  // Eight units beyond the left border (4 units from the line) when he was taken off the track.
+  play.SideDistanceFromSpline = 12.0f;
+  play.SetTrackMargins(18.0f, -8.0f);
+  struct Case {
+    const char* what;
+    bool onLine;
+    float offset, right, left;  // offset along the side vector (positive: left)
+  };
+  for (const Case& k : {Case{"on the line", true, 0.0f, 6.0f, 4.0f},
+                        Case{"beside it, one unit inside the wider border", false, -5.0f, 1.0f, 9.0f}}) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(c.RespawnVehicleOnSpline(k.onLine, 0, Sample(6), &m_spline));
+    ASSERT_EQ(play.GetFollower().GetCurrentSample(), Sample(6));
+    EXPECT_NEAR(play.SideDistanceFromSpline, k.offset, 1e-3f);
+    EXPECT_NEAR(play.GetRightMargin(), k.right, 1e-3f);
+    EXPECT_NEAR(play.GetLeftMargin(), k.left, 1e-3f);
+    EXPECT_FALSE(play.IsOutsideTrackEdges(0.0f)) << "on the track";
+    play.SideDistanceFromSpline = 12.0f;
+    play.SetTrackMargins(18.0f, -8.0f);
+  }
+}
+
 TEST_F(PhysicsComponentTest, LowSpeedHoldCancelsYawSpinAndSideSlip) {
   CZL_PhysicsComponent& c = Make();
   ASSERT_EQ(c.GetNumWheels(), 2u);

@@ -735,6 +735,12 @@ void CZL_PlayComponent::RelocateOnSpline(const KIV::GVector3& position, bool for
   UpdateDistanceFromFinish();
 }
 
+void CZL_PlayComponent::RefreshPlaceAfterPutBack(const KIV::GVector3& position) {
+  const CZL_SplineInfo* cur = m_Follower.GetCurrentSample();
+  SideDistanceFromSpline = cur != nullptr ? m_Follower.GetSide().Dot(PlaySub(position, cur->Point)) : 0.0f;
+  UpdateMargins(position);
+}
+
 float CZL_PlayComponent::GetTrackPosition() const {
   if (m_pMainSpline == nullptr) return 0.0f;
   if (m_pMainSpline->Closed) return m_pMainSpline->Length - m_Follower.GetDistanceToEnd();

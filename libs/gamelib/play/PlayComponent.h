@@ -164,6 +164,9 @@ class CZL_PlayComponent : public GameObjectComponent,
   bool FindSampleAhead(float distance, const CZL_SplineInfo*& sample, KIV::GVector3& direction,
                        const CZL_SampledSpline* spline = nullptr) const;
   void RelocateOnSpline(const KIV::GVector3& position, bool forceMain);
+  // After the vehicle was put back at position, its follower re-placed there: the lateral offset and
+  // the track margins of the new place at once, for whoever reads them before the next step's tracking.
+  void RefreshPlaceAfterPutBack(const KIV::GVector3& position);
   float GetTrackPosition() const;
   float DistanceAfterFinish(float distance) const;
   // A spline point's distance to the end turned into the lap measure of DistanceFromFinishLine:

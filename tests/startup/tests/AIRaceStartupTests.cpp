@@ -204,10 +204,13 @@ TEST_F(AIRaceTest, ARiderThrownOffTheTrackIsPutBackAndRidesOn) {
       const KIV::GVector3& p = bike.m_reference.m_position;
       const KIV::GVector3 off{p.x + at->Side.x * 12.0f, p.y + 0.5f, p.z + at->Side.z * 12.0f};
       bike.PlaceAt(off, bike.m_reference.GetAxis(2), -1);
+      // Where the throw left him, before the race may have put him back within the next step.
+      float right = 0.0f, left = 0.0f;
+      if (!play->ComputeMargins(off, false, right, left)) return false;
+      outside = std::min(right, left);
       thrown = frame;
       return true;
     }
-    if (thrown >= 0 && frame == thrown + 1) outside = std::min(play->GetRightMargin(), play->GetLeftMargin());
     if (thrown >= 0 && back < 0 && frame > thrown + 1 && inside) {
       back = frame;
       distanceBack = RaceDistance(rider);
