@@ -933,6 +933,12 @@ void CZL_AIComponent::FireVehicleEvent(EventRegistry::EventNode* node, int index
   node->Fire(CAbsRace::VehicleEventParams::GetMetadata(), &params);
 }
 
+bool CZL_AIComponent::IsWaitingToRespawn() const {
+  static const CObjectId waitToRespawn("WaitToRespawn");
+  const GameFSMState* current = m_FSM.GetCurrentState();
+  return current != nullptr && current->GetNameId() == waitToRespawn;
+}
+
 void CZL_AIComponent::SetInPitLane(bool inPitLane) {
   if (inPitLane == m_bInPitLane) return;
   m_bInPitLane = inPitLane;

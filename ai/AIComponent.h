@@ -191,6 +191,9 @@ class CZL_AIComponent : public GameObjectComponent {
   virtual void SetInPitLane(bool inPitLane);
   bool IsInPitLane() const { return m_bInPitLane; }
   bool IsInBox() const { return m_bInBox; }
+  // In its wait to be put back: the rules that ask for a put-back repeat their request every update
+  // while they hold, and the point of the first request stands.
+  bool IsWaitingToRespawn() const;
   // Set when an elimination race takes the rider out.
   void SetEliminated(bool eliminated) { m_bEliminated = eliminated; }
   bool IsEliminated() const { return m_bEliminated; }

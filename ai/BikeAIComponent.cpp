@@ -149,10 +149,7 @@ void CZL_BikeAIComponent::TakeControl(float duration) {
 void CZL_BikeAIComponent::SetRemoteGhost() { m_FSM.ForceState("RemoteGhost"); }
 
 void CZL_BikeAIComponent::RequestRespawn(const CZL_SplineInfo* sample, int value) {
-  // The rules that ask repeat their request every update while they hold (a fallen rider sliding
-  // on): the point of the first request stands.
-  const GameFSMState* current = m_FSM.GetCurrentState();
-  if (current != nullptr && current->GetNameId() == CObjectId("WaitToRespawn")) return;
+  if (IsWaitingToRespawn()) return;
   if (sample == nullptr) {
     const CZL_PlayComponent* play = GetPlay();
     sample = play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr;

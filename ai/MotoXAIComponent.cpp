@@ -315,8 +315,7 @@ void MotoXAIComponent::SetRemoteGhost() {
 }
 
 void MotoXAIComponent::RequestRespawn(const CZL_SplineInfo* sample, int value) {
-  const GameFSMState* current = m_FSM.GetCurrentState();
-  if (current != nullptr && current->GetNameId() == CObjectId("WaitToRespawn")) return;
+  if (IsWaitingToRespawn()) return;
   const CZL_PlayComponent* play = GetPlay();
   SetRespawnSample(sample != nullptr ? sample : (play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr),
                    value);

@@ -165,8 +165,7 @@ void TarvexAIComponent::OnTimeSkipped(CAbsRace::RaceEventParams& params) {
 }
 
 void TarvexAIComponent::RequestRespawn(const CZL_SplineInfo* sample, int value) {
-  const GameFSMState* current = m_FSM.GetCurrentState();
-  if (current != nullptr && current->GetNameId() == CObjectId("WaitToRespawn")) return;
+  if (IsWaitingToRespawn()) return;
   if (sample == nullptr) {
     sample = m_Follower.GetCurrentSample();
     const CZL_SampledSpline* paddock = FindSpline(tarvex_ai::kPaddock);

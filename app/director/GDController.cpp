@@ -658,14 +658,15 @@ void CGDController::Init() {
   const char* unloaded = pages != nullptr && pages->GetUnloadedFile()[0] != '\0' ? pages->GetUnloadedFile()
                          : factory != nullptr                                   ? factory->GetUnloadedFile()
                                                                                 : "";
-  if (DamagedXmlImageCount() != damagedBefore) {
+  const bool damaged = DamagedXmlImageCount() != damagedBefore;
+  if (damaged) {
     std::fprintf(stderr, "zeph: the menus' descriptor file \"%s\" is damaged: the file is there but does not read "
                          "back as a document; the game ends\n", DamagedXmlImageDocument(damagedBefore).c_str());
   } else if (unloaded[0] != '\0') {
     std::fprintf(stderr, "zeph: the menus' descriptor file \"%s\" named by their lists is missing or does not load; "
                          "the game ends\n", unloaded);
   }
-  if (DamagedXmlImageCount() != damagedBefore || unloaded[0] != '\0') {
+  if (damaged || unloaded[0] != '\0') {
     if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
   }
   // The content handlers of downloaded packages.

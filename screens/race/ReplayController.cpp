@@ -143,6 +143,13 @@ void ReplayController::UpdateCameraInfo() {
   }
 }
 
+// What the page says of the race under it when it has no replay to play.
+void ReplayController::LogRaceStanding(const char* what) {
+  const CAbsRace* race = GetCurrentRace();
+  ReplayPageLog().Info("%s; the race stands at %.3f s (%s)", what, race != nullptr ? static_cast<double>(race->RaceTime) : 0.0,
+                       race != nullptr && race->IsPaused() ? "paused" : "running");
+}
+
 void ReplayController::Update(float frameTime) {
   (void)frameTime;
   TakeRaceModule();
@@ -152,12 +159,7 @@ void ReplayController::Update(float frameTime) {
     m_bEntryLogged = true;
     ReplayPageLog().Info("replay page: %u frame(s) recorded, %s at frame %u", static_cast<unsigned>(m_pReplay->GetFrameCount()),
                          m_pReplay->IsPlaying() ? "playing" : "not playing", static_cast<unsigned>(m_pReplay->GetCurrentFrame()));
-    if (!m_pReplay->IsReady()) {
-      const CAbsRace* race = GetCurrentRace();
-      ReplayPageLog().Info("replay page: the race was not recorded, nothing to play; the race stands at %.3f s (%s)",
-                           race != nullptr ? static_cast<double>(race->RaceTime) : 0.0,
-                           race != nullptr && race->IsPaused() ? "paused" : "running");
-    }
+    if (!m_pReplay->IsReady()) LogRaceStanding("replay page: the race was not recorded, nothing to play");
   }
   const float cursor = static_cast<float>(m_pReplay->GetCurrentFrame());
   if (std::fabs(cursor - m_fLastCursor) > 0.001f) {
@@ -188,10 +190,7 @@ void ReplayController::OnAction(const ActionName& name, const KIV::GVariant& arg
       ReplayPageLog().Info("replay page left at frame %u", static_cast<unsigned>(m_pReplay->GetCurrentFrame()));
     } else if (m_pReplay != nullptr) {
       // Playing would run the live race on under the results: it keeps standing.
-      const CAbsRace* race = GetCurrentRace();
-      ReplayPageLog().Info("replay page left without a replay; the race stands at %.3f s (%s)",
-                           race != nullptr ? static_cast<double>(race->RaceTime) : 0.0,
-                           race != nullptr && race->IsPaused() ? "paused" : "running");
+      LogRaceStanding("replay page left without a replay");
     }
     if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->ResetSounds();
     if (CMacroController* macro = GetMacroController()) {

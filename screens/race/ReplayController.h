@@ -46,6 +46,7 @@ class ReplayController : public ViewController {
   Widgets::DataView::IModel* DataView() const;
   void RefreshPlayButton();
   void UpdateCameraInfo();
+  static void LogRaceStanding(const char* what);
   void TakeRaceModule();
 
   IReplayModule* m_pReplay = nullptr;  // the race controller's, or the test's own

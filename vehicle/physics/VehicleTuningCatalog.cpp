@@ -37,24 +37,20 @@ void Refuse(const std::string& why);
 // The element's text as a number, or current without a text. A text that is no number refuses the
 // file naming the field (it used to be read as 0: a word for a mass gave a bike of no mass).
 float TuningFloat(CZL_XmlElement* e, float current) {
-  // Tuning documents are opened wide (see ReadFile).
-  const auto narrow = [](const char16_t* raw) {
-    std::string out;
-    for (const char16_t* c = raw; c != nullptr && *c != 0 && out.size() < 64; ++c) {
-      out += *c < 128 ? static_cast<char>(*c) : '?';
-    }
-    return out;
-  };
-  const std::string text = narrow(e->GetStringW());
-  if (text.empty()) return e->GetFloat(current);
+  // Tuning documents are opened wide (see ReadFile). A text too long for the buffer is no number.
+  char text[256];
+  const int length = WStrToMultiByte(e->GetStringW(), text, sizeof text);
+  if (length == 0) return e->GetFloat(current);
   char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
+  const double value = length > 0 ? std::strtod(text, &end) : 0.0;
   while (end != nullptr && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')) ++end;
-  if (end == text.c_str() || end == nullptr || *end != '\0') {
-    char16_t name[64] = {};
-    e->GetName(name, static_cast<int>(sizeof(name)));
-    std::string why = narrow(name);
-    why.append(" is \"").append(text).append("\", not a number");
+  if (length < 0 || end == text || end == nullptr || *end != '\0') {
+    char16_t wideName[64] = {};
+    e->GetName(wideName, static_cast<int>(sizeof(wideName)));
+    char name[64];
+    WStrToMultiByte(wideName, name, sizeof name);
+    std::string why(name);
+    why.append(" is \"").append(length > 0 ? text : "(a text of over 255 characters)").append("\", not a number");
     Refuse(why);
     return current;
   }
