@@ -1,7 +1,8 @@
 #pragma once
 // MusicGame: the menu ambience music. A track played becomes the sound manager's ambience at once;
 // Stop silences it and keeps it for Resume. Created by the start-up controller, it keeps its tracks
-// across the menus.
+// across the menus. The menu states' music tags change the ambience without it: a track found playing
+// that it did not select is taken as the current one, so Stop keeps what the player hears.
 #include "modules/ModuleInterfaces.h"
 
 class CZL_SoundManager;
@@ -23,10 +24,15 @@ class MusicGame : public IMusicGame {
   int GetResumeTrack() const { return m_iResumeTrack; }
 
  private:
+  CZL_SoundManager* Sounds() const;
   // The ambience track, applied by an update of no time.
   void Select(int track);
+  // The current track becomes the one playing when another caller changed the ambience.
+  void FollowAmbience();
 
   CZL_SoundManager* m_pSounds;
   int m_iCurrentTrack = kNoTrack;
   int m_iResumeTrack = kNoTrack;
+  // The ambience track last selected here.
+  int m_iSelectedTrack = kNoTrack;
 };

@@ -30,6 +30,42 @@ TEST(MusicGameTest, StopThenResumePlaysThePlayedTrackAgain) {
   EXPECT_EQ(sounds.GetAmbienceTrack(), 3);
 }
 
+// The menu states' tags change the ambience without the module (the race's game music, the menus'
+// music): stopped and resumed, the track the player heard comes back.
+TEST(MusicGameTest, StopThenResumeBringsBackTheTrackTheMenusStarted) {
+  struct Case {
+    const char* name;
+    int ownTrack;     // the module's own current track first (played and resumed), -1 none
+    int tagged;       // then the ambience a menu state's tag selects
+    int playedOver;   // then a track the module plays over it, -1 none
+    int afterResume;  // the ambience after a stop and a resume
+  };
+  const Case cases[] = {
+      {"the race's game music", -1, 2, -1, 2},
+      {"the menus' music after one of the module's own", 3, 0, -1, 0},
+      {"a page's track played over the race's music", -1, 2, 5, 2},
+      {"the module's own track, untouched", 3, 3, -1, 3},
+  };
+  for (const Case& c : cases) {
+    CZL_SoundManager sounds;
+    MusicGame music(&sounds);
+    if (c.ownTrack != MusicGame::kNoTrack) {
+      music.Play(c.ownTrack);
+      music.Stop();
+      music.Resume();
+      ASSERT_EQ(music.GetCurrentTrack(), c.ownTrack) << c.name;
+    }
+    sounds.SetAmbienceTrack(c.tagged);
+    music.Play(c.playedOver);
+    music.Stop();
+    EXPECT_EQ(sounds.GetAmbienceTrack(), -1) << c.name;
+    EXPECT_EQ(music.GetResumeTrack(), c.afterResume) << c.name;
+    music.Resume();
+    EXPECT_EQ(sounds.GetAmbienceTrack(), c.afterResume) << c.name;
+    EXPECT_EQ(music.GetCurrentTrack(), c.afterResume) << c.name;
+  }
+}
+
 TEST(MusicGameTest, PlayingNoTrackChangesNothing) {
   CZL_SoundManager sounds;
   MusicGame music(&sounds);

@@ -17,7 +17,9 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "hud/OverprintManager.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/services/MusicGame.h"
 #include "screens/race/PauseDialogController.h"
+#include "sound/game/ZL_SoundManager.h"
 
 namespace pause_dialog_tests {
 
@@ -251,6 +253,24 @@ TEST_F(PauseDialogTest, TheMusicStopsAndComesBack) {
   Act("TURN_MUSIC_ON");
   EXPECT_EQ(m_music.calls, (Labels{"stop", "resume"}));
   EXPECT_TRUE(m_sink.sent.empty());
+}
+
+// The race's music is the one its state's tag started, not the module's: turned off and on again
+// in the pause menu, it comes back.
+TEST_F(PauseDialogTest, TheRacesMusicTurnedOffAndOnInThePauseComesBack) {
+  CZL_SoundManager sounds;
+  MusicGame music(&sounds);
+  m_macro.RemoveModule(&m_music);
+  m_macro.AddModule(&music);
+  sounds.SetAmbienceTrack(2);
+  Open();
+  Act("TURN_MUSIC_OFF");
+  EXPECT_EQ(sounds.GetAmbienceTrack(), -1);
+  Act("TURN_MUSIC_ON");
+  EXPECT_EQ(sounds.GetAmbienceTrack(), 2);
+  Act("BACK");
+  EXPECT_EQ(sounds.GetAmbienceTrack(), 2);
+  m_macro.RemoveModule(&music);
 }
 
 TEST_F(PauseDialogTest, VibrationOnlyChangesWithItsTwoActions) {
