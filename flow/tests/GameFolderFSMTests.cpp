@@ -6,6 +6,8 @@
 
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
+#include "flow/menu/MenuInterfaces.h"
+#include "flow/states/State.h"
 #include "genericlib/MemoryHelpers.h"
 #include "savesystem/menu/SaveSystemState.h"
 #include "flow/states/ContentLoadingState.h"
@@ -62,6 +64,52 @@ TEST_F(GameFolderFSMTest, TheSampleMenuMachinesLoadFromTheArchives) {
     MenuFSM* machine = factory->CreateMenuFSM(factory->FindFSM(name), nullptr, nullptr);
     ASSERT_NE(machine, nullptr) << name;
     EXPECT_NE(machine->FindStateById(machine->GetEntryPoint()), nullptr) << name << " has its entry state";
+    MemDelete(machine);
+  }
+}
+
+// Back from a race the game mode's menus play the menus' music again: the race's machine plays the
+// game's music in the race, and a menu state that names no music keeps what plays. Each label a
+// mode sends back from a race leads, through its saves and steps, to a page whose tags name it.
+TEST_F(GameFolderFSMTest, ThePageAGameModeReturnsToFromARaceNamesTheMenusMusic) {
+  ASSERT_TRUE(MountGameArchives(nullptr));
+  const KIV::uint32 options = CZL_XmlMng::GetInstance()->GetOptions();
+  CZL_XmlMng::GetInstance()->SetOptions(options & ~CZL_AbsXmlMng::kOptionParseText);
+  CFSMFactory* factory = CFSMFactory::GetInstance();
+  ASSERT_TRUE(factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
+  CZL_XmlMng::GetInstance()->SetOptions(options);
+  struct Return {
+    const char* machine;
+    const char* label;  // what the mode's controller sends back from the race
+    const char* page;   // where the player stands then
+  };
+  const Return returns[] = {
+      {"QuickRaceGameModeConf", "GoToNextSession", "NextSession"},
+      {"QuickRaceGameModeConf", "GoToWeekendEnd", "WeekendEnd"},
+      {"QuickRaceGameModeConf", "GoToWeekendEndGameProgOnly", "WeekendEnd"},
+      {"RealEventsGameModeConf", "GoToWeekendEnd", "RealEventsEnd"},
+  };
+  const CObjectId menuMusic("MenuMusic");
+  for (const Return& r : returns) {
+    MenuFSM* machine = factory->CreateMenuFSM(factory->FindFSM(r.machine), nullptr, nullptr);
+    ASSERT_NE(machine, nullptr) << r.machine;
+    const FSMLabel* label = machine->FindLabel(r.label);
+    ASSERT_NE(label, nullptr) << r.machine << " " << r.label;
+    State* state = machine->FindState(label->m_szStateName.c_str());
+    // The saves and steps on the way go on by themselves.
+    for (int step = 0; state != nullptr && step < 8; ++step) {
+      const State* next = nullptr;
+      for (const State::TransitionRecord& t : state->GetTransitions()) {
+        if (t.label == "PROCEED" || t.label == "PROCEED_MC") next = machine->FindState(t.target.c_str());
+      }
+      if (next == nullptr) break;
+      state = const_cast<State*>(next);
+    }
+    ASSERT_NE(state, nullptr) << r.machine << " " << r.label;
+    EXPECT_STREQ(state->GetName(), r.page) << r.machine << " " << r.label;
+    bool named = false;
+    for (const CObjectId& tag : state->GetTags()) named = named || tag == menuMusic;
+    EXPECT_TRUE(named) << r.machine << ": " << state->GetName() << " keeps the race's music";
     MemDelete(machine);
   }
 }
