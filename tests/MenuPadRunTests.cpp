@@ -1177,9 +1177,13 @@ TEST_F(MenuPadRun, TheCameraButtonStepsThroughTheGameCamerasToTheOneThatFollowsT
     ASSERT_EQ(std::sscanf(line.c_str() + measures, "), %f m behind, %f m above", &behind, &above), 2) << line;
     EXPECT_GT(behind, 3.0f) << line;
     EXPECT_LT(behind, 9.0f) << line;
-    // Above him (less where he rides up a jump face and the track behind lies lower), and above the ground.
+    // Above him: the camera's 2.5 m over the point it looks at (0.8 m up in the bike's frame), less
+    // where he rides up a jump face and the track's line 6 m behind lies lower, more where he rides
+    // down one and it lies higher; nothing clamps this camera's eye. The sample track's steepest
+    // faces are its first tabletop's (2.5 m over 8 m). And above the ground.
+    const float steepest = std::sin(std::atan(2.5f / 8.0f));
     EXPECT_GT(above, 1.0f) << line;
-    EXPECT_LT(above, 4.5f) << line;
+    EXPECT_LT(above, 0.8f + 2.5f + 6.0f * steepest + 0.01f) << line;
     float clearance = 0.0f;
     const size_t ground = line.find("the eye kept at least ");
     ASSERT_NE(ground, std::string::npos) << line;
