@@ -87,6 +87,10 @@ TEST_F(GameFolderFSMTest, ThePageAGameModeReturnsToFromARaceNamesTheMenusMusic) 
       {"QuickRaceGameModeConf", "GoToNextSession", "NextSession"},
       {"QuickRaceGameModeConf", "GoToWeekendEnd", "WeekendEnd"},
       {"QuickRaceGameModeConf", "GoToWeekendEndGameProgOnly", "WeekendEnd"},
+      {"SplitScreenQuickRaceGMConf", "GoToNextSession", "SplitScreenNextSession"},
+      {"SplitScreenQuickRaceGMConf", "GoToWeekendEnd", "SplitScreenWeekendEnd"},
+      {"SplitScreenQuickRaceGMConf", "GoToWeekendEndGameProgOnly", "SplitScreenWeekendEnd"},
+      {"TimeAttackGameModeConf", "GoToTimeAttackEnd", "TimeAttackEnd"},
       {"RealEventsGameModeConf", "GoToWeekendEnd", "RealEventsEnd"},
   };
   const CObjectId menuMusic("MenuMusic");
