@@ -102,12 +102,12 @@ TEST_F(GameFolderFSMTest, ThePageAGameModeReturnsToFromARaceNamesTheMenusMusic) 
     State* state = machine->FindState(label->m_szStateName.c_str());
     // The saves and steps on the way go on by themselves.
     for (int step = 0; state != nullptr && step < 8; ++step) {
-      const State* next = nullptr;
+      State* next = nullptr;
       for (const State::TransitionRecord& t : state->GetTransitions()) {
         if (t.label == "PROCEED" || t.label == "PROCEED_MC") next = machine->FindState(t.target.c_str());
       }
       if (next == nullptr) break;
-      state = const_cast<State*>(next);
+      state = next;
     }
     ASSERT_NE(state, nullptr) << r.machine << " " << r.label;
     EXPECT_STREQ(state->GetName(), r.page) << r.machine << " " << r.label;
