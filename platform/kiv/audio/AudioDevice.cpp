@@ -50,12 +50,25 @@ bool IDSPLine::DisableEffect(uint64 effectId) {
 // ---- voices
 
 ISound::ISound(EKind kind) : m_kind(kind) {
-  if (CAudioDevice* device = CAudioDevice::GetInstance()) device->AddVoice(this);
+  if (CAudioDevice* device = CAudioDevice::GetInstance()) {
+    m_device = device;
+    device->AddVoice(this);
+  }
 }
 
 ISound::~ISound() {
   DropBank();
-  if (CAudioDevice* device = CAudioDevice::GetInstance()) device->RemoveVoice(this);
+  if (m_device != nullptr) {
+    m_device->SetVoicePlaying(this, false);
+    m_device->RemoveVoice(this);
+  }
+}
+
+void ISound::SetState(int state) {
+  const bool was = m_state == kPlaying;
+  m_state = state;
+  const bool now = state == kPlaying;
+  if (was != now && m_device != nullptr) m_device->SetVoicePlaying(this, now);
 }
 
 void ISound::DropBank() {
@@ -68,7 +81,7 @@ void ISound::TakeWave(const std::string& name, uint32 rate, uint32 lengthMs) {
   m_rate = rate;
   m_lengthMs = lengthMs;
   m_positionMs = 0.0;
-  m_state = kStopped;
+  SetState(kStopped);
   m_hasWave = true;
 }
 
@@ -107,23 +120,23 @@ bool ISound::OpenBankStream(uint32 entryHandle) {
 
 void ISound::CloseStream() {
   m_streamOpen = false;
-  m_state = kStopped;
+  SetState(kStopped);
   m_positionMs = 0.0;
 }
 
 void ISound::Play() {
   if (!m_hasWave) return;
   if (m_state == kStopped) m_positionMs = 0.0;
-  m_state = kPlaying;
+  SetState(kPlaying);
 }
 
 void ISound::Stop() {
-  m_state = kStopped;
+  SetState(kStopped);
   m_positionMs = 0.0;
 }
 
 void ISound::Pause() {
-  if (m_state == kPlaying) m_state = kPaused;
+  if (m_state == kPlaying) SetState(kPaused);
 }
 
 int ISound::Release() {
@@ -143,7 +156,7 @@ void ISound::Advance(double ms) {
   if (m_looping && m_lengthMs > 0) {
     m_positionMs = std::fmod(m_positionMs, static_cast<double>(m_lengthMs));
   } else {
-    m_state = kStopped;
+    SetState(kStopped);
     m_positionMs = 0.0;
   }
 }
@@ -185,6 +198,11 @@ CAudioDevice::CAudioDevice(const SAudioParams& params) : m_params(new Params{par
 
 CAudioDevice::~CAudioDevice() {
   if (g_audioDevice == this) g_audioDevice = nullptr;
+  // Voices that outlive their device keep no pointer to it.
+  for (ISound* voice : m_voices) {
+    voice->m_device = nullptr;
+    voice->m_playingSlot = -1;
+  }
   for (IDSPLine* line : m_lines) delete line;
   delete m_params;
 }
@@ -237,9 +255,26 @@ void CAudioDevice::AddVoice(ISound* voice) { m_voices.push_back(voice); }
 
 void CAudioDevice::RemoveVoice(ISound* voice) { std::erase(m_voices, voice); }
 
+void CAudioDevice::SetVoicePlaying(ISound* voice, bool playing) {
+  if (playing) {
+    if (voice->m_playingSlot >= 0) return;
+    voice->m_playingSlot = static_cast<int>(m_playing.size());
+    m_playing.push_back(voice);
+    return;
+  }
+  const int slot = voice->m_playingSlot;
+  if (slot < 0) return;
+  ISound* last = m_playing.back();
+  m_playing[static_cast<size_t>(slot)] = last;
+  last->m_playingSlot = slot;
+  m_playing.pop_back();
+  voice->m_playingSlot = -1;
+}
+
 void CAudioDevice::AdvanceFrame(double ms) {
-  // Voices do not end or start others while they advance, so the list is stable here.
-  for (ISound* voice : m_voices) voice->Advance(ms);
+  // Voices do not end or start others while they advance, and each moves on alone, so the order is
+  // free. Walked from the end: a voice that stops takes the last one's place, which has moved on.
+  for (size_t i = m_playing.size(); i-- > 0;) m_playing[i]->Advance(ms);
 }
 
 }  // namespace KIV

@@ -4,7 +4,9 @@
 //
 // Voices (KIV::ISound) are made by KIV::CSoundManager::Create from a class identifier. Each engine
 // frame (CAudioDevice::AdvanceFrame) moves every playing voice on by the frame's milliseconds times
-// its pitch ratio; a one-shot voice stops at the end of its wave, a looping one wraps around.
+// its pitch ratio; a one-shot voice stops at the end of its wave, a looping one wraps around. The
+// device keeps the playing voices apart, so that the frame visits only them and not the many
+// stopped ones.
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 
 namespace KIV {
 
+class CAudioDevice;
 class CXWaveBank;
 struct SAudioParams;
 
@@ -130,10 +133,15 @@ class KIV_API ISound {
   explicit ISound(EKind kind);
 
  private:
+  friend class CAudioDevice;
   void DropBank();
   void TakeWave(const std::string& name, uint32 rate, uint32 lengthMs);
+  // Every change of state goes through here: the device's list of playing voices follows it.
+  void SetState(int state);
 
   EKind m_kind;
+  CAudioDevice* m_device = nullptr;  // the one it was made under, while that one lives
+  int m_playingSlot = -1;            // its place in that device's playing voices
   int m_refs = 1;
   int m_state = kStopped;
   bool m_looping = false;
@@ -217,6 +225,7 @@ class KIV_API CAudioDevice {
   // Voice bookkeeping (called by the voices themselves).
   void AddVoice(ISound* voice);
   void RemoveVoice(ISound* voice);
+  void SetVoicePlaying(ISound* voice, bool playing);
 
  private:
   struct Params;
@@ -224,6 +233,7 @@ class KIV_API CAudioDevice {
   bool m_active = true;
   std::vector<IDSPLine*> m_lines;
   std::vector<ISound*> m_voices;
+  std::vector<ISound*> m_playing;  // in no order
   SListener m_listener;
 };
 

@@ -164,6 +164,73 @@ TEST_F(AudioDeviceTest, VoicesAdvanceByPitchAndOneShotsStopAtTheirEnd) {
   EXPECT_EQ(bank->GetRefCount(), 1);
 }
 
+// The frame moves on only the playing voices, however they stop: by their end in the middle of the
+// walk, by a call, by a pause or by going away while they play.
+TEST_F(AudioDeviceTest, OnlyPlayingVoicesMoveOnWhateverStopsThemDuringTheFrames) {
+  struct Voice {
+    float pitch;
+    bool looping;
+    ISound* sound = nullptr;
+  };
+  // One-shots of the 100 ms wave at pitch 2 end in the third 20 ms frame, between the loops.
+  std::vector<Voice> voices = {{2.0f, false}, {1.0f, true}, {2.0f, false}, {0.5f, true},
+                               {2.0f, false}, {1.0f, false}, {3.0f, true}};
+  for (Voice& v : voices) {
+    v.sound = CSoundManager::Create(CSoundManager::kClass3D);
+    ASSERT_TRUE(v.sound->SetWave(bank, bank->GetHandle(0)));
+    v.sound->SetPitchRatio(v.pitch);
+    v.sound->SetLooping(v.looping);
+    v.sound->Play();
+  }
+  ISound* idle = CSoundManager::Create(CSoundManager::kClass2D);
+  ASSERT_TRUE(idle->SetWave(bank, bank->GetHandle(0)));
+  device.AdvanceFrame(20.0);
+  voices[5].sound->Pause();
+  voices[1].sound->Release();  // goes while it plays
+  voices[1].sound = nullptr;
+  device.AdvanceFrame(20.0);
+  device.AdvanceFrame(20.0);
+  voices[5].sound->Play();
+  device.AdvanceFrame(20.0);
+  struct Expected {
+    int state;
+    double positionMs;
+  };
+  const Expected expected[] = {{ISound::kStopped, 0.0}, {0, 0.0},  {ISound::kStopped, 0.0}, {ISound::kPlaying, 40.0},
+                               {ISound::kStopped, 0.0}, {ISound::kPlaying, 40.0}, {ISound::kPlaying, 40.0}};
+  for (size_t i = 0; i < voices.size(); ++i) {
+    if (voices[i].sound == nullptr) continue;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(voices[i].sound->GetState(), expected[i].state);
+    EXPECT_NEAR(voices[i].sound->GetPositionMs(), expected[i].positionMs, 1e-9);
+  }
+  EXPECT_EQ(idle->GetState(), ISound::kStopped);
+  EXPECT_EQ(idle->GetPositionMs(), 0.0);
+  // Played again, a one-shot moves on from its start.
+  voices[0].sound->Play();
+  device.AdvanceFrame(10.0);
+  EXPECT_DOUBLE_EQ(voices[0].sound->GetPositionMs(), 20.0);
+  EXPECT_EQ(device.GetVoices().size(), voices.size());
+  for (Voice& v : voices) {
+    if (v.sound != nullptr) v.sound->Release();
+  }
+  idle->Release();
+  EXPECT_TRUE(device.GetVoices().empty());
+
+  // A voice that outlives its device still plays, stops and goes without it.
+  ISound* orphan = nullptr;
+  {
+    CAudioDevice other{KIV::SAudioParams{}};
+    orphan = CSoundManager::Create(CSoundManager::kClass2D);
+    ASSERT_TRUE(orphan->SetWave(bank, bank->GetHandle(0)));
+    orphan->Play();
+  }
+  orphan->Stop();
+  orphan->Play();
+  EXPECT_EQ(orphan->GetState(), ISound::kPlaying);
+  orphan->Release();
+}
+
 TEST_F(AudioDeviceTest, LinesAreRegisteredConfiguredAndFoundWithTheirEffects) {
   KIV::CDSPReverb reverb;
   reverb.m_params.m_fDecayTime = 3.0f;
