@@ -7,7 +7,8 @@
 // the 16.7 ms frame, and the ratio of ten audible vehicles to all 22. The engine extras (rpm
 // oscillator, transmission and exhaust layers, backfire loop, kit sounds) are timed apart: after each
 // frame their steps run once more on every audible engine with that frame's inputs, and their mean
-// is given as a share of the frame.
+// is given as a share of the frame. The audio device's frame (moving its voices on, which the engine
+// does once per frame) is timed apart as well, with the number of live and playing voices.
 //
 // Run from the build folder after the data build (it reads build/game).
 #include <algorithm>
@@ -70,6 +71,9 @@ struct Figures {
   double mean = 0.0;
   double p99 = 0.0;
   double extrasMean = 0.0;
+  double deviceMean = 0.0;
+  size_t voices = 0;
+  size_t playing = 0;
   int audible = 0;
 };
 
@@ -134,15 +138,25 @@ Figures Run(const std::vector<RecordedInput>& recorded, bool highlight) {
       if (!c->m_bCulled && c->GetEngine() != nullptr) RunExtras(*c->GetEngine());
     }
     figures.extrasMean += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - extrasStart).count();
-    if (KIV::CAudioDevice* device = KIV::CAudioDevice::GetInstance()) device->AdvanceFrame(16.0);
+    if (KIV::CAudioDevice* device = KIV::CAudioDevice::GetInstance()) {
+      const auto deviceStart = std::chrono::steady_clock::now();
+      device->AdvanceFrame(16.0);
+      figures.deviceMean +=
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - deviceStart).count();
+    }
   }
   for (const CZL_SoundComponent* c : components) figures.audible += c->m_bCulled ? 0 : 1;
+  if (const KIV::CAudioDevice* device = KIV::CAudioDevice::GetInstance()) {
+    figures.voices = device->GetVoices().size();
+    for (const KIV::ISound* voice : device->GetVoices()) figures.playing += voice->GetState() == KIV::ISound::kPlaying ? 1 : 0;
+  }
   sound->ReleaseVehicleSounds();
 
   double total = 0.0;
   for (double ms : frameMs) total += ms;
   figures.mean = total / static_cast<double>(frameMs.size());
   figures.extrasMean /= static_cast<double>(frameMs.size());
+  figures.deviceMean /= static_cast<double>(frameMs.size());
   std::sort(frameMs.begin(), frameMs.end());
   figures.p99 = frameMs[static_cast<size_t>(0.99 * static_cast<double>(frameMs.size() - 1))];
   return figures;
@@ -156,6 +170,10 @@ void Print(const char* label, const Figures& f) {
   std::printf("  %-46s %10.5f  (p99 / 16.7 ms)\n", "p99 to the frame budget", f.p99 / kFrameBudgetMs);
   std::printf("  %-46s %10.4f ms\n", "engine extras, mean (timed apart)", f.extrasMean);
   std::printf("  %-46s %10.5f  (extras / mean frame)\n", "engine extras' share of the frame", f.mean > 0.0 ? f.extrasMean / f.mean : 0.0);
+  std::printf("  %-46s %10.4f ms  (%zu voices, %zu playing at the end)\n", "audio device frame, mean (timed apart)",
+              f.deviceMean, f.voices, f.playing);
+  std::printf("  %-46s %10.5f  (device frame / mean frame)\n", "audio device frame's share of the frame",
+              f.mean > 0.0 ? f.deviceMean / f.mean : 0.0);
 }
 
 }  // namespace
