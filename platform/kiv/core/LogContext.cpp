@@ -1,4 +1,5 @@
 #include "kiv/core/LogContext.h"
+#include "kiv/core/LogHold.h"
 
 #include <atomic>
 #include <cstdio>
@@ -80,6 +81,8 @@ const char* LevelName(LogContext::Level level) {
   return "log";
 }
 
+constinit thread_local std::string* t_heldLines = nullptr;
+
 }  // namespace
 
 LogContext::LogContext(const char* path) : m_path(path != nullptr ? path : "") {}
@@ -116,8 +119,14 @@ void LogContext::LogV(Level level, const char* format, va_list args) const {
   size_t length = written < 0 ? 0 : static_cast<size_t>(written);
   if (length >= sizeof buffer) length = sizeof buffer - 1;
   while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) buffer[--length] = '\0';
+  if (t_heldLines != nullptr) {
+    t_heldLines->append("[").append(m_path).append("] ").append(LevelName(level)).append(": ").append(buffer).append("\n");
+    return;
+  }
   std::fprintf(stderr, "[%s] %s: %s\n", m_path, LevelName(level), buffer);
 }
+
+void HoldLogLinesOfThisThread(std::string* into) { t_heldLines = into; }
 
 void LogContext::Log(Level level, const char* format, ...) const {
   va_list args;

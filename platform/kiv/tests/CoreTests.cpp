@@ -12,6 +12,7 @@
 #include "kiv/core/Allocator.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/core/LogHold.h"
 #include "kiv/core/Registry.h"
 #include "kiv/core/RowProduct.h"
 #include "kiv/core/SeedClock.h"
@@ -98,6 +99,31 @@ TEST(AllocatorDeathTest, FreeingWithAnotherKindIsCaught) {
       },
       "another kind");
 #endif
+}
+
+// A worker's lines go into the buffer its thread holds, in their order and as they would print; the
+// other threads print theirs as before, and the worker prints again once it lets go.
+TEST(LogContext, AThreadHoldingItsLinesKeepsThemForTheThreadThatPrintsThem) {
+  setenv("ZEPH_LOG", "/TEST", 1);
+  KIV::LogContext::ReloadFilter();
+  const KIV::LogContext log("/TEST/HOLD");
+  std::string held;
+  testing::internal::CaptureStderr();
+  std::thread worker([&] {
+    KIV::HoldLogLinesOfThisThread(&held);
+    log.Info("first %d", 1);
+    log.Warning("second\n");
+    KIV::LogContext("/OTHER").Error("hidden");
+    KIV::HoldLogLinesOfThisThread(nullptr);
+    log.Info("after");
+  });
+  worker.join();
+  log.Info("game thread");
+  const std::string printed = testing::internal::GetCapturedStderr();
+  unsetenv("ZEPH_LOG");
+  KIV::LogContext::ReloadFilter();
+  EXPECT_EQ(held, "[/TEST/HOLD] info: first 1\n[/TEST/HOLD] warning: second\n");
+  EXPECT_EQ(printed, "[/TEST/HOLD] info: after\n[/TEST/HOLD] info: game thread\n");
 }
 
 TEST(LogContext, SilentUnlessZephLogNamesAPrefix) {
