@@ -9,6 +9,7 @@
 #include "animation/kit/AnimKitManager.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Instancer.h"
+#include "gclib/rideranimation/AnimKitModule.h"
 #include "gclib/rideranimation/AnimationKit.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/Hash.h"
@@ -140,6 +141,7 @@ int MenuWorld::Update(float& time, float& frameTime) {
     std::lock_guard<std::recursive_mutex> lock(GCLib::GetAnimationLock());
     if (AnimKit::ActorManager* actors = AnimKit::GetActorManager()) {
       actors->UpdateActorInstances(m_fLastKitStep);
+      GCLib::AnimationHandOver::Run();
       const int animated = static_cast<int>(actors->GetNumActorInstances());
       if (animated != m_iKitInstances) {
         m_iKitInstances = animated;

@@ -30,6 +30,8 @@ class AnimKitEventHandler : public AnimKit::EventHandler {
   void OnEvent(const AnimKit::EventInfo& info) override;
 
  private:
+  void Fire(const char* path);
+
   EventRegistry::EventNode* m_node = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "gamelibs/resources/Resource.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/rideranimation/AKITProject.h"
+#include "gclib/rideranimation/AnimKitModule.h"
 #include "gclib/rideranimation/AnimationKit.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
@@ -133,6 +134,7 @@ bool AnimKitObject3d::Initialize() {
 void AnimKitObject3d::Terminate() {
   {
     std::lock_guard<std::recursive_mutex> lock(GCLib::GetAnimationLock());
+    GCLib::AnimationHandOver::Forget(this);
     m_Actor.DestroyInstance();
   }
   if (m_pRoot != nullptr) m_pRoot->SetLocalBoundingSphere(m_SavedSphere[0], m_SavedSphere[1], m_SavedSphere[2], m_SavedSphere[3]);
@@ -292,10 +294,13 @@ void AnimKitObject3d::OnUpdate(ActorInstance* instance, float timeStep) {
     m_bFirstUpdateTold = true;
     ScriptActorLog().Info("script actor on \"%s\" animated by the kit (step %.4f)", ScriptActorName(m_pRoot), timeStep);
   }
-  if (m_iRow >= 0 && m_pSkinController != nullptr) {
-    m_Actor.UpdateRow(m_iRow, nullptr, m_Actor.GetInversePlacement());
-    GCLib::StoreSkinPalette(m_pSkinController, m_Palette);
-  }
+  if (m_iRow >= 0 && m_pSkinController != nullptr) m_Actor.UpdateRow(m_iRow, nullptr, m_Actor.GetInversePlacement());
+  // The palette and the attachments reach the render's buffers once the kit's advance is over.
+  GCLib::AnimationHandOver::Defer([](void* owner, const char*) { static_cast<AnimKitObject3d*>(owner)->HandOverPose(); }, this);
+}
+
+void AnimKitObject3d::HandOverPose() {
+  if (m_iRow >= 0 && m_pSkinController != nullptr) GCLib::StoreSkinPalette(m_pSkinController, m_Palette);
   for (const BoneAttachment& attachment : m_Attachments) {
     KIV::GMatrix matrix;
     std::memcpy(matrix.m, attachment.palette, sizeof matrix.m);
@@ -307,8 +312,13 @@ void AnimKitObject3d::OnUpdateVisibilityFlags(ActorInstance* instance, float) {
   if (instance == nullptr) return;
   MCore::Matrix root;
   if (m_pRoot != nullptr && m_Actor.GetRootNodeMatrix(true, &root)) {
-    const MCore::Vector3 centre = root.GetTranslation();
-    m_pRoot->SetLocalBoundingSphere(centre.x, centre.y, centre.z, 5000.0f);
+    m_RootCentre = root.GetTranslation();
+    GCLib::AnimationHandOver::Defer(
+        [](void* owner, const char*) {
+          auto* self = static_cast<AnimKitObject3d*>(owner);
+          if (self->m_pRoot != nullptr) self->m_pRoot->SetLocalBoundingSphere(self->m_RootCentre.x, self->m_RootCentre.y, self->m_RootCentre.z, 5000.0f);
+        },
+        this);
   }
   instance->SetIsEnabled(true);
   instance->SetFlags(static_cast<uint8_t>(instance->GetFlags() & ~ActorInstance::FLAG_VISIBLE));

@@ -86,6 +86,8 @@ class AnimKitObject3d {
   // The callback's two passes.
   void OnUpdate(ActorInstance* instance, float timeStep);
   void OnUpdateVisibilityFlags(ActorInstance* instance, float timeStep);
+  // What the update made for the render: the palette, the bone attachments' matrices.
+  void HandOverPose();
 
   KIV::CObject3d* GetRootObject() const { return m_pRoot; }
   KIV::CObject3d* GetParentObject() const { return m_pParent; }
@@ -120,6 +122,7 @@ class AnimKitObject3d {
   LuaForKiv::details::ActorCallBack m_CallBack;
   GCLib::BufferController* m_pSkinController = nullptr;
   KIV::CGrowableArray<KIV::GMatrix> m_Palette;
+  MCore::Vector3 m_RootCentre{0.0f, 0.0f, 0.0f};  // the root node's place the bounds are centred on
   int m_iRow = -1;
   std::vector<InputBinding> m_Inputs;
   std::vector<KIV::GFunctor*> m_Functors;  // owned

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
@@ -30,10 +31,13 @@ MCore::Matrix Rigid(const MCore::Matrix& m) {
   return r;
 }
 
+std::vector<const RagdollController*> g_controllers;
+
 }  // namespace
 
 RagdollController::RagdollController(Physics::World* world, AnimKit::ActorInstance* instance)
     : AnimKit::WorldSpaceController(instance), m_instance(instance), m_world(world) {
+  g_controllers.push_back(this);
   for (uint32_t i = 0; i < m_nodeBytes.GetLength(); ++i) m_nodeBytes[i] = 1;
   m_buffer.CopyFromActorInstance(instance);
   if (m_world != nullptr) m_ragdoll = m_world->CreateRagdoll();
@@ -51,7 +55,14 @@ RagdollController::RagdollController(Physics::World* world, AnimKit::ActorInstan
   }
 }
 
-RagdollController::~RagdollController() = default;
+RagdollController::~RagdollController() { std::erase(g_controllers, this); }
+
+bool RagdollController::AnyDriving() {
+  for (const RagdollController* c : g_controllers) {
+    if (c->m_active || c->GetWeight() > 0.0f) return true;
+  }
+  return false;
+}
 
 AnimKit::WorldSpaceController* RagdollController::Clone(AnimKit::ActorInstance* instance) {
   auto* clone = new RagdollController(m_world, instance);

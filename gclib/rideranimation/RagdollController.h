@@ -38,6 +38,9 @@ class RagdollController : public AnimKit::WorldSpaceController {
   void Stop(float blendTime);
 
   bool IsActive() const { return m_active; }
+  // Whether a controller of any instance has its bodies drive the nodes (the kit's advance then
+  // reads the physics world's ragdolls).
+  static bool AnyDriving();
   int GetRagdoll() const { return m_ragdoll; }
   int GetPelvisNode() const { return m_pelvisNode; }
   int GetPelvisBody() const { return m_pelvisBody; }

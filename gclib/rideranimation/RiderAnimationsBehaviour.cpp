@@ -26,6 +26,7 @@
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/rideranimation/AKITProject.h"
+#include "gclib/rideranimation/AnimKitModule.h"
 #include "gclib/rideranimation/AnimationKit.h"
 #include "gclib/rideranimation/RagdollController.h"
 #include "genericlib/math/Ran0Random.h"
@@ -274,6 +275,7 @@ RiderAnimationsBehaviour::~RiderAnimationsBehaviour() {
       }
     }
     if (m_Actor.GetActorInstance() != nullptr) m_Actor.GetActorInstance()->SetCustomCallBack(nullptr);
+    AnimationHandOver::Forget(this);
     m_Actor.DestroyInstance();
     KIV::SafeRelease(m_pBoundsReference);
   }
@@ -419,8 +421,14 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   return true;
 }
 
-void RiderAnimationsBehaviour::OnGateSelectionBegin() { m_CallBack.SetOwner(nullptr); }
-void RiderAnimationsBehaviour::OnGateSelectionEnd() { m_CallBack.SetOwner(this); }
+void RiderAnimationsBehaviour::OnGateSelectionBegin() {
+  AnimationHandOver::NoteWhileAhead("the gate selection begins");
+  m_CallBack.SetOwner(nullptr);
+}
+void RiderAnimationsBehaviour::OnGateSelectionEnd() {
+  AnimationHandOver::NoteWhileAhead("the gate selection ends");
+  m_CallBack.SetOwner(this);
+}
 
 void RiderAnimationsBehaviour::Reset() {
   std::lock_guard<std::recursive_mutex> guard(GetAnimationLock());
@@ -883,9 +891,8 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
 }
 
 void RiderAnimationsBehaviour::PostUpdate() {
-  // The logic step between the update and this one may have rebuilt the vehicle's elements (the pad
-  // taking the bike back): the rider element is taken afresh here too.
-  if (m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;
+  // The pose's rows only; where they go (the model's buffers, the physics rider's body, the joints)
+  // is handed over once the kit's advance is over, which may run beside the race's step.
   const MCore::Matrix& view = m_Actor.GetInversePlacement();
   for (BoundModel& model : m_Models) {
     // The drawn body only takes the pose when it is drawn animated; its row (the box) is the race's.
@@ -902,7 +909,18 @@ void RiderAnimationsBehaviour::PostUpdate() {
       continue;
     }
     m_Actor.UpdateRow(model.row, &m_Box, view);
-    if (BufferController* controller = GetOrCreateBufferController(model.object)) StoreSkinPalette(controller, model.palette);
+  }
+  AnimationHandOver::Defer([](void* owner, const char*) { static_cast<RiderAnimationsBehaviour*>(owner)->HandOverPose(); }, this);
+}
+
+void RiderAnimationsBehaviour::HandOverPose() {
+  // The logic step between the update and this one may have rebuilt the vehicle's elements (the pad
+  // taking the bike back): the rider element is taken afresh here too.
+  if (m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;
+  if (m_bSkinned) {
+    for (BoundModel& model : m_Models) {
+      if (BufferController* controller = GetOrCreateBufferController(model.object)) StoreSkinPalette(controller, model.palette);
+    }
   }
   for (const auto& attached : m_Attached) UpdateObjectBufferController(attached.first, attached.second);
   // A rider without a skinned model bounds nothing: his fallen body keeps its own box, as an empty

@@ -135,7 +135,7 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   // Whether one of the rider component's animation behaviours found both handles, both foot
   // rests and the handlebar bone on its bike.
   static bool ReachesBike(const GraphicComponentInterface* rider);
-  // After the kit advanced the actor: palettes, box, joint world matrices.
+  // After the kit advanced the actor: palettes and box; the rest is handed over after the advance.
   void PostUpdate();
   // One frame's mapping of the input to the parameter record (the time step is the input's).
   void MapInputs(const RiderBehaviourInput& input);
@@ -196,6 +196,9 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   void PlaceAndRagdoll(RiderBehaviourInput& input);
   // Tells, once a rider has ridden a while, how close his limbs stayed to the grips and rests.
   void WatchReach();
+  // Where the pose made in PostUpdate goes: the models' buffers, the physics rider's body box, the
+  // joints' world matrices; the reach watch.
+  void HandOverPose();
   // The pelvis's height above the terrain under it (false when no ground is found below).
   bool PelvisAboveGround(const MCore::Vector3& pelvis, float& height) const;
   // The skeleton joints of the two joint-matrix names on the rider's model (0 when unnamed).

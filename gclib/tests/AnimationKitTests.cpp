@@ -204,14 +204,26 @@ TEST(AnimKitEvents, AMotionEventFiresItsPathAndTheAncestorsOncePerHandler) {
   info.parameter = &parameter;
   GCLib::AnimKitEventHandler first, second;
   first.OnEvent(info);
+  // Inside the kit's advance nothing fires: the game's events fire when the advance is handed over.
+  EXPECT_EQ(leaf.fired, 0);
+  GCLib::AnimationHandOver::Run();
   EXPECT_EQ(leaf.fired, 1);
   EXPECT_EQ(ancestor.fired, 1);
   EXPECT_EQ(other.fired, 0);
   second.OnEvent(info);  // a second live instance's handler
+  GCLib::AnimationHandOver::Run();
   EXPECT_EQ(leaf.fired, 2);
   EXPECT_EQ(ancestor.fired, 2);
   AnimKit::EventInfo empty;  // an event without parameter fires the root path only
   first.OnEvent(empty);
+  GCLib::AnimationHandOver::Run();
+  EXPECT_EQ(leaf.fired, 2);
+  {
+    // A handler that goes before the hand-over fires nothing.
+    GCLib::AnimKitEventHandler gone;
+    gone.OnEvent(info);
+  }
+  GCLib::AnimationHandOver::Run();
   EXPECT_EQ(leaf.fired, 2);
 }
 

@@ -21,6 +21,7 @@
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendTreeMotionNode.h"
+#include "animation/mcore/Core.h"
 #include "animation/motion/MotionInstance.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gamelibs/resources/Resource.h"
@@ -665,6 +666,113 @@ TEST_F(RiderBehaviourOnSample, ASetupThatReadsTheTurnGetsTheLastAimsTurnOnAttach
   setup->RemoveParameter("LeftHandleRotation", true);
   bike.reset();
   for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
+}
+
+// The kit's advance started ahead on the module's thread, the frame's update waiting for it, poses
+// the rider as the update stepping it inline does: the same head joint, body box and state frame by
+// frame from the same random draws, and the same reach report, printed by the game's thread.
+TEST_F(RiderBehaviourOnSample, AnAdvanceStartedAheadPosesTheRiderAsTheInlineStepDoes) {
+  const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4.0f, 0.5f, -2.0f, 1};
+  struct Frame {
+    MCore::Matrix head;
+    KIV::CAABoundingBox box;
+    std::string state;
+  };
+  auto ride = [&](bool ahead, std::vector<Frame>& frames, std::string& report) {
+    std::vector<KIV::CObject3d*> objects;
+    std::unique_ptr<GCLib::GraphicComponent> bike = Bike(origin, objects);
+    CZL_BaseVehicle vehicle;
+    vehicle.SetIndex(3);
+    GraphicModule::AnimKitModule module;
+    MCore::SeedRandom(20270103u);
+    RiderAnimationsBehaviour* rider = Rider(false);
+    ASSERT_TRUE(rider->Attach(m_component.get()));
+    rider->LinkBike(bike.get());
+    rider->SetGameObject(&vehicle);
+    RiderBehaviourInput input(1);
+    Seen(input, 1.0f / 30.0f);
+    {
+      kivtest::LogCapture log("/GAME3D/ANIMATION/RIDER");
+      for (int frame = 0; frame < 340; ++frame) {
+        input.m_fLean = 0.8f * std::sin(0.05f * static_cast<float>(frame));
+        rider->Update(&input);
+        if (ahead) {
+          EXPECT_TRUE(module.StartAhead(input.m_fTimeStep)) << frame;
+        }
+        module.Update(0.0f, input.m_fTimeStep);
+        frames.push_back({module.JointWorldMatrix[3], rider->GetBox(), State(*rider)});
+      }
+      report = log.Take();
+    }
+    EXPECT_FALSE(module.IsAhead());
+    EXPECT_EQ(module.GetAheadMismatches(), 0);
+    rider->LinkBike(nullptr);
+    m_riders.clear();
+    bike.reset();
+    for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
+  };
+  std::vector<Frame> inlined, ahead;
+  std::string inlineReport, aheadReport;
+  ride(false, inlined, inlineReport);
+  ride(true, ahead, aheadReport);
+  ASSERT_EQ(inlined.size(), ahead.size());
+  for (size_t i = 0; i < inlined.size(); ++i) {
+    EXPECT_EQ(std::memcmp(&inlined[i].head, &ahead[i].head, sizeof(MCore::Matrix)), 0) << "frame " << i;
+    EXPECT_EQ(std::memcmp(&inlined[i].box, &ahead[i].box, sizeof(KIV::CAABoundingBox)), 0) << "frame " << i;
+    EXPECT_EQ(inlined[i].state, ahead[i].state) << "frame " << i;
+  }
+  EXPECT_EQ(inlined.back().state, "Ride");
+  EXPECT_NE(inlined.back().head.m[3][1], inlined.front().head.m[3][1]) << "the head moved";
+  EXPECT_NE(inlineReport.find("rode 300 frame(s)"), std::string::npos) << inlineReport;
+  EXPECT_EQ(aheadReport, inlineReport);
+}
+
+// An update whose step is not the one the advance was started with still waits for it, and says so.
+TEST_F(RiderBehaviourOnSample, AnUpdateWithAnotherStepThanTheAdvanceStartedAheadIsCountedAndLogged) {
+  RiderAnimationsBehaviour* rider = Rider(false);
+  ASSERT_TRUE(rider->Attach(m_component.get()));
+  GraphicModule::AnimKitModule module;
+  RiderBehaviourInput input(1);
+  Seen(input, 1.0f / 30.0f);
+  rider->Update(&input);
+  ASSERT_TRUE(module.StartAhead(1.0f / 30.0f));
+  EXPECT_FALSE(module.StartAhead(1.0f / 30.0f)) << "one advance at a time";
+  std::string printed;
+  {
+    kivtest::LogCapture log("/GRAPHICS/ANIMKIT");
+    module.Update(0.0f, 1.0f / 60.0f);
+    printed = log.Take();
+  }
+  EXPECT_FALSE(module.IsAhead());
+  EXPECT_EQ(module.GetAheadMismatches(), 1);
+  EXPECT_NE(printed.find("advanced ahead by 0.0333"), std::string::npos) << printed;
+  module.Update(0.0f, 1.0f / 60.0f);  // inline again
+  EXPECT_EQ(module.GetAheadMismatches(), 1);
+}
+
+namespace {
+std::vector<std::string>* g_handedOver = nullptr;
+void NoteHandOver(void* owner, const char* text) {
+  g_handedOver->push_back(std::string(static_cast<const char*>(owner)) + ":" + text);
+}
+}  // namespace
+
+// What the kit's advance left runs once, in the order it was left, without what an owner that went
+// away left.
+TEST(AnimationHandOver, RunsWhatTheAdvanceLeftInOrderLessWhatAGoneOwnerLeft) {
+  std::vector<std::string> ran;
+  g_handedOver = &ran;
+  static const char a[] = "a", b[] = "b";
+  GCLib::AnimationHandOver::Defer(&NoteHandOver, const_cast<char*>(a), "one");
+  GCLib::AnimationHandOver::Defer(&NoteHandOver, const_cast<char*>(b), "two");
+  GCLib::AnimationHandOver::Defer(&NoteHandOver, const_cast<char*>(a), nullptr);
+  GCLib::AnimationHandOver::Defer(&NoteHandOver, const_cast<char*>(b), "four");
+  GCLib::AnimationHandOver::Forget(b);
+  GCLib::AnimationHandOver::Run();
+  EXPECT_EQ(ran, (std::vector<std::string>{"a:one", "a:"}));
+  GCLib::AnimationHandOver::Run();
+  EXPECT_EQ(ran.size(), 2u) << "run once";
+  g_handedOver = nullptr;
 }
 
 // The reach is watched only while the rider holds the riding state: the frames before it, in the

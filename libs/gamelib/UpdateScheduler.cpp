@@ -4,6 +4,7 @@
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceFsm.h"
+#include "gamelib/graphics/GraphicsManager.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -55,6 +56,9 @@ const KIV::uint64& PostPhysicsUpdater::GetStaticClassID() {
 void PhysicsUpdater::Update(CAbsRace* race) {
   CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
   if (manager == nullptr) return;
+  // The recordings and the work before the physics step are done: the frame's animation may advance
+  // beside the rest of the step.
+  if (CZL_GraphicsManager* graphics = manager->GetGraphicsManager()) graphics->StartAnimationAhead();
   RacePhysicsAccess::Current().Step(*manager);
 }
 

@@ -1,6 +1,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 
 #include "cameralib/race/RaceViewManager.h"
+#include "gclib/rideranimation/AnimKitModule.h"
 #include "kiv/core/LogContext.h"
 
 #include <bit>
@@ -578,6 +579,7 @@ void CAbsRace::DestroyVehicleData(CAbsVehicleData* data) { MemDelete(data); }
 // ---- the race clock ---------------------------------------------------------------------------
 
 void CAbsRace::StartRace() {
+  GCLib::AnimationHandOver::NoteWhileAhead("the race starts");
   RaceStarted = true;
   RaceTime = 0.0f;
   const bool timeLimit = HasTimeLimit();
@@ -828,6 +830,7 @@ void CAbsRace::PauseAll() {
 }
 
 void CAbsRace::SetPause(bool on, PauseType type) {
+  GCLib::AnimationHandOver::NoteWhileAhead("the race pauses or resumes");
   if (on == Pause) return;
   Pause = on;
   if (on) {
@@ -905,6 +908,12 @@ void CAbsRace::Update(float time, float frameTime, float interpolation) {
   m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceFrame(); });
   if (IsPauseColumnOn(kPresentation) && m_pVehicleManager != nullptr && m_pVehicleManager->GetGraphicsManager() != nullptr) {
     m_pVehicleManager->GetGraphicsManager()->Update();
+  } else if (m_pVehicleManager != nullptr && m_pVehicleManager->GetGraphicsManager() != nullptr) {
+    // An animation started ahead of an update that does not come is not left running.
+    if (m_pVehicleManager->GetGraphicsManager()->FinishAnimationAhead()) {
+      static const KIV::LogContext log("/GAME/RACE");
+      log.Error("the animation advanced ahead of a frame whose graphics do not update");
+    }
   }
   if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
     presentation->UpdatePresentation(*this, time, frameTime, interpolation > 0.0f ? interpolation : 0.0f,

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "app/AppBehaviour.h"
+#include "gclib/rideranimation/AnimKitModule.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/Enum.h"
@@ -151,6 +152,7 @@ int RaceFsm::SetState(RaceState* state) {
 
 void RaceFsm::ChangeState(RaceState* state) {
   if (state == m_pCurrentState) return;
+  GCLib::AnimationHandOver::NoteWhileAhead("the race machine changes its state");
   m_bChanging = true;
   RaceState* previous = m_pCurrentState;
   if (previous != nullptr) {

@@ -5,6 +5,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
@@ -124,7 +125,14 @@ void FixedStepController::Step(float, float) {
   const float step = RaceBaseStep();
   m_fStepped = 0.0f;
   if (m_pRace == nullptr || m_pRace->IsPaused() || !(step > 0.0f)) return;
-  m_fStepped = RunAccumulatedSteps(m_fAccumulator, step, [this](bool* complete) { DoStep(complete); });
+  m_fStepped = RunAccumulatedSteps(m_fAccumulator, step, [this, step](bool* complete) {
+    // The frame's graphics update follows the step that leaves the accumulator under the loop's
+    // threshold: the animation may advance beside that step (a slowed race interpolates after it).
+    const float after = m_fAccumulator - step;
+    CZL_GraphicsManager::AllowAnimationAhead(m_fTimeScale >= 1.0f && static_cast<double>(after) < static_cast<double>(step) * 0.95);
+    DoStep(complete);
+    CZL_GraphicsManager::AllowAnimationAhead(false);
+  });
   if (m_fTimeScale < 1.0f) Interpolate(m_fAccumulator / step, m_fStepped > 0.0f);
 }
 
@@ -372,6 +380,10 @@ void VCRStepController::DoStep(bool* complete) {
       EndReplay();
       return;
     }
+  }
+  // A replay's playback and a rewind pose the riders in their steps: the animation waits for them.
+  if (m_pReplay->IsPlaying() || m_pRewind->IsRewinding() || m_pRewind->IsPlayingBackward()) {
+    CZL_GraphicsManager::AllowAnimationAhead(false);
   }
   const bool done = m_pRace->RunScheduledFrame();
   if (complete != nullptr) *complete = done;

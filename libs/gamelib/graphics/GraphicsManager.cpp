@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "challenges/PhysicsSimulation.h"
 #include "collidables/CollidableObjectManagerThreadSync.h"
@@ -27,6 +28,8 @@
 #include "gclib/component/WheelItemLink.h"
 #include "gclib/component/ViewHooks.h"
 #include "gclib/modules/GraphicModule.h"
+#include "gclib/rideranimation/AnimKitModule.h"
+#include "gclib/rideranimation/RagdollController.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
@@ -123,6 +126,7 @@ CZL_GraphicsManager::CZL_GraphicsManager(int viewCount) : m_iViewCount(viewCount
 }
 
 CZL_GraphicsManager::~CZL_GraphicsManager() {
+  FinishAnimationAhead();
   RemoveDynamicReflections();
   RemoveTrackComponents();
   for (KIV::CZL_DrawableSpline* drawable : m_Drawables) {
@@ -206,6 +210,7 @@ void CZL_GraphicsManager::SetRace(CAbsRace* race) {
 }
 
 void CZL_GraphicsManager::SetWorld(CGameWorld* world) {
+  FinishAnimationAhead();
   if (world == nullptr) {
     // The world must not keep matrices that go with this manager.
     RemoveDynamicReflections();
@@ -348,6 +353,7 @@ int CZL_GraphicsManager::SetBehaviourGroups(int raceState, int pauseState) {
 }
 
 void CZL_GraphicsManager::DetachAll() {
+  FinishAnimationAhead();
   for (int i = 0; i < m_Entries.Count(); ++i) {
     if (m_Entries[i].component == nullptr) continue;
     UnhookBehaviours(m_Entries[i].component);
@@ -603,6 +609,65 @@ void CZL_GraphicsManager::TransferObjects() {
   for (KIV::CZL_DrawableSpline* drawable : m_Drawables) m_pWorld->TransferObject(drawable, 1);
 }
 
+CZL_GraphicsManager::FrameClock CZL_GraphicsManager::ClockOf(bool started, float raceTime, KIV::int32 frameCount) const {
+  FrameClock clock{m_fLastTime, 0.0f, m_fTimeOffset};
+  if (started) {
+    clock.time = m_fTimeOffset + raceTime;
+    clock.step = clock.time - m_fLastTime;
+  } else {
+    clock.time = static_cast<float>(static_cast<KIV::uint32>(frameCount)) * GetLogicPeriod();
+    clock.step = clock.time - m_fLastTime;
+    clock.offset += clock.step;
+    if (clock.offset < 0.0f) clock.offset = 0.0f;
+  }
+  return clock;
+}
+
+namespace {
+bool g_animationAheadAllowed = false;
+}  // namespace
+
+void CZL_GraphicsManager::AllowAnimationAhead(bool allowed) { g_animationAheadAllowed = allowed; }
+
+GraphicModule::AnimKitModule* CZL_GraphicsManager::AheadAnimationKit() const {
+  // The modules the update runs before the kit fill the behaviours' inputs from the race and raise
+  // the start's events on the race machine's changes: nothing the kit's advance reads or writes.
+  for (KIV::int32 index : m_StandardModules) {
+    GraphicModule::IGraphicModule* module = m_Modules[index];
+    const KIV::uint64 id = module != nullptr ? module->GetClassId() : 0;
+    if (id == GraphicModule::AnimKitModule::kClassId) return static_cast<GraphicModule::AnimKitModule*>(module);
+    if (id != GraphicModule::ClassIds::kBikeInputFiller && id != GraphicModule::ClassIds::kRiderInputFiller &&
+        id != GraphicModule::ClassIds::kStartingRaceEventModule) {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+bool CZL_GraphicsManager::StartAnimationAhead() {
+  if (!std::exchange(g_animationAheadAllowed, false) || m_pRace == nullptr || m_bScenesPending) return false;
+  const CAbsRace& race = *m_pRace;
+  // The update runs this frame only with the presentation's column on; a replay's playback poses
+  // the riders in its own steps.
+  if (!race.IsPauseColumnOn(CAbsRace::kPresentation) || race.Replay) return false;
+  GraphicModule::AnimKitModule* kit = AheadAnimationKit();
+  if (kit == nullptr || GCLib::RagdollController::AnyDriving()) return false;
+  // The clock as the step's end leaves it: the tick of a started race (the race starts, and stand-by
+  // ends, in the work before the physics step), one more frame.
+  const bool ticks = race.RaceStarted && !race.StandBy;
+  const float raceTime =
+      ticks ? static_cast<float>(static_cast<double>(race.RaceTime) + static_cast<double>(GetLogicPeriod())) : race.RaceTime;
+  const FrameClock clock = ClockOf(race.RaceStarted, raceTime, race.ActualFrameCount + 1);
+  return kit->StartAhead(clock.step);
+}
+
+bool CZL_GraphicsManager::FinishAnimationAhead() {
+  auto* kit = static_cast<GraphicModule::AnimKitModule*>(FindByClassId(GraphicModule::AnimKitModule::kClassId));
+  if (kit == nullptr || !kit->IsAhead()) return false;
+  kit->FinishAhead();
+  return true;
+}
+
 void CZL_GraphicsManager::Update() {
   if (m_bScenesPending) HookScenes();
   GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
@@ -627,15 +692,10 @@ void CZL_GraphicsManager::Update() {
   float time = m_fLastTime;
   float step = 0.0f;
   if (m_pRace != nullptr) {
-    if (m_pRace->RaceStarted) {
-      time = m_fTimeOffset + m_pRace->RaceTime;
-      step = time - m_fLastTime;
-    } else {
-      time = static_cast<float>(static_cast<KIV::uint32>(m_pRace->ActualFrameCount)) * GetLogicPeriod();
-      step = time - m_fLastTime;
-      m_fTimeOffset += step;
-      if (m_fTimeOffset < 0.0f) m_fTimeOffset = 0.0f;
-    }
+    const FrameClock clock = ClockOf(m_pRace->RaceStarted, m_pRace->RaceTime, m_pRace->ActualFrameCount);
+    time = clock.time;
+    step = clock.step;
+    m_fTimeOffset = clock.offset;
   }
   m_fLastTime = time;
 

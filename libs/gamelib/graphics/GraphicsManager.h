@@ -28,8 +28,9 @@ class BehaviourInput;
 class GraphicComponentInterface;
 }  // namespace GCLib
 namespace GraphicModule {
+class AnimKitModule;
 class IGraphicModule;
-}
+}  // namespace GraphicModule
 namespace KIV {
 class CObject3d;
 class CRenderDevice;
@@ -140,6 +141,16 @@ class CZL_GraphicsManager {
   KIV::CZL_DrawableLine* GetDrawLine() const { return m_pDrawLine; }
 
   void Update();
+  // Before the race's physics step: the animation kit's advance of this frame's update starts on
+  // the kit's own thread, beside the rest of the step, when the step is the frame's last (allowed
+  // below), no ragdoll drives a rider and the kit's step is known: the clock the update will read
+  // once the step ticked it (the race not started: its next frame count). True when it started.
+  bool StartAnimationAhead();
+  // Waits for an advance started ahead and hands its products over (the graphics go, or the
+  // frame's update does not come); whether one was running.
+  bool FinishAnimationAhead();
+  // Set by the step controller around each step: whether the frame's graphics update follows it.
+  static void AllowAnimationAhead(bool allowed);
   // The vehicle view step (the end of Update): the game-side buffer of the world's thread data gets
   // one record per race view, of the first two, that follows a vehicle: the view's camera, the
   // capture point at the bike's "Vehicle" chassis (its physics position without one) and its yaw
@@ -160,6 +171,13 @@ class CZL_GraphicsManager {
   void UnhookBehaviours(GCLib::GraphicComponentInterface* component);
   void HookComponentBehaviours(GCLib::GraphicComponentInterface* component, CZL_BaseVehicle& vehicle);
   void BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicComponentInterface* component);
+  struct FrameClock {
+    float time, step, offset;
+  };
+  // The update's time and step from the race's clock (and the offset the clock then has).
+  FrameClock ClockOf(bool started, float raceTime, KIV::int32 frameCount) const;
+  // The animation kit's module when only modules that share nothing with it update before it.
+  GraphicModule::AnimKitModule* AheadAnimationKit() const;
 
   KIV::CGrowableArray<GraphicModule::IGraphicModule*> m_Modules;
   KIV::CGrowableArray<KIV::int32> m_StandardModules;
