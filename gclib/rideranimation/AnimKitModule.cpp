@@ -94,12 +94,15 @@ class AnimKitModule::Worker {
     m_wake.notify_one();
   }
 
-  void Wait() {
-    // The advance is usually over by the time the frame asks: a short look before sleeping on it.
+  // True when the advance was over by the time the frame asked for it.
+  bool Wait() {
+    if (m_done.load(std::memory_order_acquire)) return true;
+    // A short look before sleeping on it.
     for (int i = 0; i < 64 && !m_done.load(std::memory_order_acquire); ++i) __builtin_ia32_pause();
-    if (m_done.load(std::memory_order_acquire)) return;
+    if (m_done.load(std::memory_order_acquire)) return false;
     std::unique_lock<std::mutex> lock(m_mutex);
     m_finished.wait(lock, [this] { return m_done.load(std::memory_order_acquire); });
+    return false;
   }
 
  private:
@@ -139,9 +142,9 @@ AnimKitModule::~AnimKitModule() {
   FinishAhead();
   m_pWorker.reset();
   if (m_iUpdates > 0) {
-    ModuleLog().Info("the animation advanced %d of %d frame(s) ahead, %d of them by another step than the frame's; %d "
-                     "change(s) it reads came while it advanced",
-                     m_iAheadUpdates, m_iUpdates, m_iAheadMismatches, GCLib::AnimationHandOver::GetNotedWhileAhead());
+    ModuleLog().Info("the animation advanced %d of %d frame(s) ahead (the frame waited for %d of them), %d by another "
+                     "step than the frame's; %d change(s) it reads came while it advanced",
+                     m_iAheadUpdates, m_iUpdates, m_iAheadWaits, m_iAheadMismatches, GCLib::AnimationHandOver::GetNotedWhileAhead());
   }
   // A later module may have taken the name over; only this module's own entry goes.
   const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry(kRegistryName);
@@ -213,7 +216,7 @@ bool AnimKitModule::StartAhead(float timeStep) {
 
 void AnimKitModule::FinishAhead() {
   if (!m_bAhead) return;
-  m_pWorker->Wait();
+  if (!m_pWorker->Wait()) ++m_iAheadWaits;
   m_bAhead = false;
   GCLib::AnimationHandOver::SetAdvancingAhead(false);
   if (!m_HeldLines.empty()) {

@@ -61,6 +61,7 @@ class AnimKitModule : public IGraphicModule {
   int m_iAheadMismatches = 0;
   int m_iUpdates = 0;
   int m_iAheadUpdates = 0;
+  int m_iAheadWaits = 0;  // advances the frame found still running
   std::string m_HeldLines;  // the worker's log lines, printed at the hand-over
   std::unique_ptr<Worker> m_pWorker;
 };
