@@ -56,9 +56,6 @@ const KIV::uint64& PostPhysicsUpdater::GetStaticClassID() {
 void PhysicsUpdater::Update(CAbsRace* race) {
   CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
   if (manager == nullptr) return;
-  // The recordings and the work before the physics step are done: the frame's animation may advance
-  // beside the rest of the step.
-  if (CZL_GraphicsManager* graphics = manager->GetGraphicsManager()) graphics->StartAnimationAhead();
   RacePhysicsAccess::Current().Step(*manager);
 }
 
@@ -71,7 +68,12 @@ void PrePhysicsUpdater::Update(CAbsRace* race) {
     step.pRace = race;
     fsm->Update(&step);
   }
-  if (CZL_BaseVehicleManager* manager = race->GetVehicleManager()) manager->PrePhysicsUpdate(period);
+  if (CZL_BaseVehicleManager* manager = race->GetVehicleManager()) {
+    // The recordings and the race machine (its changes, the race start) are done: the frame's
+    // animation may advance beside the rest of the step.
+    if (CZL_GraphicsManager* graphics = manager->GetGraphicsManager()) graphics->StartAnimationAhead();
+    manager->PrePhysicsUpdate(period);
+  }
 }
 
 void PostPhysicsUpdater::Update(CAbsRace* race) {

@@ -598,6 +598,7 @@ void CZL_GraphicsManager::RemoveDynamicReflections() {
 }
 
 void CZL_GraphicsManager::Reset() {
+  GCLib::AnimationHandOver::NoteWhileAhead("the graphics reset");
   m_fTimeOffset = 0.0f;
   for (int i = 0; i < m_iRegistered; ++i) m_Entries[i].component->Reset();
   for (GraphicModule::IGraphicModule* module : m_Modules) module->Reset();
