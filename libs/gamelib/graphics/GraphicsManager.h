@@ -141,10 +141,10 @@ class CZL_GraphicsManager {
   KIV::CZL_DrawableLine* GetDrawLine() const { return m_pDrawLine; }
 
   void Update();
-  // Before the race's physics step: the animation kit's advance of this frame's update starts on
-  // the kit's own thread, beside the rest of the step, when the step is the frame's last (allowed
-  // below), no ragdoll drives a rider and the kit's step is known: the clock the update will read
-  // once the step ticked it (the race not started: its next frame count). True when it started.
+  // After the race machine's update in a step: the animation kit's advance of this frame's update
+  // starts on the kit's own thread, beside the rest of the step, when the step is the frame's last
+  // (allowed below), no ragdoll drives a rider and the kit's step is known: the clock the update will
+  // read once the step ticked it (the race not started: its next frame count). True when it started.
   bool StartAnimationAhead();
   // Waits for an advance started ahead and hands its products over (the graphics go, or the
   // frame's update does not come); whether one was running.
