@@ -1,10 +1,10 @@
-// The hard crash play of the crash folder, as a player sees it: the bike ridden for him off the gate
-// is his again on the start straight; held at full throttle (his bars nudged into the first bend
-// twice) he runs wide in the bend and hits the rock on its outer edge at speed, in sight of the
-// fence spectators by the bend's tyre stacks, who react to the crash. The view cuts from the chase
-// camera to the crash camera, the fallen rider's camera takes over while he is down, and once he is
-// put back on the track the view is the chase camera again, on a bike that rides on; the game then
-// goes back to the main menu and quits.
+// The hard crash play of the crash folder, as a player sees it: his pad has his bike at the lights
+// and he sets off behind the field, alone, so that every draw of the race plays the same crash; held
+// at full throttle (his bars nudged into the first bend twice) he runs wide in the bend and hits the
+// rock on its outer edge at speed, in sight of the fence spectators by the bend's tyre stacks, who
+// react to the crash. The view cuts from the chase camera to the crash camera, the fallen rider's
+// camera takes over while he is down, and once he is put back on the track the view is the chase
+// camera again, on a bike that rides on; the game then goes back to the main menu and quits.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -204,19 +204,22 @@ TEST_F(HardCrashPlay, TheFenceSpectatorsByTheBendReactToTheCrashForTheirThreeSec
   const float from = std::stof(m[2].str()), to = std::stof(m[3].str());
   EXPECT_NEAR(to - from, 3.0f, 0.01f) << "the reaction's three seconds: " << all[reaction];
   // The hit the crowd hears: the bike's change of speed, no more than a stop and a rebound from the
-  // speed it rode in at, where the bike lies after it, and within the crowd's reach of the bend's
-  // spectators alone.
+  // speed it rode in at, where the bike falls after it (where the fall camera takes the fallen bike
+  // over: the periodic view lines come up to two seconds after the hit, the sliding bike metres on),
+  // and within the crowd's reach of the bend's spectators alone.
   EXPECT_EQ(started[0], reaction + 1) << all[reaction + 1];
   const std::vector<ViewLine> before = Views(raceStart, crashCut, &all);
-  const std::vector<ViewLine> after = Views(crashCut, all.size(), &all);
   ASSERT_FALSE(before.empty());
-  ASSERT_FALSE(after.empty());
   ASSERT_TRUE(std::regex_search(all[started[0]], m, starts));
   const float speed = std::stof(m[1].str());
   const float x = std::stof(m[2].str()), y = std::stof(m[3].str()), z = std::stof(m[4].str());
   EXPECT_GT(speed, 20.0f / 3.6f) << all[started[0]];
   EXPECT_LE(speed, 2.0f * before.back().speed) << all[started[0]];
-  EXPECT_LT(std::hypot(after.front().x - x, after.front().z - z), 3.0f) << all[started[0]];
+  const size_t fallen = FindLine(all, "FallCamera: takes over the fallen bike at (", crashCut);
+  ASSERT_LT(fallen, all.size());
+  float fx = 0.0f, fy = 0.0f, fz = 0.0f;
+  ASSERT_EQ(std::sscanf(all[fallen].c_str() + all[fallen].find(" at ("), " at (%f, %f, %f)", &fx, &fy, &fz), 3) << all[fallen];
+  EXPECT_LT(std::hypot(fx - x, fz - z), 3.0f) << all[started[0]] << "\n" << all[fallen];
   const float bend[3] = {218.0f, 0.8f, -40.0f};
   const float byTheStart[][3] = {{90.0f, 1.5f, -80.0f}, {100.0f, 1.5f, -80.0f}, {130.0f, 1.4f, -80.0f}};
   auto squared = [x, y, z](const float* s) { return (s[0] - x) * (s[0] - x) + (s[1] - y) * (s[1] - y) + (s[2] - z) * (s[2] - z); };
