@@ -101,9 +101,9 @@ TEST_F(WetRaceScenario, PhotoModeOverTheReplayShowsThePhotoCameraAndGivesTheRepl
   EXPECT_NE(lines->back().find("ended by quit, exit code 0"), std::string::npos) << lines->back();
 }
 
-// In photo mode the player walks the camera up to the riders and into a bike standing by the
-// followed one: that bike and its rider fade from the view (view 0 marked inside the bike's body
-// box, within its threshold), and only under the photo camera.
+// In photo mode the player walks the camera up to the followed rider and into his bike (through any
+// other standing in the way): each bike walked into fades from the view with its rider (view 0
+// marked inside the bike's body box, within its threshold), and only under the photo camera.
 TEST_F(WetRaceScenario, ThePhotoCameraWalkedIntoABikeMakesTheBikeAndItsRiderSeeThrough) {
   const size_t on = InOrder({"QuickRace: state QuickRaceReplayPhotoMode entered", "RaceCameras: photo mode on",
                              "Mover: the controls move the view"});
@@ -114,8 +114,17 @@ TEST_F(WetRaceScenario, ThePhotoCameraWalkedIntoABikeMakesTheBikeAndItsRiderSeeT
   const size_t first = FindLine(*lines, inside);
   ASSERT_LT(first, off) << "the walk ends inside a bike";
   EXPECT_GT(first, on) << "only the photo camera marks a bike";
-  // The bike's and its rider's behaviours watch the same body: both mark the view, on one frame.
-  EXPECT_EQ(CountLines(*lines, inside, on, off), 2);
+  // The bike's and its rider's behaviours watch the same body: both mark the view, on one frame,
+  // for every bike the walk goes into.
+  std::vector<size_t> marks;
+  for (size_t i = on; i < off; ++i) {
+    if ((*lines)[i].find(inside) != std::string::npos) marks.push_back(i);
+  }
+  ASSERT_EQ(marks.size() % 2, 0u) << (*lines)[marks.back()];
+  for (size_t k = 0; k < marks.size(); k += 2) {
+    EXPECT_EQ(marks[k + 1], marks[k] + 1) << (*lines)[marks[k]];
+    EXPECT_EQ((*lines)[marks[k + 1]], (*lines)[marks[k]]);
+  }
   float d2 = 0.0f, threshold = 0.0f;
   const std::string& line = (*lines)[first];
   ASSERT_EQ(std::sscanf(line.c_str() + line.find("(") , "(%f of %f)", &d2, &threshold), 2) << line;
