@@ -478,8 +478,12 @@ TEST_F(RaceHudTest, TheHudFollowsTheFieldsRaceAndThePauseHidesItTheSameInTwoProc
   EXPECT_GT(run.playerLap, 10.0f) << "a lap of the sample track";
   EXPECT_NEAR(run.splitSeconds, run.playerLap, 0.0015);
 
-  // The finish box: the first three over the line, in order; the player's row marked when he is one.
-  ASSERT_EQ(run.standingsPos, (std::vector<std::string>{"1", "2", "3"}));
+  // The finish box: the first three over the line, in order, up to the player's own finish, which
+  // clears the list for his results (ahead of the third, the rows after his stay empty); the
+  // player's row marked when he is one.
+  std::vector<std::string> rows;
+  for (int r = 0; r < 3; ++r) rows.push_back(r < run.playerPlace ? std::to_string(r + 1) : "<none>");
+  ASSERT_EQ(run.standingsPos, rows) << "the player finished " << run.playerPlace;
   ASSERT_EQ(run.podium.size(), 3u);
   for (int r = 0; r < 3; ++r) {
     const bool player = run.podium[r] == 0;
