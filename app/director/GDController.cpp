@@ -346,6 +346,20 @@ void CGDController::CBackTracer::OnEnter(const char* /*label*/, DynamicMetadataC
   }
 }
 
+void CGDController::CBackTracer::OnExit() {
+  // A menu machine that asked for the quit handed "QGE" over and went idle, closing its pages; the
+  // phase is current again without being entered, so nothing else would hand the menu back and the
+  // player would be left without one. It goes back as on a re-entry, to the page it left. A quit
+  // raised straight from a page left the menu running: it stays as it is.
+  auto* phase = dynamic_cast<FSMMenuState*>(GetReturnState());
+  MenuFSM* menu = phase != nullptr ? phase->GetMenuFSM() : nullptr;
+  if (menu != nullptr && menu->GetCurrentState() != nullptr && menu->GetCurrentState() == menu->GetIdleState()) {
+    DirectorLog().Info("back from the quit dialog: %s hands its menu back", phase->GetFSMName());
+    phase->ReenterMenu();
+  }
+  CZL_GDController::CProceed::OnExit();
+}
+
 // The automation manager exists only once automation was enabled; before that nothing listens.
 void TempObserver::OnMenuFSMEntered(const char* fsmName) {
   if (AutomationManager::HasInstance()) AutomationManager::GetInstance()->OnStateEnter(CObjectId(fsmName));

@@ -125,6 +125,8 @@ class CGDController : public CZL_GDController {
   class CBackTracer : public CZL_GDController::CProceed {
    public:
     void OnEnter(const char* label, DynamicMetadataClass* package) override;
+    // Gives the phase its menu back when its menu machine went idle handing the quit over.
+    void OnExit() override;
   };
 
   CGDController();

@@ -266,3 +266,57 @@ TEST_F(DirectorControllerTest, TheMainMenuAndEachOfflineRaceCreateTheirControlle
   ASSERT_EQ(Current(), Phase("Race"));
   EXPECT_EQ(Phase("Race")->GetMacroController(), nullptr);
 }
+
+// The quit dialog opens over the main menu from its menu machine (which hands "QGE" over and goes
+// idle) or straight from a page (the machine stays where it is). "NO" goes back to the main menu,
+// which is not entered again: a machine that went idle is given back at the page it left and answers
+// again; one that stayed is left as it was.
+TEST_F(DirectorControllerTest, NoOnTheQuitDialogLeavesTheMainMenusMachineAnswering) {
+  Post("EXIT_PROCEED");
+  FSMMenuState* main = Phase("MainMenu");
+  ASSERT_EQ(Current(), main);
+  MenuFSM* menu = main->GetMenuFSM();
+  ASSERT_NE(menu, nullptr);
+  // Frames of the game: the menu machine moves in the phase's update.
+  auto frames = [&] {
+    for (int i = 0; i < 30; ++i) m_director.Tick(0.016f);
+  };
+  auto at = [&] { return std::string(menu->GetCurrentState() != nullptr ? menu->GetCurrentState()->GetName() : ""); };
+  ASSERT_EQ(at(), "Root");
+  struct Case {
+    const char* how;
+    const char* page;  // where the menu stands when the quit is asked
+    bool fromMenu;     // the menu machine hands the quit over; else the page raises it on the director
+  } cases[] = {{"from the menu", "Root", true}, {"from a page", "Options", false}, {"from a page", "Root", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " on " + c.page);
+    if (at() != c.page) menu->ProcessLabel(c.page == std::string("Root") ? "BACK" : "GO_OPTIONS");
+    frames();
+    ASSERT_EQ(at(), c.page);
+    if (c.fromMenu) {
+      menu->ProcessLabel("QUIT");
+    } else {
+      ASSERT_TRUE(m_director.SetEvent("QGE", 1, 0));
+    }
+    frames();
+    ASSERT_EQ(Current(), m_director.FindDirectorState("QuitDialog"));
+    EXPECT_EQ(menu->GetCurrentState() == menu->GetIdleState(), c.fromMenu);
+    ASSERT_TRUE(m_director.SetEvent("NO", 1, 0));
+    frames();
+    EXPECT_EQ(Current(), main);
+    EXPECT_FALSE(m_director.IsQuitRequested());
+    EXPECT_EQ(at(), c.page) << "the menu is back where it was";
+  }
+  // The menu answers: its own transitions, and a second quit that "YES" ends.
+  menu->ProcessLabel("GO_OPTIONS");
+  frames();
+  EXPECT_EQ(at(), "Options");
+  menu->ProcessLabel("BACK");
+  frames();
+  menu->ProcessLabel("QUIT");
+  frames();
+  ASSERT_EQ(Current(), m_director.FindDirectorState("QuitDialog"));
+  ASSERT_TRUE(m_director.SetEvent("YES", 1, 0));
+  frames();
+  EXPECT_TRUE(m_director.IsQuitRequested());
+}
