@@ -135,6 +135,20 @@ void LayerGroup::CompareLayers(const LayerStateData& data) {
     ViewLayer* a = m_Active.Get(i);
     ViewLayer* b = m_Incoming.Get(i);
     if (a != nullptr && IsLeaving(a)) a = nullptr;
+    // A page that closed by itself (its movie played out as its menu left) is no longer on screen:
+    // kept as it is, the state would come back without it. The page opens again as a new layer.
+    if (a != nullptr && b != nullptr && a->GetState() == ViewLayer::kClosed && !a->IsReload() &&
+        (a == b || b->GetRecord() == a->GetRecord())) {
+      const LayerRecord record = a->GetRecord();
+      const bool same = a == b;
+      ReleaseLayer(a);
+      a = nullptr;
+      if (same) {
+        b = AcquireLayer(record, m_oId);
+        m_Incoming.Set(i, b);
+        if (data.stateTable != nullptr) data.stateTable->Set(i, b);
+      }
+    }
     if (a != nullptr && b != nullptr) {
       if (a != b && (b->GetRecord() != a->GetRecord() || a->IsReload())) {
         m_Leaving.PushBack(a);
