@@ -624,6 +624,36 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialogAndAnswersNo) {
   EXPECT_NE(run.errors.find("ended by frame limit"), std::string::npos) << run.errors;
 }
 
+// The player on the main menu's root page (reached by frame 800 of the fixed-step start) goes down to
+// the quit button and confirms it, and answers the quit dialog "NO" (its focused choice): the main
+// menu comes back with its page and answers the pad again. Its back button asks once more, and
+// "YES" (left of "NO") ends the game.
+TEST_F(GameProgram, NoOnTheQuitDialogGivesTheMainMenuBackAndASecondQuitEndsTheGame) {
+  const std::string script = m_scratch.Path() + "/quit.script";
+  std::ofstream(script) << "frame 1: connect pad0\n"
+                           "frame 900: press pad0 PAD_DPAD_DOWN\nframe 904: release pad0 PAD_DPAD_DOWN\n"
+                           "frame 930: press pad0 PAD_DPAD_DOWN\nframe 934: release pad0 PAD_DPAD_DOWN\n"
+                           "frame 960: press pad0 PAD_A\nframe 964: release pad0 PAD_A\n"                   // quit
+                           "frame 1100: press pad0 PAD_A\nframe 1104: release pad0 PAD_A\n"                 // NO
+                           "frame 1200: press pad0 PAD_BACK\nframe 1204: release pad0 PAD_BACK\n"           // quit
+                           "frame 1300: press pad0 PAD_DPAD_LEFT\nframe 1304: release pad0 PAD_DPAD_LEFT\n"
+                           "frame 1330: press pad0 PAD_A\nframe 1334: release pad0 PAD_A\n";                // YES
+  const ProgramResult run = Run({"--frames", "3000", "--fixed-step", "--input-script", script},
+                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/FSM/Menu/States,/FSM/LayeredViewState"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t root = run.errors.find("MainMenuRoot: 3 of 3 layers shown");
+  ASSERT_NE(root, std::string::npos) << run.errors;
+  const size_t no = run.errors.find("quit dialog \"QuitDialog\" answered NO", root);
+  ASSERT_NE(no, std::string::npos) << run.errors.substr(root);
+  const size_t back = run.errors.find("MainMenu: state MainMenuRoot entered", no);
+  ASSERT_NE(back, std::string::npos) << "the main menu came back: " << run.errors.substr(no);
+  EXPECT_NE(run.errors.find("MainMenuRoot: 3 of 3 layers shown", back), std::string::npos) << run.errors.substr(back);
+  const size_t again = run.errors.find("quit dialog \"QuitDialog\" open", back);
+  ASSERT_NE(again, std::string::npos) << "the page answered the pad: " << run.errors.substr(back);
+  EXPECT_NE(run.errors.find("quit dialog \"QuitDialog\" answered YES", again), std::string::npos) << run.errors.substr(again);
+  EXPECT_NE(run.errors.find("ended by quit"), std::string::npos) << run.errors.substr(again);
+}
+
 // The lines of the log that begin with `prefix`, in order.
 std::vector<std::string> LinesStartingWith(const std::string& log, const std::string& prefix) {
   std::vector<std::string> lines;
