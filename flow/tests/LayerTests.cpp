@@ -264,6 +264,50 @@ TEST_F(LayerTest, AReloadFlagReloadsALayerDeclaredAlike) {
   EXPECT_EQ(m_pages.Live(), 2);
 }
 
+// A page that leaves by itself (its movie played out as its menu left) while its screen stays: the
+// same layers entered again show the page anew, whether the state hands back the closed layer itself
+// or a new one declared alike; the page still on screen is kept.
+TEST_F(LayerTest, APageThatClosedByItselfOpensAgainWhenItsStateIsEnteredAgain) {
+  for (const bool sameLayer : {true, false}) {
+    SCOPED_TRACE(sameLayer ? "the state's own layers" : "layers declared alike");
+    Manager()->Reset();
+    m_group = Manager()->GetGroup(CObjectId("Screen"));
+    ASSERT_NE(m_group, nullptr);
+    ASSERT_TRUE(Enter({Record(0, "Background"), Record(2, "MainPage", "CtrlA")}));
+    Widgets::View* background = ViewAt(0);
+    ViewLayer* page = m_group->GetActiveTable().Get(2);
+    ASSERT_NE(page, nullptr);
+    page->GetView()->Exit();
+    m_pages.Frame();
+    ASSERT_EQ(page->GetState(), ViewLayer::kClosed);
+    m_log.clear();
+
+    if (sameLayer) {
+      Layers::LayerTable& incoming = m_group->GetIncomingTable();
+      incoming.Clear();
+      incoming.Set(0, m_group->GetActiveTable().Get(0));
+      incoming.Set(2, page);
+      m_group->SetPhase(LayerGroup::kPhaseIdle);
+      bool entered = false;
+      for (int frame = 0; frame < 20 && !entered; ++frame) {
+        entered = m_group->Step(m_data) && m_group->AreLayersEntered();
+        m_pages.Frame();
+        Manager()->Update(1.0f / 30.0f);
+      }
+      ASSERT_TRUE(entered);
+    } else {
+      ASSERT_TRUE(Enter({Record(0, "Background"), Record(2, "MainPage", "CtrlA")}));
+    }
+    ASSERT_NE(ViewAt(2), nullptr) << "the page is on screen again";
+    EXPECT_STREQ(ViewAt(2)->GetName(), "MainPage");
+    EXPECT_EQ(m_group->GetActiveTable().Get(2)->GetState(), ViewLayer::kEntered);
+    EXPECT_EQ(CountOf("built MainPage"), 1);
+    EXPECT_EQ(ViewAt(0), background) << "the page still on screen is kept";
+    EXPECT_EQ(CountOf("built Background"), 0);
+    EXPECT_EQ(m_group->GetOwnedLayerCount(), 2) << "the closed layer is let go";
+  }
+}
+
 TEST_F(LayerTest, WithNoLayerInCommonEveryLayerClosesBeforeTheNewOnesOpen) {
   ASSERT_TRUE(Enter({Record(0, "Background"), Record(1, "Body", "CtrlA")}));
   m_log.clear();
