@@ -31,7 +31,8 @@ class CEnFile : public SmallObjAlloc::SmallObject {
   const char* GetName() const;
   // Reads the block (not copied, not owned). False when no reader is free.
   bool OpenFromBuffer(const void* address, int size);
-  // mode as fopen's ("r", "rb", "w+b" ...); device 0 to 4 (FileLayer.h).
+  // mode as fopen's ("r", "rb", "w+b" ...): 'w' empties an existing file, 'a' writes at its end,
+  // "r+" writes in place; device 0 to 4 (FileLayer.h).
   bool Open(const char* name, const char* mode, int device = 0, bool bypassRamDrive = false);
   bool Close();
   bool IsOpen() const;
@@ -90,9 +91,10 @@ class CEnFile : public SmallObjAlloc::SmallObject {
   bool GetFreeCache();
   void ReleaseCache();
 
-  // The lookup's steps.
-  bool OpenPass(const char* name, bool readOnly, bool patch, bool archives);
-  bool OpenCandidate(CMixerRTLib* archive, const char* path, bool readOnly, int device);
+  // The lookup's steps. `access` is the engine open mode a plain file gets (KIV::kFileRead for a
+  // read-only open; FileSystem.h).
+  bool OpenPass(const char* name, int access, bool patch, bool archives);
+  bool OpenCandidate(CMixerRTLib* archive, const char* path, int access, int device);
 
   // The reader pool (made once by CMixerFileSystem::Create).
   static bool AllocStaticResources();
@@ -117,7 +119,7 @@ class CEnFile : public SmallObjAlloc::SmallObject {
   bool ReadHexImpl(unsigned int* out);
   template <class T>
   bool ReadCharImpl(T* out);
-  bool OpenPlainFile(const char* path, bool readOnly);
+  bool OpenPlainFile(const char* path, int access);
   void AttachStream(IFileWrapper* stream);
 
   IFileWrapper* m_stream;

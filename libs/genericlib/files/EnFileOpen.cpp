@@ -16,6 +16,15 @@
 
 namespace {
 
+// The engine open mode of an fopen mode: 'a' appends, 'w' empties ("w+" reads too), '+' alone
+// writes in place, anything else reads.
+int EnFileAccessOfMode(const char* mode) {
+  if (std::strpbrk(mode, "aA") != nullptr) return KIV::kFileAppend;
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  if (std::strpbrk(mode, "wW") != nullptr) return plus ? KIV::kFileReadWrite : KIV::kFileWrite;
+  return plus ? KIV::kFileUpdate : KIV::kFileRead;
+}
+
 const KIV::LogContext& EnFileOpenLog() {
   static const KIV::LogContext log("/LIBS/FILES/LOOKUP");
   return log;
@@ -143,7 +152,7 @@ bool CEnFile::Open(const char* name, const char* mode, int device, bool bypassRa
   if (m_stream != CZL_FakeWrapper::Instance()) Close();
   if (name == nullptr || name[0] == '\0') return false;
   if (mode == nullptr) mode = "";
-  const bool readOnly = std::strpbrk(mode, "+wW") == nullptr;
+  const int access = EnFileAccessOfMode(mode);
   m_textMode = std::strpbrk(mode, "tT") != nullptr || std::strpbrk(mode, "bB") == nullptr;
 
   if (!bypassRamDrive) {
@@ -171,12 +180,12 @@ bool CEnFile::Open(const char* name, const char* mode, int device, bool bypassRa
   const bool patched = GetPatchRoot()[0] != '\0';
   for (int i = 0; i < passCount; ++i) {
     if (passes[i].patch && !patched) continue;
-    if (OpenPass(name, readOnly, passes[i].patch, passes[i].archives)) return true;
+    if (OpenPass(name, access, passes[i].patch, passes[i].archives)) return true;
   }
   return false;
 }
 
-bool CEnFile::OpenPass(const char* name, bool readOnly, bool patch, bool archives) {
+bool CEnFile::OpenPass(const char* name, int access, bool patch, bool archives) {
   const std::string root = patch ? std::string(GetPatchRoot()) : std::string();
   const std::string localisation = GetLocalisationFolder();
   FileVariants variants;
@@ -209,7 +218,7 @@ bool CEnFile::OpenPass(const char* name, bool readOnly, bool patch, bool archive
   bool opened = false;
   for (int i = 0; i < variants.count && !opened; ++i) {
     const char* candidate = variants.paths[i].c_str();
-    opened = archives ? OpenCandidate(archive, candidate, readOnly, kFileDeviceArchives) : OpenPlainFile(candidate, readOnly);
+    opened = archives ? OpenCandidate(archive, candidate, access, kFileDeviceArchives) : OpenPlainFile(candidate, access);
   }
   if (archive != nullptr) archive->ReleaseUse();
   if (opened && !GetFreeCache()) {
@@ -219,7 +228,7 @@ bool CEnFile::OpenPass(const char* name, bool readOnly, bool patch, bool archive
   return opened;
 }
 
-bool CEnFile::OpenCandidate(CMixerRTLib* archive, const char* path, bool readOnly, int /*device*/) {
+bool CEnFile::OpenCandidate(CMixerRTLib* archive, const char* path, int access, int /*device*/) {
   if (archive == nullptr || path == nullptr) return false;
   const MixEntryRecord* entry = archive->FindLocked(path);
   if (entry == nullptr) return false;
@@ -238,28 +247,29 @@ bool CEnFile::OpenCandidate(CMixerRTLib* archive, const char* path, bool readOnl
     SplitPath(archive->GetPath(), archiveDrive, sizeof archiveDrive, archiveFolder, sizeof archiveFolder, nullptr, 0,
               nullptr, 0);
     const std::string plain = std::string(archiveDrive) + archiveFolder + relative;
-    return static_cast<int>(plain.size()) <= kFileSettingLength && OpenPlainFile(plain.c_str(), readOnly);
+    return static_cast<int>(plain.size()) <= kFileSettingLength && OpenPlainFile(plain.c_str(), access);
   }
-  if (!readOnly) return false;
+  if (access != KIV::kFileRead) return false;
   IFileWrapper* stream = CMixerWrapper::Create(archive, entry, path);
   if (stream == nullptr) return false;
   AttachStream(stream);
   return true;
 }
 
-bool CEnFile::OpenPlainFile(const char* path, bool readOnly) {
+bool CEnFile::OpenPlainFile(const char* path, int access) {
   KIV::IFileSystem* fs = GetDefaultFileSystem();
   if (fs == nullptr) return false;
   KIV::GFile* handle;
-  if (readOnly) {
-    handle = fs->Open(path, KIV::kFileRead);
-  } else {
+  if (access == KIV::kFileUpdate) {
+    // In place: an existing file keeps its bytes, a missing one is made.
     KIV::GFile* probe = fs->Open(path, KIV::kFileRead);
     if (probe != nullptr) KIV::fclose(probe);
     handle = fs->Open(path, probe != nullptr ? KIV::kFileUpdate : KIV::kFileWrite);
+  } else {
+    handle = fs->Open(path, access);
   }
   if (handle == nullptr) return false;
-  IFileWrapper* stream = CFileWrapper::Create(handle, path, readOnly);
+  IFileWrapper* stream = CFileWrapper::Create(handle, path, access == KIV::kFileRead);
   if (stream == nullptr) return false;
   AttachStream(stream);
   return true;

@@ -58,6 +58,10 @@ int FileModeKind(const char* mode) {
   const bool plus = std::strchr(mode, '+') != nullptr, a = std::strchr(mode, 'a') != nullptr;
   if (r && !w && !plus && !a) return 1;
   if (!r && w && !plus && !a) return 2;
+  // Appending and emptying are what those modes ask for: in place they would write over the old
+  // bytes and keep its tail.
+  if (a) return KIV::kFileAppend;
+  if (w && plus && !r) return KIV::kFileReadWrite;
   return 4;
 }
 
@@ -68,6 +72,10 @@ const char* ModeStringOfKind(int kind) {
     case 2:
       return "wb";
     case 4:
+      return "r+b";
+    case KIV::kFileAppend:
+      return "ab";
+    case KIV::kFileReadWrite:
       return "w+b";
     default:
       return "_ERROR_";

@@ -76,9 +76,10 @@ class CMixerFileSystem : public KIV::IFileSystem {
   CriticalSectionRecord m_lock;
 };
 
-// "r" without 'w', '+', 'a' is 1 (read); 'w' without 'r', '+', 'a' is 2 (write); anything else 4.
+// "r" without 'w', '+', 'a' is 1 (read); 'w' without 'r', '+', 'a' is 2 (write); any 'a' is 8
+// (append); "w+" without 'r' is 22 (read and write, emptied); anything else 4 (update in place).
 int FileModeKind(const char* mode);
-// 1 "rb", 2 "wb", 4 "w+b", anything else "_ERROR_".
+// 1 "rb", 2 "wb", 4 "r+b", 8 "ab", 22 "w+b", anything else "_ERROR_".
 const char* ModeStringOfKind(int kind);
 
 // The start-up of the file layer: the game's file system, "mixfiles.lst" (and the patch folder's),

@@ -344,12 +344,43 @@ TEST_F(FileReaders, WritableOpensCreateOrUpdatePlainFiles) {
   EXPECT_EQ(f.Write("ab", 2, 1), 1);
   f.Close();
   EXPECT_EQ(ReadHost("save.bin"), "Jablo");
-  ASSERT_TRUE(f.Open("save.bin", "w+b", kFileDeviceFolders)) << "an existing file is updated, not emptied";
-  EXPECT_EQ(f.GetSize(), 5);
-  EXPECT_EQ(f.Write("XY", 1, 2), 2);
-  EXPECT_TRUE(f.Truncate()) << "cut where the last write ended";
+  ASSERT_TRUE(f.Open("save.bin", "w+b", kFileDeviceFolders));
+  EXPECT_EQ(f.GetSize(), 0) << "an existing file is emptied";
+  EXPECT_EQ(f.Write("XYZ", 1, 3), 3);
+  EXPECT_TRUE(f.Seek(1, 0));
+  char back[4] = {};
+  EXPECT_EQ(f.Read(back, 1, 3), 2) << "and can be read back";
+  EXPECT_STREQ(back, "YZ");
   f.Close();
-  EXPECT_EQ(ReadHost("save.bin"), "XY");
+  EXPECT_EQ(ReadHost("save.bin"), "XYZ");
+}
+
+// Each mode over an existing file: what it leaves after one write, wherever the write was asked.
+TEST_F(FileReaders, EmptyingAndAppendingModesDoWhatTheySay) {
+  struct Case {
+    const char* mode;
+    std::string after;
+  };
+  for (const Case& c : {Case{"w", "XY"}, Case{"wb", "XY"}, Case{"w+", "XY"}, Case{"w+b", "XY"}, Case{"r+b", "XYllo"},
+                        Case{"a", "helloXY"}, Case{"ab", "helloXY"}, Case{"a+b", "helloXY"}}) {
+    SCOPED_TRACE(c.mode);
+    Write("mode.bin", "hello");
+    CEnFile f;
+    ASSERT_TRUE(f.Open("mode.bin", c.mode, kFileDeviceFolders));
+    EXPECT_FALSE(f.IsReadOnly());
+    f.Seek(0, 0);
+    EXPECT_EQ(f.Write("XY", 1, 2), 2);
+    f.Close();
+    EXPECT_EQ(ReadHost("mode.bin"), c.after);
+  }
+  CEnFile f;
+  ASSERT_TRUE(f.Open("made.bin", "ab", kFileDeviceFolders)) << "a missing file is made";
+  EXPECT_EQ(f.Write("1", 1, 1), 1);
+  f.Close();
+  ASSERT_TRUE(f.Open("made.bin", "ab", kFileDeviceFolders));
+  EXPECT_EQ(f.Write("2", 1, 1), 1);
+  f.Close();
+  EXPECT_EQ(ReadHost("made.bin"), "12");
 }
 
 TEST_F(FileReaders, AShortReadInsideThePlainFilesSizeIsReported) {

@@ -311,7 +311,7 @@ TEST_F(FileLookup, WritableOpensNeverUseArchives) {
   ASSERT_TRUE(f.Open("Data\\w.txt", "w", kFileDeviceArchivesThenFolders));
   f.Write("N", 1, 1);
   f.Close();
-  EXPECT_EQ(ReadHost("Data/w.txt"), "New") << "an existing file is opened for update";
+  EXPECT_EQ(ReadHost("Data/w.txt"), "N") << "an existing file is emptied";
   EXPECT_FALSE(f.Open("Data\\w.txt", "wb", kFileDeviceArchives));
 }
 
@@ -415,11 +415,14 @@ TEST(FileModes, KindsAndModeStrings) {
   const struct {
     const char* mode;
     int kind;
-  } kinds[] = {{"r", 1}, {"rb", 1}, {"rt", 1}, {"w", 2}, {"wb", 2}, {"r+b", 4}, {"w+", 4}, {"a", 4}, {"rw", 4}, {"", 4}};
+  } kinds[] = {{"r", 1}, {"rb", 1}, {"rt", 1}, {"w", 2}, {"wb", 2}, {"r+b", 4}, {"w+", 22},
+               {"w+b", 22}, {"a", 8}, {"ab", 8}, {"a+", 8}, {"rw", 4}, {"", 4}};
   for (const auto& k : kinds) EXPECT_EQ(FileModeKind(k.mode), k.kind) << k.mode;
   EXPECT_STREQ(ModeStringOfKind(1), "rb");
   EXPECT_STREQ(ModeStringOfKind(2), "wb");
-  EXPECT_STREQ(ModeStringOfKind(4), "w+b");
+  EXPECT_STREQ(ModeStringOfKind(4), "r+b");
+  EXPECT_STREQ(ModeStringOfKind(8), "ab");
+  EXPECT_STREQ(ModeStringOfKind(22), "w+b");
   EXPECT_STREQ(ModeStringOfKind(3), "_ERROR_");
 }
 
