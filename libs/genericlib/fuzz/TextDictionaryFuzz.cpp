@@ -25,11 +25,19 @@ volatile std::uint32_t g_textDictionarySink = 0;
 
 void TextDictionaryFuzzIgnoreIOError(const char*) {}
 
+// Units an input may read through its texts: records may share one long text, which read again for
+// each row of each record would keep an input for a minute.
+constexpr long kTextDictionaryFuzzTouchBudget = 1L << 24;
+long g_textDictionaryFuzzTouchLeft = 0;
+
 // Reads a text to its terminator, so a text that runs off its block is caught by the sanitizer.
 std::uint32_t TextDictionaryFuzzTouch(const char16_t* text) {
   if (text == nullptr) return 1;
   std::uint32_t sum = 0;
-  for (int i = 0; text[i] != 0 && i < (1 << 20); ++i) sum += text[i];
+  for (int i = 0; text[i] != 0 && i < (1 << 20) && g_textDictionaryFuzzTouchLeft > 0; ++i) {
+    sum += text[i];
+    --g_textDictionaryFuzzTouchLeft;
+  }
   return sum;
 }
 
@@ -48,7 +56,6 @@ void TextDictionaryFuzzUse(CZL_ZTextDictionaryList* list, const CZL_ZTextDiction
     const std::uint32_t rows = info.GetTextCount();
     for (std::uint32_t row = 0; row < rows && row < 64; ++row) sink += TextDictionaryFuzzTouch(info.GetText(row));
     sink += TextDictionaryFuzzTouch(info.GetText(rows));  // past the last row: null
-    sink += info.CountPlaceholders();
 
     // Lookups of the key held, of its neighbours (misses between sorted keys) and past the rows.
     const std::uint32_t key = info.GetKey();
@@ -72,6 +79,7 @@ void TextDictionaryFuzzUse(CZL_ZTextDictionaryList* list, const CZL_ZTextDiction
   for (const std::uint32_t probe : {0u, 0xFFFFFFFFu, 0x80000000u}) {
     sink += TextDictionaryFuzzTouch(dictionary->GetString(TextDictionaryFuzzKey(probe), 0));
   }
+  sink += dictionary->GetMostPlaceholders();
   KIV::CGrowableArray<CObjectId> keys;
   KIV::CGrowableArray<const char*> names;
   dictionary->CollectDuplicateKeys(&keys, &names);
@@ -91,6 +99,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
   TextLib::QATexts = size > 0 && (data[0] & 1) != 0;
+  g_textDictionaryFuzzTouchLeft = kTextDictionaryFuzzTouchBudget;
 
   CZL_ZTextDictionaryList list;
   // The file path: the list loads "Fuzz.ztd" (the name's extension is replaced) from the RAM drive.

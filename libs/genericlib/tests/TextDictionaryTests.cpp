@@ -280,6 +280,50 @@ TEST_F(TextDictionaryTest, RefusesRecordsSharingOneLargeRowTable) {
   dictionary->Unload();
 }
 
+// A file of a megabyte whose 512 records share one row table of 512 rows into one long text (each
+// record sees it at another start, as offsets count from the record): the rows fit the file, so it is
+// read, and what each record says is there, its marks counted once over the file.
+TEST_F(TextDictionaryTest, ReadsRecordsSharingOneRowTableInOnePass) {
+  const std::uint32_t records = 512, rows = 512, size = 1u << 20;
+  const std::uint32_t table = 20 + 12 * records;
+  const std::uint32_t text = table + 4 * rows;
+  Image image(size, 0);
+  image[12] = static_cast<std::uint8_t>(records);
+  image[13] = static_cast<std::uint8_t>(records >> 8);
+  image[14] = 1;
+  for (std::uint32_t r = 0; r < records; ++r) {
+    const std::uint32_t at = 20 + 12 * r;
+    PutU32(image, at, rows);
+    PutU32(image, at + 4, r + 1);
+    PutU32(image, at + 8, table - at);
+  }
+  for (std::uint32_t row = 0; row < rows; ++row) PutU32(image, table + 4 * row, text - 20 + 2 * row);
+  // "%%a" over and over: 2 marks every 3 units, the last unit the terminator.
+  for (std::uint32_t at = text, unit = 0; at + 2 < size; at += 2, ++unit) image[at] = unit % 3 == 2 ? 'a' : '%';
+  TextLib::MaxTextParams = 0;
+  CZL_ZTextDictionary* dictionary = FromImage(nullptr, image);
+  ASSERT_NE(dictionary, nullptr);
+  ASSERT_EQ(dictionary->GetEntryCount(), static_cast<int>(records));
+  // The longest text, the first record's first row's: a "%%" every 3 units, two to a parameter.
+  const std::uint32_t units = (size - 2 - text) / 2;
+  const std::uint32_t marks = units / 3 + (units % 3 == 2 ? 1 : 0);
+  EXPECT_EQ(dictionary->GetMostPlaceholders(), marks / 2);
+  EXPECT_EQ(TextLib::MaxTextParams, marks / 2);
+  for (const std::uint32_t r : {0u, 1u, 300u, records - 1}) {
+    const CZL_ZTextInfo info = dictionary->GetEntry(static_cast<int>(r));
+    EXPECT_EQ(info.GetTextCount(), rows);
+    for (const std::uint32_t row : {0u, 7u, rows - 1}) {
+      const char16_t* seen = info.GetText(row);
+      ASSERT_NE(seen, nullptr);
+      const std::uint32_t start = 12 * r + text + 2 * row;
+      const std::uint32_t unit = (start - text) / 2;
+      EXPECT_EQ(std::char_traits<char16_t>::length(seen), (size - 2 - start) / 2) << r << " " << row;
+      for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(seen[i], (unit + i) % 3 == 2 ? u'a' : u'%') << r << " " << row;
+    }
+  }
+  dictionary->Unload();
+}
+
 TEST_F(TextDictionaryTest, ReadsFlippedImagesSafely) {
   const Image valid = MakeImage({{"A", {u"one", u"two", u"three"}}, {"B", {u"x"}}, {"C", {u"%%p%%"}}});
   std::uint32_t seed = 12345;

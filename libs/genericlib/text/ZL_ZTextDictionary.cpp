@@ -125,26 +125,13 @@ bool CZL_ZTextInfo::Validate(KIV::uint32 size, KIV::int64 lastZero) const {
 }
 
 KIV::uint32 CZL_ZTextInfo::CountPlaceholders(const KIV::uint32* marksToEnd) const {
+  if (marksToEnd == nullptr) return 0;
   KIV::uint32 most = 0;
   const KIV::uint32 count = GetTextCount();
   const KIV::uint32 table = TablePosition();
   for (KIV::uint32 row = 0; row < count; ++row) {
     const KIV::uint32 offset = ZTextDictionaryDetail::ReadU32(m_image + table + 4 * row);
-    if (marksToEnd != nullptr) {
-      const KIV::uint32 marks = marksToEnd[(m_position + offset) / 2];
-      if (marks / 2 > most) most = marks / 2;
-      continue;
-    }
-    const char16_t* text = reinterpret_cast<const char16_t*>(m_image + m_position + offset);
-    KIV::uint32 marks = 0;
-    for (int i = 0; text[i] != 0;) {
-      if (text[i] == u'%' && text[i + 1] == u'%') {
-        ++marks;
-        i += 2;
-      } else {
-        ++i;
-      }
-    }
+    const KIV::uint32 marks = marksToEnd[(m_position + offset) / 2];
     if (marks / 2 > most) most = marks / 2;
   }
   return most;
@@ -335,6 +322,7 @@ CZL_ZTextDictionary* CZL_ZTextDictionary::AttachImage(CZL_ZTextDictionaryList* l
   dictionary->m_keepMarks = keepMarks;
   dictionary->m_image = block;
   dictionary->m_imageSize = size;
+  dictionary->m_mostPlaceholders = mostParams;
   return dictionary;
 }
 

@@ -46,9 +46,10 @@ class CZL_ZTextInfo {
   // terminated (lastZero: the byte position of the image's last 16-bit zero unit, or -1 for none).
   bool Validate(KIV::uint32 size, KIV::int64 lastZero) const;
   // The number of "%%" pairs of the record's texts that has the most (scanning left to right, resuming
-  // right after each match). With marks (the "%%" count from each 16-bit unit of the image to its text's
-  // end, see CountMarksToEnd) each row costs one look-up instead of a scan of its text.
-  KIV::uint32 CountPlaceholders(const KIV::uint32* marks = nullptr) const;
+  // right after each match), from marks: the "%%" count from each 16-bit unit of the image to its
+  // text's end (see CountMarksToEnd), one look-up a row. Records may share tables and texts, so a scan
+  // of each row's text would cost records x rows x text length. 0 without marks.
+  KIV::uint32 CountPlaceholders(const KIV::uint32* marks) const;
 
  private:
   KIV::uint32 TablePosition() const;
@@ -102,6 +103,8 @@ class CZL_ZTextDictionary {
   int FindEntry(const CObjectId& key) const;
 
   int GetEntryCount() const { return m_entryCount; }
+  // The most "%%" pairs of any one text of the dictionary, counted at load.
+  KIV::uint32 GetMostPlaceholders() const { return m_mostPlaceholders; }
   // The record at index (0 <= index < GetEntryCount()).
   CZL_ZTextInfo GetEntry(int index) const;
   const char* GetFileName() const { return m_fileName; }
@@ -133,4 +136,5 @@ class CZL_ZTextDictionary {
   bool m_keepMarks = false;            // the QA texts mode was on at load
   KIV::uint8* m_image = nullptr;       // the file image, owned
   KIV::uint32 m_imageSize = 0;
+  KIV::uint32 m_mostPlaceholders = 0;
 };
