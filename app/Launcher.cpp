@@ -412,7 +412,8 @@ int ZephMain(int argc, char** argv) {
     if (CZL_App* app = CZL_App::GetApp()) gameExitCode = app->GetExitCode();
   }
   launcher.Terminate();
-  const int exitCode = ready ? gameExitCode : 1;
+  int exitCode = ready ? gameExitCode : 1;
+  if (exitCode == 0 && engine->InputScriptEndedFirst()) exitCode = KIV::CEngine::kInputScriptEndedExitCode;
   engine->PrintRunSummary(exitCode);
   // Terminate leaves the engine object itself alive; nothing uses it any more.
   delete engine;

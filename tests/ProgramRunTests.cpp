@@ -445,6 +445,54 @@ TEST_F(GameProgram, TheGameFollowsAPadPluggedInAndPulledOut) {
   EXPECT_NE(run.errors.find("input device 0 disconnected", came), std::string::npos) << run.errors;
 }
 
+// A pad script that stops before the quick race is chosen leaves the game on its main menu: the run
+// used to wait there to its frame limit and end as a run the limit cut (exit 0). A run whose script
+// played its last event before the limit says so, naming the script and the frame, and ends with its
+// own exit code; a limit that cuts the script, a script that only plugs a pad in and a run without
+// one end as before.
+TEST_F(GameProgram, AnInputScriptThatEndsBeforeTheFrameLimitIsSaidAndEndsWithItsOwnCode) {
+  const std::string ended = "zeph: the input script \"";
+  struct Case {
+    const char* name;
+    const char* script;  // none when null
+    int exitCode;
+    const char* endedAt;  // the frame the run says the script ended at; null when it says nothing
+  };
+  const Case cases[] = {
+      {"cut after the d-pad, before the choice", "frame 1: connect pad0\nframe 900: press pad0 PAD_DPAD_DOWN\n"
+                                                 "frame 904: release pad0 PAD_DPAD_DOWN\n",
+       3, "904"},
+      {"cut by the limit", "frame 1: connect pad0\nframe 900: press pad0 PAD_DPAD_DOWN\n"
+                           "frame 904: release pad0 PAD_DPAD_DOWN\nframe 1400: press pad0 PAD_A\n",
+       0, nullptr},
+      {"a pad plugged in only", "frame 1: connect pad0\n", 0, nullptr},
+      {"no script", nullptr, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"--frames", "1200", "--fixed-step"};
+    const std::string script = m_scratch.Path() + "/pad.script";
+    if (c.script != nullptr) {
+      std::ofstream(script) << c.script;
+      args.insert(args.end(), {"--input-script", script});
+    }
+    const ProgramResult run = Run(args, {{"ZEPH_LOG", "/GAME/STAGE"}});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+    EXPECT_NE(run.errors.find("stage: main menu\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("stage: quick race"), std::string::npos) << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "frame limit") << run.errors;
+    EXPECT_EQ(summary.exitCode, c.exitCode) << run.errors;
+    if (c.endedAt != nullptr) {
+      const std::string said = ended + script + "\" ended at frame " + c.endedAt + ", " +
+                               std::to_string(1200 - std::stoi(c.endedAt)) + " frame(s) before the frame limit";
+      EXPECT_NE(run.errors.find(said), std::string::npos) << said << "\n" << run.errors;
+    } else {
+      EXPECT_EQ(run.errors.find(ended), std::string::npos) << run.errors;
+    }
+  }
+}
+
 // A script named relative to where the run starts is the one played, though the game works from its
 // own folder: checked at the start, it must not be looked for again in the game folder and lost.
 TEST_F(GameProgram, AnInputScriptNamedRelativeToTheStartFolderIsPlayed) {
@@ -466,7 +514,7 @@ TEST_F(GameProgram, PadZeroFillsTheMovieInputBufferFromItsMenuScript) {
                            "frame 51: mouse down LEFT\nframe 54: mouse up LEFT\nframe 56: disconnect pad0\n";
   const ProgramResult run = Run({"--frames", "60", "--fixed-step", "--input-script", script},
                                 {{"ZEPH_LOG", "/LIBS/FLINXPLAYER/INPUT,/GAME/MODULES/INPUT,/GAME/APP"}});
-  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.exitCode, 3) << "the script ends at frame 56: " << run.errors;
   const size_t loaded = run.errors.find("controller scripts loaded (flags 3)");
   ASSERT_NE(loaded, std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("pad 0 reads its menu map"), std::string::npos) << run.errors;
@@ -1191,7 +1239,7 @@ TEST_F(GameProgram, QACheatKeysRunTheirActionsOnlyInQAMode) {
 
   const ProgramResult qa = Run({"--frames", "60", "--fixed-step", "--input-script", script},
                                {{"ZEPH_LOG", "/GAME/INPUT"}}, game.Path(), game.Path() + "/zeph");
-  EXPECT_EQ(qa.exitCode, 0) << qa.errors;
+  EXPECT_EQ(qa.exitCode, 3) << "the script ends at frame 40: " << qa.errors;
   const size_t first = qa.errors.find(ran);
   ASSERT_NE(first, std::string::npos) << qa.errors;
   EXPECT_EQ(qa.errors.find(ran, first + 1), std::string::npos) << "held keys do not repeat: " << qa.errors;
@@ -1199,7 +1247,7 @@ TEST_F(GameProgram, QACheatKeysRunTheirActionsOnlyInQAMode) {
 
   const ProgramResult plain =
       Run({"--frames", "60", "--fixed-step", "--input-script", script}, {{"ZEPH_LOG", "/GAME/INPUT"}});
-  EXPECT_EQ(plain.exitCode, 0) << plain.errors;
+  EXPECT_EQ(plain.exitCode, 3) << plain.errors;
   EXPECT_EQ(plain.errors.find(ran), std::string::npos) << plain.errors;
 }
 
@@ -2142,7 +2190,7 @@ TEST_F(GameProgram, ADamagedWeekendSaveDeletedOnTheQuestionIsSavedAgain) {
                            "frame 1620: press pad0 PAD_A\nframe 1624: release pad0 PAD_A\n";        // confirm
   const ProgramResult run = Run({"--frames", "2000", "--fixed-step", "--input-script", script},
                                 {{"ZEPH_LOG", "/SaveSystem,/FSM/Menu/States"}}, demo, demo + "/zeph");
-  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.exitCode, 3) << "the script ends at frame 1624: " << run.errors;
   const size_t asking = run.errors.find("state SaveStartedWeekend entered");
   ASSERT_NE(asking, std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("damaged save", asking), std::string::npos) << run.errors.substr(asking);

@@ -448,7 +448,9 @@ void CEngine::PrintStandInUsage(std::FILE* out) {
       "  --input-script FILE  replay the timed inputs of FILE (kiv/input/ScriptedInputSource.h)\n"
       "  --help               show this list\n"
       "An interrupt (Ctrl+C) or SIGTERM closes the game's window. At the end of a run one line on\n"
-      "standard error tells the frames run, the clock mode, why the run ended and the exit code.\n",
+      "standard error tells the frames run, the clock mode, why the run ended and the exit code.\n"
+      "A run that reaches its frame limit after its input script's last press, release or mouse\n"
+      "event (the game waiting for input that never came) says so and ends with exit code 3.\n",
       out);
 }
 
@@ -632,6 +634,7 @@ int CEngine::Run() {
   m_running = true;
   m_quitPosted = false;
   m_runEnd = ERunEnd::Quit;
+  m_inputScriptEndedFirst = false;
   const EngineCloseSignals closeSignals;
   m_clock.Start();
   uint32 frames = 0;
@@ -680,13 +683,27 @@ int CEngine::Run() {
   g_runningEngine = nullptr;
   m_running = false;
   g_engineLog.Info("frame loop ended after %u frames", frames);
+  // A script that stopped playing before the limit (cut short, or the game never got where it
+  // led): the frames after it only waited, so the run did not end the way the limit ends one.
+  if (m_runEnd == ERunEnd::FrameLimit && m_inputManager) {
+    const CScriptedInputSource& script = m_inputManager->GetScriptedSource();
+    if (script.HasPlayEvents() && script.GetPendingCount() == 0 && script.GetLastFrame() < m_frameId) {
+      m_inputScriptEndedFirst = true;
+      std::fprintf(stderr,
+                   "zeph: the input script \"%s\" ended at frame %u, %u frame(s) before the frame limit, and the "
+                   "game had not ended: it waited for input that never came\n",
+                   script.GetSourceName().c_str(), script.GetLastFrame(), m_frameId - script.GetLastFrame());
+    }
+  }
   if (m_terminatePending) TerminateNow();
   return 1;
 }
 
 void CEngine::PrintRunSummary(int exitCode) const {
   const char* reason = "quit";
-  if (exitCode != 0 || m_runEnd == ERunEnd::NotRun) {
+  if (m_runEnd == ERunEnd::FrameLimit && m_inputScriptEndedFirst && exitCode == kInputScriptEndedExitCode) {
+    reason = "frame limit";
+  } else if (exitCode != 0 || m_runEnd == ERunEnd::NotRun) {
     reason = "error";
   } else if (m_runEnd == ERunEnd::FrameLimit) {
     reason = "frame limit";

@@ -154,8 +154,15 @@ class KIV_API CEngine {
   ERunEnd GetRunEnd() const { return m_runEnd; }
   // Frames run by every loop of this engine so far.
   uint32 GetFramesRun() const { return m_framesRun; }
+  // Whether the last loop ran to its frame limit after the input script had played its last event
+  // (a script that only plugs devices in and out does not count): the game waited for input that
+  // never came, which the loop said on standard error.
+  bool InputScriptEndedFirst() const { return m_inputScriptEndedFirst; }
+  // The exit code of such a run, so that it is not taken for one the frame limit cut as asked.
+  static constexpr int kInputScriptEndedExitCode = 3;
   // The run's one-line summary on standard error: frames run, clock mode, why the run ended (the
-  // frame limit, a quit, or an error: a non-zero exit code or no loop at all) and the exit code.
+  // frame limit, a quit, or an error: any other non-zero exit code or no loop at all) and the exit
+  // code.
   void PrintRunSummary(int exitCode) const;
 
   // The engine's copy of the start-up record (a default record before Initialize).
@@ -286,6 +293,7 @@ class KIV_API CEngine {
   uint32 m_frameLimit = 0;
   uint32 m_framesRun = 0;
   ERunEnd m_runEnd = ERunEnd::NotRun;
+  bool m_inputScriptEndedFirst = false;
 
   SDeviceSettings m_deviceSettings;
   SAudioParams m_audioParams;

@@ -342,6 +342,13 @@ void CScriptedInputSource::Clear() {
   m_sourceName.clear();
 }
 
+bool CScriptedInputSource::HasPlayEvents() const {
+  for (const SEvent& event : m_events) {
+    if (event.m_eKind != kConnect && event.m_eKind != kDisconnect) return true;
+  }
+  return false;
+}
+
 int CScriptedInputSource::ApplyUpTo(uint32 frame, CInputManager& manager) {
   int applied = 0;
   while (m_next < m_events.size() && m_events[m_next].m_uFrame <= frame) {

@@ -73,6 +73,11 @@ class KIV_API CScriptedInputSource {
   int ApplyUpTo(uint32 frame, CInputManager& manager);
 
   bool IsEmpty() const { return m_events.empty(); }
+  // Whether the script plays (presses, releases, mouse events) rather than only plugging devices
+  // in and out.
+  bool HasPlayEvents() const;
+  // The frame of the last event (0 for an empty script).
+  uint32 GetLastFrame() const { return m_events.empty() ? 0 : m_events.back().m_uFrame; }
   size_t GetEventCount() const { return m_events.size(); }
   size_t GetPendingCount() const { return m_events.size() - m_next; }
   const std::vector<SEvent>& GetEvents() const { return m_events; }
