@@ -1,6 +1,7 @@
 #include "app/VEKSettings.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "app/ZL_App.h"
@@ -23,7 +24,7 @@ const KIV::LogContext& VEKSettingsLog() {
 
 CVEKSettings* g_pVEKSettings = nullptr;
 
-constexpr const char* kVEKLanguageTable = "Data\\loc_e.dat";
+constexpr const char* kVEKLanguageTable = CVEKSettings::kLanguageTablePath;
 
 // The mixer channels of the volumes, in the record's order.
 constexpr int kVEKVolumeChannels[kVolumeCount] = {13, 12, 9, 8, 11, 10, 14};
@@ -138,28 +139,47 @@ bool CVEKSettings::LoadLanguageTable() {
   const RWStructDescription description = {0, 3, fields};
 
   const int wanted = LanguageRecordIndex(static_cast<KIV::int8>(m_current.language));
+  m_languageTableDamage.clear();
   CRWStruct reader;
   const int slot = reader.Open(GetLanguageTablePath(), true);
   if (slot < 0) {
     VEKSettingsLog().Warning("the language table %s cannot be read", kVEKLanguageTable);
     return false;
   }
+  // Every record is read, not only the language's: a damaged "EndStruct" runs a record into the
+  // next, and the reader then gives the language the folder of a later record without a word.
   const int count = reader.ReadCount(slot);
+  char text[kMaxLanguageFolderLength + 128];
+  std::string chosen;
   bool found = false;
-  for (int record = 0; record < count; ++record) {
+  if (count <= 0) {
+    std::snprintf(text, sizeof text, "its record count is %d: it names no language", count);
+    m_languageTableDamage = text;
+  }
+  for (int record = 0; record < count && m_languageTableDamage.empty(); ++record) {
     folder[0] = '\0';
-    if (!reader.Read(slot, nullptr, &description, false)) break;
-    if (record != wanted) continue;
-    if (std::strlen(folder) > static_cast<size_t>(kMaxLanguageFolderLength)) {
-      VEKSettingsLog().Error("the language table's folder of record %d is longer than %d characters", record,
-                             kMaxLanguageFolderLength);
-    } else {
-      SetLocalisationFolder(folder);
+    if (!reader.Read(slot, nullptr, &description, false)) {
+      std::snprintf(text, sizeof text, "the file ends before the \"EndStruct\" of record %d of its %d", record, count);
+      m_languageTableDamage = text;
+    } else if (folder[0] == '\0') {
+      std::snprintf(text, sizeof text, "record %d of its %d gives no \"szDir\" (its localisation folder)", record,
+                    count);
+      m_languageTableDamage = text;
+    } else if (std::strlen(folder) > static_cast<size_t>(kMaxLanguageFolderLength)) {
+      std::snprintf(text, sizeof text, "the \"szDir\" of record %d is longer than %d characters", record,
+                    kMaxLanguageFolderLength);
+      m_languageTableDamage = text;
+    } else if (record == wanted) {
+      chosen = folder;
       found = true;
     }
-    break;
   }
   reader.Close(slot);
+  if (!m_languageTableDamage.empty()) {
+    VEKSettingsLog().Error("the language table %s is damaged: %s", kVEKLanguageTable, m_languageTableDamage.c_str());
+    return false;
+  }
+  if (found) SetLocalisationFolder(chosen.c_str());
   if (!found) VEKSettingsLog().Warning("no usable record %d in the language table", wanted);
   return found;
 }

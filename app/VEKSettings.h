@@ -11,6 +11,8 @@
 // record: 0 -> 0, 1 -> 4, 2 -> 2, 3 -> 1, 4 -> 3 (any other index -> 0).
 //
 // Main thread only.
+#include <string>
+
 #include "app/input/ControllerConfig.h"
 #include "genericlib/IObject.h"
 #include "kiv/core/Types.h"
@@ -70,6 +72,7 @@ class CVEKSettings : public IObject {
   static constexpr int kLanguageCount = 5;
   // Longest localisation folder name the table may give.
   static constexpr int kMaxLanguageFolderLength = 259;
+  static constexpr const char* kLanguageTablePath = "Data\\loc_e.dat";
   static constexpr KIV::uint8 kMaxVolume = 10;
   // The RAM drive's key of the language-dependent files.
   static constexpr KIV::uint32 kLanguageFilesKey = 3;
@@ -86,9 +89,15 @@ class CVEKSettings : public IObject {
   // "Data\loc_e.dat" (clears the language flag).
   const char* GetLanguageTablePath();
   // Reads the table's record of the current language and sets the localisation folder from it. A
-  // missing table, one with fewer records or one whose folder name is longer than
-  // kMaxLanguageFolderLength leaves the folder as it was; false then.
+  // missing table or one with fewer records leaves the folder as it was; false then. A table that is
+  // there is read whole: a record count that is no positive number, a file that ends before the
+  // "EndStruct" of a record of that count (cut short, or a record run into the next through its
+  // damaged "EndStruct"), or a record without its "szDir" or with one longer than
+  // kMaxLanguageFolderLength, is damage (GetLanguageTableDamage) and leaves the folder as it was;
+  // false then.
   bool LoadLanguageTable();
+  // What the last LoadLanguageTable found wrong in a table that is there ("" when nothing).
+  const std::string& GetLanguageTableDamage() const { return m_languageTableDamage; }
   // LoadLanguageTable, then the RAM drive forgets the language-dependent files.
   void ReloadLanguage();
   // An index of 5 or more becomes 0; a language other than the kept one is applied and noted.
@@ -150,6 +159,7 @@ class CVEKSettings : public IObject {
   KIV::uint8 m_bLanguageChanged = 0;
   KIV::uint8 m_bGameProgressionChanged = 0;
   SControllerConfigContainer m_oControllerCfg;
+  std::string m_languageTableDamage;
 };
 
 // The game model: the options record and the start-up state of the game flow.

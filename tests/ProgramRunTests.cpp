@@ -1559,8 +1559,10 @@ ProgramResult PlayWithPatchedFile(const std::string& file, const std::string& by
 // A text dictionary of the game that is there but damaged (the global one the start loads, the list
 // that names it, or a page's own, loaded with its movie) is a broken install: the game ends naming
 // the file and what in it is wrong. It used to be logged only, and its texts showed empty. (A missing
-// one is still an empty dictionary.)
-TEST_F(GameProgram, ADamagedTextDictionaryEndsTheGameNamingItAndWhatIsWrong) {
+// one is still an empty dictionary.) So is the language table that chooses the texts' folder: cut
+// short or with a record run into the next, it used to play on in another language, the riders'
+// names missing.
+TEST_F(GameProgram, ADamagedTextDictionaryOrLanguageTableEndsTheGameNamingItAndWhatIsWrong) {
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
   const std::string data = m_scratch.Path() + "/data";
   const std::string menu = m_scratch.Path() + "/menu";
@@ -1576,6 +1578,11 @@ TEST_F(GameProgram, ADamagedTextDictionaryEndsTheGameNamingItAndWhatIsWrong) {
   const std::string page = read(menu + "/Menu/Text/MainMenu.ztd");
   ASSERT_GT(game.size(), 1000u);
   ASSERT_GT(page.size(), 20u);
+  const std::string languages = read(data + "/Data/loc_e.dat");
+  ASSERT_NE(languages.find("EndStruct"), std::string::npos);
+  std::string runOn = languages;
+  runOn[runOn.find("EndStruct") + 3] = '\t';
+  const std::string table = "zeph: the language table \"Data\\loc_e.dat\" is damaged: ";
   std::string hugeCount = game;
   hugeCount[12] = '\xFE';
   hugeCount[13] = '\xFF';
@@ -1599,6 +1606,12 @@ TEST_F(GameProgram, ADamagedTextDictionaryEndsTheGameNamingItAndWhatIsWrong) {
        true},
       {"a page's own, one byte short", "Menu/Text/MainMenu.ztd", page.substr(0, page.size() - 1),
        "zeph: the text dictionary \"Menu\\Text\\MainMenu.ztd\" is damaged: the texts of record ", false},
+      {"the language table, empty", "Data/loc_e.dat", "",
+       table + "its record count is 0: it names no language; the game ends", true},
+      {"the language table, cut in half", "Data/loc_e.dat", languages.substr(0, languages.size() / 2),
+       table + "the file ends before the \"EndStruct\" of record 1 of its 5; the game ends", true},
+      {"the language table, its first record's end damaged", "Data/loc_e.dat", runOn,
+       table + "the file ends before the \"EndStruct\" of record 4 of its 5; the game ends", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -689,6 +689,14 @@ void CGDController::Init() {
   DB::RegisterNamedObject(CObjectId("EventSoundManager"), CZL_SoundManager::GetInstance());
   DB::RegisterNamedObject(CObjectId("GenericContentFile"), GenericDataContentManager::GetInstance());
   m_GameModel.ApplySettings();
+  // The language table chooses the folder of every language's files: a damaged one would play the
+  // game in another language, or with texts missing, without a word.
+  if (const CVEKSettings* settings = m_GameModel.GetSettings();
+      settings != nullptr && !settings->GetLanguageTableDamage().empty()) {
+    std::fprintf(stderr, "zeph: the language table \"%s\" is damaged: %s; the game ends\n",
+                 CVEKSettings::kLanguageTablePath, settings->GetLanguageTableDamage().c_str());
+    if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
+  }
   // The texts of the game: the movie player's dictionaries named by the list file.
   if (CZL_App* app = CZL_App::GetApp(); app != nullptr && app->GetPlayer() != nullptr) {
     app->GetPlayer()->GetTextDictionaries().LoadDictionaryList("Data\\DictionariesList.xml");

@@ -148,6 +148,50 @@ TEST_F(OptionsTest, ShortOrMissingTableLeavesTheFolder) {
   EXPECT_EQ(Folder(), "Before");
 }
 
+// A table that is there but damaged leaves the folder and says what is wrong: its count, or a
+// record of that count without its folder. A damaged "EndStruct" used to run the first record into
+// the next ones, and the first language silently took a later record's folder.
+TEST_F(OptionsTest, DamagedTableLeavesTheFolderAndSaysWhatIsWrong) {
+  std::string five = "TXT1\n5\n";
+  for (const char* folder : {"UkEnglish", "German", "French", "Spanish", "Italian"}) {
+    five += std::string("szDir ") + folder + "\ndwLangCode 9\niKmUnit 1\nEndStruct\n";
+  }
+  std::string runOn = five;
+  runOn.replace(runOn.find("EndStruct"), 9, "End\tStruct");
+  struct Case {
+    const char* name;
+    std::string table;
+    std::string damage;
+  };
+  const Case cases[] = {
+      {"empty", "", "its record count is 0: it names no language"},
+      {"no count", "TXT1\nszDir UkEnglish\nEndStruct\n", "its record count is 0: it names no language"},
+      {"cut in half", five.substr(0, five.size() / 2),
+       "the file ends before the \"EndStruct\" of record 2 of its 5"},
+      {"the first record's end damaged", runOn, "the file ends before the \"EndStruct\" of record 4 of its 5"},
+      {"a record without its folder", "TXT1\n2\nszDir A\nEndStruct\ndwLangCode 9\nEndStruct\n",
+       "record 1 of its 2 gives no \"szDir\" (its localisation folder)"},
+      {"a folder too long", "TXT1\n1\nszDir " + std::string(300, 'F') + "\nEndStruct\n",
+       "the \"szDir\" of record 0 is longer than 259 characters"},
+  };
+  CVEKSettings settings;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTable(c.table);
+    SetLocalisationFolder("Before");
+    EXPECT_FALSE(settings.LoadLanguageTable());
+    EXPECT_EQ(Folder(), "Before");
+    EXPECT_EQ(settings.GetLanguageTableDamage(), c.damage);
+  }
+  WriteTable(five);
+  EXPECT_TRUE(settings.LoadLanguageTable());
+  EXPECT_EQ(Folder(), "UkEnglish");
+  EXPECT_EQ(settings.GetLanguageTableDamage(), "") << "forgotten once the table reads";
+  fs::remove("Data/loc_e.dat");
+  EXPECT_FALSE(settings.LoadLanguageTable());
+  EXPECT_EQ(settings.GetLanguageTableDamage(), "") << "a missing table is not damaged";
+}
+
 TEST_F(OptionsTest, ClampLanguage) {
   WriteFiveLanguages();
   CVEKSettings settings;
