@@ -2025,8 +2025,10 @@ TEST_F(GameProgram, ADamagedMenuDescriptorEndsTheGameNamingIt) {
 // or in a patch over it: a race on it would have its riders fall through the track, find no line to
 // follow or no grid and finish line, so its load stops naming the file (and for the ground and the
 // markers what in it is wrong), and the game ends with an error before the race (it used to be ridden
-// without ground, with the field standing on its first lap, or lined up at the world's origin).
-TEST_F(GameProgram, ADamagedTrackGroundSplinePackageOrMarkersFileStopsTheRaceLoadNamingTheFile) {
+// without ground, with the field standing on its first lap, or lined up at the world's origin). So
+// does its scene descriptor cut short or with a key damaged: a file it names cut to a name that is
+// not there, or no markers file named (the race used to be ridden on what the first half named).
+TEST_F(GameProgram, ADamagedTrackSceneGroundSplinePackageOrMarkersFileStopsTheRaceLoadNamingTheFile) {
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
   const std::string track = "Data/Tracks/SampleTrack/";
   const std::string data = m_scratch.Path() + "/data";
@@ -2042,6 +2044,12 @@ TEST_F(GameProgram, ADamagedTrackGroundSplinePackageOrMarkersFileStopsTheRaceLoa
   ASSERT_GT(ground.size(), 1000u);
   ASSERT_GT(splines.size(), 1000u);
   ASSERT_GT(markers.size(), 1000u);
+  const std::string scene = read("SampleTrack.scn");
+  const size_t afterGround = scene.find('\n', scene.find("AdjFile=")) + 1;
+  std::string otherKey = scene;
+  ASSERT_NE(otherKey.find("MarkersFile="), std::string::npos);
+  otherKey[otherKey.find("MarkersFile=") + 9] = '1';
+  const std::string scn = "the track's scene \"Data\\Tracks\\SampleTrack\\SampleTrack.scn\" ";
   // The grid's section under another name: the file reads, the race finds no grid in it.
   std::string otherGrid = markers;
   const std::string gridName("S\0t\0a\0r\0t\0i\0n\0g\0G\0r\0i\0d\0", 24);
@@ -2086,6 +2094,12 @@ TEST_F(GameProgram, ADamagedTrackGroundSplinePackageOrMarkersFileStopsTheRaceLoa
        false, unreadable},
       {"markers without a grid, in a patch", "SampleTrack_markers.bml", otherGrid, true,
        marks + "has no point in a \"StartingGrid\" section"},
+      {"scene cut in half, in the game's archive", "SampleTrack.scn", scene.substr(0, scene.size() / 2), false,
+       scn + "names for \"Checkpoints\" the file \"Data\\Tracks\\SampleTrack\\SampleTrack_che\", which is not there"},
+      {"scene cut after its ground, in a patch", "SampleTrack.scn", scene.substr(0, afterGround), true,
+       scn + "names no markers file (\"MarkersFile\")"},
+      {"scene with its markers key damaged, in a patch", "SampleTrack.scn", otherKey, true,
+       scn + "names no markers file (\"MarkersFile\")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,6 +23,7 @@
 #include "gclib/terrain/MultiHeightMapTerrainAdapter.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/SharedBufferMemoryAllocator.h"
+#include "genericlib/files/FileLayer.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
@@ -386,6 +387,25 @@ CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world, std::s
   return nullptr;
 }
 
+// Why the track's scene descriptor cannot be raced on (empty when it can): a file it names that is not
+// there (a value cut short or damaged), or no markers file or scene file named at all (a descriptor
+// cut before them, or a key damaged): the race would be lined up at the world's origin or ridden
+// on a track nobody sees. (The ground and the splines are asked for on their own.)
+std::string ZeSceneError(const ResourceManagement::SceneFileTable& files) {
+  const std::string scene = std::string("the track's scene \"") + files.GetScenePath() + "\"";
+  for (int i = 0; i < files.GetEntryCount(); ++i) {
+    const ResourceManagement::SceneFileTable::Entry& entry = files.GetEntryAt(i);
+    if (entry.path[0] == '\0') continue;
+    const bool there = ZeEqualsNoCase(ZePathExtension(entry.path), ".xml") ? DocumentFileExists(entry.path)
+                                                                           : FileExists(entry.path);
+    if (!there) return scene + " names for \"" + entry.label + "\" the file \"" + entry.path + "\", which is not there";
+  }
+  for (const auto& [label, what] : {std::pair{"MarkersFile", "markers file"}, std::pair{"ScnFile0", "scene file"}}) {
+    if (files.GetPath(label)[0] == '\0') return scene + " names no " + what + " (\"" + label + "\")";
+  }
+  return {};
+}
+
 // Why the physics data the bikes ride on cannot be had (empty when it can): the collision materials
 // everything else names, then the world factory's files (read again here, as a world would), then
 // each tyre catalog the collection lists.
@@ -502,6 +522,10 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
     if (terrainError.empty()) terrainError = "the track's ground cannot be made";
     ZeStepsLog().Error("%s", terrainError.c_str());
     data->m_LoadError = terrainError;
+  }
+  if (data->m_LoadError.empty() && settings != nullptr) {
+    data->m_LoadError = ZeSceneError(files);
+    if (!data->m_LoadError.empty()) ZeStepsLog().Error("%s", data->m_LoadError.c_str());
   }
   // The race's vehicles are made on this terrain (the physics side reads it when the race starts).
   RacePhysicsAccess::Instance().SetRaceTerrain(data->m_pTerrain);
