@@ -1997,6 +1997,42 @@ TEST_F(GameProgram, ADamagedMenuDescriptorEndsTheGameNamingIt) {
     EXPECT_EQ(summary.reason, "error") << run.errors;
     EXPECT_LT(summary.frames, 10u) << run.errors;
   }
+  // A name damaged in the quick race's machine, its image still reading back: the machine itself (the
+  // game sat on the main menu when the quick race was chosen), a label's state, a state's element.
+  const std::string quickRace = read("Data/FSM/QuickRaceFSM.bml");
+  const std::string lists = "zeph: the menus' descriptor files (the lists of \"Data\\FSM\\FSMDescriptorList.xml\") ";
+  const std::string machine = lists + "are damaged: the menu machine \"QuickRaceGameModeConf\"";
+  struct Renamed {
+    const char* what;
+    const char* name;  // its first one in the image gets an 'X' for its first letter
+    std::string report;
+  };
+  const Renamed renamed[] = {
+      {"the machine's name", "QuickRaceGameModeConf",
+       lists + "hold no menu machine \"QuickRaceGameModeConf\": the game cannot go on to it; the game ends\n"},
+      {"a label's state", "LeaveQuickRace",
+       machine + "'s label \"ProfileChangeLabel\" leads to the state \"XeaveQuickRace\", which it does not hold; the "
+                 "game ends\n"},
+      {"a state's element", "NoBackHistory",
+       machine + "'s state \"QuickRaceHeaders\" has a property (or a transition) of a name no state of its type knows; "
+                 "the game ends\n"},
+  };
+  for (const Renamed& r : renamed) {
+    SCOPED_TRACE(r.what);
+    std::string wide;
+    for (const char* c = r.name; *c != '\0'; ++c) wide += std::string{*c, '\0'};
+    const size_t at = quickRace.find(wide);
+    ASSERT_NE(at, std::string::npos) << r.name;
+    std::string bytes = quickRace;
+    bytes[at] = 'X';
+    const ProgramResult run = PlayWithPatchedFile("Data/FSM/QuickRaceFSM.bml", bytes, 3000, m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find(r.report), std::string::npos) << r.report << run.errors;
+    EXPECT_EQ(run.errors.find(" is damaged: its image"), std::string::npos) << "the image reads back: " << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "error") << run.errors;
+    EXPECT_LT(summary.frames, 3000u) << run.errors;
+  }
   for (const auto& [missing, named] : {std::pair{"Data/FSM/QuickRaceFSM.bml", "Data\\FSM\\QuickRaceFSM.xml"},
                                        std::pair{"Data/UI/OptionsPages.bml", "Data\\UI\\OptionsPages.xml"}}) {
     SCOPED_TRACE(std::string(missing) + " missing from the game's archive");

@@ -116,9 +116,22 @@ static void DirectorAttachHandlers(FSMMenuState& state) {
 }
 
 // The menu machine of the phase when it has none yet; true when it was built now.
+// A menu machine the director enters but the descriptor files do not hold (its name damaged in an
+// image that still reads back) leaves the game on the menu it came from for good: a broken install.
+static void DirectorEndWithoutMenu(const FSMMenuState& state) {
+  const CFSMFactory* factory = CFSMFactory::GetInstance();
+  if (state.GetMenuFSM() != nullptr || factory == nullptr || factory->FindFSM(state.GetFSMName()) != nullptr) return;
+  std::fprintf(stderr,
+               "zeph: the menus' descriptor files (the lists of \"Data\\FSM\\FSMDescriptorList.xml\") hold no menu "
+               "machine \"%s\": the game cannot go on to it; the game ends\n",
+               state.GetFSMName());
+  if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
+}
+
 static bool DirectorBuildMenu(FSMMenuState& state) {
   if (state.GetMenuFSM() != nullptr) return false;
   state.BuildMenuFSM(true);
+  DirectorEndWithoutMenu(state);
   DirectorAttachHandlers(state);
   return true;
 }
@@ -316,6 +329,7 @@ void CGDController::CRaceState::OnEnter(const char* label, DynamicMetadataClass*
     ReenterMenu();
   } else {
     BuildMenuFSM(true);
+    DirectorEndWithoutMenu(*this);
   }
   DirectorAttachHandlers(*this);
   DirectorAttachMacroModules(GetMacroController());
@@ -680,7 +694,15 @@ void CGDController::Init() {
     std::fprintf(stderr, "zeph: the menus' descriptor file \"%s\" named by their lists is missing or does not load; "
                          "the game ends\n", unloaded);
   }
-  if (damaged || unloaded[0] != '\0') {
+  // A name damaged in an image that still reads back: a machine that would wait for good in a state
+  // it does not hold.
+  const std::string unheld =
+      damaged || unloaded[0] != '\0' || factory == nullptr ? std::string() : factory->FindUnheldName();
+  if (!unheld.empty()) {
+    std::fprintf(stderr, "zeph: the menus' descriptor files (the lists of \"Data\\FSM\\FSMDescriptorList.xml\") are "
+                         "damaged: %s; the game ends\n", unheld.c_str());
+  }
+  if (damaged || unloaded[0] != '\0' || !unheld.empty()) {
     if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
   }
   // The content handlers of downloaded packages.

@@ -370,6 +370,55 @@ const Descriptor* CFSMFactory::FindStateOfFSM(const CObjectId& id, const char* s
   return nullptr;
 }
 
+std::string CFSMFactory::FindUnheldName() const {
+  for (const auto& entry : m_FSMs) {
+    const Descriptor* fsm = entry.value;
+    if (fsm == nullptr) continue;
+    const auto holds = [fsm](const char* stateName) {
+      for (int i = 0; i < fsm->GetChildCount(); ++i) {
+        const Descriptor* child = fsm->GetChild(i);
+        if (child != nullptr && child->GetFactoryId() == StateDescriptor::s_Kind && child->GetName().Equals(stateName)) {
+          return true;
+        }
+      }
+      return false;
+    };
+    const std::string machine = std::string("the menu machine \"") + fsm->GetName().c_str() + "\"";
+    KIV::CGrowableArray<const char*> values;
+    fsm->GetValues("EntryPoint", values);
+    for (const char* value : values) {
+      if (value != nullptr && value[0] != '\0' && !holds(value)) {
+        return machine + " enters by the state \"" + value + "\", which it does not hold";
+      }
+    }
+    for (int i = 0; i < fsm->GetChildCount(); ++i) {
+      const Descriptor* state = fsm->GetChild(i);
+      if (state == nullptr || state->GetFactoryId() != StateDescriptor::s_Kind) continue;
+      const CPropertiesRegister::PropertyMap* setters = m_PropertiesRegister.FindMap(state->GetElementId());
+      for (int p = 0; setters != nullptr && p < state->GetPropertyCount(); ++p) {
+        const PropertyData* property = state->GetProperty(p);
+        if (property != nullptr && setters->Find(property->GetName()) < 0) {
+          return machine + "'s state \"" + state->GetName().c_str() + "\" has a property (or a transition) of a name " +
+                 "no state of its type knows";
+        }
+      }
+    }
+    for (int i = 0; i < fsm->GetChildCount(); ++i) {
+      const Descriptor* label = fsm->GetChild(i);
+      if (label == nullptr || label->GetFactoryId() != LabelDescriptor::s_Kind) continue;
+      KIV::CGrowableArray<const char*> states;
+      label->GetValues("StateName", states);
+      for (const char* state : states) {
+        if (state != nullptr && !holds(state)) {
+          return machine + "'s label \"" + label->GetName().c_str() + "\" leads to the state \"" + state +
+                 "\", which it does not hold";
+        }
+      }
+    }
+  }
+  return {};
+}
+
 bool CFSMFactory::FSMHasState(const CObjectId& id, const char* stateName) const {
   return FindStateOfFSM(id, stateName) != nullptr;
 }

@@ -109,6 +109,12 @@ class CFSMFactory : public KIV::TSingleton<CFSMFactory> {
   // Whether the state's descriptor has a "Transition" whose text before the first comma is the label.
   bool StateHasTransition(const CObjectId& id, const char* stateName, const char* label) const;
 
+  // What of a machine names what it does not hold: its entry point or one of its labels a state it
+  // lacks, or one of its states a property no state of its type has a setter for (an image damaged
+  // in a name still reads back, and the machine would then wait for good, or go on without a
+  // transition). "" when every machine holds what it names.
+  std::string FindUnheldName() const;
+
   DescriptorSet& GetDescriptorSet() { return m_DescriptorSet; }
   int GetFSMCount() const { return m_FSMs.Count(); }
 
