@@ -116,11 +116,17 @@ static void DirectorAttachHandlers(FSMMenuState& state) {
 }
 
 // The menu machine of the phase when it has none yet; true when it was built now.
-// A menu machine the director enters but the descriptor files do not hold (its name damaged in an
-// image that still reads back) leaves the game on the menu it came from for good: a broken install.
+// Set when the director's start read the game's list of menu machines and it gave machines.
+static bool g_directorMenusListed = false;
+
+// A menu machine the director enters but the game's list did not give (its name damaged in an image
+// that still reads back) leaves the game on the menu it came from for good: a broken install.
 static void DirectorEndWithoutMenu(const FSMMenuState& state) {
   const CFSMFactory* factory = CFSMFactory::GetInstance();
-  if (state.GetMenuFSM() != nullptr || factory == nullptr || factory->FindFSM(state.GetFSMName()) != nullptr) return;
+  if (!g_directorMenusListed || state.GetMenuFSM() != nullptr || factory == nullptr ||
+      factory->FindFSM(state.GetFSMName()) != nullptr) {
+    return;
+  }
   std::fprintf(stderr,
                "zeph: the menus' descriptor files (the lists of \"Data\\FSM\\FSMDescriptorList.xml\") hold no menu "
                "machine \"%s\": the game cannot go on to it; the game ends\n",
@@ -677,10 +683,13 @@ void CGDController::Init() {
     DirectorLog().Error("CGDController::Init: Data\\UI\\DescriptorList.xml not loaded");
   }
   CFSMFactory* factory = CFSMFactory::GetInstance();
+  g_directorMenusListed = false;
   if (factory == nullptr) {
     DirectorLog().Error("CGDController::Init: no FSM factory");
   } else if (!factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml")) {
     DirectorLog().Error("CGDController::Init: Data\\FSM\\FSMDescriptorList.xml not loaded");
+  } else {
+    g_directorMenusListed = factory->GetFSMCount() > 0;
   }
   // A file a list names that does not load is as broken (its menus never come either).
   const char* unloaded = pages != nullptr && pages->GetUnloadedFile()[0] != '\0' ? pages->GetUnloadedFile()
