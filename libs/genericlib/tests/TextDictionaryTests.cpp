@@ -60,6 +60,27 @@ void PutU32(Image& image, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) image[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// An image of `size` bytes whose `records` records all point at one row table of `rows` rows placed
+// after the records (offsets count from each record); row k points `step` x k bytes into the text
+// that follows the table. Gives the text's offset.
+std::uint32_t SharedRowTableImage(Image& image, std::size_t size, std::uint32_t records, std::uint32_t rows,
+                                  std::uint32_t step) {
+  const std::uint32_t table = 20 + 12 * records;
+  const std::uint32_t text = table + 4 * rows;
+  image.assign(size, 0);
+  image[12] = static_cast<std::uint8_t>(records);
+  image[13] = static_cast<std::uint8_t>(records >> 8);
+  image[14] = 1;
+  for (std::uint32_t r = 0; r < records; ++r) {
+    const std::uint32_t at = 20 + 12 * r;
+    PutU32(image, at, rows);
+    PutU32(image, at + 4, r + 1);
+    PutU32(image, at + 8, table - at);
+  }
+  for (std::uint32_t row = 0; row < rows; ++row) PutU32(image, table + 4 * row, text - 20 + step * row);
+  return text;
+}
+
 CZL_ZTextDictionary* FromImage(CZL_ZTextDictionaryList* list, const Image& image, const char* owner = nullptr,
                                const char* name = "Test.ztd") {
   return CZL_ZTextDictionary::FromImage(list, owner, owner != nullptr ? nullptr : name, image.data(),
@@ -250,19 +271,9 @@ TEST_F(TextDictionaryTest, RefusesDamagedImages) {
 // x text length steps).
 TEST_F(TextDictionaryTest, RefusesRecordsSharingOneLargeRowTable) {
   const std::uint32_t records = 200, rows = 200;
-  const std::uint32_t table = 20 + 12 * records;
-  const std::uint32_t text = table + 4 * rows;
-  Image image(text + 2 * (6 * records + 50) + 2, 0);
-  image[12] = static_cast<std::uint8_t>(records);
-  image[13] = static_cast<std::uint8_t>(records >> 8);
-  image[14] = 1;
-  for (std::uint32_t r = 0; r < records; ++r) {
-    const std::uint32_t at = 20 + 12 * r;
-    PutU32(image, at, rows);
-    PutU32(image, at + 4, r + 1);
-    PutU32(image, at + 8, table - at);
-  }
-  for (std::uint32_t row = 0; row < rows; ++row) PutU32(image, table + 4 * row, text - 20);
+  Image image;
+  const std::uint32_t text = SharedRowTableImage(image, 20 + 12 * records + 4 * rows + 2 * (6 * records + 50) + 2,
+                                                 records, rows, 0);
   for (std::size_t at = text; at + 2 < image.size(); at += 2) image[at] = '%';
   CZL_ZTextDictionary* dictionary = FromImage(nullptr, image);
   EXPECT_EQ(dictionary, nullptr);
@@ -285,19 +296,8 @@ TEST_F(TextDictionaryTest, RefusesRecordsSharingOneLargeRowTable) {
 // read, and what each record says is there, its marks counted once over the file.
 TEST_F(TextDictionaryTest, ReadsRecordsSharingOneRowTableInOnePass) {
   const std::uint32_t records = 512, rows = 512, size = 1u << 20;
-  const std::uint32_t table = 20 + 12 * records;
-  const std::uint32_t text = table + 4 * rows;
-  Image image(size, 0);
-  image[12] = static_cast<std::uint8_t>(records);
-  image[13] = static_cast<std::uint8_t>(records >> 8);
-  image[14] = 1;
-  for (std::uint32_t r = 0; r < records; ++r) {
-    const std::uint32_t at = 20 + 12 * r;
-    PutU32(image, at, rows);
-    PutU32(image, at + 4, r + 1);
-    PutU32(image, at + 8, table - at);
-  }
-  for (std::uint32_t row = 0; row < rows; ++row) PutU32(image, table + 4 * row, text - 20 + 2 * row);
+  Image image;
+  const std::uint32_t text = SharedRowTableImage(image, size, records, rows, 2);
   // "%%a" over and over: 2 marks every 3 units, the last unit the terminator.
   for (std::uint32_t at = text, unit = 0; at + 2 < size; at += 2, ++unit) image[at] = unit % 3 == 2 ? 'a' : '%';
   TextLib::MaxTextParams = 0;
