@@ -115,7 +115,6 @@ static void DirectorAttachHandlers(FSMMenuState& state) {
   controller->SetParameterHandler(menu);
 }
 
-// The menu machine of the phase when it has none yet; true when it was built now.
 // Set when the director's start read the game's list of menu machines and it gave machines.
 static bool g_directorMenusListed = false;
 
@@ -134,6 +133,7 @@ static void DirectorEndWithoutMenu(const FSMMenuState& state) {
   if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
 }
 
+// The menu machine of the phase when it has none yet; true when it was built now.
 static bool DirectorBuildMenu(FSMMenuState& state) {
   if (state.GetMenuFSM() != nullptr) return false;
   state.BuildMenuFSM(true);
@@ -331,13 +331,10 @@ void CGDController::CRaceState::OnEnter(const char* label, DynamicMetadataClass*
   // with the online sessions).
   if (!IsDirectorOnlineRaceLabel(label)) DirectorEnsureController(*this, DirectorOfflineRaceControllerCreator(), package);
   SetFSMName(DirectorRaceMenuName(label));
-  if (GetMenuFSM() != nullptr) {
+  if (!DirectorBuildMenu(*this)) {
     ReenterMenu();
-  } else {
-    BuildMenuFSM(true);
-    DirectorEndWithoutMenu(*this);
+    DirectorAttachHandlers(*this);
   }
-  DirectorAttachHandlers(*this);
   DirectorAttachMacroModules(GetMacroController());
   DirectorLog().Info("race controller: %s", IsDirectorOnlineRaceLabel(label) ? "online" : "offline");
   DirectorLogEntry("Race", label, *this);
