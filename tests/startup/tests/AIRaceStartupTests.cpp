@@ -340,9 +340,15 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
       if (lightsOut < 0 || frame < lightsOut + 60 * at.afterLights) return true;
       auto place = [&](int i) { return dynamic_cast<const CZL_PlayComponent*>(vehicles.GetItem(i)->GetPlayComponent())->GetPosition(); };
       if (pass.chosenAt < 0) {
+        // The standing bike is the last one that collides with the others: a rider just put back
+        // rides through them for a while.
         for (int i = 0; i < kRiders; ++i) {
           if (place(i) == 0) pass.leader = i;
-          if (place(i) == kRiders - 1) pass.standing = i;
+        }
+        for (int want = kRiders - 1; want > 0 && pass.standing < 0; --want) {
+          for (int i = 0; i < kRiders; ++i) {
+            if (place(i) == want && vehicles.GetItem(i)->GetPhysicsComponent()->m_enableCollisionsBetweenVehicles) pass.standing = i;
+          }
         }
         if (pass.leader < 0 || pass.standing < 0) return false;
         const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicles.GetItem(pass.leader)->GetAIComponent());
