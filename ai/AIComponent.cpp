@@ -1217,12 +1217,17 @@ float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& own, const CZ
   }
   const GVector3& forward = own.m_reference.GetAxis(2);
   const GVector3& side = own.m_reference.GetAxis(0);
-  GVector3 relative = other.m_reference.m_position - own.m_reference.m_position;
+  const GVector3 relative = other.m_reference.m_position - own.m_reference.m_position;
   const GVector3 velocity = own.m_reference.m_linearVelocity - other.m_reference.m_linearVelocity;
   const float closingSpeed = Dot(velocity, forward);
-  if (closingSpeed <= 0.0001f || Dot(relative, forward) <= 0.0f) return kNeverCollides;
-  if (other.m_fSpeed > 5.0f) relative = relative + other.m_reference.m_linearVelocity * params.LateralForecastSecs;
-  if (std::fabs(Dot(relative, side)) < half) return Dot(relative, forward) / closingSpeed;
+  const float ahead = Dot(relative, forward);
+  if (closingSpeed <= 0.0001f || ahead <= 0.0f) return kNeverCollides;
+  // A moving bike is looked for where it will be across the rider's way; the time is the one to
+  // where it is now at the closing speed, which already counts its travel (counted twice, a bike a
+  // metre ahead riding at 17 m/s was 18 m off).
+  GVector3 across = relative;
+  if (other.m_fSpeed > 5.0f) across = across + other.m_reference.m_linearVelocity * params.LateralForecastSecs;
+  if (std::fabs(Dot(across, side)) < half) return ahead / closingSpeed;
   return kNeverCollides;
 }
 

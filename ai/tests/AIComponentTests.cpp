@@ -1725,6 +1725,18 @@ TEST_F(MotoXAvoidTest, AboveTheClosingSpeedALeanedRiderReactsOnlyNearer) {
   EXPECT_EQ(FarthestReaction(5.0f, 15.0f), leaned) << "the least share of his braking";
 }
 
+// Two riders on one line, the one behind at 20 m/s closing on a bike riding ahead of him: with the
+// sample riders' collision values he takes it for one to avoid while a bike's length still parts
+// them, when he gains on it by 2 m/s; one he barely gains on is no threat yet, one riding away none.
+TEST_F(MotoXAvoidTest, ARiderGainingOnABikeRidingAheadOnHisLineReactsBeforeHeReachesIt) {
+  m_params->AICollisionParams.Aggressiveness = 0.5f;
+  m_params->AICollisionParams.SaveguardTime = 0.4f;
+  m_params->AICollisionParams.LateralForecastSecs = 1.0f;
+  EXPECT_TRUE(Reacts(3.0f, 0.0f, 18.0f)) << "three metres ahead, 2 m/s slower";
+  EXPECT_FALSE(Reacts(3.0f, 0.0f, 19.8f)) << "three metres ahead, 0.2 m/s slower";
+  EXPECT_FALSE(Reacts(3.0f, 0.0f, 21.0f)) << "three metres ahead, faster";
+}
+
 TEST_F(MotoXAvoidTest, RightAfterTheStartTheRiderSteersAwayFromAndBrakesForARiderAboutToBeHit) {
   m_params->TrelmoNewParams.MinBrakingTimeThreshold = 1.0f;
   // Slightly to the own right (the side axis), two metres ahead and standing.
@@ -1749,7 +1761,9 @@ TEST_F(MotoXAvoidTest, RightAfterTheStartTheRiderSteersAwayFromAndBrakesForARide
 }
 
 // Far ahead, and unless both riders are on a straight or the other is a slow human, the time to a
-// collision goes by the gap along the line and their offsets from it; otherwise by their positions.
+// collision goes by the gap along the line and their offsets from it; otherwise by their positions,
+// a moving bike looked for across the way where it will be a forecast later, and reached at the
+// closing speed from where it is now.
 TEST_F(MotoXTest, TimeToCollisionAlongTheLineOrByPositions) {
   MakeSpline("AIGuidanceSpline", 40, 20.0f);
   m_splines[0]->Length = 1000.0f;  // no gap here folds round the lap
@@ -1769,11 +1783,13 @@ TEST_F(MotoXTest, TimeToCollisionAlongTheLineOrByPositions) {
   m_physics->m_fSpeed = 20.0f;
   m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 20.0f};
   play.DistanceFromFinishLine = 300.0f;
+  m_params->AICollisionParams.LateralForecastSecs = 1.0f;
   struct Case {
     const char* what;
     float gap, ownLateral, otherSide;
     bool otherOnLine, otherHuman;
     float expected;
+    KIV::GVector3 otherVelocity = {0.0f, 0.0f, 0.0f};
   };
   constexpr float kNever = 10000.0f;
   for (const Case& c : {
@@ -1783,10 +1799,18 @@ TEST_F(MotoXTest, TimeToCollisionAlongTheLineOrByPositions) {
            Case{"close", 10.0f, 3.0f, 0.0f, false, false, 0.5f},
            Case{"far, a slow human", 30.0f, 3.0f, 0.0f, false, true, 1.5f},
            Case{"close, beside", 10.0f, 0.0f, 3.0f, false, false, kNever},
+           // Ten metres ahead at 18 m/s: five seconds at the 2 m/s he gains (not the 28 m to where
+           // the bike will be in a second).
+           Case{"close, riding ahead slower", 10.0f, 0.0f, 0.0f, false, false, 5.0f, {0.0f, 0.0f, 18.0f}},
+           Case{"close, riding ahead, drifting into the way", 10.0f, 0.0f, 1.5f, false, false, 5.0f, {-1.5f, 0.0f, 18.0f}},
+           Case{"close, riding ahead, drifting out of the way", 10.0f, 0.0f, 0.0f, false, false, kNever, {1.5f, 0.0f, 18.0f}},
+           Case{"close, riding ahead faster", 10.0f, 0.0f, 0.0f, false, false, kNever, {0.0f, 0.0f, 21.0f}},
        }) {
     SCOPED_TRACE(c.what);
     const KIV::GVector3 at{c.otherSide, 0.0f, kFrom + c.gap};
     other.PlaceAt(at, {0.0f, 0.0f, 1.0f}, -1);
+    other.m_reference.m_linearVelocity = c.otherVelocity;
+    other.m_fSpeed = c.otherVelocity.Length();
     other.m_uiFlags = c.otherHuman ? CZL_PhysicsComponent::kFlagHuman : CZL_PhysicsComponent::kFlagAI;
     other.SetOwner(c.otherOnLine ? &otherVehicle : nullptr);
     otherVehicle.m_poPlayComponent = c.otherOnLine ? &otherPlay : nullptr;
