@@ -450,6 +450,56 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
   }
 }
 
+// Two computer riders, some seconds after the lights: the one ahead is slowed to four fifths of his
+// pace, so the one behind, on the same line, gains on him. He closes in and then rides behind him or
+// past him, but not into him: their bodies touch for a moment at most, never ride in contact.
+TEST_F(AIRaceTest, ARiderGainingOnTheOneAheadOnHisLineDoesNotRideIntoHim) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const std::vector<racetest::Rider> riders(2, racetest::Rider{CVehicleCfg::kFlagAI});
+  // Hulls this close touch: each bike's body collides a margin of 4 cm out from its hull.
+  constexpr float kTouch = 0.08f;
+  int lightsOut = -1, slowed = -1;
+  int touching = 0, longestTouch = 0, touchFrames = 0;
+  float nearest = 1e9f, least = 1e9f;
+  std::vector<KIV::GVector3> hulls[2];
+  Ride(riders, 3, 60 * 200, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    if (lightsOut < 0 && race.RaceTime > 0.0f) lightsOut = frame;
+    if (lightsOut < 0 || frame < lightsOut + 60 * 15) return true;
+    CZL_BaseVehicle* v[2] = {vehicles.GetItem(0), vehicles.GetItem(1)};
+    if (slowed < 0) {
+      const int ahead = RaceDistance(*v[0]) > RaceDistance(*v[1]) ? 0 : 1;
+      auto* ai = dynamic_cast<CZL_AIComponent*>(v[ahead]->GetAIComponent());
+      if (ai == nullptr) return false;
+      ai->SetSpeedMultiplier(0.8f);
+      slowed = frame;
+      for (int i = 0; i < 2; ++i) hulls[i] = BodyHull(*v[i]->GetPhysicsComponent());
+      if (hulls[0].empty() || hulls[1].empty()) return false;
+    }
+    for (CZL_BaseVehicle* rider : v) {
+      if ((rider->GetPhysicsComponent()->m_uiFlags & CZL_PlayComponent::kFlagFinished) != 0) return false;
+    }
+    const CZL_PhysicsComponent& a = *v[0]->GetPhysicsComponent();
+    const CZL_PhysicsComponent& b = *v[1]->GetPhysicsComponent();
+    if (!a.m_enableCollisionsBetweenVehicles || !b.m_enableCollisionsBetweenVehicles) {
+      touching = 0;
+      return true;
+    }
+    const KIV::GVector3& pa = a.m_reference.m_position;
+    const KIV::GVector3& pb = b.m_reference.m_position;
+    nearest = std::min(nearest, std::hypot(pa.x - pb.x, pa.z - pb.z));
+    const float room = BodyGap(a, hulls[0], b, hulls[1]);
+    least = std::min(least, room);
+    touching = room < kTouch ? touching + 1 : 0;
+    if (touching > 0) ++touchFrames;
+    longestTouch = std::max(longestTouch, touching);
+    return true;
+  });
+  ASSERT_GE(slowed, 0) << "the race was ridden";
+  std::printf("two riders: nearest %.2f m, least room %.3f m, touching %d frames, longest %d\n", nearest, least, touchFrames, longestTouch);
+  EXPECT_LT(nearest, 4.0f) << "the rider behind caught up with the slowed one";
+  EXPECT_LE(longestTouch, 30) << "rode in contact with him for " << longestTouch << " frames";
+}
+
 // A one-lap race. Riders who cross the line before the human are finished there, each at his own
 // crossing, and ride on. The human is the only one: his finish ends the race, and the riders still
 // out are classified at once where they are (the session's simulated results); they too are handed
