@@ -56,17 +56,25 @@ TEST(ParticleRun, EveryBikePuffsExhaustAndThrowsDirtAndTheRaceGivesTheSamePartic
   EXPECT_EQ(exhaust.size(), 22u) << "every bike of the grid shifts up and pops";
   EXPECT_EQ(dirt.size(), 22u) << "every rear wheel throws the dirt of the sample track";
   // The jumps lift every bike's rear wheel: its dirt stops in the air and comes back on landing.
-  const std::set<int> airborne = Bikes(first.lines, std::regex(R"(bike (\d+): wheel 1 in the air, "RearWheelDustEmitter" stops)"));
+  // When a bike first reaches the jumps is the pack's draw (a rider held up at the start, put back
+  // or fallen comes late): the whole weekend where the program rode it.
+  const demorunlog::DemoRunLog& whole = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  std::vector<std::string> wheelLines;
+  for (const std::string& line : demorunlog::DemoLogLines(whole, whole.wholeWeekend ? 0 : 4000, "/GCLib/Modules/Particles")) {
+    const std::string p = "[/GCLib/Modules/Particles] info: ";
+    if (line.rfind(p, 0) == 0) wheelLines.push_back(line.substr(p.size()));
+  }
+  const std::set<int> airborne = Bikes(wheelLines, std::regex(R"(bike (\d+): wheel 1 in the air, "RearWheelDustEmitter" stops)"));
   EXPECT_EQ(airborne.size(), 22u) << "the jumps lift every bike's rear wheel and its dirt stops";
   const std::set<int> landed =
-      Bikes(first.lines, std::regex(R"(bike (\d+): wheel 1 back on the ground, "RearWheelDustEmitter" throws again at ([0-9.e+-]+) particles/s)"));
+      Bikes(wheelLines, std::regex(R"(bike (\d+): wheel 1 back on the ground, "RearWheelDustEmitter" throws again at ([0-9.e+-]+) particles/s)"));
   EXPECT_EQ(landed.size(), 22u) << "every rear wheel throws its dirt again once it lands";
   // Each bike's rear wheel: first thrown, then stopped by a jump, then back, in that order.
   for (int bike = 0; bike < 22; ++bike) {
     const std::string b = "bike " + std::to_string(bike) + ": wheel 1 ";
-    auto at = [&first](const std::string& start) {
-      for (size_t i = 0; i < first.lines.size(); ++i) {
-        if (first.lines[i].rfind(start, 0) == 0) return static_cast<long>(i);
+    auto at = [&wheelLines](const std::string& start) {
+      for (size_t i = 0; i < wheelLines.size(); ++i) {
+        if (wheelLines[i].rfind(start, 0) == 0) return static_cast<long>(i);
       }
       return -1L;
     };
