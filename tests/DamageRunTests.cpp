@@ -440,7 +440,7 @@ TEST(DamageRun, EveryBikesBodyIsDirtiedByItsRimsSectorBySector) {
   int lines = 0;
   float worstMiddle = 0.0f;
   std::string log;
-  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/Dirt")) {
+  for (const std::string& line : demorunlog::DemoLogLines(demo, demo.wholeWeekend ? 0 : 4000, "/GCLib/Behaviours/Dirt")) {
     log += line + "\n";
     int bike = -1, rims = 0, of = 0, weights = 0, items = 0, fineType = -1, coarseType = -1, dirtiest = -1;
     float c[3], f[3], computed[2], drawn[2];
@@ -467,8 +467,10 @@ TEST(DamageRun, EveryBikesBodyIsDirtiedByItsRimsSectorBySector) {
   EXPECT_EQ(bound.size(), 22u) << log;
   EXPECT_GT(lines, 22) << log;
   EXPECT_LT(worstMiddle, 0.003f) << log;
-  EXPECT_GT(dirty.size(), 15u) << log;
-  EXPECT_GT(drawnDirty.size(), 15u) << log;
+  // Every bike rides the track's dirt onto its front in the weekend; how many have it by a given
+  // frame is the pack's draw (the instrumented build stops after 4000 frames).
+  EXPECT_GE(dirty.size(), demo.wholeWeekend ? 22u : 16u) << log;
+  EXPECT_GE(drawnDirty.size(), demo.wholeWeekend ? 22u : 16u) << log;
 }
 
 // Each bike is drawn with the dirt its own behaviours computed, not another rider's, and each tyre
@@ -493,7 +495,7 @@ TEST(DamageRun, EachBikeIsDrawnWithItsOwnDirt) {
     }
     if (drawn[1] >= 0.3f) dirtyDrawn.insert(bike);
   };
-  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/Dirt")) {
+  for (const std::string& line : demorunlog::DemoLogLines(demo, demo.wholeWeekend ? 0 : 4000, "/GCLib/Behaviours/Dirt")) {
     log += line + "\n";
     int bike = -1, dirtiest = -1;
     float c[3], f[3], computed[2], drawn[2];
@@ -507,7 +509,7 @@ TEST(DamageRun, EachBikeIsDrawnWithItsOwnDirt) {
     }
   }
   EXPECT_GT(bodies, 22) << log;
-  EXPECT_GT(dirtyDrawn.size(), 15u) << log;
+  EXPECT_GE(dirtyDrawn.size(), demo.wholeWeekend ? 22u : 16u) << log;
   EXPECT_TRUE(wrong.empty()) << wrong;
 
   std::string tyreLog, tyreWrong;
