@@ -356,26 +356,43 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
     }
 
     // The finish box: each lap, its three rows fill in place order with the first three riders to
-    // end that lap, as they cross the line; at the end of the fifth they are the race's first three,
-    // shown as finished. The winner's row is the first's.
-    ASSERT_EQ(r.standings.size(), 15u) << run.errors;
-    for (unsigned k = 0; k < 15; ++k) {
-      const HudRace::Row& row = r.standings[k];
-      const int lap = static_cast<int>(k / 3) + 1;
-      SCOPED_TRACE("lap " + std::to_string(lap) + ", row " + std::to_string(k % 3));
-      EXPECT_EQ(row.row, k % 3);
-      EXPECT_EQ(row.place, static_cast<int>(k % 3) + 1);
+    // end that lap, as they cross the line, for the three seconds it shows from the leader's
+    // crossing (a rider further behind finds it closed); at the end of the fifth it stays for the
+    // race's first three, shown as finished. The winner's row is the first's.
+    auto endOfLap = [&](int rider, int lap) {
+      const std::vector<float>& times = r.lapTimes.at(rider);
+      float sum = 0.0f;
+      for (int k = 0; k < lap && k < static_cast<int>(times.size()); ++k) sum += times[static_cast<size_t>(k)];
+      return sum;
+    };
+    size_t shown = 0;
+    for (unsigned n = 0; n < 15; ++n) {
+      const int lap = static_cast<int>(n / 3) + 1;
+      const unsigned k = n % 3;
+      SCOPED_TRACE("lap " + std::to_string(lap) + ", row " + std::to_string(k));
       ASSERT_GE(r.crossings.at(lap).size(), 3u);
-      EXPECT_EQ(row.vehicle, r.crossings.at(lap)[k % 3]);
-      const std::string expectedState = lap == 5 ? "State_End" : k % 3 == 0 ? "State_First" : "State_Default";
+      const float behind = endOfLap(r.crossings.at(lap)[k], lap) - endOfLap(r.crossings.at(lap)[0], lap);
+      // Within a frame or two of the clip's end the row may or may not come.
+      const bool rowShown = shown < r.standings.size() && r.standings[shown].row == k && (lap == 5 || behind < 3.05f);
+      if (lap < 5 && behind > 2.95f && !rowShown) {
+        n = static_cast<unsigned>(lap) * 3 - 1;  // the box has closed on this lap
+        continue;
+      }
+      ASSERT_LT(shown, r.standings.size()) << run.errors;
+      const HudRace::Row& row = r.standings[shown++];
+      EXPECT_EQ(row.row, k);
+      EXPECT_EQ(row.place, static_cast<int>(k) + 1);
+      EXPECT_EQ(row.vehicle, r.crossings.at(lap)[k]);
+      const std::string expectedState = lap == 5 ? "State_End" : k == 0 ? "State_First" : "State_Default";
       EXPECT_EQ(row.state, expectedState);
       if (lap == 5) {
         ASSERT_TRUE(row.vehicle >= 0 && row.vehicle < 22) << row.vehicle;
         int classified = -1;
         ASSERT_EQ(std::sscanf(finals[t * 22 + static_cast<size_t>(row.vehicle)].c_str(), "%llX place %d", &rider, &classified), 2);
-        EXPECT_EQ(classified, static_cast<int>(k % 3));
+        EXPECT_EQ(classified, static_cast<int>(k));
       }
     }
+    EXPECT_EQ(shown, r.standings.size()) << "rows beyond the first three of a lap";
     // The player's split box: each of his five laps through the track's two checkpoints and the
     // line, split 0, 1 and 2 in turn; each split's time is the lap's time at that point, growing
     // through the lap, and split 2's is the lap's own; his place and his sector's colour with each.
