@@ -531,7 +531,7 @@ TEST(RaceFrame, TheMirrorLooksBackFromThePlayersViewAndSeesTheBannersBehindTheGr
 #endif
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
   ASSERT_EQ(demo.exitCode, 0);
-  int hung = 0, placements = 0, sawBanners = 0, races = 0;
+  int hung = 0, placements = 0, alongTrack = 0, sawBanners = 0, races = 0;
   float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
   const std::string prefix = "[/GAME3D/REARVIEW] info: rear-view mirror of \"RaceRearviewMirror\": ";
   for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GAME3D/REARVIEW")) {
@@ -544,14 +544,22 @@ TEST(RaceFrame, TheMirrorLooksBackFromThePlayersViewAndSeesTheBannersBehindTheGr
       ++hung;
       // Half a circle about the view's own up axis: the mirror looks back along the view's line.
       for (int a = 0; a < 3; ++a) EXPECT_NEAR(look[a], -view[a], 0.011f) << line;
-    } else if (std::sscanf(rest.c_str(), "placement %d at (%f, %f, %f), looking (%f, %f, %f)", &count, &p[0], &p[1], &p[2],
-                           &look[0], &look[1], &look[2]) == 7) {
+    } else if (std::sscanf(rest.c_str(), "placement %d at (%f, %f, %f), looking (%f, %f, %f) against the view's (%f, %f, %f)", &count,
+                           &p[0], &p[1], &p[2], &look[0], &look[1], &look[2], &view[0], &view[1], &view[2]) == 10) {
       ++placements;
       minX = std::min(minX, p[0]);
       maxX = std::max(maxX, p[0]);
       minZ = std::min(minZ, p[2]);
       maxZ = std::max(maxZ, p[2]);
-      EXPECT_LT(std::fabs(look[1]), 0.9f) << "the mirror looks along the track, not at the sky: " << line;
+      // Every frame it looks back along the view's line, whatever camera the player watches.
+      for (int a = 0; a < 3; ++a) EXPECT_NEAR(look[a], -view[a], 0.011f) << line;
+      // A view along the track gives a mirror along it, not at the sky. A TV camera over the track
+      // may look straight down, and its mirror then straight up; which camera the player watches at
+      // a placement is the draw's.
+      if (std::fabs(view[1]) < 0.9f) {
+        ++alongTrack;
+        EXPECT_LT(std::fabs(look[1]), 0.9f) << "the mirror looks along the track, not at the sky: " << line;
+      }
     } else if (std::sscanf(rest.c_str(), "%d static object(s) behind the view", &count) == 1) {
       if (count > 0 && rest.find("GridBanner") != std::string::npos) ++sawBanners;
     } else if (std::sscanf(rest.c_str(), "placed behind its view in %d frame(s)", &count) == 1) {
@@ -562,6 +570,7 @@ TEST(RaceFrame, TheMirrorLooksBackFromThePlayersViewAndSeesTheBannersBehindTheGr
   EXPECT_GE(hung, 2) << "once in each race of the weekend";
   EXPECT_GE(races, 2);
   EXPECT_GE(placements, 4);
+  EXPECT_GE(2 * alongTrack, placements) << "the player mostly watches a view along the track";
   EXPECT_GT(std::max(maxX - minX, maxZ - minZ), 100.0f) << "the mirror goes round the lap with the view";
   EXPECT_GE(sawBanners, 1);
 }

@@ -126,8 +126,11 @@ void CRearViewScene::PrepareFrame() {
     m_pCamera->SetViewport(0, 0, width, height, 0.0f, 1.0f);
     ++m_placedFrames;
     if (m_placedFrames % 600 == 0) {
-      RearViewLog().Info("rear-view mirror of \"%s\": placement %d at (%.2f, %.2f, %.2f), looking (%.2f, %.2f, %.2f)",
-                         GetName().c_str(), m_placedFrames, matrix[12], matrix[13], matrix[14], matrix[8], matrix[9], matrix[10]);
+      RearViewLog().Info(
+          "rear-view mirror of \"%s\": placement %d at (%.2f, %.2f, %.2f), looking (%.2f, %.2f, %.2f) against the view's "
+          "(%.2f, %.2f, %.2f)",
+          GetName().c_str(), m_placedFrames, matrix[12], matrix[13], matrix[14], matrix[8], matrix[9], matrix[10], world[8], world[9],
+          world[10]);
     }
     if (reference != m_pAnnounced) {
       m_pAnnounced = reference;
