@@ -531,10 +531,13 @@ TEST(RaceFrame, TheMirrorLooksBackFromThePlayersViewAndSeesTheBannersBehindTheGr
 #endif
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
   ASSERT_EQ(demo.exitCode, 0);
-  int hung = 0, placements = 0, alongTrack = 0, sawBanners = 0, races = 0;
+  int hung = 0, placements = 0, racing = 0, sawBanners = 0, races = 0;
+  bool replaying = false;
   float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
   const std::string prefix = "[/GAME3D/REARVIEW] info: rear-view mirror of \"RaceRearviewMirror\": ";
-  for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GAME3D/REARVIEW")) {
+  for (const std::string& line : demorunlog::DemoLogLines(demo, 0, "/GAME3D/REARVIEW,/LIBS/replayPlay")) {
+    if (line.find("[/LIBS/replayPlay] info: the replay starts") == 0) replaying = true;
+    if (line.find("[/LIBS/replayPlay] info: back from the replay") == 0) replaying = false;
     if (line.rfind(prefix, 0) != 0) continue;
     const std::string rest = line.substr(prefix.size());
     float p[3], look[3], view[3];
@@ -553,11 +556,11 @@ TEST(RaceFrame, TheMirrorLooksBackFromThePlayersViewAndSeesTheBannersBehindTheGr
       maxZ = std::max(maxZ, p[2]);
       // Every frame it looks back along the view's line, whatever camera the player watches.
       for (int a = 0; a < 3; ++a) EXPECT_NEAR(look[a], -view[a], 0.011f) << line;
-      // A view along the track gives a mirror along it, not at the sky. A TV camera over the track
-      // may look straight down, and its mirror then straight up; which camera the player watches at
-      // a placement is the draw's.
-      if (std::fabs(view[1]) < 0.9f) {
-        ++alongTrack;
+      // While he races, the player's race cameras look along the track, and so does the mirror, not
+      // at the sky. The highlights after a race show him the replay's cameras, whose crane shot
+      // swings its eye up over the rider, looking straight down: its mirror then looks straight up.
+      if (!replaying) {
+        ++racing;
         EXPECT_LT(std::fabs(look[1]), 0.9f) << "the mirror looks along the track, not at the sky: " << line;
       }
     } else if (std::sscanf(rest.c_str(), "%d static object(s) behind the view", &count) == 1) {
@@ -567,10 +570,11 @@ TEST(RaceFrame, TheMirrorLooksBackFromThePlayersViewAndSeesTheBannersBehindTheGr
       EXPECT_GT(count, 1000) << line;
     }
   }
+  EXPECT_FALSE(replaying) << "the weekend's replay ends";
   EXPECT_GE(hung, 2) << "once in each race of the weekend";
   EXPECT_GE(races, 2);
   EXPECT_GE(placements, 4);
-  EXPECT_GE(2 * alongTrack, placements) << "the player mostly watches a view along the track";
+  EXPECT_GE(2 * racing, placements) << "the mirror is mostly placed while the player races";
   EXPECT_GT(std::max(maxX - minX, maxZ - minZ), 100.0f) << "the mirror goes round the lap with the view";
   EXPECT_GE(sawBanners, 1);
 }
