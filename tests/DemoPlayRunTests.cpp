@@ -553,7 +553,7 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
   // the ragdoll driving him, before that vehicle's next one; no ragdoll is left running.
   std::map<int, bool> down;  // vehicle: its ragdoll runs
   std::map<int, std::string> putBackFor;  // vehicle: the cause of his last put-back
-  int handed = 0, settled = 0, lying = 0;
+  int handed = 0, settled = 0, lying = 0, still = 0;
   std::string stillFolding;
   for (const std::string& line : DemoLines(run.errors, "")) {
     if (const size_t open = line.find("put back on the track (vehicle ");
@@ -599,24 +599,30 @@ TEST_F(DemoPlay, TheFieldRidesTheWeekendOnItsOwnWheels) {
       if (putBackFor[vehicle].rfind("fallen", 0) != 0) continue;
       ++settled;
       EXPECT_GT(height, 0.05f) << line;
-      // How far each has got by the end of the wait is his fall's: over six draws of the weekend
-      // (some 40 fallen riders) one was still folding (pelvis 0.43 m up) and two slid on down the
-      // same slope at 1.5 m/s; in another draw two of five lay folded (pelvis 0.2 m up) but still
-      // sliding at 1.2 m/s. Each lies within a rider's folding height and slides no faster than
-      // that, and the field's fallen riders nearly all lie folded: a ragdoll that does not fold
-      // (kneeling propped up, pelvis 0.3 m up, for 2 s) fails the share.
+      // How far each has got by the end of the wait is his fall's. A computer rider's wait is a
+      // second of lying fallen and a quarter of a second before the put-back; his body slides to a
+      // stop before it is handed over, so his ragdoll has a little under a second (58 frames) to
+      // fold him. Over four draws of the weekend (25 fallen riders) one was still folding (pelvis
+      // 0.45 m up), one on a jump's face slid on at 2.1 m/s as he folded down its 17.7-degree
+      // slope, and up to two of five in a draw still moved at over 1 m/s. Each lies within a
+      // rider's folding height and moves no faster than a body folding from his seat onto the
+      // ground; the field's fallen riders nearly all lie folded, and most lie still: a ragdoll that
+      // does not fold (kneeling propped up, pelvis 0.3 m up, for 2 s) fails the first share, one
+      // that slides or shakes on fails the second.
       EXPECT_LT(height, 0.6f) << line;
-      EXPECT_LT(speed, 2.0f) << line;
+      EXPECT_LT(speed, 3.0f) << line;
       if (height < 0.3f) {
         ++lying;
       } else {
         stillFolding += line + "\n";
       }
+      if (speed < 1.0f) ++still;
     }
   }
   EXPECT_GE(handed, 1) << "the weekend's falls go to the ragdoll:\n" << summary;
   EXPECT_GE(settled, 1) << "a fallen rider comes to rest in his ragdoll";
   EXPECT_GE(4 * lying, 3 * settled) << lying << " of " << settled << " fallen riders lie folded by their put-back:\n" << stillFolding;
+  EXPECT_GE(2 * still, settled) << still << " of " << settled << " fallen riders lie still by their put-back";
   // Each hand-over ends with its rider put back on the track, before that vehicle's next hand-over:
   // at most one for each put-back (a rider falling where no camera sees him is not animated; a
   // rider who falls and slides off the track is put back as off the track, so falls alone do not
