@@ -130,6 +130,8 @@ TEST_F(HardCrashPlay, TheBikeHitsTheRockAtSpeedAndTheViewCutsToTheCrashCameraThe
     }
   }
   EXPECT_GE(impulse, 1000.0f);
+  // He rides alone behind the field: the rock is the first thing his bike touches.
+  EXPECT_EQ(hit, hardest) << "a collision before the rock: " << (*lines)[hit];
   EXPECT_EQ(hardest + 1, cut) << "the cut follows the hit";
   EXPECT_NE((*lines)[cut].find("CrashEffect: Collision pushes the crash camera ("), std::string::npos) << (*lines)[cut];
   // The view shows the crash camera at once, and the effect lets go once the bike has calmed down.
