@@ -1,4 +1,6 @@
 // Action-map files: the text layout is described in kiv/input/InputManager.h.
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +19,17 @@ namespace {
 
 const LogContext g_actionMapFileLog("/ENGINE/INPUT/MAPFILE");
 
+// Reports why a file is refused and keeps the text for the caller that asks afterwards.
+__attribute__((format(printf, 2, 3))) void Refuse(std::string* kept, const char* format, ...) {
+  char text[512];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  g_actionMapFileLog.Error("%s", text);
+  if (kept != nullptr) *kept = text;
+}
+
 // Splits a line at blanks; a '#' ends it.
 std::vector<std::string> ActionMapFileWords(const std::string& line) {
   std::vector<std::string> words;
@@ -34,11 +47,11 @@ std::vector<std::string> ActionMapFileWords(const std::string& line) {
 }
 
 // The whole file, at most kInputMaxActionMapFileSize bytes, read through the current file system.
-bool ReadActionMapFile(const char* name, const char* path, std::string& text) {
+bool ReadActionMapFile(const char* name, const char* path, std::string& text, std::string* refusal) {
   if (path == nullptr || path[0] == '\0') return false;
   GFile* file = KIV::fopen(path, kFileRead);
   if (file == nullptr) {
-    g_actionMapFileLog.Error("action map \"%s\": \"%s\" cannot be opened", name, path);
+    Refuse(refusal, "action map \"%s\": \"%s\" cannot be opened", name, path);
     return false;
   }
   const int64 size = fsize(file);
@@ -49,8 +62,8 @@ bool ReadActionMapFile(const char* name, const char* path, std::string& text) {
   }
   KIV::fclose(file);
   if (!read) {
-    g_actionMapFileLog.Error("action map file \"%s\" cannot be read or is larger than %u bytes", path,
-                             kInputMaxActionMapFileSize);
+    Refuse(refusal, "action map file \"%s\" cannot be read or is larger than %u bytes", path,
+           kInputMaxActionMapFileSize);
     return false;
   }
   return true;
@@ -60,32 +73,35 @@ bool ReadActionMapFile(const char* name, const char* path, std::string& text) {
 
 int CInputManager::LoadActionMap(const char* name, const char* path) {
   std::string text;
-  if (!ReadActionMapFile(name != nullptr ? name : "", path, text)) return -1;
+  m_szMapFileRefusal.clear();
+  if (!ReadActionMapFile(name != nullptr ? name : "", path, text, &m_szMapFileRefusal)) return -1;
   return LoadActionMapText(name, text.data(), text.size(), path);
 }
 
 int CInputManager::LoadActionMapXml(const char* path) {
   std::string text;
-  if (!ReadActionMapFile("", path, text)) return -1;
+  m_szMapFileRefusal.clear();
+  if (!ReadActionMapFile("", path, text, &m_szMapFileRefusal)) return -1;
   return LoadActionMapXmlText(text.data(), text.size(), path);
 }
 
 int CInputManager::LoadActionMapText(const char* name, const char* text, size_t length, const char* sourceName) {
   const char* source = sourceName != nullptr ? sourceName : "";
   if (text == nullptr && length != 0) return -1;
+  m_szMapFileRefusal.clear();
   if (length > kInputMaxActionMapFileSize) {
-    g_actionMapFileLog.Error("action map file \"%s\" is larger than %u bytes", source, kInputMaxActionMapFileSize);
+    Refuse(&m_szMapFileRefusal, "action map file \"%s\" is larger than %u bytes", source, kInputMaxActionMapFileSize);
     return -1;
   }
   int device = kInputKeyboardDevice;
   std::vector<SFileAction> actions;
   const std::string all(text != nullptr ? text : "", length);
-  if (!ParseActionMapText(all, source, device, actions)) return -1;
+  if (!ParseActionMapText(all, source, device, actions, &m_szMapFileRefusal)) return -1;
   return MakeActionMap(name, device, actions, source);
 }
 
 bool CInputManager::ParseActionMapText(const std::string& all, const char* source, int& device,
-                                       std::vector<SFileAction>& actions) {
+                                       std::vector<SFileAction>& actions, std::string* refusal) {
   bool deviceGiven = false;
   size_t start = 0;
   int lineNumber = 0;
@@ -96,16 +112,15 @@ bool CInputManager::ParseActionMapText(const std::string& all, const char* sourc
     const std::string line = all.substr(start, end - start);
     start = end + 1;
     if (line.find('\0') != std::string::npos) {
-      g_actionMapFileLog.Error("action map file \"%s\", line %d: a zero byte", source, lineNumber);
+      Refuse(refusal, "action map file \"%s\", line %d: a zero byte", source, lineNumber);
       return false;
     }
     const std::vector<std::string> words = ActionMapFileWords(line);
     if (words.empty()) continue;
     if (words[0] == "device") {
       if (words.size() != 2 || deviceGiven || !actions.empty() || !FindInputDeviceByName(words[1].c_str(), device)) {
-        g_actionMapFileLog.Error(
-            "action map file \"%s\", line %d: expected one \"device keyboard|pad0..pad3\" before the actions", source,
-            lineNumber);
+        Refuse(refusal, "action map file \"%s\", line %d: expected one \"device keyboard|pad0..pad3\" before the actions",
+               source, lineNumber);
         return false;
       }
       deviceGiven = true;
@@ -117,8 +132,8 @@ bool CInputManager::ParseActionMapText(const std::string& all, const char* sourc
       action.line = lineNumber;
       actions.push_back(std::move(action));
     } else {
-      g_actionMapFileLog.Error("action map file \"%s\", line %d: expected \"action NAME [INPUT ...]\" with at most %d inputs",
-                               source, lineNumber, kInputMaxBindings);
+      Refuse(refusal, "action map file \"%s\", line %d: expected \"action NAME [INPUT ...]\" with at most %d inputs",
+             source, lineNumber, kInputMaxBindings);
       return false;
     }
   }
@@ -140,12 +155,13 @@ int CInputManager::LoadDeviceScript(const char* name, const char* path, int devi
                      m_devices[static_cast<size_t>(device)].m_iType == kInputDeviceTypeWheel;
   const char* file = alternative != nullptr && alternative[0] != '\0' && wheel ? alternative : path;
   int existing = FindActionMap(name, device);
+  m_szMapFileRefusal.clear();
   if (!reload && existing >= 0) {
-    g_actionMapFileLog.Error("action map \"%s\" of device %d exists already", name, device);
+    Refuse(&m_szMapFileRefusal, "action map \"%s\" of device %d exists already", name, device);
     return -1;
   }
   std::string text;
-  if (!ReadActionMapFile(name, file, text)) return -1;
+  if (!ReadActionMapFile(name, file, text, &m_szMapFileRefusal)) return -1;
   return ApplyDeviceScript(name, text, file, device, existing);
 }
 
@@ -153,8 +169,9 @@ int CInputManager::ReloadActionMapText(const char* name, const char* text, size_
                                        const char* sourceName) {
   const char* source = sourceName != nullptr ? sourceName : "";
   if (name == nullptr || KindOfDevice(device) < 0 || (text == nullptr && length != 0)) return -1;
+  m_szMapFileRefusal.clear();
   if (length > kInputMaxActionMapFileSize) {
-    g_actionMapFileLog.Error("action map file \"%s\" is larger than %u bytes", source, kInputMaxActionMapFileSize);
+    Refuse(&m_szMapFileRefusal, "action map file \"%s\" is larger than %u bytes", source, kInputMaxActionMapFileSize);
     return -1;
   }
   const std::string all = text != nullptr ? std::string(text, length) : std::string();
@@ -165,7 +182,7 @@ int CInputManager::ApplyDeviceScript(const char* name, const std::string& text, 
                                      int existing) {
   int fileDevice = kInputKeyboardDevice;
   std::vector<SFileAction> actions;
-  if (!ParseActionMapText(text, file, fileDevice, actions)) return -1;
+  if (!ParseActionMapText(text, file, fileDevice, actions, &m_szMapFileRefusal)) return -1;
   // The slot's device type binds; names of the other type are skipped, unknown names refuse.
   const int type = device == kInputKeyboardDevice ? kInputDeviceTypeKeyboard : kInputDeviceTypePad;
   const int other = type == kInputDeviceTypeKeyboard ? kInputDeviceTypePad : kInputDeviceTypeKeyboard;
@@ -175,8 +192,8 @@ int CInputManager::ApplyDeviceScript(const char* name, const std::string& text, 
       if (FindInputDataByName(input.c_str(), type) != nullptr) {
         kept.push_back(input);
       } else if (FindInputDataByName(input.c_str(), other) == nullptr) {
-        g_actionMapFileLog.Error("action map file \"%s\", line %d: no device has the input \"%s\"", file, action.line,
-                                 input.c_str());
+        Refuse(&m_szMapFileRefusal, "action map file \"%s\", line %d: no device has the input \"%s\"", file,
+               action.line, input.c_str());
         return -1;
       }
     }
@@ -209,7 +226,7 @@ int CInputManager::ApplyDeviceScript(const char* name, const std::string& text, 
 int CInputManager::MakeActionMap(const char* name, int device, const std::vector<SFileAction>& actions,
                                  const char* source) {
   if (FindActionMap(name, device) >= 0) {
-    g_actionMapFileLog.Error("action map \"%s\" of device %d exists already", name != nullptr ? name : "", device);
+    Refuse(&m_szMapFileRefusal, "action map \"%s\" of device %d exists already", name != nullptr ? name : "", device);
     return -1;
   }
   // Nothing is made until every line has been checked; a refused action takes the new map away
@@ -220,8 +237,8 @@ int CInputManager::MakeActionMap(const char* name, int device, const std::vector
     std::vector<const char*> inputs;
     for (const std::string& input : action.inputs) inputs.push_back(input.c_str());
     if (!AddBoundAction(map, action.name.c_str(), inputs.data(), inputs.size())) {
-      g_actionMapFileLog.Error("action map file \"%s\", line %d: action \"%s\" is refused", source, action.line,
-                               action.name.c_str());
+      Refuse(&m_szMapFileRefusal, "action map file \"%s\", line %d: action \"%s\" is refused", source, action.line,
+             action.name.c_str());
       m_maps.pop_back();
       return -1;
     }

@@ -191,6 +191,9 @@ class KIV_API CInputManager {
   // the file names the map. Its handle, or -1 when the file is missing or refused.
   int LoadActionMapXml(const char* path);
   int LoadActionMapXmlText(const char* text, size_t length, const char* sourceName);
+  // Why the last text action-map load or reload above refused its file (the error it reported);
+  // empty after one that made or reloaded its map.
+  const std::string& GetMapFileRefusal() const { return m_szMapFileRefusal; }
   // Presses the action of the map fully for the next Update, whatever its inputs say (scripted
   // input such as menu automation). False for an unknown map or action, or when the map's slot is
   // not the given device.
@@ -335,7 +338,7 @@ class KIV_API CInputManager {
   int MakeActionMap(const char* name, int device, const std::vector<SFileAction>& actions, const char* source);
   // The lines of an action-map file; false (with the error reported) for a refused file.
   static bool ParseActionMapText(const std::string& all, const char* source, int& device,
-                                 std::vector<SFileAction>& actions);
+                                 std::vector<SFileAction>& actions, std::string* refusal);
   int LoadDeviceScript(const char* name, const char* path, int device, const char* alternative, bool reload);
   // Binds a script's text to the map of that name and slot: made when `existing` is negative,
   // reloaded otherwise.
@@ -367,6 +370,7 @@ class KIV_API CInputManager {
   bool m_dispatching = false;
   float m_fWheelNonLinearFactor = 1.0f;
   CScriptedInputSource m_script;
+  std::string m_szMapFileRefusal;
   CVirtualWindow* m_pWindow = nullptr;
   std::array<SWheelConfig, kInputPadSlotCount> m_wheelConfigs{};
 };

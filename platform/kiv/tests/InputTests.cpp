@@ -1073,7 +1073,15 @@ TEST_F(InputTest, ActionMapFilesWithAFaultAreRefusedWhole) {
     EXPECT_EQ(m_input.LoadActionMapText("Refused", text, std::strlen(text), "refused"), -1);
     EXPECT_EQ(m_input.FindActionMap("Refused", 4), -1);
     EXPECT_EQ(m_input.FindActionMap("Refused", 0), -1);
+    // The reason stays for the caller, naming the file.
+    EXPECT_EQ(m_input.GetMapFileRefusal().rfind("action map file \"refused\"", 0), 0u) << m_input.GetMapFileRefusal();
   }
+  const std::string twoLines = "action OK KEY_RETURN\nbind BACK KEY_BACK\n";
+  EXPECT_EQ(m_input.LoadActionMapText("Refused", twoLines.data(), twoLines.size(), "two"), -1);
+  EXPECT_EQ(m_input.GetMapFileRefusal(),
+            "action map file \"two\", line 2: expected \"action NAME [INPUT ...]\" with at most 8 inputs");
+  EXPECT_EQ(m_input.LoadActionMap("Refused", "no such file.qdl", 0, nullptr), -1);
+  EXPECT_EQ(m_input.GetMapFileRefusal(), "action map \"Refused\": \"no such file.qdl\" cannot be opened");
   const std::string zero("action OK\0 KEY_RETURN", 21);
   EXPECT_EQ(m_input.LoadActionMapText("Refused", zero.data(), zero.size(), "zero"), -1);
   const std::string huge(KIV::kInputMaxActionMapFileSize + 1, '#');
@@ -1082,6 +1090,7 @@ TEST_F(InputTest, ActionMapFilesWithAFaultAreRefusedWhole) {
   const std::string good = "action OK KEY_RETURN";
   const int map = m_input.LoadActionMapText("Once", good.data(), good.size(), "once");
   ASSERT_GT(map, 0);
+  EXPECT_EQ(m_input.GetMapFileRefusal(), "") << "a load that makes its map clears the reason";
   EXPECT_EQ(m_input.LoadActionMapText("Once", good.data(), good.size(), "again"), -1);
   EXPECT_EQ(m_input.FindActionMap("Once", 4), map);
 }
