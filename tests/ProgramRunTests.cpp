@@ -1628,6 +1628,59 @@ TEST_F(GameProgram, ADamagedTextDictionaryOrLanguageTableEndsTheGameNamingItAndW
   }
 }
 
+// The pads' menu script is the only way the menus hear a pad (the automation's presses too): refused
+// or without actions it used to leave every pad dead on the main menu, the run ending by its frame
+// limit as if all went well. Damaged, cut short or emptied, it ends the start naming what is wrong.
+TEST_F(GameProgram, ADamagedOrEmptyPadsMenuScriptEndsTheStartNamingWhatIsWrong) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+            0);
+  std::ifstream in(data + "/Data/JoyMenuScript.qdl", std::ios::binary);
+  const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(script.find("action ZL_BUTTON_OK PAD_A"), std::string::npos);
+  const auto replaced = [&](const std::string& old, const std::string& now) {
+    std::string bytes = script;
+    bytes.replace(bytes.find(old), old.size(), now);
+    return bytes;
+  };
+  const auto lineOf = [&](const std::string& text) {
+    const size_t at = script.find(text);
+    return std::to_string(1 + std::count(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  };
+  const std::string said = "zeph: the pads' menu script \"Data\\JoyMenuScript.qdl\" is damaged: ";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"empty", "", said + "it declares none of the menus' inputs; the game ends"},
+      {"only its comments", script.substr(0, script.find("device pad0")),
+       said + "it declares none of the menus' inputs; the game ends"},
+      // Cut inside a line, the last action's name is cut too: every later input is missing.
+      {"cut in half", script.substr(0, script.size() / 2), said + "it declares no action for the menus' input \""},
+      {"its last line lost", script.substr(0, script.rfind("action ")),
+       said + "it declares no action for the menus' input \"ZL_JOY2_PRESS\"; the game ends"},
+      {"a statement damaged", replaced("action ZL_BUTTON_OK", "actiom ZL_BUTTON_OK"),
+       said + "line " + lineOf("action ZL_BUTTON_OK") + ": expected \"action NAME [INPUT ...]\""},
+      {"an input no device has", replaced("ZL_BUTTON_OK PAD_A", "ZL_BUTTON_OK PAD_Q"),
+       said + "line " + lineOf("action ZL_BUTTON_OK") + ": no device has the input \"PAD_Q\"; the game ends"},
+      {"a zero byte", replaced("ZL_BUTTON_CANCEL", std::string("ZL_BUTTON_CANC\0L", 16)),
+       said + "line " + lineOf("action ZL_BUTTON_CANCEL") + ": a zero byte; the game ends"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult run = PlayWithPatchedFile("Data/JoyMenuScript.qdl", c.bytes, 3000, m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.report << "\n" << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "error") << run.errors;
+    EXPECT_LT(summary.frames, 10u) << run.errors;
+    EXPECT_EQ(run.errors.find("stage: main menu"), std::string::npos) << run.errors;
+  }
+}
+
 // The physics catalog of the bikes damaged: a bike built without its entry has no wheels, and the race
 // used to be "ridden" with the whole field standing on the grid. Its load stops naming the catalog.
 TEST_F(GameProgram, ADamagedVehicleCatalogStopsTheRaceLoadNamingIt) {

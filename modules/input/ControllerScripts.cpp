@@ -93,14 +93,23 @@ void SelectControllerScripts(int device, bool load) {
   }
 }
 
+namespace {
+std::string g_menuScriptRefusal;
+}  // namespace
+
+const std::string& ControllerScripts::MenuScriptRefusal() { return g_menuScriptRefusal; }
+
 void LoadControllerScripts(int flags) {
   KIV::CInputManager* input = GetAppInputManager();
   if (input == nullptr) return;
+  if ((flags & ControllerScripts::kLoadMenuScripts) != 0) g_menuScriptRefusal.clear();
   for (int pad = 0; pad < 4; ++pad) {
     if ((flags & ControllerScripts::kLoadMenuScripts) != 0 &&
         input->FindActionMap(ControllerScripts::kMenuMap, pad) < 0 &&
         input->LoadActionMap(ControllerScripts::kMenuMap, ControllerScripts::kMenuScript, pad, nullptr) < 0) {
       ScriptsLog().Warning("pad %d: the menu script %s could not be loaded", pad, ControllerScripts::kMenuScript);
+      if (g_menuScriptRefusal.empty()) g_menuScriptRefusal = input->GetMapFileRefusal();
+      if (g_menuScriptRefusal.empty()) g_menuScriptRefusal = "it was refused";
     }
     if ((flags & ControllerScripts::kLoadGameScripts) != 0) {
       SelectControllerScripts(pad, true);

@@ -53,6 +53,10 @@ struct DeviceScripts {
 bool ChooseScripts(KIV::CInputManager& input, int device, const std::vector<KnownWheel>& wheels,
                    DeviceScripts& out);
 
+// Why the last LoadControllerScripts that loaded the menu scripts could not make a pad's menu map
+// (the input manager's error), empty when every pad got its map.
+const std::string& MenuScriptRefusal();
+
 }  // namespace ControllerScripts
 
 // Loads (load) or reloads the device's "GameActionMap" and "OrbitScript" scripts, and records the
