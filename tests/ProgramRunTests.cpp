@@ -1681,6 +1681,77 @@ TEST_F(GameProgram, ADamagedOrEmptyPadsMenuScriptEndsTheStartNamingWhatIsWrong) 
   }
 }
 
+// The QA automation's own files in the demo's patch: the tester switched the automation on, and a
+// list or automation file that is there but does not read back, or that the list names and is not
+// there, used to be skipped: nothing drove the menus and the run sat on the main menu to its frame
+// limit, exit 0. Now the start ends naming the file. A list that names no automation is a set-up
+// without any (its elements are read as the list's format reads them): said, and the game goes on.
+TEST_F(GameProgram, ADamagedQAAutomationFileEndsTheStartNamingIt) {
+  const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
+  const std::string patch = m_scratch.Path() + "/patch";
+  ASSERT_EQ(
+      RunProgram(kMixPack, {"--extract", demo + "/PATCH/Data.mix", patch}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+      0);
+  const auto read = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto image = [&](const std::string& xml) {
+    std::ofstream(m_scratch.Path() + "/list.xml") << xml;
+    EXPECT_EQ(RunProgram(kBmlMake, {m_scratch.Path() + "/list.xml", m_scratch.Path() + "/list.bml"}, {}, m_scratch.Path(),
+                         m_scratch.Path())
+                  .exitCode,
+              0);
+    return read(m_scratch.Path() + "/list.bml");
+  };
+  const char* const list = "Debug/Automations/AutomationDescriptorList.bml";
+  const char* const automation = "Debug/Automations/QuickRaceDemo.bml";
+  const std::string listImage = read(patch + "/" + list);
+  const std::string automationImage = read(patch + "/" + automation);
+  ASSERT_GT(listImage.size(), 100u);
+  ASSERT_GT(automationImage.size(), 1000u);
+  const std::string damaged = "\" is damaged: the file is there but does not read back as a document; the game ends";
+  const std::string listDamaged = "zeph: the QA automation's file \"Debug\\Automations\\AutomationDescriptorList.xml" + damaged;
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    std::string report;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"the list, empty", list, "", listDamaged, true},
+      {"the list, cut in half", list, listImage.substr(0, listImage.size() / 2), listDamaged, true},
+      {"the automation, cut in half", automation, automationImage.substr(0, automationImage.size() / 2),
+       "zeph: the QA automation's file \"Debug\\Automations\\QuickRaceDemo.xml" + damaged, true},
+      {"the list naming a file that is not there", list,
+       image("<DescriptorList><Descriptor file=\"Debug\\Automations\\QuickRaceDemo.xml\"/>"
+             "<Descriptor file=\"Debug\\Automations\\QuickRaceDem.xml\"/></DescriptorList>"),
+       "zeph: the QA automation's file \"Debug\\Automations\\QuickRaceDem.xml\" named by "
+       "\"Debug\\Automations\\AutomationDescriptorList.xml\" is missing or does not load; the game ends",
+       true},
+      {"the list naming no automation", list, image("<DescriptorList><Descriptr file=\"x\"/></DescriptorList>"),
+       "zeph: the QA automation is switched on but no automation is given by "
+       "\"Debug\\Automations\\AutomationDescriptorList.xml\": nothing drives the menus\n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramResult run = PlayWithPatchedFile(c.file, c.bytes, 1500, m_scratch.Path());
+    EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.report << "\n" << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    if (c.ends) {
+      EXPECT_EQ(run.exitCode, 1) << run.errors;
+      EXPECT_EQ(summary.reason, "error") << run.errors;
+      EXPECT_LT(summary.frames, 10u) << run.errors;
+    } else {
+      EXPECT_EQ(run.exitCode, 0) << run.errors;
+      EXPECT_EQ(summary.reason, "frame limit") << run.errors;
+      EXPECT_NE(run.errors.find("stage: main menu"), std::string::npos) << run.errors;
+    }
+  }
+}
+
 // The physics catalog of the bikes damaged: a bike built without its entry has no wheels, and the race
 // used to be "ridden" with the whole field standing on the grid. Its load stops naming the catalog.
 TEST_F(GameProgram, ADamagedVehicleCatalogStopsTheRaceLoadNamingIt) {

@@ -1,4 +1,6 @@
 #include "app/director/DirectorAutomation.h"
+
+#include <cstdio>
 #include "ai/AIComponent.h"
 
 #include "app/ZL_App.h"
@@ -12,6 +14,7 @@
 #include "genericlib/qa/OfficialQAMode.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/input/InputManager.h"
+#include "xmllib/ZL_XmlDoc.h"
 
 const ClassID AutomationStateEvent::s_ClassID("AutomationStateEvent", &AutomationEvent::s_ClassID);
 const ClassID AutomationTransitionAction::s_ClassID("AutomationTransitionAction", &AutomationAction::s_ClassID);
@@ -102,9 +105,27 @@ bool DirectorEnableAutomation() {
   AutomationFactory* factory = AutomationFactory::GetInstance();
   AutomationManager* manager = AutomationManager::GetInstance();
   if (factory == nullptr || manager == nullptr) return false;
+  static const char* const kList = "Debug\\Automations\\AutomationDescriptorList.xml";
   SetThreadDefaultDevice(kFileDeviceFoldersThenArchives);
-  factory->LoadDescriptorList("Debug\\Automations\\AutomationDescriptorList.xml");
+  const unsigned damagedBefore = DamagedXmlImageCount();
+  const bool listed = factory->LoadDescriptorList(kList);
   SetThreadDefaultDevice(kFileDeviceDefault);
+  // The tester switched the automation on: a file of it that is there but does not read back, or
+  // that its list names and is not there, is a broken QA installation. Skipped, the run drove
+  // nothing and sat on the main menu to its frame limit as if it had played.
+  if (DamagedXmlImageCount() != damagedBefore) {
+    std::fprintf(stderr, "zeph: the QA automation's file \"%s\" is damaged: the file is there but does not read back "
+                         "as a document; the game ends\n", DamagedXmlImageDocument(damagedBefore).c_str());
+    if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
+  } else if (factory->GetUnloadedFile()[0] != '\0') {
+    std::fprintf(stderr, "zeph: the QA automation's file \"%s\" named by \"%s\" is missing or does not load; the game "
+                         "ends\n", factory->GetUnloadedFile(), kList);
+    if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
+  } else if (!listed || factory->GetAutomationCount() == 0) {
+    // A list that is not there, or names no automation, is a QA set-up without automations.
+    std::fprintf(stderr, "zeph: the QA automation is switched on but %s \"%s\": nothing drives the menus\n",
+                 listed ? "no automation is given by" : "there is no list", kList);
+  }
   manager->SetInputManager(GetAppInputManager());
   AutomationConsistencyChecker checker;
   manager->Enable(&checker);

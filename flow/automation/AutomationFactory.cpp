@@ -124,6 +124,7 @@ void AutomationFactory::RegisterProperties() {
 
 bool AutomationFactory::LoadDescriptorList(const char* path) {
   CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
+  m_szUnloadedFile.clear();
   if (manager == nullptr || path == nullptr) return false;
   CZL_XmlDoc* document = manager->OpenDocument(path, true);
   if (document == nullptr) return false;
@@ -140,7 +141,9 @@ bool AutomationFactory::LoadDescriptorList(const char* path) {
     files.PushBack(file);
   }
   manager->Close(document);
-  for (const AutomationAttribute64& file : files) LoadDescriptorFile(file.c_str());
+  for (const AutomationAttribute64& file : files) {
+    if (!LoadDescriptorFile(file.c_str()) && m_szUnloadedFile.empty()) m_szUnloadedFile = file.c_str();
+  }
   // Resolving also trims the set's storage to its count.
   m_DescriptorSet.ResolveTemplates(nullptr, nullptr);
   return true;

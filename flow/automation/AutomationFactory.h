@@ -18,6 +18,8 @@
 // the template, a top-level descriptor). A file that does not open is skipped. An automation is
 // known by the identifier of its Name (the name of the menu machine it drives); a later automation
 // of the same name replaces the earlier one.
+#include <string>
+
 #include "flow/automation/AutomationDescriptors.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/descriptors/DescriptorFactory.h"
@@ -57,6 +59,8 @@ class AutomationFactory : public KIV::TSingleton<AutomationFactory> {
   // Reads the list and every file it names, then resolves the templates. False when the list does
   // not open (nothing is read then).
   bool LoadDescriptorList(const char* path);
+  // The first file the last list named that did not load (it is skipped), empty when none.
+  const char* GetUnloadedFile() const { return m_szUnloadedFile.c_str(); }
 
   // Builds every automation of the automation map, in identifier order, into the map given, under
   // the identifier of each automation's name; an automation already there under it is destroyed.
@@ -97,6 +101,7 @@ class AutomationFactory : public KIV::TSingleton<AutomationFactory> {
   DescriptorFactory* m_pEventFactory = nullptr;
   DescriptorFactory* m_pSequenceFactory = nullptr;
   DescriptorSet m_DescriptorSet;
+  std::string m_szUnloadedFile;
   KIV::MapArray<CObjectId, Descriptor*, CObjectIdLess> m_AutomationDescriptors;
   CPropertiesRegister m_PropertiesRegister;
   KIV::MapArray<CObjectId, AutomationCreator, CObjectIdLess> m_AutomationCreators;
