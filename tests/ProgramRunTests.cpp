@@ -2906,6 +2906,98 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
 }
 
 
+// The race page's "QUIT" (only an automation raises it) opens the director's quit dialog over the
+// race: the race stands still under it, and "NO" gives the race back, its page and its clock running
+// on, while "YES" ends the game. The race used to refuse the quit: its menu machine had already
+// handed it over and gone idle, and the race stood for good without a page.
+TEST_F(GameProgram, TheQuitDialogOpensOverTheRaceAndItsAnswersEndTheGameOrGiveTheRaceBack) {
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto replaceAll = [](std::string& text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+      text.replace(at, key.size(), value);
+    }
+  };
+  std::string list = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml");
+  const std::string script = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceQuit.xml.in");
+  ASSERT_FALSE(list.empty());
+  ASSERT_FALSE(script.empty());
+  replaceAll(list, "QuickRaceRetire", "QuickRaceQuit");
+  const auto press = [](const char* name, const char* action, const char* delay) {
+    return std::string("<Action Name=\"") + name + "\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"" +
+           action + "\"/><Property Name=\"Delay\" Value=\"" + delay + "\"/></Action>";
+  };
+  struct Case {
+    const char* answer;
+    std::string presses;  // on the tester's pad: the dialog's choices stand in a row, "NO" focused
+    bool quits;
+  };
+  const Case cases[] = {
+      {"NO", press("No", "ZL_BUTTON_BACK", "1.5"), false},
+      {"YES", press("ToYes", "ZL_POV_LEFT", "1.5") + press("Yes", "ZL_BUTTON_OK", "0.5"), true},
+  };
+  const std::string pad = m_scratch.Path() + "/pad.txt";
+  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const std::string automations = m_scratch.Path() + "/QuitAutomations";
+  fs::create_directories(automations);
+  fs::create_directories(game.Path() + "/Debug/Automations");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    std::string text = script;
+    replaceAll(text, "@RACE_SECONDS@", "10");
+    replaceAll(text, "@ANSWER_NAME@", c.answer);
+    replaceAll(text, "@ANSWER@", c.presses);
+    std::ofstream(automations + "/AutomationDescriptorList.xml") << list;
+    std::ofstream(automations + "/QuickRaceQuit.xml") << text;
+    for (const char* name : {"AutomationDescriptorList", "QuickRaceQuit"}) {
+      const ProgramResult made = RunProgram(
+          kBmlMake, {automations + "/" + name + ".xml", game.Path() + "/Debug/Automations/" + name + ".bml"}, {},
+          m_scratch.Path(), m_scratch.Path());
+      ASSERT_EQ(made.exitCode, 0) << made.errors;
+    }
+    TempFolder appData;
+    const ProgramResult run =
+        RunProgram(game.Path() + "/zeph", {"--frames", "4200", "--fixed-step", "--input-script", pad},
+                   {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/STAGE,/FSM/Menu/States"}, {"ZEPH_APPDATA", appData.Path()}},
+                   game.Path(), m_scratch.Path());
+    const std::string& log = run.errors;
+    EXPECT_EQ(run.exitCode, 0) << log;
+    const size_t racing = log.find("QuickRace: state QuickRaceRunning entered");
+    ASSERT_NE(racing, std::string::npos) << log;
+    const size_t still = log.find("quit dialog \"QuitDialog\": the race stands still", racing);
+    ASSERT_NE(still, std::string::npos) << log.substr(racing);
+    const size_t open = log.find("quit dialog \"QuitDialog\" open", still);
+    ASSERT_NE(open, std::string::npos) << log.substr(racing);
+    EXPECT_EQ(log.find("no director transition"), std::string::npos) << log.substr(racing);
+    const size_t answered = log.find(std::string("quit dialog \"QuitDialog\" answered ") + c.answer, open);
+    ASSERT_NE(answered, std::string::npos) << log.substr(open);
+    const RunSummary summary = ReadRunSummary(log);
+    if (c.quits) {
+      EXPECT_EQ(summary.reason, "quit") << log.substr(answered);
+      EXPECT_NE(log.find("stage: quit", answered), std::string::npos) << log.substr(answered);
+      continue;
+    }
+    // Back to the race: its clock runs on, its page is entered again and stays live.
+    const size_t runsOn = log.find("quit dialog \"QuitDialog\": the race runs on", answered);
+    ASSERT_NE(runsOn, std::string::npos) << log.substr(answered);
+    const size_t page = log.find("QuickRace: state QuickRaceRunning entered", runsOn);
+    EXPECT_NE(page, std::string::npos) << log.substr(answered);
+    EXPECT_NE(log.find("info: race 30 s: leader", runsOn), std::string::npos) << log.substr(answered);
+    EXPECT_EQ(summary.reason, "frame limit") << log.substr(answered);
+  }
+}
+
 // The crash page in the quick race, told of a wreck by the QA automation after 20 s of riding (the
 // sample bikes never pass the damage threshold): the race stops under the page, the HUD hidden, and
 // the tester's OK on the page restarts the race: the HUD comes back, every rider goes back to lap 0,

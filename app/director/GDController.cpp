@@ -27,6 +27,7 @@
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/states/State.h"
+#include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/text/TextLib.h"
@@ -346,7 +347,14 @@ void CGDController::CRaceState::OnEnter(const char* label, DynamicMetadataClass*
 }
 
 bool CGDController::CRaceState::MapExitLabel(const char* label, FSMText64& out) {
-  // Every accepted exit ends the race: the next entry builds the race anew.
+  // A label the director takes by one of its global transitions (the quit: "QGE" opens the quit
+  // dialog over the race) leaves nothing: the race stands paused below the dialog and, back from
+  // it, gets its menu again. Refused, the race's menu machine had gone idle for good.
+  CFSMMachine* director = GetMachine();
+  if (!HasTransition(label) && director != nullptr && director->FindEventTransition(label) != nullptr) {
+    return DirectorExitTransition(*this, label, out);
+  }
+  // Every other accepted exit ends the race: the next entry builds the race anew.
   return DirectorReleasingExit(*this, label, out);
 }
 
@@ -396,6 +404,12 @@ QuitGameDialog::~QuitGameDialog() { MemDelete(m_pResponse); }
 
 void QuitGameDialog::OnEnter(const char* /*label*/, DynamicMetadataClass* /*package*/) {
   g_bQuitDialogOpen = 1;
+  m_bPausedTheRace = false;
+  if (CAbsRace* race = GetCurrentRace(); race != nullptr && !race->IsPaused()) {
+    m_bPausedTheRace = true;
+    race->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+    DirectorLog().Info("quit dialog \"%s\": the race stands still", GetDialogName());
+  }
   DialogManager* dialogs = DialogManager::GetInstance();
   if (dialogs == nullptr || m_pResponse == nullptr) {
     DirectorLog().Error("quit dialog \"%s\": no dialog manager", GetDialogName());
@@ -411,6 +425,12 @@ void QuitGameDialog::OnEnter(const char* /*label*/, DynamicMetadataClass* /*pack
 }
 
 void QuitGameDialog::OnExit() {
+  // A race that was paused already (its pause page) stays so.
+  if (CAbsRace* race = GetCurrentRace(); race != nullptr && m_bPausedTheRace) {
+    race->SetPause(false, CAbsRace::ePAUSETYPE_NOPAUSE);
+    DirectorLog().Info("quit dialog \"%s\": the race runs on", GetDialogName());
+  }
+  m_bPausedTheRace = false;
   CGDController* director = dynamic_cast<CGDController*>(GetMachine());
   if (director != nullptr && director->IsQuitRequested()) {
     if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(0);

@@ -61,10 +61,11 @@ class QuitGameDialog : public CFSMState {
   ~QuitGameDialog() override;
   void SetDialogName(const char* name) { m_szDialogName.Assign(name != nullptr ? name : ""); }
   const char* GetDialogName() const { return m_szDialogName.c_str(); }
-  // The dialog is on screen from its entry to its exit (the window bridge asks no second time).
-  // (Pausing a running race meanwhile belongs to the race, which joins here.)
+  // The dialog is on screen from its entry to its exit (the window bridge asks no second time); a
+  // running race stands still meanwhile.
   void OnEnter(const char* label, DynamicMetadataClass* package) override;
-  // Leaving the dialog with the director's quit flag set asks the application to exit.
+  // The race it paused runs on; leaving the dialog with the director's quit flag set asks the
+  // application to exit.
   void OnExit() override;
   // An answer "YES", "NO" or "CANCEL" becomes the event of that name (priority 1, tag 0).
   void Update(float elapsed) override;
@@ -73,6 +74,7 @@ class QuitGameDialog : public CFSMState {
  private:
   FSMText128 m_szDialogName;
   AsyncMessageResponse* m_pResponse = nullptr;
+  bool m_bPausedTheRace = false;
 };
 
 // The director's own subscriber to its menu-state events: it tells the menu automation which menu
