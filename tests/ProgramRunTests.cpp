@@ -2907,8 +2907,8 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
 
 
 // The race page's "QUIT" (only an automation raises it) opens the director's quit dialog over the
-// race: the race stands still under it, and "NO" gives the race back, its page and its clock running
-// on, while "YES" ends the game. The race used to refuse the quit: its menu machine had already
+// race: the race stands still under it, and "NO" or the dialog's "CANCEL" give the race back, its page
+// and its clock running on, while "YES" ends the game. The race used to refuse the quit: its menu machine had already
 // handed it over and gone idle, and the race stood for good without a page.
 TEST_F(GameProgram, TheQuitDialogOpensOverTheRaceAndItsAnswersEndTheGameOrGiveTheRaceBack) {
   GameFolder game;
@@ -2945,6 +2945,7 @@ TEST_F(GameProgram, TheQuitDialogOpensOverTheRaceAndItsAnswersEndTheGameOrGiveTh
   };
   const Case cases[] = {
       {"NO", press("No", "ZL_BUTTON_BACK", "1.5"), false},
+      {"CANCEL", press("ToCancel", "ZL_POV_RIGHT", "1.5") + press("Cancel", "ZL_BUTTON_OK", "0.5"), false},
       {"YES", press("ToYes", "ZL_POV_LEFT", "1.5") + press("Yes", "ZL_BUTTON_OK", "0.5"), true},
   };
   const std::string pad = m_scratch.Path() + "/pad.txt";

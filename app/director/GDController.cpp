@@ -699,6 +699,10 @@ bool CGDController::BuildTopFSM() {
   built = built && m_pQuitDialog->AddTransitionEx("NO", &CGDController::QuitAnswerCondition, m_pBackTracer, 0,
                                                   nullptr, false, false) != nullptr;
   built = built && m_pQuitDialog->AddTransition("PLAYER_BACK", nullptr, m_pQuitDialog, nullptr, false, false) != nullptr;
+  // The dialog's third choice: the player takes back his question, as with "NO". Without it the
+  // dialog closed on screen and the director stayed in it, the phase below without its menu.
+  built = built && m_pQuitDialog->AddTransitionEx("CANCEL", &CGDController::QuitAnswerCondition, m_pBackTracer, 0,
+                                                  nullptr, false, false) != nullptr;
   m_pQuitDialog->SetDialogName("QuitDialog");
   built = built && m_pQuitDialog->AddState(m_pBackTracer);
   built = built && m_pBackTracer->AddTransition("PROCEED", nullptr, nullptr, nullptr, false, false) != nullptr;

@@ -241,8 +241,9 @@ TEST_F(DirectorTest, QuitDialogAsksThroughTheDialogManager) {
     bool quits;
     bool stays;
   };
-  // CANCEL first (the director has no transition for it, the dialog stays), then NO and YES.
-  for (const Case& c : {Case{2, false, true}, Case{1, false, false}, Case{0, true, false}}) {
+  // CANCEL first (it takes the question back as NO does: the dialog is closed on screen), then NO
+  // and YES.
+  for (const Case& c : {Case{2, false, false}, Case{1, false, false}, Case{0, true, false}}) {
     if (Current() == State("QuitDialog")) Post("NO");
     g_bQuitDialogOpen = 0;
     Post("QGE");
@@ -256,7 +257,7 @@ TEST_F(DirectorTest, QuitDialogAsksThroughTheDialogManager) {
     Run();  // the dialog state's update raises the answer
     Run();  // which the next frame takes
     EXPECT_EQ(m_director.IsQuitRequested(), c.quits) << c.button;
-    EXPECT_EQ(Current() == State("QuitDialog"), c.stays) << "CANCEL has no transition: " << c.button;
+    EXPECT_EQ(Current() == State("QuitDialog"), c.stays) << c.button;
     EXPECT_EQ(DialogManager::GetInstance()->GetQueuedCount(), 0);
   }
   KIV::TSingleton<DialogManager>::DestroyInstance();
