@@ -1648,7 +1648,8 @@ TEST_F(GameProgram, ADamagedOrEmptyPadsMenuScriptEndsTheStartNamingWhatIsWrong) 
     const size_t at = script.find(text);
     return std::to_string(1 + std::count(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
   };
-  const std::string said = "zeph: the pads' menu script \"Data\\JoyMenuScript.qdl\" is damaged: ";
+  const std::string named = "zeph: the pads' menu script \"Data\\JoyMenuScript.qdl\" ";
+  const std::string said = named + "is damaged: ";
   struct Case {
     const char* name;
     std::string bytes;
@@ -1679,6 +1680,15 @@ TEST_F(GameProgram, ADamagedOrEmptyPadsMenuScriptEndsTheStartNamingWhatIsWrong) 
     EXPECT_LT(summary.frames, 10u) << run.errors;
     EXPECT_EQ(run.errors.find("stage: main menu"), std::string::npos) << run.errors;
   }
+  // Not in the game's archives at all.
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"}, demo);
+  fs::remove(data + "/Data/JoyMenuScript.qdl");
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {}, game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(run.exitCode, 1) << run.errors;
+  EXPECT_NE(run.errors.find(named + "is missing; the game ends\n"), std::string::npos) << run.errors;
 }
 
 // The QA automation's own files in the demo's patch: the tester switched the automation on, and a

@@ -452,17 +452,22 @@ void QuitGameDialog::Update(float elapsed) {
   }
 }
 
-// What is wrong with the pads' menu script, empty when nothing is. The movies read the menu inputs
-// from it alone: refused, every pad's presses do nothing on every page; an input it does not declare
-// (a file cut short, a name damaged) is dead on every page. The shipped script declares them all,
-// with no binding where the pad has none.
-static std::string DirectorMenuScriptDamage() {
+// What is wrong with the pads' menu script ("is missing", "is damaged: ..."), empty when nothing is.
+// The movies read the menu inputs from it alone: refused, every pad's presses do nothing on every
+// page; an input it does not declare (a file cut short, a name damaged) is dead on every page. The
+// shipped script declares them all, with no binding where the pad has none.
+static std::string DirectorMenuScriptFault() {
   if (const std::string& refusal = ControllerScripts::MenuScriptRefusal(); !refusal.empty()) {
+    static const std::string kUnopened = "cannot be opened";
+    if (refusal.size() >= kUnopened.size() && refusal.compare(refusal.size() - kUnopened.size(), kUnopened.size(),
+                                                              kUnopened) == 0) {
+      return "is missing";
+    }
     // The input manager's error names the file first; the report names it already.
     const std::string named = "action map file \"" + std::string(ControllerScripts::kMenuScript) + "\"";
-    if (refusal.compare(0, named.size(), named) != 0) return refusal;
+    if (refusal.compare(0, named.size(), named) != 0) return "is damaged: " + refusal;
     const size_t rest = refusal.find_first_not_of(", :", named.size());
-    return rest != std::string::npos ? refusal.substr(rest) : refusal;
+    return "is damaged: " + (rest != std::string::npos ? refusal.substr(rest) : refusal);
   }
   const KIV::CInputManager* input = GetAppInputManager();
   const int map = input != nullptr ? input->FindActionMap(ControllerScripts::kMenuMap, 0) : -1;
@@ -475,8 +480,8 @@ static std::string DirectorMenuScriptDamage() {
     if (count++ == 0) missing = names[code].name;
   }
   if (count == 0) return std::string();
-  if (count == kZInputCodeCount) return "it declares none of the menus' inputs";
-  std::string said = "it declares no action for the menus' input \"" + missing + "\"";
+  if (count == kZInputCodeCount) return "is damaged: it declares none of the menus' inputs";
+  std::string said = "is damaged: it declares no action for the menus' input \"" + missing + "\"";
   if (count > 1) said += " nor for " + std::to_string(count - 1) + " more";
   return said;
 }
@@ -774,9 +779,9 @@ void CGDController::Init() {
   DB::RegisterNamedObject(CObjectId("EventSoundManager"), CZL_SoundManager::GetInstance());
   DB::RegisterNamedObject(CObjectId("GenericContentFile"), GenericDataContentManager::GetInstance());
   m_GameModel.ApplySettings();
-  if (const std::string damage = DirectorMenuScriptDamage(); !damage.empty()) {
-    std::fprintf(stderr, "zeph: the pads' menu script \"%s\" is damaged: %s; the game ends\n",
-                 ControllerScripts::kMenuScript, damage.c_str());
+  if (const std::string fault = DirectorMenuScriptFault(); !fault.empty()) {
+    std::fprintf(stderr, "zeph: the pads' menu script \"%s\" %s; the game ends\n", ControllerScripts::kMenuScript,
+                 fault.c_str());
     if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
   }
   // The language table chooses the folder of every language's files: a damaged one would play the
