@@ -233,8 +233,8 @@ KIV::uint32 BufferControllersManager::StoreHidden(const BufferLock&, KIV::CObjec
   return slot;
 }
 
-KIV::uint32 BufferControllersManager::StoreSkinPalette(KIV::CObject3d* object, KIV::uint32 hint,
-                                                       const KIV::CGrowableArray<KIV::GMatrix>& palette) {
+template <class Fill>
+KIV::uint32 BufferControllersManager::StorePaletteWith(KIV::CObject3d* object, KIV::uint32 hint, Fill&& fill) {
   if (object == nullptr) return BufferController::kNoSlot;
   auto* skin = static_cast<KIV::SkinController*>(object->GetControllerById(KIV::SkinController::kClassId));
   if (skin == nullptr) return hint;
@@ -248,9 +248,20 @@ KIV::uint32 BufferControllersManager::StoreSkinPalette(KIV::CObject3d* object, K
     m_Palettes[slot].object = object;
     m_Palettes[slot].skin = skin;
   }
-  const float* first = palette.Count() > 0 ? Floats(palette[0]) : nullptr;
-  m_Palettes[slot].palette.assign(first, first + static_cast<size_t>(palette.Count()) * 16);
+  fill(m_Palettes[slot].palette);
   return slot;
+}
+
+KIV::uint32 BufferControllersManager::StoreSkinPalette(KIV::CObject3d* object, KIV::uint32 hint,
+                                                       const KIV::CGrowableArray<KIV::GMatrix>& palette) {
+  return StorePaletteWith(object, hint, [&palette](std::vector<float>& stored) {
+    const float* first = palette.Count() > 0 ? Floats(palette[0]) : nullptr;
+    stored.assign(first, first + static_cast<size_t>(palette.Count()) * 16);
+  });
+}
+
+KIV::uint32 BufferControllersManager::TakeSkinPalette(KIV::CObject3d* object, KIV::uint32 hint, std::vector<float>& floats) {
+  return StorePaletteWith(object, hint, [&floats](std::vector<float>& stored) { stored.swap(floats); });
 }
 
 int BufferControllersManager::ApplyLodView(int view) {
@@ -493,6 +504,12 @@ void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KI
   if (controller == nullptr || controller->GetOwner() == nullptr) return;
   controller->m_uiPaletteSlot =
       controller->GetManager()->StoreSkinPalette(controller->GetOwner(), controller->m_uiPaletteSlot, palette);
+}
+
+void TakeSkinPalette(BufferController* controller, std::vector<float>& floats) {
+  if (controller == nullptr || controller->GetOwner() == nullptr) return;
+  controller->m_uiPaletteSlot =
+      controller->GetManager()->TakeSkinPalette(controller->GetOwner(), controller->m_uiPaletteSlot, floats);
 }
 
 namespace {

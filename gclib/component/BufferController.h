@@ -111,6 +111,9 @@ class alignas(128) BufferControllersManager {
   KIV::uint32 StoreHidden(KIV::CObject3d* object, KIV::uint32 hint, KIV::uint8 hidden, int view);
   KIV::uint32 StoreHidden(const BufferLock& held, KIV::CObject3d* object, KIV::uint32 hint, KIV::uint8 hidden, int view);
   KIV::uint32 StoreSkinPalette(KIV::CObject3d* object, KIV::uint32 hint, const KIV::CGrowableArray<KIV::GMatrix>& palette);
+  // The same with the floats (16 a matrix) made ready elsewhere: the slot takes their storage and
+  // hands its own back, so the store copies nothing. A refused store leaves them as they were.
+  KIV::uint32 TakeSkinPalette(KIV::CObject3d* object, KIV::uint32 hint, std::vector<float>& floats);
 
   // The render side, before it draws a view: the read half's levels (or hidden flags) of that view
   // reach the objects, unless that very application was the last one. Answers the read half.
@@ -177,6 +180,9 @@ class alignas(128) BufferControllersManager {
   static std::atomic<BufferControllersManager*> s_instance;
   // Counts the refused store (logging the first of the period) and answers kNoSlot.
   [[gnu::cold, gnu::noinline]] KIV::uint32 Refused(const char* table);
+  // A palette store's slot (found or taken, in store order) and what fills it.
+  template <class Fill>
+  KIV::uint32 StorePaletteWith(KIV::CObject3d* object, KIV::uint32 hint, Fill&& fill);
   // The next matrix slot for an object the hint does not lead to (counted there unless that slot
   // already counts it), kept out of the hit path.
   [[gnu::noinline]] KIV::uint32 StoreInNewMatrixSlot(KIV::CObject3d* object, const KIV::GMatrix& matrix);
@@ -276,6 +282,7 @@ void SetHiddenDeferred(const BufferLock& held, BufferController* controller, KIV
 // The per-view value of an object's channel is its hidden byte (1 hides).
 inline void WriteBufferedValue(KIV::CObject3d* object, int channel, KIV::uint8 value) { SetHiddenDeferred(object, value, channel); }
 void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KIV::GMatrix>& palette);
+void TakeSkinPalette(BufferController* controller, std::vector<float>& floats);
 bool IsLodModelClass(KIV::uint32 classId);
 // The animation controller's matrix, else the pending local matrix of this period, else the object's.
 KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object);

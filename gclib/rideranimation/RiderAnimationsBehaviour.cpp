@@ -892,7 +892,9 @@ void RiderAnimationsBehaviour::PlaceAndRagdoll(RiderBehaviourInput& input) {
 
 void RiderAnimationsBehaviour::PostUpdate() {
   // The pose's rows only; where they go (the model's buffers, the physics rider's body, the joints)
-  // is handed over once the kit's advance is over, which may run beside the race's step.
+  // is handed over once the kit's advance is over, which may run beside the race's step. A skinned
+  // palette is copied here, on the advance's thread, for the buffers to take whole at the hand-over:
+  // the frame itself then copies none.
   const MCore::Matrix& view = m_Actor.GetInversePlacement();
   for (BoundModel& model : m_Models) {
     // The drawn body only takes the pose when it is drawn animated; its row (the box) is the race's.
@@ -906,9 +908,13 @@ void RiderAnimationsBehaviour::PostUpdate() {
         if (joint >= 0 && joint < model.palette.Count()) read[reads++] = &model.palette[joint].m[0][0];
       }
       m_Actor.UpdateRowEntries(model.row, &m_Box, view, read, reads);
+      model.isStaged = false;
       continue;
     }
     m_Actor.UpdateRow(model.row, &m_Box, view);
+    const float* first = model.palette.IsEmpty() ? nullptr : &model.palette[0].m[0][0];
+    model.staged.assign(first, first + static_cast<size_t>(model.palette.Count()) * 16);
+    model.isStaged = true;
   }
   AnimationHandOver::Defer([](void* owner, const char*) { static_cast<RiderAnimationsBehaviour*>(owner)->HandOverPose(); }, this);
 }
@@ -917,10 +923,15 @@ void RiderAnimationsBehaviour::HandOverPose() {
   // The logic step between the update and this one may have rebuilt the vehicle's elements (the pad
   // taking the bike back): the rider element is taken afresh here too.
   if (m_pPhysics != nullptr) m_pPhysicsRider = m_pPhysics->Rider;
-  if (m_bSkinned) {
-    for (BoundModel& model : m_Models) {
-      if (BufferController* controller = GetOrCreateBufferController(model.object)) StoreSkinPalette(controller, model.palette);
-    }
+  for (BoundModel& model : m_Models) {
+    // Staged for this very palette (nothing wrote it since), else copied from it as it stands.
+    const bool staged = model.isStaged && model.staged.size() == static_cast<size_t>(model.palette.Count()) * 16;
+    model.isStaged = false;
+    if (!m_bSkinned) continue;
+    BufferController* controller = GetOrCreateBufferController(model.object);
+    if (controller == nullptr) continue;
+    if (staged) TakeSkinPalette(controller, model.staged);
+    else StoreSkinPalette(controller, model.palette);
   }
   for (const auto& attached : m_Attached) UpdateObjectBufferController(attached.first, attached.second);
   // A rider without a skinned model bounds nothing: his fallen body keeps its own box, as an empty

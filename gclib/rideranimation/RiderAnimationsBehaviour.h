@@ -186,6 +186,10 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
     KIV::CObject3d* object = nullptr;
     int row = -1;
     KIV::CGrowableArray<KIV::GMatrix> palette;
+    // The palette's floats as the advance left them, copied where the advance ran (it may be another
+    // thread): the hand-over gives the buffers this storage instead of copying the palette there.
+    std::vector<float> staged;
+    bool isStaged = false;
   };
 
   AKITProject* FindProject(KIV::uint64 typeId, KIV::uint64 labelId) const;

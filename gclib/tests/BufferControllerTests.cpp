@@ -593,9 +593,9 @@ TEST_F(BufferTest, SkinPaletteReachesTheSkinControllerAtTheSynchronisation) {
   EXPECT_EQ(manager->GetPendingPaletteCount(), 0);
 }
 
-// A skin's palette storage goes back and forth between the skin and its slot: each period's skin
-// must hold exactly what was stored last, whatever sizes came before, and a period without a store
-// must leave it as it was.
+// A skin's palette storage goes back and forth between the skin and its slot (and the giver of a
+// handed-over palette): each period's skin must hold exactly what was stored last, whatever sizes
+// came before, and a period without a store must leave it as it was.
 TEST_F(BufferTest, SkinPalettesOfChangingSizesReachTheirSkinsExactlyEachPeriod) {
   struct Period {
     int firstCount;   // matrices stored for the first skin, -1 for no store
@@ -625,9 +625,16 @@ TEST_F(BufferTest, SkinPalettesOfChangingSizesReachTheirSkinsExactlyEachPeriod) 
       KIV::CGrowableArray<KIV::GMatrix> stale;
       stale.PushBack(Translation(-1, -1, -1));
       GCLib::StoreSkinPalette(controllers[k], stale);
-      GCLib::StoreSkinPalette(controllers[k], palette);
       expected[k].clear();
       for (int j = 0; j < counts[k]; ++j) expected[k].insert(expected[k].end(), &palette[j].m[0][0], &palette[j].m[0][0] + 16);
+      // Every other store hands its floats over (the animation's way) instead of copying them: the
+      // slot's storage, whatever it held, goes back to the giver.
+      if ((p + k) % 2 == 1) {
+        std::vector<float> given = expected[k];
+        GCLib::TakeSkinPalette(controllers[k], given);
+      } else {
+        GCLib::StoreSkinPalette(controllers[k], palette);
+      }
       ++updates[k];
     }
     manager->Synchronise();
