@@ -380,6 +380,34 @@ TEST_F(BikeRigTest, TheMapBorderPushesTheBikeBack) {
   m_rig.reset();
 }
 
+// A body placed from outside and refreshed from its reference state (as a replay's sample places it)
+// rides on from where it was placed, even when the straight way there from where the wheels last
+// touched the ground crosses a hole in the map: the followers used to walk from the old place, stop
+// at the hole's border, and the next step held the bike there, metres from the sample.
+TEST_F(BikeRigTest, ABodyPlacedAcrossAHoleInTheMapStaysWhereItWasPlaced) {
+  CZL_AdjMap map;
+  // 20 by 20 cells of 1 m; the cells 8 to 11 across x, from z 2 to 17, are left out.
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(20, 20, 1.0f, terraintest::Flat, {}, 0,
+                                                               [](int x, int z) { return !(x >= 8 && x < 12 && z >= 2 && z < 18); })));
+  Build(false, &map);
+  m_rig->Place(4.0f, 10.0f);
+  StepFor(0.5f);
+  ASSERT_NEAR(Bike().m_reference.m_position.x, 4.0f, 0.1f);
+  for (const float x : {16.0f, 4.0f}) {
+    CIReference& body = Bike().m_reference;
+    body.m_position.x = x;
+    body.m_linearVelocity = body.m_angularVelocity = {};
+    body.Refresh();
+    Bike().UpdateFromReferenceState(true);
+    for (int i = 0; i < 30; ++i) {
+      m_rig->Step();
+      EXPECT_NEAR(Bike().m_reference.m_position.x, x, 0.1f) << "step " << i;
+      EXPECT_NEAR(Bike().m_reference.m_position.z, 10.0f, 0.1f) << "step " << i;
+    }
+  }
+  m_rig.reset();
+}
+
 TEST_F(BikeRigTest, RollsDownTheRampInTheRigidBodyWorld) {
   Build(true);
   Vehicle& bike = Bike();

@@ -378,7 +378,8 @@ class Vehicle : public IObject {
   // vehicle from fromTransform to toTransform first).
   void SavePartPoses();
   // After code placed the body's reference state: with all, the pose is rebuilt from the orientation
-  // and position and the physics object takes it; then the wheels' frames and the motion values.
+  // and position, the wheels' ground followers stand under the body and the physics object takes
+  // it; then the wheels' frames and the motion values.
   void UpdateFromReferenceState(bool all);
   void BlendPartPoses(float t, const KIV::GMatrix& fromTransform, const KIV::GMatrix& toTransform);
 
