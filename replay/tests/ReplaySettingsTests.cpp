@@ -252,8 +252,10 @@ TEST_F(ReplaySettingsTest, TheSampleGameSettingsGiveEveryController) {
   EXPECT_EQ(full->ReplayElementMaxLength, 1200);
   // Ten minutes of frames in the stream file's windows.
   EXPECT_GE(full->FrameRate * full->MaxSlotCount, 60 * 600);
-  // The riders, the race state, the riders' poses, the player's input, the highlights.
-  EXPECT_EQ(full->ReplayElementProperties.Count(), 5);
+  // The riders, the race state, the riders' poses, the player's input, the highlights, the full
+  // riders at the race's start (kept in memory: the stream file holds what it held before it).
+  ASSERT_EQ(full->ReplayElementProperties.Count(), 6);
+  EXPECT_TRUE(full->ReplayElementProperties[5]->KeepInMemory);
   for (Replay::ControllerPropertiesMode mode :
        {Replay::ForwardInterpolation, Replay::RaceRewind, Replay::ReplayRewind}) {
     EXPECT_NE(settings->GetControllerProperties(mode), nullptr);

@@ -310,6 +310,8 @@ TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRide
 // from it as the race left them: the player's bent fork is bent again after a replay watched from
 // the start (when it was straight), and still bent when the race starts over. (The startup race has
 // no graphic bikes to size damage zones from, so the fork is bent by name, as a stored damage is.)
+// The replay's start shows the fork straight in any race, also one whose highlights hold no sample
+// of its first seconds (here they are released): it used to show the live bent fork there.
 TEST_F(ReplayRaceTest, ABikeDamagedInTheRaceIsDamagedAgainOnceItsReplayIsLeft) {
   RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
     ReplayModeLogic* replay = vcr.GetReplayMode();
@@ -333,6 +335,10 @@ TEST_F(ReplayRaceTest, ABikeDamagedInTheRaceIsDamagedAgainOnceItsReplayIsLeft) {
     for (int f = 0; f < 240; ++f) frame();
     ASSERT_FLOAT_EQ(fork->GetDamage(), 0.4f);
     ASSERT_TRUE(damage->IsDamaged(0.0f));
+    HighlightsManager& highlights = CZL_PlayManager::OfRace(race)->GetHighlights();
+    for (int i = 0; i < highlights.GetEventCount(); ++i) {
+      replay->ReleaseHighlight(static_cast<KIV::uint32>(highlights.GetEvent(static_cast<unsigned>(i))->MarkerId));
+    }
     EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
     frame();
 
