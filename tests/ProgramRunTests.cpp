@@ -1628,51 +1628,92 @@ TEST_F(GameProgram, ADamagedTextDictionaryOrLanguageTableEndsTheGameNamingItAndW
   }
 }
 
-// The pads' menu script is the only way the menus hear a pad (the automation's presses too): refused
-// or without actions it used to leave every pad dead on the main menu, the run ending by its frame
-// limit as if all went well. Damaged, cut short or emptied, it ends the start naming what is wrong.
-TEST_F(GameProgram, ADamagedOrEmptyPadsMenuScriptEndsTheStartNamingWhatIsWrong) {
+// The controller scripts: the menus hear a pad (the automation's presses too) through its menu
+// script alone, and a device rides, pauses and turns the cameras through its game and camera
+// scripts. Refused or without actions they used to leave every pad dead on the main menu (the run
+// ending by its frame limit as if all went well) or the player's bike to the AI. Damaged, cut short,
+// emptied or not there, a script ends the start naming it and what is wrong.
+TEST_F(GameProgram, ADamagedOrEmptyControllerScriptEndsTheStartNamingWhatIsWrong) {
   const std::string demo = std::string(ZEPH_BUILD_DIR) + "/demo";
   const std::string data = m_scratch.Path() + "/data";
   ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
             0);
-  std::ifstream in(data + "/Data/JoyMenuScript.qdl", std::ios::binary);
-  const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_NE(script.find("action ZL_BUTTON_OK PAD_A"), std::string::npos);
-  const auto replaced = [&](const std::string& old, const std::string& now) {
-    std::string bytes = script;
+  struct Script {
+    const char* path;
+    const char* named;  // the report's start, naming the script's role and file
+    std::string bytes;
+  };
+  Script scripts[] = {
+      {"Data/JoyMenuScript.qdl", "the pads' menu script \"Data\\JoyMenuScript.qdl\" ", ""},
+      {"Data/JoyGameScript1.qdl", "the pads' game script \"Data\\JoyGameScript1.qdl\" ", ""},
+      {"Data/JoyKeyboardScript.qdl", "the keyboard's game script \"Data\\JoyKeyboardScript.qdl\" ", ""},
+      {"Data/OrbitScript.qdl", "the pads' camera script \"Data\\OrbitScript.qdl\" ", ""},
+      {"Data/Keyboard_OrbitScript.qdl", "the keyboard's camera script \"Data\\Keyboard_OrbitScript.qdl\" ", ""},
+  };
+  for (Script& script : scripts) {
+    std::ifstream in(data + "/" + script.path, std::ios::binary);
+    script.bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(script.bytes.find("\naction "), std::string::npos) << script.path;
+  }
+  const Script& menu = scripts[0];
+  const Script& pads = scripts[1];
+  const Script& keyboard = scripts[2];
+  const Script& camera = scripts[3];
+  const auto replaced = [](const Script& script, const std::string& old, const std::string& now) {
+    std::string bytes = script.bytes;
     bytes.replace(bytes.find(old), old.size(), now);
     return bytes;
   };
-  const auto lineOf = [&](const std::string& text) {
-    const size_t at = script.find(text);
-    return std::to_string(1 + std::count(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+  const auto lineOf = [](const Script& script, const std::string& text) {
+    const size_t at = script.bytes.find(text);
+    return std::to_string(
+        1 + std::count(script.bytes.begin(), script.bytes.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
   };
-  const std::string named = "zeph: the pads' menu script \"Data\\JoyMenuScript.qdl\" ";
-  const std::string said = named + "is damaged: ";
+  const std::string said = "zeph: ";
+  const std::string ends = "; the game ends\n";
   struct Case {
     const char* name;
+    const Script& script;
     std::string bytes;
     std::string report;
   };
   const Case cases[] = {
-      {"empty", "", said + "it declares none of the menus' inputs; the game ends"},
-      {"only its comments", script.substr(0, script.find("device pad0")),
-       said + "it declares none of the menus' inputs; the game ends"},
+      {"empty", menu, "", said + menu.named + "is damaged: it declares none of the menus' inputs" + ends},
+      {"only its comments", menu, menu.bytes.substr(0, menu.bytes.find("device pad0")),
+       said + menu.named + "is damaged: it declares none of the menus' inputs" + ends},
       // Cut inside a line, the last action's name is cut too: every later input is missing.
-      {"cut in half", script.substr(0, script.size() / 2), said + "it declares no action for the menus' input \""},
-      {"its last line lost", script.substr(0, script.rfind("action ")),
-       said + "it declares no action for the menus' input \"ZL_JOY2_PRESS\"; the game ends"},
-      {"a statement damaged", replaced("action ZL_BUTTON_OK", "actiom ZL_BUTTON_OK"),
-       said + "line " + lineOf("action ZL_BUTTON_OK") + ": expected \"action NAME [INPUT ...]\""},
-      {"an input no device has", replaced("ZL_BUTTON_OK PAD_A", "ZL_BUTTON_OK PAD_Q"),
-       said + "line " + lineOf("action ZL_BUTTON_OK") + ": no device has the input \"PAD_Q\"; the game ends"},
-      {"a zero byte", replaced("ZL_BUTTON_CANCEL", std::string("ZL_BUTTON_CANC\0L", 16)),
-       said + "line " + lineOf("action ZL_BUTTON_CANCEL") + ": a zero byte; the game ends"},
+      {"cut in half", menu, menu.bytes.substr(0, menu.bytes.size() / 2),
+       said + menu.named + "is damaged: it declares no action for the menus' input \""},
+      {"its last line lost", menu, menu.bytes.substr(0, menu.bytes.rfind("action ")),
+       said + menu.named + "is damaged: it declares no action for the menus' input \"ZL_JOY2_PRESS\"" + ends},
+      {"a statement damaged", menu, replaced(menu, "action ZL_BUTTON_OK", "actiom ZL_BUTTON_OK"),
+       said + menu.named + "is damaged: line " + lineOf(menu, "action ZL_BUTTON_OK") +
+           ": expected \"action NAME [INPUT ...]\""},
+      {"an input no device has", menu, replaced(menu, "ZL_BUTTON_OK PAD_A", "ZL_BUTTON_OK PAD_Q"),
+       said + menu.named + "is damaged: line " + lineOf(menu, "action ZL_BUTTON_OK") +
+           ": no device has the input \"PAD_Q\"" + ends},
+      {"a zero byte", menu, replaced(menu, "ZL_BUTTON_CANCEL", std::string("ZL_BUTTON_CANC\0L", 16)),
+       said + menu.named + "is damaged: line " + lineOf(menu, "action ZL_BUTTON_CANCEL") + ": a zero byte" + ends},
+      {"empty", pads, "", said + pads.named + "is damaged: it declares none of the race's inputs" + ends},
+      {"its last line lost", pads, pads.bytes.substr(0, pads.bytes.rfind("action ")),
+       said + pads.named + "is damaged: it declares no action for the race's input \"MODE0_GOTO_PAUSE\"" + ends},
+      {"cut in the middle of a binding", pads, pads.bytes.substr(0, pads.bytes.find("PAD_RIGHT_TRIGGER") + 9),
+       said + pads.named + "is damaged: line " + lineOf(pads, "PAD_RIGHT_TRIGGER") +
+           ": no device has the input \"PAD_RIGHT\"" + ends},
+      {"a statement damaged", pads, replaced(pads, "action MODE0_SCRUB", "actiom MODE0_SCRUB"),
+       said + pads.named + "is damaged: line " + lineOf(pads, "action MODE0_SCRUB") + ": expected \"action NAME"},
+      {"only its comments", keyboard, keyboard.bytes.substr(0, keyboard.bytes.find("device keyboard")),
+       said + keyboard.named + "is damaged: it declares none of the race's inputs" + ends},
+      {"an input no device has", keyboard, replaced(keyboard, "KEY_ESCAPE", "KEY_ESCAPF"),
+       said + keyboard.named + "is damaged: line " + lineOf(keyboard, "KEY_ESCAPE") +
+           ": no device has the input \"KEY_ESCAPF\"" + ends},
+      {"empty", camera, "", said + camera.named + "is damaged: it declares no action" + ends},
+      {"a zero byte", camera, replaced(camera, "CAM_ZOOM_IN", std::string("CAM_ZO\0M_IN", 11)),
+       said + camera.named + "is damaged: line " + lineOf(camera, "CAM_ZOOM_IN") + ": a zero byte" + ends},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ProgramResult run = PlayWithPatchedFile("Data/JoyMenuScript.qdl", c.bytes, 3000, m_scratch.Path());
+    SCOPED_TRACE(std::string(c.script.path) + ": " + c.name);
+    const ProgramResult run = PlayWithPatchedFile(c.script.path, c.bytes, 3000, m_scratch.Path());
     EXPECT_EQ(run.exitCode, 1) << run.errors;
     EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.report << "\n" << run.errors;
     const RunSummary summary = ReadRunSummary(run.errors);
@@ -1681,14 +1722,20 @@ TEST_F(GameProgram, ADamagedOrEmptyPadsMenuScriptEndsTheStartNamingWhatIsWrong) 
     EXPECT_EQ(run.errors.find("stage: main menu"), std::string::npos) << run.errors;
   }
   // Not in the game's archives at all.
-  GameFolder game;
-  ASSERT_FALSE(game.Path().empty());
-  MakeGameCopy(game.Path(), {"Data.mix"}, demo);
-  fs::remove(data + "/Data/JoyMenuScript.qdl");
-  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
-  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {}, game.Path(), game.Path() + "/zeph");
-  EXPECT_EQ(run.exitCode, 1) << run.errors;
-  EXPECT_NE(run.errors.find(named + "is missing; the game ends\n"), std::string::npos) << run.errors;
+  for (const Script& script : scripts) {
+    SCOPED_TRACE(std::string(script.path) + ": not there");
+    const std::string kept = m_scratch.Path() + "/kept.qdl";
+    fs::rename(data + "/" + script.path, kept);
+    GameFolder game;
+    ASSERT_FALSE(game.Path().empty());
+    MakeGameCopy(game.Path(), {"Data.mix"}, demo);
+    ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
+              0);
+    fs::rename(kept, data + "/" + script.path);
+    const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {}, game.Path(), game.Path() + "/zeph");
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find(said + script.named + "is missing" + ends), std::string::npos) << run.errors;
+  }
 }
 
 // The QA automation's own files in the demo's patch: the tester switched the automation on, and a

@@ -3,15 +3,13 @@
 #include <cstdio>
 
 #include <cstring>
+#include <vector>
 
 #include "app/director/DirectorTables.h"
 #include "app/WindowAppBridge.h"
 #include "app/ZL_App.h"
 #include "app/director/DirectorAutomation.h"
-#include "app/input/InputServices.h"
-#include "kiv/input/InputManager.h"
 #include "modules/input/ControllerScripts.h"
-#include "movieplayer/input/ZL_ZInputCodes.h"
 #include "db/DataBaseMng.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_FlinxPreloader.h"
@@ -452,40 +450,6 @@ void QuitGameDialog::Update(float elapsed) {
   }
 }
 
-// What is wrong with the pads' menu script ("is missing", "is damaged: ..."), empty when nothing is.
-// The movies read the menu inputs from it alone: refused, every pad's presses do nothing on every
-// page; an input it does not declare (a file cut short, a name damaged) is dead on every page. The
-// shipped script declares them all, with no binding where the pad has none.
-static std::string DirectorMenuScriptFault() {
-  if (const std::string& refusal = ControllerScripts::MenuScriptRefusal(); !refusal.empty()) {
-    static const std::string kUnopened = "cannot be opened";
-    if (refusal.size() >= kUnopened.size() && refusal.compare(refusal.size() - kUnopened.size(), kUnopened.size(),
-                                                              kUnopened) == 0) {
-      return "is missing";
-    }
-    // The input manager's error names the file first; the report names it already.
-    const std::string named = "action map file \"" + std::string(ControllerScripts::kMenuScript) + "\"";
-    if (refusal.compare(0, named.size(), named) != 0) return "is damaged: " + refusal;
-    const size_t rest = refusal.find_first_not_of(", :", named.size());
-    return "is damaged: " + (rest != std::string::npos ? refusal.substr(rest) : refusal);
-  }
-  const KIV::CInputManager* input = GetAppInputManager();
-  const int map = input != nullptr ? input->FindActionMap(ControllerScripts::kMenuMap, 0) : -1;
-  if (map < 0) return std::string();
-  std::string missing;
-  int count = 0;
-  const SZInputName* names = GetInputNameTable();
-  for (int code = 0; code < kZInputCodeCount; ++code) {
-    if (input->ActionExist(map, names[code].id.ToUInt64())) continue;
-    if (count++ == 0) missing = names[code].name;
-  }
-  if (count == 0) return std::string();
-  if (count == kZInputCodeCount) return "is damaged: it declares none of the menus' inputs";
-  std::string said = "is damaged: it declares no action for the menus' input \"" + missing + "\"";
-  if (count > 1) said += " nor for " + std::to_string(count - 1) + " more";
-  return said;
-}
-
 // ---- the director -----------------------------------------------------------------------------------
 
 CGDController::CGDController() {
@@ -779,9 +743,8 @@ void CGDController::Init() {
   DB::RegisterNamedObject(CObjectId("EventSoundManager"), CZL_SoundManager::GetInstance());
   DB::RegisterNamedObject(CObjectId("GenericContentFile"), GenericDataContentManager::GetInstance());
   m_GameModel.ApplySettings();
-  if (const std::string fault = DirectorMenuScriptFault(); !fault.empty()) {
-    std::fprintf(stderr, "zeph: the pads' menu script \"%s\" %s; the game ends\n", ControllerScripts::kMenuScript,
-                 fault.c_str());
+  if (const std::vector<std::string> faults = ControllerScripts::ScriptFaults(); !faults.empty()) {
+    for (const std::string& fault : faults) std::fprintf(stderr, "zeph: %s; the game ends\n", fault.c_str());
     if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
   }
   // The language table chooses the folder of every language's files: a damaged one would play the

@@ -1,5 +1,7 @@
 #include "modules/input/ControllerScripts.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "app/ZL_App.h"
@@ -7,7 +9,9 @@
 #include "app/input/InputServices.h"
 #include "app/input/ZL_InputDeviceSwitcher.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/core/Hash.h"
 #include "kiv/input/InputManager.h"
+#include "movieplayer/input/ZL_ZInputCodes.h"
 
 namespace {
 
@@ -24,10 +28,63 @@ std::string GameScriptOf(int /*pad*/) {
   return name;
 }
 
+struct ScriptKey {
+  std::string map;
+  int device;
+  bool operator<(const ScriptKey& other) const {
+    return device != other.device ? device < other.device : map < other.map;
+  }
+};
+struct ScriptRecord {
+  std::string file;
+  std::string fault;
+};
+std::map<ScriptKey, ScriptRecord> g_scripts;
+
+const std::vector<std::string>& MenuInputNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    const SZInputName* table = GetInputNameTable();
+    for (int code = 0; code < kZInputCodeCount; ++code) all.emplace_back(table[code].name);
+    return all;
+  }();
+  return names;
+}
+
+// What the file just bound to the map is worth, kept until the map is bound again: the devices'
+// swaps move the maps between the slots afterwards. A load that finds the map made already (devices
+// swapped) is no fault of the file and leaves the record as it was.
+void NoteBind(KIV::CInputManager& input, const char* map, const std::string& file, const std::string& alternative,
+              int device, bool reloaded, int result) {
+  if (result < 0 && !reloaded && input.FindActionMap(map, device) >= 0) return;
+  ControllerScripts::ScriptRefusal refused;
+  std::string read = file;
+  if (result < 0) {
+    refused.refusal = input.GetMapFileRefusal();
+    if (refused.refusal.empty()) refused.refusal = "it was refused";
+    if (!alternative.empty() && refused.refusal.find("\"" + alternative + "\"") != std::string::npos) read = alternative;
+    refused.file = read;
+  } else if (!alternative.empty() && input.IsPadWheel(map, device)) {
+    read = alternative;
+  }
+  const std::string name = map;
+  const bool menu = name == ControllerScripts::kMenuMap;
+  const bool game = name == ControllerScripts::kGameMap;
+  static const std::vector<std::string> kNone;
+  const std::vector<std::string>& required =
+      menu ? MenuInputNames() : game ? ControllerScripts::RaceActionNames() : kNone;
+  g_scripts[ScriptKey{name, device}] = {
+      read, ControllerScripts::ScriptFault(read.c_str(), result < 0 ? &refused : nullptr, input, result, required,
+                                           menu ? "the menus' inputs" : game ? "the race's inputs" : nullptr)};
+}
+
 int Bind(KIV::CInputManager& input, const char* map, const std::string& file, const std::string& alternative,
          int device, bool load) {
   const char* alt = alternative.empty() ? nullptr : alternative.c_str();
-  return load ? input.LoadActionMap(map, file.c_str(), device, alt) : input.ReloadActionMap(map, file.c_str(), device, alt);
+  const int result =
+      load ? input.LoadActionMap(map, file.c_str(), device, alt) : input.ReloadActionMap(map, file.c_str(), device, alt);
+  NoteBind(input, map, file, alternative, device, !load, result);
+  return result;
 }
 
 }  // namespace
@@ -93,23 +150,76 @@ void SelectControllerScripts(int device, bool load) {
   }
 }
 
-namespace {
-std::string g_menuScriptRefusal;
-}  // namespace
+std::vector<std::string> ControllerScripts::ScriptFaults() {
+  std::vector<std::string> faults;
+  std::vector<std::string> said;
+  const auto add = [&](const char* map, int device, const char* role) {
+    const auto found = g_scripts.find(ScriptKey{map, device});
+    if (found == g_scripts.end() || found->second.fault.empty()) return;
+    const std::string& file = found->second.file;
+    if (std::find(said.begin(), said.end(), file) != said.end()) return;
+    said.push_back(file);
+    faults.push_back(std::string(role) + " \"" + file + "\" " + found->second.fault);
+  };
+  for (int pad = 0; pad < 4; ++pad) add(kMenuMap, pad, "the pads' menu script");
+  for (int device = 0; device <= KIV::kInputKeyboardDevice; ++device) {
+    const bool keyboard = device == KIV::kInputKeyboardDevice;
+    add(kGameMap, device, keyboard ? "the keyboard's game script" : "the pads' game script");
+    add(kOrbitMap, device, keyboard ? "the keyboard's camera script" : "the pads' camera script");
+  }
+  return faults;
+}
 
-const std::string& ControllerScripts::MenuScriptRefusal() { return g_menuScriptRefusal; }
+const std::vector<std::string>& ControllerScripts::RaceActionNames() {
+  static const std::vector<std::string> names = {"MODE0_ACCELERATE", "MODE0_FRONTBRAKE", "MODE0_LEFT", "MODE0_RIGHT",
+                                                 "MODE0_GOTO_PAUSE"};
+  return names;
+}
+
+std::string ControllerScripts::ScriptFault(const char* file, const ScriptRefusal* refused,
+                                           const KIV::CInputManager& input, int map,
+                                           const std::vector<std::string>& required, const char* what) {
+  const std::string path = file != nullptr ? file : "";
+  if (refused != nullptr) {
+    const std::string& refusal = refused->refusal;
+    static const std::string kUnopened = "cannot be opened";
+    if (refusal.size() >= kUnopened.size() &&
+        refusal.compare(refusal.size() - kUnopened.size(), kUnopened.size(), kUnopened) == 0) {
+      return "is missing";
+    }
+    // The input manager's error names the file first; the report names it already.
+    const std::string named = "action map file \"" + path + "\"";
+    if (refusal.compare(0, named.size(), named) != 0) return "is damaged: " + refusal;
+    const size_t rest = refusal.find_first_not_of(", :", named.size());
+    return "is damaged: " + (rest != std::string::npos ? refusal.substr(rest) : refusal);
+  }
+  if (map < 0) return std::string();
+  if (required.empty()) return input.GetActionCount(map) > 0 ? std::string() : "is damaged: it declares no action";
+  std::string missing;
+  size_t count = 0;
+  for (const std::string& name : required) {
+    if (input.ActionExist(map, KIV::Hash64(name.c_str()))) continue;
+    if (count++ == 0) missing = name;
+  }
+  if (count == 0) return std::string();
+  const std::string kind = what != nullptr ? what : "its inputs";
+  if (count == required.size()) return "is damaged: it declares none of " + kind;
+  // "the menus' inputs" names one of them as "the menus' input".
+  std::string one = kind;
+  if (one.size() > 1 && one.back() == 's') one.pop_back();
+  std::string said = "is damaged: it declares no action for " + one + " \"" + missing + "\"";
+  if (count > 1) said += " nor for " + std::to_string(count - 1) + " more";
+  return said;
+}
 
 void LoadControllerScripts(int flags) {
   KIV::CInputManager* input = GetAppInputManager();
   if (input == nullptr) return;
-  if ((flags & ControllerScripts::kLoadMenuScripts) != 0) g_menuScriptRefusal.clear();
   for (int pad = 0; pad < 4; ++pad) {
     if ((flags & ControllerScripts::kLoadMenuScripts) != 0 &&
         input->FindActionMap(ControllerScripts::kMenuMap, pad) < 0 &&
-        input->LoadActionMap(ControllerScripts::kMenuMap, ControllerScripts::kMenuScript, pad, nullptr) < 0) {
+        Bind(*input, ControllerScripts::kMenuMap, ControllerScripts::kMenuScript, std::string(), pad, true) < 0) {
       ScriptsLog().Warning("pad %d: the menu script %s could not be loaded", pad, ControllerScripts::kMenuScript);
-      if (g_menuScriptRefusal.empty()) g_menuScriptRefusal = input->GetMapFileRefusal();
-      if (g_menuScriptRefusal.empty()) g_menuScriptRefusal = "it was refused";
     }
     if ((flags & ControllerScripts::kLoadGameScripts) != 0) {
       SelectControllerScripts(pad, true);

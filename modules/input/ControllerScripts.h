@@ -53,9 +53,28 @@ struct DeviceScripts {
 bool ChooseScripts(KIV::CInputManager& input, int device, const std::vector<KnownWheel>& wheels,
                    DeviceScripts& out);
 
-// Why the last LoadControllerScripts that loaded the menu scripts could not make a pad's menu map
-// (the input manager's error), empty when every pad got its map.
-const std::string& MenuScriptRefusal();
+// Why the input manager could not make or reload a map from a script: its error, naming the file.
+struct ScriptRefusal {
+  std::string file;
+  std::string refusal;
+};
+
+// What is wrong with the scripts the controller scripts bound last, one line for each file that
+// is at fault ("the pads' game script \"Data\\JoyGameScript1.qdl\" is damaged: ..."): the menu
+// scripts, then each device's game and camera scripts. Empty when every script is sound.
+std::vector<std::string> ScriptFaults();
+
+// The actions a game script ("GameActionMap") must declare: without them the player cannot ride
+// nor pause, and the race hands the idle player's bike to the AI.
+const std::vector<std::string>& RaceActionNames();
+
+// What is wrong with a controller script ("is missing", "is damaged: ..."), empty when nothing is.
+// refused: the script's refusal, null when the input manager made its map; map: the map made from
+// it. Every name of `required` must be an action of the map (a file cut short, a name damaged
+// leave one out); `what` names them in the report ("the menus' inputs"). Without names the map
+// needs one action at least.
+std::string ScriptFault(const char* file, const ScriptRefusal* refused, const KIV::CInputManager& input, int map,
+                        const std::vector<std::string>& required, const char* what);
 
 }  // namespace ControllerScripts
 

@@ -403,6 +403,11 @@ const SInputAction* CInputManager::FindInputAction(const char* mapName, uint64 a
 
 bool CInputManager::ActionExist(int map, uint64 actionId) const { return GetActionByHash(map, actionId) != nullptr; }
 
+int CInputManager::GetActionCount(int map) const {
+  const SActionMap* found = MapOfHandle(map);
+  return found != nullptr ? static_cast<int>(found->m_content.m_actions.size()) : 0;
+}
+
 const SInputAction* CInputManager::GetActionByHash(int map, uint64 actionId) const {
   const SActionMap* found = MapOfHandle(map);
   return found != nullptr ? ActionOf(found->m_content, actionId) : nullptr;

@@ -166,6 +166,8 @@ class KIV_API CInputManager {
   const SInputAction* FindInputAction(const char* mapName, uint64 actionId, int device) const;
   // Whether the map (a handle of CreateActionMap/FindActionMap) has the action of that identifier.
   bool ActionExist(int map, uint64 actionId) const;
+  // How many actions the map (a handle) has, 0 for a bad map.
+  int GetActionCount(int map) const;
   // The action of that identifier in the map (a handle), or null.
   const SInputAction* GetActionByHash(int map, uint64 actionId) const;
   // Makes the map of that name from an action-map file (layout above), read through the current
