@@ -6,8 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <tinyxml.h>
 
 #include "flow/macro/MacroController.h"
 #include "flow/states/InitPhaseStates.h"
@@ -251,6 +254,49 @@ class VideoSkipTest : public ::testing::Test {
   std::filesystem::path m_previous;
   KIV::CInputManager m_input;
 };
+
+// The start's intro video as shipped, skipped from a pad through the shipped menu script: its skip
+// action named an action the script does not declare, so no press could ever skip it.
+TEST_F(VideoSkipTest, TheShippedIntroVideoIsSkippedByAPadsConfirmButton) {
+  std::ifstream scriptFile(std::string(ZEPH_SAMPLE_DATA) + "/JoyMenuScript.qdl", std::ios::binary);
+  const std::string script((std::istreambuf_iterator<char>(scriptFile)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(script.empty());
+  ASSERT_TRUE(m_input.RegisterDeviceKind(KIV::kInputDeviceKindPad));
+  ASSERT_TRUE(m_input.ConnectPad(0));
+  ASSERT_GE(m_input.ReloadActionMapText("FLINX_MENU_SCRIPT", script.data(), script.size(), 0, "JoyMenuScript.qdl"), 0)
+      << m_input.GetMapFileRefusal();
+  TiXmlDocument machineFile((std::string(ZEPH_SAMPLE_DATA) + "/FSM/InitPhaseFSM.xml").c_str());
+  ASSERT_TRUE(machineFile.LoadFile());
+  const TiXmlElement* intro = nullptr;
+  for (const TiXmlElement* fsm = machineFile.RootElement()->FirstChildElement("FSM"); fsm != nullptr;
+       fsm = fsm->NextSiblingElement("FSM")) {
+    for (const TiXmlElement* e = fsm->FirstChildElement("State"); e != nullptr; e = e->NextSiblingElement("State")) {
+      if (e->Attribute("Name") != nullptr && std::string(e->Attribute("Name")) == "IntroVideo") intro = e;
+    }
+  }
+  ASSERT_NE(intro, nullptr);
+  const auto value = [&](const char* property) {
+    const TiXmlElement* e = intro->FirstChildElement(property);
+    return KIV::TString<char>(e != nullptr && e->Attribute("Value") != nullptr ? e->Attribute("Value") : "");
+  };
+  std::ofstream(std::string("movies/") + value("MovieList").c_str() + ".WMV") << "frames 60\n";
+  LabelRecorder machine;
+  VideoState state(&machine, "IntroVideo", nullptr);
+  state.SetMovieList(value("MovieList"));
+  state.SetExitTransition(value("ExitTransition"));
+  state.SetSkipTransition(value("SkipTransition"));
+  state.SetSkipAction(value("SkipAction"));
+  state.Enter();
+  ASSERT_FALSE(state.HasNoVideo());
+  state.Tick();
+  EXPECT_TRUE(machine.labels.empty());
+  const KIV::SInputData* a = KIV::FindInputDataByName("PAD_A", KIV::kInputDeviceTypePad);
+  ASSERT_NE(a, nullptr);
+  ASSERT_TRUE(m_input.SetInputState(0, a->m_iCode, KIV::kInputFullValue));
+  m_input.Update(0.0f);
+  state.Tick();
+  EXPECT_EQ(machine.labels, std::vector<std::string>{value("SkipTransition").c_str()});
+}
 
 TEST_F(VideoSkipTest, AButtonHeldAtTheStartDoesNotSkipUntilPressedAgain) {
   LabelRecorder machine;
