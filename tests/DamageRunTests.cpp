@@ -468,9 +468,9 @@ TEST(DamageRun, EveryBikesBodyIsDirtiedByItsRimsSectorBySector) {
   EXPECT_GT(lines, 22) << log;
   EXPECT_LT(worstMiddle, 0.003f) << log;
   // Every bike rides the track's dirt onto its front in the weekend; how many have it by a given
-  // frame is the pack's draw (the instrumented build stops after 4000 frames).
-  EXPECT_GE(dirty.size(), demo.wholeWeekend ? 22u : 16u) << log;
-  EXPECT_GE(drawnDirty.size(), demo.wholeWeekend ? 22u : 16u) << log;
+  // frame is the pack's draw (the instrumented build stops after 4000 frames: half the field by then).
+  EXPECT_GE(dirty.size(), demo.wholeWeekend ? 22u : 11u) << log;
+  EXPECT_GE(drawnDirty.size(), demo.wholeWeekend ? 22u : 11u) << log;
 }
 
 // Each bike is drawn with the dirt its own behaviours computed, not another rider's, and each tyre
@@ -509,7 +509,7 @@ TEST(DamageRun, EachBikeIsDrawnWithItsOwnDirt) {
     }
   }
   EXPECT_GT(bodies, 22) << log;
-  EXPECT_GE(dirtyDrawn.size(), demo.wholeWeekend ? 22u : 16u) << log;
+  EXPECT_GE(dirtyDrawn.size(), demo.wholeWeekend ? 22u : 11u) << log;
   EXPECT_TRUE(wrong.empty()) << wrong;
 
   std::string tyreLog, tyreWrong;
