@@ -218,9 +218,20 @@ int ReplayController::EndRecording() {
 }
 
 int ReplayController::BeginStreamPlayback(KIV::uint32 frame) {
+  // A race left before its stop condition (a retire, an exit) never ended its recording: without its
+  // end mark the reading would run on into what an earlier, longer recording left in the file.
+  if (m_pStreamFile != nullptr && m_pStreamFile->IsRecording()) EndRecording();
   ClearElements(true);
   if (m_pStreamFile == nullptr) return 0;
-  // Without an EndRecording the elements keep their own values: nothing was saved for them.
+  m_pStreamFile->CloseWriter();
+  m_pStreamFile->CloseReader();
+  if (!m_pStreamFile->IsEndMarked()) {
+    // This recording was not written to the file (it could not be opened): what the file holds is
+    // another race's.
+    ControllerLog().Error("%s: the stream file holds no ended recording; its elements are not replayed", __func__);
+    return 0;
+  }
+  // Nothing saved (the saved tables could not be sized): the elements keep their own values.
   if (m_SavedStreamOffsets.Count() == m_Elements.Count()) {
     for (int i = 0; i < m_Elements.Count(); ++i) {
       m_Elements[i]->SetStreamOffset(m_SavedStreamOffsets[i]);
@@ -228,8 +239,6 @@ int ReplayController::BeginStreamPlayback(KIV::uint32 frame) {
       m_Elements[i]->SetTotalLast(m_SavedTotalLast[i]);
     }
   }
-  m_pStreamFile->CloseWriter();
-  m_pStreamFile->CloseReader();
   m_pStreamFile->OpenForReading();
   m_pStreamFile->SeekReadFrame(frame, m_Elements);
   return 0;

@@ -68,6 +68,7 @@ void ReplayStreamFile::ClearTables() {
 void ReplayStreamFile::OpenForWriting() {
   if (!m_bUsable) return;
   CloseWriter();
+  m_bEndMarked = false;
   m_uCurrentWindow = 0;
   std::memset(m_pWindowEnds, 0, sizeof(KIV::uint32) * m_uWindowCount);
   // In place: the file was sized ahead and the tables count from its start.
@@ -152,7 +153,7 @@ void ReplayStreamFile::SeekWriteFrame(KIV::uint32 frame) {
 void ReplayStreamFile::WriteEndMark() {
   if (m_pWriter == nullptr) return;
   KIV::ByteSwapOutputStream out(*m_pWriter, kStreamFileByteOrder);
-  out.WriteUInt32(kEndMark);
+  m_bEndMarked = out.WriteUInt32(kEndMark);
   m_pWriter->Stop();
 }
 

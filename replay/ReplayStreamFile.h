@@ -47,6 +47,10 @@ class ReplayStreamFile {
   bool IsOpen() const { return m_pWriter != nullptr || m_pReader != nullptr; }
   bool HasWriter() const { return m_pWriter != nullptr; }
   bool HasReader() const { return m_pReader != nullptr; }
+  // Written to and not yet ended by its end mark.
+  bool IsRecording() const { return m_pWriter != nullptr && !m_bEndMarked; }
+  // The writer opened last has ended its recording with the end mark: the file holds it whole.
+  bool IsEndMarked() const { return m_bEndMarked; }
   KIV::uint32 GetCapacityFrames() const { return m_uCapacityFrames; }
   KIV::uint32 GetFileSize() const { return m_uFileSize; }
 
@@ -106,6 +110,7 @@ class ReplayStreamFile {
   KIV::uint32 m_uPendingIndex = 0;  // element of a record whose index was read and body not yet
   bool m_bPending = false;
   bool m_bReadEnded = false;
+  bool m_bEndMarked = false;
   bool m_bUsable = false;
 };
 

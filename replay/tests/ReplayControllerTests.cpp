@@ -632,6 +632,66 @@ TEST_F(ReplayStreamTest, EveryBufferSizePlaysEveryRecordedFrameFromTheFile) {
   }
 }
 
+// A race left before its stop condition (a retire) never ends its recording itself; its replay
+// starts all the same. The file, written in place, still holds past the recording what was there
+// before: an earlier, longer race's records, or the zeros it was sized with. The replay shows this
+// race's frames only, its end marked where its last frame ends, and a jump back reloads the file.
+TEST_F(ReplayStreamTest, AReplayOfARaceLeftBeforeItsEndReadsNothingPastItsLastFrame) {
+  struct Case {
+    const char* name;
+    KIV::uint32 oldFrames;  // an earlier recording into the file, ended; 0: the file's zeros only
+  };
+  const Case cases[] = {{"an earlier, longer recording", 150}, {"the zeros of the sized file", 0}};
+  constexpr KIV::uint32 kFrames = 40;
+  constexpr KIV::uint32 kEarlier = 1000;  // added to the earlier race's counters
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("replay.bin", std::string(65536, '\0'));
+    PoseReplay rider(8000, 64);
+    rider.SetInterpolate(false);
+    // Buffers of 15 states over windows of 10 frames: playing reads on from the file.
+    ControllerPtr controller(MemNew<ReplayController>(2u, 10u, 40u, 90u, "v", "g", "m", "replay.bin", 0u, false));
+    ConstantFrameRateElement* element = EveryFrame(rider, 15);
+    controller->AddElement(element, false);
+    if (c.oldFrames != 0) {
+      controller->Restart();
+      for (KIV::uint32 frame = 1; frame <= c.oldFrames; ++frame) {
+        rider.ShowFrame(kEarlier + frame);
+        controller->RecordFrame();
+      }
+      ASSERT_EQ(controller->EndRecording(), 0);
+    }
+    controller->Restart();
+    for (KIV::uint32 frame = 1; frame <= kFrames; ++frame) {
+      rider.ShowFrame(frame);
+      controller->RecordFrame();
+    }
+    const KIV::uint32 end = controller->GetStreamFile()->GetFrameEnd(kFrames);
+    ASSERT_EQ(controller->BeginStreamPlayback(1), 0);
+    ASSERT_TRUE(controller->IsReady());
+    EXPECT_EQ(ReadHost("replay.bin").substr(end, 4), std::string(4, '\xFF'));
+
+    const auto playFrom = [&](KIV::uint32 from) {
+      controller->Seek(from);
+      std::vector<KIV::uint32> wrong;
+      for (KIV::uint32 frame = from; frame <= kFrames; ++frame) {
+        rider.ShowFrame(0);
+        const bool more = controller->PlayFrame();
+        if (rider.m_live.counter != frame) wrong.push_back(frame);
+        EXPECT_EQ(more, frame < kFrames) << "frame " << frame;
+        for (KIV::uint32 counter : Counters(*element, rider)) {
+          ASSERT_LE(counter, kFrames) << "a state read past the recording, at frame " << frame;
+        }
+      }
+      EXPECT_TRUE(wrong.empty()) << wrong.size() << " frames show another state, the first " << wrong[0];
+    };
+    playFrom(1);
+    EXPECT_TRUE(controller->GetStreamFile()->IsReadEnded());
+    EXPECT_EQ(element->GetLast(), kFrames);
+    playFrom(5);
+  }
+}
+
 TEST_F(ReplayStreamTest, ADamagedFileEndsTheReadingWithoutTouchingAnElement) {
   PoseReplay recordable(8000, 64);
   ConstantFrameRateElement* element = EveryFrame(recordable, 10);
