@@ -367,6 +367,8 @@ CZL_Sound3D* VEK_CarCollisionSoundsManager::CreateSurfaceSounds(VEK_CarCollision
 }
 
 bool VEK_CarCollisionSoundsManager::ReadScript(const char* scriptName, bool report) {
+  // The script makes the surfaces and the glass sounds anew: the factor is applied to them again.
+  m_iVolumeAppliedFrom = -1;
   if (scriptName != nullptr && scriptName[0] != '\0') SoundCopyName(m_scriptName, scriptName);
   CRWStruct reader;
   const int slot = reader.Open(m_scriptName, false);
@@ -561,7 +563,11 @@ void VEK_CarCollisionSoundsManager::SetGain(float gain) {
 }
 
 void VEK_CarCollisionSoundsManager::SetVolumeFactor(float factor) {
+  // Called every frame for every vehicle, nearly always with the factor the slots already hold: the
+  // slots it would write then are a part of those written last time, so their walk is skipped.
+  if (m_iVolumeAppliedFrom >= 0 && factor == m_fVolumeFactor && m_collisionCount >= m_iVolumeAppliedFrom) return;
   m_fVolumeFactor = factor;
+  m_iVolumeAppliedFrom = m_collisionCount;
   for (int i = m_collisionCount; i < kMaxSurfaces; ++i) {
     if (m_surfaces[i] != nullptr) m_surfaces[i]->m_fVolumeFactor = factor;
   }

@@ -177,4 +177,6 @@ class VEK_CarCollisionSoundsManager {
   int m_timeSinceImpact = 0;
   int m_warmUp = 0;
   float m_fVolumeFactor = 1.0f;
+  // The first slot from which every surface (and the glass sounds) holds m_fVolumeFactor; -1: none.
+  int m_iVolumeAppliedFrom = -1;
 };
