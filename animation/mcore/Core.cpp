@@ -74,13 +74,12 @@ AttributeFactory* GetAttributeFactory() { return g_core ? g_core->attributeFacto
 // The standard generator's recurrence: the kit's draws keep one sequence for the whole process.
 void SeedRandom(uint32_t seed) { g_randomState.store(seed, std::memory_order_relaxed); }
 
-// One thread draws at a time: the animation worker only between the kit's start and its join (which
-// order its draws against the game thread's), the game thread otherwise. A plain load and store
-// therefore give the same sequence as a compare-and-swap, without the locked instruction each rider
-// paid every frame.
 uint32_t GetRandom() {
-  const uint32_t next = g_randomState.load(std::memory_order_relaxed) * 1103515245u + 12345u;
-  g_randomState.store(next, std::memory_order_relaxed);
+  uint32_t state = g_randomState.load(std::memory_order_relaxed);
+  uint32_t next = 0;
+  do {
+    next = state * 1103515245u + 12345u;
+  } while (!g_randomState.compare_exchange_weak(state, next, std::memory_order_relaxed));
   return (next / 65536u) % 32768u;
 }
 
