@@ -928,7 +928,7 @@ void RiderAnimationsBehaviour::HandOverPose() {
     const bool staged = model.isStaged && model.staged.size() == static_cast<size_t>(model.palette.Count()) * 16;
     model.isStaged = false;
     if (!m_bSkinned) continue;
-    BufferController* controller = model.kept.For(model.object);
+    BufferController* controller = GetOrCreateBufferController(model.object);
     if (controller == nullptr) continue;
     if (staged) TakeSkinPalette(controller, model.staged);
     else StoreSkinPalette(controller, model.palette);

@@ -10,7 +10,6 @@
 
 #include "animation/mcore/Matrix.h"
 #include "gclib/behaviours/GraphicBehaviour.h"
-#include "gclib/component/KeptBufferController.h"
 #include "gclib/rideranimation/AKITActorObject.h"
 #include "gclib/rideranimation/ActorInstanceCallbacks.h"
 #include "gclib/rideranimation/RiderAnimationParams.h"
@@ -191,8 +190,6 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
     // thread): the hand-over gives the buffers this storage instead of copying the palette there.
     std::vector<float> staged;
     bool isStaged = false;
-    // The object's buffer controller, kept: the hand-over stores the palette through it every frame.
-    KeptBufferController kept;
   };
 
   AKITProject* FindProject(KIV::uint64 typeId, KIV::uint64 labelId) const;
