@@ -54,18 +54,16 @@ const std::vector<std::string>& MenuInputNames() {
 // What the file just bound to the map is worth, kept until the map is bound again: the devices'
 // swaps move the maps between the slots afterwards. A load that finds the map made already (devices
 // swapped) is no fault of the file and leaves the record as it was.
-void NoteBind(KIV::CInputManager& input, const char* map, const std::string& file, const std::string& alternative,
-              int device, bool reloaded, int result) {
+void NoteBind(KIV::CInputManager& input, const char* map, const std::string& file, int device, bool reloaded,
+              int result) {
   if (result < 0 && !reloaded && input.FindActionMap(map, device) >= 0) return;
   ControllerScripts::ScriptRefusal refused;
-  std::string read = file;
+  // The file the manager read or tried: a wheel's alternative where it took that.
+  const std::string read = input.GetDeviceScriptFile().empty() ? file : input.GetDeviceScriptFile();
   if (result < 0) {
     refused.refusal = input.GetMapFileRefusal();
     if (refused.refusal.empty()) refused.refusal = "it was refused";
-    if (!alternative.empty() && refused.refusal.find("\"" + alternative + "\"") != std::string::npos) read = alternative;
-    refused.file = read;
-  } else if (!alternative.empty() && input.IsPadWheel(map, device)) {
-    read = alternative;
+    refused.missing = input.IsMapFileMissing();
   }
   const std::string name = map;
   const bool menu = name == ControllerScripts::kMenuMap;
@@ -83,7 +81,7 @@ int Bind(KIV::CInputManager& input, const char* map, const std::string& file, co
   const char* alt = alternative.empty() ? nullptr : alternative.c_str();
   const int result =
       load ? input.LoadActionMap(map, file.c_str(), device, alt) : input.ReloadActionMap(map, file.c_str(), device, alt);
-  NoteBind(input, map, file, alternative, device, !load, result);
+  NoteBind(input, map, file, device, !load, result);
   return result;
 }
 
@@ -182,11 +180,7 @@ std::string ControllerScripts::ScriptFault(const char* file, const ScriptRefusal
   const std::string path = file != nullptr ? file : "";
   if (refused != nullptr) {
     const std::string& refusal = refused->refusal;
-    static const std::string kUnopened = "cannot be opened";
-    if (refusal.size() >= kUnopened.size() &&
-        refusal.compare(refusal.size() - kUnopened.size(), kUnopened.size(), kUnopened) == 0) {
-      return "is missing";
-    }
+    if (refused->missing) return "is missing";
     // The input manager's error names the file first; the report names it already.
     const std::string named = "action map file \"" + path + "\"";
     if (refusal.compare(0, named.size(), named) != 0) return "is damaged: " + refusal;

@@ -53,10 +53,11 @@ struct DeviceScripts {
 bool ChooseScripts(KIV::CInputManager& input, int device, const std::vector<KnownWheel>& wheels,
                    DeviceScripts& out);
 
-// Why the input manager could not make or reload a map from a script: its error, naming the file.
+// Why the input manager could not make or reload a map from a script: its error, naming the file,
+// and whether the file could not be opened at all.
 struct ScriptRefusal {
-  std::string file;
   std::string refusal;
+  bool missing = false;
 };
 
 // What is wrong with the scripts the controller scripts bound last, one line for each file that

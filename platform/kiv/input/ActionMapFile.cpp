@@ -47,10 +47,13 @@ std::vector<std::string> ActionMapFileWords(const std::string& line) {
 }
 
 // The whole file, at most kInputMaxActionMapFileSize bytes, read through the current file system.
-bool ReadActionMapFile(const char* name, const char* path, std::string& text, std::string* refusal) {
+// missing tells a file that could not be opened from one that was read and refused.
+bool ReadActionMapFile(const char* name, const char* path, std::string& text, std::string* refusal, bool* missing) {
+  *missing = false;
   if (path == nullptr || path[0] == '\0') return false;
   GFile* file = KIV::fopen(path, kFileRead);
   if (file == nullptr) {
+    *missing = true;
     Refuse(refusal, "action map \"%s\": \"%s\" cannot be opened", name, path);
     return false;
   }
@@ -74,14 +77,16 @@ bool ReadActionMapFile(const char* name, const char* path, std::string& text, st
 int CInputManager::LoadActionMap(const char* name, const char* path) {
   std::string text;
   m_szMapFileRefusal.clear();
-  if (!ReadActionMapFile(name != nullptr ? name : "", path, text, &m_szMapFileRefusal)) return -1;
+  m_bMapFileMissing = false;
+  if (!ReadActionMapFile(name != nullptr ? name : "", path, text, &m_szMapFileRefusal, &m_bMapFileMissing)) return -1;
   return LoadActionMapText(name, text.data(), text.size(), path);
 }
 
 int CInputManager::LoadActionMapXml(const char* path) {
   std::string text;
   m_szMapFileRefusal.clear();
-  if (!ReadActionMapFile("", path, text, &m_szMapFileRefusal)) return -1;
+  m_bMapFileMissing = false;
+  if (!ReadActionMapFile("", path, text, &m_szMapFileRefusal, &m_bMapFileMissing)) return -1;
   return LoadActionMapXmlText(text.data(), text.size(), path);
 }
 
@@ -89,6 +94,7 @@ int CInputManager::LoadActionMapText(const char* name, const char* text, size_t 
   const char* source = sourceName != nullptr ? sourceName : "";
   if (text == nullptr && length != 0) return -1;
   m_szMapFileRefusal.clear();
+  m_bMapFileMissing = false;
   if (length > kInputMaxActionMapFileSize) {
     Refuse(&m_szMapFileRefusal, "action map file \"%s\" is larger than %u bytes", source, kInputMaxActionMapFileSize);
     return -1;
@@ -154,14 +160,16 @@ int CInputManager::LoadDeviceScript(const char* name, const char* path, int devi
   const bool wheel = device != kInputKeyboardDevice && IsDeviceLive(device) &&
                      m_devices[static_cast<size_t>(device)].m_iType == kInputDeviceTypeWheel;
   const char* file = alternative != nullptr && alternative[0] != '\0' && wheel ? alternative : path;
+  m_szDeviceScriptFile = file != nullptr ? file : "";
   int existing = FindActionMap(name, device);
   m_szMapFileRefusal.clear();
+  m_bMapFileMissing = false;
   if (!reload && existing >= 0) {
     Refuse(&m_szMapFileRefusal, "action map \"%s\" of device %d exists already", name, device);
     return -1;
   }
   std::string text;
-  if (!ReadActionMapFile(name, file, text, &m_szMapFileRefusal)) return -1;
+  if (!ReadActionMapFile(name, file, text, &m_szMapFileRefusal, &m_bMapFileMissing)) return -1;
   return ApplyDeviceScript(name, text, file, device, existing);
 }
 
@@ -170,6 +178,7 @@ int CInputManager::ReloadActionMapText(const char* name, const char* text, size_
   const char* source = sourceName != nullptr ? sourceName : "";
   if (name == nullptr || KindOfDevice(device) < 0 || (text == nullptr && length != 0)) return -1;
   m_szMapFileRefusal.clear();
+  m_bMapFileMissing = false;
   if (length > kInputMaxActionMapFileSize) {
     Refuse(&m_szMapFileRefusal, "action map file \"%s\" is larger than %u bytes", source, kInputMaxActionMapFileSize);
     return -1;

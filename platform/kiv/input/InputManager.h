@@ -196,6 +196,11 @@ class KIV_API CInputManager {
   // Why the last text action-map load or reload above refused its file (the error it reported);
   // empty after one that made or reloaded its map.
   const std::string& GetMapFileRefusal() const { return m_szMapFileRefusal; }
+  // Whether that refusal was of a file that could not be opened at all.
+  bool IsMapFileMissing() const { return m_bMapFileMissing; }
+  // The file the last device script load or reload (LoadActionMap, ReloadActionMap with a device)
+  // read or tried: a wheel's alternative where it took that.
+  const std::string& GetDeviceScriptFile() const { return m_szDeviceScriptFile; }
   // Presses the action of the map fully for the next Update, whatever its inputs say (scripted
   // input such as menu automation). False for an unknown map or action, or when the map's slot is
   // not the given device.
@@ -373,6 +378,8 @@ class KIV_API CInputManager {
   float m_fWheelNonLinearFactor = 1.0f;
   CScriptedInputSource m_script;
   std::string m_szMapFileRefusal;
+  bool m_bMapFileMissing = false;
+  std::string m_szDeviceScriptFile;
   CVirtualWindow* m_pWindow = nullptr;
   std::array<SWheelConfig, kInputPadSlotCount> m_wheelConfigs{};
 };

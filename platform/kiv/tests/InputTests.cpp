@@ -1082,8 +1082,11 @@ TEST_F(InputTest, ActionMapFilesWithAFaultAreRefusedWhole) {
             "action map file \"two\", line 2: expected \"action NAME [INPUT ...]\" with at most 8 inputs");
   EXPECT_EQ(m_input.LoadActionMap("Refused", "no such file.qdl", 0, nullptr), -1);
   EXPECT_EQ(m_input.GetMapFileRefusal(), "action map \"Refused\": \"no such file.qdl\" cannot be opened");
+  EXPECT_TRUE(m_input.IsMapFileMissing());
+  EXPECT_EQ(m_input.GetDeviceScriptFile(), "no such file.qdl");
   const std::string zero("action OK\0 KEY_RETURN", 21);
   EXPECT_EQ(m_input.LoadActionMapText("Refused", zero.data(), zero.size(), "zero"), -1);
+  EXPECT_FALSE(m_input.IsMapFileMissing()) << "a file that was read and refused is not missing";
   const std::string huge(KIV::kInputMaxActionMapFileSize + 1, '#');
   EXPECT_EQ(m_input.LoadActionMapText("Refused", huge.data(), huge.size(), "huge"), -1);
   // A map of that name in that slot is never replaced.
