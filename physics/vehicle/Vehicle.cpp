@@ -518,14 +518,20 @@ void Vehicle::PlaceOnGround(const KIV::GVector3& point, const KIV::GVector3& for
   UpdateWheelFrames();
 }
 
-void Vehicle::MoveTerrainFollowers(const KIV::GVector3& position) {
-  if (m_numWheels == 0 || m_wheels[0].m_terrainFollower == nullptr) return;
+void Vehicle::MoveTerrainFollowers(const KIV::GVector3& position, bool locateAtBorder) {
+  const CollisionLib::TerrainFollower* first = WalkTerrainFollowers(position, locateAtBorder);
+  if (first != nullptr && m_physicsObject != nullptr) m_physicsObject->SetFollowerTriangle(first->GetTriangleIndex());
+}
+
+CollisionLib::TerrainFollower* Vehicle::WalkTerrainFollowers(const KIV::GVector3& position, bool locateAtBorder) {
+  if (m_numWheels == 0 || m_wheels[0].m_terrainFollower == nullptr) return nullptr;
   CollisionLib::TerrainFollower& first = *m_wheels[0].m_terrainFollower;
-  first.MoveTo(position);
-  if (m_physicsObject != nullptr) m_physicsObject->SetFollowerTriangle(first.GetTriangleIndex());
+  // The walk answers true when it stopped at a border instead of reaching the point.
+  if (first.MoveTo(position) && locateAtBorder) first.Locate(position);
   for (KIV::uint32 i = 1; i < m_numWheels; ++i) {
     if (m_wheels[i].m_terrainFollower != nullptr) m_wheels[i].m_terrainFollower->CopyFrom(first);
   }
+  return &first;
 }
 
 void Vehicle::PlaceAt(const KIV::GVector3& position, const KIV::GVector3& eulerAngles,

@@ -218,8 +218,10 @@ class Vehicle : public IObject {
   void PlaceAt(const KIV::GVector3& position, const KIV::GVector3& eulerAngles, const CollisionLib::Material* material);
   // Moved by offset and stood on the ground there, facing forward.
   void Translate(const KIV::GVector3& offset, const KIV::GVector3& forward);
-  // The first wheel's follower walks to position; the others stand where it stands.
-  void MoveTerrainFollowers(const KIV::GVector3& position);
+  // The first wheel's follower walks to position (locateAtBorder: and finds the ground there afresh
+  // when the walk stops at a border of the map); the physics object takes its triangle and the
+  // others stand where it stands.
+  void MoveTerrainFollowers(const KIV::GVector3& position, bool locateAtBorder = false);
   // Race placement on a spline sample: at rest at position facing direction, the first follower
   // located from the triangle hint (-1: located from scratch), every other follower taking its state.
   void PlaceAt(const KIV::GVector3& position, const KIV::GVector3& direction, int triangleHint);
@@ -452,6 +454,8 @@ class Vehicle : public IObject {
   // The steps of UpdateWheelContacts for one wheel; q is the point 100 m under its neutral contact.
   void FindWheelGround(Wheel& wheel, const KIV::GVector3& q, const KIV::GVector3& up,
                        const KIV::GVector3& bodyForward, const ResourceManager* resources);
+  // MoveTerrainFollowers without telling the physics object: the first follower, null without one.
+  CollisionLib::TerrainFollower* WalkTerrainFollowers(const KIV::GVector3& position, bool locateAtBorder);
   void KeepWheelInsideMap(Wheel& wheel, CollisionLib::TerrainFollower& follower, const KIV::GVector3& q,
                           const ResourceManager* resources);
   bool RestWheelOnObjectAbove(Wheel& wheel, const CollisionLib::TerrainFollower& follower, const KIV::GVector3& q,

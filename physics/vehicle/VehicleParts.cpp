@@ -6,7 +6,6 @@
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/vehicle/DetachablePart.h"
 #include "physics/vehicle/Vehicle.h"
-#include "physics/terrain/Terrain.h"
 #include "physics/vehicle/VectorMath.h"
 #include "physics/world/Object.h"
 
@@ -67,14 +66,7 @@ void Vehicle::UpdateFromReferenceState(bool all) {
     // The body may have jumped (a replay's first sample, a seek): the wheels' ground followers walk
     // from where they last stood, and a walk stopped at a border of the map would hold the body
     // there at the next step; such a follower finds the ground under the body afresh.
-    if (m_numWheels > 0 && m_wheels[0].m_terrainFollower != nullptr) {
-      CollisionLib::TerrainFollower& first = *m_wheels[0].m_terrainFollower;
-      if (first.MoveTo(m_reference.m_position)) first.Locate(m_reference.m_position);
-      if (m_physicsObject != nullptr) m_physicsObject->SetFollowerTriangle(first.GetTriangleIndex());
-      for (KIV::uint32 i = 1; i < m_numWheels; ++i) {
-        if (m_wheels[i].m_terrainFollower != nullptr) m_wheels[i].m_terrainFollower->CopyFrom(first);
-      }
-    }
+    MoveTerrainFollowers(m_reference.m_position, true);
     ResetPhysicsObject();
   }
   UpdateWheelFrames();

@@ -319,13 +319,7 @@ bool Vehicle::ReadCompactSyncFields(NET::BitStream& stream) {
   }
   if (m_transmission != nullptr) m_transmission->ReadCompactNetState(stream);
   if (stream.HasFailed()) return false;
-  if (m_numWheels > 0 && m_wheels[0].m_terrainFollower != nullptr) {
-    CollisionLib::TerrainFollower& first = *m_wheels[0].m_terrainFollower;
-    if (first.MoveTo(body.m_position)) first.Locate(body.m_position);
-    for (KIV::uint32 i = 1; i < m_numWheels; ++i) {
-      if (m_wheels[i].m_terrainFollower != nullptr) m_wheels[i].m_terrainFollower->CopyFrom(first);
-    }
-  }
+  WalkTerrainFollowers(body.m_position, true);
   TakeSyncedBodyState();
   for (VehicleElement* element : m_elements) element->ReadCompactNetState(stream);
   const KIV::GMatrix pose = VehicleObjectPose();
