@@ -1306,6 +1306,55 @@ TEST_F(MenuPadRun, ANightRaceLightsTheLampsCubeMapEveryFrame) {
   EXPECT_GT(distances.size(), 10u) << "the nearest lamp's distance follows the camera";
 }
 
+#if defined(ZEPH_BUILD_DIR)
+// The main menu's instant action played as a player plays it: the drawn weekend starts without the
+// selection pages, its summary is accepted, the field rides both races to the flag with the AI on the
+// player's bike, each race's results are left, the weekend's end leads back to the main menu and the
+// game is quit. The weekend saved on the way is read back: both races, the whole field classified.
+TEST_F(MenuPadRun, TheInstantActionRidesItsDrawnWeekendToItsEndAndSavesIt) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "whole races run in the normal build only";
+#endif
+  const std::string appdata = m_root + "/player";
+  const PadRun run = PlayAutomation("InstantAction", 60000,
+                                    "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MODES/QUICK_RACE,/GAME/MACRO_CONTROLLER/RACE,"
+                                    "/GAME/RACE/SESSION",
+                                    appdata);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  size_t at = log.find("quick race created (instant action)");
+  ASSERT_NE(at, std::string::npos) << log;
+  // The mode's first page goes the instant action's way: no saved weekend is looked for, no choice
+  // is asked.
+  EXPECT_EQ(log.find("state LoadQuickRaceHeader entered", at), std::string::npos) << log.substr(at);
+  EXPECT_EQ(log.find("state QuickRaceSelection entered", at), std::string::npos) << log.substr(at);
+  for (const char* text : {"QuickRaceGameModeConf: state InstantActionStart entered", "weekend started at session ",
+                           "QuickRaceGameModeConf: state PreRaceOptions entered", "enter Race label \"RACE_SESSION\"",
+                           "22 of 22 rider(s) finished", "QuickRace: state QuickRaceResults entered",
+                           "back from the race (FromRace): GoToNextSession", "enter Race label \"RACE_SESSION\"",
+                           "22 of 22 rider(s) finished", "back from the race (FromRace): GoToWeekendEnd",
+                           "QuickRaceGameModeConf: state WeekendEndSave entered",
+                           "QuickRaceGameModeConf: state WeekendEnd entered", "MainMenu: state MainMenuRoot entered",
+                           "quit dialog \"QuitDialog\" answered YES"}) {
+    const size_t next = log.find(text, at);
+    ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
+    at = next;
+  }
+  EXPECT_NE(log.find("ended by quit"), std::string::npos) << log.substr(at);
+  EXPECT_EQ(PadFinalOrder(log).size(), 44u) << "both races classify the whole field";
+  // The saved weekend read back, as the table tool reads it.
+  const std::string tables = m_root + "/tables.txt";
+  const std::string command = std::string(ZEPH_BUILD_DIR) + "/tools/raceresults/raceresults --game '" + kPadGameDir +
+                              "' '" + appdata + "' > '" + tables + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(tables);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find("race 1: 22 rider(s)"), std::string::npos) << text;
+  EXPECT_NE(text.find("race 2: 22 rider(s)"), std::string::npos) << text;
+  EXPECT_EQ(LinesWith(text, {" finished"}).size(), 44u) << text;
+}
+#endif
+
 }  // namespace menu_pad_run_tests
 
 #endif

@@ -136,12 +136,15 @@ static void DirectorEndWithoutMenu(const FSMMenuState& state) {
   if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
 }
 
-// The menu machine of the phase when it has none yet; true when it was built now.
+// The menu machine of the phase when it has none yet; true when it was built now. The controller's
+// parameters are in the machine before it starts: an entry state that proceeds at once takes its
+// transition on them (the instant action's "IsQuickMode").
 static bool DirectorBuildMenu(FSMMenuState& state) {
   if (state.GetMenuFSM() != nullptr) return false;
-  state.BuildMenuFSM(true);
+  state.BuildMenuFSM(false);
   DirectorEndWithoutMenu(state);
   DirectorAttachHandlers(state);
+  state.StartMenuFSM();
   return true;
 }
 

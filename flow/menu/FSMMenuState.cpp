@@ -62,6 +62,10 @@ void FSMMenuState::BuildMenuFSM(bool start) {
   m_bReleaseOnExit = false;
 }
 
+void FSMMenuState::StartMenuFSM() {
+  if (m_pMenuFSM != nullptr) m_pMenuFSM->Start(m_oAltEntry);
+}
+
 State* FSMMenuState::ReenterMenu() {
   if (m_pMenuFSM == nullptr) return nullptr;
   if (Layers::IMenuLayerAccess* layers = Layers::GetMenuLayerAccess()) layers->AttachMenuFSM(m_pMenuFSM);

@@ -42,6 +42,8 @@ class FSMMenuState : public CFSMState, public IFSMTransitionHandler, public Menu
   // controller, the layers and this state, and starts it when asked. No machine (with an error) when
   // the factory has no FSM of that name or cannot create it.
   void BuildMenuFSM(bool start);
+  // Starts the machine built without starting (at the state's alternative entry when it has one).
+  void StartMenuFSM();
   // The menu machine goes back to the layers; when it is idle it goes back ("BACK") and the answer is
   // null, otherwise its current state.
   State* ReenterMenu();
