@@ -1353,6 +1353,69 @@ TEST_F(MenuPadRun, TheInstantActionRidesItsDrawnWeekendToItsEndAndSavesIt) {
   EXPECT_NE(text.find("race 2: 22 rider(s)"), std::string::npos) << text;
   EXPECT_EQ(LinesWith(text, {" finished"}).size(), 44u) << text;
 }
+
+// The split-screen weekend ridden to its end by two players (both pads connected, the AI on both
+// bikes): its selection page takes the second player, each race runs with both on screen and the
+// whole field rides to the flag, the weekend's end saves the player's progression and leads back to
+// the main menu, where the game is quit. The next start reads the progression back: the experience
+// of both races.
+TEST_F(MenuPadRun, TheSplitScreenWeekendIsRiddenByTwoToItsEndAndItsProgressionSaved) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "whole races run in the normal build only";
+#endif
+  const std::string appdata = m_root + "/player";
+  const std::string logs = "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MODES/QUICK_RACE,/GAME/MACRO_CONTROLLER/RACE,"
+                           "/GAME/RACE/SESSION,/GAME/MODULES/MAIN_MENU";
+  m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\n";
+  const PadRun run = PlayAutomation("SplitScreen", 60000, logs, appdata);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  size_t at = log.find("enter GameModeConf label \"SPLITSCREEN_QUICKRACE\"");
+  ASSERT_NE(at, std::string::npos) << log;
+  int earned = 0;
+  for (int race = 0; race < 2; ++race) {
+    at = log.find("to the race: EXIT_TO_RACE_SPLITSCREEN", at);
+    ASSERT_NE(at, std::string::npos) << "race " << race << "\n" << log;
+    const size_t settings = log.find("the race's settings: ", at);
+    ASSERT_NE(settings, std::string::npos) << log.substr(at);
+    int riders = 0, players = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + log.find(", ", settings), ", %d rider(s), %d player(s) on screen", &riders, &players), 2)
+        << log.substr(settings, 200);
+    EXPECT_EQ(players, 2) << log.substr(settings, 200);
+    EXPECT_GT(riders, 2);
+    EXPECT_NE(log.find("the race's input: 5 game maps, on for 2 player(s)", settings), std::string::npos);
+    const std::string finished = std::to_string(riders) + " of " + std::to_string(riders) + " rider(s) finished";
+    for (const char* text : {": lap 1 in ", finished.c_str(), "QuickRace: state QuickRaceResults entered"}) {
+      const size_t next = log.find(text, at);
+      ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
+      at = next;
+    }
+    const std::string award = "race end: the profile took the session's statistics and ";
+    at = log.find(award, at);
+    ASSERT_NE(at, std::string::npos) << log;
+    int points = 0;
+    ASSERT_EQ(std::sscanf(log.c_str() + at + award.size(), "%d experience point(s)", &points), 1);
+    EXPECT_GT(points, 0);
+    earned += points;
+    at = log.find(race == 0 ? "back from the race (FromRace): GoToNextSession" : "back from the race (FromRace): GoToWeekendEnd",
+                  at);
+    ASSERT_NE(at, std::string::npos) << log;
+  }
+  for (const char* text : {"SplitScreenQuickRaceGMConf: state SplitScreenWeekendEndSave entered",
+                           "SplitScreenQuickRaceGMConf: state SplitScreenWeekendEnd entered",
+                           "MainMenu: state MainMenuRoot entered", "quit dialog \"QuitDialog\" answered YES"}) {
+    const size_t next = log.find(text, at);
+    ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
+    at = next;
+  }
+  EXPECT_NE(log.find("ended by quit", at), std::string::npos) << log.substr(at);
+
+  m_padScript = "frame 1: connect pad0\n";
+  const PadRun next = PlayAutomation("MainMenuBack", 900, logs, appdata);
+  EXPECT_EQ(next.exitCode, 0) << next.errors;
+  const std::string expected = "game progression read back: " + std::to_string(earned) + " experience point(s)";
+  EXPECT_NE(next.errors.find(expected), std::string::npos) << expected << "\n" << next.errors;
+}
 #endif
 
 }  // namespace menu_pad_run_tests
