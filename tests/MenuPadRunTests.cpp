@@ -1306,6 +1306,26 @@ TEST_F(MenuPadRun, ANightRaceLightsTheLampsCubeMapEveryFrame) {
   EXPECT_GT(distances.size(), 10u) << "the nearest lamp's distance follows the camera";
 }
 
+// The real events of a game whose data holds no event: the event page's accept finds no session to
+// race, says so and the mode is left for the main menu (instead of waiting on the way to a race that
+// never comes), where the game is quit.
+TEST_F(MenuPadRun, RealEventsWithoutAnEventToRaceSayItAndGoBackToTheMainMenu) {
+  const PadRun run = PlayAutomation("RealEvents", 3000, "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MODES/REAL_EVENTS");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  size_t at = log.find("enter GameModeConf label \"REALEVENTS\"");
+  ASSERT_NE(at, std::string::npos) << log;
+  for (const char* text : {"RealEventsGameModeConf: state ToRealEvent entered",
+                           "[/GAME/MODES/REAL_EVENTS] error: the event has no session to race: back to the main menu",
+                           "RealEventsGameModeConf: state LeaveRealEvents entered", "MainMenu: state MainMenuRoot entered",
+                           "quit dialog \"QuitDialog\" answered YES", "ended by quit"}) {
+    const size_t next = log.find(text, at);
+    ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
+    at = next;
+  }
+  EXPECT_EQ(log.find("enter Race label"), std::string::npos) << log;
+}
+
 #if defined(ZEPH_BUILD_DIR)
 // The main menu's instant action played as a player plays it: the drawn weekend starts without the
 // selection pages, its summary is accepted, the field rides both races to the flag with the AI on the

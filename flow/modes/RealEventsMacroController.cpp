@@ -82,10 +82,15 @@ bool RealEventsMacroController::HandleMenuLabel(const char* label, FSMText64& ou
     return !out.IsEmpty();
   }
   if (LabelIs(label, "EXIT_TO_RACE")) {
-    // A weekend without a session to race stays in the menus.
     out.Clear();
     ExitToRace(out);
-    return !out.IsEmpty();
+    if (out.IsEmpty()) {
+      // Nothing to race: the menus would wait on their way to the race for ever; the mode is left.
+      RealEventsLog().Error("the event has no session to race: back to the main menu");
+      SendLabel("Exit_Race");
+      return false;
+    }
+    return true;
   }
   return GameModeMacroController::HandleMenuLabel(label, out);
 }
@@ -104,11 +109,8 @@ void RealEventsMacroController::ExitToRace(FSMText64& out) {
   SetCurrentInRaceResultsSlot(&m_Config.m_pInRaceResults);
   m_InRaceResults.SetNameId(m_Config.m_PlayerChoice.CurrentWeekendSessionId);
   const char* transition = DB::GetExitToRaceTransition(m_Config.m_PlayerChoice.CurrentWeekendSessionId);
-  if (transition != nullptr && transition[0] != '\0') {
-    out.Assign(transition);
-  } else {
-    RealEventsLog().Error("the event has no session to race");
-  }
+  if (transition == nullptr || transition[0] == '\0') return;
+  out.Assign(transition);
   GameModes::MarkStatsInRace();
 }
 

@@ -736,6 +736,17 @@ TEST_F(GameModeFlowTest, TheRealEventsAnswerTheirLabels) {
       EXPECT_FALSE(m_headers.loadable);
     }
   }
+  {
+    // An event with no session to race leaves the mode instead of waiting on the way to its race.
+    RealEventsMacroController empty(nullptr);
+    empty.SetLabelHandler(&m_fsm);
+    m_fsm.labels.clear();
+    FSMText64 out;
+    EXPECT_FALSE(empty.HandleMenuLabel("EXIT_TO_RACE", out));
+    EXPECT_TRUE(out.IsEmpty());
+    EXPECT_EQ(m_fsm.labels, Labels{"Exit_Race"});
+    SetCurrentInRaceResultsSlot(nullptr);
+  }
   RealEventsMacroController mode(nullptr);
   Choose(mode.GetConfig(), "SESSION_SET_RACE");
   mode.GetConfig().StartNew();
