@@ -286,6 +286,7 @@ CZL_AdjMapFollower::StepResult CZL_AdjMapFollower::Step(float x, float z, int& e
 
 bool CZL_AdjMapFollower::MoveTo(const GVector3& point) {
   CZL_AdjMap* map = GetMap();
+  m_lastWalkEnd = WalkEnd::kLost;
   if (map == nullptr) return false;
   if (m_iTriangleIndex == -1 && !LocateAt(point.x, point.z, map)) {
     m_heightDifference = 0.0f - point.y;
@@ -301,6 +302,7 @@ bool CZL_AdjMapFollower::MoveTo(const GVector3& point) {
       m_heightDifference = m_position.y - point.y;
       m_iBorderMaterial = -1;
       RefreshSurface();
+      m_lastWalkEnd = WalkEnd::kReached;
       return false;
     }
     int edge = -1;
@@ -316,6 +318,7 @@ bool CZL_AdjMapFollower::MoveTo(const GVector3& point) {
       m_heightDifference = m_position.y - point.y;
       m_iBorderMaterial = borderMaterial;
       RefreshSurface();
+      m_lastWalkEnd = WalkEnd::kBorder;
       return true;
     }
     break;

@@ -425,6 +425,7 @@ bool MultiHeightmapTerrainFollower::Sample(float x, float z, HeightSample& sampl
 }
 
 bool HeightmapTerrainFollower::MoveTo(const KIV::GVector3& point) {
+  m_lastWalkEnd = WalkEnd::kLost;
   if (m_pTerrain == nullptr) return false;
   HeightSample sample;
   const bool outside = Sample(point.x, point.z, sample);
@@ -433,10 +434,12 @@ bool HeightmapTerrainFollower::MoveTo(const KIV::GVector3& point) {
   m_normal = sample.normal;
   m_pMaterial = sample.material;
   m_borderNormal = sample.borderNormal;
+  m_lastWalkEnd = outside ? WalkEnd::kBorder : WalkEnd::kReached;
   return outside;
 }
 
 bool MultiHeightmapTerrainFollower::MoveTo(const KIV::GVector3& point) {
+  m_lastWalkEnd = WalkEnd::kLost;
   if (m_pTerrain == nullptr) return false;
   HeightSample sample;
   const bool outside = Sample(point.x, point.z, sample);
@@ -447,6 +450,7 @@ bool MultiHeightmapTerrainFollower::MoveTo(const KIV::GVector3& point) {
   m_borderNormal = sample.borderNormal;
   m_classValue = sample.classValue;
   m_scaledClassValue = sample.scaledClassValue;
+  m_lastWalkEnd = outside ? WalkEnd::kBorder : WalkEnd::kReached;
   return outside;
 }
 

@@ -116,6 +116,14 @@ TerrainFollower* TerrainFollower::Clone() const {
   return copy;
 }
 
+bool TerrainFollower::LocateOrStay(const KIV::GVector3& point) {
+  TerrainFollowerState before;
+  SaveState(before);
+  if (Locate(point)) return true;
+  LoadState(before);
+  return false;
+}
+
 bool TerrainFollower::HasValidHeight() const {
   KIV::uint32 bits = 0, sentinel = 0;
   std::memcpy(&bits, &m_trackValue, 4);

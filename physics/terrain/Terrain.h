@@ -119,6 +119,11 @@ class TerrainFollower {
   TerrainFollower& operator=(const TerrainFollower&) = default;
   virtual ~TerrainFollower();
 
+  // How the last MoveTo ended: on the ground under the point; stopped at the terrain's border (MoveTo
+  // answered true); or lost: the walk gave up (and left the follower on its triangle's centroid) or
+  // found no ground under the point. A lost walk answers false like a reached one.
+  enum class WalkEnd : KIV::uint8 { kReached, kBorder, kLost };
+
   // Moves to the ground under (point.x, point.z); true when stopped at the terrain's border instead.
   virtual bool MoveTo(const KIV::GVector3& point) = 0;
   // Finds the ground under (point.x, point.z) without using the previous position.
@@ -141,6 +146,9 @@ class TerrainFollower {
   TerrainFollower* Clone() const;
   // False while the track value is the no-ground value.
   bool HasValidHeight() const;
+  WalkEnd GetLastWalkEnd() const { return m_lastWalkEnd; }
+  // Locate; where that finds no ground the follower stays where it stood. True when found.
+  bool LocateOrStay(const KIV::GVector3& point);
 
   const KIV::GVector3& GetPosition() const { return m_position; }
   float GetHeightDifference() const { return m_heightDifference; }
@@ -166,6 +174,7 @@ class TerrainFollower {
   Terrain* m_pTerrain = nullptr;
   float m_trackValue = kNoGroundValue;
   KIV::uint8 m_surfaceFlag = 0;
+  WalkEnd m_lastWalkEnd = WalkEnd::kReached;
 };
 
 }  // namespace CollisionLib

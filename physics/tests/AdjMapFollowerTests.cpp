@@ -32,6 +32,7 @@ TEST_F(AdjFollowerTest, ANewFollowerHasNoGround) {
   EXPECT_EQ(follower.GetNormal().y, 0.0f) << "the normal of the empty triangle copy";
   EXPECT_EQ(follower.GetBorderNormal().y, 1.0f);
   EXPECT_FALSE(follower.MoveTo({1.0f, 0.0f, 1.0f})) << "without a map nothing moves";
+  EXPECT_EQ(follower.GetLastWalkEnd(), CollisionLib::TerrainFollower::WalkEnd::kLost);
 }
 
 // A follower walks across a slope and reports the plane's height, material and track value.
@@ -50,6 +51,7 @@ TEST_F(AdjFollowerTest, MoveToWalksAcrossTheMesh) {
   EXPECT_EQ(follower->GetTriangleIndex(), 0);
 
   EXPECT_FALSE(follower->MoveTo({3.6f, 10.0f, 2.7f}));
+  EXPECT_EQ(follower->GetLastWalkEnd(), CollisionLib::TerrainFollower::WalkEnd::kReached);
   const int cell = 2 * 4 + 3;  // (3, 2)
   EXPECT_TRUE(follower->GetTriangleIndex() == 2 * cell || follower->GetTriangleIndex() == 2 * cell + 1);
   EXPECT_FLOAT_EQ(follower->GetPosition().x, 3.6f);
@@ -84,6 +86,7 @@ TEST_F(AdjFollowerTest, ABorderStopsTheWalkJustInside) {
   ASSERT_TRUE(LoadMesh(map, GridMesh(3, 3, 1.0f, Flat, {}, 7)));
   auto follower = FollowerOn(map, 8);  // cell (1, 1)
   EXPECT_TRUE(follower->MoveTo({1.5f, 0.0f, 5.0f}));
+  EXPECT_EQ(follower->GetLastWalkEnd(), CollisionLib::TerrainFollower::WalkEnd::kBorder);
   EXPECT_EQ(follower->GetBorderMaterial(), 7);
   // 0.03 from where it crossed the edge z = 3, towards the triangle's centroid.
   EXPECT_LT(follower->GetPosition().z, 3.0f - 0.02f);
@@ -92,6 +95,7 @@ TEST_F(AdjFollowerTest, ABorderStopsTheWalkJustInside) {
   EXPECT_EQ(follower->GetBorderNormal().y, 0.0f);
   EXPECT_TRUE(follower->IsInsideTriangle(follower->GetPosition().x, follower->GetPosition().z));
   EXPECT_FALSE(follower->MoveTo({1.5f, 0.0f, 1.5f}));
+  EXPECT_EQ(follower->GetLastWalkEnd(), CollisionLib::TerrainFollower::WalkEnd::kReached);
   EXPECT_EQ(follower->GetBorderMaterial(), -1);
 }
 
@@ -120,7 +124,8 @@ TEST_F(AdjFollowerTest, AWalkCrossesASliverWithoutTurningBack) {
   EXPECT_EQ(follower->GetTriangleIndex(), 0);
 }
 
-// Links that send a walk round in circles end it, lost, on the centroid.
+// Links that send a walk round in circles end it, lost, on the centroid; a search afresh finds the
+// ground where there is some and leaves the follower where it stood where there is none.
 TEST_F(AdjFollowerTest, LoopingLinksEndTheWalk) {
   trackmake::AdjMesh mesh = GridMesh(1, 1, 1.0f, Flat);
   mesh.triangles[0].links[1] = 0;  // edge 1 of triangle 0 leads back into itself
@@ -133,6 +138,15 @@ TEST_F(AdjFollowerTest, LoopingLinksEndTheWalk) {
   EXPECT_FLOAT_EQ(follower->GetPosition().x, centre.x);
   EXPECT_FLOAT_EQ(follower->GetPosition().z, centre.z);
   EXPECT_EQ(follower->GetBorderMaterial(), -1);
+  EXPECT_EQ(follower->GetLastWalkEnd(), CollisionLib::TerrainFollower::WalkEnd::kLost) << "not the reached point";
+
+  EXPECT_FALSE(follower->LocateOrStay({1.5f, 0.0f, 0.3f})) << "beyond the mesh";
+  EXPECT_EQ(follower->GetTriangleIndex(), 0);
+  EXPECT_FLOAT_EQ(follower->GetPosition().x, centre.x);
+  EXPECT_FLOAT_EQ(follower->GetPosition().z, centre.z);
+  EXPECT_TRUE(follower->LocateOrStay({0.2f, 0.0f, 0.8f}));
+  EXPECT_EQ(follower->GetTriangleIndex(), 1);
+  EXPECT_FLOAT_EQ(follower->GetPosition().x, 0.2f);
 }
 
 TEST_F(AdjFollowerTest, SmoothingBlendsQuadrilateralsBilinearly) {
