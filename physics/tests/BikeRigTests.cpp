@@ -408,6 +408,53 @@ TEST_F(BikeRigTest, ABodyPlacedAcrossAHoleInTheMapStaysWhereItWasPlaced) {
   m_rig.reset();
 }
 
+// A walk that gives up leaves a follower on the centroid of the triangle it gave up in, not under
+// the point: a body moved past such a place (a replay's sample, a teleport) stands on the ground
+// where it was put. The map rises by 1 m between x 9 and 10; every link across x = 9 leads back into
+// its own triangle, so each walk over that line is lost in the low column before it.
+TEST_F(BikeRigTest, ABodyMovedPastWhereTheWalkIsLostStandsOnTheGroundThere) {
+  trackmake::AdjMesh mesh =
+      terraintest::GridMesh(20, 20, 1.0f, [](float x, float) { return x >= 10.0f ? 1.0f : 0.0f; });
+  for (int z = 0; z < 20; ++z) {
+    trackmake::AdjTriangle& lower = mesh.triangles[size_t(2 * (z * 20 + 8))];  // its edge 1 is on x = 9
+    lower.links[1] = uint32_t(2 * (z * 20 + 8));
+    lower.flags = (lower.flags & ~0xCu) | (2u << 2);
+  }
+  CZL_AdjMap map;
+  ASSERT_TRUE(terraintest::LoadMesh(map, mesh));
+  struct Case {
+    const char* move;
+    bool teleport;
+  };
+  for (const Case& c : {Case{"a replay's sample", false}, Case{"a teleport", true}}) {
+    SCOPED_TRACE(c.move);
+    Build(false, &map);
+    m_rig->Place(4.0f, 10.0f);
+    StepFor(1.5f);
+    const KIV::GVector3 settled = Bike().m_reference.m_position;
+    ASSERT_NEAR(settled.x, 4.0f, 0.1f);
+    const KIV::GVector3 offset{12.0f, 1.0f, 0.0f};
+    if (c.teleport) {
+      Bike().Translate(offset, {0.0f, 0.0f, 1.0f});
+    } else {
+      CIReference& body = Bike().m_reference;
+      body.m_position = {settled.x + offset.x, settled.y + offset.y, settled.z + offset.z};
+      body.m_linearVelocity = body.m_angularVelocity = {};
+      body.Refresh();
+      Bike().UpdateFromReferenceState(true);
+    }
+    for (int i = 0; i < 30; ++i) {
+      m_rig->Step();
+      EXPECT_NEAR(Bike().m_reference.m_position.x, settled.x + offset.x, 0.1f) << "step " << i;
+      EXPECT_NEAR(Bike().m_reference.m_position.y, settled.y + offset.y, 0.1f) << "step " << i << ": on the high ground";
+    }
+    EXPECT_TRUE(Bike().AreAllWheelsOnGround());
+    m_rig.reset();
+    delete m_world;
+    m_world = nullptr;
+  }
+}
+
 TEST_F(BikeRigTest, RollsDownTheRampInTheRigidBodyWorld) {
   Build(true);
   Vehicle& bike = Bike();

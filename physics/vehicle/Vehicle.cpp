@@ -526,8 +526,13 @@ void Vehicle::MoveTerrainFollowers(const KIV::GVector3& position, bool locateAtB
 CollisionLib::TerrainFollower* Vehicle::WalkTerrainFollowers(const KIV::GVector3& position, bool locateAtBorder) {
   if (m_numWheels == 0 || m_wheels[0].m_terrainFollower == nullptr) return nullptr;
   CollisionLib::TerrainFollower& first = *m_wheels[0].m_terrainFollower;
-  // The walk answers true when it stopped at a border instead of reaching the point.
-  if (first.MoveTo(position) && locateAtBorder) first.Locate(position);
+  first.MoveTo(position);
+  // A walk that gave up left the follower on a triangle's centroid, not under the point.
+  const CollisionLib::TerrainFollower::WalkEnd end = first.GetLastWalkEnd();
+  if (end == CollisionLib::TerrainFollower::WalkEnd::kLost ||
+      (end == CollisionLib::TerrainFollower::WalkEnd::kBorder && locateAtBorder)) {
+    first.LocateOrStay(position);
+  }
   for (KIV::uint32 i = 1; i < m_numWheels; ++i) {
     if (m_wheels[i].m_terrainFollower != nullptr) m_wheels[i].m_terrainFollower->CopyFrom(first);
   }

@@ -218,13 +218,16 @@ class Vehicle : public IObject {
   void PlaceAt(const KIV::GVector3& position, const KIV::GVector3& eulerAngles, const CollisionLib::Material* material);
   // Moved by offset and stood on the ground there, facing forward.
   void Translate(const KIV::GVector3& offset, const KIV::GVector3& forward);
-  // The first wheel's follower walks to position (locateAtBorder: and finds the ground there afresh
-  // when the walk stops at a border of the map); the physics object takes its triangle and the
-  // others stand where it stands.
+  // The first wheel's follower walks to position and finds the ground there afresh when the walk gave
+  // up (locateAtBorder: also when it stopped at a border of the map); the physics object takes its
+  // triangle and the others stand where it stands. Where no ground is found the follower stays
+  // where the walk left it.
   void MoveTerrainFollowers(const KIV::GVector3& position, bool locateAtBorder = false);
   // Race placement on a spline sample: at rest at position facing direction, the first follower
   // located from the triangle hint (-1: located from scratch), every other follower taking its state.
   void PlaceAt(const KIV::GVector3& position, const KIV::GVector3& direction, int triangleHint);
+  // The first follower walks to position from the hint's triangle (-1: it is located from scratch);
+  // a walk that does not get there (a border, a given-up walk) finds the ground afresh, as above.
   void LocateTerrainFollowers(const KIV::GVector3& position, int triangleHint);
   // The body at basePosition + offset, its motion cleared, then stood on the ground facing direction.
   void Translate(const KIV::GVector3& basePosition, const KIV::GVector3& direction, const KIV::GVector3& offset);

@@ -17,12 +17,15 @@ using namespace physics_math;
 void Vehicle::LocateTerrainFollowers(const KIV::GVector3& position, int triangleHint) {
   if (m_numWheels == 0 || m_wheels[0].m_terrainFollower == nullptr) return;
   CollisionLib::TerrainFollower& first = *m_wheels[0].m_terrainFollower;
-  bool found = false;
-  if (triangleHint >= 0) {
+  if (triangleHint < 0) {
+    first.Locate(position);
+  } else {
     first.Initalize(position, triangleHint);
-    found = first.MoveTo(position);
+    // A walk from the hint that stopped at a border (a hint across a hole) or gave up is not under
+    // the position: the ground is searched afresh there.
+    first.MoveTo(position);
+    if (first.GetLastWalkEnd() != CollisionLib::TerrainFollower::WalkEnd::kReached) first.LocateOrStay(position);
   }
-  if (!found) first.Locate(position);
   if (m_physicsObject != nullptr) m_physicsObject->SetFollowerTriangle(first.GetTriangleIndex());
   for (KIV::uint32 i = 1; i < m_numWheels; ++i) {
     if (m_wheels[i].m_terrainFollower != nullptr) m_wheels[i].m_terrainFollower->CopyFrom(first);
