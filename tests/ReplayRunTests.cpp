@@ -56,7 +56,8 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
   const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun();
   ASSERT_EQ(demo.exitCode, 0);
   const Lines lines = demorunlog::DemoLogLines(
-      demo, 0, "/GAME/STAGE,/UI/RACE,/CAMERALIB,/GAME3D/ANIMATION/RIDER,/GAME/MACRO_CONTROLLER/RACE,/GAME/MODULES/REPLAY");
+      demo, 0,
+      "/GAME/STAGE,/UI/RACE,/CAMERALIB,/GAME3D/ANIMATION/RIDER,/GAME/MACRO_CONTROLLER/RACE,/GAME/MODULES/REPLAY,/LIBS/replayPlay");
 
   // Each race records its riders' poses (the menu rider, the kit's 23rd instance, is not one of them);
   // only the last race's results lead to its replay.
@@ -76,6 +77,25 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
       << lines[entry];
   EXPECT_GT(recordedFrames, 15000u) << "the whole race, lights to finish, at 60 frames a second";
   EXPECT_EQ(firstFrame, 1u) << "from the recording's first frame";
+  // Each race's recording ends once, as the race enters its finished state (the settings' stop
+  // condition), before its results: the replay holds what was recorded until then and nothing after.
+  unsigned endedFrames = 0;
+  for (size_t race = Find(lines, "stage: race loading"), races = 0; race < lines.size();
+       race = Find(lines, "stage: race loading", race + 1), ++races) {
+    SCOPED_TRACE("race " + std::to_string(races + 1));
+    const size_t results = Find(lines, "stage: results", race);
+    ASSERT_LT(results, lines.size());
+    const size_t ended = Find(lines, "the race's recording ends at its stop condition: ", race);
+    ASSERT_LT(ended, results) << "the recording ends at the race's finish";
+    EXPECT_EQ(Find(lines, "the race's recording ends at its stop condition: ", ended + 1),
+              Find(lines, "the race's recording ends at its stop condition: ", results))
+        << "once";
+    const char* end = lines[ended].c_str() + lines[ended].find("the race's recording ends");
+    ASSERT_EQ(std::sscanf(end, "the race's recording ends at its stop condition: %u frame(s) recorded", &endedFrames),
+              1)
+        << lines[ended];
+  }
+  EXPECT_EQ(recordedFrames, endedFrames) << "the last race's recording as its finish left it";
   const size_t left = Find(lines, "replay page left at frame ", entry);
   ASSERT_LT(left, lines.size());
   EXPECT_LT(left, Find(lines, "stage: main menu", entry)) << "back out through the results to the main menu";

@@ -10,6 +10,7 @@
 
 #include "cameralib/tests/CameraTreeSupport.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/RaceStepController.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "challenges/PhysicsSimulation.h"
@@ -18,6 +19,11 @@
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "modules/replay/ReplayModules.h"
 #include "gamelibs/input/InputItem.h"
+#include "kiv/files/PCFileSystem.h"
+#include "kiv/tests/LogCapture.h"
+#include "replay/ReplayController.h"
+#include "replay/ReplayModeLogic.h"
+#include "replay/ReplayStreamFile.h"
 #include "modules/replay/ZazirSfxHelper.h"
 #include "sound/library/ZL_Sound.h"
 #include "sound/tests/SoundTestSupport.h"
@@ -289,6 +295,85 @@ TEST_F(ShippedFilesTest, WhileRewindingTheRiderHasNoControl) {
     ASSERT_FALSE(rewind.IsSpeedChanging());
     rewind.Update(0.0f, 1.0f / 60.0f);
     EXPECT_FALSE(physics->GetStabilityFlag());
+  }
+  racetest::DeleteSettings(settings);
+}
+
+// The race machine raises its one state-change event with the names of the states: with the shipped
+// settings the recording ends as the race enters "Finished", its stream closed by the end mark, and
+// goes on through every other change of state.
+TEST_F(ShippedFilesTest, TheRecordingEndsAsTheRaceEntersItsFinishedState) {
+  namespace fs = std::filesystem;
+  fs::create_directories("data");
+  fs::copy(fs::path(ZEPH_SAMPLE_DATA) / "ReplaySettings.xml", "data/ReplaySettings.xml");
+  ASSERT_NE(KIV::g_pPCFileSystem, nullptr);
+  ASSERT_TRUE(KIV::g_pPCFileSystem->MapDrive("cache:\\", fs::current_path().string().c_str()));
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  CAbsRaceSettings* settings = racetest::MakeSettings({{elementtest::kHuman, 0}, {elementtest::kAI, 1}});
+  {
+    racetest::TestRace race;
+    race.Init(settings, nullptr);
+    race.Start("TRK_Test", true);
+    RaceState::Config before, game, finished;
+    before.Name = CObjectId("BeforeSemaphore");
+    game.Name = CObjectId("Game");
+    finished.Name = CObjectId("Finished");
+    RaceFsm::Config config;
+    for (RaceState::Config* state : {&before, &game, &finished}) config.State.PushBack(state);
+    RaceFsm fsm;
+    fsm.Init(&config, &race);
+    VCRStepController vcr(&race);
+    vcr.StartRecording();
+    vcr.BeginRecording();
+    ASSERT_TRUE(vcr.IsRecording());
+    const Replay::ReplayStreamFile* stream = vcr.GetReplayMode()->GetMainController()->GetStreamFile();
+    ASSERT_NE(stream, nullptr) << "the shipped replay is streamed";
+    ASSERT_TRUE(stream->IsRecording());
+    for (const char* state : {"BeforeSemaphore", "Game"}) {
+      fsm.SetStateByName(CObjectId(state));
+      EXPECT_TRUE(vcr.IsRecording()) << state;
+    }
+    fsm.SetStateByName(CObjectId("Finished"));
+    EXPECT_FALSE(vcr.IsRecording());
+    EXPECT_TRUE(stream->IsEndMarked());
+    fsm.Release(&race);
+  }
+  racetest::DeleteSettings(settings);
+  KIV::g_pPCFileSystem->UnmapDrive("cache:\\");
+}
+
+// A stop condition that no change of the race's state can match (a path below the event, which the
+// race machine never raises, or a filter that does not read) is reported with the file and field.
+TEST_F(ShippedFilesTest, AStopConditionThatNoStateChangeMatchesIsReported) {
+  namespace fs = std::filesystem;
+  std::ifstream file(fs::path(ZEPH_SAMPLE_DATA) / "ReplaySettings.xml");
+  const std::string shipped((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string field = "StopRecordingCondition=\"[newState=Finished]\"";
+  ASSERT_NE(shipped.find(field), std::string::npos);
+  fs::create_directories("data");
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  CAbsRaceSettings* settings = racetest::MakeSettings({{elementtest::kHuman, 0}});
+  struct Case {
+    const char* condition;
+    bool reported;
+  };
+  for (const Case& c : {Case{"[newState=Finished]", false}, Case{"", false}, Case{"/Finished", true},
+                        Case{"[newState=Finished", true}, Case{"[newState Finished]", true}, Case{"[]", true}}) {
+    SCOPED_TRACE(c.condition);
+    std::string text = shipped;
+    text.replace(text.find(field), field.size(), std::string("StopRecordingCondition=\"") + c.condition + "\"");
+    std::ofstream("data/ReplaySettings.xml", std::ios::trunc) << text;
+    racetest::TestRace race;
+    race.Init(settings, nullptr);
+    kivtest::LogCapture log("/LIBS/replayPlay");
+    {
+      VCRStepController vcr(&race);
+      EXPECT_NE(vcr.GetReplayMode(), nullptr) << "the race is recorded all the same";
+    }
+    const std::string printed = log.Take();
+    EXPECT_EQ(printed.find("StopRecordingCondition \"" + std::string(c.condition) + "\"") != std::string::npos, c.reported)
+        << printed;
+    if (c.reported) EXPECT_NE(printed.find("ReplaySettings.xml"), std::string::npos) << printed;
   }
   racetest::DeleteSettings(settings);
 }

@@ -46,7 +46,7 @@ struct SettingsElementDeleter {
 using SettingsElementPtr = std::unique_ptr<ReplayElement, SettingsElementDeleter>;
 
 const char* kSettings = R"(<?xml version="1.0"?>
-<ReplaySettings VersionString="v1" GameName="G" MagicString="M" StopRecordingCondition="/Finished"
+<ReplaySettings VersionString="v1" GameName="G" MagicString="M" StopRecordingCondition="[newState=Finished]"
                 WaitAfterReplayEnd="2.5" UseHDD="true" StreamFileSize="4096">
   <ReplayControllerProperties Mode="RaceRewind" FrameRate="30" MaxSlotCount="4" ReplayElementMaxLength="90"
                               KeyFrameInterval="15" MaxReplayElements="4">
@@ -115,7 +115,7 @@ TEST_F(ReplaySettingsTest, ControllersAreChosenByModeAndTheFirstOfAModeWins) {
   EXPECT_STREQ(settings->GetVersionString(), "v1");
   EXPECT_STREQ(settings->GetGameName(), "G");
   EXPECT_STREQ(settings->GetMagicString(), "M");
-  EXPECT_STREQ(settings->GetStopRecordingCondition(), "/Finished");
+  EXPECT_STREQ(settings->GetStopRecordingCondition(), "[newState=Finished]");
   EXPECT_FLOAT_EQ(settings->GetWaitAfterReplayEnd(), 2.5f);
   EXPECT_TRUE(settings->GetUseHDD());
   EXPECT_EQ(settings->GetStreamFileSize(), 4096);
@@ -243,7 +243,7 @@ TEST_F(ReplaySettingsTest, TheSampleGameSettingsGiveEveryController) {
   const ReplaySettings* settings = Load(text.str());
   ASSERT_NE(settings, nullptr);
   EXPECT_TRUE(settings->GetUseHDD());
-  EXPECT_STREQ(settings->GetStopRecordingCondition(), "/Finished");
+  EXPECT_STREQ(settings->GetStopRecordingCondition(), "[newState=Finished]");
   EXPECT_FLOAT_EQ(settings->GetWaitAfterReplayEnd(), 3.0f);
   const Replay::ReplayControllerProperties* full = settings->GetControllerProperties(Replay::FullReplay);
   ASSERT_NE(full, nullptr);

@@ -1,15 +1,19 @@
 #include "gamelib/elements/RaceStepController.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/elements/RaceFsm.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/core/TString.h"
+#include "kiv/meta/MetadataQuery.h"
 #include "replay/ReplayModeLogic.h"
 #include "replay/ReplaySettings.h"
 #include "replay/RewindModeLogic.h"
@@ -31,6 +35,17 @@ const KIV::LogContext& VcrLog() {
 float RaceBaseStep() { return GetSchedulerTimes().timeStep; }
 
 bool IsUsableFrameTime(float t) { return std::isfinite(t) && t >= 0.0f; }
+
+// The race machine raises its one state-change path with the state names in its record, so a stop
+// condition is heard only as nothing (every change) or as a filter on that record ("[newState=X]").
+bool IsHeardStopCondition(const char* condition) {
+  const size_t length = condition != nullptr ? std::strlen(condition) : 0;
+  if (length == 0) return true;
+  if (condition[0] != '[' || condition[length - 1] != ']' || length < 3) return false;
+  const std::string filter(condition + 1, length - 2);
+  const KIV::MetadataQuery::Condition test(RaceFsm::RaceFsmEventParams::GetMetadata(), filter.c_str());
+  return test.IsValid();
+}
 
 // Whole steps while the accumulator holds one (5 % short still counts) or the last step asks for
 // another; the accumulator loses each step and a dust below 10 us. Answers the time stepped.
@@ -199,6 +214,11 @@ void VCRStepController::Init() {
     return;
   }
   m_bFinishStreamOnStop = m_pSettings->GetUseHDD();
+  if (!IsHeardStopCondition(m_pSettings->GetStopRecordingCondition())) {
+    VcrLog().Warning("%s: \"%s\", StopRecordingCondition \"%s\": no change of the race's state matches it; the race "
+                     "is recorded until its replay starts",
+                     __func__, kReplaySettingsFile, m_pSettings->GetStopRecordingCondition());
+  }
   KIV::TString<char> path("Race/FSM/StateChanged");
   path += m_pSettings->GetStopRecordingCondition();
   m_StopHandler.Bind(this, &VCRStepController::OnStopRecordingCondition);
@@ -217,6 +237,8 @@ void VCRStepController::OnStopRecordingCondition() {
   if ((m_uModeWord & kReplayRecording) == 0) return;
   if (m_bFinishStreamOnStop && m_pReplay != nullptr) m_pReplay->SaveStreamState();
   m_uModeWord &= ~static_cast<KIV::uint32>(kReplayRecording);
+  VcrLog().Info("the race's recording ends at its stop condition: %u frame(s) recorded",
+                static_cast<unsigned>(m_pReplay != nullptr ? m_pReplay->GetLastFrame() : 0));
 }
 
 void VCRStepController::StartRecording() {

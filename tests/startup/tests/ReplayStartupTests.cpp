@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/RaceStepController.h"
 #include "gamelib/play/HighlightsManager.h"
 #include "gamelib/play/PlayManager.h"
@@ -91,6 +92,15 @@ bool SamePositions(const Positions& a, const Positions& b) {
     if (std::memcmp(&a[i].x, &b[i].x, 3 * sizeof(float)) != 0) return false;
   }
   return true;
+}
+
+// The race machine's announcement of its change to "Finished" (the shipped replay settings' stop
+// condition), without the finished state's own elements running.
+void AnnounceFinished() {
+  RaceFsm::RaceFsmEventParams params;
+  params.newState = CObjectId("Finished");
+  params.prevState = CObjectId("Game");
+  EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged", RaceFsm::RaceFsmEventParams::GetMetadata(), &params);
 }
 
 class ReplayRaceTest : public ai_race::AIRaceFixture {
@@ -242,7 +252,7 @@ TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRide
 
     for (int f = 0; f < 150; ++f) frame();
     // The race reaches the settings' stop condition.
-    EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
+    AnnounceFinished();
     EXPECT_FALSE(vcr.IsRecording()) << "recording ended at the stop condition";
     const KIV::uint32 last = replay->GetLastFrame();
     frame();
@@ -339,7 +349,7 @@ TEST_F(ReplayRaceTest, ABikeDamagedInTheRaceIsDamagedAgainOnceItsReplayIsLeft) {
     for (int i = 0; i < highlights.GetEventCount(); ++i) {
       replay->ReleaseHighlight(static_cast<KIV::uint32>(highlights.GetEvent(static_cast<unsigned>(i))->MarkerId));
     }
-    EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
+    AnnounceFinished();
     frame();
 
     // Without a replay, leaving one changes nothing.
@@ -393,7 +403,7 @@ TEST_F(ReplayRaceTest, ARaceWhoseReplayFileCannotBeWrittenHasNoReplayToOfferOrEn
     for (int f = 0; f < 1200 && race.IsInStartSequence(); ++f) frame();
     ASSERT_FALSE(race.IsInStartSequence());
     for (int f = 0; f < 240; ++f) frame();
-    EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
+    AnnounceFinished();
     frame();
     ASSERT_GT(vcr.GetLastFrame(), 200u) << "the race's frames were counted";
     EXPECT_FALSE(module.IsReady()) << "nothing was kept to play";
@@ -501,7 +511,7 @@ TEST_F(ReplayRaceTest, TheFieldRidesThroughARiderPutBackInTheReplayAsInTheRace) 
     // thick of the field rides (how close is a draw's: through him or alongside).
     EXPECT_LT(nearestInRace, 1.5f) << "the riders behind came by him";
     for (int f = 0; f < 120; ++f) frame();
-    EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
+    AnnounceFinished();
     frame();
     auto his = [&](const BikeContacts::Contact& c) { return (c.bike == rider || c.other == rider) && c.frame >= putBack && c.frame < solid; };
     auto hardest = [](const std::vector<BikeContacts::Contact>& contacts) {
@@ -597,7 +607,7 @@ TEST_F(ReplayRaceTest, TwoRunsInSeparateProcessesWriteTheSameReplayFile) {
         bool complete = true;
         vcr.DoStep(&complete);
       }
-      EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
+      AnnounceFinished();
       EXPECT_FALSE(vcr.IsRecording());
     });
     std::error_code ec;
