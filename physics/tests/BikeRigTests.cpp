@@ -410,18 +410,10 @@ TEST_F(BikeRigTest, ABodyPlacedAcrossAHoleInTheMapStaysWhereItWasPlaced) {
 
 // A walk that gives up leaves a follower on the centroid of the triangle it gave up in, not under
 // the point: a body moved past such a place (a replay's sample, a teleport) stands on the ground
-// where it was put. The map rises by 1 m between x 9 and 10; every link across x = 9 leads back into
-// its own triangle, so each walk over that line is lost in the low column before it.
+// where it was put, 1 m higher than where the walks are lost.
 TEST_F(BikeRigTest, ABodyMovedPastWhereTheWalkIsLostStandsOnTheGroundThere) {
-  trackmake::AdjMesh mesh =
-      terraintest::GridMesh(20, 20, 1.0f, [](float x, float) { return x >= 10.0f ? 1.0f : 0.0f; });
-  for (int z = 0; z < 20; ++z) {
-    trackmake::AdjTriangle& lower = mesh.triangles[size_t(2 * (z * 20 + 8))];  // its edge 1 is on x = 9
-    lower.links[1] = uint32_t(2 * (z * 20 + 8));
-    lower.flags = (lower.flags & ~0xCu) | (2u << 2);
-  }
   CZL_AdjMap map;
-  ASSERT_TRUE(terraintest::LoadMesh(map, mesh));
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::StepWithLosingLinks()));
   struct Case {
     const char* move;
     bool teleport;

@@ -69,4 +69,17 @@ inline bool LoadMesh(CZL_AdjMap& map, const trackmake::AdjMesh& mesh, int versio
 
 inline float Flat(float, float) { return 0.0f; }
 
+// 20 by 20 cells of 1 m, flat at 0 up to x = 9 and at 1 from x = 10; every link across x = 9 (edge 1
+// of the lower triangles of column 8) leads back into its own triangle, so a walk over that line is
+// lost, on a centroid of the low column, however far the point lies beyond it.
+inline trackmake::AdjMesh StepWithLosingLinks() {
+  trackmake::AdjMesh mesh = GridMesh(20, 20, 1.0f, [](float x, float) { return x >= 10.0f ? 1.0f : 0.0f; });
+  for (int z = 0; z < 20; ++z) {
+    trackmake::AdjTriangle& lower = mesh.triangles[size_t(2 * (z * 20 + 8))];
+    lower.links[1] = uint32_t(2 * (z * 20 + 8));
+    lower.flags = (lower.flags & ~0xCu) | (2u << 2);
+  }
+  return mesh;
+}
+
 }  // namespace terraintest
