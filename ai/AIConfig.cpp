@@ -1,12 +1,15 @@
 #include "ai/AIConfig.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 
 #include "gamedata/GameDataIds.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/xml/XmlChildReaders.h"
 #include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -29,6 +32,11 @@ constexpr ClassFile kClassFiles[] = {
     {GameDataIds::kMX1, "AIParams_MX1.xml"},
     {GameDataIds::kMX2, "AIParams_MX2.xml"},
 };
+
+const KIV::LogContext& AIConfigLog() {
+  static const KIV::LogContext log("/GAME/AI/MANAGER");
+  return log;
+}
 
 void JoinPath(char* out, size_t size, const char* folder, const char* file) {
   std::snprintf(out, size, "%s%s", folder != nullptr ? folder : "", file);
@@ -74,6 +82,14 @@ void AIConfig::ReadParamsFile(const char* path) {
   XmlMetadataReader reader;
   reader.ReadElement(root, m_pParams, AI_Parameters::GetMetadata());
   CZL_XmlMng::GetInstance()->Close(doc);
+  // A "nan" or "inf" makes the riders' delays, speeds and steering NaN (a rider whose start delay is
+  // NaN never leaves the grid): the first layer that gives one is kept as the refused file.
+  std::string error;
+  if (m_refusedFile.empty() && !CheckRecordNumbers(m_pParams, AI_Parameters::GetMetadata(), error)) {
+    m_refusedFile = path;
+    m_refusal = error;
+    AIConfigLog().Error("%s: %s: the AI parameters are refused", path, error.c_str());
+  }
 }
 
 void AIConfig::LoadParams(const char* folder, bool replace) {
@@ -96,6 +112,8 @@ void AIConfig::LoadClassParams(const char* folder, bool replace, const CObjectId
 }
 
 void AIConfig::LoadRaceParams(const char* trackFolder, const CObjectId& raceClass) {
+  m_refusedFile.clear();
+  m_refusal.clear();
   LoadClassParams(kDataFolder, true, raceClass);
   LoadClassParams(trackFolder, false, raceClass);
   if (m_pParams == nullptr) {
@@ -112,6 +130,7 @@ void AIConfig::LoadRaceParams(const char* trackFolder, const CObjectId& raceClas
 }
 
 void AIConfig::LoadDriversAndDifficulties() {
+  m_startRefusal.clear();
   LoadParams(kDataFolder, true);
   LoadDrivers("DATA\\AI_Drivers.xml");
   LoadDifficulties("DATA\\AI_Difficulties.xml");
@@ -127,7 +146,19 @@ void AIConfig::LoadDrivers(const char* path) {
     DestroyAIRecord(list);
     return;
   }
+  // A skill that is not a number makes the rider's target speeds and braking NaN.
+  std::string error;
+  if (!CheckRecordNumbers(list, DriverSkillList::GetMetadata(), error)) {
+    RefuseStartFile(path, error);
+    DestroyAIRecord(list);
+    return;
+  }
   m_pDriverSkillList = list;
+}
+
+void AIConfig::RefuseStartFile(const char* path, const std::string& error) {
+  AIConfigLog().Error("%s: %s: the file is refused", path, error.c_str());
+  if (m_startRefusal.empty()) m_startRefusal = std::string("\"") + path + "\" " + error;
 }
 
 void AIConfig::LoadDifficulties(const char* path) {
@@ -145,6 +176,19 @@ void AIConfig::LoadDifficulties(const char* path) {
     XmlReadChildFloat("ScrubProbModifier", &values.ScrubProbModifier, level);
     XmlReadChildFloat("ScrubSuccessModifier", &values.ScrubSuccessModifier, level);
     XmlReadChildFloat("BStartProbModifier", &values.BStartProbModifier, level);
+    // The modifiers scale the riders' performance, times and chances: a level is refused whole.
+    const float* numbers[] = {&values.RacePerformanceModifier, &values.TimeGenerationModifier, &values.ScrubProbModifier,
+                              &values.ScrubSuccessModifier, &values.BStartProbModifier};
+    const char* names[] = {"RacePerformanceModifier", "TimeGenerationModifier", "ScrubProbModifier",
+                           "ScrubSuccessModifier", "BStartProbModifier"};
+    bool finite = true;
+    for (int n = 0; n < 5 && finite; ++n) {
+      if (std::isfinite(*numbers[n])) continue;
+      finite = false;
+      RefuseStartFile(path, "level " + std::to_string(m_DifficultyModifiers.Count()) + " \"" + names[n] +
+                                "\" is not a finite number");
+    }
+    if (!finite) break;
     if (!m_DifficultyModifiers.PushBack(values)) break;
   }
   CZL_XmlMng::GetInstance()->Close(doc);

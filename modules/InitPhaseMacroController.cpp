@@ -160,6 +160,12 @@ bool StartGameStepAIConfig(CInitPhaseMacroController&) {
   AIConfig* config = AIConfig::Instance();
   if (config == nullptr) return false;
   config->LoadDriversAndDifficulties();
+  // A rider skill or a difficulty modifier that is not a number would make the AI riders' speeds NaN.
+  if (!config->GetStartRefusal().empty()) {
+    std::fprintf(stderr, "zeph: the AI riders' data %s: the file is refused; the game ends\n",
+                 config->GetStartRefusal().c_str());
+    return false;
+  }
   return true;
 }
 // The results generator of simulated sessions, then its configuration file, opened, read and closed

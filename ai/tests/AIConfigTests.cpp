@@ -298,4 +298,73 @@ TEST_F(AIConfigTest, DifficultyLevelsAreReadByHand) {
   EXPECT_EQ(Config()->GetDifficultyCount(), 4);
 }
 
+// A number that reads back but is not finite: the race's layers name the first layer that left one in
+// the set (the next race starts afresh); the start's files refuse the rider skills or the levels.
+TEST_F(AIConfigTest, ALayerOrStartFileGivingANumberThatIsNotFiniteIsRefusedNamingTheValue) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* body;
+    const char* refusedFile;  // of the race's layers, "" when none
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"a start delay of the base layer", "DATA/AIParams.xml", "<P><StartingMaxDelay>nan</StartingMaxDelay></P>",
+       "DATA\\AIParams.xml", "\"StartingMaxDelay\" is not a finite number"},
+      {"a rubberband entry of the class layer", "DATA/AIParams_MX1.xml",
+       "<P><Rubberband><MinGap>1</MinGap></Rubberband><Rubberband><MaxGap>-inf</MaxGap></Rubberband></P>",
+       "DATA\\AIParams_MX1.xml", "\"Rubberband[1]/MaxGap\" is not a finite number"},
+      {"the track record of the track layer", "Tracks/T1/AIParams.xml",
+       "<P><TrackAIConfig><TireGripBoostWet>inf</TireGripBoostWet></TrackAIConfig></P>", "Tracks\\T1\\AIParams.xml",
+       "\"TrackAIConfig/TireGripBoostWet\" is not a finite number"},
+      {"huge but finite", "DATA/AIParams_MX1.xml", "<P><StartingMaxDelay>1e30</StartingMaxDelay></P>", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    File("DATA/AIParams.xml", kBase);
+    File("DATA/AIParams_MX1.xml", "<P><MinSpeedBlocked>9</MinSpeedBlocked></P>");
+    File("Tracks/T1/AIParams.xml", "<P/>");
+    File(c.file, c.body);
+    Config()->LoadRaceParams("Tracks\\T1\\", CObjectId("MX1"));
+    EXPECT_STREQ(Config()->GetRefusedFile(), c.refusedFile);
+    EXPECT_EQ(Config()->GetRefusal(), c.refusal);
+  }
+  // The next race's sound layers clear the refusal.
+  File("DATA/AIParams_MX1.xml", "<P/>");
+  Config()->LoadRaceParams("Tracks\\T1\\", CObjectId("MX1"));
+  EXPECT_STREQ(Config()->GetRefusedFile(), "");
+
+  const struct StartCase {
+    const char* what;
+    const char* drivers;
+    const char* levels;
+    const char* refusal;  // "" when none
+  } starts[] = {
+      {"sound files", "<S><Driver><DriverId>A</DriverId><Braking>0.9</Braking></Driver></S>",
+       "<L><Level><RacePerformanceModifier>0.9</RacePerformanceModifier></Level></L>", ""},
+      {"a rider's skill", "<S><Driver><DriverId>A</DriverId></Driver><Driver><DriverId>B</DriverId><Braking>nan</Braking></Driver></S>",
+       "<L/>", "\"DATA\\AI_Drivers.xml\" \"Driver[1]/Braking\" is not a finite number"},
+      {"a favourite track's performance",
+       "<S><Driver><DriverId>A</DriverId><FavouriteTracks><TrackId>T</TrackId><RacePerformance>inf</RacePerformance>"
+       "</FavouriteTracks></Driver></S>",
+       "<L/>", "\"DATA\\AI_Drivers.xml\" \"Driver/FavouriteTracks/RacePerformance\" is not a finite number"},
+      {"a level's modifier", "<S/>",
+       "<L><Level/><Level><ScrubProbModifier>-inf</ScrubProbModifier></Level><Level/></L>",
+       "\"DATA\\AI_Difficulties.xml\" level 1 \"ScrubProbModifier\" is not a finite number"},
+  };
+  for (const StartCase& c : starts) {
+    SCOPED_TRACE(c.what);
+    File("DATA/AI_Drivers.xml", c.drivers);
+    File("DATA/AI_Difficulties.xml", c.levels);
+    AIConfig::DestroyInstance();
+    Config()->LoadDriversAndDifficulties();
+    EXPECT_EQ(Config()->GetStartRefusal(), c.refusal);
+    // Refused skills are not kept; the levels stop before the refused one.
+    const bool refused = c.refusal[0] != '\0';
+    if (std::string(c.refusal).find("AI_Drivers") != std::string::npos) EXPECT_EQ(Config()->GetDriverSkillList(), nullptr);
+    if (std::string(c.refusal).find("level 1") != std::string::npos) EXPECT_EQ(Config()->GetDifficultyCount(), 1);
+    if (!refused) EXPECT_NE(Config()->GetDriverSkillList(), nullptr);
+  }
+}
+
 }  // namespace

@@ -43,8 +43,11 @@
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "hud/overprint3d/GuiLayerSet.h"
+#include "ai/AIConfig.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/dirt/DirtProperties.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "gclib/track/TrackGfxKivMng.h"
 #include "gclib/resources/GraphicComponentResource.h"
@@ -583,6 +586,14 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
   if (race != nullptr) {
     race->LoadExtraData(files.GetPath("ExtraData"));
     race->LoadCheckpoints(files.GetPath("Checkpoints"));
+    // The extra data's load layers the AI parameters: a value there that is not a number would stand
+    // the computer's riders on the grid or send them off the track.
+    const AIConfig* ai = AIConfig::HasInstance() ? AIConfig::Instance() : nullptr;
+    if (data->m_LoadError.empty() && settings != nullptr && ai != nullptr && ai->GetRefusedFile()[0] != '\0') {
+      data->m_LoadError = std::string("the AI parameters \"") + ai->GetRefusedFile() + "\" are refused: " +
+                          ai->GetRefusal() + ": the computer's riders would not ride as set up";
+      ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+    }
   }
   SecondGameHook(data);
 
