@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/xml/XMLParser.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "physics/data/PhysicsXml.h"
@@ -165,6 +166,8 @@ namespace {
 class TyresSpecificationReader : public XMLParser {
  public:
   explicit TyresSpecificationReader(TyresCatalog& catalog) : m_catalog(catalog) {}
+  // The value that failed the read, "" when none did.
+  const std::string& GetRefusal() const { return m_refusal; }
 
   bool Parse(CZL_XmlElement* root) override {
     if (root == nullptr || !root->IsElement() || !IsNamed(root, "TyresSpecification") || !HasChildElement(root)) {
@@ -192,12 +195,12 @@ class TyresSpecificationReader : public XMLParser {
     if (!HasChildElement(element) && overrides.empty()) return true;
     for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
       if (!child->IsElement()) continue;
-      if (!IsNamed(child, "Terrain") || ReadTerrain(tyre, child)) return true;
+      if (!IsNamed(child, "Terrain") || ReadTerrain(tyre, element, child)) return true;
     }
     return m_catalog.AddTyre(tyre);
   }
 
-  bool ReadTerrain(TyreProperties& tyre, CZL_XmlElement* element) {
+  bool ReadTerrain(TyreProperties& tyre, CZL_XmlElement* tyreElement, CZL_XmlElement* element) {
     const std::string condition = Attribute(element, u"condition");
     const std::string name = Attribute(element, u"name");
     if (condition.empty() || name.empty()) return true;
@@ -228,6 +231,13 @@ class TyresSpecificationReader : public XMLParser {
       else if (IsNamed(child, "Decay")) failed = ReadDecay(record.m_decay, child);
       else if (IsNamed(child, "Dirt")) failed = ReadDirt(record.m_dirt, child);
       if (failed) return true;
+    }
+    // A "nan" or "inf" makes the grip forces NaN, and the bike's whole motion with them.
+    std::string error;
+    if (!CheckRecordNumbers(&record, TyreProperties::TerrainSpecificProperties::GetMetadata(), error)) {
+      m_refusal = "tyre \"" + Attribute(tyreElement, u"name") + "\", terrain \"" + name + "\" (" + condition +
+                            "): " + error;
+      return true;
     }
     tyre.GetOrInsertTerrainProperties(record.m_name, record.m_condition) = record;
     if (isDefault) tyre.SetDefault(record, record.m_condition);
@@ -311,6 +321,7 @@ class TyresSpecificationReader : public XMLParser {
   }
 
   TyresCatalog& m_catalog;
+  std::string m_refusal;
 };
 
 class TyresCollectionReader : public XMLParser {
@@ -342,6 +353,7 @@ bool TyresCatalog::Read(const char* fileName) {
   TyresSpecificationReader reader(*this);
   const bool failed = !reader.ParseFile(XMLParser::PathText(fileName != nullptr ? fileName : ""));
   m_readFailed = failed;
+  m_refusal = reader.GetRefusal();
   // Tyres read before a failure stay too: the wheels look theirs up again either way.
   NotifyObservers();
   return failed;
@@ -377,6 +389,7 @@ void TyresCatalogCollection::AddCatalog(const CObjectId& id, const char* fileNam
     fresh.Read(fileName);  // as a new catalog would: what it read before a failure counts
     kept->m_filename = fileName;
     kept->m_readFailed = fresh.m_readFailed;
+    kept->m_refusal = fresh.m_refusal;
     kept->Take(fresh);
     return;
   }

@@ -5,6 +5,7 @@
 // block, so adding tyres later leaves the ones already pointed to where they are.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "genericlib/CObjectId.h"
@@ -172,6 +173,9 @@ class TyresCatalog {
   const char* GetFileName() const { return m_filename.c_str(); }
   // The last read of its file failed: some of its tyres are missing or incomplete.
   bool HasReadFailed() const { return m_readFailed; }
+  // The value that failed the last read, when a value did ("tyre \"MX_FRONT\", terrain \"DIRT\" (DRY):
+  // \"m_grip/...\" is not a finite number"); "" otherwise.
+  const std::string& GetRefusal() const { return m_refusal; }
   PublisherHelper<TyresCatalogObserver>& GetObservers() { return m_observers; }
 
   // "Physics::TyresCatalog": "m_id", "m_filename", "m_tyres" (read-only: the tables stay sorted).
@@ -195,6 +199,7 @@ class TyresCatalog {
   KIV::TString<char> m_filename;
   std::vector<TyreEntry> m_tyres;  // sorted by id
   bool m_readFailed = false;
+  std::string m_refusal;
   PublisherHelper<TyresCatalogObserver> m_observers;
 };
 

@@ -123,6 +123,44 @@ TEST_F(TyresTest, BadTyresEndTheReadAndEarlierTyresStay) {
                   1.2f);
 }
 
+// A number that reads back but is not finite (a grip, a percentage, a heating or decay value) fails
+// the read like a bad tyre, naming the tyre, the terrain and the field; the tyre is not added.
+TEST_F(TyresTest, ANumberThatIsNotFiniteFailsTheReadNamingTheTyreTerrainAndField) {
+  const std::string first = std::string("<Tyre name=\"First\"><Terrain name=\"DIRT\" condition=\"Dry\">") + kGrip +
+                            "</Terrain></Tyre>";
+  struct Case {
+    const char* terrain;  // the children of the second tyre's MUD record
+    const char* field;
+  };
+  const Case cases[] = {
+      {"<Grip><SideGrip gripPeak=\"nan\"/></Grip>", "m_grip/sideGrip/peakValue"},
+      {"<Grip><LongitudinalGrip gripReduction=\"inf\"/></Grip>", "m_grip/longitudinalGrip/gripReduction"},
+      {"<Grip><WornOutTyreGripPercentage>nan</WornOutTyreGripPercentage></Grip>", "m_grip/wornOutTyreGripPercentage"},
+      {"<Heating><HeatingSpeed>-inf</HeatingSpeed></Heating>", "m_heating/heatingSpeed"},
+      {"<Decay><Linearity>nan</Linearity></Decay>", "m_decay/linearity"},
+      {"<Dirt><DistanceToCover>inf</DistanceToCover></Dirt>", "m_dirt/distanceToCover"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terrain);
+    TyresCatalog catalog;
+    EXPECT_TRUE(ReadCatalog(catalog, first + "<Tyre name=\"Soft\"><Terrain name=\"MUD\" condition=\"Wet\">" +
+                                         c.terrain + "</Terrain></Tyre>"));
+    EXPECT_TRUE(catalog.HasReadFailed());
+    EXPECT_EQ(catalog.GetRefusal(),
+              std::string("tyre \"Soft\", terrain \"MUD\" (Wet): \"") + c.field + "\" is not a finite number");
+    EXPECT_EQ(catalog.GetTyreCount(), 1);
+    EXPECT_EQ(catalog.FindTyre(Id("Soft")), nullptr);
+  }
+  // Huge but finite values are the file's to give; a later sound read clears the refusal.
+  TyresCatalog catalog;
+  EXPECT_TRUE(ReadCatalog(catalog, first + "<Tyre name=\"Soft\"><Terrain name=\"MUD\" condition=\"Wet\"><Grip>"
+                                           "<SideGrip gripPeak=\"nan\"/></Grip></Terrain></Tyre>"));
+  EXPECT_FALSE(ReadCatalog(catalog, "<Tyre name=\"Soft\"><Terrain name=\"MUD\" condition=\"Wet\"><Grip>"
+                                    "<SideGrip gripPeak=\"1e30\"/></Grip></Terrain></Tyre>"));
+  EXPECT_EQ(catalog.GetRefusal(), "");
+  ASSERT_NE(catalog.FindTyre(Id("Soft")), nullptr);
+}
+
 TEST_F(TyresTest, CollectionListsCatalogsAndChoosesTheDefault) {
   MakeImage("Data/a.xml", std::string("<TyresSpecification><Tyre name=\"A\"><Terrain name=\"DIRT\" condition=\"Dry\">") + kGrip +
                      "</Terrain></Tyre><Tyre name=\"A\"/></TyresSpecification>");

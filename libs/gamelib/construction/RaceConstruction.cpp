@@ -430,6 +430,10 @@ std::string PhysicsDataError() {
   for (int i = 0; i < tyres.GetCatalogCount(); ++i) {
     const Physics::TyresCatalog* catalog = tyres.GetCatalog(i);
     if (catalog == nullptr || !catalog->HasReadFailed()) continue;
+    if (!catalog->GetRefusal().empty()) {
+      return std::string("the tyre catalog \"") + catalog->GetFileName() + "\" is refused: " + catalog->GetRefusal() +
+             ": the bikes' tyres would have no sound grip";
+    }
     return std::string("the tyre catalog \"") + catalog->GetFileName() +
            "\" is missing or does not read back whole: the bikes' tyres would have no grip";
   }
