@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "collidables/DeformableSkeletonVehicleElement.h"
@@ -12,6 +13,7 @@
 #include "gamelib/race/VehicleEvents.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
@@ -84,6 +86,41 @@ float FloatAttr(CZL_XmlElement* element, const char16_t* name, float fallback) {
 }
 
 void DeleteDamagePart(DamageablePart* part) { MemDelete(part); }
+
+// The number attributes of the parts layer (the parts' weights, the effects' values, the conditions'
+// intensities, times and chances).
+constexpr const char16_t* kPartNumbers[] = {u"weigth",        u"Value",           u"MinIntensity",     u"MaxIntensity",
+                                            u"TriggerIntensity", u"TimeToLive",    u"BrokenTime",       u"MinProblemChance",
+                                            u"MaxProblemChance", u"MinRacePercentage", u"MaxRacePercentage"};
+
+// The first number attribute under the element that is not a finite number, as "\"<element>\" attribute
+// \"<name>\" ..."; empty when every one is.
+std::string FindUnusableNumber(CZL_XmlElement* element, int depth) {
+  if (element == nullptr || depth > 32) return {};
+  for (const char16_t* name : kPartNumbers) {
+    if (!element->HasAttribute(name)) continue;
+    const KIV::TString<char16_t> text = AttrOf(element, name);
+    if (damage_text::IsEmpty(text.c_str()) || std::isfinite(damage_text::FloatOf(text.c_str()))) continue;
+    return std::string("\"") + damage_text::Narrow(NameOf(element).c_str()).c_str() + "\" attribute \"" +
+           damage_text::Narrow(name).c_str() + "\" is not a finite number";
+  }
+  for (CZL_XmlElement* c = element->GetFirstChild(); c != nullptr; c = c->GetNext()) {
+    if (!c->IsElement()) continue;
+    std::string found = FindUnusableNumber(c, depth + 1);
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+// The first number of a read settings file that is not finite: in the reflected layer or in the parts
+// layer of root; "" when there is none.
+std::string FindSettingsRefusal(CZL_XmlElement* root, const DamageComponentSettings& settings) {
+  std::string refusal;
+  if (!CheckRecordNumbers(&settings, DamageComponentSettings::GetMetadata(), refusal)) {
+    return "\"DamageComponentSettings\" property " + refusal;
+  }
+  return FindUnusableNumber(root, 0);
+}
 
 // The lines of a part that the step and the damage evaluation read: from its damage to its weight
 // (its flags and its cause's root lie between).
@@ -231,10 +268,34 @@ void DamageComponent::LoadSettingsAndParts(const char* path) {
     // A file that cannot be read leaves the record with its defaults.
     if (root == nullptr || reader.ReadElement(root, settings, DamageComponentSettings::GetMetadata()) == nullptr) {
       DamageLog().Warning("\"%s\" could not be read: the vehicle runs on default damage settings", path);
+    } else {
+      // A "nan" or "inf" turns the scratches, the damage evaluation or the bike's performance into NaN.
+      const std::string refusal = FindSettingsRefusal(root, *settings);
+      if (!refusal.empty()) {
+        DamageLog().Error("\"%s\": %s: the file is refused, the vehicle runs on default damage settings", path,
+                          refusal.c_str());
+        MemDelete(settings);
+        settings = MemNew<DamageComponentSettings>();
+        root = nullptr;
+      }
     }
     SetSettings(settings);
     if (root != nullptr) LoadSettingsFrom(root);
   });
+}
+
+std::string DamageComponent::CheckSettingsFile(const char* path) {
+  std::string refusal;
+  VehicleSetupFiles::WithRoot(path, [&](CZL_XmlElement* root) {
+    if (root == nullptr) return;
+    auto* settings = MemNew<DamageComponentSettings>();
+    XmlMetadataReader reader;
+    if (settings != nullptr && reader.ReadElement(root, settings, DamageComponentSettings::GetMetadata()) != nullptr) {
+      refusal = FindSettingsRefusal(root, *settings);
+    }
+    MemDelete(settings);
+  });
+  return refusal.empty() ? refusal : std::string("\"") + path + "\" " + refusal;
 }
 
 void DamageComponent::LoadSettingsFrom(CZL_XmlElement* root) {

@@ -7,6 +7,7 @@
 // raises "Race/Damage" and "Race/Vehicle/Wreck".
 //
 // Main thread only: collisions arrive during the physics step, Update after it.
+#include <string>
 #include <vector>
 
 #include "genericlib/CObjectId.h"
@@ -100,7 +101,13 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   // boxes, observers told, events bound.
   void Init();
   // A new settings record (SetSettings) and the damageable parts, both read from one parse of the file.
+  // A file giving a number that is not finite is refused: default settings, no parts (CheckSettingsFile).
   void LoadSettingsAndParts(const char* path);
+  // What LoadSettingsAndParts would refuse in the file, naming the file and the value
+  // ("\"data\\DamageComponentSettings.xml\" \"DamageablePart\" attribute \"weigth\" is not a finite
+  // number"); "" when it refuses nothing (a file that cannot be read is not refused: defaults stand).
+  // The components read the file at the race's start; the race load asks beforehand.
+  static std::string CheckSettingsFile(const char* path = kDamageSettingsFile);
   // The damageable parts of an already parsed root element of the settings file.
   void LoadSettingsFrom(CZL_XmlElement* root);
   DamageEffect* CreateEffect(CZL_XmlElement* element);

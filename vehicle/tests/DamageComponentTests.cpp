@@ -314,6 +314,60 @@ TEST_F(DamageTest, FewerThanSixRangesAndAMissingFile) {
   EXPECT_FLOAT_EQ(bare.damage.GetDamageEvaluation(), 0.0f);
 }
 
+// A number of either layer that reads back but is not finite refuses the file: the vehicle runs on
+// the default settings without parts, as on a file that cannot be read, and the check the race load
+// makes names the file and the value.
+TEST_F(DamageTest, ANumberThatIsNotFiniteRefusesTheSettingsFile) {
+  const std::string part = "<DamageablePart key=\"Engine\" area=\"Engine\" weigth=\"0.5\"><DamageCause>"
+                           "<IsColliding Zone=\"ZONE_FRONT\" MinIntensity=\"0\" MaxIntensity=\"10\"/></DamageCause>"
+                           "<Effects><Performances key=\"Engine Power\" Value=\"20\"/></Effects></DamageablePart>";
+  const std::string zone = "<DamageZones><Zone ID=\"ZONE_FRONT\" Min=\"0,0,0.5\" Max=\"1,1,1\"/></DamageZones>";
+  const auto with = [&](const std::string& from, const std::string& to) {
+    std::string text = part;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string attributes;
+    std::string children;
+    const char* refusal;  // after the file's name; "" when sound
+  } cases[] = {
+      {"sound", "ScratchMultiplier=\"2\"", zone + PartList(part), ""},
+      {"the root's multiplier", "ScratchMultiplier=\"nan\"", zone + PartList(part),
+       "\"DamageComponentSettings\" property \"ScratchMultiplier\" is not a finite number"},
+      {"a zone's resistance", "", "<DamageZones><Zone ID=\"ZONE_FRONT\" Resistance=\"inf\"/></DamageZones>" + PartList(part),
+       "\"DamageComponentSettings\" property \"DamageZones/Zone/Resistance\" is not a finite number"},
+      {"a part's weight", "", zone + PartList(with("weigth=\"0.5\"", "weigth=\"inf\"")),
+       "\"DamageablePart\" attribute \"weigth\" is not a finite number"},
+      {"an effect's value", "", zone + PartList(with("Value=\"20\"", "Value=\"nan\"")),
+       "\"Performances\" attribute \"Value\" is not a finite number"},
+      {"a condition's intensity", "", zone + PartList(with("MaxIntensity=\"10\"", "MaxIntensity=\"-inf\"")),
+       "\"IsColliding\" attribute \"MaxIntensity\" is not a finite number"},
+      {"huge but finite", "ScratchMultiplier=\"1e30\"", zone + PartList(with("weigth=\"0.5\"", "weigth=\"1e30\"")), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings(c.attributes, c.children);
+    const std::string refusal = DamageComponent::CheckSettingsFile("data\\DamageComponentSettings.xml");
+    DamagedVehicle& v = Make();
+    ASSERT_NE(v.damage.GetSettings(), nullptr);
+    if (c.refusal[0] == '\0') {
+      EXPECT_EQ(refusal, "");
+      EXPECT_EQ(v.damage.GetSettings()->GetZoneCount(), 1);
+      EXPECT_EQ(v.damage.GetCollisionParts().Count(), 1);
+    } else {
+      EXPECT_EQ(refusal, std::string("\"data\\DamageComponentSettings.xml\" ") + c.refusal);
+      EXPECT_EQ(v.damage.GetSettings()->GetZoneCount(), 0);
+      EXPECT_FLOAT_EQ(v.damage.GetSettings()->ScratchMaxValue, 100.0f);
+      EXPECT_EQ(v.damage.GetCollisionParts().Count() + v.damage.GetFrameParts().Count(), 0);
+    }
+  }
+  // A file that cannot be read is not refused: its defaults stand.
+  ASSERT_EQ(std::remove("data/DamageComponentSettings.bml"), 0);
+  EXPECT_EQ(DamageComponent::CheckSettingsFile("data\\DamageComponentSettings.xml"), "");
+}
+
 // ---- collisions
 
 TEST_F(DamageTest, CollisionThresholdsSpeedRangesAndTheEvent) {

@@ -607,6 +607,16 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
       for (CZL_BaseVehicle* vehicle : vehicles->GetVehicles()) {
         if (vehicle != nullptr) vehicle->AttachComponents();
       }
+      // The bikes read their damage settings at the start; one that is refused would leave them on
+      // defaults.
+      if (data->m_LoadError.empty() && settings != nullptr) {
+        const std::string refusal = DamageComponent::CheckSettingsFile();
+        if (!refusal.empty()) {
+          data->m_LoadError = "the damage settings are refused: " + refusal +
+                              ": the bikes' damage would not be what it is set up to be";
+          ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+        }
+      }
       // A bike without its catalog entry has no wheels: it would stand on the grid for the whole race.
       // (Only once the game has read its catalog: a race of vehicles that need none has no file.)
       const char* catalog = Physics::VehiclePropertiesCatalog::GetInstance().GetFileName();
