@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,7 @@ DirtPropertiesStore::DirtPropertiesStore() {
 
 bool DirtPropertiesStore::Init(const Physics::ResourceManager* materialSource, const char* fileName) {
   for (const char* name : kPartNames) AddPart(CObjectId(name));
+  m_rejection.clear();
   DirtPropertiesLoader loader(*this);
   const bool read = fileName != nullptr && loader.ParseFile(DirtPropertiesLoader::PathText(fileName));
   if (materialSource != nullptr) {
@@ -141,8 +143,17 @@ bool DirtPropertiesLoader::ParseDirtType(CZL_XmlElement* element) {
   type->timeToFullDirt = toDirt;
   type->timeToFullClean = toClean;
   // Stored first, judged after (NaN fails every comparison).
-  return type->minSpeed >= 0.0f && type->minSpeed <= type->maxSpeed && type->timeToFullDirt > 0.0f &&
-         std::isfinite(type->maxSpeed) && std::isfinite(type->timeToFullDirt) && std::isfinite(type->timeToFullClean);
+  const bool sound = type->minSpeed >= 0.0f && type->minSpeed <= type->maxSpeed && type->timeToFullDirt > 0.0f &&
+                     std::isfinite(type->maxSpeed) && std::isfinite(type->timeToFullDirt) &&
+                     std::isfinite(type->timeToFullClean);
+  if (!sound) {
+    char values[160];
+    std::snprintf(values, sizeof values, "minSpeed %g, maxSpeed %g, timeToMaxDirt %g, timeToMaxClean %g", minSpeed,
+                  maxSpeed, toDirt, toClean);
+    m_store.SetRejection("\"DirtType\" \"" + std::string(GetAttribute(element, u"id")) + "\" gives " + values +
+                         " (a finite minSpeed from 0 to maxSpeed and a timeToMaxDirt above 0 are needed)");
+  }
+  return sound;
 }
 
 bool DirtPropertiesLoader::ParseFord(CZL_XmlElement* element) {
@@ -158,8 +169,16 @@ bool DirtPropertiesLoader::ParseFord(CZL_XmlElement* element) {
   m_store.fordMaxSpeed = speed / 3.6f;
   m_store.fordTimeToClean = time;
   m_store.fordDistanceToClean = distance;
-  return speed >= 0.0f && time > 0.0f && distance >= 0.0f && std::isfinite(speed) && std::isfinite(time) &&
-         std::isfinite(distance);
+  const bool sound = speed >= 0.0f && time > 0.0f && distance >= 0.0f && std::isfinite(speed) && std::isfinite(time) &&
+                     std::isfinite(distance);
+  if (!sound) {
+    char values[160];
+    std::snprintf(values, sizeof values, "maxSpeed %g, timeToMaxClean %g, distanceToCleanWheelThread %g", speed, time,
+                  distance);
+    m_store.SetRejection(std::string("\"Ford\" gives ") + values +
+                         " (finite values, a maxSpeed and a distance of 0 or more and a time above 0 are needed)");
+  }
+  return sound;
 }
 
 bool DirtPropertiesLoader::ParseInfluences(CZL_XmlElement* element) {

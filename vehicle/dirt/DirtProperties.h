@@ -3,6 +3,7 @@
 // times of dirtying and cleaning, and the terrain materials of each), the named dirty parts of a
 // vehicle, the wet cleaning values and the parts' influence lists for the dirt graphics. Read from
 // "Data/DirtProperties.xml"; the materials come from the physics terrains that name a dirt type.
+#include <string>
 #include <vector>
 
 #include "genericlib/CObjectId.h"
@@ -70,6 +71,10 @@ class DirtPropertiesStore {
   int GetPartCount() const { return m_parts.Count(); }
   const std::vector<DirtInfluence>& GetInfluences() const { return m_influences; }
   std::vector<DirtInfluence>& GetInfluences() { return m_influences; }
+  // The "DirtType" or "Ford" element whose values the last Init rejected, with the values it gave
+  // ("" when none was): the values stay stored, and the dirt parts would compute with them.
+  const std::string& GetRejection() const { return m_rejection; }
+  void SetRejection(const std::string& rejection) { m_rejection = rejection; }
 
   // The wet cleaning values ("Ford").
   float fordMaxSpeed = 0.0f;  // m/s
@@ -80,6 +85,7 @@ class DirtPropertiesStore {
   KIV::CGrowableArray<DirtTypeEntry> m_dirtTypes;
   KIV::CGrowableArray<DirtPartEntry> m_parts;
   std::vector<DirtInfluence> m_influences;
+  std::string m_rejection;
 };
 
 class DirtPropertiesLoader : public XMLParser {

@@ -131,6 +131,36 @@ TEST_F(DirtFileTest, WithoutAFordTheDefaultsStayAndEveryMalformedFileFails) {
   EXPECT_EQ(missing.GetPartCount(), 8);
 }
 
+// A rejected type or ford keeps its values stored, as the file gives them: the rejection names the
+// element and its values, for the race load to refuse; a malformed file or a sound one names none.
+TEST_F(DirtFileTest, ARejectedTypeOrFordNamesItselfAndItsValues) {
+  const struct {
+    const char* what;
+    std::string body;
+    const char* rejection;  // its start, "" for none
+  } cases[] = {
+      {"a NaN minimum speed", "<DirtProperties>" + Type("Mud", "nan") + "</DirtProperties>",
+       "\"DirtType\" \"Mud\" gives minSpeed nan, maxSpeed 36, timeToMaxDirt 2, timeToMaxClean 4"},
+      {"an infinite time to clean", "<DirtProperties>" + Type("Dust") + Type("Sand", "0", "36", "2", "inf") +
+                                        "</DirtProperties>",
+       "\"DirtType\" \"Sand\" gives minSpeed 0, maxSpeed 36, timeToMaxDirt 2, timeToMaxClean inf"},
+      {"min above max", "<DirtProperties>" + Type("A", "40", "30") + "</DirtProperties>",
+       "\"DirtType\" \"A\" gives minSpeed 40, maxSpeed 30"},
+      {"a NaN ford distance", "<DirtProperties><Ford maxSpeed=\"10\" timeToMaxClean=\"1\" "
+                              "distanceToCleanWheelThread=\"nan\"/></DirtProperties>",
+       "\"Ford\" gives maxSpeed 10, timeToMaxClean 1, distanceToCleanWheelThread nan"},
+      {"a malformed file", "<DirtProperties><Smoke/></DirtProperties>", ""},
+      {"a sound file", "<DirtProperties>" + Type("Dust") + "</DirtProperties>", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DirtPropertiesStore store;
+    EXPECT_EQ(Read(store, c.body), c.rejection[0] == '\0' && c.body.find("Smoke") == std::string::npos);
+    EXPECT_EQ(store.GetRejection().rfind(c.rejection, 0), 0u) << store.GetRejection();
+    if (c.rejection[0] == '\0') EXPECT_EQ(store.GetRejection(), "");
+  }
+}
+
 TEST(DirtStoreTest, AppendingGrowsTheBlockAndLookupsFindTheLastEntry) {
   DirtPropertiesStore store;
   for (int i = 0; i < 64; ++i) ASSERT_NE(store.AddDirtType(CObjectId(("T" + std::to_string(i)).c_str())), nullptr);

@@ -923,6 +923,15 @@ KIV::int32 Ze_SetupStep::Execute(WorkSequence::SequenceData* sequenceData) {
     if (auto* offline = dynamic_cast<CRace*>(race)) {
       offline->InitDirt();
       offline->CreateChallengeGhost();
+      // Rejected dirt values stay stored (a file that cannot be read leaves none): the wheels' dirt,
+      // part of what a replay records, would be computed from them.
+      CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
+      const DirtPropertiesStore* dirt = vehicles != nullptr ? vehicles->GetDirtStore() : nullptr;
+      if (data->m_LoadError.empty() && data->m_pRaceSettings != nullptr && dirt != nullptr &&
+          !dirt->GetRejection().empty()) {
+        data->m_LoadError = "the dirt properties \"Data\\DirtProperties.xml\" are refused: " + dirt->GetRejection();
+        ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+      }
     }
   }
   if (world != nullptr) {
