@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 #include <algorithm>
 #include <iterator>
@@ -1920,6 +1921,58 @@ TEST_F(GameProgram, DamagedPhysicsDataStopsTheRaceLoadNamingTheFile) {
             std::string::npos)
       << run.errors;
   EXPECT_EQ(run.errors.find("stage: race\n"), std::string::npos) << run.errors;
+}
+
+// A number of the race's data that reads back but is not one ("nan", "inf"): the AI riders' start
+// delay (the field stood on the grid all race), a tyre's grip, a damage part's weight, a dirt speed,
+// a rider's skill. Each played on with NaN in the riders' delays, forces, damage or dirt; now the
+// start or the race load ends the game naming the file and the value.
+TEST_F(GameProgram, ADataNumberThatIsNotFiniteEndsTheGameNamingTheFileAndTheValue) {
+  struct Case {
+    const char* source;  // the shipped XML, under the data folder
+    const char* shipped;
+    const char* patched;
+    bool atStart;  // read by the start (else by the race load)
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Data/AIParams.xml", "<StartingMaxDelay>0.35</StartingMaxDelay>", "<StartingMaxDelay>nan</StartingMaxDelay>", false,
+       "zeph: the race cannot be ridden: the AI parameters \"DATA\\AIParams.xml\" are refused: \"StartingMaxDelay\" is "
+       "not a finite number"},
+      {"Data/Physics/Tyres/MXTyres.xml", "gripPeak=\"1.25\"", "gripPeak=\"inf\"", false,
+       "zeph: the race cannot be ridden: the tyre catalog \"Data/Physics/Tyres/MXTyres.xml\" is refused: tyre "},
+      {"Data/DamageComponentSettings.xml", "weigth=\"0.2\"", "weigth=\"nan\"", false,
+       "zeph: the race cannot be ridden: the damage settings are refused: \"data\\DamageComponentSettings.xml\" "
+       "\"DamageablePart\" attribute \"weigth\" is not a finite number"},
+      {"Data/DirtProperties.xml", "minSpeed=\"5\"", "minSpeed=\"nan\"", false,
+       "zeph: the race cannot be ridden: the dirt properties \"Data\\DirtProperties.xml\" are refused: \"DirtType\" "
+       "\"Coarse\" gives minSpeed nan"},
+      {"Data/AI_Drivers.xml", "<RacePerformance>1.04</RacePerformance>", "<RacePerformance>nan</RacePerformance>", true,
+       "zeph: the AI riders' data \"DATA\\AI_Drivers.xml\" \"Driver[0]/RacePerformance\" is not a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patched);
+    std::ifstream in(std::string(ZEPH_DATA_SOURCE_DIR) + "/" + c.source, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find(c.shipped);
+    ASSERT_NE(at, std::string::npos) << "the shipped " << c.source << " changed";
+    text.replace(at, std::strlen(c.shipped), c.patched);
+    const std::string xml = m_scratch.Path() + "/patched.xml";
+    std::ofstream(xml, std::ios::binary | std::ios::trunc) << text;
+    const std::string image = m_scratch.Path() + "/patched.bml";
+    const ProgramResult made = RunProgram(kBmlMake, {xml, image}, {}, m_scratch.Path(), m_scratch.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+    std::ifstream bml(image, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(bml)), std::istreambuf_iterator<char>());
+    std::string entry = c.source;
+    entry.replace(entry.size() - 4, 4, ".bml");
+    const ProgramResult run = PlayWithPatchedFile(entry, bytes, 3000, m_scratch.Path());
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find(c.expected), std::string::npos) << c.expected << "\n" << run.errors;
+    EXPECT_EQ(run.errors.find("stage: race\n"), std::string::npos) << "no race is ridden on the value";
+    EXPECT_EQ(run.errors.find("stage: main menu\n") == std::string::npos, c.atStart) << run.errors;
+    EXPECT_EQ(ReadRunSummary(run.errors).reason, "error") << run.errors;
+  }
 }
 
 // The replay settings or the game configuration damaged. Without the replay settings no race could be
