@@ -1924,8 +1924,8 @@ TEST_F(GameProgram, DamagedPhysicsDataStopsTheRaceLoadNamingTheFile) {
 }
 
 // A number of the race's data that reads back but is not one ("nan", "inf"): the AI riders' start
-// delay (the field stood on the grid all race), a tyre's grip, a damage part's weight, a dirt speed,
-// a rider's skill. Each played on with NaN in the riders' delays, forces, damage or dirt; now the
+// delay (the field stood on the grid all race), a tyre's grip, a terrain's friction speed, a damage
+// part's weight, a dirt speed, a rider's skill. Each played on with NaN in the riders' delays, forces, damage or dirt; now the
 // start or the race load ends the game naming the file and the value.
 TEST_F(GameProgram, ADataNumberThatIsNotFiniteEndsTheGameNamingTheFileAndTheValue) {
   struct Case {
@@ -1941,6 +1941,8 @@ TEST_F(GameProgram, ADataNumberThatIsNotFiniteEndsTheGameNamingTheFileAndTheValu
        "not a finite number"},
       {"Data/Physics/Tyres/MXTyres.xml", "gripPeak=\"1.25\"", "gripPeak=\"inf\"", false,
        "zeph: the race cannot be ridden: the tyre catalog \"Data/Physics/Tyres/MXTyres.xml\" is refused: tyre "},
+      {"Data/Physics/Terrains.xml", "<fMaxSpeed>60</fMaxSpeed>", "<fMaxSpeed>nan</fMaxSpeed>", false,
+       "zeph: the race cannot be ridden: the physics data file \"Data/Physics/Terrains.xml\" is refused: terrain "},
       {"Data/DamageComponentSettings.xml", "weigth=\"0.2\"", "weigth=\"nan\"", false,
        "zeph: the race cannot be ridden: the damage settings are refused: \"data\\DamageComponentSettings.xml\" "
        "\"DamageablePart\" attribute \"weigth\" is not a finite number"},

@@ -1,8 +1,10 @@
 #include "physics/data/ResourceManager.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -64,6 +66,7 @@ bool ResourceManager::LoadTerrains(const char* fileName) {
   TerrainsLoader loader(*this);
   const bool failed = !loader.ParseFile(XMLParser::PathText(fileName != nullptr ? fileName : ""));
   m_terrainsLoaded = !failed;
+  m_terrainsRefusal = loader.GetRefusal();
   return failed;
 }
 
@@ -175,6 +178,31 @@ bool TerrainsLoader::ParseTerrain(CZL_XmlElement* element) {
     }
   }
   if (!cutFrictionGiven) terrain.cutFriction = terrain.friction;
+  // A "nan" or "inf" makes the friction, the bumps or the suspension's compression NaN on this ground.
+  const struct {
+    const char* name;  // as the file gives it
+    float value;
+  } numbers[] = {{"fFriction", terrain.friction},
+                 {"fCutFriction", terrain.cutFriction},
+                 {"fMinSpeed", terrain.frictionMinSpeed},
+                 {"fMaxSpeed", terrain.frictionMaxSpeed},
+                 {"fBumpIntensity", terrain.bumpIntensity},
+                 {"fBumpLength", terrain.bumpLength},
+                 {"MaxDirtPercentage", terrain.maxDirtPercentage},
+                 {"TimeToMaxDirtMultiplier", terrain.timeToMaxDirtMultiplier},
+                 {"UseBumpGenerator multiplier", terrain.bumpGeneratorMultiplier},
+                 {"UseBumpGenerator normalBlendFactor", terrain.bumpGeneratorNormalBlendFactor},
+                 {"UseBumpGenerator normalOffset", terrain.bumpGeneratorNormalOffset},
+                 {"UseBumpGenerator normalMultiplier", terrain.bumpGeneratorNormalMultiplier},
+                 {"fLeanThreshold", terrain.leanThreshold},
+                 {"ForceFeedbackFriction", terrain.forceFeedbackFriction},
+                 {"SpeedWithHighestRumble", terrain.speedWithHighestRumble}};
+  for (const auto& number : numbers) {
+    if (std::isfinite(number.value)) continue;
+    m_refusal = std::string("terrain \"") + GetAttribute(element, u"material") + "\" \"" + number.name +
+                "\" is not a finite number";
+    return true;
+  }
   return false;
 }
 

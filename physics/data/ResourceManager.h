@@ -3,6 +3,8 @@
 // material physics of each collision material (64 entries each, indexed by the material's index in
 // the materials catalogue). Filled in place by its loaders, then only read; worlds and wheels keep
 // pointers into the tables.
+#include <string>
+
 #include "genericlib/xml/XMLParser.h"
 #include "physics/data/TerrainBump.h"
 #include "physics/data/Terrain.h"
@@ -27,6 +29,9 @@ class ResourceManager {
   bool LoadTyresCatalogs(const char* fileName) { return m_tyresCatalogs.Load(fileName); }
 
   bool AreTerrainsLoaded() const { return m_terrainsLoaded; }
+  // The value that failed the last LoadTerrains, when a value did ("terrain \"MUD\" \"fMaxSpeed\" is not
+  // a finite number"); "" otherwise.
+  const std::string& GetTerrainsRefusal() const { return m_terrainsRefusal; }
   bool IsMaterialPhysicsLoaded() const { return m_materialPhysicsLoaded; }
   Terrain* GetTerrains() { return m_terrains; }
   const Terrain& GetTerrain(int index) const { return m_terrains[index]; }
@@ -41,6 +46,7 @@ class ResourceManager {
   MaterialPhysicsProperties m_materialPhysics[kTableSize];
   bool m_terrainsLoaded = false;
   bool m_materialPhysicsLoaded = false;
+  std::string m_terrainsRefusal;
   TerrainBumpGeneratorMap m_bumpGenerators;  // the terrains keep pointers to its generators
   TyresCatalogCollection m_tyresCatalogs;
 };
@@ -54,9 +60,12 @@ class TerrainsLoader : public XMLParser {
   // True on failure.
   bool ParseTerrainsList(CZL_XmlElement* list);
   bool ParseTerrain(CZL_XmlElement* element);
+  // The value that failed the read, "" when none did.
+  const std::string& GetRefusal() const { return m_refusal; }
 
  private:
   ResourceManager& m_resources;
+  std::string m_refusal;
 };
 
 }  // namespace Physics

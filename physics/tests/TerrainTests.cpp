@@ -100,6 +100,33 @@ TEST_F(TerrainTest, RejectedTerrainFiles) {
   EXPECT_FLOAT_EQ(resources.GetTerrain(0).friction, 0.6f);
 }
 
+// A terrain number that reads back but is not finite fails the file like a bad terrain, naming the
+// terrain and the value.
+TEST_F(TerrainTest, ATerrainNumberThatIsNotFiniteFailsTheFileNamingIt) {
+  const struct {
+    const char* terrain;  // the children of the MUD terrain
+    const char* refusal;  // "" when sound
+  } cases[] = {
+      {"<fFriction>nan</fFriction>", "terrain \"MUD\" \"fFriction\" is not a finite number"},
+      {"<fMaxSpeed>inf</fMaxSpeed>", "terrain \"MUD\" \"fMaxSpeed\" is not a finite number"},
+      {"<MaxDirtPercentage>-inf</MaxDirtPercentage>", "terrain \"MUD\" \"MaxDirtPercentage\" is not a finite number"},
+      {"<UseBumpGenerator key=\"B\" normalOffset=\"nan\"/>",
+       "terrain \"MUD\" \"UseBumpGenerator normalOffset\" is not a finite number"},
+      {"<fFriction>0.8</fFriction><fBumpLength>1e30</fBumpLength>", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.terrain);
+    ASSERT_TRUE(MakeImage("Data/Terrains.xml", std::string("<TerrainsAndTerrainBumps><TerrainsList><Terrain "
+                                                           "material=\"DIRT\"/><Terrain material=\"MUD\">") +
+                                                   c.terrain + "</Terrain></TerrainsList></TerrainsAndTerrainBumps>"));
+    ResourceManager fresh;
+    const bool failed = fresh.LoadTerrains("Data/Terrains.xml");
+    EXPECT_EQ(failed, c.refusal[0] != '\0');
+    EXPECT_EQ(fresh.AreTerrainsLoaded(), !failed);
+    EXPECT_EQ(fresh.GetTerrainsRefusal(), c.refusal);
+  }
+}
+
 TEST_F(TerrainTest, MaterialPhysicsTable) {
   ASSERT_TRUE(MakeImage("Data/Empty.xml", "<MaterialPhysicsArray/>"));
   EXPECT_FALSE(resources.LoadMaterialPhysics("Data/Empty.xml"));

@@ -422,6 +422,11 @@ std::string PhysicsDataError() {
   Physics::WorldFactory* factory = Physics::WorldFactory::GetInstance();
   if (factory == nullptr) return {};
   if (factory->LoadData()) {
+    const std::string& refused = factory->GetResourceManager()->GetTerrainsRefusal();
+    if (!refused.empty()) {
+      return std::string("the physics data file \"") + factory->GetFailedFile() + "\" is refused: " + refused +
+             ": the bikes would ride on unsound ground";
+    }
     return std::string("the physics data file \"") + factory->GetFailedFile() +
            "\" is missing, does not read back as a document or names what the game does not hold: the bikes would "
            "have no physics world to ride in";
