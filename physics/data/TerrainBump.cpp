@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/math/Ran0Random.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "physics/reflection/PhysicsReflection.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -17,6 +20,11 @@
 namespace {
 
 constexpr const char* kRegistryPrefix = "Physics.TerrainBumpSettings.";
+
+const KIV::LogContext& BumpLog() {
+  static const KIV::LogContext log("/Libs/Physics");
+  return log;
+}
 
 void RegistryName(const char* key, char* out, size_t size) { std::snprintf(out, size, "%s%s", kRegistryPrefix, key); }
 
@@ -269,18 +277,30 @@ void TerrainBumpGeneratorMap::LoadGenerators(CZL_XmlElement* list) {
     const char* keyValue = Attribute(definition, u"key", keyText, sizeof keyText);
     if (keyValue == nullptr) continue;
     TerrainBumpFunction* made = nullptr;
+    const KIV::Metadata::Class* cls = nullptr;
     for (CZL_XmlElement* pattern = definition->GetFirstChild(); pattern != nullptr && made == nullptr;
          pattern = pattern->GetNext()) {
       if (!pattern->IsElement()) continue;
       if (NameIs(pattern, u"CheckerPattern")) {
         made = MemNew<TerrainBumpRandomCheckers>(pattern, keyValue);
+        cls = TerrainBumpRandomCheckers::GetMetadata();
       } else if (NameIs(pattern, u"SawToothPattern")) {
         made = MemNew<TerrainBumpSawTooth>(pattern, keyValue);
+        cls = TerrainBumpSawTooth::GetMetadata();
       } else if (NameIs(pattern, u"PerlinNoise")) {
         made = MemNew<TerrainBumpPerlin>(pattern, keyValue);
+        cls = TerrainBumpPerlin::GetMetadata();
       }
     }
     if (made == nullptr) continue;
+    // A "nan" or "inf" makes every bump of its terrains NaN, and the suspension's compression with it:
+    // such a generator is not made, as one of an unknown pattern (its terrains have none).
+    std::string error;
+    if (!CheckRecordNumbers(made, cls, error)) {
+      BumpLog().Error("bump generator \"%s\": %s: the generator is not made", keyValue, error.c_str());
+      MemDelete(made);
+      continue;
+    }
     TerrainBumpFunction** slot = GetOrInsert(CObjectId(keyValue));
     if (slot == nullptr || !m_made.PushBack(made)) {
       MemDelete(made);

@@ -115,7 +115,8 @@ class TerrainBumpGeneratorMap {
   TerrainBumpGeneratorMap& operator=(const TerrainBumpGeneratorMap&) = delete;
   ~TerrainBumpGeneratorMap();
 
-  // Reads the definitions of a "BumpGeneratorsList" element; nothing in it fails.
+  // Reads the definitions of a "BumpGeneratorsList" element; nothing in it fails. A definition whose
+  // numbers are not all finite makes no generator (logged), as one of no known pattern.
   void LoadGenerators(CZL_XmlElement* list);
   // The generator pointer stored under id, a null entry inserted when absent; null when the map
   // cannot grow.

@@ -72,6 +72,27 @@ TEST(TerrainBumpDeviate, GeneratorZeroBandsEnd) {
   }
 }
 
+// A generator whose numbers are not all finite is not made: the terrain that names it has no bumps
+// (NaN heights made the suspension's compression NaN); the others of the list are made.
+TEST_F(TerrainBumpTest, AGeneratorWithANumberThatIsNotFiniteIsNotMade) {
+  const char* const bad[] = {
+      "<SawToothPattern length=\"nan\" intensity=\"0.04\"/>",
+      "<CheckerPattern density=\"inf\"/>",
+      "<PerlinNoise frequency=\"-inf\"/>",
+  };
+  for (const char* pattern : bad) {
+    SCOPED_TRACE(pattern);
+    EXPECT_FALSE(Load(std::string("<BumpGenerator key=\"Bad\">") + pattern + "</BumpGenerator>"
+                      "<BumpGenerator key=\"Good\"><SawToothPattern length=\"1\" intensity=\"0.04\"/></BumpGenerator>",
+                      "<TerrainsList><Terrain material=\"DIRT\"><UseBumpGenerator key=\"Bad\"/></Terrain></TerrainsList>"));
+    EXPECT_EQ(Generator("Bad"), nullptr);
+    EXPECT_EQ(resources->GetTerrain(0).bumpGenerator, nullptr);
+    EXPECT_NE(Generator("Good"), nullptr);
+    delete resources;
+    resources = new Physics::ResourceManager;
+  }
+}
+
 TEST_F(TerrainBumpTest, SawToothRampsAlongTheDirection) {
   Load("<BumpGenerator key=\"Ripples\"><SawToothPattern length=\"1\" intensity=\"0.04\"/></BumpGenerator>"
        "<BumpGenerator key=\"Off\"><SawToothPattern length=\"0.0005\" intensity=\"1\"/></BumpGenerator>");
