@@ -90,8 +90,16 @@ class AnimKitModule::Worker {
       m_step = timeStep;
       m_work = true;
       m_done.store(false, std::memory_order_relaxed);
+      m_job.store(kPending, std::memory_order_relaxed);
     }
     m_wake.notify_one();
+  }
+
+  // True when the thread had not yet taken the advance up: it no longer will, and the caller
+  // advances in its place (the thread waits for a core longer than the frame for it at times).
+  bool TakeBack() {
+    int pending = kPending;
+    return m_job.compare_exchange_strong(pending, kNone, std::memory_order_acq_rel);
   }
 
   // True when the advance was over by the time the frame asked for it.
@@ -113,6 +121,8 @@ class AnimKitModule::Worker {
       if (m_stop) return;
       m_work = false;
       const float step = m_step;
+      int pending = kPending;
+      if (!m_job.compare_exchange_strong(pending, kTaken, std::memory_order_acq_rel)) continue;  // taken back
       lock.unlock();
       KIV::HoldLogLinesOfThisThread(&m_module.m_HeldLines);
       m_module.Advance(step);
@@ -130,6 +140,8 @@ class AnimKitModule::Worker {
   bool m_work = false;
   bool m_stop = false;
   float m_step = 0.0f;
+  static constexpr int kNone = 0, kPending = 1, kTaken = 2;
+  std::atomic<int> m_job{kNone};
   std::atomic<bool> m_done{true};
   std::thread m_thread;  // last: it starts once the rest is made
 };
@@ -142,9 +154,11 @@ AnimKitModule::~AnimKitModule() {
   FinishAhead();
   m_pWorker.reset();
   if (m_iUpdates > 0) {
-    ModuleLog().Info("the animation advanced %d of %d frame(s) ahead (the frame waited for %d of them), %d by another "
-                     "step than the frame's; %d change(s) it reads came while it advanced",
-                     m_iAheadUpdates, m_iUpdates, m_iAheadWaits, m_iAheadMismatches, GCLib::AnimationHandOver::GetNotedWhileAhead());
+    ModuleLog().Info("the animation advanced %d of %d frame(s) ahead (the frame waited for %d of them and advanced %d "
+                     "its thread had not taken up), %d by another step than the frame's; %d change(s) it reads came "
+                     "while it advanced",
+                     m_iAheadUpdates, m_iUpdates, m_iAheadWaits, m_iTakenBack, m_iAheadMismatches,
+                     GCLib::AnimationHandOver::GetNotedWhileAhead());
   }
   // A later module may have taken the name over; only this module's own entry goes.
   const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry(kRegistryName);
@@ -216,7 +230,16 @@ bool AnimKitModule::StartAhead(float timeStep) {
 
 void AnimKitModule::FinishAhead() {
   if (!m_bAhead) return;
-  if (!m_pWorker->Wait()) ++m_iAheadWaits;
+  static const bool waitOnly = [] {
+    const char* v = std::getenv("ZEPH_ANIM_NO_TAKEBACK");
+    return v != nullptr && *v != '\0' && *v != '0';
+  }();
+  if (!waitOnly && m_pWorker->TakeBack()) {
+    ++m_iTakenBack;
+    Advance(m_fAheadStep);
+  } else if (!m_pWorker->Wait()) {
+    ++m_iAheadWaits;
+  }
   m_bAhead = false;
   GCLib::AnimationHandOver::SetAdvancingAhead(false);
   if (!m_HeldLines.empty()) {

@@ -40,7 +40,8 @@ class AnimKitModule : public IGraphicModule {
   // must touch nothing the kit reads or writes; the next Update waits for it and hands its products
   // over. False, and nothing started, when the kit runs inline (ZEPH_ANIM_INLINE=1) or is ahead already.
   bool StartAhead(float timeStep);
-  // Waits for an advance started ahead and hands its products over (nothing when none is).
+  // Waits for an advance started ahead and hands its products over (nothing when none is); an advance
+  // its thread has not taken up yet is made here instead (ZEPH_ANIM_NO_TAKEBACK=1: waited for).
   void FinishAhead();
   bool IsAhead() const { return m_bAhead; }
   // Advances that an Update found started with another step than its own (none in a play).
@@ -62,6 +63,7 @@ class AnimKitModule : public IGraphicModule {
   int m_iUpdates = 0;
   int m_iAheadUpdates = 0;
   int m_iAheadWaits = 0;  // advances the frame found still running
+  int m_iTakenBack = 0;  // advances the frame made itself, its thread not having taken them up
   std::string m_HeldLines;  // the worker's log lines, printed at the hand-over
   std::unique_ptr<Worker> m_pWorker;
 };

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <filesystem>
 #include <memory>
@@ -668,9 +670,11 @@ TEST_F(RiderBehaviourOnSample, ASetupThatReadsTheTurnGetsTheLastAimsTurnOnAttach
   for (KIV::CObject3d* object : objects) KIV::SafeRelease(object);
 }
 
-// The kit's advance started ahead on the module's thread, the frame's update waiting for it, poses
-// the rider as the update stepping it inline does: the same head joint, body box and state frame by
-// frame from the same random draws, and the same reach report, printed by the game's thread.
+// The kit's advance started ahead on the module's thread, the frame's update waiting for it (or, where
+// the thread has not taken it up yet, making it itself), poses the rider as the update stepping it
+// inline does: the same head joint, body box and state frame by frame from the same random draws,
+// and the same reach report, printed by the game's thread. Every other frame leaves the thread time
+// to take the advance up; the others mostly update before it could.
 TEST_F(RiderBehaviourOnSample, AnAdvanceStartedAheadPosesTheRiderAsTheInlineStepDoes) {
   const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4.0f, 0.5f, -2.0f, 1};
   struct Frame {
@@ -698,6 +702,7 @@ TEST_F(RiderBehaviourOnSample, AnAdvanceStartedAheadPosesTheRiderAsTheInlineStep
         rider->Update(&input);
         if (ahead) {
           EXPECT_TRUE(module.StartAhead(input.m_fTimeStep)) << frame;
+          if (frame % 2 == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         module.Update(0.0f, input.m_fTimeStep);
         frames.push_back({module.JointWorldMatrix[3], rider->GetBox(), State(*rider)});
