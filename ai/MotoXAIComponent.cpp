@@ -874,8 +874,14 @@ void MotoXAIComponent::OvertakeSteer(const CZL_SplineInfo* target, const CZL_Phy
   const auto* otherPlay =
       otherOwner != nullptr ? KIV::CachedDynamicCast<const CZL_PlayComponent>(otherOwner->GetPlayComponent()) : nullptr;
   const CZL_SplineInfo* otherSample = otherPlay != nullptr ? otherPlay->GetFollower().GetCurrentSample() : nullptr;
-  const float alignment = otherSample != nullptr ? std::fabs(Dot(other.m_reference.GetAxis(2), otherSample->Tangent)) : 0.0f;
-  float a = (human ? p->Overt_Steer_Mult_Human : p->Overt_Steer_Mult) * (1.0f + 0.3f * alignment);
+  // A bike askew to its line (the sine of its heading error) takes up more of the track and may turn
+  // across: it is passed with a stronger push than one riding along the line.
+  float askew = 0.0f;
+  if (otherSample != nullptr) {
+    const GVector3 n = Cross(other.m_reference.GetAxis(2), otherSample->Tangent);
+    askew = std::sqrt(Dot(n, n));
+  }
+  float a = (human ? p->Overt_Steer_Mult_Human : p->Overt_Steer_Mult) * (1.0f + 0.3f * askew);
   if (human && (physics->m_fSpeed - other.m_fSpeed > 5.6f || physics->m_fSpeed < 5.5f)) a = 0.45f;
   const float g = TrackGapTo(other);
   float c = 1.0f;

@@ -1888,6 +1888,69 @@ TEST_F(MotoXAvoidTest, APassingRiderHasTheRidingAid) {
   }
 }
 
+// The passing push is stronger past a bike askew to its line than past one riding along it: by
+// three tenths of the sine of its heading error, whichever way it points.
+TEST_F(MotoXAvoidTest, ThePassingPushGrowsWithTheOtherBikesHeadingError) {
+  m_params->Overt_Steer_Mult = 0.5f;
+  m_params->Overt_Lateral_Offs = 1.5f;
+  m_params->SideDistFactorCpu = 0.0f;
+  m_params->AINodesAtSpeedZero = 4;  // he aims 8 m ahead of him
+  CZL_SampledSpline& line = *m_splines[0];
+  for (int i = 0; i < line.SampleCount; ++i) {
+    line.Sample[i].LeftDistance = 4.0f;
+    line.Sample[i].RightDistance = 4.0f;
+  }
+  // Both on the straight, he three metres behind the other, with room on both sides.
+  m_physics->PlaceAt({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 1.0f}, -1);
+  m_physics->m_fSpeed = 10.0f;
+  m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 10.0f};
+  KIV::int32 random = 3;
+  for (int frame = 0; frame < 30; ++frame) {  // his followers walk up to him, as the AI's step has them
+    m_moto.MoveFollowersTo(m_physics->m_reference.m_position);
+    m_moto.Update(&random, 1.0f / 60.0f);
+  }
+  const CZL_SplineInfo* target = m_moto.GetTargetSample();
+  ASSERT_NE(target, nullptr);
+  ASSERT_GT(target->Point.z, 25.0f) << "a target ahead on the straight";
+  CZL_BaseVehicle otherVehicle;
+  CZL_PlayComponent otherPlay;
+  otherPlay.SetOwner(&otherVehicle);
+  otherVehicle.m_poPlayComponent = &otherPlay;
+  m_other.SetOwner(&otherVehicle);
+  KIV::CGrowableArray<CZL_SampledSpline*> lines;
+  lines.PushBack(&line);
+  const KIV::GVector3 at{0.0f, 0.0f, 23.0f};
+  otherPlay.SetupSplines(lines, nullptr, 2, at, nullptr);
+  ASSERT_NE(otherPlay.GetFollower().GetCurrentSample(), nullptr);
+  otherPlay.SideDistanceFromSpline = 0.0f;
+  m_play.UpdateGap(1, 297.0f);
+  m_play.SideDistanceFromSpline = 0.0f;
+  m_play.SetTrackMargins(10.0f, 10.0f);
+  struct Case {
+    const char* what;
+    KIV::GVector3 heading;
+    int side;
+    int push;  // 127 x 0.5 x (1 + 0.3 |sine|), towards the side
+  };
+  for (const Case& c : {
+           Case{"along the line, passed on his right", {0.0f, 0.0f, 1.0f}, 1, 64},
+           Case{"along the line, passed on his left", {0.0f, 0.0f, 1.0f}, 0, -64},
+           Case{"thirty degrees off it", {0.5f, 0.0f, 0.8660254f}, 1, 73},
+           Case{"thirty degrees off it the other way", {-0.5f, 0.0f, 0.8660254f}, 0, -73},
+           Case{"across it", {1.0f, 0.0f, 0.0f}, 1, 83},
+       }) {
+    SCOPED_TRACE(c.what);
+    m_other.PlaceAt(at, c.heading, -1);
+    m_moto.m_fTargetSide = 0.0f;
+    const int alone = m_moto.ComputeSteer(target, 0.0f);
+    m_moto.m_fTargetSide = 0.0f;
+    m_moto.OvertakeSteer(target, m_other, c.side);
+    EXPECT_EQ(int(m_physics->m_sInput.cSteer) - alone, c.push) << "alone " << alone;
+  }
+  m_other.SetOwner(nullptr);
+  otherVehicle.m_poPlayComponent = nullptr;
+}
+
 // The passing push takes the bars to the side chosen for the pass (side 1: past him on his right,
 // away from the line's side vector; side 0: on his left) only while there is room on that side (the
 // line leaves at least 1.5 m there and the rider is still on the track on it) and while he is less
