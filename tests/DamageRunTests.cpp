@@ -229,20 +229,22 @@ TEST(DamageRun, ThePlayersBikeBreaksPaintsAndWeakensWithItsDamageAndIsOfferedARe
   EXPECT_FLOAT_EQ(run.performanceFactor, 1.0f);
   EXPECT_FLOAT_EQ(run.impulseFactor, 1.0f) << "the preset's impulse multiplier";
   // His hits on the nose break the headlight and bend the fork, and only his bike breaks: the
-  // computer riders take no impulse damage.
-  EXPECT_GT(run.partGrowths, 4) << run.log;
+  // computer riders take no impulse damage. How often he is hit hard enough is the pack's draw (one
+  // to three such hits a weekend); each hit grows a part or more and then his bike's performance,
+  // logged once for the step.
+  EXPECT_GE(run.performanceLines, 1) << run.log;
+  EXPECT_GE(run.partGrowths, run.performanceLines) << run.log;
   EXPECT_EQ(run.grownParts.count("Front Fork"), 1u) << run.log;
   EXPECT_EQ(run.grownParts.count("Headlight Glass"), 1u) << run.log;
-  EXPECT_GT(run.evaluationGrowths, 1) << "the fork counts in the bike's damage";
+  EXPECT_GE(run.evaluationGrowths, 1) << "the fork counts in the bike's damage";
   EXPECT_EQ(run.grownBikes, (std::set<int>{run.player})) << run.log;
   // The fork's effect takes its share off his front spring, in full (factor 1): the spring he
   // rides on is the bent fork's.
-  EXPECT_GT(run.performanceLines, 1) << run.log;
   EXPECT_LT(run.lowestSpring, 0.999f) << run.log;
   EXPECT_LT(run.worstSpringMismatch, 0.0015f) << run.log;
   // His body paint shows the damage: its sectors step above 0 (the other bikes' stay clean, so
   // none of theirs is read back).
-  EXPECT_GT(run.paintedAboveZero, 1) << run.log;
+  EXPECT_GE(run.paintedAboveZero, 1) << run.log;
   EXPECT_EQ(run.paintedBikes, (std::set<int>{run.player})) << run.log;
   // After each race's results the check finds his damaged bike and his pit box asks; a race session
   // has no time to spend, so only going on is offered. After the last race he watches its replay

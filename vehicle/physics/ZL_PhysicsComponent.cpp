@@ -536,8 +536,14 @@ bool CZL_PhysicsComponent::DropToGround(GVector3& point) {
   CollisionLib::TerrainFollower* probe = first != nullptr ? first->Clone() : nullptr;
   const GVector3 below{point.x, point.y - 200.0f, point.z};
   // A walk from the wheel's ground stops at the map's border when the point lies across a hole
-  // (the infield): the ground is then searched afresh, never taken from where the walk stopped.
-  const bool found = probe != nullptr && ((!probe->MoveTo(below) && probe->IsOnTerrain()) || probe->Locate(below));
+  // (the infield), or gives up on a triangle's centroid: the ground is then searched afresh, never
+  // taken from where the walk ended.
+  bool found = false;
+  if (probe != nullptr) {
+    probe->MoveTo(below);
+    found = (probe->GetLastWalkEnd() == CollisionLib::TerrainFollower::WalkEnd::kReached && probe->IsOnTerrain()) ||
+            probe->Locate(below);
+  }
   if (!found) {
     delete probe;
     point.y += m_groundOffset;

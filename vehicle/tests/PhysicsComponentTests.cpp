@@ -29,6 +29,7 @@
 #include "genericlib/events/Subscriber.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/splines/SampledSpline.h"
+#include "physics/tests/TerrainTestSupport.h"
 #include "physics/vehicle/VectorMath.h"
 #include "physics/wheels/Suspension.h"
 #include "physics/world/Object.h"
@@ -467,6 +468,31 @@ TEST_F(PhysicsComponentTest, HullFromGraphicPointsIsShrunkClampedAndRaised) {
   MemDelete(hull);
   shape->Release();
   owner.SetGraphicComponent(nullptr);
+}
+
+// The wheels' ground under a point beyond where every walk from them is lost (on a centroid 1 m
+// lower): searched afresh, it is the ground under the point.
+TEST_F(PhysicsComponentTest, DropToGroundPastWhereTheWalkIsLostFindsTheGroundUnderThePoint) {
+  terraintest::ResetCatalogue();
+  {
+    CZL_AdjMap map;
+    ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::StepWithLosingLinks()));
+    CZL_PhysicsComponent c(CObjectId("TB"), false);
+    Tuned(c);
+    ASSERT_GT(c.GetNumWheels(), 0u);
+    c.SetTerrain(&map);  // the wheels' followers stand where the map makes them, on its first triangle
+    c.SetGroundOffset(0.5f);
+    KIV::GVector3 point{16.0f, 5.0f, 10.0f};
+    ASSERT_TRUE(c.DropToGround(point));
+    EXPECT_FLOAT_EQ(point.y, 1.5f);
+    for (KIV::uint32 i = 0; i < c.GetNumWheels(); ++i) {
+      const CollisionLib::TerrainFollower* follower = c.GetWheel(i)->GetTerrainFollower();
+      ASSERT_NE(follower, nullptr);
+      EXPECT_FLOAT_EQ(follower->GetPosition().x, 16.0f) << "wheel " << i;
+      EXPECT_FLOAT_EQ(follower->GetPosition().y, 1.0f) << "wheel " << i;
+    }
+  }
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
 }
 
 // Three vehicles of a race on a closed spline of 10 samples.
