@@ -44,16 +44,21 @@ void ComputeTrackBordersOnTerrain(const CZL_SampledSpline& spline, const CZL_Spl
   GVector3 nr{0.0f, 1.0f, 0.0f};
   CollisionLib::TerrainFollower* follower = terrain != nullptr ? terrain->CreateFollower() : nullptr;
   if (follower != nullptr) {
-    // The samples carry no terrain triangle: the walk starts from the first one.
+    // The samples carry no terrain triangle: the walk starts from the first one, so it may stop at a
+    // border (a hole between) or give up far from the point; the ground is then searched afresh, and
+    // where there is none the point keeps its height.
     follower->Initalize(sample.Point, 0);
-    if (follower->MoveTo(pl) || follower->Locate(pl)) {
-      pl.y = follower->GetPosition().y;
-      nl = follower->GetNormal();
-    }
-    if (follower->MoveTo(pr) || follower->Locate(pr)) {
-      pr.y = follower->GetPosition().y;
-      nr = follower->GetNormal();
-    }
+    auto ground = [follower](GVector3& point, GVector3& normal) {
+      follower->MoveTo(point);
+      if (follower->GetLastWalkEnd() != CollisionLib::TerrainFollower::WalkEnd::kReached) {
+        if (!follower->LocateOrStay(point)) return;
+        follower->MoveTo(point);  // the search leaves the last ground's normal: the walk in place takes this one's
+      }
+      point.y = follower->GetPosition().y;
+      normal = follower->GetNormal();
+    };
+    ground(pl, nl);
+    ground(pr, nr);
     delete follower;  // terrains make their followers with new
   }
   TbFrame(leftFrame, d, nl, pl);

@@ -36,6 +36,7 @@
 #include "physics/world/World.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
+#include "vehicle/physics/TrackBorders.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/VehicleTuningCatalog.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -490,6 +491,52 @@ TEST_F(PhysicsComponentTest, DropToGroundPastWhereTheWalkIsLostFindsTheGroundUnd
       ASSERT_NE(follower, nullptr);
       EXPECT_FLOAT_EQ(follower->GetPosition().x, 16.0f) << "wheel " << i;
       EXPECT_FLOAT_EQ(follower->GetPosition().y, 1.0f) << "wheel " << i;
+    }
+  }
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+}
+
+// A track's gate posts beyond a hole in the map from its first triangle, where the walk to them
+// starts (the samples name no triangle): each post stands on the ground under it, not where the
+// walk stopped at the hole's edge, and on the ground's slope; past the map's far edge, where there
+// is no ground, it keeps its border point's height and stands upright.
+TEST(TrackBordersTest, ThePostsStandOnTheGroundUnderThemBeyondAHoleFromTheFirstTriangle) {
+  terraintest::ResetCatalogue();
+  {
+    // Flat at 0 up to x = 5, a hole from 5 to 7, then a slope rising 0.1 a metre, up to x = 20.
+    auto height = [](float x, float) { return x < 6.0f ? 0.0f : 1.0f + 0.1f * x; };
+    CZL_AdjMap map;
+    ASSERT_TRUE(terraintest::LoadMesh(
+        map, terraintest::GridMesh(20, 10, 1.0f, height, {}, 0, [](int x, int) { return x < 5 || x >= 7; })));
+    CZL_SampledSpline spline;
+    ASSERT_TRUE(spline.Allocate(3));
+    for (int i = 0; i < 3; ++i) {
+      CZL_SplineInfo& sample = *spline.GetSample(i);
+      sample.Point = {12.0f, 2.0f, 3.0f + 2.0f * float(i)};
+      sample.LeftDistance = sample.RightDistance = 2.0f;
+      sample.EndDistance = 4.0f - 2.0f * float(i);
+    }
+    spline.ComputeFrames();
+    struct Case {
+      float leftMargin, rightMargin;
+    };
+    // The border points lie at x = 14 (left) and 10 (right); the margins move them out: both onto the
+    // slope, the right one back across the hole onto the flat, the left one off the map.
+    for (const Case& k : {Case{0.5f, 0.5f}, Case{0.5f, 9.0f}, Case{10.0f, 0.5f}}) {
+      KIV::GMatrix left, right;
+      ComputeTrackBordersOnTerrain(spline, *spline.GetSample(1), k.leftMargin, k.rightMargin, &map, left, right);
+      for (const KIV::GMatrix* frame : {&left, &right}) {
+        const float x = frame->m[3][0];
+        const bool slope = x >= 7.0f && x <= 20.0f;
+        const bool flat = x >= 0.0f && x <= 5.0f;
+        const std::string where = "margins " + std::to_string(k.leftMargin) + " " + std::to_string(k.rightMargin) +
+                                  ", post at x " + std::to_string(x);
+        EXPECT_NEAR(frame->m[3][1], slope || flat ? height(x, 0.0f) : 2.0f, 1e-4f) << where;
+        // The y axis is the ground's normal, upright off the map.
+        EXPECT_NEAR(frame->m[1][0], slope ? -0.1f / std::sqrt(1.01f) : 0.0f, 1e-4f) << where;
+        EXPECT_NEAR(frame->m[1][1], slope ? 1.0f / std::sqrt(1.01f) : 1.0f, 1e-4f) << where;
+      }
+      EXPECT_NEAR(std::fabs(left.m[3][0] - right.m[3][0]), 4.0f + k.leftMargin + k.rightMargin, 1e-4f);
     }
   }
   KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
