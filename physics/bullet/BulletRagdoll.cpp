@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/meta/Class.h"
 #include "physics/bullet/BulletObject.h"
 #include "physics/bullet/BulletWorld.h"
 #include "physics/reflection/PhysicsReflection.h"
@@ -266,6 +268,13 @@ void RagdollBuild::Build(const btRagdollConfig& configuration) {
                            static_cast<unsigned long long>(data->BodyName.ToUInt64()), static_cast<double>(data->Mass));
       continue;
     }
+    // A "nan" or "inf" among its damping, friction, sizes or placement does the same.
+    std::string refused;
+    if (!CheckRecordNumbers(data, RigidBodyData::GetMetadata(), refused)) {
+      RagdollLog().Warning("ragdoll body %016llx: %s; left out",
+                           static_cast<unsigned long long>(data->BodyName.ToUInt64()), refused.c_str());
+      continue;
+    }
     btCollisionShape* shape = data->Shape->CreateShape();
     if (shape == nullptr) {
       RagdollLog().Warning("ragdoll body %016llx has a shape without size; left out",
@@ -304,6 +313,14 @@ void RagdollBuild::Build(const btRagdollConfig& configuration) {
     btRigidBody* a = FindBody(data->BodyNameA);
     btRigidBody* b = FindBody(data->BodyNameB);
     if (a == nullptr || b == nullptr) continue;
+    // A limit or a frame that is not finite makes the joint's solution, and the bodies it joins, NaN.
+    std::string refused;
+    const KIV::Metadata::Class* cls = JointData::GetMetadata()->ResolveType(data, nullptr);
+    if (!CheckRecordNumbers(data, cls != nullptr ? cls : JointData::GetMetadata(), refused)) {
+      RagdollLog().Warning("ragdoll joint %016llx: %s; left out",
+                           static_cast<unsigned long long>(data->JointName.ToUInt64()), refused.c_str());
+      continue;
+    }
     if (a == b) {
       RagdollLog().Warning("ragdoll joint %016llx joins a body to itself; left out",
                            static_cast<unsigned long long>(data->JointName.ToUInt64()));

@@ -949,6 +949,43 @@ TEST_F(RagdollTest, ABodyWithANegativeOrNonFiniteMassIsLeftOut) {
   MemDelete(world);
 }
 
+// Any other number of a body or a joint that is not finite leaves that entry out like a bad mass; a
+// joint to a body left out goes with it.
+TEST_F(RagdollTest, ABodyOrJointWithANumberThatIsNotFiniteIsLeftOut) {
+  const std::string shape = "<Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>";
+  const struct {
+    const char* chest;  // attributes of the second body
+    const char* joint;  // attributes of the hinge between them
+    int bodies;
+    int joints;
+  } cases[] = {
+      {"Mass=\"8\"", "LowerLimit=\"-30\" UpperLimit=\"45\"", 2, 1},
+      {"Mass=\"8\" AngularDamping=\"nan\"", "LowerLimit=\"-30\" UpperLimit=\"45\"", 1, 0},
+      {"Mass=\"8\" Friction=\"inf\"", "LowerLimit=\"-30\" UpperLimit=\"45\"", 1, 0},
+      {"Mass=\"8\" Position=\"0,nan,0\"", "LowerLimit=\"-30\" UpperLimit=\"45\"", 1, 0},
+      {"Mass=\"8\"", "LowerLimit=\"nan\" UpperLimit=\"45\"", 2, 0},
+      {"Mass=\"8\"", "LowerLimit=\"-30\" UpperLimit=\"-inf\"", 2, 0},
+      {"Mass=\"8\"", "LowerLimit=\"-30\" UpperLimit=\"45\" PositionA=\"inf,0,0\"", 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.chest) + " / " + c.joint);
+    ASSERT_TRUE(MakeImage("Data/Physics/RagdollConfig.xml",
+                          "<btRagdollConfig><RigidBody BodyName=\"Pelvis\" Mass=\"10\">" + shape +
+                              "</RigidBody><RigidBody BodyName=\"Chest\" " + c.chest + ">" + shape +
+                              "</RigidBody><Joint ClassID=\"HingeJointData\" JointName=\"Back\" "
+                              "BodyNameA=\"Pelvis\" BodyNameB=\"Chest\" " +
+                              c.joint + "/></btRagdollConfig>"));
+    BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
+    const int r = world->CreateRagdoll();
+    ASSERT_EQ(r, 0);
+    BulletRagdoll* ragdoll = world->GetRagdoll(r);
+    EXPECT_EQ(ragdoll->GetBodyCount(), c.bodies);
+    EXPECT_EQ(ragdoll->GetJointCount(), c.joints);
+    EXPECT_EQ(world->FindRagdollBody(r, "Pelvis"), 0);
+    MemDelete(world);
+  }
+}
+
 // The riders' ragdolls of one world are built from one reading of the file, each with bodies of its
 // own; a new world reads the file again.
 TEST_F(RagdollTest, TheRagdollsOfAWorldShareOneReadingOfTheFileButNotTheirBodies) {
