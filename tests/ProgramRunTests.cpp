@@ -1925,8 +1925,10 @@ TEST_F(GameProgram, DamagedPhysicsDataStopsTheRaceLoadNamingTheFile) {
 
 // A number of the race's data that reads back but is not one ("nan", "inf"): the AI riders' start
 // delay (the field stood on the grid all race), a tyre's grip, a terrain's friction speed, a damage
-// part's weight, a dirt speed, a rider's skill. Each played on with NaN in the riders' delays, forces, damage or dirt; now the
-// start or the race load ends the game naming the file and the value.
+// part's weight, a dirt speed, a track object's damping, a set-up multiplier, a fence's dent, the
+// rider's animation limit, a rider's skill. Each played on with NaN in the riders' delays, forces,
+// damage, dirt, bodies or animation; now the start or the race load ends the game naming the file and
+// the value.
 TEST_F(GameProgram, ADataNumberThatIsNotFiniteEndsTheGameNamingTheFileAndTheValue) {
   struct Case {
     const char* source;  // the shipped XML, under the data folder
@@ -1949,6 +1951,18 @@ TEST_F(GameProgram, ADataNumberThatIsNotFiniteEndsTheGameNamingTheFileAndTheValu
       {"Data/DirtProperties.xml", "minSpeed=\"5\"", "minSpeed=\"nan\"", false,
        "zeph: the race cannot be ridden: the dirt properties \"Data\\DirtProperties.xml\" are refused: \"DirtType\" "
        "\"Coarse\" gives minSpeed nan"},
+      {"Data/Physics/CollidableObjects.xml", "angularDamping=\"0.8\"", "angularDamping=\"nan\"", false,
+       "zeph: the race cannot be ridden: the collidable-object settings \"Data/Physics/CollidableObjects.xml\" are "
+       "refused: \"collidableObject[3]/angularDamping\" is not a finite number"},
+      {"Data/Physics/BoxSettings.xml", "rightMultiplier=\"1.1\"", "rightMultiplier=\"inf\"", false,
+       "zeph: the race cannot be ridden: the set-up settings \"Data/Physics/BoxSettings.xml\" are refused: "},
+      {"Data/Physics/DeformableObjects.xml", "CollisionVelocityRedution=\"0\"", "CollisionVelocityRedution=\"nan\"",
+       false,
+       "zeph: the race cannot be ridden: the deformable-object settings \"Data\\Physics\\DeformableObjects.xml\" are "
+       "refused: "},
+      {"Data/AnimationParams.xml", "RiderBikeDecoupleAngleLimit=\"60\"", "RiderBikeDecoupleAngleLimit=\"inf\"", false,
+       "zeph: the race cannot be ridden: the rider animation settings \"Data\\AnimationParams.xml\" are refused: "
+       "\"RiderBikeDecoupleAngleLimit\" is not a finite number"},
       {"Data/AI_Drivers.xml", "<RacePerformance>1.04</RacePerformance>", "<RacePerformance>nan</RacePerformance>", true,
        "zeph: the AI riders' data \"DATA\\AI_Drivers.xml\" \"Driver[0]/RacePerformance\" is not a finite number"},
   };

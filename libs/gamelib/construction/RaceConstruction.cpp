@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "challenges/PhysicsSimulation.h"
@@ -25,6 +26,12 @@
 #include "genericlib/SharedBufferMemoryAllocator.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/meta/RecordNumbers.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "gamelib/raceelements/CollidableObjectRecords.h"
+#include "gamelib/setup/SettingsPropertiesCatalog.h"
+#include "collidables/DeformableSkeletonManager.h"
+#include "gclib/rideranimation/RiderAnimationParams.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/GVariant.h"
@@ -409,6 +416,25 @@ std::string ZeSceneError(const ResourceManagement::SceneFileTable& files) {
   return {};
 }
 
+}  // namespace
+
+// Why a data file read into a reflected record is refused (empty when it is not): a number that is not
+// finite, which none of these files gives a meaning to, and which the bodies, the set-ups, the dents or
+// the rider's animation would carry into the race as NaN. A file that does not read is left to its
+// reader.
+std::string RecordFileNumbersError(const char* what, const char* path, const KIV::Metadata::Class* cls, void* into) {
+  XmlMetadataReader reader;
+  void* record = reader.ReadFile(path, into, cls);
+  if (record == nullptr) return {};
+  std::string refused;
+  const bool sound = CheckRecordNumbers(record, cls, refused);
+  if (into == nullptr) cls->GetInstancer()->Destroy(record);
+  if (sound) return {};
+  return std::string("the ") + what + " \"" + path + "\" are refused: " + refused;
+}
+
+namespace {
+
 // Why the physics data the bikes ride on cannot be had (empty when it can): the collision materials
 // everything else names, then the world factory's files (read again here, as a world would), then
 // each tyre catalog the collection lists.
@@ -620,6 +646,33 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
           data->m_LoadError = "the damage settings are refused: " + refusal +
                               ": the bikes' damage would not be what it is set up to be";
           ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+        }
+      }
+      if (data->m_LoadError.empty() && settings != nullptr) {
+        // The rider animation's record is the game's one instance (no file makes one): read into a copy.
+        auto animation = std::make_unique<GCLib::rideranim::AnimationParams>();
+        const struct {
+          const char* what;
+          const char* path;
+          const KIV::Metadata::Class* cls;
+          void* into;
+        } files[] = {
+            {"collidable-object settings", "Data/Physics/CollidableObjects.xml", CollidableObjectPropertyArray::GetMetadata(),
+             nullptr},
+            {"set-up settings", "Data/Physics/BoxSettings.xml", SettingsPropertiesCatalog::LoadedSettings::GetMetadata(),
+             nullptr},
+            {"set-up settings", "Data/Physics/SkillSettings.xml", SettingsPropertiesCatalog::LoadedSettings::GetMetadata(),
+             nullptr},
+            {"deformable-object settings", DeformableSkeletonManager::kSettingsFile,
+             DeformableSkeletonManager::Settings::GetMetadata(), nullptr},
+            {"rider animation settings", GCLib::rideranim::AnimationParams::kFileName,
+             GCLib::rideranim::AnimationParams::GetMetadata(), animation.get()},
+        };
+        for (const auto& file : files) {
+          data->m_LoadError = RecordFileNumbersError(file.what, file.path, file.cls, file.into);
+          if (data->m_LoadError.empty()) continue;
+          ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+          break;
         }
       }
       // A bike without its catalog entry has no wheels: it would stand on the grid for the whole race.

@@ -13,7 +13,11 @@
 #include "TerrainWriter.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/Race.h"
+#include "collidables/DeformableSkeletonManager.h"
 #include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/raceelements/CollidableObjectRecords.h"
+#include "gamelib/setup/SettingsPropertiesCatalog.h"
+#include "gclib/rideranimation/RiderAnimationParams.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/track/TrackGfxKivMng.h"
@@ -291,3 +295,52 @@ TEST(ScenePathTest, AScenePathThatDoesNotFitIsRefused) {
 }
 
 }  // namespace construction_tests
+
+// The race's own data files whose numbers are all measures: one that reads back but is not finite
+// refuses the file, naming it and the field; a finite value, however large, is left to the file's users.
+class RecordFileNumbersTest : public xmltest::XmlFolderTest {};
+
+TEST_F(RecordFileNumbersTest, ANumberThatIsNotFiniteRefusesTheFileNamingTheField) {
+  const KIV::Metadata::Class* collidables = CollidableObjectPropertyArray::GetMetadata();
+  const KIV::Metadata::Class* setups = SettingsPropertiesCatalog::LoadedSettings::GetMetadata();
+  const KIV::Metadata::Class* deformables = DeformableSkeletonManager::Settings::GetMetadata();
+  const KIV::Metadata::Class* animation = GCLib::rideranim::AnimationParams::GetMetadata();
+  const struct {
+    const KIV::Metadata::Class* cls;
+    const char* xml;
+    const char* refusal;  // after "the settings \"Numbers.xml\" are refused: "; "" when sound
+  } cases[] = {
+      {collidables, "<CollidableObjectPropertyArray><collidableObject id=\"Cone\" angularDamping=\"0.8\"/>"
+                    "</CollidableObjectPropertyArray>", ""},
+      {collidables, "<CollidableObjectPropertyArray><collidableObject id=\"Cone\" angularDamping=\"nan\"/>"
+                    "</CollidableObjectPropertyArray>", "\"collidableObject/angularDamping\" is not a finite number"},
+      {collidables, "<CollidableObjectPropertyArray><processorParameters ClassID=\"StaticProcessorParameters\" "
+                    "Id=\"S\" maxDim=\"inf\"/></CollidableObjectPropertyArray>",
+       "\"processorParameters/maxDim\" is not a finite number"},
+      {setups, "<SkillSettingsFile><Settings id=\"Box\"><Setting id=\"Brake\" numValues=\"3\"><PhysicsParameter "
+               "id=\"Vehicle/fBrakeBalance\" leftMultiplier=\"0.8\" rightMultiplier=\"1e30\"/></Setting></Settings>"
+               "</SkillSettingsFile>", ""},
+      {setups, "<SkillSettingsFile><Settings id=\"Box\"><Setting id=\"Brake\" numValues=\"3\"><PhysicsParameter "
+               "id=\"Vehicle/fBrakeBalance\" leftMultiplier=\"0.8\" rightMultiplier=\"inf\"/></Setting></Settings>"
+               "</SkillSettingsFile>", "rightMultiplier\" is not a finite number"},
+      {deformables, "<DeformableObjectsProcessorSettings><Pool Type=\"DeformableObjects\" "
+                    "CollisionVelocityRedution=\"nan\"/></DeformableObjectsProcessorSettings>",
+       "CollisionVelocityRedution\" is not a finite number"},
+      {animation, "<AnimationParams RiderBikeDecoupleAngleLimit=\"60\"/>", ""},
+      {animation, "<AnimationParams RiderBikeDecoupleAngleLimit=\"inf\"/>",
+       "\"RiderBikeDecoupleAngleLimit\" is not a finite number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.xml);
+    ASSERT_TRUE(MakeImage("Numbers.xml", c.xml));
+    GCLib::rideranim::AnimationParams params;  // a record its class cannot make
+    const std::string error = RecordFileNumbersError("settings", "Numbers.xml", c.cls, c.cls == animation ? &params : nullptr);
+    if (c.refusal[0] == '\0') {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_EQ(error.rfind("the settings \"Numbers.xml\" are refused: ", 0), 0u) << error;
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
+  }
+  EXPECT_EQ(RecordFileNumbersError("settings", "Missing.xml", animation), "") << "a missing file is its reader's matter";
+}
