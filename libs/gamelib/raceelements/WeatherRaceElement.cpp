@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -15,6 +16,7 @@
 #include "gamelib/world/GameWorld.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/Enum.h"
@@ -108,8 +110,15 @@ void WeatherRaceElement::Init(RaceElement::Config* config, Settings* settings, C
     const char* path = own ? static_cast<const Config*>(config)->ConfigFileName.c_str() : nullptr;
     if (GlobalConfig != nullptr && path != nullptr && path[0] != '\0') {
       XmlMetadataReader reader;
+      std::string refused;
       if (reader.ReadFile(path, GlobalConfig, GlobalWeatherConfig::GetMetadata()) == nullptr) {
         WeatherLog().Error("the weather file %s does not read: no weather category", path);
+      } else if (!CheckRecordNumbers(GlobalConfig, GlobalWeatherConfig::GetMetadata(), refused)) {
+        // A "nan" or "inf" wind or wetness made the track's wetness and the wind's waves NaN: the file
+        // goes as one that does not read.
+        WeatherLog().Error("the weather file %s is refused: %s: no weather category", path, refused.c_str());
+        MemDelete(GlobalConfig);
+        GlobalConfig = MemNew<GlobalWeatherConfig>();
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gamelib/elements/SessionRaceElements.h"
@@ -19,6 +20,7 @@
 #include "net/BitStream.h"
 #include "renderlib/passes/SkyPasses.h"
 #include "renderlib/scene/SceneEnvSettings.h"
+#include "xmllib/tests/XmlTestSupport.h"
 
 namespace weather_tests {
 
@@ -351,3 +353,36 @@ TEST_F(WeatherTest, SnapshotRefusesNonFiniteValuesAndClampsTheOthers) {
 }
 
 }  // namespace weather_tests
+
+// The weather file as the element reads it: a number that is not finite refuses the file, as one that
+// does not read, and the race has no weather category (the status stays zero) rather than a NaN wind
+// or wetness.
+class WeatherFileTest : public xmltest::XmlFolderTest {};
+
+TEST_F(WeatherFileTest, ANumberThatIsNotFiniteRefusesTheFile) {
+  const struct {
+    const char* status;  // attributes of the category's initial status
+    bool refused;
+  } cases[] = {
+      {"Wind=\"0.2\" SplineWet=\"0\"", false},
+      {"Wind=\"nan\" SplineWet=\"0\"", true},
+      {"Wind=\"0.2\" SplineWet=\"inf\"", true},
+      {"Wind=\"0.2\" SplineWet=\"1e30\"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    ASSERT_TRUE(MakeImage("Weather.xml", std::string("<WeatherConfig RainWetningSpeed=\"0.01\"><Sessions "
+                                                     "SessionId=\"RACE1\"><WeatherCategories WheatherId=\"Clear\">"
+                                                     "<InitialStatus ") +
+                                             c.status + "/></WeatherCategories></Sessions></WeatherConfig>"));
+    WeatherRaceElement::Config config;
+    config.ConfigFileName = "Weather.xml";
+    auto* element = static_cast<WeatherRaceElement*>(config.CreateElement());
+    ASSERT_NE(element, nullptr);
+    element->Init(&config, nullptr, nullptr);
+    ASSERT_NE(element->GlobalConfig, nullptr);
+    EXPECT_EQ(element->GlobalConfig->Sessions.Count(), c.refused ? 0 : 1);
+    EXPECT_EQ(element->CurrCategory == nullptr, c.refused);
+    MemDelete(element);
+  }
+}
