@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <condition_variable>
 #include <memory>
@@ -325,6 +326,38 @@ TEST(PlayManagerCheckpoints, SectorsFromTheTrackDistancesSkippingUnmatchedOnes) 
   ASSERT_EQ(distances.Count(), 6);
   EXPECT_FLOAT_EQ(distances[3], 300.0f);
   EXPECT_FLOAT_EQ(distances[5], 700.0f);
+  distances.Free();
+}
+
+// A checkpoint distance of the file that is not finite lies on no sample: it is left out like an
+// unmatched one, and the sectors are those of the sound distances.
+TEST(PlayManagerCheckpoints, ADistanceThatIsNotFiniteIsLeftOut) {
+  Checkpoints record;
+  Checkpoints::TrackEntry entry;
+  FillCheckpoints(record, entry);
+  Checkpoints::Segment& segment = *record.Segments.Find(CObjectId("S1"));
+  for (float d : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                  -std::numeric_limits<float>::infinity()}) {
+    Checkpoints::Checkpoint c;
+    c.Distance = d;
+    segment.Checkpoints.PushBack(c);
+  }
+  CAbsRaceSettings settings;
+  settings.Track = CObjectId("Track");
+  Field<> field(1, Package("AIGuidanceSpline", Square(), true));
+  field.manager.SetFinishLine(field.manager.GetSpline(0)->Sample[0].Point, 0);
+  field.manager.SetupSplines(&settings);
+  ASSERT_EQ(field.manager.GetCheckpointCount(), 2);
+  const CZL_SampledSpline& main = *field.manager.GetSpline(0);
+  EXPECT_EQ(field.manager.GetCheckpointSample(0), &main.Sample[30]);
+  EXPECT_EQ(field.manager.GetCheckpointSample(1), &main.Sample[70]);
+  EXPECT_EQ(main.Sample[99].CheckpointSector, 2);
+  KIV::CGrowableArray<float> distances;
+  entry.Segment2 = CObjectId("S1");
+  record.TrackEntries.Insert(CObjectId("Track2"), entry);
+  ASSERT_TRUE(record.GetDistances(CObjectId("Track2"), 1000.0f, distances));
+  ASSERT_EQ(distances.Count(), 6) << "three sound distances of each segment";
+  for (int i = 0; i < distances.Count(); ++i) EXPECT_TRUE(std::isfinite(distances[i])) << i;
   distances.Free();
 }
 

@@ -1,5 +1,6 @@
 #include "gamelib/track/Checkpoints.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include "db/XmlColumns.h"
@@ -191,9 +192,14 @@ bool Checkpoints::GetDistances(const CObjectId& track, float length, KIV::CGrowa
   if (entry == nullptr) return false;
   const Segment* first = Segments.Find(entry->Segment1);
   if (first == nullptr) return false;
-  for (const Checkpoint& checkpoint : first->Checkpoints) out.PushBack(checkpoint.Distance);
+  // A distance that is not finite lies on no sample of the track: left out, as one no sample matches.
+  for (const Checkpoint& checkpoint : first->Checkpoints) {
+    if (std::isfinite(checkpoint.Distance)) out.PushBack(checkpoint.Distance);
+  }
   if (const Segment* second = Segments.Find(entry->Segment2)) {
-    for (int i = second->Checkpoints.Count() - 1; i >= 0; --i) out.PushBack(length - second->Checkpoints[i].Distance);
+    for (int i = second->Checkpoints.Count() - 1; i >= 0; --i) {
+      if (std::isfinite(second->Checkpoints[i].Distance)) out.PushBack(length - second->Checkpoints[i].Distance);
+    }
   }
   return true;
 }

@@ -47,7 +47,8 @@ class Checkpoints {
   // segment (the lists are then unchanged).
   bool GetGfxDeltas(const CObjectId& layout, KIV::CGrowableArray<float>& right, KIV::CGrowableArray<float>& left) const;
   // The checkpoint distances of the track for a lap of length L: "Segment1"'s in order, then L minus
-  // "Segment2"'s from its last to its first. False without the track or its first segment.
+  // "Segment2"'s from its last to its first, leaving out a distance that is not finite. False without
+  // the track or its first segment.
   bool GetDistances(const CObjectId& track, float length, KIV::CGrowableArray<float>& out) const;
   // Places the two objects of every gate of the current race's checkpoints; nothing without gates.
   void RePositionGates();
