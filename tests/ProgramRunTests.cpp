@@ -1960,6 +1960,9 @@ TEST_F(GameProgram, ADataNumberThatIsNotFiniteEndsTheGameNamingTheFileAndTheValu
        false,
        "zeph: the race cannot be ridden: the deformable-object settings \"Data\\Physics\\DeformableObjects.xml\" are "
        "refused: "},
+      {"Data/ControlZonesSettings.xml", "d=\"0.65\"", "d=\"nan\"", false,
+       "zeph: the race cannot be ridden: the control zone settings \"data\\ControlZonesSettings.xml\" are refused: "
+       "\"ControlZone[9]/d\" is not a finite number"},
       {"Data/AnimationParams.xml", "RiderBikeDecoupleAngleLimit=\"60\"", "RiderBikeDecoupleAngleLimit=\"inf\"", false,
        "zeph: the race cannot be ridden: the rider animation settings \"Data\\AnimationParams.xml\" are refused: "
        "\"RiderBikeDecoupleAngleLimit\" is not a finite number"},

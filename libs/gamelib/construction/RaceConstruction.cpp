@@ -32,6 +32,7 @@
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "collidables/DeformableSkeletonManager.h"
 #include "gclib/rideranimation/RiderAnimationParams.h"
+#include "gclib/vehiclebehaviours/ControlZones.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/GVariant.h"
@@ -419,8 +420,8 @@ std::string ZeSceneError(const ResourceManagement::SceneFileTable& files) {
 }  // namespace
 
 // Why a data file read into a reflected record is refused (empty when it is not): a number that is not
-// finite, which none of these files gives a meaning to, and which the bodies, the set-ups, the dents or
-// the rider's animation would carry into the race as NaN. A file that does not read is left to its
+// finite, which none of these files gives a meaning to, and which the bodies, the set-ups, the dents,
+// the bikes' control planes or the rider's animation would carry into the race as NaN. A file that does not read is left to its
 // reader.
 std::string RecordFileNumbersError(const char* what, const char* path, const KIV::Metadata::Class* cls, void* into) {
   XmlMetadataReader reader;
@@ -665,6 +666,7 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
              nullptr},
             {"deformable-object settings", DeformableSkeletonManager::kSettingsFile,
              DeformableSkeletonManager::Settings::GetMetadata(), nullptr},
+            {"control zone settings", kControlZonesSettingsFile, ControlZonesSettings::GetMetadata(), nullptr},
             {"rider animation settings", GCLib::rideranim::AnimationParams::kFileName,
              GCLib::rideranim::AnimationParams::GetMetadata(), animation.get()},
         };

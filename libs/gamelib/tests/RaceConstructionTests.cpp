@@ -18,6 +18,7 @@
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "gclib/rideranimation/RiderAnimationParams.h"
+#include "gclib/vehiclebehaviours/ControlZones.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/track/TrackGfxKivMng.h"
@@ -305,6 +306,7 @@ TEST_F(RecordFileNumbersTest, ANumberThatIsNotFiniteRefusesTheFileNamingTheField
   const KIV::Metadata::Class* setups = SettingsPropertiesCatalog::LoadedSettings::GetMetadata();
   const KIV::Metadata::Class* deformables = DeformableSkeletonManager::Settings::GetMetadata();
   const KIV::Metadata::Class* animation = GCLib::rideranim::AnimationParams::GetMetadata();
+  const KIV::Metadata::Class* zones = ControlZonesSettings::GetMetadata();
   const struct {
     const KIV::Metadata::Class* cls;
     const char* xml;
@@ -326,6 +328,10 @@ TEST_F(RecordFileNumbersTest, ANumberThatIsNotFiniteRefusesTheFileNamingTheField
       {deformables, "<DeformableObjectsProcessorSettings><Pool Type=\"DeformableObjects\" "
                     "CollisionVelocityRedution=\"nan\"/></DeformableObjectsProcessorSettings>",
        "CollisionVelocityRedution\" is not a finite number"},
+      {zones, "<GraphicsManager.ControlZonesSettings><ControlZone ZoneType=\"Plane\" ID=\"FRONT\" d=\"0.65\"/>"
+              "</GraphicsManager.ControlZonesSettings>", ""},
+      {zones, "<GraphicsManager.ControlZonesSettings><ControlZone ZoneType=\"Plane\" ID=\"FRONT\" d=\"inf\"/>"
+              "</GraphicsManager.ControlZonesSettings>", "\"ControlZone/d\" is not a finite number"},
       {animation, "<AnimationParams RiderBikeDecoupleAngleLimit=\"60\"/>", ""},
       {animation, "<AnimationParams RiderBikeDecoupleAngleLimit=\"inf\"/>",
        "\"RiderBikeDecoupleAngleLimit\" is not a finite number"},
