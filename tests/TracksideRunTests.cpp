@@ -111,9 +111,33 @@ TEST(TracksideRun, TheHeatHazeTakesEveryExhaustAndTheLeadersTrackAndFlagZonesRea
   EXPECT_EQ(Count(run.lines, std::regex(R"(the crowd hears the collisions of 22 vehicles)")), 1);
   EXPECT_EQ(Count(run.lines, std::regex(R"(debug: 3 flash emitters)")), 1);
   EXPECT_EQ(Count(run.lines, std::regex(R"(crowd level 0: 1 medium and 1 high objects)")), 1);
-  // As the followed bike comes by, the busy spectators play their reaction (more than once: each
-  // pass, after the group's rest), and the photographers' photo fires all three flashes in turn.
-  EXPECT_GE(Count(run.lines, std::regex(R"("SpectatorsBusy" plays "StartBusyAnim" from [0-9.]+ s to [0-9.]+ s)")), 2);
+  // As the followed bike comes by, the busy spectators play their reaction once for its length (3 s)
+  // and then rest 120 updates (2 s) before they react again (a pass along them may play it twice).
+  // When the bike on show first gets there is the pack's: in one draw the second play began a few
+  // frames after frame 4000. So the plays are read where the program rode the whole weekend: one
+  // at least each lap the bike on show rides, each after the group's rest.
+  const std::vector<std::string> crowdLines =
+      demorunlog::DemoLogLines(demo, demo.wholeWeekend ? 0 : 4000, "/GCLib/Behaviours/Crowd");
+  const std::regex busyPlays(R"("SpectatorsBusy" plays "StartBusyAnim" from ([0-9.]+) s to ([0-9.]+) s)");
+  const std::regex busyIdle(R"("SpectatorsBusy" is idle again at ([0-9.]+) s after \d+ reacting instances, resting 120 updates)");
+  int busy = 0;
+  float idleAt = -1.0f;  // the group's last return to idle
+  for (const std::string& line : crowdLines) {
+    std::smatch b;
+    if (std::regex_search(line, b, busyPlays)) {
+      ++busy;
+      const float from = std::stof(b[1].str()), to = std::stof(b[2].str());
+      EXPECT_NEAR(to - from, 3.0f, 0.01f) << line;
+      if (idleAt >= 0.0f) {
+        EXPECT_GE(from - idleAt, 2.0f - 0.01f) << "reacts before its rest: " << line;
+      }
+      idleAt = -1.0f;
+    } else if (std::regex_search(line, b, busyIdle)) {
+      idleAt = std::stof(b[1].str());
+    }
+  }
+  EXPECT_GE(busy, demo.wholeWeekend ? 10 : 1) << "the busy spectators react as the bike on show passes";
+  // The photographers' photo fires all three flashes in turn.
   EXPECT_GE(Count(run.lines, std::regex(R"("Photographers" plays "StartPhotoAnim")")), 1);
   for (const char* flash : {"PhotoFlash0", "PhotoFlash1", "PhotoFlash2"}) {
     EXPECT_GE(Count(run.lines, std::regex(std::string("flash \"") + flash + "\" fires at instance [0-2]")), 1) << flash;
