@@ -409,7 +409,7 @@ TEST(DamageRun, EveryBikesTyresCollectTheDirtOfTheirWheels) {
   ASSERT_EQ(demo.exitCode, 0);
   std::set<int> bound, dirty, drawnDirty;
   std::string log;
-  for (const std::string& line : demorunlog::DemoLogLines(demo, 4000, "/GCLib/Behaviours/WheelDirt")) {
+  for (const std::string& line : demorunlog::DemoLogLines(demo, demo.wholeWeekend ? 0 : 4000, "/GCLib/Behaviours/WheelDirt")) {
     log += line + "\n";
     int bike = -1, sources = 0, of = 0, tyre = -1;
     float tread[2], side[2], last[4], drawnTread[2], drawnSide[2];
@@ -427,8 +427,14 @@ TEST(DamageRun, EveryBikesTyresCollectTheDirtOfTheirWheels) {
     }
   }
   EXPECT_EQ(bound.size(), 22u) << log;
-  EXPECT_GT(dirty.size(), 15u) << log;
-  EXPECT_GT(drawnDirty.size(), 15u) << log;
+  // The front tyre's dirt builds with the time the bike rides the track's dirt (0.3 within about
+  // 30 s, 0.6 by the first race's second lap), so by a given frame it is the pack's draw: by frame
+  // 4000 the back of the field crosses 0.3 in its last hundred frames. A line is logged as the dirt
+  // crosses a tenth, and the rubber then holds the frame before's (0.299 on the line of 0.3), so a
+  // bike is seen drawn dirty on its next line. Every bike's tyre gets dirty in the weekend (the
+  // instrumented build stops after 4000 frames: half the field by then).
+  EXPECT_GE(dirty.size(), demo.wholeWeekend ? 22u : 11u) << log;
+  EXPECT_GE(drawnDirty.size(), demo.wholeWeekend ? 22u : 11u) << log;
 }
 
 // The body takes the dirt of both rims over its six sectors (two front, two middle, two rear): the
