@@ -15,6 +15,7 @@
 #include "cameralib/RecordInstancers.h"
 #include "cameralib/cameras/Factories.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
 #include "renderlib/afx/ZL_AfterEffectsConfig.h"
@@ -25,16 +26,7 @@ namespace afx_behaviours_detail {
 
 // The XML types whose values are one float in memory.
 bool IsReal(const KIV::Metadata::Property& property) {
-  switch (property.GetXmlType()) {
-    case KIV::Metadata::kXmlReal:
-    case KIV::Metadata::kXmlTime:
-    case KIV::Metadata::kXmlDate:
-    case KIV::Metadata::kXmlSpeed:
-    case KIV::Metadata::kXmlAngle:
-      return property.GetElementSize() == sizeof(float);
-    default:
-      return false;
-  }
+  return FloatsOfProperty(property) == 1 && property.GetElementSize() == sizeof(float);
 }
 
 float* RealAt(RenderLib::CZL_AfterEffectsConfig& config, int offset) {

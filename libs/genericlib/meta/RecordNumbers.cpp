@@ -7,29 +7,6 @@
 
 namespace {
 
-// Floats held by one element of a plain property, 0 for other kinds.
-int FloatsOf(const KIV::Metadata::Property& property) {
-  switch (property.GetXmlType()) {
-    case KIV::Metadata::kXmlReal:
-    case KIV::Metadata::kXmlTime:
-    case KIV::Metadata::kXmlDate:
-    case KIV::Metadata::kXmlSpeed:
-    case KIV::Metadata::kXmlAngle:
-      return 1;
-    case KIV::Metadata::kXmlVector2:
-      return 2;
-    case KIV::Metadata::kXmlVector3:
-      return 3;
-    case KIV::Metadata::kXmlVector4:
-    case KIV::Metadata::kXmlQuaternion:
-      return 4;
-    case KIV::Metadata::kXmlMatrix:
-      return 16;
-    default:
-      return 0;
-  }
-}
-
 class Walker {
  public:
   Walker(std::string& error, float limit, const char* beyond) : m_error(error), m_limit(limit), m_beyond(beyond) {}
@@ -50,7 +27,7 @@ class Walker {
   bool WalkProperty(const KIV::Metadata::Property& property, const void* object, const std::string& path, int depth) {
     const int count = property.GetCount(object);
     const KIV::Metadata::Class* held = property.GetClass();
-    const int floats = FloatsOf(property);
+    const int floats = FloatsOfProperty(property);
     if (held == nullptr && (floats == 0 || property.IsIndirect())) return true;
     for (int e = 0; e < count; ++e) {
       const void* element = property.GetDataPtr(object, e);
@@ -91,4 +68,26 @@ bool CheckRecordNumbers(const void* record, const KIV::Metadata::Class* cls, std
                         const char* beyond) {
   Walker walker(error, limit, beyond != nullptr ? beyond : "is beyond the largest value allowed");
   return walker.Walk(cls, record, "", 0);
+}
+
+int FloatsOfProperty(const KIV::Metadata::Property& property) {
+  switch (property.GetXmlType()) {
+    case KIV::Metadata::kXmlReal:
+    case KIV::Metadata::kXmlTime:
+    case KIV::Metadata::kXmlDate:
+    case KIV::Metadata::kXmlSpeed:
+    case KIV::Metadata::kXmlAngle:
+      return 1;
+    case KIV::Metadata::kXmlVector2:
+      return 2;
+    case KIV::Metadata::kXmlVector3:
+      return 3;
+    case KIV::Metadata::kXmlVector4:
+    case KIV::Metadata::kXmlQuaternion:
+      return 4;
+    case KIV::Metadata::kXmlMatrix:
+      return 16;
+    default:
+      return 0;
+  }
 }

@@ -6,6 +6,7 @@
 
 namespace KIV::Metadata {
 class Class;
+class Property;
 }
 
 // Walks every float of the record's reflected tree (the properties of cls and of its parents, nested
@@ -15,3 +16,7 @@ class Class;
 // property from the record ("Engine/fMaxTorque", "Rubberband[3]/MinGap").
 bool CheckRecordNumbers(const void* record, const KIV::Metadata::Class* cls, std::string& error, float limit = 0.0f,
                         const char* beyond = "is beyond the largest value allowed");
+
+// Floats one element of a plain property holds (1 for a real, time, date, speed or angle; 2, 3, 4 or 16
+// for vectors, quaternions and matrices), 0 for other kinds.
+int FloatsOfProperty(const KIV::Metadata::Property& property);
