@@ -803,9 +803,11 @@ TEST_F(DemoPlay, TheGraphicScriptsReadTheRaceCameraInUseAsEachRaceChangesState) 
 }
 
 // The music follows the player through the weekend: the menus' track from the start page, none
-// while a race loads, the game's track in the race, the menus' again between the races and back at
-// the main menu. Read from the sound manager's ambience-track lines, at each stage the play tells.
-TEST_F(DemoPlay, TheMusicSwitchesBetweenTheMenusTrackAndTheRacesTrackAsThePlayerMoves) {
+// while a race loads, none in the race either, where the track's ambience plays from the start page
+// until the race is unloaded (the song its set-up chose for the weather, 0 for the sample track in
+// the sun), the menus' track again between the races and back at the main menu. Read from the
+// sound manager's ambience-track and ambience lines, at each stage the play tells.
+TEST_F(DemoPlay, TheMusicGivesWayToTheTracksAmbienceInEachRace) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the whole weekend runs in the normal build only";
 #endif
@@ -814,9 +816,12 @@ TEST_F(DemoPlay, TheMusicSwitchesBetweenTheMenusTrackAndTheRacesTrackAsThePlayer
   const std::string log = demorunlog::DemoLogText(play, 0, "/GAME/STAGE,/LIBS/SOUNDLIB");
   const std::string stage = "[/GAME/STAGE] info: stage: ";
   const std::string music = "[/LIBS/SOUNDLIB] info: music: ";
+  const std::string ambience = "[/LIBS/SOUNDLIB] info: race sounds: the track's ambience ";
   int track = -1;
-  std::vector<std::string> heard;  // "stage=track" at each stage told
+  bool ambiencePlays = false;
+  std::vector<std::string> heard;  // "stage=track" at each stage told, "+ambience" while it plays
   std::vector<int> changes;        // every track selected, in order
+  int ambienceStarts = 0;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind(music, 0) == 0) {
@@ -829,21 +834,30 @@ TEST_F(DemoPlay, TheMusicSwitchesBetweenTheMenusTrackAndTheRacesTrackAsThePlayer
       EXPECT_NE(next, track) << "a change that changes nothing: " << line;
       track = next;
       changes.push_back(track);
+    } else if (line == ambience + "plays song 0") {
+      EXPECT_FALSE(ambiencePlays) << "started twice";
+      EXPECT_EQ(track, -1) << "the ambience never plays with a music track";
+      ambiencePlays = true;
+      ++ambienceStarts;
+    } else if (line == ambience + "stops") {
+      EXPECT_TRUE(ambiencePlays) << "stopped while it did not play";
+      ambiencePlays = false;
     } else if (line.rfind(stage, 0) == 0) {
-      heard.push_back(line.substr(stage.size()) + "=" + std::to_string(track));
+      heard.push_back(line.substr(stage.size()) + "=" + std::to_string(track) + (ambiencePlays ? "+ambience" : ""));
+    }
+    if (ambiencePlays) {
+      EXPECT_EQ(track, -1) << "a music track over the ambience: " << line;
     }
   }
-  // 0 the menus' track, 2 the game's, -1 none.
-  const std::vector<std::string> expected = {"start-up=-1",    "main menu=0", "quick race=0", "race loading=-1",
-                                             "race=2",         "results=2",   "race loading=-1", "race=2",
-                                             "results=2",      "main menu=0", "quit=0"};
+  // 0 the menus' track, -1 none.
+  const std::vector<std::string> expected = {
+      "start-up=-1",   "main menu=0",           "quick race=0", "race loading=-1", "race=-1+ambience",
+      "results=-1+ambience", "race loading=-1", "race=-1+ambience", "results=-1+ambience", "main menu=0",
+      "quit=0"};
   EXPECT_EQ(heard, expected) << log;
+  EXPECT_EQ(ambienceStarts, 2) << "once a race";
+  EXPECT_FALSE(ambiencePlays) << "the ambience outlives its race";
   // Between the two races the weekend's pages bring the menus' track back before the next load.
-  std::vector<int> racesTracks;
-  for (int t : changes) {
-    if (t == 2) racesTracks.push_back(t);
-  }
-  EXPECT_EQ(racesTracks.size(), 2u) << "the game's track starts once a race";
   EXPECT_GE(std::count(changes.begin(), changes.end(), 0), 3) << "the start page, between the races, the main menu";
 }
 

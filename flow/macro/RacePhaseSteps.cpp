@@ -64,11 +64,12 @@ void RacePhaseAudio(CMacroController* controller, const char* command) {
 }
 
 // The bikes are heard from the race's start to its end: the sound manager updates their sounds only
-// while its vehicle part is on.
+// while its vehicle part is on. The track's ambience (the song its set-up chose) plays over the same
+// span: wanting it ends any music track, which it may never play with.
 void RacePhaseVehicleSounds(bool on) {
   CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
   if (sound == nullptr) return;
-  sound->SetAmbientSoundsActive(false);
+  sound->SetAmbientSoundsActive(on);
   if (on) {
     sound->SyncMusicChannel();
   } else {

@@ -416,6 +416,7 @@ void CZL_SoundManager::ReleaseVehicleSounds() {
   delete m_environmentSlot;
   m_environmentSlot = nullptr;
   if (m_pAmbientSoundsManager != nullptr) {
+    if (m_pAmbientSoundsManager->m_bPlaying) SoundLibLog().Info("race sounds: the track's ambience stops");
     m_pAmbientSoundsManager->m_bActive = false;
     m_pAmbientSoundsManager->m_bPlaying = false;
     m_pAmbientSoundsManager->Update(0);
@@ -652,6 +653,7 @@ void CZL_SoundManager::MusicAmbienceMutex(float dt) {
   if (CZL_AmbientSoundsManager* ambience = m_pAmbientSoundsManager) {
     const bool active = m_iAmbienceTrack == -1 && m_bAmbOn;
     m_bAmbOn = active;
+    const bool wasPlaying = ambience->m_bPlaying;
     if (active != ambience->m_bActive) {
       ambience->m_bActive = active;
       if (!active) {
@@ -660,6 +662,10 @@ void CZL_SoundManager::MusicAmbienceMutex(float dt) {
       }
     }
     ambience->Update(dt > 0.0f ? static_cast<KIV::uint32>(dt * 1000.0f) : 0u);
+    if (ambience->m_bPlaying != wasPlaying) {
+      if (ambience->m_bPlaying) SoundLibLog().Info("race sounds: the track's ambience plays song %d", ambience->GetSongIndex());
+      else SoundLibLog().Info("race sounds: the track's ambience stops");
+    }
   }
   CZL_AudioManager* audio = CZL_AudioManager::GetInstance();
   if (CZL_JukeBox* jukebox = audio != nullptr ? audio->GetJukeBox() : nullptr) {
