@@ -192,10 +192,9 @@ void ReplayController::OnAction(const ActionName& name, const KIV::GVariant& arg
       // Playing would run the live race on under the results: it keeps standing.
       LogRaceStanding("replay page left without a replay");
     }
+    // The race's sounds start afresh; what the player heard before the replay (the track's ambience,
+    // or the music a page's tag chose) plays on: the replay page never changed it.
     if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->ResetSounds();
-    if (CMacroController* macro = GetMacroController()) {
-      if (auto* music = FindModuleOf<IMusicGame>(macro)) music->Stop();
-    }
     SendAction("BACK");
     return;
   }

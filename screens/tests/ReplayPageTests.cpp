@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "flow/macro/MacroController.h"
 #include "flow/menu/MenuInterfaces.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/services/MusicGame.h"
 #include "screens/race/ReplayController.h"
+#include "sound/game/ZL_SoundManager.h"
 
 namespace replay_page_tests {
 
@@ -62,9 +65,10 @@ class FakeReplay : public IReplayModule {
 
 class ReplayPageTest : public ::testing::Test {
  protected:
-  ReplayController& Open(IReplayModule* replay) {
+  ReplayController& Open(IReplayModule* replay, CMacroController* macro = nullptr) {
     ViewControllerCreationArgs args;
     args.actionSink = &m_sink;
+    args.macroController = macro;
     m_page = std::make_unique<ReplayController>(args);
     m_page->SetReplayModule(replay);
     m_page->OnEnter();
@@ -150,6 +154,47 @@ TEST_F(ReplayPageTest, AReplayThatWasNotRecordedIsNeverPlayedAndTheExitGoesBack)
     EXPECT_TRUE(replay.calls.empty());
     EXPECT_EQ(page.GetPlayState(), ReplayController::kPaused);
     EXPECT_EQ(m_sink.sent, std::string(action) == "EXIT" ? Calls{"BACK"} : Calls{});
+  }
+}
+
+// Leaving the replay gives the player back what he heard before it: the track's ambience of the
+// race, or the music a state's tag chose over the results, whatever the menu music module would
+// resume (a track of its own, stopped earlier in the menus).
+TEST_F(ReplayPageTest, TheExitKeepsWhatThePlayerHeardBeforeTheReplay) {
+  struct Case {
+    const char* name;
+    int track;      // the music track heard before the replay, -1 none
+    bool ambience;  // the race's ambient sounds wanted
+  };
+  const Case cases[] = {
+      {"the race's ambience", -1, true},
+      {"a tag's music over the results", 2, false},
+      {"silence", -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The game's sound manager, which the page resets.
+    ASSERT_EQ(CZL_SoundManager::FindInstance(), nullptr);
+    CZL_SoundManager& sounds = *CZL_SoundManager::GetInstance();
+    MusicGame music(&sounds);
+    CMacroController macro(nullptr);
+    macro.AddModule(&music);
+    // The menus' own track, stopped before the race: the module would resume it.
+    music.Play(0);
+    music.Stop();
+    ASSERT_EQ(music.GetResumeTrack(), 0);
+    sounds.SetAmbienceTrack(c.track);
+    if (c.ambience) sounds.SetAmbientSoundsActive(true);
+    FakeReplay replay;
+    Open(&replay, &macro);
+    Act("EXIT");
+    EXPECT_EQ(m_sink.sent, Calls{"BACK"});
+    EXPECT_EQ(sounds.GetAmbienceTrack(), c.track);
+    EXPECT_EQ(sounds.AreAmbientSoundsWanted(), c.ambience);
+    m_sink.sent.clear();
+    m_page.reset();
+    macro.RemoveModule(&music);
+    CZL_SoundManager::DestroyInstance();
   }
 }
 
