@@ -92,10 +92,37 @@ void CZL_WindowAppBridge::Latch() {
   m_bCloseQueued = 0;
 }
 
-// The race paused or resumed with its game sounds.
-static void WindowBridgePauseRace(CAbsRace& race, bool pause) {
-  race.SetPause(pause, pause ? CAbsRace::ePAUSETYPE_INRACE : CAbsRace::ePAUSETYPE_NOPAUSE);
-  if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->EnableGameSounds(!pause);
+EQuitDialogHold HoldRaceForQuitDialog(CAbsRace& race) {
+  if (race.PauseLock != 0) {
+    if (race.PauseLock < 0xFF) ++race.PauseLock;
+    return EQuitDialogHold::kJoined;
+  }
+  if (race.IsPaused()) return EQuitDialogHold::kNone;
+  race.SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+  race.PauseLock = 1;
+  return EQuitDialogHold::kPaused;
+}
+
+bool ReleaseRaceFromQuitDialog(CAbsRace& race) {
+  // A race that came after the dialog opened holds nothing of it.
+  if (race.PauseLock == 0) return false;
+  if (--race.PauseLock != 0) return false;
+  race.SetPause(false, CAbsRace::ePAUSETYPE_NOPAUSE);
+  return true;
+}
+
+void CZL_WindowAppBridge::LetRaceGo() {
+  if (CAbsRace* race = GetCurrentRace()) {
+    if (m_bPausedByBridge != 0 && !ReleaseRaceFromQuitDialog(*race) && race->PauseLock != 0) {
+      WindowBridgeLog().Info("quit dialog closed: the race stays paused under the other quit dialog");
+    }
+    // Under the director's dialog alone the race stands with its sounds on.
+    if (m_bSilencedByBridge != 0) {
+      if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->EnableGameSounds(true);
+    }
+  }
+  m_bPausedByBridge = 0;
+  m_bSilencedByBridge = 0;
 }
 
 // The player's "yes" to closing: the application exits and the director's quit flag makes the
@@ -115,12 +142,9 @@ void CZL_WindowAppBridge::TakeQuitDialogAnswer(CZL_App* app) {
   if (answer == CObjectId("YES")) {
     WindowBridgeLog().Info("quit dialog: the player quits");
     if (app != nullptr) WindowBridgeConfirmQuit(*app);
-    if (CAbsRace* race = GetCurrentRace(); race != nullptr && m_bPausedByBridge != 0) WindowBridgePauseRace(*race, false);
-    m_bPausedByBridge = 0;
-  } else if (CAbsRace* race = GetCurrentRace()) {
-    // (On "NO" the race also gets back its hold flag, with the race's first entry.)
-    if (m_bRaceWasPaused == 0) WindowBridgePauseRace(*race, false);
   }
+  // (On "NO" the race also gets back its hold flag, with the race's first entry.)
+  LetRaceGo();
 }
 
 bool CZL_WindowAppBridge::AskQuitDialog() {
@@ -134,11 +158,14 @@ bool CZL_WindowAppBridge::AskQuitDialog() {
   if (request.IsNone()) return false;
   m_uQuitDialogRequest = request.ToUInt64();
   g_bQuitDialogOpen = 1;
+  m_bPausedByBridge = 0;
+  m_bSilencedByBridge = 0;
   if (CAbsRace* race = GetCurrentRace()) {
-    m_bRaceWasPaused = race->IsPaused() ? 1 : 0;
-    if (m_bRaceWasPaused == 0) {
-      WindowBridgePauseRace(*race, true);
-      m_bPausedByBridge = 1;
+    const EQuitDialogHold hold = HoldRaceForQuitDialog(*race);
+    m_bPausedByBridge = hold != EQuitDialogHold::kNone ? 1 : 0;
+    if (hold == EQuitDialogHold::kPaused) {
+      if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->EnableGameSounds(false);
+      m_bSilencedByBridge = 1;
     }
     // (The race's hold flag is kept here, with the race's first entry.)
   }

@@ -19,6 +19,7 @@
 #include "kiv/threads/ThreadSync.h"
 
 class AsyncMessageResponse;
+class CAbsRace;
 class CZL_App;
 
 namespace KIV {
@@ -74,6 +75,9 @@ class CZL_WindowAppBridge : public KIV::ThreadSync {
   void TakeQuitDialogAnswer(CZL_App* app);
   // Shows the quit dialog; false when there is no one to ask (no dialog views).
   bool AskQuitDialog();
+  // The dialog is gone: the race it held paused runs on unless another quit dialog holds it still,
+  // and the game sounds it silenced come back.
+  void LetRaceGo();
 
   AsyncMessageResponse* m_pResponse = nullptr;
   KIV::uint8 m_bAllowClose = 0;
@@ -82,9 +86,11 @@ class CZL_WindowAppBridge : public KIV::ThreadSync {
   KIV::int32 m_iPendingRequest = kRequestNone;
   KIV::int32 m_iLatchedRequest = kRequestNone;
   KIV::uint64 m_uQuitDialogRequest = kNoDialogRequest;
+  // The bridge's dialog holds the race paused (HoldRaceForQuitDialog), and it silenced the game
+  // sounds when it paused it.
   KIV::uint8 m_bPausedByBridge = 0;
+  KIV::uint8 m_bSilencedByBridge = 0;
   KIV::uint8 m_bSystemClose = 0;
-  KIV::uint8 m_bRaceWasPaused = 0;
   // A close that arrived while a focus loss was pending; it becomes the pending request at the latch.
   KIV::uint8 m_bCloseQueued = 0;
 };
@@ -104,6 +110,17 @@ int ActivationHook(int activation, int minimised, void* behaviour);
 // The frame delay handed over while the game is in the background: 50 for a negative base, else the
 // larger of three times the base and 50.
 KIV::uint32 BackgroundFrameDelay(KIV::int32 base);
+
+// How a quit dialog that opens holds the current race's pause. The race's pause takes no count (a
+// request in the state it is in is ignored), so two quit dialogs over one race (the window's and the
+// director's) share one hold, kept in the race's pause lock: the race runs again when the last of
+// them closes, never under the other. kPaused: the race ran and this dialog paused it; kJoined:
+// another quit dialog holds it and this one holds it too; kNone: something else paused it (its pause
+// menu) and keeps the say over it.
+enum class EQuitDialogHold : KIV::uint8 { kNone, kPaused, kJoined };
+EQuitDialogHold HoldRaceForQuitDialog(CAbsRace& race);
+// A dialog that holds the race closes: true when it was the last and the race runs again.
+bool ReleaseRaceFromQuitDialog(CAbsRace& race);
 
 // Process-wide state of the quit dialog (main thread only).
 extern KIV::uint8 g_bQuitDialogOpen;   // a quit dialog is on screen

@@ -405,11 +405,11 @@ QuitGameDialog::~QuitGameDialog() { MemDelete(m_pResponse); }
 
 void QuitGameDialog::OnEnter(const char* /*label*/, DynamicMetadataClass* /*package*/) {
   g_bQuitDialogOpen = 1;
-  m_bPausedTheRace = false;
-  if (CAbsRace* race = GetCurrentRace(); race != nullptr && !race->IsPaused()) {
-    m_bPausedTheRace = true;
-    race->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
-    DirectorLog().Info("quit dialog \"%s\": the race stands still", GetDialogName());
+  m_bHoldsTheRace = false;
+  if (CAbsRace* race = GetCurrentRace()) {
+    const EQuitDialogHold hold = HoldRaceForQuitDialog(*race);
+    m_bHoldsTheRace = hold != EQuitDialogHold::kNone;
+    if (hold == EQuitDialogHold::kPaused) DirectorLog().Info("quit dialog \"%s\": the race stands still", GetDialogName());
   }
   DialogManager* dialogs = DialogManager::GetInstance();
   if (dialogs == nullptr || m_pResponse == nullptr) {
@@ -426,12 +426,16 @@ void QuitGameDialog::OnEnter(const char* /*label*/, DynamicMetadataClass* /*pack
 }
 
 void QuitGameDialog::OnExit() {
-  // A race that was paused already (its pause page) stays so.
-  if (CAbsRace* race = GetCurrentRace(); race != nullptr && m_bPausedTheRace) {
-    race->SetPause(false, CAbsRace::ePAUSETYPE_NOPAUSE);
-    DirectorLog().Info("quit dialog \"%s\": the race runs on", GetDialogName());
+  // A race that was paused already (its pause page) stays so, as does one the window's quit dialog
+  // still holds.
+  if (CAbsRace* race = GetCurrentRace(); race != nullptr && m_bHoldsTheRace) {
+    if (ReleaseRaceFromQuitDialog(*race)) {
+      DirectorLog().Info("quit dialog \"%s\": the race runs on", GetDialogName());
+    } else if (race->PauseLock != 0) {
+      DirectorLog().Info("quit dialog \"%s\": the race stays paused under the other quit dialog", GetDialogName());
+    }
   }
-  m_bPausedTheRace = false;
+  m_bHoldsTheRace = false;
   CGDController* director = dynamic_cast<CGDController*>(GetMachine());
   if (director != nullptr && director->IsQuitRequested()) {
     if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(0);

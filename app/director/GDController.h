@@ -64,8 +64,8 @@ class QuitGameDialog : public CFSMState {
   // The dialog is on screen from its entry to its exit (the window bridge asks no second time); a
   // running race stands still meanwhile.
   void OnEnter(const char* label, DynamicMetadataClass* package) override;
-  // The race it paused runs on; leaving the dialog with the director's quit flag set asks the
-  // application to exit.
+  // The race it held paused runs on unless the window's quit dialog still holds it; leaving the
+  // dialog with the director's quit flag set asks the application to exit.
   void OnExit() override;
   // An answer "YES", "NO" or "CANCEL" becomes the event of that name (priority 1, tag 0).
   void Update(float elapsed) override;
@@ -74,7 +74,8 @@ class QuitGameDialog : public CFSMState {
  private:
   FSMText128 m_szDialogName;
   AsyncMessageResponse* m_pResponse = nullptr;
-  bool m_bPausedTheRace = false;
+  // The dialog holds the race paused (HoldRaceForQuitDialog).
+  bool m_bHoldsTheRace = false;
 };
 
 // The director's own subscriber to its menu-state events: it tells the menu automation which menu

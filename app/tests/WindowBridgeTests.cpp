@@ -1,6 +1,7 @@
 // The window hooks and the window bridge: requests recorded by the hooks, latched at the engine's
 // synchronisation point and acted on by the main-thread step.
 #include "AppTestSupport.h"
+#include "app/director/GDController.h"
 #include "flow/tests/DialogTestSupport.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelibs/resources/ResourceGlobals.h"
@@ -194,6 +195,77 @@ TEST_F(WindowBridge, TheQuitDialogHoldsARunningRace) {
     EXPECT_TRUE(race.IsPaused());
   }
   KIV::TSingleton<DialogManager>::DestroyInstance();
+}
+
+// The window's quit dialog and the director's over one race share its pause, whose requests take
+// no count: whichever closes first leaves the race paused under the other and the last gives it back;
+// a race its pause menu paused stays so through both; the window asks nothing while the director's
+// dialog is open.
+TEST_F(WindowBridge, TwoQuitDialogsOverARaceGiveItBackOnlyWhenTheLastCloses) {
+  struct Case {
+    const char* name;
+    bool windowFirst;        // the window's dialog opens first (else the director's)
+    bool windowClosesFirst;  // the window's dialog is answered before the director's closes
+    bool pausedBefore;       // the race's pause menu paused it before
+  };
+  const Case cases[] = {
+      {"the window's dialog closes first", true, true, false},
+      {"the director's dialog closes first", true, false, false},
+      {"under the pause menu", true, true, true},
+      {"the director's dialog alone", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KIV::TSingleton<DialogManager>::DestroyInstance();
+    {
+      dialogtest::FakeViews views;
+      ScriptedGame game;
+      StartGame(game);
+      game.Engine().m_bGameReady = 1;
+      CZL_WindowAppBridge* bridge = FindWindowAppBridge();
+      ASSERT_NE(bridge, nullptr);
+      CRace race;
+      race.MakeCurrent();
+      if (c.pausedBefore) race.SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+      QuitGameDialog director;
+      director.SetDialogName("QuitDialog");
+      const auto closeWindow = [&] {
+        ASSERT_TRUE(game.Window().PostMessage(KIV::WM_CLOSE, 0, 0));
+        game.Frames(3);
+      };
+      if (c.windowFirst) {
+        closeWindow();
+        ASSERT_NE(bridge->GetQuitDialogRequest(), CZL_WindowAppBridge::kNoDialogRequest);
+        director.OnEnter(nullptr, nullptr);
+      } else {
+        director.OnEnter(nullptr, nullptr);
+        closeWindow();
+        EXPECT_EQ(bridge->GetQuitDialogRequest(), CZL_WindowAppBridge::kNoDialogRequest) << "never asked twice";
+      }
+      EXPECT_TRUE(race.IsPaused());
+      const bool windowAsked = bridge->GetQuitDialogRequest() != CZL_WindowAppBridge::kNoDialogRequest;
+      dialogtest::FakeView* windowView = windowAsked ? views.views.begin()->second.get() : nullptr;
+      const auto answerWindow = [&] {
+        ASSERT_NE(windowView, nullptr);
+        windowView->Answer(CObjectId("NO"));
+        game.Frames(2);
+        ASSERT_EQ(bridge->GetQuitDialogRequest(), CZL_WindowAppBridge::kNoDialogRequest);
+      };
+      if (windowAsked && c.windowClosesFirst) {
+        answerWindow();
+        EXPECT_TRUE(race.IsPaused()) << "the director's dialog is still open";
+        director.OnExit();
+      } else {
+        director.OnExit();
+        EXPECT_EQ(race.IsPaused(), windowAsked || c.pausedBefore) << "the window's dialog is still open";
+        if (windowAsked) answerWindow();
+      }
+      EXPECT_EQ(race.IsPaused(), c.pausedBefore) << "both dialogs closed";
+      EXPECT_EQ(race.PauseLock, 0);
+      game.Frames(2);
+    }
+    KIV::TSingleton<DialogManager>::DestroyInstance();
+  }
 }
 
 // Nothing but the game's own flow between the start and the close: the start-up flow's first

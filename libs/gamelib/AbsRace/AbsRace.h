@@ -390,6 +390,10 @@ class CAbsRace : public IObject {
   bool AIPerformanceTool = false;
   bool UseOldRaceLogics = true;
   CAbsVehicleData* VehicleData[kMaxVehicles] = {};
+  // The pause lock (not reflected): how many quit dialogs hold the race paused. The pause itself
+  // takes no count, so while this is set a quit dialog neither pauses the race nor resumes it unless
+  // it is the last to let go (the quit dialogs' own hold, app/WindowAppBridge.h).
+  KIV::uint8 PauseLock = 0;
 
  protected:
   void RaiseRaceEvent(EventRegistry::EventNode* node);
