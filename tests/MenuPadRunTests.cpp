@@ -795,6 +795,34 @@ TEST_F(MenuPadRun, TheMenuBackgroundDrawsOneOfItsPicturesAndKeepsItAcrossThePage
       << run.errors;
 }
 
+// A control scheme whose script the player's copy of the game has damaged (its throttle left out)
+// is checked as the start-up checks the game scripts: the schemes page names the script and its
+// fault, the pad keeps the scheme it rode with, and the page opens on that scheme again.
+TEST_F(MenuPadRun, ADamagedSchemeScriptIsRefusedAndThePadKeepsItsScheme) {
+  // The walk of the controls pages (its second visit finds the second pad gone and back).
+  m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\nframe 2320: disconnect pad1\nframe 2360: connect pad1\n";
+  m_prepareGame = [](const std::string& game, const std::string& scratch) {
+    std::ofstream(scratch + "/qa/Data/JoyGameScript2.qdl")
+        << "action MODE0_FRONTBRAKE PAD_LEFT_SHOULDER\naction MODE0_LEFT PAD_DPAD_LEFT\n"
+           "action MODE0_RIGHT PAD_DPAD_RIGHT\naction MODE0_GOTO_PAUSE PAD_START\n";
+    const PadRun step =
+        PadRunProgram(kPadMixPack, {game + "/PATCH/Data.mix", scratch + "/qa"}, {}, scratch, scratch + "/mix.txt");
+    EXPECT_EQ(step.exitCode, 0) << step.errors;
+  };
+  const PadRun run = PlayAutomation("OptionsControls", 3500, kPadLog + std::string(",/FSM/Menu/States,/UI/OPTIONS/CONTROLS"));
+  m_prepareGame = nullptr;
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<std::string> schemes;
+  for (const std::string& line : LinesWith(run.errors, {"scheme"})) schemes.push_back(line.substr(line.find("] ") + 2));
+  EXPECT_EQ(schemes, (std::vector<std::string>{
+                         "info: the scheme page opens on the scheme 1",
+                         "error: key scheme 2 is refused: the pads' game script \"Data\\JoyGameScript2.qdl\" is "
+                         "damaged: it declares no action for the race's input \"MODE0_ACCELERATE\"; the controls stay "
+                         "as they were",
+                         "info: the scheme page opens on the scheme 1"}))
+      << run.errors;
+}
+
 // The controls column of the hub with two pads: the controllers page (its view showing the page's
 // rows and the selector on the first pad) starts an edit on its first row (START then leaves
 // nothing: the page's buttons are off while a key is awaited), takes the pad's left trigger (the two

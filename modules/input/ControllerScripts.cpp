@@ -148,6 +148,49 @@ void SelectControllerScripts(int device, bool load) {
   }
 }
 
+std::string ControllerScripts::ReloadGameScheme(KIV::CInputManager& input, const std::string& file, int device) {
+  const ScriptKey key{kGameMap, device};
+  const auto before = g_scripts.find(key);
+  // The script the device plays with now: the one bound last, else its own game script.
+  std::string kept;
+  ScriptRecord record;
+  const bool recorded = before != g_scripts.end();
+  if (recorded) {
+    record = before->second;
+    kept = record.file;
+  } else {
+    DeviceScripts scripts;
+    if (ChooseScripts(input, device, ListKnownWheels(), scripts)) kept = scripts.gameScript;
+  }
+  const int result = Bind(input, kGameMap, file, std::string(), device, false);
+  if (result >= 0 && g_scripts[key].fault.empty()) {
+    // A reload keeps the actions the map had, unbound: an action the script leaves out is one it
+    // gives no input.
+    const std::vector<std::string>& required = RaceActionNames();
+    std::string missing;
+    size_t count = 0;
+    for (const std::string& name : required) {
+      const KIV::SInputAction* action = input.FindInputAction(kGameMap, KIV::Hash64(name.c_str()), device);
+      if (action != nullptr && action->GetBindingCount() > 0) continue;
+      if (count++ == 0) missing = name;
+    }
+    g_scripts[key].fault = MissingInputsFault(missing, count, required.size(), "the race's inputs");
+  }
+  const std::string fault = g_scripts[key].fault;
+  if (fault.empty()) return std::string();
+  const char* role = device == KIV::kInputKeyboardDevice ? "the keyboard's game script" : "the pads' game script";
+  const std::string report = std::string(role) + " \"" + g_scripts[key].file + "\" " + fault;
+  // A refused script left the map as it was; one read in full replaced it.
+  if (result >= 0 && !kept.empty() && Bind(input, kGameMap, kept, std::string(), device, false) < 0) {
+    ScriptsLog().Error("device %d: %s could not be bound again", device, kept.c_str());
+  }
+  if (result < 0 || kept.empty()) {
+    if (recorded) g_scripts[key] = record;
+    else g_scripts.erase(key);
+  }
+  return report;
+}
+
 std::vector<std::string> ControllerScripts::ScriptFaults() {
   std::vector<std::string> faults;
   std::vector<std::string> said;
@@ -195,9 +238,14 @@ std::string ControllerScripts::ScriptFault(const char* file, const ScriptRefusal
     if (input.ActionExist(map, KIV::Hash64(name.c_str()))) continue;
     if (count++ == 0) missing = name;
   }
+  return MissingInputsFault(missing, count, required.size(), what);
+}
+
+std::string ControllerScripts::MissingInputsFault(const std::string& missing, size_t count, size_t required,
+                                                  const char* what) {
   if (count == 0) return std::string();
   const std::string kind = what != nullptr ? what : "its inputs";
-  if (count == required.size()) return "is damaged: it declares none of " + kind;
+  if (count == required) return "is damaged: it declares none of " + kind;
   // "the menus' inputs" names one of them as "the menus' input".
   std::string one = kind;
   if (one.size() > 1 && one.back() == 's') one.pop_back();

@@ -76,6 +76,16 @@ const std::vector<std::string>& RaceActionNames();
 // needs one action at least.
 std::string ScriptFault(const char* file, const ScriptRefusal* refused, const KIV::CInputManager& input, int map,
                         const std::vector<std::string>& required, const char* what);
+// The fault of a script that leaves out `count` of the `required` inputs `what` names, the first
+// of them `missing`; empty when it leaves out none.
+std::string MissingInputsFault(const std::string& missing, size_t count, size_t required, const char* what);
+
+// Reloads the device's "GameActionMap" from a control scheme's script with the start-up's check of
+// the game scripts: a script the input manager refuses, or one that leaves out an action the race
+// needs, is reported ("the pads' game script \"Data\JoyGameScript2.qdl\" is damaged: ...") and the
+// device keeps the script it had, so a damaged scheme never leaves the player's bike without its
+// controls. Empty when the scheme is bound.
+std::string ReloadGameScheme(KIV::CInputManager& input, const std::string& file, int device);
 
 }  // namespace ControllerScripts
 

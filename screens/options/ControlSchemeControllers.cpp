@@ -7,6 +7,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/input/InputManager.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/input/ControllerScripts.h"
 
 namespace {
 
@@ -69,7 +70,10 @@ bool LoadKeyScheme(KIV::CInputManager* input, const char* prefix, KIV::int32 ind
     return false;
   }
   if (input == nullptr) return false;
-  return input->ReloadActionMap(kGameActionMapName, file.c_str(), device, nullptr) >= 0;
+  const std::string fault = ControllerScripts::ReloadGameScheme(*input, file.c_str(), device);
+  if (fault.empty()) return true;
+  SchemeLog().Error("key scheme %d is refused: %s; the controls stay as they were", index + 1, fault.c_str());
+  return false;
 }
 
 }  // namespace Screens

@@ -29,7 +29,8 @@ inline constexpr const char* kKeySchemeFolder = "Data";
 bool BuildKeySchemeFile(const char* prefix, KIV::int32 index, KIV::TString<char>& out);
 
 // Reloads the map "GameActionMap" of the device slot from the scheme's script; false when the name
-// is refused, without an input manager, or when the script is refused (the map then stays).
+// is refused, without an input manager, or when the script is refused or leaves out an action the
+// race needs (the start-up's check, logged naming the file and the fault; the map then stays).
 bool LoadKeyScheme(KIV::CInputManager* input, const char* prefix, KIV::int32 index, int device);
 
 }  // namespace Screens

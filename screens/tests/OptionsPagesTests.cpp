@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/VEKSettings.h"
@@ -15,6 +17,7 @@
 #include "gamedata/tests/SampleDbTest.h"
 #include "kiv/core/Hash.h"
 #include "kiv/input/InputManager.h"
+#include "modules/input/ControllerScripts.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "modules/options/DefaultOptionsModule.h"
 #include "modules/options/DefaultRaceOptionsModule.h"
@@ -640,6 +643,62 @@ TEST_F(OptionsPagesTest, ASampleSchemeIsLoadedPerDeviceAndAnEscapingNameIsRefuse
   EXPECT_FALSE(Screens::LoadKeyScheme(&input, "Data\\..\\JoyGameScript", 0, 0));
   EXPECT_FALSE(Screens::LoadKeyScheme(&input, Screens::kDefaultKeySchemePrefix, 7, 0)) << "no such scheme";
   EXPECT_EQ(FirstBinding(input, "MODE0_FRONTBRAKE", 0), "PAD_LEFT_SHOULDER") << "a refused scheme keeps the bindings";
+}
+
+// A scheme's script damaged, cut short, emptied or not there is checked as the start-up checks the
+// game scripts: the report names the script and its fault, and the pad keeps the scheme it had, its
+// bike never left without throttle, brake, steering or pause.
+TEST_F(OptionsPagesTest, ADamagedSchemeIsReportedAndThePadKeepsItsControls) {
+  for (const char* scheme : {"JoyGameScript1.qdl", "JoyGameScript2.qdl"}) {
+    std::filesystem::copy_file(std::filesystem::path(ZEPH_SAMPLE_DATA) / scheme, std::filesystem::path("Data") / scheme);
+  }
+  std::ifstream in(std::filesystem::path(ZEPH_SAMPLE_DATA) / "JoyGameScript2.qdl", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto without = [&](const std::string& line) {
+    std::string bytes = good;
+    const size_t at = bytes.find(line);
+    return at == std::string::npos ? bytes : bytes.erase(at, line.size());
+  };
+  struct Case {
+    const char* name;
+    const char* bytes;  // null: no file
+    const char* fault;  // the report after the script's name
+  };
+  const std::string noThrottle = without("action MODE0_ACCELERATE PAD_RIGHT_TRIGGER KEY_UP\n");
+  const std::string badLine = good + "actoin MODE0_PAUSE PAD_START\n";
+  const std::string cutShort = good.substr(0, good.find("action MODE0_LEFT"));
+  const Case cases[] = {
+      {"an action left out", noThrottle.c_str(),
+       "is damaged: it declares no action for the race's input \"MODE0_ACCELERATE\""},
+      {"a damaged line", badLine.c_str(), "is damaged: line "},
+      {"cut short", cutShort.c_str(), "is damaged: it declares no action for the race's input \"MODE0_LEFT\" nor for"},
+      {"emptied", "", "is damaged: it declares none of the race's inputs"},
+      {"not there", nullptr, "is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("Data/JoyGameScript3.qdl");
+    if (c.bytes != nullptr) std::ofstream("Data/JoyGameScript3.qdl", std::ios::binary) << c.bytes;
+    KIV::CInputManager input;
+    input.ConnectPad(0);
+    ASSERT_TRUE(Screens::LoadKeyScheme(&input, Screens::kDefaultKeySchemePrefix, 1, 0));
+    ASSERT_EQ(FirstBinding(input, "MODE0_FRONTBRAKE", 0), "PAD_LEFT_SHOULDER");
+    const std::string report = ControllerScripts::ReloadGameScheme(input, "Data\\JoyGameScript3.qdl", 0);
+    const std::string named = "the pads' game script \"Data\\JoyGameScript3.qdl\" ";
+    EXPECT_EQ(report.rfind(named + c.fault, 0), 0u) << report;
+    EXPECT_FALSE(Screens::LoadKeyScheme(&input, Screens::kDefaultKeySchemePrefix, 2, 0));
+    // Scheme 2 is still the pad's, whole.
+    const int map = input.FindActionMap("GameActionMap", 0);
+    ASSERT_GE(map, 0);
+    for (const std::string& action : ControllerScripts::RaceActionNames()) {
+      EXPECT_TRUE(input.ActionExist(map, KIV::Hash64(action.c_str()))) << action;
+    }
+    EXPECT_EQ(FirstBinding(input, "MODE0_FRONTBRAKE", 0), "PAD_LEFT_SHOULDER");
+    EXPECT_EQ(FirstBinding(input, "MODE0_ACCELERATE", 0), "PAD_RIGHT_TRIGGER");
+    // A sound scheme after it binds as ever.
+    ASSERT_TRUE(Screens::LoadKeyScheme(&input, Screens::kDefaultKeySchemePrefix, 0, 0));
+    EXPECT_EQ(FirstBinding(input, "MODE0_FRONTBRAKE", 0), "PAD_LEFT_TRIGGER");
+  }
 }
 
 TEST_F(OptionsPagesTest, TheMotionPageKeepsItsSettingsWhenLeft) {
