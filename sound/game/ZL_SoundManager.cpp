@@ -663,8 +663,13 @@ void CZL_SoundManager::MusicAmbienceMutex(float dt) {
     }
     ambience->Update(dt > 0.0f ? static_cast<KIV::uint32>(dt * 1000.0f) : 0u);
     if (ambience->m_bPlaying != wasPlaying) {
-      if (ambience->m_bPlaying) SoundLibLog().Info("race sounds: the track's ambience plays song %d", ambience->GetSongIndex());
-      else SoundLibLog().Info("race sounds: the track's ambience stops");
+      if (!ambience->m_bPlaying) {
+        SoundLibLog().Info("race sounds: the track's ambience stops");
+      } else if (ambience->GetPlayer()->IsPlaying()) {
+        SoundLibLog().Info("race sounds: the track's ambience plays song %d", ambience->GetSongIndex());
+      } else {
+        SoundLibLog().Warning("race sounds: the track's ambience song %d does not play", ambience->GetSongIndex());
+      }
     }
   }
   CZL_AudioManager* audio = CZL_AudioManager::GetInstance();
