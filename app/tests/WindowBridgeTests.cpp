@@ -216,6 +216,9 @@ TEST_F(WindowBridge, TwoQuitDialogsOverARaceGiveItBackOnlyWhenTheLastCloses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The dialog manager keeps the director's dialog's answer until it goes.
+    QuitGameDialog director;
+    director.SetDialogName("QuitDialog");
     KIV::TSingleton<DialogManager>::DestroyInstance();
     {
       dialogtest::FakeViews views;
@@ -227,8 +230,6 @@ TEST_F(WindowBridge, TwoQuitDialogsOverARaceGiveItBackOnlyWhenTheLastCloses) {
       CRace race;
       race.MakeCurrent();
       if (c.pausedBefore) race.SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
-      QuitGameDialog director;
-      director.SetDialogName("QuitDialog");
       const auto closeWindow = [&] {
         ASSERT_TRUE(game.Window().PostMessage(KIV::WM_CLOSE, 0, 0));
         game.Frames(3);
