@@ -886,6 +886,19 @@ void CZL_AIComponent::TakeControl(float duration) {
 void CZL_AIComponent::SetIdlePlayerAutopilot(bool on) { g_idlePlayerAutopilot = on; }
 bool CZL_AIComponent::IsIdlePlayerAutopilotOn() { return g_idlePlayerAutopilot; }
 
+void CZL_AIComponent::RideIdlePlayerOutOfBox() {
+  if (!g_idlePlayerAutopilot || m_bRidingIdlePlayer) return;
+  const CZL_BaseVehicle* owner = GetOwner();
+  const CVehicleCfg* config = owner != nullptr ? owner->GetConfig() : nullptr;
+  const KIV::uint8 configFlags = config != nullptr ? config->Flags : 0;
+  if ((configFlags & CVehicleCfg::kFlagHuman) == 0 || (configFlags & CVehicleCfg::kFlagRemote) != 0) return;
+  CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+  m_bRidingIdlePlayer = true;
+  g_aiComponentLog.Info("vehicle %d: the AI rides the player's bike out of his box until his pad gives input",
+                        physics != nullptr ? physics->Index : m_iOwnIndex);
+}
+
 void CZL_AIComponent::HandIdlePlayerBack() {
   if (!m_bRidingIdlePlayer) return;
   m_bRidingIdlePlayer = false;

@@ -172,6 +172,9 @@ class CZL_AIComponent : public GameObjectComponent {
   static void SetIdlePlayerAutopilot(bool on);
   static bool IsIdlePlayerAutopilotOn();
   bool IsRidingIdlePlayer() const { return m_bRidingIdlePlayer; }
+  // A local player leaving his box in an automated run: the AI rides his bike from there until his
+  // pad gives input, as it does from the grid.
+  void RideIdlePlayerOutOfBox();
   // The player's first pad input: the bike is handed back to him (human-driven, human-controlled
   // state) for the rest of the run.
   void HandIdlePlayerBack();

@@ -316,6 +316,13 @@ void MotoXAIComponent::SetRemoteGhost() {
 
 void MotoXAIComponent::RequestRespawn(const CZL_SplineInfo* sample, int value) {
   if (IsWaitingToRespawn()) return;
+  // A player who starts in his box is put there without the box state, whose exit takes a rider
+  // out: put back on the track, he leaves the box first, or his bike would stay switched off.
+  static const CObjectId kInBoxState("InBox");
+  const GameFSMState* current = m_FSM.GetCurrentState();
+  if (m_bInBox && (current == nullptr || current->GetNameId() != kInBoxState)) {
+    OnLeaveBox(m_pRace != nullptr && m_pRace->RaceStarted);
+  }
   const CZL_PlayComponent* play = GetPlay();
   SetRespawnSample(sample != nullptr ? sample : (play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr),
                    value);
@@ -347,6 +354,7 @@ void MotoXAIComponent::OnLeaveBox(bool toRace) {
     SetSpline(kStarting, true);
   }
   if (CZL_BaseVehicle* owner = GetOwner()) owner->SetActive(true);
+  RideIdlePlayerOutOfBox();
 }
 
 void MotoXAIComponent::SetSpline(const CObjectId& id, bool force) {

@@ -33,6 +33,7 @@ const ClassID IErrorModule::s_ClassID("IErrorModule", &IModule::s_ClassID);
 const ClassID IWeatherConditionsModule::s_ClassID("IWeatherConditionsModule", &IModule::s_ClassID);
 const ClassID IBikeDamageModule::s_ClassID("IBikeDamageModule", &IModule::s_ClassID);
 const ClassID ISkipTimeModule::s_ClassID("ISkipTimeModule", &IModule::s_ClassID);
+const ClassID ILeaveBoxDispatcher::s_ClassID("ILeaveBoxDispatcher", &IModule::s_ClassID);
 const ClassID ISkipSessionsModule::s_ClassID("ISkipSessionsModule", &IModule::s_ClassID);
 const ClassID IShowRoomModule::s_ClassID("IShowRoomModule", &IModule::s_ClassID);
 const ClassID IChallengesModule::s_ClassID("IChallengesModule", &IModule::s_ClassID);

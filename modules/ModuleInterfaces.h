@@ -1015,6 +1015,21 @@ class ISkipTimeModule : public IModule {
   virtual void SetAllowed(bool on) = 0;
 };
 
+// The race's "the time ran out while the player was in his box" (race message 226), taken once by
+// whoever asks while the dispatcher is enabled.
+class ILeaveBoxDispatcher : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ILeaveBoxDispatcher", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  virtual void Disable() = 0;
+  virtual void Enable() = 0;
+  // True once per request, and only while enabled.
+  virtual bool TakeLeaveRequest() = 0;
+  // Follows the current race's messages, or stops following them.
+  virtual void Subscribe() = 0;
+  virtual void Unsubscribe() = 0;
+};
+
 class ISkipSessionsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ISkipSessionsModule", parent "IModule"

@@ -80,6 +80,8 @@ BaseRaceMacroController::BaseRaceMacroController(DynamicMetadataClass* context)
 BaseRaceMacroController::~BaseRaceMacroController() {
   while (RemoveModule(&m_FreeCamera)) {
   }
+  while (RemoveModule(&m_LeaveBox)) {
+  }
   m_StartLoading.Leave();
   m_EndLoading.Leave();
   m_StartUnloading.Leave();
@@ -118,8 +120,9 @@ void BaseRaceMacroController::Start() {
   // The participants' bikes sound with their scripts.
   if (auto* audio = FindModuleOf<IGameAudioModule>(this)) audio->BuildVehicleSoundMap();
   CreateBoxSettings();
-  // (The voice-over's race set-up, the leave-box dispatcher, the skip-time and online box modules
-  // join here with their modules.)
+  // (The voice-over's race set-up, the skip-time and online box modules join here with their
+  // modules.)
+  AddModule(&m_LeaveBox);
   PrepareRaceSettings();
   m_PadDisconnected.Subscribe("Flinx/DisconnectedPadEvent");
   ConfigureRaceInput();
@@ -136,6 +139,8 @@ void BaseRaceMacroController::Stop() {
   m_EndUnloading.Leave();
   m_PadDisconnected.Leave();
   ObserveRace(nullptr);
+  while (RemoveModule(&m_LeaveBox)) {
+  }
   if (OverprintManager* overprint = OverprintManager::GetInstance()) {
     if (overprint->GetContext() == this) overprint->SetContext(nullptr);
   }

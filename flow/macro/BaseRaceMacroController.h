@@ -18,6 +18,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "gamelib/race/ParticipantId.h"
 #include "modules/game/FreeCameraModule.h"
+#include "modules/game/LeaveBoxDispatcher.h"
 
 namespace GameData {
 class InRaceResults;
@@ -227,6 +228,7 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   DefaultVehicleBoxSettingsModule* GetVehicleBoxSettings() const { return m_pBoxSettings; }
   // The photo mode's module, bound to the race's camera manager while the race runs.
   FreeCameraModule& GetFreeCamera() { return m_FreeCamera; }
+  LeaveBoxDispatcher& GetLeaveBoxDispatcher() { return m_LeaveBox; }
 
  protected:
   void OpenPadDialog();
@@ -268,6 +270,7 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   KIV::int32 m_iPlayerPosition = 0;
   DefaultVehicleBoxSettingsModule* m_pBoxSettings = nullptr;  // owned, one race long
   FreeCameraModule m_FreeCamera;
+  LeaveBoxDispatcher m_LeaveBox;
   IOptionsListener* m_pVideoListener = nullptr;              // owned
   IOptionsModule* m_pListenedOptions = nullptr;               // where it is registered
   DialogRequestId m_PadDialog;

@@ -142,6 +142,12 @@ void BaseRaceMacroController::ObserveRace(CAbsRace* race) {
   if (m_pObservedRace != nullptr && GetCurrentRace() == m_pObservedRace) m_pObservedRace->RemoveObserver(this);
   m_pObservedRace = race;
   if (m_pObservedRace != nullptr) m_pObservedRace->AddObserver(this);
+  // The leave-box requests follow the same race.
+  if (race != nullptr) {
+    m_LeaveBox.Subscribe();
+  } else {
+    m_LeaveBox.Unsubscribe();
+  }
 }
 
 void BaseRaceMacroController::OnNotify(IObject* source, int code, int argument) {

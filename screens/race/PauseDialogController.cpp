@@ -1,4 +1,7 @@
 #include "screens/race/PauseDialogController.h"
+
+#include "screens/common/PageContract.h"
+#include "screens/race/TimeAttackBoxSessionInfoController.h"
 #include "screens/race/ReplayController.h"
 #include "screens/race/PhotoModeController.h"
 
@@ -181,4 +184,5 @@ void RegisterRaceScreenControllers(CFSMFactory* factory) {
                                   PauseDialogControllerClassId().GetId());
   factory->RegisterViewController(&ViewController::Create<ReplayController>, ReplayControllerClassId().GetId());
   factory->RegisterViewController(&ViewController::Create<PhotoModeController>, PhotoModeControllerClassId().GetId());
+  Screens::RegisterPage<TimeAttackBoxSessionInfoController>(factory);
 }

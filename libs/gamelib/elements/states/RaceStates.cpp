@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include "ai/AIComponent.h"
 #include "gamelib/elements/LocalHumanVehicle.h"
+#include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -16,6 +18,17 @@ constexpr KIV::uint16 kGameStateComputerDriven = 0x02;
 void GameStateStartRace(CAbsRace& race) {
   race.StartRace();
   if (!race.Replay) race.StopRumble = false;
+}
+
+// The first local player's bike is held by the computer: in his box (a player who starts there is
+// put in it while his pad still drives his bike, which is switched off), or driven by the AI. The AI
+// that rides for an idle player in an automated run rides as the player would.
+bool GameStateBikeHeld(const CAbsRace& race, const CZL_PhysicsComponent& physics) {
+  const auto& humans = race.GetLocalHumans();
+  CZL_BaseVehicle* vehicle = humans.IsEmpty() || humans[0] == nullptr ? nullptr : humans[0]->Vehicle;
+  const CZL_AIComponent* ai = vehicle != nullptr ? FlagAI::AsAI(vehicle->GetAIComponent()) : nullptr;
+  if (ai != nullptr && ai->IsInBox()) return true;
+  return (physics.m_uiFlags & kGameStateComputerDriven) != 0 && (ai == nullptr || !ai->IsRidingIdlePlayer());
 }
 
 }  // namespace
@@ -48,7 +61,7 @@ int GameRaceState::Update(const StepInfo* step) {
   // The race may have left this state above: what follows is about a box start still waiting.
   if (m_pRace == nullptr || m_pRace->RaceStarted || !m_bBoxStart) return 0;
   const CZL_PhysicsComponent* physics = FirstLocalHumanPhysics(m_pRace);
-  const bool driven = physics != nullptr && (physics->m_uiFlags & kGameStateComputerDriven) != 0;
+  const bool driven = physics != nullptr && GameStateBikeHeld(*m_pRace, *physics);
   if (physics != nullptr && !m_bBoxSeen) {
     m_bBoxSeen = driven;
     if (!driven) return 0;
