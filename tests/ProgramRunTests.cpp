@@ -421,7 +421,7 @@ TEST_F(GameProgram, TheMoviePlayerRunsBothPassesEveryFrame) {
   // The first frames of the run start the program; every later frame presents.
   EXPECT_GT(updates, 290u);
   EXPECT_EQ(updates, draws);
-  EXPECT_NE(run.errors.find("Data\\ColorsDictionary.xml: 14 colours"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("Data\\ColorsDictionary.xml: 17 colours"), std::string::npos) << run.errors;
   // The start reads the base game's texture library sets.
   EXPECT_NE(run.errors.find("Data\\UI\\TextureLibrarySets.xml: 4 texture library sets"), std::string::npos) << run.errors;
 }
@@ -1080,9 +1080,13 @@ TEST_F(GameProgram, AQuickRaceWeekendsProgressionIsSavedAndReadBackAtTheNextStar
   EXPECT_NE(second.errors.find("MainMenu: state MainMenuRoot entered", read), std::string::npos) << second.errors;
 }
 
-// A time attack from the main menu: its controller answers its menus, the session's race gets the
-// "TimeAttack" machine, and back from the track the results page leads to the main menu again.
-TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
+// A time attack played as a tester would, from the main menu: the run starts in the pit box, whose
+// OK takes the bike out onto the track, where the QA autopilot rides it lap after lap, each lap
+// timed; the pause menu's retirement ends the run (it has no clock of its own), its laps go to the
+// time attack's results, the player's progression is saved with the track's records, the results
+// page's OK leads back to the main menu and the game is quit. The next start reads the run's lap back
+// among the track's records.
+TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   MakeGameCopy(game.Path(), {"Data.mix"});
@@ -1098,16 +1102,36 @@ TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
   fs::create_directories(game.Path() + "/Debug/Automations");
   std::ofstream(automations + "/AutomationDescriptorList.xml")
       << "<DescriptorList><Descriptor file=\"Debug\\Automations\\TimeAttack.xml\"/></DescriptorList>";
-  auto step = [](const char* fsm, const char* state, const char* transition) {
-    return std::string("<Automation Name=\"") + fsm + "\" Type=\"Automation\"><Event Name=\"E\" Type=\"AutomationStateEvent\">"
-           "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/>"
-           "<Sequence Name=\"S\" Type=\"AutomationSequence\"><Action Name=\"A\" Type=\"AutomationTransitionAction\">"
-           "<Property Name=\"Transition\" Value=\"" + transition + "\"/><Property Name=\"Delay\" Value=\"0.5\"/>"
-           "</Action></Sequence></Event></Automation>";
+  // An action: a menu transition ("T"), a press on the menus' pad map ("P") or on the game's ("G").
+  auto action = [](char kind, const char* name, const char* delay) {
+    const bool press = kind != 'T';
+    return std::string("<Action Name=\"") + name + "\" Type=\"" +
+           (press ? "AutomationInputAction\"><Property Name=\"Action\"" : "AutomationTransitionAction\"><Property Name=\"Transition\"") +
+           " Value=\"" + name + "\"/>" + (kind == 'G' ? "<Property Name=\"ActionMap\" Value=\"GameActionMap\"/>" : "") +
+           "<Property Name=\"Delay\" Value=\"" + delay + "\"/></Action>";
   };
+  auto sequence = [](const std::string& actions, bool once) {
+    return std::string("<Sequence Name=\"S\" Type=\"AutomationSequence\">") +
+           (once ? "<Property Name=\"NumExecutions\" Value=\"1\"/>" : "") + actions + "</Sequence>";
+  };
+  auto on = [](const char* state, const std::string& sequences) {
+    return std::string("<Event Name=\"E\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" Value=\"OnEnter\"/>"
+                       "<Property Name=\"StateName\" Value=\"") + state + "\"/>" + sequences + "</Event>";
+  };
+  auto automation = [](const char* fsm, const std::string& events) {
+    return std::string("<Automation Name=\"") + fsm + "\" Type=\"Automation\">" + events + "</Automation>";
+  };
+  // Three and a half minutes on the track: two laps of the sample track are done.
   std::ofstream(automations + "/TimeAttack.xml")
-      << "<Automations>" << step("MainMenu", "MainMenuRoot", "TIMEATTACK")
-      << step("TimeAttackGameModeConf", "TimeAttackSelection", "ACCEPT") << step("TimeAttack", "TimeAttackRunning", "LEAVE")
+      << "<Automations>"
+      << automation("MainMenu", on("MainMenuRoot", sequence(action('T', "TIMEATTACK", "0.5"), true) +
+                                                       sequence(action('T', "QUIT", "0.5"), false)) +
+                                    on("__Idle__", sequence(action('P', "ZL_POV_LEFT", "1.5") + action('P', "ZL_BUTTON_OK", "0.5"), false)))
+      << automation("TimeAttackGameModeConf", on("TimeAttackSelection", sequence(action('T', "ACCEPT", "0.5"), false)) +
+                                                  on("TimeAttackEnd", sequence(action('P', "ZL_BUTTON_OK", "1.0"), false)))
+      << automation("TimeAttack", on("TimeAttackBox", sequence(action('P', "ZL_BUTTON_OK", "2.0"), false)) +
+                                      on("TimeAttackRunning", sequence(action('G', "MODE0_GOTO_PAUSE", "210"), false)) +
+                                      on("TimeAttackPause", sequence(action('P', "ZL_BUTTON1", "1.0"), false)))
       << "</Automations>";
   for (const char* name : {"AutomationDescriptorList", "TimeAttack"}) {
     const ProgramResult made = RunProgram(kBmlMake, {automations + "/" + name + ".xml",
@@ -1115,24 +1139,85 @@ TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
                                           {}, m_scratch.Path(), m_scratch.Path());
     ASSERT_EQ(made.exitCode, 0) << made.errors;
   }
-  const ProgramResult run =
-      Run({"--frames", "2500", "--fixed-step"},
-          {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D"}},
-          game.Path(), game.Path() + "/zeph");
+  const std::string pad = m_scratch.Path() + "/pad.script";
+  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const std::string logs =
+      "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER/RACE,/FSM/Menu/States,/GAME/RACE/SESSION,/GAME/AI/COMPONENT,"
+      "/UI/Controller/TimeAttackBox,/SaveSystem,/GAME/MODULES/MAIN_MENU";
+  const ProgramResult run = Run({"--frames", "20000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
+                                game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
   size_t at = run.errors.find("enter MainMenu");
   ASSERT_NE(at, std::string::npos) << run.errors;
   for (const char* text : {"game-mode controller: TimeAttackMacroController",
                            "enter GameModeConf label \"TIME_ATTACK\" menu \"TimeAttackGameModeConf\"",
-                           "time attack started (0)", "the race's settings: track 65DFDBBEB4F749B4, 1 rider(s), 1 player(s) on screen", "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"",
-                           "TimeAttack: state TimeAttackRunning entered",
+                           "time attack started (0)", "the race's settings: track 65DFDBBEB4F749B4, 1 rider(s), 1 player(s) on screen",
+                           "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"", "TimeAttack: state TimeAttackBox entered",
+                           "the box shows 0 lap(s), the session's best 3600.000 s, the player's best 3600.000 s",
+                           "TimeAttack: state TimeAttackGoToBike entered",
+                           "vehicle 0: the AI rides the player's bike out of his box until his pad gives input",
+                           "TimeAttack: state TimeAttackRunning entered", "TimeAttack: state TimeAttackPause entered",
+                           "race end: the track's records take the player's lap",
                            "race left: the game mode returns with \"GoToTimeAttackEnd\"",
-                           "enter GameModeConf label \"FromRace\" menu \"TimeAttackGameModeConf\"",
-                           "TimeAttackGameModeConf: state TimeAttackEnd entered"}) {
+                           "enter GameModeConf label \"FromRace_RetiredFromEvent\" menu \"TimeAttackGameModeConf\"",
+                           "TimeAttackGameModeConf: state TimeAttackEndSave entered", "ends: PROCEED_MC",
+                           "TimeAttackGameModeConf: state TimeAttackEnd entered", "MainMenu: state MainMenuRoot entered"}) {
     const size_t next = run.errors.find(text, at);
     ASSERT_NE(next, std::string::npos) << text << "\n" << run.errors;
     at = next;
   }
+  // The laps ridden before the pause, each timed from the line: a lap of the sample track's
+  // kilometre at race pace.
+  std::vector<float> laps;
+  const std::string lap = "rider 0: lap ";
+  for (size_t found = run.errors.find(lap); found != std::string::npos; found = run.errors.find(lap, found + 1)) {
+    int number = 0;
+    float seconds = 0.0f;
+    ASSERT_EQ(std::sscanf(run.errors.c_str() + found + lap.size(), "%d in %f s", &number, &seconds), 2);
+    EXPECT_EQ(number, static_cast<int>(laps.size()) + 1);
+    laps.push_back(seconds);
+  }
+  ASSERT_EQ(laps.size(), 2u) << run.errors;
+  for (float seconds : laps) {
+    EXPECT_GT(seconds, 45.0f);
+    EXPECT_LT(seconds, 90.0f);
+  }
+  // The results page shows them back with their sectors, the best as both bests.
+  const std::string shown = "the box shows 2 lap(s), the session's best ";
+  const size_t results = run.errors.find(shown);
+  ASSERT_NE(results, std::string::npos) << run.errors;
+  float sessionBest = 0.0f;
+  float playerBest = 0.0f;
+  ASSERT_EQ(std::sscanf(run.errors.c_str() + results + shown.size(), "%f s, the player's best %f s", &sessionBest, &playerBest), 2);
+  EXPECT_FLOAT_EQ(sessionBest, std::min(laps[0], laps[1]));
+  EXPECT_FLOAT_EQ(playerBest, sessionBest);
+  const std::string newest = "the newest lap, 2: ";
+  const size_t sectors = run.errors.find(newest, results);
+  ASSERT_NE(sectors, std::string::npos) << run.errors;
+  float time = 0.0f;
+  float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f;
+  ASSERT_EQ(std::sscanf(run.errors.c_str() + sectors + newest.size(), "%f s, sectors %f %f %f s", &time, &s1, &s2, &s3), 4);
+  EXPECT_FLOAT_EQ(time, laps[1]);
+  for (float sector : {s1, s2, s3}) {
+    EXPECT_GT(sector, 0.0f);
+    EXPECT_LT(sector, time);
+  }
+  EXPECT_NEAR(s1 + s2 + s3, time, 0.01f);
+  const std::string saved = m_appData.Path() + "/Corvane/Trelmo/Saves/GameProgression";
+  ASSERT_TRUE(fs::exists(saved)) << saved;
+  EXPECT_GT(fs::file_size(saved), 0u);
+
+  // The next start reads the run's lap back among the track's records.
+  fs::remove_all(game.Path() + "/Debug/Automations");
+  const ProgramResult second = Run({"--frames", "1500", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/MODULES/MAIN_MENU"}},
+                                   game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+  const std::string read = "game progression read back: ";
+  const size_t back = second.errors.find(read);
+  ASSERT_NE(back, std::string::npos) << second.errors;
+  const std::string line = second.errors.substr(back, second.errors.find('\n', back) - back);
+  EXPECT_NE(line.find(", 1 track record lap(s)"), std::string::npos) << line;
 }
 
 // The QA marker is looked for in the archives only. A QA installation as the README makes it: a

@@ -16,6 +16,7 @@
 #include "xmllib/tests/XmlTestSupport.h"
 #include "net/BitStream.h"
 #include "modules/game/EventConverterModule.h"
+#include "modules/game/LeaveBoxDispatcher.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "gamelib/race/VehicleData.h"
 #include "modules/game/RealEventsModule.h"
@@ -49,6 +50,59 @@ TEST(WeatherConditionsModuleTest, APeriodOfTheMapGivesItsWeatherAndAnyOtherGives
 }
 
 class GameModulesRaceTest : public elementtest::ElementRaceTest {};
+
+// The race's time running out while the player waits in his box reaches the dispatcher once: the
+// race's own check sends it once, a request is taken once and only while enabled (one made while
+// disabled waits), and only the subscribed race's message counts.
+TEST_F(GameModulesRaceTest, TheTimeRunningOutInTheBoxIsOneLeaveRequest) {
+  LeaveBoxDispatcher dispatcher;
+  dispatcher.Subscribe();  // no race yet
+  EXPECT_EQ(dispatcher.GetSubscribedRace(), nullptr);
+  Make({{elementtest::kHuman, 0}});
+  dispatcher.Subscribe();
+  ASSERT_EQ(dispatcher.GetSubscribedRace(), m_race.get());
+  EXPECT_FALSE(dispatcher.TakeLeaveRequest());
+
+  m_race->SetPause(true, CAbsRace::ePAUSETYPE_INBOX);
+  EXPECT_TRUE(m_race->CheckEndInBox());
+  EXPECT_TRUE(m_race->CheckEndInBox());
+  EXPECT_TRUE(m_race->EndRaceInBox);
+  EXPECT_TRUE(dispatcher.TakeLeaveRequest());
+  EXPECT_FALSE(dispatcher.TakeLeaveRequest()) << "one request for one message, however often the race checks";
+
+  dispatcher.Disable();
+  m_race->Notify(LeaveBoxDispatcher::kTimeOutInBoxMessage, 0);
+  EXPECT_FALSE(dispatcher.TakeLeaveRequest());
+  EXPECT_TRUE(dispatcher.IsRequested());
+  dispatcher.Enable();
+  EXPECT_TRUE(dispatcher.TakeLeaveRequest()) << "the request waited for the dispatcher to be enabled";
+
+  struct Case {
+    const char* name;
+    bool fromRace;
+    int code;
+  };
+  IObject other;
+  for (const Case& c : {Case{"another message of the race", true, 225}, Case{"message 226 of another sender", false, 226}}) {
+    SCOPED_TRACE(c.name);
+    if (c.fromRace) {
+      m_race->Notify(c.code, 0);
+    } else {
+      other.AddObserver(&dispatcher);
+      other.Notify(c.code, 0);
+      other.RemoveObserver(&dispatcher);
+    }
+    EXPECT_FALSE(dispatcher.TakeLeaveRequest());
+  }
+
+  dispatcher.Unsubscribe();
+  m_race->Notify(LeaveBoxDispatcher::kTimeOutInBoxMessage, 0);
+  EXPECT_FALSE(dispatcher.TakeLeaveRequest()) << "no longer subscribed";
+  dispatcher.Subscribe();
+  m_race.reset();
+  EXPECT_FALSE(dispatcher.TakeLeaveRequest());
+  dispatcher.Unsubscribe();  // the race went first
+}
 
 TEST_F(GameModulesRaceTest, SkippedTimeCountsOnlyWhenAllowedEnabledAndCountingInARace) {
   SkipTimeModule skip;

@@ -120,6 +120,12 @@ void TimeAttackBoxSessionInfoController::Fill() {
   m_pResults->ListLaps(m_Laps, m_bValidOnly);
   TimeAttackBoxLog().Info("the box shows %d lap(s), the session's best %.3f s, the player's best %.3f s", m_Laps.Count(),
                           static_cast<double>(m_SessionBest.LapTime), static_cast<double>(m_BestOverall.LapTime));
+  if (!m_Laps.IsEmpty()) {
+    const TimeAttackLap& newest = m_Laps[0];
+    TimeAttackBoxLog().Info("the newest lap, %d: %.3f s, sectors %.3f %.3f %.3f s", static_cast<int>(newest.LapNumber),
+                            static_cast<double>(newest.LapTime), static_cast<double>(newest.SectorTimes[0]),
+                            static_cast<double>(newest.SectorTimes[1]), static_cast<double>(newest.SectorTimes[2]));
+  }
   if (view == nullptr) return;
   Widgets::DataView::ModelCommitGuard commit(view);
 
