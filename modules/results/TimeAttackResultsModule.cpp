@@ -45,7 +45,11 @@ void TimeAttackResultsModule::OnLapEnd(bool valid, int lapNumber, float lapTime)
   m_CurrentLap.LapNumber = lapNumber;
   m_CurrentLap.LapTime = lapTime;
   m_CurrentLap.CheckpointTimes[2] = lapTime;
-  m_CurrentLap.SectorTimes[2] = lapTime - m_CurrentLap.CheckpointTimes[1];
+  // On a lap whose second checkpoint was not passed (a track without checkpoints) the last sector
+  // has no start: its time would be the lap's less the 3600 s of no time.
+  m_CurrentLap.SectorTimes[2] = m_CurrentLap.CheckpointTimes[1] != TimeAttackLap::kNoTime
+                                    ? lapTime - m_CurrentLap.CheckpointTimes[1]
+                                    : TimeAttackLap::kNoTime;
   ++m_Laps;
   if (valid) {
     ++m_ValidLaps;

@@ -305,6 +305,22 @@ TEST(TimeAttackResultsModuleTest, AStoredBestStandsUntilBeatenAndCheckpointsPast
   EXPECT_EQ(module.GetLapCount(true), 1) << "a lap without a number for its time is no valid lap";
 }
 
+// A lap that passed no checkpoint (a track without them) has no sector times: its last sector is
+// not its time less the 3600 s of no time, and the ideal lap is not made faster than the laps.
+TEST(TimeAttackResultsModuleTest, ALapWithoutCheckpointsHasNoSectorTimes) {
+  TimeAttackResultsModule module;
+  module.OnLapEnd(true, 1, 62.0f);
+  const TimeAttackLap& best = *module.GetSessionBest();
+  EXPECT_FLOAT_EQ(best.LapTime, 62.0f);
+  for (int s = 0; s < TimeAttackResultsModule::kCheckpoints; ++s) {
+    EXPECT_FLOAT_EQ(best.SectorTimes[s], TimeAttackLap::kNoTime) << s;
+  }
+  EXPECT_GE(module.GetIdealLap()->LapTime, TimeAttackLap::kNoTime);
+  RideLap(2, 20.0f, 41.0f, 61.0f);
+  EXPECT_FLOAT_EQ(module.GetIdealLap()->SectorTimes[2], 20.0f);
+  EXPECT_FLOAT_EQ(module.GetIdealLap()->LapTime, 61.0f) << "the first lap with sectors makes the ideal lap";
+}
+
 TEST(TimeAttackResultsModuleTest, TheListKeepsTheLatestHundredLaps) {
   TimeAttackResultsModule module;
   for (int lap = 1; lap <= TimeAttackResultsModule::kMaxLaps + 1; ++lap) module.OnLapEnd(lap % 2 == 0, lap, 70.0f);

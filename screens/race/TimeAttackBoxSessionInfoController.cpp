@@ -97,7 +97,8 @@ CObjectId TimeAttackBoxSessionInfoController::EvaluateLap(float time, KIV::GColo
 }
 
 CObjectId TimeAttackBoxSessionInfoController::EvaluateSector(int sector, float time, KIV::GColor* colour) const {
-  if (sector < 0 || sector >= kSectors) {
+  // A sector without a time (a track without checkpoints) is no best, however the bests read.
+  if (sector < 0 || sector >= kSectors || time >= TimeAttackLap::kNoTime) {
     if (colour != nullptr) *colour = m_NotBestColour;
     return CObjectId("Not_Best");
   }

@@ -186,6 +186,7 @@ TEST_F(TimeAttackBoxPageTest, LapAndSectorTimesAreJudgedAgainstTheBests) {
       {"sector at the player's best, above the session's", 1, 21.0f, "Not_Best"},
       {"third sector slower than both", 2, 22.5f, "Not_Best"},
       {"no such sector", 3, 1.0f, "Not_Best"},
+      {"a sector without a time", 2, TimeAttackLap::kNoTime, "Not_Best"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
