@@ -271,8 +271,10 @@ TEST(RaceControllerBoxTest, EachRaceHasItsOwnPitBoxSettingsForItsLengthOnly) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box, first.GetVehicleBoxSettings());
   EXPECT_EQ(DefaultVehicleBoxSettingsModule::GetGlobal(), box) << "the pit box pages reach it while the race runs";
+  EXPECT_EQ(FindModuleOf<ILeaveBoxDispatcher>(&first), &first.GetLeaveBoxDispatcher()) << "and the leave-box requests";
   first.Stop();
   EXPECT_EQ(FindModuleOf<IVehicleBoxSettingsModule>(&first), nullptr);
+  EXPECT_EQ(FindModuleOf<ILeaveBoxDispatcher>(&first), nullptr);
   EXPECT_EQ(DefaultVehicleBoxSettingsModule::GetGlobal(), nullptr);
   // The next race starts with fresh settings; a race destroyed without Stop takes its own along.
   {
