@@ -1082,7 +1082,7 @@ TEST_F(GameProgram, AQuickRaceWeekendsProgressionIsSavedAndReadBackAtTheNextStar
 
 // A time attack played as a tester would, from the main menu: the run starts in the pit box, whose
 // OK takes the bike out onto the track, where the QA autopilot rides it lap after lap, each lap
-// timed; the pause menu's retirement ends the run (it has no clock of its own), its laps go to the
+// timed; the pause menu's restart starts the run over from the box, its retirement ends the run (it has no clock of its own), its laps go to the
 // time attack's results, the player's progression is saved with the track's records, the results
 // page's OK leads back to the main menu and the game is quit. The next start reads the run's lap back
 // among the track's records.
@@ -1121,7 +1121,8 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   auto automation = [](const char* fsm, const std::string& events) {
     return std::string("<Automation Name=\"") + fsm + "\" Type=\"Automation\">" + events + "</Automation>";
   };
-  // Three and a half minutes on the track: two laps of the sample track are done.
+  // Half a minute on the track, then the pause menu's restart takes the rider back to his box; out
+  // again, three and a half minutes on the track: two laps of the sample track are done.
   std::ofstream(automations + "/TimeAttack.xml")
       << "<Automations>"
       << automation("MainMenu", on("MainMenuRoot", sequence(action('T', "TIMEATTACK", "0.5"), true) +
@@ -1130,8 +1131,10 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
       << automation("TimeAttackGameModeConf", on("TimeAttackSelection", sequence(action('T', "ACCEPT", "0.5"), false)) +
                                                   on("TimeAttackEnd", sequence(action('P', "ZL_BUTTON_OK", "1.0"), false)))
       << automation("TimeAttack", on("TimeAttackBox", sequence(action('P', "ZL_BUTTON_OK", "2.0"), false)) +
-                                      on("TimeAttackRunning", sequence(action('G', "MODE0_GOTO_PAUSE", "210"), false)) +
-                                      on("TimeAttackPause", sequence(action('P', "ZL_BUTTON1", "1.0"), false)))
+                                      on("TimeAttackRunning", sequence(action('G', "MODE0_GOTO_PAUSE", "30"), true) +
+                                                                  sequence(action('G', "MODE0_GOTO_PAUSE", "210"), false)) +
+                                      on("TimeAttackPause", sequence(action('P', "ZL_BUTTON_OK", "1.0"), true) +
+                                                                sequence(action('P', "ZL_BUTTON1", "1.0"), false)))
       << "</Automations>";
   for (const char* name : {"AutomationDescriptorList", "TimeAttack"}) {
     const ProgramResult made = RunProgram(kBmlMake, {automations + "/" + name + ".xml",
@@ -1158,7 +1161,9 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
                            "TimeAttack: state TimeAttackGoToBike entered",
                            "vehicle 0: the AI rides the player's bike out of his box until his pad gives input",
                            "TimeAttack: state TimeAttackRunning entered", "TimeAttack: state TimeAttackPause entered",
-                           "race end: the track's records take the player's lap",
+                           "TimeAttack: state TimeAttackRestart entered", "TimeAttack: state TimeAttackBox entered",
+                           "TimeAttack: state TimeAttackGoToBike entered", "TimeAttack: state TimeAttackRunning entered",
+                           "TimeAttack: state TimeAttackPause entered", "race end: the track's records take the player's lap",
                            "race left: the game mode returns with \"GoToTimeAttackEnd\"",
                            "enter GameModeConf label \"FromRace_RetiredFromEvent\" menu \"TimeAttackGameModeConf\"",
                            "TimeAttackGameModeConf: state TimeAttackEndSave entered", "ends: PROCEED_MC",
