@@ -13,18 +13,24 @@ namespace ai_race {
 
 namespace {
 
-class BoxStartTest : public AIRaceFixture {};
+class BoxStartTest : public AIRaceFixture {
+ protected:
+  CAbsRaceSettings* TimeAttackSettings() {
+    CAbsRaceSettings* settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}});
+    settings->Partecipant[0]->Vehicle = CObjectId("MX250");
+    settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("MX250");
+    settings->Track = CObjectId("SampleTrack");
+    settings->GameMode = CObjectId("TimeAttack");
+    settings->Category = CObjectId("MX2");
+    settings->StartType = EBox;
+    settings->RaceType = ETimeAttack;
+    settings->UseLowFreqWorld = false;
+    return settings;
+  }
+};
 
 TEST_F(BoxStartTest, TheBikeLeavesTheBoxOntoTheTrackAndRidesATimedLap) {
-  CAbsRaceSettings* settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}});
-  settings->Partecipant[0]->Vehicle = CObjectId("MX250");
-  settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("MX250");
-  settings->Track = CObjectId("SampleTrack");
-  settings->GameMode = CObjectId("TimeAttack");
-  settings->Category = CObjectId("MX2");
-  settings->StartType = EBox;
-  settings->RaceType = ETimeAttack;
-  settings->UseLowFreqWorld = false;
+  CAbsRaceSettings* settings = TimeAttackSettings();
   m_bIdlePlayerAutopilot = true;
 
   constexpr int kLeaveAt = 120;
@@ -74,6 +80,41 @@ TEST_F(BoxStartTest, TheBikeLeavesTheBoxOntoTheTrackAndRidesATimedLap) {
   EXPECT_GT(lapTime, 45.0f);
   EXPECT_LT(lapTime, 90.0f);
   EXPECT_LE(lapTime, (lapAt - startedAt) * kStep + 0.05f);
+}
+
+// Without the automation the bike out of the box is the player's pad's: the clock starts all the
+// same as it leaves, and nothing rides it for him.
+TEST_F(BoxStartTest, APlayerAtHisPadGetsHisBikeBackOutOfTheBox) {
+  CAbsRaceSettings* settings = TimeAttackSettings();
+  m_bIdlePlayerAutopilot = true;  // the start as in a run without a pad, then the pad is there
+  int startedAt = -1;
+  RideWith(settings, 300, [&](int f, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    if (f == 0) CZL_AIComponent::SetIdlePlayerAutopilot(false);
+    CZL_BaseVehicle* bike = vehicles.GetItem(0);
+    auto* ai = dynamic_cast<MotoXAIComponent*>(bike->GetAIComponent());
+    if (ai == nullptr) {
+      ADD_FAILURE() << "the player's bike has no AI";
+      return false;
+    }
+    if (f == 60) race.RaiseFirstHumanAIEvent();
+    if (f < 60) {
+      EXPECT_FALSE(race.RaceStarted) << f;
+      return true;
+    }
+    if (race.RaceStarted && startedAt < 0) startedAt = f;
+    if (f == 100) {
+      EXPECT_FALSE(ai->IsInBox());
+      EXPECT_TRUE(bike->IsActive);
+      EXPECT_FALSE(ai->IsRidingIdlePlayer());
+      const CZL_PhysicsComponent* physics = bike->GetPhysicsComponent();
+      EXPECT_TRUE(physics != nullptr && (physics->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0)
+          << "the pad drives the bike";
+    }
+    return true;
+  });
+  racetest::DeleteSettings(settings);
+  EXPECT_GE(startedAt, 60);
+  EXPECT_LT(startedAt, 120);
 }
 
 }  // namespace
