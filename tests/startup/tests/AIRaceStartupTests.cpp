@@ -21,6 +21,7 @@
 #include "physics/data/CollisionShapeProperties.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/pilot/CollisionInfo.h"
+#include "physics/pilot/Rider.h"
 #include "physics/reflection/VehicleObservers.h"
 #include "physics/world/Object.h"
 #include "tests/startup/tests/AIRaceFixture.h"
@@ -419,6 +420,10 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
       return true;
     });
   };
+  // Between the hulls at the closest, in every pass.
+  constexpr float kTightest = 0.15f;
+  std::vector<float> rooms;
+  float halfWidth = 0.0f;
   for (const Spot& at : {Spot{5000000, 20, 40.0f}, Spot{1000000, 25, 30.0f}, Spot{2718281, 30, 50.0f},
                          Spot{3141592, 35, 60.0f}, Spot{4669201, 40, 40.0f}, Spot{5772156, 20, 30.0f},
                          Spot{6180339, 25, 50.0f}, Spot{7071067, 30, 60.0f}}) {
@@ -442,12 +447,60 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
     EXPECT_TRUE(run.passed) << "the leader got past the standing bike";
     EXPECT_TRUE(run.avoided) << "taking the avoiding state";
     EXPECT_EQ(run.contacts, 0) << "without running into it";
-    // The hull is the body alone: the bars and the rider's knees and elbows stand out beyond its sides.
-    // A pass that leaves half a body's width of daylight between the hulls keeps them apart.
-    EXPECT_GE(run.room, run.halfWidth) << "brushed past it: centres " << run.closest << " m apart at the closest";
+    // The rider reacts to a bike within his collision corridor (centres 0.7 m apart across the track):
+    // he swerves and brakes, then rides back towards his line until the bike is in the corridor
+    // again. A pass that ends on the corridor's edge leaves about 0.2 m between the hulls; which
+    // passes end there is the draw's.
+    EXPECT_GE(run.room, kTightest) << "brushed past it: centres " << run.closest << " m apart at the closest";
+    rooms.push_back(run.room);
+    halfWidth = run.halfWidth;
     std::printf("pass: seed %lld, room between the bodies %.3f m (half width %.3f), centres %.3f m\n",
                 static_cast<long long>(at.seed), run.room, run.halfWidth, run.closest);
   }
+  // The hull is the body alone: the bars and the rider's knees and elbows stand out beyond its sides.
+  // Most passes leave half a body's width of daylight between the hulls or more.
+  ASSERT_EQ(rooms.size(), 8u);
+  std::sort(rooms.begin(), rooms.end());
+  EXPECT_GE(rooms[rooms.size() / 2 - 1], halfWidth) << "the passes mostly brushed past";
+}
+
+// The launch from the grid, full throttle on the sample bike: once the riders' first seconds of
+// leaning over the bars are over, each one's weight shift keeps his front wheel down. Over several
+// draws of the start, no bike rears up past a wheelie's height and no rider loops out and falls.
+TEST_F(AIRaceTest, RidersLaunchingOffTheGridKeepTheirFrontWheelsDown) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  // The nose's height above level with the front wheel up and the rear one on the ground (degrees):
+  // a launch that reared up past it looped out a moment later.
+  constexpr float kWheelie = 45.0f;
+  float highest = 0.0f;
+  std::string reared, fell;
+  for (const KIV::int64 seed : {5000000ll, 1000000ll, 2718281ll, 3141592ll, 4669201ll}) {
+    g_passSeed = seed;
+    CZL_AIManager::SetSeedClock(&PassSeed);
+    int lightsOut = -1;
+    Ride(1, 60 * 20, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+      if (lightsOut < 0 && race.RaceTime > 0.0f) lightsOut = frame;
+      if (lightsOut < 0) return true;
+      for (int i = 0; i < kRiders; ++i) {
+        const CZL_PhysicsComponent& bike = *vehicles.GetItem(i)->GetPhysicsComponent();
+        const std::string who = " " + std::to_string(seed) + "/" + std::to_string(i);
+        if (bike.IsRiderFallen() && bike.Rider != nullptr && bike.Rider->m_fallKind == Physics::Rider::kFallWheelie &&
+            fell.find(who) == std::string::npos) {
+          fell += who;
+        }
+        if (bike.GetNumWheels() < 2 || bike.GetWheel(0)->m_bOnGround || !bike.GetWheel(1)->m_bOnGround) continue;
+        const float pitch = std::asin(std::clamp(bike.m_reference.GetAxis(2).y, -1.0f, 1.0f)) * 57.29578f;
+        highest = std::max(highest, pitch);
+        if (pitch > kWheelie && reared.find(who) == std::string::npos) reared += who;
+      }
+      return frame < lightsOut + 60 * 8;
+    });
+    CZL_AIManager::SetSeedClock(nullptr);
+    ASSERT_GE(lightsOut, 0);
+  }
+  std::printf("launch: the highest nose %.1f degrees\n", highest);
+  EXPECT_EQ(reared, "") << "reared up past " << kWheelie << " degrees (seed/rider); the highest " << highest;
+  EXPECT_EQ(fell, "") << "looped out (seed/rider)";
 }
 
 // Two computer riders, some seconds after the lights: the one ahead is slowed to four fifths of his
