@@ -298,9 +298,11 @@ TEST(RaceFrame, EveryRiderAndBikeOfTheGridIsInTheRaceWorldAndDrawn) {
   EXPECT_EQ(reaching.size(), 22u);
   // And holds them: over his first 300 frames in the riding pose each rider's drawn hands are on
   // the grips (within 2 cm) nearly all the time; a handlebar thrown forward at the start stretches
-  // an arm by a few centimetres. His feet leave the rests only while he stands up on the first
-  // wheelies (the leg is too short by up to 9 cm) and sit on them otherwise.
+  // an arm by a few centimetres. His feet leave the rests only while he stands up over the bars
+  // on the launch's first wheelies (the leg is too short by up to 9 cm): a rider bumped from behind
+  // into a wheelie stands there longest, holding the front down. The field sits on them otherwise.
   std::set<std::string> holding;
+  std::vector<int> feet;
   for (const std::string& line : run.riderLines) {
     int vehicle = -1, frames = 0, handsOn = 0, feetOn = 0;
     float handsOff = -1.0f, feetOff = -1.0f;
@@ -314,10 +316,14 @@ TEST(RaceFrame, EveryRiderAndBikeOfTheGridIsInTheRaceWorldAndDrawn) {
     EXPECT_EQ(frames, 300) << line;
     EXPECT_GE(handsOn, 270) << line;
     EXPECT_LT(handsOff, 0.2f) << line;
-    EXPECT_GE(feetOn, 180) << line;
+    EXPECT_GE(feetOn, 150) << line;
     EXPECT_LT(feetOff, 0.12f) << line;
+    feet.push_back(feetOn);
   }
   EXPECT_EQ(holding.size(), 22u);
+  ASSERT_FALSE(feet.empty());
+  std::sort(feet.begin(), feet.end());
+  EXPECT_GE(feet[feet.size() / 2], 200) << "the field's feet off the rests beyond the launch";
   const std::vector<std::string> dynamic = LinesStartingWith(run.raceLines, "sorted pass DynamicSection: viewport 0, ");
   ASSERT_FALSE(dynamic.empty());
   int framesDrawingRiders = 0, fewestObjects = -1;
