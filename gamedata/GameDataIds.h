@@ -46,6 +46,7 @@ inline constexpr CObjectId kOnlineSeason{"Online_Season"};
 // The names under which the game modes keep their race-option settings.
 inline constexpr CObjectId kOfficialQuickRaceContext{"OfficialQuickRaceContext"};
 inline constexpr CObjectId kSplitScreenContext{"SplitScreenContext"};
+inline constexpr CObjectId kChampionshipContext{"ChampionshipContext"};
 inline constexpr CObjectId kTimeAttackContext{"TimeAttackContext"};
 inline constexpr CObjectId kRealEventsContext{"RealEventsContext"};
 

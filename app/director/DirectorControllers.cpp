@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "flow/macro/BaseRaceMacroController.h"
+#include "flow/modes/ChampionshipMacroController.h"
 #include "flow/modes/QuickRaceMacroController.h"
 #include "flow/modes/RealEventsMacroController.h"
 #include "flow/modes/TimeAttackMacroController.h"
@@ -35,6 +36,10 @@ static CMacroController* DirectorCreateQuickRaceController(DynamicMetadataClass*
   return MemNew<QuickRaceMacroController>(package);
 }
 
+static CMacroController* DirectorCreateChampionshipController(DynamicMetadataClass* package) {
+  return MemNew<ChampionshipMacroController>(package);
+}
+
 static CMacroController* DirectorCreateTimeAttackController(DynamicMetadataClass* package) {
   return MemNew<TimeAttackMacroController>(package);
 }
@@ -51,6 +56,7 @@ DirectorControllerCreator DirectorGameModeControllerCreator(const char* controll
   static const Row kRows[] = {
       {"QuickRaceMacroController", &DirectorCreateQuickRaceController},
       {"TimeAttackMacroController", &DirectorCreateTimeAttackController},
+      {"ChampionshipMacroController", &DirectorCreateChampionshipController},
       {"RealEventsMacroController", &DirectorCreateRealEventsController},
   };
   if (controllerClass == nullptr) return nullptr;

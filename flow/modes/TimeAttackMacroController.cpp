@@ -3,6 +3,7 @@
 #include "db/CrossLookups.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
+#include "db/records/KitRecords.h"
 #include "db/records/RiderRecords.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/modes/GameModeSupport.h"

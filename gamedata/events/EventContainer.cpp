@@ -4,6 +4,7 @@
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/EventPool.h"
 #include "gamedata/events/RaceEventBehaviour.h"
+#include "gamedata/events/WeekendContainer.h"
 #include "gamedata/options/ParticipantsList.h"
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
@@ -347,6 +348,13 @@ int EventContainer::GetCurrentEventIndex(const ClassID& classId) const {
 bool EventContainer::IsWeekendCompleted() {
   EventContainer* weekend = FindWeekend();
   return weekend == nullptr || weekend->IsCompleted();
+}
+
+bool EventContainer::IsLastRace() const {
+  for (const EventContainer* c = this; c != nullptr; c = c->GetActiveSubEvent()) {
+    if (c->IsA(ContainerClass::WeekendContainer)) return static_cast<const WeekendContainer*>(c)->IsLastRace();
+  }
+  return true;
 }
 
 void EventContainer::ComputeChampionshipResult(EventResult& result, int index) {

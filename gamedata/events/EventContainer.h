@@ -139,6 +139,9 @@ class EventContainer : public NET::SerializableInterface {
   // down the sub-events (the one in progress, else the one that ended); -1 when the chain holds none.
   int GetCurrentEventIndex(const ClassID& classId) const;
   bool IsWeekendCompleted();
+  // The weekend on the chain from this container (the sub-event in progress, else the one that
+  // ended) is at its last race; true without a weekend.
+  bool IsLastRace() const;
   void ComputeChampionshipResult(EventResult& result, int index);
 
   bool IsA(const ClassID& classId) const { return GetClassID().IsA(classId); }

@@ -123,6 +123,20 @@ void WeekendContainer::GetEnabledSessions(KIV::CGrowableArray<CObjectId>& out) c
   GetEnabledWeekendSessions(out, m_pPlayerChoice->WeekendSessionSequenceId, m_pRaceOptions->WeekendSession);
 }
 
+bool WeekendContainer::IsLastRace() const {
+  KIV::CGrowableArray<CObjectId> ids;
+  GetSequenceSessionIds(ids);
+  KIV::CGrowableArray<CObjectId> enabled;
+  GetEnabledSessions(enabled);
+  int lastRace = -1;
+  for (int i = 0; i < ids.Count(); ++i) {
+    if (DB::IsARaceSession(ids[i]) && WeekendListHolds(enabled, ids[i])) lastRace = i;
+  }
+  ids.Free();
+  enabled.Free();
+  return lastRace < 0 || CurrentEvent >= lastRace;
+}
+
 // --- participants
 
 void WeekendContainer::GetWeekendParticipants(KIV::CGrowableArray<ParticipantId>& out) const {

@@ -41,6 +41,9 @@ class WeekendContainer : public EventContainer {
   int GetSessionCount() const;
   CObjectId GetSessionId(int index) const;
   void GetEnabledSessions(KIV::CGrowableArray<CObjectId>& out) const;
+  // The session CurrentEvent is the last race the options let the weekend play (or no enabled
+  // session is a race).
+  bool IsLastRace() const;
 
   // --- participants
   void GetWeekendParticipants(KIV::CGrowableArray<ParticipantId>& out) const;

@@ -365,6 +365,8 @@ ChampionshipConfig::ChampionshipConfig() {
 }
 
 ChampionshipConfig::~ChampionshipConfig() {
+  // The record's copy borrows the season's shared records: it goes first.
+  DestroyInRaceResults();
   if (m_pChampionshipContainer != nullptr) m_oEventPool.Release(m_pChampionshipContainer);
   m_pChampionshipContainer = nullptr;
   m_EventConfigPath.ReleaseChild();
@@ -468,6 +470,45 @@ void ChampionshipConfig::SkipToSession(CObjectId sessionId) {
 
 void ChampionshipConfig::SkipWeekend() {
   if (m_pChampionshipContainer != nullptr) WeekendContainer::SimulateRemainingSessions(m_pChampionshipContainer);
+}
+
+int ChampionshipConfig::AdvanceEvent() {
+  switch (Start()) {
+    case 0:
+      return kAdvanceReady;
+    case 1:
+      return kAdvanceSkipped;
+    default:
+      return kAdvanceNoneLeft;
+  }
+}
+
+void ChampionshipConfig::AbandonEvent() {
+  if (m_pChampionshipContainer != nullptr) m_pChampionshipContainer->Terminate();
+}
+
+int ChampionshipConfig::GetChampionshipState() const {
+  return m_pChampionshipContainer != nullptr ? m_pChampionshipContainer->CurrentState : FSM_NONE;
+}
+
+bool ChampionshipConfig::IsLastRaceOfWeekend() const {
+  return m_pChampionshipContainer == nullptr || m_pChampionshipContainer->IsLastRace();
+}
+
+int ChampionshipConfig::GetSessionCapacity() const {
+  return ChampionshipContainer::kMaxWeekends * (WeekendContainer::kMaxSessions + 1);
+}
+
+InRaceResults* ChampionshipConfig::CreateInRaceResults() {
+  DestroyInRaceResults();
+  if (m_pChampionshipContainer == nullptr) return nullptr;
+  m_pInRaceResults = MemNew<InRaceResults>(*m_pChampionshipContainer);
+  return m_pInRaceResults;
+}
+
+void ChampionshipConfig::DestroyInRaceResults() {
+  MemDelete(m_pInRaceResults);
+  m_pInRaceResults = nullptr;
 }
 
 bool ChampionshipConfig::OnPreSave() {

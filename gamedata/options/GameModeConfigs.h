@@ -151,6 +151,26 @@ class ChampionshipConfig {
   void SkipToSession(CObjectId sessionId);
   void SkipWeekend();
 
+  // The championship moves on as it is read: the session played ends, and each container that
+  // completes on the way is closed. kEventFinished when the part in progress finished, -1 while it runs.
+  int ReadEventStatus() { return Update(); }
+  // The next session: kAdvanceReady, kAdvanceSkipped (simulated: read and advance again) or
+  // kAdvanceNoneLeft (also when the tree has nothing to play).
+  int AdvanceEvent();
+  // The season is given up where it stands: it counts as finished.
+  void AbandonEvent();
+  // The state of the championship container (FSM_END once the season is over); FSM_NONE without one.
+  int GetChampionshipState() const;
+  // Between two weekends: the champion's flag goes to the championship's leader.
+  void SetUpNextWeekend() { MarkChampion(); }
+  // The session in progress is the weekend's last race; true without a weekend.
+  bool IsLastRaceOfWeekend() const;
+  // The number of sessions the whole season can hold (the bound of any walk over them).
+  int GetSessionCapacity() const;
+  // As the quick race's: the in-race record of the season as it stands, kept in m_pInRaceResults.
+  InRaceResults* CreateInRaceResults();
+  void DestroyInRaceResults();
+
   bool OnPreSave();
   void OnPostLoad();
 
@@ -182,6 +202,8 @@ class ChampionshipConfig {
   DynamicRosterAddon m_DynamicRosterAddon{1, kMaxParticipants};
   KIV::GFunctor1C<ChampionshipConfig, CObjectId> m_SkipToSessionCallback;
   KIV::GFunctorC<ChampionshipConfig> m_SkipWeekendCallback;
+  // The in-race copy of the season while a session is raced (see QuickRaceConfig).
+  InRaceResults* m_pInRaceResults = nullptr;
 };
 
 class TimeAttackConfig {

@@ -14,6 +14,9 @@ class ResultsModule : public IResultsModule {
   // Set: the in-race copy is never consulted.
   void SetRoutingOff(bool off) { m_bRoutingOff = off; }
   GameData::EventContainer* GetEventContainer() const { return m_pContainer; }
+  // The championship's player retired from the weekend in progress (its pages show him out of it).
+  void SetWeekendRetired(bool retired) { m_bWeekendRetired = retired; }
+  bool IsWeekendRetired() const { return m_bWeekendRetired; }
 
   bool IsEventRunningOrCompleted(const ClassID& eventId) override;
   bool IsEventCompleted(const ClassID& eventId) override;
@@ -32,6 +35,7 @@ class ResultsModule : public IResultsModule {
 
   GameData::EventContainer* m_pContainer = nullptr;
   bool m_bRoutingOff = false;
+  bool m_bWeekendRetired = false;
 };
 
 // Shared by the results modules: the event's container on the chain from root, and copies of its

@@ -1,0 +1,83 @@
+#pragma once
+// ChampionshipMacroController: the offline championship, a season of race weekends on the tracks of
+// a category. Built as the quick race is; what differs is the season's progression after each race,
+// the player's retirement from a weekend, and the race key of its sessions ("..._CHAMP").
+//
+// Labels of the menu machine:
+//   "HEADERS_LOADED"              "GoToMissingSavedDLC" (a started season that can no longer be
+//                                 resumed), "GoToNewOrLoadSelection" (a started season), else
+//                                 "GoToNewChampionship"
+//   "RESET_HEADERS"               the header's season is dropped; "GoToHeadersResetDone"
+//   "CHAMPIONSHIP_LOADED"         the loaded season moves to its next session and goes to its race
+//   "PRE_START_CHAMPIONSHIP"      the season starts; "SaveBeforeStartChamp"
+//   "EXIT_TO_START_CHAMPIONSHIP", "EXIT_TO_RACE_CHAMPIONSHIP"   to the race of the current session
+// After a race: "GoToNextSession", "GoToNextWeekend", "GoToEndChampionship", or
+// "ExitRace_ForcedToMain" (the race was left for the main menu).
+// Parameters: "IsLastWeekend", "IsGPLastRace", "IsFirstSessionLoadInChamp", "IsPlayerRetired".
+#include "flow/macro/GameModeMacroController.h"
+#include "gamedata/options/GameModeConfigs.h"
+#include "modules/audio/VoiceOverPlugins.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/game/BikeDamageModule.h"
+#include "modules/game/SkipSessionsModule.h"
+#include "modules/game/WeatherConditionsModule.h"
+#include "modules/options/DefaultRaceOptionsModule.h"
+#include "modules/results/InRaceResultsModule.h"
+#include "modules/results/ResultsModule.h"
+#include "modules/saves/SaveHeaders.h"
+#include "modules/services/ParticipantsModule.h"
+
+class ChampionshipMacroController : public GameModeMacroController {
+ public:
+  // "ChampionshipMacroController", parent GameModeMacroController.
+  static const ClassID s_ClassID;
+
+  explicit ChampionshipMacroController(DynamicMetadataClass* context);
+  ~ChampionshipMacroController() override;
+
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  bool HandleMenuLabel(const char* label, FSMText64& out) override;
+  // "RetiredFromWeekend": what is left of the weekend is decided without the player first.
+  int PassAlongChain(const FSMText32Notification& name, bool towardsOlder) override;
+
+  void StartGame() override;
+  void ExitToRace(FSMText64& out) override;
+  void SendReturnLabel() override;
+  void OnReturnFromRace(const char* label) override;
+  // 1 when the event just played decided the title, 2 when it was decided before, -1 otherwise.
+  int CheckChampionshipWon() override;
+
+  GameData::ChampionshipConfig& GetConfig() { return m_Config; }
+  DefaultPlayerChoicesModule& GetPlayerChoices() { return m_PlayerChoices; }
+  DefaultRaceOptionsModule& GetRaceOptions() { return m_RaceOptions; }
+  ResultsModule& GetResults() { return m_Results; }
+  SaveGame::ChampSaveHeader& GetSaveHeader() { return m_SaveHeader; }
+  GameData::Options* GetOptions() const { return m_pOptions; }
+  bool IsRetired() const { return m_bRetired != 0; }
+
+ private:
+  void ReadSavedData(DynamicMetadataClass* context);
+  void ChooseNewOrLoad();
+  // What the choice leaves open comes from the category: its session sequence, the championship's
+  // roster and its first rider, the championship and its weekends.
+  void CompleteChoice();
+  void BindSaves(bool bind);
+  void UpdateLastWeekend();
+
+  GameData::ChampionshipConfig m_Config;
+  KIV::uint8 m_bRetired = 0;
+  SaveGame::ChampSaveHeader m_SaveHeader;
+  // The mode's modules, in the order bike damage, player choices, weather, race options, in-race
+  // results, participants, results, skip sessions.
+  BikeDamageModule m_BikeDamage;
+  DefaultPlayerChoicesModule m_PlayerChoices;
+  WeatherConditionsModule m_Weather;
+  DefaultRaceOptionsModule m_RaceOptions;
+  InRaceResultsModule m_InRaceResults;
+  ParticipantsModule m_Participants;
+  ResultsModule m_Results;
+  SkipSessionsModule m_SkipSessions{&m_Config.m_SkipToSessionCallback, &m_Config.m_SkipWeekendCallback};
+  VoiceOverPlugin::TrackPreviewVoiceOverPlugin m_TrackPreviewPlugin;
+  VoiceOverPlugin::CutSceneVoiceOverPlugin m_CutScenePlugin;
+  GameData::Options* m_pOptions = nullptr;
+};
