@@ -278,7 +278,9 @@ void ChampionshipMacroController::OnReturnFromRace(const char* label) {
         status = m_Config.ReadEventStatus();
         if (status != GameData::kEventFinished) {
           if (m_Config.AdvanceEvent() == GameData::kAdvanceSkipped) continue;
-          m_szReturnLabel.Assign("GoToNextSession");
+          // A weekend that began on this pass and opened on simulated sessions is still a new
+          // weekend to the menus (its title check and its pages come first).
+          m_szReturnLabel.Assign(newWeekend ? "GoToNextWeekend" : "GoToNextSession");
           menuResources = false;
           break;
         }

@@ -675,7 +675,7 @@ EResult PC_SaveDevice::LoadContainer(const std::string& path, DeviceOperation& o
   return SUCCESS;
 }
 
-EResult PC_SaveDevice::Load(DeviceOperation& operation, KIV::int32 /*typeMask*/) {
+EResult PC_SaveDevice::Load(DeviceOperation& operation, KIV::int32 typeMask) {
   if (operation.m_pPackage == nullptr) return PACKAGE_NOT_FOUND;
   const PackageDescriptor& package = *operation.m_pPackage;
   const EResult named = MakeInstanceName(package, operation.m_InstanceName);
@@ -687,12 +687,21 @@ EResult PC_SaveDevice::Load(DeviceOperation& operation, KIV::int32 /*typeMask*/)
     const EResult read = ReadContainer(file, operation, true, kPartAll, container);
     return read == SUCCESS ? LoadContainer(file, operation, container) : read;
   }
-  if (operation.m_iSlot < 0) return INVALID_REQUEST;
+  // The header lives in the instance's main container, outside the slots: it is read without one.
+  const bool headerOnly = (typeMask & OperationRequest::kMaskBody) == 0;
+  if (operation.m_iSlot < 0 && !headerOnly) return INVALID_REQUEST;
   if (!os::IsSaveFolder(path)) {
     uint64_t ignored = 0;
     return os::GetSaveFileSize(path, ignored) == 0 ? FAILED : FILE_NOT_FOUND;
   }
   const std::string mainPath = path + "\\Main";
+  if (operation.m_iSlot < 0) {
+    os::SaveFileReader probe;
+    if (probe.Open(mainPath) != 0) return CORRUPTED;
+    Container mainOnly;
+    const EResult read = ReadContainer(mainPath, operation, true, kPartMain, mainOnly);
+    return read == SUCCESS ? LoadContainer(mainPath, operation, mainOnly) : read;
+  }
   const std::string slotPath = SlotPath(path, operation.m_iSlot);
   {
     os::SaveFileReader probe;

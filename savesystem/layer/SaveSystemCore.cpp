@@ -101,9 +101,11 @@ void SaveSystemCore::PrepareRequest(OperationRequest* request, const CObjectId& 
     request->m_InstanceName = instanceName != nullptr ? instanceName : "";
     invalid = (package->m_bIsMultiSlot && slot == -1) || (package->m_bIsMultiSlot && slot >= numSlots);
   } else if (kind == OperationRequest::kLoad || kind == OperationRequest::kDelete) {
+    // A multi-slot package's header is outside its slots: a header-only load names none.
     const bool named = instanceName != nullptr && instanceName[0] != '\0';
     invalid = (package->m_bIsMultiInstance && !named) || (package->m_bIsMultiSlot && slot >= numSlots) ||
-              (kind == OperationRequest::kLoad && package->m_bIsMultiSlot && slot == -1);
+              (kind == OperationRequest::kLoad && package->m_bIsMultiSlot && slot == -1 &&
+               (typeMask & OperationRequest::kMaskBody) != 0);
     if (named) request->m_InstanceName = instanceName;
   } else if (kind == OperationRequest::kEnumerate) {
     invalid = params != nullptr && params->m_iLimit > 0 && params->m_iFirst >= params->m_iLimit;
