@@ -28,6 +28,7 @@ const KIV::LogContext& ChampLog() {
 
 const CObjectId& kChampGameModeId = GameDataIds::kOfficialChampionship;
 const CObjectId& kChampRaceOptionsContext = GameDataIds::kChampionshipContext;
+const CObjectId kChampSlotAdapter("ChampionshipSlot");
 
 SaveSystem::MetadataTargetBinder* FindChampBinder(CMacroController* controller, const char* part) {
   auto* saves = FindModuleOf<ISaveSystemModule>(controller);
@@ -59,6 +60,7 @@ ChampionshipMacroController::ChampionshipMacroController(DynamicMetadataClass* c
   AddModule(&m_SkipSessions);
   m_PlayerChoices.SetGameMode(kChampGameModeId);
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) headers->SetHeader(&m_SaveHeader);
+  if (auto* saves = FindModuleOf<ISaveSystemModule>(this)) saves->RegisterAdapter(kChampSlotAdapter, &m_SlotAdapter);
   // (The sound provider takes mode 4 here once it exists.)
   if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {
     resolver->SetPlayerChoices(&m_PlayerChoices);
@@ -81,6 +83,7 @@ ChampionshipMacroController::~ChampionshipMacroController() {
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) {
     if (headers->GetHeader() == &m_SaveHeader) headers->SetHeader(nullptr);
   }
+  if (auto* saves = FindModuleOf<ISaveSystemModule>(this)) saves->UnregisterAdapter(kChampSlotAdapter);
   BindSaves(false);
   GameModes::ClearStatsGameMode();
   if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {

@@ -14,6 +14,8 @@
 // After a race: "GoToNextSession", "GoToNextWeekend", "GoToEndChampionship", or
 // "ExitRace_ForcedToMain" (the race was left for the main menu).
 // Parameters: "IsLastWeekend", "IsGPLastRace", "IsFirstSessionLoadInChamp", "IsPlayerRetired".
+// Its menus' save operations name the adapter "ChampionshipSlot": the season goes to the package's
+// first slot, as long as the game has no save-slot selection screen to ask the player.
 #include "flow/macro/GameModeMacroController.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "modules/audio/VoiceOverPlugins.h"
@@ -26,6 +28,7 @@
 #include "modules/results/ResultsModule.h"
 #include "modules/saves/SaveHeaders.h"
 #include "modules/services/ParticipantsModule.h"
+#include "savesystem/module/SaveSystemModule.h"
 
 class ChampionshipMacroController : public GameModeMacroController {
  public:
@@ -64,6 +67,14 @@ class ChampionshipMacroController : public GameModeMacroController {
   void BindSaves(bool bind);
   void UpdateLastWeekend();
 
+  class SlotAdapter : public ISaveOperationAdapter {
+   public:
+    void Begin(const CObjectId& /*argumentId*/) override {}
+    const char* GetInstanceName() override { return nullptr; }
+    KIV::int32 GetSlot() override { return 0; }
+    void End() override {}
+  };
+
   GameData::ChampionshipConfig m_Config;
   KIV::uint8 m_bRetired = 0;
   SaveGame::ChampSaveHeader m_SaveHeader;
@@ -80,4 +91,5 @@ class ChampionshipMacroController : public GameModeMacroController {
   VoiceOverPlugin::TrackPreviewVoiceOverPlugin m_TrackPreviewPlugin;
   VoiceOverPlugin::CutSceneVoiceOverPlugin m_CutScenePlugin;
   GameData::Options* m_pOptions = nullptr;
+  SlotAdapter m_SlotAdapter;
 };

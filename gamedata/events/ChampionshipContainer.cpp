@@ -43,6 +43,8 @@ void RaiseOfficialChampionshipFinished() {
 
 // --- the configuration
 
+const ClassID ChampionshipContainer::Config::s_ClassID("ChampionshipContainerConfig", &ContainerClass::EventConfig);
+
 ChampionshipContainer::Config::Config() { Init(); }
 
 ChampionshipContainer::Config::~Config() { m_vWeekends.Free(); }
@@ -170,7 +172,10 @@ void ChampionshipContainer::OnEventEnded() {
 
 KIV::Metadata::Class* ChampionshipContainer::Config::GetMetadata() {
   using T = Config;
-  return DescribeClass<T, 2>({"GameData::ChampionshipContainer::Config"}, [](ClassProperties& p) {
+  // An EventConfig to the save as in the code: the container points at it under both names.
+  return DescribeClass<T, 2>({"GameData::ChampionshipContainer::Config", EventConfig::GetMetadata(),
+                              CObjectId::ValueOfName("ChampionshipContainerConfig"), "ClassID"},
+                             [](ClassProperties& p) {
     p.AddArray<CObjectId>("m_vWeekends", offsetof(T, m_vWeekends), sizeof(T::m_vWeekends));
     p.Add<GInt>("m_uiWeekendCount", offsetof(T, m_uiWeekendCount), sizeof(GInt));
   });

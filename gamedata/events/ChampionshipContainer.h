@@ -25,6 +25,9 @@ class ChampionshipContainer : public EventContainer {
     Config(const Config&) = delete;
     Config& operator=(const Config&) = delete;
     ~Config() override;
+    // "ChampionshipContainerConfig", an EventConfig: the save tells it from a plain one.
+    static const ClassID s_ClassID;
+    const ClassID& GetClassID() const override { return s_ClassID; }
 
     void Init();
     void Clear() { Init(); }

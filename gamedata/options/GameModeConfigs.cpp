@@ -348,9 +348,11 @@ ChampionshipConfig::ChampionshipConfig() {
   m_SkipToSessionCallback.Bind(this, &ChampionshipConfig::SkipToSession);
   m_SkipWeekendCallback.Bind(this, &ChampionshipConfig::SkipWeekend);
   if (DynamicRoster* roster = m_DynamicRosterAddon.GetRosterAt(0)) roster->m_Key = CObjectId("CUSTOM_ROSTER");
-  for (const ClassID* kind : {&ContainerClass::FreePracticeContainer, &ContainerClass::UniqueQualifyingContainer,
-                              &ContainerClass::Race1Container, &ContainerClass::Race2Container,
-                              &ContainerClass::WeekendContainer, &ContainerClass::ChampionshipContainer}) {
+  // The save walks the pool in this order: each container comes before the sub-events whose results
+  // live in its history (as in the quick race's pool), or the saved season would not read back.
+  for (const ClassID* kind : {&ContainerClass::ChampionshipContainer, &ContainerClass::WeekendContainer,
+                              &ContainerClass::FreePracticeContainer, &ContainerClass::UniqueQualifyingContainer,
+                              &ContainerClass::Race1Container, &ContainerClass::Race2Container}) {
     m_oEventPool.AddEventType(*kind, 1, 0);
   }
   m_oChampResult.InitForChampionship(kMaxParticipants);
@@ -358,6 +360,9 @@ ChampionshipConfig::ChampionshipConfig() {
   if (m_pChampionshipContainer != nullptr) {
     m_pChampionshipContainer->SetResults(&m_oChampResult);
     m_pChampionshipContainer->SetPool(&m_oEventPool);
+    // Linked from the start, as a loaded season's is: the save reads the container's link to its
+    // weekends into this configuration's own record.
+    m_pChampionshipContainer->SetChampionshipConfig(&m_oChampionshipContainerConfig);
   }
   ParticipantsList_.AttachDefaultVehicleInfoAddOns();
   ParticipantsList_.AttachParticipantInfoAddOns();
@@ -521,6 +526,8 @@ void ChampionshipConfig::OnPostLoad() {
   ReadGridFromBuffer(SafeBuffer, kSafeBufferSize, m_PlayerChoice.GetStartingGrid(), grid);
   m_PlayerChoice.SetStartingGrid(grid);
   grid.Free();
+  // The riders' bikes are not in the save: without them a loaded season's race has no field.
+  RestoreModeRiders(ParticipantsList_, m_PlayerChoice);
   if (m_pChampionshipContainer == nullptr) return;
   RelinkModeParticipants(m_pChampionshipContainer, ParticipantsList_);
   m_pChampionshipContainer->ApplyOptions(&m_oRaceOptions, m_pOptions);

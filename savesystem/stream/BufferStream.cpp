@@ -84,6 +84,19 @@ BufferStream::~BufferStream() {
     const KIV::Metadata::Instancer* instancer = scratch.objectClass != nullptr ? scratch.objectClass->GetInstancer() : nullptr;
     if (instancer != nullptr) instancer->Destroy(scratch.object);
   }
+  for (const ReadTarget& scratch : m_scratchArrays) {
+    const KIV::Metadata::Instancer* instancer = scratch.objectClass != nullptr ? scratch.objectClass->GetInstancer() : nullptr;
+    if (instancer != nullptr) instancer->DestroyArray(scratch.object);
+  }
+}
+
+void BufferStream::KeepScratchArray(void* first, const KIV::Metadata::Class* elementClass) {
+  if (first == nullptr) return;
+  if (!m_scratchArrays.PushBack(ReadTarget{first, elementClass})) {
+    if (const KIV::Metadata::Instancer* instancer = elementClass != nullptr ? elementClass->GetInstancer() : nullptr) {
+      instancer->DestroyArray(first);
+    }
+  }
 }
 
 bool BufferStream::IsScratch(const void* object) const {

@@ -98,6 +98,9 @@ class BufferStream : public Stream, public ISettingsStream {
   KIV::int32 GetTotalBytes() const { return m_iTotalBytes; }
   const KIV::uint8* GetCursor() const { return m_pCursor; }
   // Bytes of the buffer not taken yet.
+  // Verify: default elements made to walk a stored list longer than the live one, freed with the
+  // stream, so that no later list's elements take an address the walk has marked already.
+  void KeepScratchArray(void* first, const KIV::Metadata::Class* elementClass);
   KIV::uint32 GetRemainingBytes() const {
     return m_pCursor != nullptr && m_pEnd > m_pCursor ? static_cast<KIV::uint32>(m_pEnd - m_pCursor) : 0;
   }
@@ -166,6 +169,7 @@ class BufferStream : public Stream, public ISettingsStream {
   const BufferStream* m_pFixupSource = nullptr;
   // Objects made to read stored objects that the live record does not hold, with their classes.
   KIV::CGrowableArray<ReadTarget> m_scratch;
+  KIV::CGrowableArray<ReadTarget> m_scratchArrays;
   // Verification: the identities of the stored objects passed so far.
   KIV::MapArray<KIV::uint32, bool> m_verifiedIdentities;
   KIV::uint32 m_uiLastToken = 0;

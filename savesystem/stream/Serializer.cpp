@@ -52,7 +52,11 @@ bool VerifyLongerMember(Stream& stream, const KIV::Metadata::Property& property,
   for (KIV::int32 e = 0; e < extra; ++e) {
     stream.SerializeProperty(property, static_cast<char*>(first) + static_cast<size_t>(size) * static_cast<size_t>(e), 1);
   }
-  instancer->DestroyArray(first);
+  if (auto* buffer = dynamic_cast<BufferStream*>(&stream)) {
+    buffer->KeepScratchArray(first, elementClass);
+  } else {
+    instancer->DestroyArray(first);
+  }
   return true;
 }
 
