@@ -1225,6 +1225,141 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   EXPECT_NE(line.find(", 1 track record lap(s)"), std::string::npos) << line;
 }
 
+// The championship from the main menu: its season of two weekends, one race each on the sample
+// calendar. The first play stops between the weekends with the season saved; the next start finds it
+// in progress, loads it and rides the last weekend to the season's end, back to the main menu and out;
+// a third start finds the season ended and the progression of both tracks read back.
+TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASaveAndALoad) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the season's races run in the normal build only";
+#endif
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  const std::string automations = m_scratch.Path() + "/Automations";
+  fs::create_directories(automations);
+  fs::create_directories(game.Path() + "/Debug/Automations");
+  std::ofstream(automations + "/AutomationDescriptorList.xml")
+      << "<DescriptorList><Descriptor file=\"Debug\\Automations\\Champ.xml\"/></DescriptorList>";
+  auto action = [](const char* transition, const char* delay) {
+    return std::string("<Action Name=\"A\" Type=\"AutomationTransitionAction\"><Property Name=\"Transition\" Value=\"") +
+           transition + "\"/><Property Name=\"Delay\" Value=\"" + delay + "\"/></Action>";
+  };
+  auto step = [&action](const char* state, const char* transition, const char* delay = "0.5") {
+    return std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
+           "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/><Sequence Name=\"S\" "
+           "Type=\"AutomationSequence\">" + action(transition, delay) + "</Sequence></Event>";
+  };
+  // The main menu opens the championship once, then quits (its dialog answered YES on the pad).
+  const std::string mainMenu =
+      "<Automation Name=\"MainMenu\" Type=\"Automation\"><Event Name=\"Root\" Type=\"AutomationStateEvent\">"
+      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
+      "<Sequence Name=\"Champ\" Type=\"AutomationSequence\"><Property Name=\"NumExecutions\" Value=\"1\"/>" +
+      action("CHAMPIONSHIP", "0.5") + "</Sequence><Sequence Name=\"Quit\" Type=\"AutomationSequence\">" +
+      action("QUIT", "0.5") + "</Sequence></Event><Event Name=\"InDialog\" Type=\"AutomationStateEvent\">"
+      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"__Idle__\"/>"
+      "<Sequence Name=\"Yes\" Type=\"AutomationSequence\"><Action Name=\"L\" Type=\"AutomationInputAction\">"
+      "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
+      "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
+      "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
+  const auto writeAutomation = [&](bool betweenWeekends) {
+    std::string mode = "<Automation Name=\"ChampionshipGameModeConf\" Type=\"Automation\">";
+    for (const char* state : {"ChampionshipSelection", "ChampRiderModeSelection", "ChampOfficialRiderSelection",
+                              "ChampionshipPreRace", "NextSession", "TitleDecided", "ChampionshipEnd"}) {
+      mode += step(state, "ACCEPT");
+    }
+    if (betweenWeekends) mode += step("NextWeekend", "ACCEPT");
+    mode += step("NewOrLoadChampionship", "LOAD") + "</Automation>";
+    const std::string race = "<Automation Name=\"ChampQuickRace\" Type=\"Automation\">" +
+                             step("ChampRaceRunning", "LEAVE", "500") + step("ChampRaceResults", "PROCEED_XP", "1.0") +
+                             step("ChampRaceBikeRepair", "PROCEED", "1.0") + "</Automation>";
+    std::ofstream(automations + "/Champ.xml", std::ios::trunc) << "<Automations>" << mainMenu << mode << race
+                                                                 << "</Automations>";
+    for (const char* name : {"AutomationDescriptorList", "Champ"}) {
+      const ProgramResult made = RunProgram(kBmlMake, {automations + "/" + name + ".xml",
+                                                       game.Path() + "/Debug/Automations/" + name + ".bml"},
+                                            {}, m_scratch.Path(), m_scratch.Path());
+      ASSERT_EQ(made.exitCode, 0) << made.errors;
+    }
+  };
+  const std::string logs = "/GAME/DIRECTOR,/GAME/MODES/CHAMPIONSHIP,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,"
+                           "/GAME/MODULES/MAIN_MENU";
+  const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
+    size_t at = 0;
+    for (const char* text : texts) {
+      const size_t next = log.find(text, at);
+      EXPECT_NE(next, std::string::npos) << text;
+      if (next == std::string::npos) return;
+      at = next;
+    }
+  };
+  // Each race of the season is ridden by the field: its leader is named and goes round the laps.
+  const auto countRacesWithLaps = [](const std::string& log) {
+    int races = 0;
+    const std::string running = "ChampQuickRace: state ChampRaceRunning entered";
+    for (size_t at = log.find(running); at != std::string::npos; at = log.find(running, at + 1)) {
+      const size_t end = log.find("ChampQuickRace: state ChampRaceResults entered", at);
+      const std::string race = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      races += race.find(", lap 3") != std::string::npos && race.find("leader rider ") == std::string::npos ? 1 : 0;
+    }
+    return races;
+  };
+
+  // The first play: the first weekend's race, then the season waits between its weekends.
+  ASSERT_NO_FATAL_FAILURE(writeAutomation(false));
+  const ProgramResult first = Run({"--frames", "26000", "--fixed-step"}, {{"ZEPH_LOG", logs}}, game.Path(),
+                                  game.Path() + "/zeph");
+  EXPECT_EQ(first.exitCode, 0) << first.errors;
+  inOrder(first.errors, {"game-mode controller: ChampionshipMacroController",
+                         "enter GameModeConf label \"CHAMPIONSHIP\" menu \"ChampionshipGameModeConf\"",
+                         "the saved championship: none in progress", "championship started: 2 weekend(s), weekend 0",
+                         "SaveStartedChampionship entered", "the save state", "ends: PROCEED_MC",
+                         "to the race of weekend 0: EXIT_TO_RACE_SESSION_CHAMP",
+                         "enter Race label \"RACE_SESSION_CHAMP\" menu \"ChampQuickRace\"",
+                         "ChampQuickRace: state ChampRaceResults entered",
+                         "back from the race (FromRace): GoToNextWeekend, weekend 2 of 2",
+                         "ChampionshipGameModeConf: state SaveWeekendProgress entered", "ends: PROCEED_MC",
+                         "ChampionshipGameModeConf: state NextWeekend entered"});
+  EXPECT_EQ(countRacesWithLaps(first.errors), 1) << first.errors;
+  EXPECT_EQ(first.errors.find("error"), std::string::npos) << first.errors;
+  const std::string saves = m_appData.Path() + "/Corvane/Trelmo/Saves/Championship";
+  EXPECT_TRUE(fs::exists(saves + "/Main")) << saves;
+  EXPECT_TRUE(fs::exists(saves + "/0")) << saves;
+
+  // The next start finds the season in progress and loads it: the last weekend's race, the season's
+  // end, its title check, the main menu and the quit.
+  ASSERT_NO_FATAL_FAILURE(writeAutomation(true));
+  const std::string pad = m_scratch.Path() + "/pad.txt";
+  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const ProgramResult second = Run({"--frames", "40000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
+                                   game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+  inOrder(second.errors, {"the saved championship: in progress", "NewOrLoadChampionship entered",
+                          "LoadSavedChampionship entered", "ends: PROCEED_MC",
+                          "to the race of weekend 1: EXIT_TO_RACE_SESSION_CHAMP", "ChampRaceResults entered",
+                          "back from the race (FromRace): GoToEndChampionship, weekend 2 of 2",
+                          "SaveEndedChampionship entered", "ends: PROCEED_MC", "ChampionshipEndSave entered",
+                          "ends: PROCEED_MC", "CheckTitle entered", "ChampionshipEnd entered",
+                          "MainMenu: state MainMenuRoot entered", "quit dialog \"QuitDialog\" answered YES"});
+  EXPECT_EQ(countRacesWithLaps(second.errors), 1) << second.errors;
+  EXPECT_EQ(second.errors.find("error"), std::string::npos) << second.errors;
+  EXPECT_NE(second.errors.find("ended by quit, exit code 0"), std::string::npos) << second.errors;
+
+  // A third start: the ended season is no longer offered to be taken up, and the progression of
+  // both tracks' races reads back.
+  const ProgramResult third = Run({"--frames", "1500", "--fixed-step"}, {{"ZEPH_LOG", logs}}, game.Path(),
+                                  game.Path() + "/zeph");
+  EXPECT_EQ(third.exitCode, 0) << third.errors;
+  inOrder(third.errors, {"game progression read back: ", "1 track record lap(s)", "the saved championship: none in progress"});
+  EXPECT_EQ(third.errors.find("damaged save"), std::string::npos) << third.errors;
+}
+
 // The QA marker is looked for in the archives only. A QA installation as the README makes it: a
 // patch archive that holds the marker, listed in the patch's own "mixfiles.lst".
 TEST_F(GameProgram, TheQAMarkerIsFoundInAPatchArchiveNotAsALooseFile) {
