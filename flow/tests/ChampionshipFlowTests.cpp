@@ -1,0 +1,236 @@
+// The championship's controller between its menus and its races: the season moved on after each
+// race, the last weekend and the last race told to the menus, the retirement from a weekend, the race
+// left for the main menu, and the choice between a new and a saved season.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/modes/ChampionshipMacroController.h"
+#include "gamedata/tests/SampleDbTest.h"
+#include "gamelibs/loading/Resources3dModule.h"
+#include "modules/ModuleInterfaces.h"
+
+namespace championship_flow_tests {
+
+using Labels = std::vector<std::string>;
+
+class FakeMenu : public IFSMLabelHandler, public IFSMParameterHandler {
+ public:
+  void JumpToLabel(const char* label) override { labels.push_back(label); }
+  void PostJumpLabel(const char* label) override { labels.push_back(std::string("post ") + label); }
+  void SetParameter(const char* name, bool value) override {
+    if (FSMParameter* found = list.Find(name)) {
+      found->Value = value;
+      return;
+    }
+    FSMParameter parameter;
+    parameter.Name.Assign(name);
+    parameter.Value = value;
+    list.Parameters.PushBack(parameter);
+  }
+  FSMParameterList& GetParameters() override { return list; }
+  // -1 when the menu never heard of the parameter.
+  int Get(const char* name) {
+    const FSMParameter* found = list.Find(name);
+    return found != nullptr ? (found->Value ? 1 : 0) : -1;
+  }
+  Labels labels;
+  FSMParameterList list;
+};
+
+class FakeResources : public IResources3dModule {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void LoadRaceAsync(IResources3dCallback*) override {}
+  void CreateRaceData() override {}
+  bool IsRaceReady() override { return true; }
+  bool IsIdle() override { return true; }
+  bool HasRaceResources() override { return false; }
+  void UnloadRaceAsync(IResources3dCallback*) override {}
+  void SetMenuResources(bool keep) override { calls.push_back(keep ? "keep" : "release"); }
+  bool GetMenuResources() const override { return true; }
+  void RequestMenuResourceSet(int) override {}
+  bool IsFirstGroupDone() const override { return true; }
+  bool IsSecondGroupDone() const override { return true; }
+  void ReleaseRace() override {}
+  void SetPhotoParams(float, KIV::int32, KIV::int32) override {}
+  void ClearPhotoState() override {}
+  bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>&) override { return false; }
+  MenuSelectionData& GetMenuRiders() override { return riders; }
+  ParcFermeData& GetParcFerme() override { return parcFerme; }
+  MenuSelectionData riders;
+  ParcFermeData parcFerme;
+  Labels calls;
+};
+const ClassID FakeResources::s_ClassID("ChampionshipFlowTestResources", &IResources3dModule::s_ClassID);
+
+class ChampionshipFlowTest : public gdtest::SampleDbTest {
+ protected:
+  void SetUp() override {
+    gdtest::SampleDbTest::SetUp();
+    m_menu.AddModule(&m_resources);
+  }
+  void TearDown() override {
+    m_menu.RemoveModule(&m_resources);
+    gdtest::SampleDbTest::TearDown();
+  }
+  // The sample MX1 season (two weekends) with the session set, started as the menus start it.
+  void Start(ChampionshipMacroController& mode, const char* sessionSet) {
+    m_fsm.labels.clear();
+    m_fsm.list.Parameters.Clear();
+    mode.SetLabelHandler(&m_fsm);
+    mode.SetParameterHandler(&m_fsm);
+    GameData::PlayerChoice& choice = mode.GetConfig().m_PlayerChoice;
+    choice.SetCategoryId(CObjectId("MX1"));
+    choice.NumPlayers = 1;
+    choice.SetPilotId(0, CObjectId("PIL_01"));
+    mode.GetConfig().m_oRaceOptions.SetWeekendSession(CObjectId(sessionSet));
+    FSMText64 out;
+    EXPECT_FALSE(mode.HandleMenuLabel("PRE_START_CHAMPIONSHIP", out));
+    EXPECT_EQ(m_fsm.labels, Labels{"SaveBeforeStartChamp"});
+    m_fsm.labels.clear();
+  }
+  // To the race of the current session and back from it; the return label.
+  std::string Race(ChampionshipMacroController& mode, const char* entry = "FromRace") {
+    FSMText64 out;
+    EXPECT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE_CHAMPIONSHIP", out));
+    EXPECT_STREQ(out.c_str(), "EXIT_TO_RACE_SESSION_CHAMP");
+    m_lastRace.push_back(m_fsm.Get("IsGPLastRace"));
+    mode.OnReturnFromRace(entry);
+    return mode.GetReturnLabel();
+  }
+
+  CMacroController m_menu{nullptr};
+  FakeResources m_resources;
+  FakeMenu m_fsm;
+  std::vector<int> m_lastRace;
+};
+
+// What the pause menu's retirement does: the weekend's remaining sessions are to be simulated, then
+// the chain hears that the player retired.
+void RetireFromWeekend(ChampionshipMacroController& mode) {
+  auto* skip = FindModuleOf<ISkipSessionsModule>(&mode);
+  ASSERT_NE(skip, nullptr);
+  skip->SkipRemaining();
+  mode.PassAlongChain(FSMText32Notification("RetiredFromWeekend"), true);
+}
+
+TEST_F(ChampionshipFlowTest, ASeasonRunsRaceByRaceToItsEnd) {
+  struct Case {
+    const char* sessionSet;
+    Labels returns;             // the label of each return from a race
+    std::vector<int> lastRace;  // "IsGPLastRace" as each race starts
+    std::vector<int> lastWeekend;  // "IsLastWeekend" after each return
+  };
+  const Case cases[] = {
+      {"OWSS_RACE_ONLY", {"GoToNextWeekend", "GoToEndChampionship"}, {1, 1}, {1, 1}},
+      {"SESSION_SET_RACE",
+       {"GoToNextSession", "GoToNextWeekend", "GoToNextSession", "GoToEndChampionship"},
+       {0, 1, 0, 1},
+       {0, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sessionSet);
+    m_resources.calls.clear();
+    m_lastRace.clear();
+    ChampionshipMacroController mode(nullptr);
+    Start(mode, c.sessionSet);
+    EXPECT_TRUE(mode.GetSaveHeader().IsStarted);
+    EXPECT_EQ(mode.GetConfig().GetWeekendCount(), 2u) << "the category's calendar";
+    Labels returns;
+    std::vector<int> lastWeekend;
+    for (size_t i = 0; i < c.returns.size() + 1; ++i) {
+      returns.push_back(Race(mode));
+      lastWeekend.push_back(m_fsm.Get("IsLastWeekend"));
+      m_fsm.labels.clear();
+      mode.ClearExitTransition("FromRace");
+      EXPECT_EQ(m_fsm.labels, Labels{returns.back()}) << "the menus hear the return once";
+      if (returns.back() == "GoToEndChampionship") break;
+    }
+    EXPECT_EQ(returns, c.returns);
+    EXPECT_EQ(m_lastRace, c.lastRace);
+    EXPECT_EQ(lastWeekend, c.lastWeekend);
+    EXPECT_FALSE(mode.GetSaveHeader().IsStarted) << "an ended season is not offered to be taken up";
+    EXPECT_EQ(m_fsm.Get("IsFirstSessionLoadInChamp"), 0);
+    // The menu's 3D resources go only while the weekend's next session follows.
+    ASSERT_EQ(m_resources.calls.size(), c.returns.size());
+    for (size_t i = 0; i < c.returns.size(); ++i) {
+      EXPECT_EQ(m_resources.calls[i], c.returns[i] == "GoToNextSession" ? "release" : "keep") << i;
+    }
+  }
+}
+
+TEST_F(ChampionshipFlowTest, ARetiredPlayerGoesStraightToTheNextWeekendOrTheSeasonsEnd) {
+  ChampionshipMacroController mode(nullptr);
+  Start(mode, "SESSION_SET_RACE");
+  // The first race of the first weekend: the player retires from the weekend from its pause menu.
+  FSMText64 out;
+  ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE_CHAMPIONSHIP", out));
+  RetireFromWeekend(mode);
+  EXPECT_TRUE(mode.IsRetired());
+  EXPECT_TRUE(mode.GetResults().IsWeekendRetired());
+  EXPECT_EQ(m_fsm.Get("IsPlayerRetired"), 1);
+  mode.OnReturnFromRace("FromRace");
+  EXPECT_STREQ(mode.GetReturnLabel(), "GoToNextWeekend") << "the weekend's second race is not ridden";
+  EXPECT_EQ(mode.GetConfig().GetCurrentEventIndex(), 1);
+  EXPECT_EQ(mode.GetConfig().m_PlayerChoice.CurrentWeekendSessionId, CObjectId("Race1"));
+  EXPECT_FALSE(mode.IsRetired()) << "the next weekend is his again";
+  EXPECT_FALSE(mode.GetResults().IsWeekendRetired());
+  // Retired on the last weekend, the season ends.
+  ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE_CHAMPIONSHIP", out));
+  RetireFromWeekend(mode);
+  mode.OnReturnFromRace("FromRace");
+  EXPECT_STREQ(mode.GetReturnLabel(), "GoToEndChampionship");
+  EXPECT_EQ(mode.GetConfig().GetChampionshipState(), GameData::FSM_END);
+  // Any other name only passes along the chain.
+  ChampionshipMacroController other(nullptr);
+  Start(other, "SESSION_SET_RACE");
+  other.PassAlongChain(FSMText32Notification("SomethingElse"), true);
+  EXPECT_FALSE(other.IsRetired());
+}
+
+TEST_F(ChampionshipFlowTest, ARaceLeftForTheMainMenuGivesTheSeasonUp) {
+  ChampionshipMacroController mode(nullptr);
+  Start(mode, "OWSS_RACE_ONLY");
+  EXPECT_EQ(Race(mode, "FromRace_ForcedToMain"), "ExitRace_ForcedToMain");
+  EXPECT_EQ(mode.GetConfig().GetChampionshipState(), GameData::FSM_END);
+  EXPECT_EQ(m_fsm.Get("IsLastWeekend"), -1) << "untouched";
+  EXPECT_TRUE(mode.GetSaveHeader().IsStarted) << "the season saved before the race stays to be taken up";
+  ASSERT_EQ(m_resources.calls.size(), 1u);
+  EXPECT_EQ(m_resources.calls[0], "keep");
+}
+
+TEST_F(ChampionshipFlowTest, TheSavedHeaderChoosesBetweenANewAndALoadedSeason) {
+  struct Case {
+    const char* name;
+    bool started;
+    const char* savedRider;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"no season saved or an ended one", false, "PIL_01", "GoToNewChampionship"},
+      {"a season in progress", true, "PIL_01", "GoToNewOrLoadSelection"},
+      {"its rider is gone from the database", true, "PIL_GONE", "GoToMissingSavedDLC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChampionshipMacroController mode(nullptr);
+    mode.SetLabelHandler(&m_fsm);
+    SaveGame::ChampSaveHeader& header = mode.GetSaveHeader();
+    header.IsStarted = c.started;
+    header.PilotHash = CObjectId(c.savedRider);
+    header.TeamId = CObjectId("TEAM_VORTA");
+    m_fsm.labels.clear();
+    FSMText64 out;
+    EXPECT_FALSE(mode.HandleMenuLabel("HEADERS_LOADED", out));
+    EXPECT_EQ(m_fsm.labels, Labels{c.label});
+    m_fsm.labels.clear();
+    EXPECT_FALSE(mode.HandleMenuLabel("RESET_HEADERS", out));
+    EXPECT_EQ(m_fsm.labels, Labels{"GoToHeadersResetDone"});
+    EXPECT_FALSE(header.IsStarted);
+  }
+}
+
+}  // namespace championship_flow_tests
