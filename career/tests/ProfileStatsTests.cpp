@@ -137,3 +137,33 @@ TEST_F(ProfileStatsTest, AProfileFileWithMoreRowsThanTracksKeepsThemAndCountsThe
 }
 
 }  // namespace
+
+namespace {
+
+// Laps in the tracks' ten best on two tracks: each track's list is longer than a new profile's
+// (empty) one, and the profile still verifies and reads back with both laps.
+TEST_F(ProfileStatsTest, TrackRecordsOnTwoTracksVerifyAndReadBack) {
+  std::vector<KIV::uint8> bytes;
+  {
+    MainMenuConfig config(nullptr);
+    auto& tracks = config.GetRecordsStats().TrackRecords;
+    ASSERT_GE(tracks.Count(), 2);
+    for (int t = 0; t < 2; ++t) {
+      GameStats::TrackRecord lap;
+      lap.RecordTime = 60.0f + static_cast<float>(t);
+      tracks[t].Records.PushBack(lap);
+    }
+    bytes = Save(config);
+  }
+  ASSERT_FALSE(bytes.empty());
+  MainMenuConfig loaded(nullptr);
+  EXPECT_TRUE(m_context.Verify(MainMenuConfig::GetMetadata(), &loaded, bytes.data(), static_cast<KIV::uint32>(bytes.size())));
+  ASSERT_EQ(m_context.Deserialize(MainMenuConfig::GetMetadata(), &loaded, bytes.data(), static_cast<KIV::uint32>(bytes.size())), 0);
+  const auto& tracks = loaded.GetRecordsStats().TrackRecords;
+  for (int t = 0; t < 2; ++t) {
+    ASSERT_EQ(tracks[t].Records.Count(), 1) << t;
+    EXPECT_EQ(tracks[t].Records[0].RecordTime, 60.0f + static_cast<float>(t)) << t;
+  }
+}
+
+}  // namespace
