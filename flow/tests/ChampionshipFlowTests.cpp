@@ -233,4 +233,28 @@ TEST_F(ChampionshipFlowTest, TheSavedHeaderChoosesBetweenANewAndALoadedSeason) {
   }
 }
 
+// At the season's end no weekend is left: any lead of the standings' leader decides the title now;
+// a tie decides nothing.
+TEST_F(ChampionshipFlowTest, AtTheSeasonsEndTheLeadersLeadDecidesTheTitle) {
+  struct Case {
+    KIV::uint32 lead;
+    int verdict;
+  };
+  for (const Case& c : {Case{0, -1}, Case{1, 1}, Case{30, 1}}) {
+    SCOPED_TRACE(c.lead);
+    ChampionshipMacroController mode(nullptr);
+    Start(mode, "OWSS_RACE_ONLY");
+    ASSERT_EQ(Race(mode), "GoToNextWeekend");
+    mode.ClearExitTransition("FromRace");
+    ASSERT_EQ(Race(mode), "GoToEndChampionship");
+    // Back in the menus the standings are the season's own (the race's copy is let go).
+    mode.ClearExitTransition("FromRace");
+    GameData::EventResult& table = mode.GetConfig().m_oChampResult;
+    ASSERT_GT(table.GetUsedCount(), 2);
+    table.GetChampItem(0)->ChampPoints = 50 + c.lead;
+    table.GetChampItem(1)->ChampPoints = 50;
+    EXPECT_EQ(mode.CheckChampionshipWon(), c.verdict);
+  }
+}
+
 }  // namespace championship_flow_tests
