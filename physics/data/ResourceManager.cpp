@@ -190,17 +190,25 @@ bool TerrainsLoader::ParseTerrain(CZL_XmlElement* element) {
                  {"fBumpLength", terrain.bumpLength},
                  {"MaxDirtPercentage", terrain.maxDirtPercentage},
                  {"TimeToMaxDirtMultiplier", terrain.timeToMaxDirtMultiplier},
-                 {"UseBumpGenerator multiplier", terrain.bumpGeneratorMultiplier},
-                 {"UseBumpGenerator normalBlendFactor", terrain.bumpGeneratorNormalBlendFactor},
-                 {"UseBumpGenerator normalOffset", terrain.bumpGeneratorNormalOffset},
-                 {"UseBumpGenerator normalMultiplier", terrain.bumpGeneratorNormalMultiplier},
+                 {"\"UseBumpGenerator\" attribute \"multiplier\"", terrain.bumpGeneratorMultiplier},
+                 {"\"UseBumpGenerator\" attribute \"normalBlendFactor\"", terrain.bumpGeneratorNormalBlendFactor},
+                 {"\"UseBumpGenerator\" attribute \"normalOffset\"", terrain.bumpGeneratorNormalOffset},
+                 {"\"UseBumpGenerator\" attribute \"normalMultiplier\"", terrain.bumpGeneratorNormalMultiplier},
                  {"fLeanThreshold", terrain.leanThreshold},
                  {"ForceFeedbackFriction", terrain.forceFeedbackFriction},
                  {"SpeedWithHighestRumble", terrain.speedWithHighestRumble}};
   for (const auto& number : numbers) {
     if (std::isfinite(number.value)) continue;
-    m_refusal = std::string("terrain \"") + GetAttribute(element, u"material") + "\" \"" + number.name +
-                "\" is not a finite number";
+    const bool attribute = number.name[0] == '"';
+    m_refusal = std::string("terrain \"") + GetAttribute(element, u"material") + "\" " + (attribute ? "" : "\"") +
+                number.name + (attribute ? "" : "\"") + " is not a finite number";
+    return true;
+  }
+  // The most dirt a wheel takes on this ground, in percent: the wheels' dirt levels are shares of 1
+  // and one beyond it grew without end into NaN.
+  if (!(terrain.maxDirtPercentage >= 0.0f && terrain.maxDirtPercentage <= 1.0f)) {
+    m_refusal = std::string("terrain \"") + GetAttribute(element, u"material") +
+                "\" \"MaxDirtPercentage\" is outside 0 to 100";
     return true;
   }
   return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
 #ifdef __SSE2__
@@ -25,8 +26,8 @@ using xml::IsNamed;
 
 const uint64_t kEmptyId = CObjectId("").ToUInt64();
 
-// Texts of a percentage are stored as fractions in [0, 1].
-float Percentage(CZL_XmlElement* element) { return std::clamp(ElementNumber(element) / 100.0f, 0.0f, 1.0f); }
+// The largest grip (a share of the wheel's load) a curve's peak or reduction may give.
+constexpr float kMaxGrip = 10.0f;
 
 template <class Entry, class Key, class Less>
 auto LowerBound(std::vector<Entry>& table, const Key& key, Less less) {
@@ -230,40 +231,71 @@ class TyresSpecificationReader : public XMLParser {
       else if (IsNamed(child, "Heating")) failed = ReadHeating(record.m_heating, child);
       else if (IsNamed(child, "Decay")) failed = ReadDecay(record.m_decay, child);
       else if (IsNamed(child, "Dirt")) failed = ReadDirt(record.m_dirt, child);
-      if (failed) return true;
-    }
-    // A "nan" or "inf" makes the grip forces NaN, and the bike's whole motion with them.
-    std::string error;
-    if (!CheckRecordNumbers(&record, TyreProperties::TerrainSpecificProperties::GetMetadata(), error)) {
-      m_refusal = "tyre \"" + Attribute(tyreElement, u"name") + "\", terrain \"" + name + "\" (" + condition +
-                            "): " + error;
-      return true;
+      if (failed) {
+        if (!m_badNumber.empty()) {
+          m_refusal = "tyre \"" + Attribute(tyreElement, u"name") + "\", terrain \"" + name + "\" (" + condition +
+                      "): " + m_badNumber;
+        }
+        return true;
+      }
     }
     tyre.GetOrInsertTerrainProperties(record.m_name, record.m_condition) = record;
     if (isDefault) tyre.SetDefault(record, record.m_condition);
     return false;
   }
 
-  void ReadCurve(TyreProperties::GripProperties::Grip& grip, CZL_XmlElement* element) {
+  // True (and m_badNumber says why) for a number that is not finite: "nan" or "inf" makes the grip
+  // forces NaN, and the bike's whole motion with them.
+  bool BadNumber(float value, const std::string& field) {
+    if (std::isfinite(value)) return false;
+    m_badNumber = field + " is not a finite number";
+    return true;
+  }
+
+  bool ReadCurve(TyreProperties::GripProperties::Grip& grip, CZL_XmlElement* element, const char* elementName) {
     const struct {
-      const char16_t* name;
+      const char* name;
+      const char16_t* attribute;
       float* field;
-    } keys[] = {{u"gripPeak", &grip.peakValue}, {u"slipThreshold", &grip.slipThreshold},
-                {u"gripReduction", &grip.gripReduction}};
+      bool isGrip;  // a share of the wheel's load: neither negative nor beyond kMaxGrip
+    } keys[] = {{"gripPeak", u"gripPeak", &grip.peakValue, true},
+                {"slipThreshold", u"slipThreshold", &grip.slipThreshold, false},
+                {"gripReduction", u"gripReduction", &grip.gripReduction, true}};
     for (const auto& key : keys) {
-      const std::string text = Attribute(element, key.name);
-      if (!text.empty()) *key.field = std::strtof(text.c_str(), nullptr);
+      const std::string text = Attribute(element, key.attribute);
+      if (text.empty()) continue;
+      const float value = std::strtof(text.c_str(), nullptr);
+      const std::string field = std::string("\"") + elementName + "\" attribute \"" + key.name + "\"";
+      if (BadNumber(value, field)) return true;
+      if (key.isGrip && !(value >= 0.0f && value <= kMaxGrip)) {
+        // A grip of 1e30 times the load is a force no step can integrate: the bike's motion went NaN.
+        m_badNumber = field + " " + text + " is outside 0 to " + std::to_string(static_cast<int>(kMaxGrip));
+        return true;
+      }
+      *key.field = value;
     }
+    return false;
+  }
+
+  bool ReadPercentage(float& field, CZL_XmlElement* element, const char* path) {
+    const float value = ElementNumber(element);
+    if (BadNumber(value, std::string("\"") + path + "\"")) return true;
+    field = std::clamp(value / 100.0f, 0.0f, 1.0f);
+    return false;
   }
 
   bool ReadGrip(TyreProperties::GripProperties& grip, CZL_XmlElement* element) {
     for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
       if (!child->IsElement()) continue;
-      if (IsNamed(child, "LongitudinalGrip")) ReadCurve(grip.longitudinalGrip, child);
-      else if (IsNamed(child, "SideGrip")) ReadCurve(grip.sideGrip, child);
-      else if (IsNamed(child, "ColdTyreGripPercentage")) grip.coldTyreGripPercentage = Percentage(child);
-      else if (IsNamed(child, "WornOutTyreGripPercentage")) grip.wornOutTyreGripPercentage = Percentage(child);
+      bool failed = false;
+      if (IsNamed(child, "LongitudinalGrip")) failed = ReadCurve(grip.longitudinalGrip, child, "LongitudinalGrip");
+      else if (IsNamed(child, "SideGrip")) failed = ReadCurve(grip.sideGrip, child, "SideGrip");
+      else if (IsNamed(child, "ColdTyreGripPercentage"))
+        failed = ReadPercentage(grip.coldTyreGripPercentage, child, "Grip/ColdTyreGripPercentage");
+      else if (IsNamed(child, "WornOutTyreGripPercentage"))
+        failed = ReadPercentage(grip.wornOutTyreGripPercentage, child, "Grip/WornOutTyreGripPercentage");
       else if (!IsNamed(child, "MaxGrip")) return true;
+      if (failed) return true;
     }
     return false;
   }
@@ -274,7 +306,7 @@ class TyresSpecificationReader : public XMLParser {
   };
 
   template <size_t N>
-  static bool ReadFields(CZL_XmlElement* element, const NamedField (&fields)[N]) {
+  bool ReadFields(CZL_XmlElement* element, const char* elementName, const NamedField (&fields)[N]) {
     for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
       if (!child->IsElement()) continue;
       const NamedField* match = nullptr;
@@ -282,7 +314,9 @@ class TyresSpecificationReader : public XMLParser {
         if (IsNamed(child, field.name)) match = &field;
       }
       if (match == nullptr) return true;
-      *match->field = ElementNumber(child);
+      const float value = ElementNumber(child);
+      if (BadNumber(value, std::string("\"") + elementName + "/" + match->name + "\"")) return true;
+      *match->field = value;
     }
     return false;
   }
@@ -293,7 +327,7 @@ class TyresSpecificationReader : public XMLParser {
                                  {"CoolingSpeed", &h.coolingSpeed},
                                  {"HeatingSpeedSkidding", &h.heatingSpeedSkidding},
                                  {"CoolingSpeedSkidding", &h.coolingSpeedSkidding}};
-    return ReadFields(element, fields);
+    return ReadFields(element, "Heating", fields);
   }
 
   bool ReadDecay(TyreProperties::DecayProperties& d, CZL_XmlElement* element) {
@@ -301,27 +335,42 @@ class TyresSpecificationReader : public XMLParser {
     // elements.
     XmlMetadataReader reader;
     reader.ReadElement(element, &d, TyreProperties::DecayProperties::GetMetadata());
+    std::string error;
+    if (!CheckRecordNumbers(&d, TyreProperties::DecayProperties::GetMetadata(), error)) {
+      // The record's property names are the attributes' ("\"fTemperature\" is not a finite number").
+      m_badNumber = "\"Decay\" attribute " + error;
+      return true;
+    }
     const NamedField fields[] = {{"Linearity", &d.linearity},
                                  {"StartDistance", &d.startDistance},
                                  {"SkidDecayFraction", &d.skidDecayFraction},
                                  {"SkidDecayFactor", &d.skidDecayFactor},
                                  {"BurnOutDecayFactor", &d.burnOutDecayFactor}};
-    return ReadFields(element, fields);
+    return ReadFields(element, "Decay", fields);
   }
 
   bool ReadDirt(TyreProperties::DirtProperties& dirt, CZL_XmlElement* element) {
     for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
       if (!child->IsElement()) continue;
-      if (IsNamed(child, "GripPercentage")) dirt.gripPercentage = Percentage(child);
-      else if (IsNamed(child, "DistanceToCover")) dirt.distanceToCover = ElementNumber(child);
-      else if (IsNamed(child, "DistanceToClean")) dirt.distanceToClean = ElementNumber(child);
-      else return true;
+      bool failed = false;
+      if (IsNamed(child, "GripPercentage")) {
+        failed = ReadPercentage(dirt.gripPercentage, child, "Dirt/GripPercentage");
+      } else if (IsNamed(child, "DistanceToCover") || IsNamed(child, "DistanceToClean")) {
+        const bool cover = IsNamed(child, "DistanceToCover");
+        const float value = ElementNumber(child);
+        failed = BadNumber(value, cover ? "\"Dirt/DistanceToCover\"" : "\"Dirt/DistanceToClean\"");
+        if (!failed) (cover ? dirt.distanceToCover : dirt.distanceToClean) = value;
+      } else {
+        return true;
+      }
+      if (failed) return true;
     }
     return false;
   }
 
   TyresCatalog& m_catalog;
   std::string m_refusal;
+  std::string m_badNumber;  // the field of the terrain record being read that failed it
 };
 
 class TyresCollectionReader : public XMLParser {

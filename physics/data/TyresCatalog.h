@@ -173,8 +173,8 @@ class TyresCatalog {
   const char* GetFileName() const { return m_filename.c_str(); }
   // The last read of its file failed: some of its tyres are missing or incomplete.
   bool HasReadFailed() const { return m_readFailed; }
-  // The value that failed the last read, when a value did ("tyre \"MX_FRONT\", terrain \"DIRT\" (DRY):
-  // \"m_grip/...\" is not a finite number"); "" otherwise.
+  // The value that failed the last read, when a value did, named as the file has it ("tyre \"MX_FRONT\",
+  // terrain \"DIRT\" (DRY): \"SideGrip\" attribute \"gripPeak\" is not a finite number"); "" otherwise.
   const std::string& GetRefusal() const { return m_refusal; }
   PublisherHelper<TyresCatalogObserver>& GetObservers() { return m_observers; }
 

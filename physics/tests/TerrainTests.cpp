@@ -100,9 +100,9 @@ TEST_F(TerrainTest, RejectedTerrainFiles) {
   EXPECT_FLOAT_EQ(resources.GetTerrain(0).friction, 0.6f);
 }
 
-// A terrain number that reads back but is not finite fails the file like a bad terrain, naming the
-// terrain and the value.
-TEST_F(TerrainTest, ATerrainNumberThatIsNotFiniteFailsTheFileNamingIt) {
+// A terrain number that reads back but is not finite, or a dirt share beyond its percent, fails the file
+// like a bad terrain, naming the terrain and the value.
+TEST_F(TerrainTest, ATerrainNumberThatIsNotFiniteOrOutOfItsRangeFailsTheFileNamingIt) {
   const struct {
     const char* terrain;  // the children of the MUD terrain
     const char* refusal;  // "" when sound
@@ -111,8 +111,13 @@ TEST_F(TerrainTest, ATerrainNumberThatIsNotFiniteFailsTheFileNamingIt) {
       {"<fMaxSpeed>inf</fMaxSpeed>", "terrain \"MUD\" \"fMaxSpeed\" is not a finite number"},
       {"<MaxDirtPercentage>-inf</MaxDirtPercentage>", "terrain \"MUD\" \"MaxDirtPercentage\" is not a finite number"},
       {"<UseBumpGenerator key=\"B\" normalOffset=\"nan\"/>",
-       "terrain \"MUD\" \"UseBumpGenerator normalOffset\" is not a finite number"},
+       "terrain \"MUD\" \"UseBumpGenerator\" attribute \"normalOffset\" is not a finite number"},
       {"<fFriction>0.8</fFriction><fBumpLength>1e30</fBumpLength>", ""},
+      // A share of the wheel's dirt, in percent.
+      {"<MaxDirtPercentage>1e30</MaxDirtPercentage>", "terrain \"MUD\" \"MaxDirtPercentage\" is outside 0 to 100"},
+      {"<MaxDirtPercentage>-1</MaxDirtPercentage>", "terrain \"MUD\" \"MaxDirtPercentage\" is outside 0 to 100"},
+      {"<MaxDirtPercentage>100</MaxDirtPercentage>", ""},
+      {"<MaxDirtPercentage>0</MaxDirtPercentage>", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.terrain);

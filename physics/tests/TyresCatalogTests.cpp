@@ -125,20 +125,32 @@ TEST_F(TyresTest, BadTyresEndTheReadAndEarlierTyresStay) {
 
 // A number that reads back but is not finite (a grip, a percentage, a heating or decay value) fails
 // the read like a bad tyre, naming the tyre, the terrain and the field; the tyre is not added.
-TEST_F(TyresTest, ANumberThatIsNotFiniteFailsTheReadNamingTheTyreTerrainAndField) {
+// A number that is not finite, or a grip beyond what a tyre can have, fails the read naming the tyre,
+// the terrain and the field as the file gives it.
+TEST_F(TyresTest, ABadNumberFailsTheReadNamingTheTyreTerrainAndFieldAsTheFileHasIt) {
   const std::string first = std::string("<Tyre name=\"First\"><Terrain name=\"DIRT\" condition=\"Dry\">") + kGrip +
                             "</Terrain></Tyre>";
   struct Case {
     const char* terrain;  // the children of the second tyre's MUD record
-    const char* field;
+    const char* refused;  // after the tyre and terrain
   };
   const Case cases[] = {
-      {"<Grip><SideGrip gripPeak=\"nan\"/></Grip>", "m_grip/sideGrip/peakValue"},
-      {"<Grip><LongitudinalGrip gripReduction=\"inf\"/></Grip>", "m_grip/longitudinalGrip/gripReduction"},
-      {"<Grip><WornOutTyreGripPercentage>nan</WornOutTyreGripPercentage></Grip>", "m_grip/wornOutTyreGripPercentage"},
-      {"<Heating><HeatingSpeed>-inf</HeatingSpeed></Heating>", "m_heating/heatingSpeed"},
-      {"<Decay><Linearity>nan</Linearity></Decay>", "m_decay/linearity"},
-      {"<Dirt><DistanceToCover>inf</DistanceToCover></Dirt>", "m_dirt/distanceToCover"},
+      {"<Grip><SideGrip gripPeak=\"nan\"/></Grip>", "\"SideGrip\" attribute \"gripPeak\" is not a finite number"},
+      {"<Grip><LongitudinalGrip gripReduction=\"inf\"/></Grip>",
+       "\"LongitudinalGrip\" attribute \"gripReduction\" is not a finite number"},
+      {"<Grip><LongitudinalGrip slipThreshold=\"-inf\"/></Grip>",
+       "\"LongitudinalGrip\" attribute \"slipThreshold\" is not a finite number"},
+      {"<Grip><SideGrip gripPeak=\"1e30\"/></Grip>", "\"SideGrip\" attribute \"gripPeak\" 1e30 is outside 0 to 10"},
+      {"<Grip><LongitudinalGrip gripReduction=\"1e30\"/></Grip>",
+       "\"LongitudinalGrip\" attribute \"gripReduction\" 1e30 is outside 0 to 10"},
+      {"<Grip><SideGrip gripReduction=\"-0.5\"/></Grip>", "\"SideGrip\" attribute \"gripReduction\" -0.5 is outside 0 to 10"},
+      {"<Grip><WornOutTyreGripPercentage>nan</WornOutTyreGripPercentage></Grip>",
+       "\"Grip/WornOutTyreGripPercentage\" is not a finite number"},
+      {"<Heating><HeatingSpeed>-inf</HeatingSpeed></Heating>", "\"Heating/HeatingSpeed\" is not a finite number"},
+      {"<Decay><Linearity>nan</Linearity></Decay>", "\"Decay/Linearity\" is not a finite number"},
+      {"<Decay fTemperature=\"inf\"/>", "\"Decay\" attribute \"fTemperature\" is not a finite number"},
+      {"<Dirt><DistanceToCover>inf</DistanceToCover></Dirt>", "\"Dirt/DistanceToCover\" is not a finite number"},
+      {"<Dirt><GripPercentage>nan</GripPercentage></Dirt>", "\"Dirt/GripPercentage\" is not a finite number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.terrain);
@@ -146,19 +158,23 @@ TEST_F(TyresTest, ANumberThatIsNotFiniteFailsTheReadNamingTheTyreTerrainAndField
     EXPECT_TRUE(ReadCatalog(catalog, first + "<Tyre name=\"Soft\"><Terrain name=\"MUD\" condition=\"Wet\">" +
                                          c.terrain + "</Terrain></Tyre>"));
     EXPECT_TRUE(catalog.HasReadFailed());
-    EXPECT_EQ(catalog.GetRefusal(),
-              std::string("tyre \"Soft\", terrain \"MUD\" (Wet): \"") + c.field + "\" is not a finite number");
+    EXPECT_EQ(catalog.GetRefusal(), std::string("tyre \"Soft\", terrain \"MUD\" (Wet): ") + c.refused);
     EXPECT_EQ(catalog.GetTyreCount(), 1);
     EXPECT_EQ(catalog.FindTyre(Id("Soft")), nullptr);
   }
-  // Huge but finite values are the file's to give; a later sound read clears the refusal.
+  // The grip's bounds are the file's to reach (a reduction of 0: no grip past slip 2); a later sound
+  // read clears the refusal.
   TyresCatalog catalog;
   EXPECT_TRUE(ReadCatalog(catalog, first + "<Tyre name=\"Soft\"><Terrain name=\"MUD\" condition=\"Wet\"><Grip>"
                                            "<SideGrip gripPeak=\"nan\"/></Grip></Terrain></Tyre>"));
   EXPECT_FALSE(ReadCatalog(catalog, "<Tyre name=\"Soft\"><Terrain name=\"MUD\" condition=\"Wet\"><Grip>"
-                                    "<SideGrip gripPeak=\"1e30\"/></Grip></Terrain></Tyre>"));
+                                    "<SideGrip gripPeak=\"10\" gripReduction=\"0\"/></Grip></Terrain></Tyre>"));
   EXPECT_EQ(catalog.GetRefusal(), "");
   ASSERT_NE(catalog.FindTyre(Id("Soft")), nullptr);
+  const auto* mud = catalog.FindTyre(Id("Soft"))->FindTerrainProperties(Id("MUD"), Id("Wet"));
+  ASSERT_NE(mud, nullptr);
+  EXPECT_EQ(mud->m_grip.sideGrip.peakValue, 10.0f);
+  EXPECT_EQ(mud->m_grip.sideGrip.gripReduction, 0.0f);
 }
 
 TEST_F(TyresTest, CollectionListsCatalogsAndChoosesTheDefault) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "physics/data/Terrain.h"
+#include "physics/data/TerrainBump.h"
 #include "physics/vehicle/CIReference.h"
 #include "physics/vehicle/VectorMath.h"
 #include "physics/wheels/Suspension.h"
@@ -158,6 +159,21 @@ TEST_F(WheelTyreTest, GripCurveSummaries) {
   EXPECT_EQ(wheel.GetSideCorneringStiffness(), 0.0f);
 }
 
+// A tyre whose reductions are 0 from the first blend on: its reductions equal the all-zero grip the
+// first blend compares with, so the shapes are never worked out; the slips at the peaks are the
+// thresholds (the shape of a reduction of 0 is 2), not NaN.
+TEST_F(WheelTyreTest, AReductionOfZeroFromTheFirstBlendGivesTheThresholdsAsTheSlips) {
+  for (const char* condition : {"Dry", "Wet", "Rubbered"}) {
+    Record(condition).m_grip.longitudinalGrip.gripReduction = 0.0f;
+    Record(condition).m_grip.sideGrip.gripReduction = 0.0f;
+  }
+  wheel.UpdateTerrainTyreProperties(&dirt);
+  EXPECT_NEAR(wheel.m_longitudinalGripSlip, 0.1f, 1e-6f);
+  EXPECT_NEAR(wheel.m_sideGripSlip, 0.1f, 1e-6f);
+  EXPECT_FLOAT_EQ(wheel.m_sideGripPeak, 1.2f);
+  EXPECT_TRUE(std::isfinite(wheel.GetSideCorneringStiffness()));
+}
+
 TEST(WheelShapeTangent, IsTheTangentOfTheShapeAskedEachTime) {
   Wheel::ShapeTangent tangent;
   for (float shape : {1.5f, 1.5f, 1.25f, 1.5f, 1.9f, 1.9f}) {
@@ -214,6 +230,40 @@ TEST(ContactPatch, NoBumpGeneratorKeepsTheSurface) {
   patch.ApplyBumps({0.0f, 0.0f, 1.0f}, 10.0f);
   EXPECT_FLOAT_EQ(patch.m_positionBump.y, 2.0f);
   EXPECT_FLOAT_EQ(patch.m_normal.x, 0.6f);
+}
+
+// Bumps rising along x, a tenth of the way.
+class RampBumps : public TerrainBumpFunction {
+ public:
+  void Evaluate(const KIV::GVector3& position, const KIV::GVector3&, const Physics::Terrain&, float,
+                float& height) const override {
+    height = 0.1f * position.x;
+  }
+};
+
+// The bumped normal from neighbours at the terrain's offset: at 0.5 m the ramp's own normal; at 1e30
+// m (the cross product beyond the floats) the same plane, not NaN.
+TEST(ContactPatch, TheBumpedNormalIsTheRampsForANearOrAHugeOffset) {
+  RampBumps bumps;
+  for (float offset : {0.5f, 1e30f}) {
+    SCOPED_TRACE(offset);
+    Physics::Terrain terrain;
+    terrain.bumpGenerator = &bumps;
+    terrain.bumpGeneratorMultiplier = 1.0f;
+    terrain.bumpGeneratorNormalBlending = true;
+    terrain.bumpGeneratorNormalBlendFactor = 1.0f;
+    terrain.bumpGeneratorNormalMultiplier = 1.0f;
+    terrain.bumpGeneratorNormalOffset = offset;
+    Physics::ContactPatch patch;
+    patch.m_terrain = &terrain;
+    patch.m_positionNoBump = {0.0f, 0.0f, 0.0f};
+    patch.m_normal = {0.0f, 1.0f, 0.0f};
+    patch.ApplyBumps({0.0f, 0.0f, 1.0f}, 10.0f);
+    const float length = std::sqrt(1.0f + 0.01f);
+    EXPECT_NEAR(patch.m_normal.x, -0.1f / length, 1e-5f);
+    EXPECT_NEAR(patch.m_normal.y, 1.0f / length, 1e-5f);
+    EXPECT_NEAR(patch.m_normal.z, 0.0f, 1e-5f);
+  }
 }
 
 TEST(WheelRadius, FlatTyreRollsOnItsFlatRadius) {

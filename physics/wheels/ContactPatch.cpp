@@ -69,8 +69,20 @@ void ContactPatch::ApplyBumps(const KIV::GVector3& forward, float speed) {
   const KIV::GVector3 ab = a + n * (k * heightAt(a));
   const KIV::GVector3 bb = b + n * (k * heightAt(b));
   KIV::GVector3 target = Cross(bb - p0b, ab - p0b);
-  const float length = std::sqrt(LengthSquared(target));
-  if (!(length > 0.0f)) return;
+  float length = std::sqrt(LengthSquared(target));
+  if (!std::isfinite(length)) {
+    // Neighbours far off (a huge offset) give a product beyond the floats: the same plane from the
+    // edges brought to unit size first.
+    auto unit = [](const KIV::GVector3& v) {
+      const float largest = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+      if (!(largest > 0.0f) || !std::isfinite(largest)) return KIV::GVector3{0.0f, 0.0f, 0.0f};
+      const KIV::GVector3 scaled = v * (1.0f / largest);
+      return scaled * (1.0f / std::sqrt(LengthSquared(scaled)));
+    };
+    target = Cross(unit(bb - p0b), unit(ab - p0b));
+    length = std::sqrt(LengthSquared(target));
+  }
+  if (!(length > 0.0f) || !std::isfinite(length)) return;
   target = target * (1.0f / length);
   if (Dot(target, n) < 0.0f) target = -target;
   BlendNormal(target, terrain->bumpGeneratorNormalBlendFactor);

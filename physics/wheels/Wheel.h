@@ -167,10 +167,12 @@ class Wheel : public ContactPatchObserver, public TyresCatalogObserver {
   float m_width = 0.0f;
   float m_longitudinalGripPeak = 0.0f;
   float m_longitudinalGripSlip = 0.0f;
-  float m_longitudinalGripShape = 0.0f;
+  // The shapes of the all-zero grip the first blend compares with (a reduction of 0): a tyre whose
+  // reduction is 0 leaves them as they are, and a shape of 0 made its slip at the peak NaN.
+  float m_longitudinalGripShape = 2.0f;
   float m_sideGripPeak = 0.0f;
   float m_sideGripSlip = 0.0f;
-  float m_sideGripShape = 0.0f;
+  float m_sideGripShape = 2.0f;
   // tan(pi / (2 shape)) of a grip curve, kept with the bits of the shape it was taken for: the curve's
   // slip at its peak is worked out at every blend of the tyre's records, its shape changes only with
   // the grip reduction.
