@@ -26,6 +26,8 @@ const KIV::LogContext& RagdollLog() {
 }
 
 constexpr float kDegrees = 0.0174532924f;
+// The heaviest body a ragdoll takes (kg): a rider's limb is some kilograms.
+constexpr float kHeaviestBody = 1.0e7f;
 
 btTransform JointFrame(const KIV::GVector3& position, const KIV::GVector3& euler) {
   btTransform frame;
@@ -70,7 +72,18 @@ btTypedConstraint* HingeJointData::CreateJoint(btRigidBody& a, btRigidBody& b) c
 
 btTypedConstraint* ConeJointData::CreateJoint(btRigidBody& a, btRigidBody& b) const {
   auto* cone = new btConeTwistConstraint(a, b, JointFrame(PositionA, BasisA), JointFrame(PositionB, BasisB));
-  cone->setLimit(SwingSpan1, SwingSpan2, TwistSpan, Softness, BiasFactor, RelaxationFactor);
+  // A cone that swings at all (a span at the solver's fixed threshold or wider) is an ellipse the
+  // solver divides by the square of each span: a span of 0 beside a wider one made the joint, and the
+  // bodies it holds, NaN. The thinnest span it is given is near enough to none.
+  constexpr float kFixedThreshold = 0.05f;  // the solver's: both spans below it hold the joint fixed
+  constexpr float kThinnestSpan = 0.01f;
+  float swing1 = SwingSpan1;
+  float swing2 = SwingSpan2;
+  if (swing1 >= kFixedThreshold || swing2 >= kFixedThreshold) {
+    swing1 = std::max(swing1, kThinnestSpan);
+    swing2 = std::max(swing2, kThinnestSpan);
+  }
+  cone->setLimit(swing1, swing2, TwistSpan, Softness, BiasFactor, RelaxationFactor);
   cone->setDamping(Damping);
   cone->enableMotor(MotorEnabled);
   cone->setMaxMotorImpulse(MaxMotorImpulse);
@@ -262,8 +275,9 @@ void RagdollBuild::Build(const btRagdollConfig& configuration) {
   config = &configuration;
   for (const RigidBodyData* data : configuration.RigidBody) {
     if (data == nullptr || data->Shape == nullptr) continue;
-    // A negative or non-finite mass would put NaN into the whole world at its first step.
-    if (!std::isfinite(data->Mass) || data->Mass < 0.0f) {
+    // A negative or non-finite mass would put NaN into the whole world at its first step; so does one
+    // whose inertia overflows the solver's inverse (1e30).
+    if (!std::isfinite(data->Mass) || data->Mass < 0.0f || data->Mass > kHeaviestBody) {
       RagdollLog().Warning("ragdoll body %016llx has the mass %g; left out",
                            static_cast<unsigned long long>(data->BodyName.ToUInt64()), static_cast<double>(data->Mass));
       continue;
@@ -319,6 +333,14 @@ void RagdollBuild::Build(const btRagdollConfig& configuration) {
     if (!CheckRecordNumbers(data, cls != nullptr ? cls : JointData::GetMetadata(), refused)) {
       RagdollLog().Warning("ragdoll joint %016llx: %s; left out",
                            static_cast<unsigned long long>(data->JointName.ToUInt64()), refused.c_str());
+      continue;
+    }
+    // A cone's spans are half-angles: a negative one is no cone (the limit is never met).
+    if (const auto* cone = dynamic_cast<const ConeJointData*>(data);
+        cone != nullptr && (cone->SwingSpan1 < 0.0f || cone->SwingSpan2 < 0.0f || cone->TwistSpan < 0.0f)) {
+      const char* span = cone->SwingSpan1 < 0.0f ? "SwingSpan1" : cone->SwingSpan2 < 0.0f ? "SwingSpan2" : "TwistSpan";
+      RagdollLog().Warning("ragdoll joint %016llx: \"%s\" is negative; left out",
+                           static_cast<unsigned long long>(data->JointName.ToUInt64()), span);
       continue;
     }
     if (a == b) {

@@ -938,6 +938,8 @@ TEST_F(RagdollTest, ABodyWithANegativeOrNonFiniteMassIsLeftOut) {
       "</RigidBody>"
       "<RigidBody BodyName=\"Infinite\" Mass=\"inf\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
       "</RigidBody>"
+      "<RigidBody BodyName=\"Huge\" Mass=\"1e30\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
+      "</RigidBody>"
       "</btRagdollConfig>"));
   BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
   const int r = world->CreateRagdoll();
@@ -945,7 +947,9 @@ TEST_F(RagdollTest, ABodyWithANegativeOrNonFiniteMassIsLeftOut) {
   BulletRagdoll* ragdoll = world->GetRagdoll(r);
   EXPECT_EQ(ragdoll->GetBodyCount(), 1);
   EXPECT_EQ(world->FindRagdollBody(r, "Pelvis"), 0);
-  for (const char* name : {"Negative", "NotANumber", "Infinite"}) EXPECT_EQ(world->FindRagdollBody(r, name), -1) << name;
+  for (const char* name : {"Negative", "NotANumber", "Infinite", "Huge"}) {
+    EXPECT_EQ(world->FindRagdollBody(r, name), -1) << name;
+  }
   MemDelete(world);
 }
 
@@ -982,6 +986,48 @@ TEST_F(RagdollTest, ABodyOrJointWithANumberThatIsNotFiniteIsLeftOut) {
     EXPECT_EQ(ragdoll->GetBodyCount(), c.bodies);
     EXPECT_EQ(ragdoll->GetJointCount(), c.joints);
     EXPECT_EQ(world->FindRagdollBody(r, "Pelvis"), 0);
+    MemDelete(world);
+  }
+}
+
+// A cone joint's spans are half-angles: a negative one leaves the joint out; a swing span of 0 beside a
+// wider one is given the thinnest span, as the solver divides by each span's square; two spans of
+// 0 (a joint held fixed) stay as they are.
+TEST_F(RagdollTest, AConeJointWithANegativeSpanIsLeftOutAndASwingSpanOf0BesideAWiderOneIsThinnest) {
+  const std::string shape = "<Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>";
+  const struct {
+    const char* spans;
+    int joints;
+    float swing1, swing2;  // radians
+  } cases[] = {
+      {"SwingSpan1=\"40\" SwingSpan2=\"30\" TwistSpan=\"60\"", 1, 40.0f, 30.0f},
+      {"SwingSpan1=\"0\" SwingSpan2=\"40\" TwistSpan=\"60\"", 1, -1.0f, 40.0f},
+      {"SwingSpan1=\"40\" TwistSpan=\"60\"", 1, 40.0f, -1.0f},
+      {"TwistSpan=\"60\"", 1, 0.0f, 0.0f},
+      {"SwingSpan1=\"-1\" SwingSpan2=\"40\" TwistSpan=\"60\"", 0, 0.0f, 0.0f},
+      {"SwingSpan1=\"40\" SwingSpan2=\"40\" TwistSpan=\"-5\"", 0, 0.0f, 0.0f},
+  };
+  constexpr float kDegree = 0.0174532924f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spans);
+    ASSERT_TRUE(MakeImage("Data/Physics/RagdollConfig.xml",
+                          "<btRagdollConfig><RigidBody BodyName=\"Pelvis\" Mass=\"10\">" + shape +
+                              "</RigidBody><RigidBody BodyName=\"Chest\" Mass=\"8\">" + shape +
+                              "</RigidBody><Joint ClassID=\"ConeJointData\" JointName=\"Back\" "
+                              "BodyNameA=\"Pelvis\" BodyNameB=\"Chest\" " +
+                              c.spans + "/></btRagdollConfig>"));
+    BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
+    const int r = world->CreateRagdoll();
+    ASSERT_EQ(r, 0);
+    BulletRagdoll* ragdoll = world->GetRagdoll(r);
+    EXPECT_EQ(ragdoll->GetBodyCount(), 2);
+    ASSERT_EQ(ragdoll->GetJointCount(), c.joints);
+    if (c.joints == 1) {
+      auto* cone = static_cast<btConeTwistConstraint*>(ragdoll->GetJoint(0));
+      // -1: the thinnest span, 0.01 rad
+      EXPECT_NEAR(cone->getSwingSpan1(), c.swing1 < 0.0f ? 0.01f : c.swing1 * kDegree, 1e-6f);
+      EXPECT_NEAR(cone->getSwingSpan2(), c.swing2 < 0.0f ? 0.01f : c.swing2 * kDegree, 1e-6f);
+    }
     MemDelete(world);
   }
 }
