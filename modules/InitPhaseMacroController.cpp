@@ -17,6 +17,7 @@
 #include "flow/layers/LayerManager.h"
 #include "flow/states/StateServices.h"
 #include "gamedata/events/Opponents.h"
+#include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "gamelibs/loading/ZE_GraphicResourceManager.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gclib/ZL_GameFileMng.h"
@@ -84,6 +85,12 @@ bool StartGameStepPhysics(CInitPhaseMacroController&) {
   CZL_App* app = CZL_App::GetApp();
   if (app == nullptr) return true;
   app->InitPhysics();
+  // A set-up group is given to every bike of its id: refused, it would leave the bikes without it.
+  if (const SettingsPropertiesCatalog* setups = SettingsPropertiesCatalog::GetInstance();
+      setups != nullptr && !setups->GetRefusal().empty()) {
+    std::fprintf(stderr, "zeph: %s; the game ends\n", setups->GetRefusal().c_str());
+    return false;
+  }
   if (GetUpdateScheduler() != nullptr) return true;
   std::fprintf(stderr,
                "zeph: the race scheduler \"Data/RaceSchedulerConfiguration.xml\" is missing, does not read back as "

@@ -204,6 +204,31 @@ TEST_F(ZoneFileTest, TheFileCreatesEachZoneOfItsTypeAndAMissingFileGivesNone) {
   EXPECT_EQ(ControlZonesSettings::Load("data/NoSuchZones.xml"), nullptr);
 }
 
+// A zone number that is not finite refuses the file as it is read, naming the zone's field: the
+// vehicle gets no zones (the race load says why); a sound read clears the refusal.
+TEST_F(ZoneFileTest, AZoneNumberThatIsNotFiniteRefusesTheFileAsItIsRead) {
+  const struct {
+    const char* zones;
+    const char* refused;  // "" for a sound file
+  } cases[] = {
+      {R"(<ControlZone ZoneType="Plane" ID="REAR" d="nan"/>)", "\"ControlZone/d\" is not a finite number"},
+      {R"(<ControlZone ZoneType="Point" ID="TOP" Position="0.5,0.5,0.5" Radius="1"/><ControlZone ZoneType="Point" ID="REAR_LEFT" Position="0.25,inf,1" Radius="0.1"/>)",
+       "\"ControlZone[1]/Position\" is not a finite number"},
+      {R"(<ControlZone ZoneType="Point" ID="REAR_LEFT" Position="0.25,0.5,1" Radius="0"/>)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zones);
+    ASSERT_TRUE(MakeImage("data/Zones.xml", std::string("<GraphicsManager.ControlZonesSettings>") + c.zones +
+                                                "</GraphicsManager.ControlZonesSettings>"));
+    ControlZonesSettings* settings = ControlZonesSettings::Load("data/Zones.xml");
+    EXPECT_EQ(settings != nullptr, c.refused[0] == '\0');
+    EXPECT_EQ(ControlZonesSettings::GetLoadRefusal(),
+              c.refused[0] == '\0' ? std::string()
+                                   : std::string("the control zone settings \"data/Zones.xml\" are refused: ") + c.refused);
+    ControlZonesSettings::Destroy(settings);
+  }
+}
+
 TEST_F(ZoneFileTest, EachVehicleRegistersItsOwnZonesAndRemovesOnlyItsOwn) {
   ASSERT_TRUE(MakeImage("data/ControlZonesSettings.xml", R"(<?xml version="1.0"?>
 <GraphicsManager.ControlZonesSettings><ControlZone ZoneType="Plane" ID="FRONT" d="1"/></GraphicsManager.ControlZonesSettings>)"));

@@ -6,6 +6,7 @@
 #include "gclib/modules/ObjectBox.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "kiv/meta/Class.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/render/RenderObjects.h"
@@ -204,7 +205,21 @@ ControlZonesSettings* ControlZonesSettings::Load(const char* path) {
     Destroy(settings);
     return nullptr;
   }
+  // A NaN plane distance or radius puts NaN into the bike's control planes and the effects placed
+  // with them: the vehicle gets no zones, and the race load ends saying why.
+  std::string error;
+  if (!CheckRecordNumbers(settings, cls, error)) {
+    LoadRefusal() = std::string("the control zone settings \"") + path + "\" are refused: " + error;
+    Destroy(settings);
+    return nullptr;
+  }
+  LoadRefusal().clear();
   return settings;
+}
+
+std::string& ControlZonesSettings::LoadRefusal() {
+  static std::string s_refusal;
+  return s_refusal;
 }
 
 void ControlZonesSettings::Destroy(ControlZonesSettings* settings) {

@@ -3,6 +3,8 @@
 // coordinates, so one description fits every model. ControlZonesSettings is the record of
 // "data\ControlZonesSettings.xml" each race vehicle reads; the dirt and damage behaviours ask it for
 // the placed geometry of the twelve standard zones and are told when the zones were placed again.
+#include <string>
+
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/Publisher.h"
 #include "genericlib/math/GVector.h"
@@ -119,6 +121,9 @@ class ControlZonesSettings {
 
   // The vehicle's record from the file (null when it cannot be read), freed with Destroy.
   static ControlZonesSettings* Load(const char* path = kControlZonesSettingsFile);
+  // Why the last Load gave no record though its file read: "the control zone settings \"<path>\" are
+  // refused: \"<field path>\" is not a finite number"; "" after a sound load.
+  static const std::string& GetLoadRefusal() { return LoadRefusal(); }
   static void Destroy(ControlZonesSettings* settings);
   static KIV::Metadata::Class* GetMetadata();
 
@@ -126,6 +131,7 @@ class ControlZonesSettings {
   bool ForceUpdate = false;
 
  private:
+  static std::string& LoadRefusal();
   void ResolveSlots();
   // The model box of the bound object; false when it has none.
   bool GetBoundBox(float min[3], float max[3]) const;

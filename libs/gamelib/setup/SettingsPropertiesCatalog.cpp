@@ -4,6 +4,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 
 SettingsPropertiesCatalog::LoadedSettings::~LoadedSettings() {
@@ -16,6 +17,7 @@ SettingsPropertiesCatalog::~SettingsPropertiesCatalog() { Clear(); }
 void SettingsPropertiesCatalog::Clear() {
   for (LoadedSettings* file : m_files) MemDelete(file);
   m_files.Free();
+  m_refusal.clear();
 }
 
 bool SettingsPropertiesCatalog::AddSettingsFile(const char* path) {
@@ -24,7 +26,18 @@ bool SettingsPropertiesCatalog::AddSettingsFile(const char* path) {
   auto* loaded = static_cast<LoadedSettings*>(cls->CreateInstance());
   if (loaded == nullptr) return false;
   XmlMetadataReader reader;
-  if (reader.ReadFile(path, loaded, cls) == nullptr || !m_files.PushBack(loaded)) {
+  if (reader.ReadFile(path, loaded, cls) == nullptr) {
+    MemDelete(loaded);
+    return false;
+  }
+  // A multiplier that is not a number would make every bike given the set-up ride on NaN parameters.
+  std::string error;
+  if (!CheckRecordNumbers(loaded, cls, error)) {
+    m_refusal = std::string("the set-up settings \"") + path + "\" are refused: " + error;
+    MemDelete(loaded);
+    return false;
+  }
+  if (!m_files.PushBack(loaded)) {
     MemDelete(loaded);
     return false;
   }

@@ -1,6 +1,8 @@
 #pragma once
 // SettingsPropertiesCatalog: every set-up group of the set-up files, read once at start-up and only
 // read afterwards.
+#include <string>
+
 #include "gamelib/setup/BoxSettings.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Singleton.h"
@@ -23,8 +25,12 @@ class SettingsPropertiesCatalog : public KIV::TSingleton<SettingsPropertiesCatal
   SettingsPropertiesCatalog(const SettingsPropertiesCatalog&) = delete;
   SettingsPropertiesCatalog& operator=(const SettingsPropertiesCatalog&) = delete;
 
-  // Reads the file and appends its groups; false, nothing appended, when it cannot be read.
+  // Reads the file and appends its groups; false, nothing appended, when it cannot be read or a
+  // number of it is not finite (then GetRefusal says which).
   bool AddSettingsFile(const char* path);
+  // Why the last file refused was: "the set-up settings \"<path>\" are refused: \"<field path>\" is not a
+  // finite number"; "" when no file was refused since the catalog was cleared.
+  const std::string& GetRefusal() const { return m_refusal; }
   // The first group of that identifier, files in the order added; null when none.
   BoxSettings::Properties* FindProperties(const CObjectId& id) const;
   int GetFileCount() const { return m_files.Count(); }
@@ -33,4 +39,5 @@ class SettingsPropertiesCatalog : public KIV::TSingleton<SettingsPropertiesCatal
 
  private:
   KIV::CGrowableArray<LoadedSettings*> m_files;
+  std::string m_refusal;
 };

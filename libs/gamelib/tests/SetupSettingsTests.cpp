@@ -94,6 +94,38 @@ TEST_F(SetupCatalogTest, GroupsAreFoundInTheOrderTheFilesWereAdded) {
   EXPECT_EQ(shared->m_Presets.Count(), 0);
 }
 
+// A multiplier that is not a number refuses its file, named by its field: nothing of it is kept, and
+// the files before it stay.
+TEST_F(SetupCatalogTest, AFileWithANumberThatIsNotFiniteIsRefusedNamingTheField) {
+  const struct {
+    const char* shipped;
+    const char* patched;
+    const char* field;  // "" for a sound file
+  } cases[] = {
+      {"rightMultiplier=\"1.2\"", "rightMultiplier=\"inf\"",
+       "\"Settings[0]/Setting[0]/PhysicsParameter/rightMultiplier\" is not a finite number"},
+      {"leftMultiplier=\"0.8\"", "leftMultiplier=\"nan\"",
+       "\"Settings[0]/Setting[0]/PhysicsParameter/leftMultiplier\" is not a finite number"},
+      {"leftMultiplier=\"0.8\"", "leftMultiplier=\"0\"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patched);
+    std::string box = kBoxFile;
+    box.replace(box.find(c.shipped), std::string(c.shipped).size(), c.patched);
+    ASSERT_TRUE(MakeImage("Patched.xml", box));
+    SettingsPropertiesCatalog catalog;
+    ASSERT_TRUE(catalog.AddSettingsFile("Skill.xml"));
+    EXPECT_EQ(catalog.AddSettingsFile("Patched.xml"), c.field[0] == '\0');
+    EXPECT_EQ(catalog.GetRefusal(),
+              c.field[0] == '\0' ? std::string() : std::string("the set-up settings \"Patched.xml\" are refused: ") + c.field);
+    EXPECT_EQ(catalog.GetFileCount(), c.field[0] == '\0' ? 2 : 1);
+    EXPECT_EQ(catalog.FindProperties(CObjectId("BIKE_A")) != nullptr, c.field[0] == '\0');
+    EXPECT_NE(catalog.FindProperties(CObjectId("Realism")), nullptr);
+    catalog.Clear();
+    EXPECT_EQ(catalog.GetRefusal(), "");
+  }
+}
+
 TEST_F(SetupCatalogTest, ValuesAndPresetsOfTheRuntimeSetUp) {
   ASSERT_TRUE(m_catalog.AddSettingsFile("Box.xml"));
   BoxSettings box(m_catalog.FindProperties(CObjectId("BIKE_A")));
