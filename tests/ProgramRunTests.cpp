@@ -2151,9 +2151,10 @@ TEST_F(GameProgram, DamagedPhysicsDataStopsTheRaceLoadNamingTheFile) {
 // A number of the race's data that reads back but is not one ("nan", "inf"): the AI riders' start
 // delay (the field stood on the grid all race), a tyre's grip, a terrain's friction speed, a damage
 // part's weight, a dirt speed, a track object's damping, a set-up multiplier, a fence's dent, the
-// rider's animation limit, a rider's skill. Each played on with NaN in the riders' delays, forces,
-// damage, dirt, bodies or animation; now the start or the race load ends the game naming the file and
-// the value.
+// rider's animation limit, a rider's skill, a race camera's speed; or one beyond its range (a grip of 1e30 times the load, a
+// dirt share of 1e30 percent). Each played on with NaN in the riders' delays, forces, damage, dirt,
+// bodies or animation; now the start or the race load ends the game naming the file and the value as
+// the file has it.
 TEST_F(GameProgram, ADataNumberThatIsNotFiniteEndsTheGameNamingTheFileAndTheValue) {
   struct Case {
     const char* source;  // the shipped XML, under the data folder
@@ -2167,7 +2168,16 @@ TEST_F(GameProgram, ADataNumberThatIsNotFiniteEndsTheGameNamingTheFileAndTheValu
        "zeph: the race cannot be ridden: the AI parameters \"DATA\\AIParams.xml\" are refused: \"StartingMaxDelay\" is "
        "not a finite number"},
       {"Data/Physics/Tyres/MXTyres.xml", "gripPeak=\"1.25\"", "gripPeak=\"inf\"", false,
-       "zeph: the race cannot be ridden: the tyre catalog \"Data/Physics/Tyres/MXTyres.xml\" is refused: tyre "},
+       "zeph: the race cannot be ridden: the tyre catalog \"Data/Physics/Tyres/MXTyres.xml\" is refused: tyre "
+       "\"SoftSlick\", terrain \"DIRT\" (Dry): \"LongitudinalGrip\" attribute \"gripPeak\" is not a finite number"},
+      {"Data/Physics/Tyres/MXTyres.xml", "gripReduction=\"0.2\"", "gripReduction=\"1e30\"", false,
+       "zeph: the race cannot be ridden: the tyre catalog \"Data/Physics/Tyres/MXTyres.xml\" is refused: tyre "
+       "\"SoftSlick\", terrain \"DIRT\" (Dry): \"LongitudinalGrip\" attribute \"gripReduction\" 1e30 is outside 0 to "
+       "10"},
+      {"Data/Physics/Terrains.xml", "<MaxDirtPercentage>60</MaxDirtPercentage>",
+       "<MaxDirtPercentage>1e30</MaxDirtPercentage>", false,
+       "zeph: the race cannot be ridden: the physics data file \"Data/Physics/Terrains.xml\" is refused: terrain "
+       "\"DIRT\" \"MaxDirtPercentage\" is outside 0 to 100"},
       {"Data/Physics/Terrains.xml", "<fMaxSpeed>60</fMaxSpeed>", "<fMaxSpeed>nan</fMaxSpeed>", false,
        "zeph: the race cannot be ridden: the physics data file \"Data/Physics/Terrains.xml\" is refused: terrain "},
       {"Data/DamageComponentSettings.xml", "weigth=\"0.2\"", "weigth=\"nan\"", false,
@@ -2179,8 +2189,12 @@ TEST_F(GameProgram, ADataNumberThatIsNotFiniteEndsTheGameNamingTheFileAndTheValu
       {"Data/Physics/CollidableObjects.xml", "angularDamping=\"0.8\"", "angularDamping=\"nan\"", false,
        "zeph: the race cannot be ridden: the collidable-object settings \"Data/Physics/CollidableObjects.xml\" are "
        "refused: \"collidableObject[3]/angularDamping\" is not a finite number"},
-      {"Data/Physics/BoxSettings.xml", "rightMultiplier=\"1.1\"", "rightMultiplier=\"inf\"", false,
-       "zeph: the race cannot be ridden: the set-up settings \"Data/Physics/BoxSettings.xml\" are refused: "},
+      {"Data/Physics/BoxSettings.xml", "rightMultiplier=\"1.1\"", "rightMultiplier=\"inf\"", true,
+       "zeph: the set-up settings \"Data/Physics/BoxSettings.xml\" are refused: \"Settings[0]/Setting[0]/"
+       "PhysicsParameter/rightMultiplier\" is not a finite number; the game ends"},
+      {"Data/Physics/SkillSettings.xml", "leftMultiplier=\"0\"", "leftMultiplier=\"nan\"", true,
+       "zeph: the set-up settings \"Data/Physics/SkillSettings.xml\" are refused: \"Settings/Setting[0]/"
+       "PhysicsParameter/leftMultiplier\" is not a finite number; the game ends"},
       {"Data/Physics/DeformableObjects.xml", "CollisionVelocityRedution=\"0\"", "CollisionVelocityRedution=\"nan\"",
        false,
        "zeph: the race cannot be ridden: the deformable-object settings \"Data\\Physics\\DeformableObjects.xml\" are "
@@ -2188,6 +2202,9 @@ TEST_F(GameProgram, ADataNumberThatIsNotFiniteEndsTheGameNamingTheFileAndTheValu
       {"Data/ControlZonesSettings.xml", "d=\"0.65\"", "d=\"nan\"", false,
        "zeph: the race cannot be ridden: the control zone settings \"data\\ControlZonesSettings.xml\" are refused: "
        "\"ControlZone[9]/d\" is not a finite number"},
+      {"Data/Cameras/Cameras.xml", "m_fMaxFocalMsSpeed=\"41.666668\"", "m_fMaxFocalMsSpeed=\"nan\"", false,
+       "zeph: the race cannot be ridden: the race camera file \"Data\\Cameras\\Cameras.xml\" is refused: "
+       "\"psCameras[0]/psCameras[0]/m_fMaxFocalMsSpeed\" is not a finite number"},
       {"Data/AnimationParams.xml", "RiderBikeDecoupleAngleLimit=\"60\"", "RiderBikeDecoupleAngleLimit=\"inf\"", false,
        "zeph: the race cannot be ridden: the rider animation settings \"Data\\AnimationParams.xml\" are refused: "
        "\"RiderBikeDecoupleAngleLimit\" is not a finite number"},

@@ -25,6 +25,7 @@
 #include "renderlib/world/Base3dWorld.h"
 #include "gamelib/AbsRace/Race.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
@@ -61,11 +62,16 @@ bool EndsWithXml(const char* path) {
 
 // The behaviour records of a file move, in order, to the end of the target record's behaviours.
 // The file's array is emptied before its record goes, so nothing is freed twice.
-void MoveRaceBehaviours(const char* file, cameralib::CZL_Camera::SZL_Params& into) {
+template <class Refuses>
+void MoveRaceBehaviours(const char* file, cameralib::CZL_Camera::SZL_Params& into, Refuses refuses) {
   XmlMetadataReader reader;
   auto* extra = static_cast<cameralib::CZL_Camera::SZL_Params*>(
       reader.ReadFile(file, nullptr, cameralib::CZL_Camera::SZL_Params::GetMetadata()));
   if (extra == nullptr) return;
+  if (refuses(file, extra, cameralib::CZL_Camera::SZL_Params::GetMetadata())) {
+    DropRaceRecord(extra);
+    return;
+  }
   int moved = 0;
   for (int i = 0; i < extra->m_oBehaviours.Count(); ++i) {
     cameralib::CZL_Behaviour::SZL_Params* record = extra->m_oBehaviours[i];
@@ -112,12 +118,26 @@ bool CZL_RaceViewManger::AppendRaceCorrection(const char* file, cameralib::CZL_C
   auto* record = static_cast<cameralib::CZL_AfxCorrectionBehaviour::SZL_Params*>(
       reader.ReadFile(file, nullptr, cameralib::CZL_AfxCorrectionBehaviour::SZL_Params::GetMetadata()));
   if (record == nullptr) return false;
+  if (RefusesNumbers(file, record, cameralib::CZL_AfxCorrectionBehaviour::SZL_Params::GetMetadata())) {
+    DropRaceRecord(record);
+    return false;
+  }
   if (brightness) record->m_pValueSource = &RaceBrightnessValue;
   if (!into.m_oBehaviours.PushBack(record)) {
     DropRaceRecord(record);
     return false;
   }
   ++m_iCorrections;
+  return true;
+}
+
+bool CZL_RaceViewManger::RefusesNumbers(const char* file, const void* record, const KIV::Metadata::Class* cls) {
+  if (record == nullptr || cls == nullptr) return false;
+  const KIV::Metadata::Class* dynamic = cls->ResolveType(record, nullptr);
+  std::string error;
+  if (CheckRecordNumbers(record, dynamic != nullptr ? dynamic : cls, error)) return false;
+  CameraLibLog().Error("the race camera file %s is refused: %s", file, error.c_str());
+  if (m_LoadRefusal.empty()) m_LoadRefusal = std::string("the race camera file \"") + file + "\" is refused: " + error;
   return true;
 }
 
@@ -139,11 +159,18 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
   m_Targets.SetRace(race);
   m_pWorld = world;
   m_bRewind = false;
+  m_LoadRefusal.clear();
+  auto refuses = [this](const char* file, const void* record, const KIV::Metadata::Class* cls) {
+    return RefusesNumbers(file, record, cls);
+  };
   const char* gameFile = viewportCount == 1   ? kGameCamerasFile
                          : viewportCount == 2 ? kSplitGameCamerasFile
                                               : (defaultFile != nullptr ? defaultFile : kGameCamerasFile);
   const KIV::Metadata::Class* cameraClass = cameralib::CZL_Camera::SZL_Params::GetMetadata();
   m_pMainRecord = ReadCameraConfigFile<cameralib::CZL_CameraMng::SZL_Params>(kMainRecordFile, nullptr);
+  if (refuses(kMainRecordFile, m_pMainRecord, cameralib::CZL_CameraMng::SZL_Params::GetMetadata())) {
+    DropRaceRecord(m_pMainRecord);
+  }
   if (m_pMainRecord == nullptr) {
     CameraLibLog().Warning("%s cannot be read: the race cameras start from a default record", kMainRecordFile);
     m_pMainRecord = MemNew<cameralib::CZL_CameraMng::SZL_Params>();
@@ -151,21 +178,24 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
   }
   m_pMainRecord->SetNameId("");
   auto* gameSet = ReadCameraConfigFile<cameralib::CZL_CameraSet::SZL_Params>(gameFile, nullptr);
+  if (refuses(gameFile, gameSet, cameralib::CZL_CameraSet::SZL_Params::GetMetadata())) DropRaceRecord(gameSet);
   if (gameSet == nullptr) CameraLibLog().Warning("%s cannot be read: the race has no game cameras", gameFile);
-  MoveRaceBehaviours(kExtraBehavioursFile, *m_pMainRecord);
+  MoveRaceBehaviours(kExtraBehavioursFile, *m_pMainRecord, refuses);
 
   // The track's TV cameras.
   const char* tvFile = files != nullptr ? files->GetPath("CamFile") : nullptr;
   if (tvFile != nullptr && tvFile[0] != '\0') {
     if (EndsWithXml(tvFile)) {
       m_pTvRecord = ReadCameraConfigFile<cameralib::CZL_CameraSet::SZL_Params>(tvFile, nullptr);
+      if (refuses(tvFile, m_pTvRecord, cameralib::CZL_CameraSet::SZL_Params::GetMetadata())) DropRaceRecord(m_pTvRecord);
       // A document of the older format reads as a set without cameras.
       if (m_pTvRecord != nullptr && m_pTvRecord->m_psCameras.Count() == 0) DropRaceRecord(m_pTvRecord);
     }
     if (m_pTvRecord == nullptr) {
       // The older TV camera files are documents of their own: their cameras make an old-TV set.
       auto* oldTv = MemNew<cameralib::CZL_OldTvCameraSet::SZL_Params>();
-      if (oldTv != nullptr && oldTv->LoadFromXml(tvFile, CObjectId("Tv Cameras")) && oldTv->m_psCameras.Count() > 0) {
+      if (oldTv != nullptr && oldTv->LoadFromXml(tvFile, CObjectId("Tv Cameras")) && oldTv->m_psCameras.Count() > 0 &&
+          !refuses(tvFile, oldTv, cameralib::CZL_CameraSet::SZL_Params::GetMetadata())) {
         m_pTvRecord = oldTv;
       } else {
         DropRaceRecord(oldTv);
@@ -185,6 +215,9 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
   if (m_pTvRecord != nullptr) {
     cameralib::CZL_Behaviour::SZL_Params* adjuster =
         ReadCameraConfigFile<cameralib::CZL_NearplaneAdjuster::SZL_Params>(kTvNearPlaneFile, nullptr);
+    if (refuses(kTvNearPlaneFile, adjuster, cameralib::CZL_NearplaneAdjuster::SZL_Params::GetMetadata())) {
+      DropRaceRecord(adjuster);
+    }
     if (adjuster != nullptr) {
       // The replaced adjusters go with their records.
       const CObjectId& type = cameralib::GetCameraTypeId(cameralib::ECameraType::NearplaneAdjuster);
@@ -197,7 +230,7 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
       }
       if (!m_pTvRecord->m_oBehaviours.PushBack(adjuster)) DropRaceRecord(adjuster);
     }
-    MoveRaceBehaviours(kTvExtraBehavioursFile, *m_pTvRecord);
+    MoveRaceBehaviours(kTvExtraBehavioursFile, *m_pTvRecord, refuses);
     const CObjectId tv("CAMERA_TV");
     m_pTvRecord->m_szDescription = tv;
     for (cameralib::CZL_Camera::SZL_Params* camera : m_pTvRecord->m_psCameras) {
@@ -209,6 +242,8 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
   AppendRaceCorrection(kPlatformCorrectionFile, *m_pMainRecord, false);
   if (ReadCameraConfigFile(kSmoothingRulesFile, &m_Rules) == nullptr) {
     CameraLibLog().Warning("%s cannot be read: the race cameras switch without smoothing rules", kSmoothingRulesFile);
+  } else if (refuses(kSmoothingRulesFile, &m_Rules, cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet::GetMetadata())) {
+    m_Rules.m_oRules.Clear();
   }
   CameraLibLog().Info("camera configuration files read: the game set with %d camera(s), %s, %d smoothing rule(s)",
                       gameSet != nullptr ? static_cast<int>(gameSet->m_psCameras.Count()) : 0,
@@ -227,6 +262,10 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
     XmlMetadataReader reader;
     auto* record = static_cast<cameralib::CZL_Camera::SZL_Params*>(reader.ReadFile(file, nullptr, cameraClass));
     if (record == nullptr) return;
+    if (refuses(file, record, cameraClass)) {
+      DropRaceRecord(record);
+      return;
+    }
     (void)context;
     if (!m_pMainRecord->AddCamera(record)) {
       DropRaceRecord(record);
@@ -255,7 +294,9 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
   }
   if (celebration != nullptr && celebration[0] != '\0') {
     XmlMetadataReader reader;
-    if (auto* record = static_cast<cameralib::CZL_Camera::SZL_Params*>(reader.ReadFile(celebration, nullptr, cameraClass))) {
+    auto* record = static_cast<cameralib::CZL_Camera::SZL_Params*>(reader.ReadFile(celebration, nullptr, cameraClass));
+    if (refuses(celebration, record, cameraClass)) DropRaceRecord(record);
+    if (record != nullptr) {
       record->SetNameId("CelebrationCamera");
       if (!m_pMainRecord->AddCamera(record)) DropRaceRecord(record);
     }
@@ -299,7 +340,8 @@ void CZL_RaceViewManger::LoadRaceCameras(CAbsRace* race, int viewportCount, cons
     const char* rangesFile = files != nullptr ? files->GetPath("CamSplineSpecializer") : nullptr;
     if (rangesFile != nullptr && rangesFile[0] != '\0') {
       XmlMetadataReader specializerReader;
-      if (specializerReader.ReadFile(rangesFile, m_pSpecializer, cameralib::SplineParameterSpecializer::GetMetadata()) == nullptr) {
+      if (specializerReader.ReadFile(rangesFile, m_pSpecializer, cameralib::SplineParameterSpecializer::GetMetadata()) == nullptr ||
+          refuses(rangesFile, m_pSpecializer, cameralib::SplineParameterSpecializer::GetMetadata())) {
         CameraLibLog().Warning("%s (CamSplineSpecializer) cannot be read: the race cameras use the default collision range", rangesFile);
         MemDelete(m_pSpecializer);
         m_pSpecializer = MemNew<cameralib::SplineParameterSpecializer>();

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // CZL_RaceViewManger: the race's camera holder. It reads the race's main camera record and smoothing
 // rules from the camera files once the race is built, runs one camera manager per viewport each
 // frame on the race world's views, and releases them with the race.
@@ -95,12 +96,18 @@ class CZL_RaceViewManger {
   cameralib::SplineParameterSpecializer* GetSplineParameterSpecializer() const { return m_pSpecializer; }
   // The riders' targets the managers walk (given the race by the load).
   CZL_HvrTargetList& GetTargetList() { return m_Targets; }
+  // Why a camera file of the last load was refused: "the race camera file \"<file>\" is refused:
+  // \"<field path>\" is not a finite number" (its record was left out); "" when none was.
+  const std::string& GetLoadRefusal() const { return m_LoadRefusal; }
   bool IsRewinding() const { return m_bRewind; }
   void SetRewinding(bool rewind) { m_bRewind = rewind; }
 
  private:
   // A correction file's record joins the behaviours (with brightness: driven by the options' value).
   bool AppendRaceCorrection(const char* file, cameralib::CZL_Camera::SZL_Params& into, bool brightness);
+  // True when a number of the record read from file is not finite (a NaN reaches the camera matrices);
+  // the first such file of the load is kept as its refusal.
+  bool RefusesNumbers(const char* file, const void* record, const KIV::Metadata::Class* cls);
 
   CAbsRace* m_pRace = nullptr;
   KIV::CWorld* m_pWorld = nullptr;
@@ -116,4 +123,5 @@ class CZL_RaceViewManger {
   cameralib::CZL_AfxCategoryMng m_AfxCategories;
   CZL_HvrTargetList m_Targets;
   cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet m_Rules;
+  std::string m_LoadRefusal;
 };

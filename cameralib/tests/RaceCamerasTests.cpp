@@ -344,6 +344,46 @@ TEST_F(RaceCameraFiles, SplitScreenGivesTwoManagersOverOneRecordWithTheSampleGam
   EXPECT_EQ(views.GetManagerCount(), 0);
 }
 
+// A camera file with a number that is not finite is left out as it is read, and the load keeps the
+// first such file as its refusal, naming the field by its path in the file; the sample files give none.
+TEST_F(RaceCameraFiles, ACameraFileWithANumberThatIsNotFiniteIsLeftOutAndNamed) {
+  const struct {
+    const char* file;
+    const char* shipped;
+    const char* patched;
+    const char* refusal;  // "" for the sample files
+  } cases[] = {
+      {"Cameras.xml", "m_fMaxFocalMsSpeed=\"41.666668\"", "m_fMaxFocalMsSpeed=\"41.666668\"", ""},
+      {"Cameras.xml", "m_fMaxFocalMsSpeed=\"41.666668\"", "m_fMaxFocalMsSpeed=\"nan\"",
+       "the race camera file \"Data\\Cameras\\Cameras.xml\" is refused: \"psCameras[0]/psCameras[0]/m_fMaxFocalMsSpeed\" "
+       "is not a finite number"},
+      {"RaceCameraManager.xml", "m_ActivationDeceleration=\"2500\"", "m_ActivationDeceleration=\"inf\"",
+       "the race camera file \"Data\\Cameras\\RaceCameraManager.xml\" is refused: "
+       "\"m_oBehaviours/m_ActivationDeceleration\" is not a finite number"},
+      {"ExtraBehaviours.xml", "m_MaxNearPlane=\"1\"", "m_MaxNearPlane=\"-inf\"",
+       "the race camera file \"Data\\Cameras\\ExtraBehaviours.xml\" is refused: \"m_oBehaviours/m_MaxNearPlane\" is "
+       "not a finite number"},
+      {"RaceSmoothingRules.xml", "m_fDuration=\"0.5\"", "m_fDuration=\"nan\"",
+       "the race camera file \"Data\\Cameras\\RaceSmoothingRules.xml\" is refused: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.patched);
+    std::string text = RaceSampleText(c.file);
+    const size_t at = text.find(c.shipped);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, std::string(c.shipped).size(), c.patched);
+    ASSERT_TRUE(MakeImage((std::string("Data/Cameras/") + c.file).c_str(), text));
+    CZL_RaceViewManger views;
+    views.LoadRaceCameras(nullptr, 1, nullptr);
+    EXPECT_EQ(views.GetLoadRefusal().substr(0, std::strlen(c.refusal)), c.refusal);
+    EXPECT_EQ(views.GetLoadRefusal().empty(), c.refusal[0] == '\0');
+    ASSERT_EQ(views.GetManagerCount(), 1) << "the race still has its camera manager";
+    const bool gameCameras = views.GetRaceManager(0)->GetGameSet() != nullptr;
+    EXPECT_EQ(gameCameras, std::string(c.file) != "Cameras.xml" || c.refusal[0] == '\0') << "the refused set is left out";
+    ASSERT_TRUE(MakeImage((std::string("Data/Cameras/") + c.file).c_str(), RaceSampleText(c.file)));
+  }
+}
+
 TEST_F(RaceCameraFiles, TheChaseCameraDampsCollidesAndShakes) {
   CZL_RaceViewManger views;
   views.LoadRaceCameras(nullptr, 1, nullptr);

@@ -29,7 +29,6 @@
 #include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
-#include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "collidables/DeformableSkeletonManager.h"
 #include "gclib/rideranimation/RiderAnimationParams.h"
 #include "gclib/vehiclebehaviours/ControlZones.h"
@@ -649,6 +648,12 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
           ZeStepsLog().Error("%s", data->m_LoadError.c_str());
         }
       }
+      // The vehicles refused their control zones as they read them (the set-up settings were refused at
+      // the start).
+      if (data->m_LoadError.empty() && settings != nullptr && !ControlZonesSettings::GetLoadRefusal().empty()) {
+        data->m_LoadError = ControlZonesSettings::GetLoadRefusal();
+        ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+      }
       if (data->m_LoadError.empty() && settings != nullptr) {
         // The rider animation's record is the game's one instance (no file makes one): read into a copy.
         auto animation = std::make_unique<GCLib::rideranim::AnimationParams>();
@@ -660,13 +665,8 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
         } files[] = {
             {"collidable-object settings", "Data/Physics/CollidableObjects.xml", CollidableObjectPropertyArray::GetMetadata(),
              nullptr},
-            {"set-up settings", "Data/Physics/BoxSettings.xml", SettingsPropertiesCatalog::LoadedSettings::GetMetadata(),
-             nullptr},
-            {"set-up settings", "Data/Physics/SkillSettings.xml", SettingsPropertiesCatalog::LoadedSettings::GetMetadata(),
-             nullptr},
             {"deformable-object settings", DeformableSkeletonManager::kSettingsFile,
              DeformableSkeletonManager::Settings::GetMetadata(), nullptr},
-            {"control zone settings", kControlZonesSettingsFile, ControlZonesSettings::GetMetadata(), nullptr},
             {"rider animation settings", GCLib::rideranim::AnimationParams::kFileName,
              GCLib::rideranim::AnimationParams::GetMetadata(), animation.get()},
         };
@@ -747,6 +747,12 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
       ZeStepsLog().Error("%s", data->m_LoadError.c_str());
     }
     race->SetupRaceCameras(&files);
+    // A camera file with a number that is not finite was left out as it was read.
+    if (const CZL_RaceViewManger* views = race->GetRaceViews();
+        data->m_LoadError.empty() && settings != nullptr && views != nullptr && !views->GetLoadRefusal().empty()) {
+      data->m_LoadError = views->GetLoadRefusal() + ": the race cameras would not be as set up";
+      ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+    }
     race->SetupSounds(&files);
     if (CZL_BaseVehicleManager* vehicles = race->GetVehicleManager()) vehicles->LoadReverbZones(files.GetPath("SfxReverbPreset"));
     if (build != nullptr) build->HandTrackFiles(*race, files);
