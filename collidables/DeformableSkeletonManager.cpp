@@ -9,6 +9,7 @@
 #include "gamelibs/objects/DeformableCollidableObj3dManager.h"
 #include "genericlib/math/CameraMath.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
@@ -401,12 +402,29 @@ void DeformableSkeletonManager::FlushGraphicCommands() {
   for (DeformableSkeletonPool& pool : Pools) pool.FlushGraphicCommands();
 }
 
+namespace {
+std::string& DeformablesRefusal() {
+  static std::string s_refusal;
+  return s_refusal;
+}
+}  // namespace
+
 DeformableSkeletonManager::Settings* ReadDeformableObjectsSettings(const char* fileName) {
   if (fileName == nullptr) return nullptr;
   XmlMetadataReader reader;
   const KIV::Metadata::Class* cls = DeformableSkeletonManager::Settings::GetMetadata();
-  return static_cast<DeformableSkeletonManager::Settings*>(reader.ReadFile(fileName, nullptr, cls));
+  auto* read = static_cast<DeformableSkeletonManager::Settings*>(reader.ReadFile(fileName, nullptr, cls));
+  DeformablesRefusal().clear();
+  std::string error;
+  if (read != nullptr && !CheckRecordNumbers(read, cls, error)) {
+    DeformablesRefusal() = std::string("the deformable-object settings \"") + fileName + "\" are refused: " + error;
+    cls->GetInstancer()->Destroy(read);
+    return nullptr;
+  }
+  return read;
 }
+
+const std::string& DeformableObjectsSettingsRefusal() { return DeformablesRefusal(); }
 
 // ---- the offsets file
 

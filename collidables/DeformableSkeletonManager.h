@@ -13,6 +13,8 @@
 // queue before it rebuilds its entries.
 //
 // Everything runs on the thread that steps the physics.
+#include <string>
+
 #include "collidables/DeformableSkeleton.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/Subscriber.h"
@@ -157,6 +159,10 @@ class DeformableSkeletonManager : public Physics::VehicleCollisionsObserver {
 // The settings file read through the metadata reader into a new record (free it through its
 // class's instancer), or null when it cannot be read.
 DeformableSkeletonManager::Settings* ReadDeformableObjectsSettings(const char* fileName);
+// Why the last read refused its file (a number that is not finite: a NaN dent reduction): "the
+// deformable-object settings \"<path>\" are refused: \"<field path>\" is not a finite number"; "" after a
+// read that did not refuse it.
+const std::string& DeformableObjectsSettingsRefusal();
 
 // Reads "DeformableSkeletonOffsets.txt" (working folder) into the skeleton: each point at its rest
 // position plus the offsets of its line. True when every point's line was read; a missing or short

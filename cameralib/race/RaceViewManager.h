@@ -1,8 +1,9 @@
 #pragma once
-#include <string>
 // CZL_RaceViewManger: the race's camera holder. It reads the race's main camera record and smoothing
 // rules from the camera files once the race is built, runs one camera manager per viewport each
 // frame on the race world's views, and releases them with the race.
+#include <string>
+
 #include "cameralib/AfxCategories.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/race/RaceCameraManager.h"

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 
 namespace GCLib::rideranim {
@@ -146,7 +147,11 @@ void AnimationParams::Load() {
 
 void AnimationParams::LoadFrom(const char* path) {
   XmlMetadataReader reader;
-  reader.ReadFile(path, this, GetMetadata());
+  m_loadRefusal.clear();
+  std::string error;
+  if (reader.ReadFile(path, this, GetMetadata()) != nullptr && !CheckRecordNumbers(this, GetMetadata(), error)) {
+    m_loadRefusal = std::string("the rider animation settings \"") + path + "\" are refused: " + error;
+  }
   m_bLoaded = true;
   RiderBikeDecoupleAngleLimit = std::cos(RiderBikeDecoupleAngleLimit);
 }

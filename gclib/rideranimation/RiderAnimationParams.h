@@ -2,6 +2,8 @@
 // The rider animation's tuning, read once from "Data\AnimationParams.xml" into one record that every
 // rider shares. The keys are the property names (the file's own words); keys missing from the file
 // keep the defaults below, and a missing file leaves every default.
+#include <string>
+
 #include "genericlib/CObjectId.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
@@ -63,6 +65,7 @@ struct AnimationParams {
   static constexpr int kMaxAnimTypes = 16;
 
   bool m_bLoaded = false;
+  std::string m_loadRefusal;
   KIV::int32 Ver = 0;
   float Skid_Limit_Angle = 0.0f;  // radians; the slide angle that maps to a full skid
   float Elevation_Damper_With_Help = 0.0f;
@@ -99,6 +102,9 @@ struct AnimationParams {
   void Load();
   // The file of that name instead (tests, tools); sets the loaded flag like Load.
   void LoadFrom(const char* path);
+  // Why the last load refused its file: "the rider animation settings \"<path>\" are refused: \"<field
+  // path>\" is not a finite number" (the values read stay until the race load ends); "" otherwise.
+  const std::string& GetLoadRefusal() const { return m_loadRefusal; }
   // The value of the first of the first 16 entries named id; fallback when none is.
   static KIV::int32 LookupAnimType(const KIV::CGrowableArray<AKITAnimType>& table, KIV::uint64 id, KIV::int32 fallback);
 };

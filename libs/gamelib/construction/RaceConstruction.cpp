@@ -416,25 +416,6 @@ std::string ZeSceneError(const ResourceManagement::SceneFileTable& files) {
   return {};
 }
 
-}  // namespace
-
-// Why a data file read into a reflected record is refused (empty when it is not): a number that is not
-// finite, which none of these files gives a meaning to, and which the bodies, the set-ups, the dents,
-// the bikes' control planes or the rider's animation would carry into the race as NaN. A file that does not read is left to its
-// reader.
-std::string RecordFileNumbersError(const char* what, const char* path, const KIV::Metadata::Class* cls, void* into) {
-  XmlMetadataReader reader;
-  void* record = reader.ReadFile(path, into, cls);
-  if (record == nullptr) return {};
-  std::string refused;
-  const bool sound = CheckRecordNumbers(record, cls, refused);
-  if (into == nullptr) cls->GetInstancer()->Destroy(record);
-  if (sound) return {};
-  return std::string("the ") + what + " \"" + path + "\" are refused: " + refused;
-}
-
-namespace {
-
 // Why the physics data the bikes ride on cannot be had (empty when it can): the collision materials
 // everything else names, then the world factory's files (read again here, as a world would), then
 // each tyre catalog the collection lists.
@@ -653,29 +634,6 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
       if (data->m_LoadError.empty() && settings != nullptr && !ControlZonesSettings::GetLoadRefusal().empty()) {
         data->m_LoadError = ControlZonesSettings::GetLoadRefusal();
         ZeStepsLog().Error("%s", data->m_LoadError.c_str());
-      }
-      if (data->m_LoadError.empty() && settings != nullptr) {
-        // The rider animation's record is the game's one instance (no file makes one): read into a copy.
-        auto animation = std::make_unique<GCLib::rideranim::AnimationParams>();
-        const struct {
-          const char* what;
-          const char* path;
-          const KIV::Metadata::Class* cls;
-          void* into;
-        } files[] = {
-            {"collidable-object settings", "Data/Physics/CollidableObjects.xml", CollidableObjectPropertyArray::GetMetadata(),
-             nullptr},
-            {"deformable-object settings", DeformableSkeletonManager::kSettingsFile,
-             DeformableSkeletonManager::Settings::GetMetadata(), nullptr},
-            {"rider animation settings", GCLib::rideranim::AnimationParams::kFileName,
-             GCLib::rideranim::AnimationParams::GetMetadata(), animation.get()},
-        };
-        for (const auto& file : files) {
-          data->m_LoadError = RecordFileNumbersError(file.what, file.path, file.cls, file.into);
-          if (data->m_LoadError.empty()) continue;
-          ZeStepsLog().Error("%s", data->m_LoadError.c_str());
-          break;
-        }
       }
       // A bike without its catalog entry has no wheels: it would stand on the grid for the whole race.
       // (Only once the game has read its catalog: a race of vehicles that need none has no file.)
@@ -997,6 +955,17 @@ KIV::int32 Ze_SetupStep::Execute(WorkSequence::SequenceData* sequenceData) {
           !dirt->GetRejection().empty()) {
         data->m_LoadError = "the dirt properties \"Data\\DirtProperties.xml\" are refused: " + dirt->GetRejection();
         ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+      }
+    }
+    // The track objects', the fences' and the rider animation's settings, refused by their readers as
+    // the race started and bound its objects (a NaN damping, size, dent or decoupling limit).
+    if (data->m_LoadError.empty() && data->m_pRaceSettings != nullptr) {
+      for (const std::string* refusal : {&CollidableObjectsFileRefusal(), &DeformableObjectsSettingsRefusal(),
+                                         &GCLib::rideranim::AnimationParams::Get().GetLoadRefusal()}) {
+        if (refusal->empty()) continue;
+        data->m_LoadError = *refusal;
+        ZeStepsLog().Error("%s", data->m_LoadError.c_str());
+        break;
       }
     }
   }

@@ -142,13 +142,6 @@ void ResetSharedBufferFillMark();
 
 }  // namespace RaceConstruction
 
-// Why a data file the race reads into records of cls is refused: "the <what> \"<path>\" are refused:
-// \"<field path>\" is not a finite number"; empty when every number is finite or the file does not
-// read (its reader says so). Read into `into` when given (a record of cls no instancer makes), else into
-// a record of its own.
-std::string RecordFileNumbersError(const char* what, const char* path, const KIV::Metadata::Class* cls,
-                                   void* into = nullptr);
-
 class CTrackGfxKiv;
 class CVehicleCfg;
 namespace KIV {

@@ -6,6 +6,7 @@
 #include "collidables/SplineCollidableObjectsProcessor.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/meta/RecordNumbers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
 
@@ -161,11 +162,28 @@ KIV::Metadata::Class* CollidableObjectPropertyArray::GetMetadata() {
 KIV::Metadata::Class* g_pDynamicProcessorParametersMetadata = DynamicProcessorParameters::GetMetadata();
 KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata = BreakableObjectsSettings::GetMetadata();
 
+namespace {
+std::string& CollidablesRefusal() {
+  static std::string s_refusal;
+  return s_refusal;
+}
+}  // namespace
+
 CollidableObjectPropertyArray* ReadCollidableObjectsFile(const char* path) {
   const KIV::Metadata::Class* cls = CollidableObjectPropertyArray::GetMetadata();
   XmlMetadataReader reader;
-  return static_cast<CollidableObjectPropertyArray*>(reader.ReadFile(path, nullptr, cls));
+  auto* record = static_cast<CollidableObjectPropertyArray*>(reader.ReadFile(path, nullptr, cls));
+  CollidablesRefusal().clear();
+  std::string error;
+  if (record != nullptr && !CheckRecordNumbers(record, cls, error)) {
+    CollidablesRefusal() = std::string("the collidable-object settings \"") + path + "\" are refused: " + error;
+    DeleteCollidableObjectsFile(record);
+    return nullptr;
+  }
+  return record;
 }
+
+const std::string& CollidableObjectsFileRefusal() { return CollidablesRefusal(); }
 
 void DeleteCollidableObjectsFile(CollidableObjectPropertyArray* record) {
   if (record != nullptr) CollidableObjectPropertyArray::GetMetadata()->GetInstancer()->Destroy(record);

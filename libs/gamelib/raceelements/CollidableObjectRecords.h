@@ -3,6 +3,8 @@
 // parameters, the physics templates of track objects, and the settings of the deformable manager,
 // the breakable processor and the distance filter. Created by the metadata reader with the defaults
 // below; the collidable-object manager reads the file, consumes the record and deletes it.
+#include <string>
+
 #include "genericlib/CObjectId.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
@@ -119,7 +121,11 @@ class CollidableObjectPropertyArray {
   CollidableObjectsSettings collidableObjectsSettings;
 };
 
-// Reads "Data/Physics/CollidableObjects.xml" into a new record; null when the file cannot be read.
+// Reads "Data/Physics/CollidableObjects.xml" into a new record; null when the file cannot be read or
+// a number of it is not finite (a NaN damping or size went into the track objects' bodies).
 CollidableObjectPropertyArray* ReadCollidableObjectsFile(const char* path = "Data/Physics/CollidableObjects.xml");
+// Why the last read refused its file: "the collidable-object settings \"<path>\" are refused: \"<field
+// path>\" is not a finite number"; "" after a read that did not refuse it.
+const std::string& CollidableObjectsFileRefusal();
 // Deletes a record made by the reader (null is ignored).
 void DeleteCollidableObjectsFile(CollidableObjectPropertyArray* record);

@@ -297,20 +297,52 @@ TEST(ScenePathTest, AScenePathThatDoesNotFitIsRefused) {
 
 }  // namespace construction_tests
 
-// The race's own data files whose numbers are all measures: one that reads back but is not finite
-// refuses the file, naming it and the field; a finite value, however large, is left to the file's users.
+// The race's own data files whose numbers are all measures: one that reads back but is not finite is
+// refused by its reader as it reads it, naming the file and the field (the race load then says so); a
+// finite value, however large, is left to the file's users.
 class RecordFileNumbersTest : public xmltest::XmlFolderTest {};
 
-TEST_F(RecordFileNumbersTest, ANumberThatIsNotFiniteRefusesTheFileNamingTheField) {
-  const KIV::Metadata::Class* collidables = CollidableObjectPropertyArray::GetMetadata();
-  const KIV::Metadata::Class* setups = SettingsPropertiesCatalog::LoadedSettings::GetMetadata();
-  const KIV::Metadata::Class* deformables = DeformableSkeletonManager::Settings::GetMetadata();
-  const KIV::Metadata::Class* animation = GCLib::rideranim::AnimationParams::GetMetadata();
-  const KIV::Metadata::Class* zones = ControlZonesSettings::GetMetadata();
+namespace {
+
+// What each reader says of "Numbers.xml" ("" when it takes it).
+std::string CollidablesRefusal() {
+  DeleteCollidableObjectsFile(ReadCollidableObjectsFile("Numbers.xml"));
+  return CollidableObjectsFileRefusal();
+}
+std::string SetupsRefusal() {
+  SettingsPropertiesCatalog catalog;
+  catalog.AddSettingsFile("Numbers.xml");
+  return catalog.GetRefusal();
+}
+std::string DeformablesRefusal() {
+  if (DeformableSkeletonManager::Settings* read = ReadDeformableObjectsSettings("Numbers.xml")) {
+    DeformableSkeletonManager::Settings::GetMetadata()->GetInstancer()->Destroy(read);
+  }
+  return DeformableObjectsSettingsRefusal();
+}
+std::string ZonesRefusal() {
+  ControlZonesSettings::Destroy(ControlZonesSettings::Load("Numbers.xml"));
+  return ControlZonesSettings::GetLoadRefusal();
+}
+std::string AnimationRefusal() {
+  GCLib::rideranim::AnimationParams params;
+  params.LoadFrom("Numbers.xml");
+  return params.GetLoadRefusal();
+}
+
+}  // namespace
+
+TEST_F(RecordFileNumbersTest, ANumberThatIsNotFiniteIsRefusedByItsReaderNamingTheFileAndField) {
+  using Reader = std::string (*)();
+  const Reader collidables = &CollidablesRefusal;
+  const Reader setups = &SetupsRefusal;
+  const Reader deformables = &DeformablesRefusal;
+  const Reader animation = &AnimationRefusal;
+  const Reader zones = &ZonesRefusal;
   const struct {
-    const KIV::Metadata::Class* cls;
+    Reader cls;
     const char* xml;
-    const char* refusal;  // after "the settings \"Numbers.xml\" are refused: "; "" when sound
+    const char* refusal;  // after "the <what> \"Numbers.xml\" are refused: "; "" when sound
   } cases[] = {
       {collidables, "<CollidableObjectPropertyArray><collidableObject id=\"Cone\" angularDamping=\"0.8\"/>"
                     "</CollidableObjectPropertyArray>", ""},
@@ -339,14 +371,17 @@ TEST_F(RecordFileNumbersTest, ANumberThatIsNotFiniteRefusesTheFileNamingTheField
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xml);
     ASSERT_TRUE(MakeImage("Numbers.xml", c.xml));
-    GCLib::rideranim::AnimationParams params;  // a record its class cannot make
-    const std::string error = RecordFileNumbersError("settings", "Numbers.xml", c.cls, c.cls == animation ? &params : nullptr);
+    const std::string error = c.cls();
     if (c.refusal[0] == '\0') {
       EXPECT_EQ(error, "");
     } else {
-      EXPECT_EQ(error.rfind("the settings \"Numbers.xml\" are refused: ", 0), 0u) << error;
+      EXPECT_NE(error.find(" \"Numbers.xml\" are refused: "), std::string::npos) << error;
       EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
     }
   }
-  EXPECT_EQ(RecordFileNumbersError("settings", "Missing.xml", animation), "") << "a missing file is its reader's matter";
+  ASSERT_TRUE(MakeImage("Numbers.xml", "<AnimationParams RiderBikeDecoupleAngleLimit=\"inf\"/>"));
+  EXPECT_NE(AnimationRefusal(), "");
+  GCLib::rideranim::AnimationParams params;
+  params.LoadFrom("Missing.xml");
+  EXPECT_EQ(params.GetLoadRefusal(), "") << "a missing file is no refusal";
 }
