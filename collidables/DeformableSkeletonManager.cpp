@@ -416,10 +416,9 @@ DeformableSkeletonManager::Settings* ReadDeformableObjectsSettings(const char* f
   auto* read = static_cast<DeformableSkeletonManager::Settings*>(reader.ReadFile(fileName, nullptr, cls));
   DeformablesRefusal().clear();
   std::string error;
+  // The manager leaves a pool of such numbers out; the race load ends on the refusal.
   if (read != nullptr && !CheckRecordNumbers(read, cls, error)) {
     DeformablesRefusal() = std::string("the deformable-object settings \"") + fileName + "\" are refused: " + error;
-    cls->GetInstancer()->Destroy(read);
-    return nullptr;
   }
   return read;
 }

@@ -159,9 +159,9 @@ class DeformableSkeletonManager : public Physics::VehicleCollisionsObserver {
 // The settings file read through the metadata reader into a new record (free it through its
 // class's instancer), or null when it cannot be read.
 DeformableSkeletonManager::Settings* ReadDeformableObjectsSettings(const char* fileName);
-// Why the last read refused its file (a number that is not finite: a NaN dent reduction): "the
-// deformable-object settings \"<path>\" are refused: \"<field path>\" is not a finite number"; "" after a
-// read that did not refuse it.
+// Why the last read refused its file (a number that is not finite: a NaN dent reduction, whose pool the
+// manager leaves out): "the deformable-object settings \"<path>\" are refused: \"<field path>\" is not a
+// finite number"; "" after a read that did not refuse it.
 const std::string& DeformableObjectsSettingsRefusal();
 
 // Reads "DeformableSkeletonOffsets.txt" (working folder) into the skeleton: each point at its rest
