@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "renderlib/scene/SceneEnvSettings.h"
+#include "renderlib/targets/RenderTargetManager.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "gamelib/AbsRace/Race.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -75,6 +76,14 @@ class RaceConstructionEndToEndTest : public startuptest::GameImagesTest {
     RaceServices::SetRaceCameraAccess(nullptr);
     GameImagesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    // The render-target groups as the program's start reads them (they outlive a test, so a test
+    // that configured them earlier in this process would otherwise decide which sections draw).
+    RenderLib::RenderTargetParams targets;
+    targets.width = 1280;
+    targets.height = 720;
+    targets.force16x9 = true;
+    targets.configPath = "Data\\RenderTargetConfiguration.xml";
+    RenderLib::RenderTargetManager::GetInstance()->Configure(targets);
     ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
   }
   void TearDown() override {
@@ -281,6 +290,7 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
                                                      "Pass RaceScene SplitScreenEnd 0x5CF624C0",
                                                      "Pass RaceScene MotionBlur 0xA9F8BBCC",
                                                      "Pass RaceScene Bloom 0x6B3CA15C",
+                                                     "Pass RaceScene DepthOfField 0xAA218E0A",
                                                      "Pass RaceScene Mixer 0x26D07A82",
                                                      "Pass RaceScene Vignetting 0xAE1234EF",
                                                      "Pass RaceScene BlitRealTimeScreen 0xCC79C4D9",
@@ -401,6 +411,7 @@ TEST_F(RaceConstructionEndToEndTest, TwoPlayersGetTheSplitBlockOfTheRaceSceneOnc
                                                   "Pass RaceScene SplitScreenEnd 0x5CF624C0 viewport 0",
                                                   "Pass RaceScene MotionBlur 0xA9F8BBCC viewport 0",
                                                   "Pass RaceScene Bloom 0x6B3CA15C viewport 0",
+                                                  "Pass RaceScene DepthOfField 0xAA218E0A viewport 0",
                                                   "Pass RaceScene Mixer 0x26D07A82 viewport 0",
                                                   "Pass RaceScene Vignetting 0xAE1234EF viewport 0",
                                                   "Pass RaceScene BlitRealTimeScreen 0xCC79C4D9 viewport 0",
