@@ -4,7 +4,6 @@
 #include "gclib/component/ViewHooks.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -81,15 +80,6 @@ bool BufferControllersManager::Init(KIV::CThreadManager* threads, KIV::uint32) {
   ThreadCommandManager* commands = threads->CreateSync<ThreadCommandManager>();
   if (commands == nullptr) return false;
   commands->SetSyncId(kCommandSyncId);
-  // What the synchronisation writes (the objects' matrices, levels, hidden flags and palettes) the
-  // render reads, and a race step reaches the buffers only through a BufferLock, which finishes a
-  // held render first: so it runs with the held render, beside the next step.
-  // ZEPH_BUFFERS_SYNC_INLINE=1 keeps it in the synchronisation point.
-  static const bool inlineOnly = [] {
-    const char* v = std::getenv("ZEPH_BUFFERS_SYNC_INLINE");
-    return v != nullptr && *v != '\0' && *v != '0';
-  }();
-  commands->SetRunsWithRenderFirst(!inlineOnly);
   SynchCmd* command = MemNew<SynchCmd>(this);
   if (command == nullptr || !commands->AddCommand(command, ThreadCommandManager::kPersistent)) {
     if (command != nullptr) MemDelete(command);

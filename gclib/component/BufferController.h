@@ -20,7 +20,6 @@
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
-#include "kiv/engine/Engine.h"
 #include "kiv/render/Controller.h"
 
 namespace KIV {
@@ -239,12 +238,7 @@ extern constinit __attribute__((tls_model("initial-exec"))) thread_local int t_h
 class BufferLock {
  public:
   BufferLock() {
-    if (buffer_lock_detail::t_holds == 0) {
-      // The synchronisation may be held for the render that runs beside a race step: a store or a
-      // read of the step comes after it, as in the one-thread order.
-      KIV::CEngine::FinishHeldRender();
-      BufferControllersManager::GetInstance()->GetLock().lock();
-    }
+    if (buffer_lock_detail::t_holds == 0) BufferControllersManager::GetInstance()->GetLock().lock();
     ++buffer_lock_detail::t_holds;
   }
   ~BufferLock() {

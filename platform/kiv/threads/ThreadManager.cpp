@@ -12,7 +12,6 @@ CThreadManager::~CThreadManager() {
     std::lock_guard<std::mutex> guard(m_lock);
     owned.swap(m_syncs);
     m_held.clear();
-    m_heldFirst.clear();
     for (ThreadSync* sync : owned) sync->m_manager = nullptr;
     owned.insert(owned.end(), m_destroyAfterPass.begin(), m_destroyAfterPass.end());
     m_destroyAfterPass.clear();
@@ -49,8 +48,6 @@ bool CThreadManager::Remove(ThreadSync* sync, bool destroy) {
     // A held object is not run any more.
     auto held = std::find(m_held.begin(), m_held.end(), sync);
     if (held != m_held.end()) m_held.erase(held);
-    auto first = std::find(m_heldFirst.begin(), m_heldFirst.end(), sync);
-    if (first != m_heldFirst.end()) m_heldFirst.erase(first);
     sync->m_manager = nullptr;
     if (m_running) {
       m_removedInPass.push_back(sync);
@@ -136,33 +133,25 @@ void CThreadManager::RunSyncPoint(bool leaveRenderSide) {
     m_running = true;
     // One pass runs at a time (m_running), so the copy's room is kept from pass to pass.
     m_pass.clear();
-    for (ThreadSync* sync : m_syncs) {
-      if (!leaveRenderSide || !sync->m_withRender) m_pass.push_back(sync);
-      else (sync->m_withRenderFirst ? m_heldFirst : m_held).push_back(sync);
-    }
+    for (ThreadSync* sync : m_syncs) (leaveRenderSide && sync->m_withRender ? m_held : m_pass).push_back(sync);
   }
   RunPass(true);
 }
 
 void CThreadManager::RunHeldSyncs() {
-  // The objects that left the point's pass for the held render run as that pass's end would have run
-  // them, before the render-side objects' own pass.
-  for (std::vector<ThreadSync*>* held : {&m_heldFirst, &m_held}) {
-    {
-      std::lock_guard<std::mutex> guard(m_lock);
-      if (m_running) return;
-      if (held->empty()) continue;
-      m_running = true;
-      m_pass.swap(*held);
-      held->clear();
-    }
-    RunPass(false);
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_running || m_held.empty()) return;
+    m_running = true;
+    m_pass.swap(m_held);
+    m_held.clear();
   }
+  RunPass(false);
 }
 
 bool CThreadManager::HasHeldSyncs() const {
   std::lock_guard<std::mutex> guard(m_lock);
-  return !m_held.empty() || !m_heldFirst.empty();
+  return !m_held.empty();
 }
 
 uint32 CThreadManager::GetBufferIndex(int which) const {

@@ -58,9 +58,7 @@ class KIV_API CThreadManager {
   // synchronisation of every one; finished objects are dropped; the buffer indices are swapped and
   // stamped into every remaining object. A call from inside an object's operation does nothing.
   // With leaveRenderSide the render-side objects (ThreadSync::RunsWithRender) are left out of the pass
-  // and held for RunHeldSyncs; objects still held from the last point run first. Those that run first
-  // with the render (ThreadSync::RunsWithRenderFirst) are held as a pass of their own, run before the
-  // others' held pass.
+  // and held for RunHeldSyncs; objects still held from the last point run first.
   void RunSyncPoint(bool leaveRenderSide = false);
   // The objects the last synchronisation point held, in running order: the three operations of each as
   // in a pass, finished ones dropped; the buffer indices stay as they are. Removed objects are left
@@ -96,7 +94,6 @@ class KIV_API CThreadManager {
   std::atomic<bool> m_anyRemovedInPass{false};
   std::vector<ThreadSync*> m_destroyAfterPass;  // removed with destroy during the running pass
   std::vector<ThreadSync*> m_held;              // left by the last point for RunHeldSyncs, in running order
-  std::vector<ThreadSync*> m_heldFirst;         // the same, of the objects that run first (RunsWithRenderFirst)
   uint32 m_bufferIndex[2] = {0, 1};
   uint64 m_syncPointCount = 0;
   bool m_running = false;

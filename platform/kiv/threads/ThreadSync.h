@@ -62,14 +62,6 @@ class KIV_API ThreadSync {
   // the render thread while the next race step runs. Such an object does not read its buffer indices. Off at construction.
   bool RunsWithRender() const { return m_withRender; }
   void SetRunsWithRender(bool value) { m_withRender = value; }
-  // A render-side object that was a game-side one: held, it runs where the point's pass would have run
-  // it, at that pass's end (in its place by the order of ids among such objects), before the render-side
-  // objects' own pass. Sets RunsWithRender too; off at construction.
-  bool RunsWithRenderFirst() const { return m_withRenderFirst; }
-  void SetRunsWithRenderFirst(bool value) {
-    m_withRenderFirst = value;
-    m_withRender = value;
-  }
 
   // Runs the destructor and gives the memory back to the engine allocator. Null is ignored.
   static void Destroy(ThreadSync* sync);
@@ -82,7 +74,6 @@ class KIV_API ThreadSync {
   CThreadManager* m_manager = nullptr;  // guarded by that manager's lock
   bool m_finished = false;              // Synchronize answered true in the running pass
   bool m_withRender = false;
-  bool m_withRenderFirst = false;
 };
 
 }  // namespace KIV
