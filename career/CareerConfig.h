@@ -1,0 +1,151 @@
+#pragma once
+// One career as it is saved: the player's choices and race options for the next session, every
+// participant of the career categories, the current season, the player's career, the career teams,
+// the content seeds, the checkpoint the flow resumes at, and a safe buffer that carries values the
+// reflected members do not hold (first wins, mails read, the player choice's grid) through a save.
+// Published as "Career.Data", its text-news facts as "Career.TextNews".
+#include "career/CareerMetadataOwner.h"
+#include "career/CareerPlayerData.h"
+#include "career/CareerSeason.h"
+#include "career/CareerTeamsData.h"
+#include "gamedata/options/ParticipantsList.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "gamedata/options/RaceOptions.h"
+#include "kiv/core/Functor.h"
+
+namespace GameData {
+
+class InRaceResults;
+class MyZEProfileData;
+class Options;
+class RaceEvent;
+
+extern const char* const kCareerDataEntry;      // "Career.Data"
+extern const char* const kCareerTextNewsEntry;  // "Career.TextNews"
+
+// A getter the career hands to its parts: a const member function of an owner, called with no argument.
+template <class R, class C>
+class CareerGetter : public KIV::GRetFunctor<R> {
+ public:
+  using Method = R (C::*)() const;
+  void Bind(const C* owner, Method method) {
+    m_owner = owner;
+    m_method = method;
+  }
+  // Unbound: a default R.
+  R Call() override { return m_owner != nullptr && m_method != nullptr ? (m_owner->*m_method)() : R{}; }
+
+ private:
+  const C* m_owner = nullptr;
+  Method m_method = nullptr;
+};
+
+struct CareerFSMParameter {
+  static KIV::Metadata::Class* GetMetadata();
+  bool m_bGoToMagazine = false;
+};
+
+struct CareerSaveCheckpointData {
+  static constexpr int kNameSize = 32;
+  static KIV::Metadata::Class* GetMetadata();
+  char m_szCheckpointName[kNameSize] = {};
+};
+
+struct CareerMagazineData {
+  static KIV::Metadata::Class* GetMetadata();
+  KIV::int32 m_iSeed = 0;
+};
+
+struct CareerMailsData {
+  static constexpr int kMailCount = 15;
+  struct Mail {
+    KIV::uint32 m_uiValue = 0;
+    CObjectId m_aoIds[3];
+    bool m_bRead = false;
+  };
+  CareerMailsData() { m_aoMails.Resize(kMailCount); }
+  static KIV::Metadata::Class* GetMetadata();
+  KIV::int32 m_iSeed = 0;
+  // Not reflected: the read flags travel in the career's safe buffer.
+  KIV::CGrowableArray<Mail> m_aoMails;
+};
+
+struct CareerSocialNetworkData {
+  static constexpr int kPostCount = 20;
+  struct Post {
+    CObjectId m_aoIds[2];
+    bool m_bFlag = false;
+  };
+  CareerSocialNetworkData() { m_aoPosts.Resize(kPostCount); }
+  static KIV::Metadata::Class* GetMetadata();
+  KIV::int32 m_iSeed = 0;
+  KIV::CGrowableArray<Post> m_aoPosts;
+};
+
+class CareerConfig {
+ public:
+  static constexpr int kSafeBufferSize = 10240;
+  static constexpr int kMaxParticipants = 100;
+
+  CareerConfig();
+  CareerConfig(const CareerConfig&) = delete;
+  CareerConfig& operator=(const CareerConfig&) = delete;
+  ~CareerConfig();
+
+  bool OnPreSave();
+  void OnPostSave();
+  void OnPostLoad();
+
+  // With reset set, the player's career starts over (team, reputation).
+  void StartCareer(bool reset);
+  void RefreshProfileRider();
+  void NewSeasonReset();
+  void SetOptions(Options* options);
+  void IncrementCompletedSeasonCount() { ++m_oCareerPlayerData.m_uiCompletedSeasonCount; }
+  // The season's state unchanged unless it is in progress; else its next event.
+  CareerSeason::EState AdvanceSeason();
+  bool IsPlayerEventInChampionship() const;
+  bool IsPlayerWeekendRunning() const;
+
+  // The official-championship category of the player's team.
+  CObjectId GetPlayerCategory() const;
+  CObjectId GetActualSpecialOpponent() const { return m_oCareerPlayerData.GetActualSpecialOpponent(); }
+  CObjectId GetCurrentEventWeekendId() const { return m_oCareerSeason.GetCurrentEventWeekendId(); }
+
+  // The safe buffer's two halves, also for a buffer read from elsewhere.
+  void WriteSafeBuffer(KIV::uint8* buffer, KIV::uint32 size) const;
+  void ReadSafeBuffer(const KIV::uint8* buffer, KIV::uint32 size);
+
+  TextNews::CareerMetadataOwner& GetTextNews() { return m_oTextNews; }
+
+  static KIV::Metadata::Class* GetMetadata();
+
+  PlayerChoice m_oPlayerChoices;
+  Options* m_pOptions = nullptr;
+  RaceOptions m_oRaceOptions;
+  ParticipantsList m_oParticipantsList{kMaxParticipants};
+  CareerSeason m_oCareerSeason;
+  MyZEProfileData* m_pMyZEProfileData = nullptr;
+  CareerPlayerData m_oCareerPlayerData;
+  CareerTeamsData m_oCareerTeamsData;
+  CareerSaveCheckpointData m_oCareerSaveCheckpointData;
+  bool m_bStarted = false;
+  CareerFSMParameter m_oFSMParameters;
+  KIV::uint8 m_auiSafeBuffer[kSafeBufferSize] = {};
+  CareerMagazineData m_oCareerMagazineData;
+  CareerMailsData m_oCareerMailsData;
+  CareerSocialNetworkData m_oCareerSocialNetworkData;
+
+ private:
+  void LinkParts();
+  const CareerSeason::CareerChampionshipData* PlayerChampionship() const;
+
+  TextNews::CareerMetadataOwner m_oTextNews;
+  // Where the season's session containers leave the session they start.
+  RaceEvent* m_pSessionSlot = nullptr;
+  CareerGetter<CObjectId, CareerConfig> m_PlayerCategoryGetter;
+  CareerGetter<CObjectId, CareerConfig> m_SpecialOpponentGetter;
+  CareerGetter<CObjectId, CareerConfig> m_CurrentWeekendGetter;
+};
+
+}  // namespace GameData

@@ -1,0 +1,117 @@
+#pragma once
+// The current career season: which season record it plays, where it stands in its events, one
+// championship per career category (taken from its own pool of event containers), the transfer
+// windows and the weather of its events.
+#include "career/CareerPlayerData.h"
+#include "gamedata/events/ChampionshipContainer.h"
+#include "gamedata/events/EventContainer.h"
+#include "gamedata/events/EventPool.h"
+#include "gamedata/options/WeatherConditions.h"
+#include "gamedata/results/EventResult.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/core/Functor.h"
+
+namespace GameData {
+
+class Options;
+class ParticipantsList;
+class PlayerChoice;
+class RaceOptions;
+class RaceEvent;
+
+class CareerSeason {
+ public:
+  static constexpr int kChampionshipCount = 2;
+  static constexpr int kChampionshipParticipants = 32;
+
+  enum EState { eNone = -1, eInProgress = 0, eEnded = 1 };
+
+  class CareerChampionshipData {
+   public:
+    CareerChampionshipData();
+    CareerChampionshipData(const CareerChampionshipData&) = delete;
+    CareerChampionshipData& operator=(const CareerChampionshipData&) = delete;
+
+    static KIV::Metadata::Class* GetMetadata();
+
+    CObjectId m_oCategoryId;  // the null id: an unused entry
+    ChampionshipContainer* m_pChampionshipContainer = nullptr;  // taken from the season's pool
+    ChampionshipContainer::Config m_oChampionshipContainerConfig;
+    EventResult m_oCareerChampResults;
+    EventResult m_oPrevSeasonCareerChampResults;
+    EventContainer::EventParticipants m_oEventParticipants{kChampionshipParticipants};
+  };
+
+  struct TransferWindowsEventIndex {
+    static KIV::Metadata::Class* GetMetadata();
+    CObjectId m_oCareerTransferWindowId;
+    KIV::uint32 m_uiCareerEventIndex = 22;
+  };
+
+  // The championships of the first two categories the career game mode lists.
+  CareerSeason();
+  CareerSeason(const CareerSeason&) = delete;
+  CareerSeason& operator=(const CareerSeason&) = delete;
+  ~CareerSeason();
+
+  // What the season's containers play with; the getters answer the player's category and the current
+  // weekend's actual special opponent.
+  void Link(Options* options, ParticipantsList* participants, PlayerChoice* playerChoice, RaceOptions* raceOptions,
+            RaceEvent** sessionSlot, KIV::GRetFunctor<CObjectId>* playerCategory,
+            KIV::GRetFunctor<CObjectId>* specialOpponent);
+
+  // The null id for a negative index or one past the season record's events.
+  CObjectId GetEventWeekendId(KIV::int32 eventIndex) const;
+  CObjectId GetCurrentEventWeekendId() const { return GetEventWeekendId(m_iCurrentCareerEventIndex); }
+  CareerChampionshipData* FindChampionshipData(const CObjectId& categoryId);
+  const CareerChampionshipData* FindChampionshipData(const CObjectId& categoryId) const;
+  void AddChampionship(const CObjectId& categoryId);
+  bool IsEventInChampionship(const CObjectId& categoryId, KIV::int32 eventIndex) const;
+  bool IsCurrentEventInChampionship(const CareerChampionshipData* entry) const;
+  // -1 when the event's weekend is not in the entry's championship.
+  int IndexOfEventInChampionship(const CareerChampionshipData* entry, KIV::int32 eventIndex) const;
+  bool IsTransferWindowEvent(KIV::int32 eventIndex) const;
+  // The next event, or the season's end after its last event; the state unchanged for an unknown
+  // season record.
+  EState AdvanceEvent();
+  void BuildChampionshipConfig(CareerChampionshipData& entry);
+  // Every championship container gets the race options, the options and its configuration again.
+  void PrepareContainers();
+  // The save stream cannot name a record held by value through a pointer of its base class: the
+  // containers let go of their configurations while the season is written and take them back after.
+  void ReleaseContainerConfigs();
+  void RestoreContainerConfigs();
+
+  ChampionshipContainer* GetChampionshipContainer(const CObjectId& categoryId);
+  EventContainer::EventParticipants* GetChampionshipParticipants(const CObjectId& categoryId);
+  bool AddChampionshipParticipant(const CObjectId& categoryId, const ParticipantId& participant);
+  bool RemoveChampionshipParticipant(const CObjectId& categoryId, const ParticipantId& participant);
+
+  static KIV::Metadata::Class* GetMetadata();
+
+  CareerChampionshipData m_aoCareerChampionshipDataList[kChampionshipCount];
+  CObjectId m_oCareerSeasonId;
+  KIV::int32 m_iCurrentCareerEventIndex = -1;
+  EState m_eState = eNone;
+  KIV::CGrowableArray<TransferWindowsEventIndex> m_aoTransferWindowsEventIndexList;
+  KIV::int32 m_iRandomSeed = 0;
+  EventPool m_oEventPool;
+  Options* m_pOptions = nullptr;
+  PlayerChoice* m_pPlayerChoices = nullptr;
+  RaceOptions* m_pRaceOptions = nullptr;
+  WeatherConditions m_oWeatherConditions;
+
+ private:
+  void OnPlayerCategoryChanged(CareerPlayerData::CategoryChangedEventParams& params);
+  void LinkContainer(CareerChampionshipData& entry);
+
+  ParticipantsList* m_pParticipants = nullptr;
+  RaceEvent** m_pSessionSlot = nullptr;
+  KIV::GRetFunctor<CObjectId>* m_pPlayerCategory = nullptr;
+  KIV::GRetFunctor<CObjectId>* m_pSpecialOpponent = nullptr;
+  RegistryMethodHandler<CareerSeason, CareerPlayerData::CategoryChangedEventParams> m_CategoryChangedHandler;
+};
+
+const KIV::Metadata::Enum* GetEnumMetadata(CareerSeason::EState);
+
+}  // namespace GameData
