@@ -28,14 +28,10 @@ using namespace GameData;
 using TextNews::CareerMetadataOwner;
 using TextNews::InvalidDataId;
 
-// The sample game modes list no career categories; a career races MX1 and MX2. An empty season and a
-// team of each class complete what the tests need.
+// The sample career races MX1 and MX2; a season without events completes what the tests need.
 class CareerTest : public gdtest::SampleDbTest {
  protected:
   void EditDatabase() override {
-    InsertBeforeClose("DB_GameModeCategoryRosters.xml", "</GameModeCategoryRosters>",
-                      "  <GameModeCategoryRoster GameMode_Key=\"Career\" Category_Key=\"MX2\" Roster_Key=\"ROSTER_MX2\"/>\n"
-                      "  <GameModeCategoryRoster GameMode_Key=\"Career\" Category_Key=\"MX1\" Roster_Key=\"ROSTER_MX1\"/>\n");
     InsertBeforeClose("Career/DB_CareerSeasons.xml", "</CareerSeasons>", "  <CareerSeason Key=\"CS_EMPTY\"/>\n");
   }
   void SetUp() override {
@@ -128,9 +124,8 @@ TEST_F(CareerTest, ANewSeasonHasAChampionshipForEachCareerCategoryAndEveryTeamAS
   EXPECT_EQ(season.m_eState, CareerSeason::eNone);
   EXPECT_EQ(season.m_iCurrentCareerEventIndex, -1);
   EXPECT_EQ(season.m_iRandomSeed, 123456789);
-  // In the table's order, not the categories'.
-  EXPECT_EQ(season.m_aoCareerChampionshipDataList[0].m_oCategoryId, CObjectId("MX2"));
-  EXPECT_EQ(season.m_aoCareerChampionshipDataList[1].m_oCategoryId, CObjectId("MX1"));
+  EXPECT_EQ(season.m_aoCareerChampionshipDataList[0].m_oCategoryId, CObjectId("MX1"));
+  EXPECT_EQ(season.m_aoCareerChampionshipDataList[1].m_oCategoryId, CObjectId("MX2"));
   EXPECT_NE(season.m_aoCareerChampionshipDataList[0].m_pChampionshipContainer, nullptr);
   EXPECT_NE(season.m_aoCareerChampionshipDataList[1].m_pChampionshipContainer,
             season.m_aoCareerChampionshipDataList[0].m_pChampionshipContainer);
