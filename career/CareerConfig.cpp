@@ -6,7 +6,18 @@
 #include "gamedata/common/EventTreeQueries.h"
 #include "gamedata/common/PilotLookups.h"
 #include "gamedata/common/SavedMembers.h"
+#include "db/CrossLookups.h"
+#include "db/DBLookups.h"
+#include "db/RaceLookups.h"
+#include "db/records/KitRecords.h"
+#include "db/records/RaceRecords.h"
+#include "db/records/RiderRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "gamedata/events/ContainerClasses.h"
+#include "gamedata/events/InRaceResults.h"
+#include "gamedata/events/WeekendContainer.h"
+#include "gamedata/options/ParticipantAddOns.h"
+#include "genericlib/MemoryHelpers.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/Options.h"
 #include "gamedata/profile/MyZEProfileData.h"
@@ -44,6 +55,11 @@ CareerConfig::CareerConfig() {
   m_PlayerCategoryGetter.Bind(this, &CareerConfig::GetPlayerCategory);
   m_SpecialOpponentGetter.Bind(this, &CareerConfig::GetActualSpecialOpponent);
   m_CurrentWeekendGetter.Bind(this, &CareerConfig::GetCurrentEventWeekendId);
+  m_SkipToSessionCallback.Bind(this, &CareerConfig::SkipToSession);
+  m_SkipAllSessionsCallback.Bind(this, &CareerConfig::SkipAllSessions);
+  m_CreateInRaceResultsCallback.Bind(this, &CareerConfig::CreateInRaceResults);
+  m_oParticipantsList.AttachDefaultVehicleInfoAddOns();
+  m_oParticipantsList.AttachParticipantInfoAddOns();
   const KIV::int32 seed = static_cast<KIV::int32>(ModeSeedMicroseconds());
   m_oCareerMagazineData.m_iSeed = seed;
   LinkParts();
@@ -129,6 +145,82 @@ void CareerConfig::StartCareer(bool reset) {
   if (reset) m_oCareerPlayerData.ResetForNewCareer();
   m_oPlayerChoices.SetCategoryId(GetPlayerCategory());
   RefreshProfileRider();
+  FillChampionshipParticipants();
+}
+
+void CareerConfig::FillChampionshipParticipants() {
+  KIV::CGrowableArray<DB::CategoryRoster> categories;
+  DB::GetCategoryRostersOfGameMode(CObjectId("Career"), categories);
+  for (const DB::CategoryRoster& pair : categories) {
+    const DB::IRoster* roster = DB::FindRosterOfGameModeCategory(CObjectId("Career"), pair.m_Category);
+    if (roster == nullptr) continue;
+    for (KIV::uint32 i = 0; i < roster->GetCount(); ++i) {
+      const DB::IRosterItem* item = roster->GetAt(i);
+      if (item == nullptr) continue;
+      const ParticipantId id = ParticipantId::ParticipantIdFromId(item->GetId());
+      Participant* participant = m_oParticipantsList.FindParticipant(id);
+      if (participant == nullptr) continue;
+      if (auto* info = participant->FindAddOn<DefaultVehicleInfoAddOn>()) info->gameobj = item->GetId();
+      participant->AddFlagBits(0x02);
+      m_oCareerSeason.AddChampionshipParticipant(pair.m_Category, id);
+    }
+  }
+  categories.Free();
+  if (m_pMyZEProfileData == nullptr) return;
+  const ParticipantId player = ParticipantId::ParticipantIdFromId(GetPlayerId(0));
+  Participant* participant = m_oParticipantsList.FindParticipant(player);
+  if (participant == nullptr) return;
+  if (auto* info = participant->FindAddOn<DefaultVehicleInfoAddOn>()) {
+    info->gameobj = m_pMyZEProfileData->GetCustomPilot().GetId();
+  }
+  participant->AddFlagBits(0x01);
+  m_oCareerSeason.AddChampionshipParticipant(GetPlayerCategory(), player);
+}
+
+void CareerConfig::MarkChampionshipLeader() {
+  const CObjectId category = GetPlayerCategory();
+  CareerSeason::CareerChampionshipData* entry = m_oCareerSeason.FindChampionshipData(category);
+  const DB::Category* record = DB::FindCategory(category);
+  if (entry == nullptr || record == nullptr) return;
+  const EventResult& standings = entry->m_oCareerChampResults;
+  const EventResult& previous = entry->m_oPrevSeasonCareerChampResults;
+  const bool afterFirstEvent = m_oCareerSeason.m_iCurrentCareerEventIndex > 0;
+  const bool lastSeasonKnown = m_oCareerPlayerData.m_uiCompletedSeasonCount > 1;
+  const EventContainer::EventParticipants& members = entry->m_oEventParticipants;
+  for (KIV::uint32 i = 0; i < members.Size; ++i) {
+    Participant* participant = m_oParticipantsList.FindParticipant(members.GetAt(i));
+    auto* info = participant != nullptr ? participant->FindAddOn<DefaultVehicleInfoAddOn>() : nullptr;
+    if (info == nullptr) continue;
+    if (afterFirstEvent) {
+      info->m_bChampion = standings.IndexOfParticipant(participant->GetId()) == 0;
+    } else if (lastSeasonKnown) {
+      info->m_bChampion = previous.IndexOfParticipant(participant->GetId()) == 0;
+    } else {
+      info->m_bChampion = info->GetRiderId() == record->m_LastYearPilotChampion;
+    }
+  }
+}
+
+KIV::int32 CareerConfig::StartPlayerSession() {
+  MarkChampionshipLeader();
+  return m_oCareerSeason.StartPlayerEvent();
+}
+
+void CareerConfig::SkipToSession(CObjectId sessionId) {
+  ChampionshipContainer* champ = m_oCareerSeason.GetChampionshipContainer(GetPlayerCategory());
+  if (champ == nullptr || sessionId.IsEmpty()) return;
+  WeekendContainer::SkipToSession(champ, sessionId);
+}
+
+void CareerConfig::SkipAllSessions() {
+  ChampionshipContainer* champ = m_oCareerSeason.GetChampionshipContainer(GetPlayerCategory());
+  if (champ != nullptr) WeekendContainer::SimulateRemainingSessions(champ);
+}
+
+void CareerConfig::CreateInRaceResults(InRaceResults** out) {
+  ChampionshipContainer* champ = m_oCareerSeason.GetChampionshipContainer(GetPlayerCategory());
+  if (champ == nullptr || out == nullptr) return;
+  *out = MemNew<InRaceResults>(*champ);
 }
 
 void CareerConfig::RefreshProfileRider() {

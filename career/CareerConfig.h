@@ -99,6 +99,18 @@ class CareerConfig {
   // With reset set, the player's career starts over (team, reputation).
   void StartCareer(bool reset);
   void RefreshProfileRider();
+  // The riders of each career roster that the participants list holds join their category's
+  // championship, the player his category's.
+  void FillChampionshipParticipants();
+  void MarkChampionshipLeader();
+  // The leader mark, then the player's event (StartPlayerEvent's result).
+  KIV::int32 StartPlayerSession();
+  void PlayOtherCategories() { m_oCareerSeason.PlayOtherCategoriesEvent(); }
+  // The forwards to the running weekend of the player's championship (nothing without one), and a new
+  // in-race record of that championship handed back through out (nothing without container or out).
+  void SkipToSession(CObjectId sessionId);
+  void SkipAllSessions();
+  void CreateInRaceResults(InRaceResults** out);
   void NewSeasonReset();
   void SetOptions(Options* options);
   void IncrementCompletedSeasonCount() { ++m_oCareerPlayerData.m_uiCompletedSeasonCount; }
@@ -146,6 +158,11 @@ class CareerConfig {
   CareerGetter<CObjectId, CareerConfig> m_PlayerCategoryGetter;
   CareerGetter<CObjectId, CareerConfig> m_SpecialOpponentGetter;
   CareerGetter<CObjectId, CareerConfig> m_CurrentWeekendGetter;
+
+ public:
+  KIV::GFunctor1C<CareerConfig, CObjectId> m_SkipToSessionCallback;
+  KIV::GFunctorC<CareerConfig> m_SkipAllSessionsCallback;
+  KIV::GFunctor1C<CareerConfig, InRaceResults**> m_CreateInRaceResultsCallback;
 };
 
 }  // namespace GameData

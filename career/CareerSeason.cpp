@@ -3,6 +3,12 @@
 #include <cstddef>
 
 #include "db/CrossLookups.h"
+#include "db/records/RaceRecords.h"
+#include "db/records/RiderRecords.h"
+#include "gamedata/GameDataLog.h"
+#include "gamedata/common/EventTreeQueries.h"
+#include "gamedata/common/PilotLookups.h"
+#include "genericlib/math/Ran0Random.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
 #include "gamedata/events/ContainerClasses.h"
@@ -12,6 +18,7 @@
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/RaceOptions.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/Enum.h"
 
 namespace GameData {
@@ -25,6 +32,9 @@ const CObjectId& CareerModeId() {
   static const CObjectId s_id("Career");
   return s_id;
 }
+
+// A container that never finishes must not hold the game: no event has more steps than this.
+constexpr int kMaxEventSteps = 256;
 
 }  // namespace
 
@@ -162,6 +172,92 @@ void CareerSeason::BuildChampionshipConfig(CareerChampionshipData& entry) {
     }
   }
   championshipWeekends.Free();
+}
+
+void CareerSeason::SetUpEntryRoster(const CareerChampionshipData& entry) {
+  if (m_pPlayerChoices == nullptr) return;
+  m_pPlayerChoices->SetCategoryId(entry.m_oCategoryId);
+  if (const DB::IRoster* roster = DB::FindRosterOfGameModeCategory(CareerModeId(), entry.m_oCategoryId)) {
+    m_pPlayerChoices->RosterId = roster->GetId();
+  }
+}
+
+KIV::int32 CareerSeason::StartPlayerEvent() {
+  KIV::int32 result = -1;
+  RaceEvent* unused = nullptr;
+  RaceEvent*& slot = m_pSessionSlot != nullptr ? *m_pSessionSlot : unused;
+  const CObjectId playerCategory = PlayerCategory();
+  for (CareerChampionshipData& entry : m_aoCareerChampionshipDataList) {
+    ChampionshipContainer* champ = entry.m_pChampionshipContainer;
+    if (champ == nullptr || entry.m_oCategoryId.IsEmpty() || entry.m_oCategoryId != playerCategory) continue;
+    if (!IsCurrentEventInChampionship(&entry)) continue;
+    if (m_pPlayerChoices != nullptr) m_pPlayerChoices->SetCategoryId(entry.m_oCategoryId);
+    entry.m_oChampionshipContainerConfig.EventSimulationRequired = false;
+    m_oWeatherConditions.Generate = true;
+    KIV::int32 r = -1;
+    if (!IsEventRunning(champ, ContainerClass::WeekendContainer)) {
+      SetUpEntryRoster(entry);
+      if (m_pPlayerChoices != nullptr) {
+        const CObjectId opponent = m_pSpecialOpponent != nullptr ? m_pSpecialOpponent->Call() : CObjectId();
+        PickRandomRaceRoster(*m_pPlayerChoices, m_iRandomSeed, opponent);
+      }
+      r = champ->Advance(slot);
+    }
+    if (!IsEventRunning(champ, ContainerClass::RaceEventContainer)) r = champ->Advance(slot);
+    int step = 0;
+    for (; (r == -1 || r == 1) && step < kMaxEventSteps; ++step) {
+      champ->Update();
+      if (champ->Update() == 2) {
+        champ->Update();
+        r = 2;
+      } else {
+        r = champ->Advance(slot);
+      }
+    }
+    if (step == kMaxEventSteps) {
+      GameDataLog().Warning("career: the player's championship did not reach a session in %d steps", kMaxEventSteps);
+    }
+    result = r;
+  }
+  return result;
+}
+
+void CareerSeason::PlayOtherCategoriesEvent() {
+  RaceEvent* unused = nullptr;
+  RaceEvent*& slot = m_pSessionSlot != nullptr ? *m_pSessionSlot : unused;
+  const CObjectId playerCategory = PlayerCategory();
+  for (CareerChampionshipData& entry : m_aoCareerChampionshipDataList) {
+    ChampionshipContainer* champ = entry.m_pChampionshipContainer;
+    if (champ == nullptr || entry.m_oCategoryId.IsEmpty() || entry.m_oCategoryId == playerCategory) continue;
+    if (!IsCurrentEventInChampionship(&entry)) continue;
+    SetUpEntryRoster(entry);
+    if (m_pPlayerChoices != nullptr) {
+      // A roster at random among the category's race-member rosters.
+      const DB::RosterForRaceMembersByCategory* rosters = DB::FindRosterForRaceMembersByCategory(entry.m_oCategoryId);
+      const int count = rosters != nullptr ? rosters->m_Entries.m_Entries.Count() : 0;
+      if (count > 0) {
+        const int index = RandomIndex(m_iRandomSeed, count);
+        if (const DB::RosterForRaceMembers* chosen = rosters->m_Entries.m_Entries[index]) {
+          m_pPlayerChoices->RosterId = chosen->m_Key;
+        }
+      }
+    }
+    entry.m_oChampionshipContainerConfig.EventSimulationRequired = true;
+    m_oWeatherConditions.Generate = false;
+    champ->Advance(slot);
+    bool finished = false;
+    for (int step = 0; step < kMaxEventSteps && !finished; ++step) {
+      champ->Advance(slot);
+      champ->Update();
+      finished = champ->Update() == 2;
+    }
+    if (finished) {
+      champ->Update();
+    } else {
+      GameDataLog().Warning("career: the championship of another category did not finish its weekend in %d steps",
+                            kMaxEventSteps);
+    }
+  }
 }
 
 void CareerSeason::PrepareContainers() {

@@ -74,6 +74,11 @@ class CareerSeason {
   // The next event, or the season's end after its last event; the state unchanged for an unknown
   // season record.
   EState AdvanceEvent();
+  // The player's event of the current weekend, run on to the first session he plays: 0 a session waits
+  // for him, 2 his event has finished, -1 nothing was started.
+  KIV::int32 StartPlayerEvent();
+  // Every other category plays the whole current event without the player.
+  void PlayOtherCategoriesEvent();
   void BuildChampionshipConfig(CareerChampionshipData& entry);
   // Every championship container gets the race options, the options and its configuration again.
   void PrepareContainers();
@@ -102,6 +107,8 @@ class CareerSeason {
   WeatherConditions m_oWeatherConditions;
 
  private:
+  CObjectId PlayerCategory() const { return m_pPlayerCategory != nullptr ? m_pPlayerCategory->Call() : CObjectId(); }
+  void SetUpEntryRoster(const CareerChampionshipData& entry);
   void OnPlayerCategoryChanged(CareerPlayerData::CategoryChangedEventParams& params);
   void LinkContainer(CareerChampionshipData& entry);
 

@@ -4,10 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "career/CareerConfig.h"
+#include "db/CrossLookups.h"
+#include "gamedata/common/EventTreeQueries.h"
+#include "gamedata/events/ContainerClasses.h"
+#include "gamedata/options/Options.h"
+#include "gamedata/options/ParticipantAddOns.h"
+#include "gamedata/profile/MyZEProfileData.h"
 #include "db/CareerLookups.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
@@ -32,7 +40,19 @@ using TextNews::InvalidDataId;
 class CareerTest : public gdtest::SampleDbTest {
  protected:
   void EditDatabase() override {
-    InsertBeforeClose("Career/DB_CareerSeasons.xml", "</CareerSeasons>", "  <CareerSeason Key=\"CS_EMPTY\"/>\n");
+    InsertBeforeClose("Career/DB_CareerSeasons.xml", "</CareerSeasons>",
+                      "  <CareerSeason Key=\"CS_EMPTY\"/>\n"
+                      "  <CareerSeason Key=\"CS_SHARED\"><CareerEventsList Weekend_Key=\"WE_ALDORIA\"/></CareerSeason>\n");
+    // Both classes race the first weekend of the shared season.
+    std::ifstream in("Data/DB/DB_Championships.xml");
+    std::stringstream all;
+    all << in.rdbuf();
+    in.close();
+    std::string xml = all.str();
+    const std::string mx2 = "<Championship Key=\"CHAMP_MX2\"";
+    const size_t at = xml.find('\n', xml.find(mx2));
+    xml.insert(at + 1, "    <WeekendConf Weekend_Key=\"WE_ALDORIA\" MaxLaps_Val=\"1\" WeekendSessionCalendar=\"CAL_STANDARD\"/>\n");
+    std::ofstream("Data/DB/DB_Championships.xml", std::ios::trunc) << xml;
   }
   void SetUp() override {
     gdtest::SampleDbTest::SetUp();
@@ -322,12 +342,14 @@ TEST_F(CareerTest, EachChampionshipHoldsTheSeasonsWeekendsOfItsCategory) {
   ASSERT_NE(mx2, nullptr);
   EXPECT_EQ(mx1->m_oChampionshipContainerConfig.GetWeekendCount(), 2u);
   EXPECT_EQ(mx1->m_oChampionshipContainerConfig.GetWeekendAt(1), CObjectId("WE_BRENNLAND"));
-  EXPECT_EQ(mx2->m_oChampionshipContainerConfig.GetWeekendCount(), 0u) << "none of the MX2 weekends is raced";
+  ASSERT_EQ(mx2->m_oChampionshipContainerConfig.GetWeekendCount(), 1u) << "the one MX2 weekend the season races";
+  EXPECT_EQ(mx2->m_oChampionshipContainerConfig.GetWeekendAt(0), CObjectId("WE_ALDORIA"));
   EXPECT_EQ(season.GetEventWeekendId(1), CObjectId("WE_BRENNLAND"));
   EXPECT_TRUE(season.GetEventWeekendId(2).IsEmpty());
   EXPECT_TRUE(season.GetEventWeekendId(-1).IsEmpty());
   EXPECT_EQ(season.IndexOfEventInChampionship(mx1, 1), 1);
-  EXPECT_FALSE(season.IsEventInChampionship(CObjectId("MX2"), 0));
+  EXPECT_TRUE(season.IsEventInChampionship(CObjectId("MX2"), 0));
+  EXPECT_FALSE(season.IsEventInChampionship(CObjectId("MX2"), 1));
   EXPECT_FALSE(season.IsCurrentEventInChampionship(mx1)) << "index -1";
   season.m_iCurrentCareerEventIndex = 0;
   config.m_oCareerPlayerData.m_oCurrentTeamId = CObjectId("TEAM_VORTA");
@@ -336,6 +358,118 @@ TEST_F(CareerTest, EachChampionshipHoldsTheSeasonsWeekendsOfItsCategory) {
   season.m_aoTransferWindowsEventIndexList.PushBack({CObjectId("TW_MIDSEASON"), 1});
   EXPECT_TRUE(season.IsTransferWindowEvent(1));
   EXPECT_FALSE(season.IsTransferWindowEvent(0));
+}
+
+// ---- the championships' riders and events
+
+// The participants a career holds: the player and the riders of both career rosters (the career's
+// controller makes them; here the test does).
+void AddCareerParticipants(CareerConfig& config) {
+  config.m_oParticipantsList.AddParticipant(ParticipantId::ParticipantIdFromId(GetPlayerId(0)));
+  for (const char* roster : {"ROSTER_MX1", "ROSTER_MX2"}) {
+    const DB::IRoster* r = DB::FindRoster(CObjectId(roster));
+    ASSERT_NE(r, nullptr);
+    for (KIV::uint32 i = 0; i < r->GetCount(); ++i) {
+      config.m_oParticipantsList.AddParticipant(ParticipantId::ParticipantIdFromId(r->GetAt(i)->GetId()));
+    }
+  }
+}
+
+std::vector<CObjectId> MarkedRiders(const CareerConfig& config) {
+  std::vector<CObjectId> out;
+  for (int i = 0; i < config.m_oParticipantsList.GetUsed(); ++i) {
+    const auto* info = config.m_oParticipantsList.GetParticipant(i)->FindAddOn<DefaultVehicleInfoAddOn>();
+    if (info != nullptr && info->m_bChampion) out.push_back(info->GetRiderId());
+  }
+  return out;
+}
+
+TEST_F(CareerTest, EachRosterRiderJoinsHisCategorysChampionshipAndThePlayerHis) {
+  CareerConfig config;
+  MyZEProfileData profile;
+  config.m_pMyZEProfileData = &profile;
+  AddCareerParticipants(config);
+  config.m_oParticipantsList.RemoveParticipant(ParticipantId::ParticipantIdFromId(CObjectId("PIL_03")));
+  config.m_oCareerPlayerData.m_oCurrentTeamId = CObjectId("TEAM_VORTA");
+  config.StartCareer(false);
+  EXPECT_EQ(config.m_oPlayerChoices.CategoryId, CObjectId("MX1"));
+  const EventContainer::EventParticipants* mx1 = config.m_oCareerSeason.GetChampionshipParticipants(CObjectId("MX1"));
+  const EventContainer::EventParticipants* mx2 = config.m_oCareerSeason.GetChampionshipParticipants(CObjectId("MX2"));
+  ASSERT_NE(mx1, nullptr);
+  ASSERT_NE(mx2, nullptr);
+  const ParticipantId player = ParticipantId::ParticipantIdFromId(GetPlayerId(0));
+  EXPECT_TRUE(mx1->Contains(player));
+  EXPECT_FALSE(mx2->Contains(player));
+  EXPECT_TRUE(mx1->Contains(ParticipantId::ParticipantIdFromId(CObjectId("PIL_01"))));
+  EXPECT_FALSE(mx1->Contains(ParticipantId::ParticipantIdFromId(CObjectId("PIL_03")))) << "not a career participant";
+  EXPECT_GT(mx2->Size, 0u);
+  EXPECT_FALSE(mx2->Contains(ParticipantId::ParticipantIdFromId(CObjectId("PIL_01"))));
+  const Participant* me = config.m_oParticipantsList.FindParticipant(player);
+  EXPECT_EQ(me->flags & 0x01, 0x01);
+  EXPECT_EQ(me->FindAddOn<DefaultVehicleInfoAddOn>()->GetRiderId(), profile.GetCustomPilot().GetId());
+  const Participant* rider = config.m_oParticipantsList.FindParticipant(ParticipantId::ParticipantIdFromId(CObjectId("PIL_02")));
+  EXPECT_EQ(rider->flags & 0x02, 0x02);
+  EXPECT_EQ(rider->FindAddOn<DefaultVehicleInfoAddOn>()->GetRiderId(), CObjectId("PIL_02"));
+}
+
+TEST_F(CareerTest, TheLeaderMarkFollowsLastYearThenThePreviousSeasonThenTheStandings) {
+  struct Case {
+    const char* what;
+    KIV::int32 eventIndex;
+    KIV::uint32 completedSeasons;
+    const char* marked;
+  };
+  const Case cases[] = {
+      {"a first career season", 0, 0, "PIL_04"},
+      {"one season completed", -1, 1, "PIL_04"},
+      {"two seasons completed", 0, 2, "PIL_05"},
+      {"after the first event", 1, 2, "PIL_02"},
+  };
+  for (const Case& c : cases) {
+    CareerConfig config;
+    AddCareerParticipants(config);
+    config.m_oCareerPlayerData.m_oCurrentTeamId = CObjectId("TEAM_VORTA");
+    config.FillChampionshipParticipants();
+    CareerSeason::CareerChampionshipData* mx1 = config.m_oCareerSeason.FindChampionshipData(CObjectId("MX1"));
+    mx1->m_oCareerChampResults.AddParticipant(ParticipantId::ParticipantIdFromId(CObjectId("PIL_02")));
+    mx1->m_oPrevSeasonCareerChampResults.AddParticipant(ParticipantId::ParticipantIdFromId(CObjectId("PIL_05")));
+    config.m_oCareerSeason.m_iCurrentCareerEventIndex = c.eventIndex;
+    config.m_oCareerPlayerData.m_uiCompletedSeasonCount = c.completedSeasons;
+    config.MarkChampionshipLeader();
+    EXPECT_EQ(MarkedRiders(config), std::vector<CObjectId>{CObjectId(c.marked)}) << c.what;
+  }
+}
+
+TEST_F(CareerTest, ThePlayersEventStopsAtHisFirstSessionAndTheOtherCategoryPlaysItsWhole) {
+  CareerConfig config;
+  Options options;
+  config.SetOptions(&options);
+  AddCareerParticipants(config);
+  config.m_oCareerPlayerData.m_oCurrentTeamId = CObjectId("TEAM_VORTA");
+  config.StartCareer(false);
+  CareerSeason& season = config.m_oCareerSeason;
+  season.m_oCareerSeasonId = CObjectId("CS_SHARED");
+  season.m_eState = CareerSeason::eInProgress;
+  for (auto& entry : season.m_aoCareerChampionshipDataList) season.BuildChampionshipConfig(entry);
+  season.PrepareContainers();
+  EXPECT_EQ(config.StartPlayerSession(), -1) << "no event yet";
+
+  ASSERT_EQ(config.AdvanceSeason(), CareerSeason::eInProgress);
+  ASSERT_EQ(season.GetCurrentEventWeekendId(), CObjectId("WE_ALDORIA"));
+  ChampionshipContainer* mx1 = season.GetChampionshipContainer(CObjectId("MX1"));
+  ChampionshipContainer* mx2 = season.GetChampionshipContainer(CObjectId("MX2"));
+  config.PlayOtherCategories();
+  EXPECT_EQ(mx1->CurrentState, FSM_IDLE) << "the player's championship is left alone";
+  EXPECT_FALSE(IsEventRunning(mx2, ContainerClass::WeekendContainer)) << "MX2's weekend is over";
+  EXPECT_NE(mx2->CurrentState, FSM_IDLE);
+
+  EXPECT_EQ(config.StartPlayerSession(), 0) << "a session waits for the player";
+  EXPECT_TRUE(config.IsPlayerWeekendRunning());
+  EXPECT_EQ(config.m_oPlayerChoices.CategoryId, CObjectId("MX1"));
+  // The simulated weekend has put the MX2 riders in their standings.
+  const EventResult& mx2Standings = season.FindChampionshipData(CObjectId("MX2"))->m_oCareerChampResults;
+  EXPECT_GT(mx2Standings.GetUsedCount(), 0);
+  EXPECT_LT(mx2Standings.IndexOfParticipant(ParticipantId::ParticipantIdFromId(GetPlayerId(0))), 0);
 }
 
 // ---- the safe buffer and the save
