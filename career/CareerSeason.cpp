@@ -303,6 +303,44 @@ bool CareerSeason::RemoveChampionshipParticipant(const CObjectId& categoryId, co
   return participants != nullptr && participants->Remove(participant);
 }
 
+void CareerSeason::SetChampionshipResults(const CObjectId& categoryId, EventResult* results) {
+  if (ChampionshipContainer* champ = GetChampionshipContainer(categoryId)) champ->SetResults(results);
+}
+
+int CareerSeason::ChampionshipIndexAtOrBefore(const CareerChampionshipData* entry, KIV::int32 eventIndex) const {
+  for (KIV::int32 i = eventIndex; i >= 0; --i) {
+    const int index = IndexOfEventInChampionship(entry, i);
+    if (index >= 0) return index;
+  }
+  return -1;
+}
+
+bool CareerSeason::CopyWeekendResult(const CObjectId& categoryId, KIV::int32 eventIndex, EventResult& out) const {
+  const CareerChampionshipData* entry = FindChampionshipData(categoryId);
+  if (entry == nullptr || entry->m_pChampionshipContainer == nullptr) return false;
+  const int index = eventIndex == -1 ? entry->m_pChampionshipContainer->CurrentEvent
+                                     : ChampionshipIndexAtOrBefore(entry, eventIndex);
+  if (index < 0) return false;
+  entry->m_pChampionshipContainer->GetHistoryResult(ContainerClass::ChampionshipContainer, out, index);
+  return true;
+}
+
+bool CareerSeason::CopyStandings(const CObjectId& categoryId, KIV::int32 eventIndex, EventResult& out) const {
+  const CareerChampionshipData* entry = FindChampionshipData(categoryId);
+  if (entry == nullptr) return false;
+  if (eventIndex == -1) return out.Assign(entry->m_oCareerChampResults);
+  if (entry->m_pChampionshipContainer == nullptr) return false;
+  const int index = ChampionshipIndexAtOrBefore(entry, eventIndex);
+  if (index < 0) return false;
+  entry->m_pChampionshipContainer->ComputeEventResult(ContainerClass::ChampionshipContainer, out, index);
+  return true;
+}
+
+bool CareerSeason::CopyPrevSeasonStandings(const CObjectId& categoryId, EventResult& out) const {
+  const CareerChampionshipData* entry = FindChampionshipData(categoryId);
+  return entry != nullptr && out.Assign(entry->m_oPrevSeasonCareerChampResults);
+}
+
 void CareerSeason::OnPlayerCategoryChanged(CareerPlayerData::CategoryChangedEventParams& params) {
   const ParticipantId player = ParticipantId::ParticipantIdFromId(GetPlayerId(0));
   RemoveChampionshipParticipant(params.PrevCategoryId, player);

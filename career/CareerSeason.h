@@ -91,6 +91,14 @@ class CareerSeason {
   EventContainer::EventParticipants* GetChampionshipParticipants(const CObjectId& categoryId);
   bool AddChampionshipParticipant(const CObjectId& categoryId, const ParticipantId& participant);
   bool RemoveChampionshipParticipant(const CObjectId& categoryId, const ParticipantId& participant);
+  void SetChampionshipResults(const CObjectId& categoryId, EventResult* results);
+  // Copies into out: the result of the weekend of event n (-1: the weekend now running), the standings
+  // after event n (-1: the current standings), the previous season's final standings. An event the
+  // championship does not race counts as the nearest earlier one it races; false (out untouched) when
+  // there is none, or no such championship.
+  bool CopyWeekendResult(const CObjectId& categoryId, KIV::int32 eventIndex, EventResult& out) const;
+  bool CopyStandings(const CObjectId& categoryId, KIV::int32 eventIndex, EventResult& out) const;
+  bool CopyPrevSeasonStandings(const CObjectId& categoryId, EventResult& out) const;
 
   static KIV::Metadata::Class* GetMetadata();
 
@@ -109,6 +117,8 @@ class CareerSeason {
  private:
   CObjectId PlayerCategory() const { return m_pPlayerCategory != nullptr ? m_pPlayerCategory->Call() : CObjectId(); }
   void SetUpEntryRoster(const CareerChampionshipData& entry);
+  // The championship's index of event n, or of the nearest earlier event it races; -1 when none.
+  int ChampionshipIndexAtOrBefore(const CareerChampionshipData* entry, KIV::int32 eventIndex) const;
   void OnPlayerCategoryChanged(CareerPlayerData::CategoryChangedEventParams& params);
   void LinkContainer(CareerChampionshipData& entry);
 

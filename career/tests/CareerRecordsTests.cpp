@@ -463,6 +463,23 @@ TEST_F(CareerTest, ThePlayersEventStopsAtHisFirstSessionAndTheOtherCategoryPlays
   EXPECT_FALSE(IsEventRunning(mx2, ContainerClass::WeekendContainer)) << "MX2's weekend is over";
   EXPECT_NE(mx2->CurrentState, FSM_IDLE);
 
+  // What the screens read of it: the weekend's result and the standings after it, also asked of a later
+  // event (the nearest earlier one the championship races).
+  for (KIV::int32 event : {0, 3}) {
+    EventResult weekend, standings;
+    weekend.InitForWeekend(32);
+    standings.InitForChampionship(32);
+    ASSERT_TRUE(season.CopyWeekendResult(CObjectId("MX2"), event, weekend)) << event;
+    ASSERT_TRUE(season.CopyStandings(CObjectId("MX2"), event, standings)) << event;
+    EXPECT_GT(weekend.GetUsedCount(), 0) << event;
+    EXPECT_EQ(standings.GetUsedCount(), weekend.GetUsedCount()) << event;
+    EXPECT_EQ(standings.IndexOfParticipant(weekend.GetItem(0)->m_Participant), 0) << "the winner leads";
+  }
+  EventResult none;
+  none.InitForWeekend(32);
+  EXPECT_FALSE(season.CopyWeekendResult(CObjectId("MX1"), -1, none)) << "the player's weekend has not started";
+  EXPECT_FALSE(season.CopyStandings(CObjectId("NO_CATEGORY"), 0, none));
+
   EXPECT_EQ(config.StartPlayerSession(), 0) << "a session waits for the player";
   EXPECT_TRUE(config.IsPlayerWeekendRunning());
   EXPECT_EQ(config.m_oPlayerChoices.CategoryId, CObjectId("MX1"));
