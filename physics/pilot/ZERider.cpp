@@ -25,6 +25,9 @@ PHYSICS_STATIC_CLASS_ID(ZERider::Properties, "ZERider::Properties")
 namespace {
 
 constexpr float kZEPi = 3.14159265f;
+// Below this speed (m/s) a bike with no wheel on the ground is resting on its body: no jump is
+// flown at walking pace.
+constexpr float kLyingSpeed = 1.0f;
 
 // Unit vector and length of an offset; a zero offset gives a zero direction and length.
 void SplitOffset(const KIV::GVector3& offset, KIV::GVector3& direction, float& length) {
@@ -207,8 +210,10 @@ void ZERider::DetectFall(KIV::GVector3& force) {
   const CIReference& body = m_vehicle->m_reference;
   const float c = std::fabs(handler->m_currentLean - handler->m_terrainLean * p.FallTerrainLeanReduction);
   const float s = handler->m_speedDirectionAngle;
-  const bool airborne = handler->m_isAirborne;
   const float v = m_vehicle->m_fSpeed;
+  // No wheel on the ground at a standstill is a bike lying on its side, not one in the air: read as
+  // airborne, its rider stayed on it until the AI's blocked test put it back, and no fall was seen.
+  const bool airborne = handler->m_isAirborne && !(v < kLyingSpeed);
   const float F = std::sqrt(LengthSquared(force));
   const KIV::GVector3& u = body.GetAxis(1);
   const KIV::GVector3& f = body.GetAxis(2);
@@ -235,7 +240,14 @@ void ZERider::DetectFall(KIV::GVector3& force) {
       const float a = std::fabs(LimitedAsin(f.y));
       const float pitch = u.y > 0.0f ? a : kZEPi - a;
       if (pitch > p.FallPitchLimit) {
-        kind = f.y > 0.0f ? kFallWheelie : kFallStoppie;
+        // Turned over with the side axis the nearer to vertical, the bike rolled over its side (a
+        // lean too steep, missed while its wheels were off the ground), not over its tail or nose.
+        const KIV::GVector3& r = body.GetAxis(0);
+        if (u.y <= 0.0f && std::fabs(r.y) > std::fabs(f.y)) {
+          kind = kFallLoSide;
+        } else {
+          kind = f.y > 0.0f ? kFallWheelie : kFallStoppie;
+        }
         fall = true;
       }
     }

@@ -539,6 +539,69 @@ TEST_F(RiderTest, TheMinimumSpeedGatesTheSpeedTestsButNotTheLeanFallNorARequest)
   EXPECT_EQ(Rider()->m_fallKind, Rider::kFallNone) << "a requested fall keeps the kind it has";
 }
 
+// A bike that topples at walking pace lies on its side with no wheel on the ground: its rider has
+// fallen, though a bike in flight with the same lean is left alone.
+TEST_F(RiderTest, ABikeLyingOnItsSideWithNoWheelDownIsAFallButOneInFlightIsNot) {
+  struct Case {
+    bool airborne;
+    float speed;
+    bool fallen;
+  };
+  const Case cases[] = {
+      {true, 0.0f, true},    // lying still
+      {true, 0.6f, true},    // sliding to a stop
+      {true, 12.0f, false},  // leaning over a jump
+      {false, 0.0f, true},   // a wheel down
+  };
+  RiderRecord().FallLeanLimit = 1.4f;
+  Build();
+  for (const Case& c : cases) {
+    Rider()->Reset();
+    Handler().m_isAirborne = c.airborne;
+    Handler().m_currentLean = 1.55f;
+    Bike().m_fSpeed = c.speed;
+    KIV::GVector3 force{0.0f, 0.0f, 0.0f};
+    Rider()->DetectFall(force);
+    EXPECT_EQ(Rider()->IsFallen(), c.fallen) << c.airborne << " " << c.speed;
+    if (c.fallen) { EXPECT_EQ(Rider()->m_fallKind, Rider::kFallLoSide) << c.airborne << " " << c.speed; }
+  }
+}
+
+// Turned over, the bike's side axis tells a roll over its side from a loop over its tail or nose.
+TEST_F(RiderTest, ATurnedOverBikeRolledOnItsSideIsALowSideAndOneLoopedIsAWheelieOrStoppie) {
+  struct Case {
+    const char* what;
+    KIV::GVector3 right, up, forward;
+    KIV::uint32 kind;
+  };
+  const float c = std::cos(1.745f), s = std::sin(1.745f);  // 100 degrees
+  const Case cases[] = {
+      {"rolled 100 degrees", {c, s, 0.0f}, {-s, c, 0.0f}, {0.0f, 0.0f, 1.0f}, Rider::kFallLoSide},
+      {"rolled, nose a little up", {c, s, 0.0f}, {-s, c, -0.1f}, {0.0f, 0.1f, 0.995f}, Rider::kFallLoSide},
+      {"looped over the tail", {1.0f, 0.0f, 0.0f}, {0.0f, c, -s}, {0.0f, s, c}, Rider::kFallWheelie},
+      {"over the nose", {1.0f, 0.0f, 0.0f}, {0.0f, c, s}, {0.0f, -s, c}, Rider::kFallStoppie},
+  };
+  RiderRecord().FallPitchLimit = 1.4835f;
+  Build();
+  for (const Case& k : cases) {
+    Rider()->Reset();
+    Handler().m_isAirborne = false;
+    Handler().m_currentLean = 0.3f;
+    Bike().m_fSpeed = 11.0f;
+    KIV::GMatrix& pose = Bike().m_reference.m_pose;
+    const KIV::GVector3 rows[] = {k.right, k.up, k.forward};
+    for (int r = 0; r < 3; ++r) {
+      pose.m[r][0] = rows[r].x;
+      pose.m[r][1] = rows[r].y;
+      pose.m[r][2] = rows[r].z;
+    }
+    KIV::GVector3 force{0.0f, 0.0f, 0.0f};
+    Rider()->DetectFall(force);
+    EXPECT_TRUE(Rider()->IsFallen()) << k.what;
+    EXPECT_EQ(Rider()->m_fallKind, k.kind) << k.what;
+  }
+}
+
 TEST_F(RiderTest, ALandingReductionHoldsThenFadesAndBlocksOthers) {
   ZERider::Properties& p = RiderRecord();
   p.LandingForceLimit = 1000.0f;

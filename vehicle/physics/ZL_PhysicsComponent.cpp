@@ -572,6 +572,52 @@ namespace {
 // A slow vehicle this near a respawn sample's point stands on it: a bike's length and a margin.
 constexpr float kFreePlaceRadius = 2.5f;
 
+// A bike put back at a standstill launches at about a quarter of g: a rise steeper than this grade
+// ahead of it (a jump's face) holds it where it stands.
+constexpr float kStandingClimbGrade = 0.2f;
+// Flat ground behind a face, in metres, that a bike put back there rides before it climbs.
+constexpr float kFaceRunUp = 5.0f;
+
+float HorizontalGap(const CZL_SplineInfo& from, const CZL_SplineInfo& to) {
+  const float dx = to.Point.x - from.Point.x, dz = to.Point.z - from.Point.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+bool RisesTooSteeply(const CZL_SplineInfo& sample, const CZL_SampledSpline& spline) {
+  const CZL_SplineInfo* next = sample.GetNeighbour(spline, 1);
+  return next != nullptr && next->Point.y - sample.Point.y > kStandingClimbGrade * HorizontalGap(sample, *next);
+}
+
+// A sample on a face, or within a run-up before one, gives way to the sample a run-up before the
+// face: put back on it at a standstill, the rider could not climb it and was put back there every
+// few seconds by his own blocked test. Every walk is bounded by the spline's samples.
+const CZL_SplineInfo* BelowTheFace(const CZL_SplineInfo* sample, const CZL_SampledSpline& spline) {
+  const CZL_SplineInfo* face = nullptr;
+  const CZL_SplineInfo* s = sample;
+  for (int i = 0; i <= spline.SampleCount && s != nullptr && RisesTooSteeply(*s, spline); ++i) {
+    face = s;
+    s = s->GetNeighbour(spline, -1);
+  }
+  float ahead = 0.0f;
+  for (int i = 0; face == nullptr && i <= spline.SampleCount && ahead < kFaceRunUp; ++i) {
+    const CZL_SplineInfo* at = sample->GetNeighbour(spline, i);
+    const CZL_SplineInfo* next = at != nullptr ? at->GetNeighbour(spline, 1) : nullptr;
+    if (next == nullptr) break;
+    if (RisesTooSteeply(*at, spline)) face = at;
+    ahead += HorizontalGap(*at, *next);
+  }
+  if (face == nullptr) return sample;
+  const CZL_SplineInfo* foot = face;
+  float behind = 0.0f;
+  for (int i = 0; i <= spline.SampleCount && behind < kFaceRunUp; ++i) {
+    const CZL_SplineInfo* back = foot->GetNeighbour(spline, -1);
+    if (back == nullptr || RisesTooSteeply(*back, spline)) break;
+    behind += HorizontalGap(*back, *foot);
+    foot = back;
+  }
+  return foot;
+}
+
 // Where a respawn on the sample puts the vehicle: on the line, or a metre inside its wider border.
 KIV::GVector3 PlacementOn(const CZL_SplineInfo& sample, bool centreLine) {
   if (centreLine) return sample.Point;
@@ -610,6 +656,7 @@ void CZL_PhysicsComponent::RespawnAtSample(bool centreLine, int samplesAhead, co
       sample = ahead != nullptr ? ahead : spline->GetSample(spline->SampleCount - 1);
     }
     if (m_offTrackSample != nullptr && IsOutsideTrack(-30.0f)) sample = m_offTrackSample;
+    sample = BelowTheFace(sample, *spline);
 
     // Free the place: no slow vehicle may stand on the chosen sample, nor so near its point that
     // the two bikes overlap. Two riders put back at one spot a moment apart were dropped on top of

@@ -641,6 +641,36 @@ TEST_F(RespawnTest, ASlowVehicleStandingOnTheSamplesPointBeforeItsFollowerReache
   EXPECT_NEAR(Vehicle(2).m_reference.m_position.z, back.z, 1e-3f);
 }
 
+// A bike put back standing on a jump's face cannot climb it: it goes back to where a run-up before
+// the face begins, whether it was on the face or just before it.
+TEST_F(RespawnTest, APutBackOnOrJustBeforeAFaceGoesBackARunUpBeforeIt) {
+  // An open straight line, a sample a metre, rising 0.3 m a metre from sample 12 to 16.
+  CZL_SampledSpline line;
+  ASSERT_TRUE(line.Allocate(20));
+  for (int i = 0; i < 20; ++i) {
+    const float rise = 0.3f * float(std::clamp(i, 12, 16) - 12);
+    line.GetSample(i)->Point = {100.0f, rise, float(i)};
+    line.GetSample(i)->LeftDistance = line.GetSample(i)->RightDistance = 5.0f;
+  }
+  line.ComputeFrames();
+  struct Case {
+    int from;
+    int to;
+  };
+  const Case cases[] = {
+      {14, 7},  // on the face
+      {12, 7},  // at its foot
+      {9, 7},   // three metres before it
+      {5, 5},   // seven metres before it: room enough
+      {17, 17}, // on the top
+      {19, 19}, // the line's end
+  };
+  for (const Case& k : cases) {
+    Vehicle(2).RespawnAtSample(true, 0, line.GetSample(k.from), &line);
+    EXPECT_NEAR(Vehicle(2).m_reference.m_position.z, line.GetSample(k.to)->Point.z, 1e-3f) << "from " << k.from;
+  }
+}
+
 TEST_F(RespawnTest, OnAClosedSplineWhereNothingFitsTheSearchEnds) {
   CZL_PhysicsComponent& c = Vehicle(2);
   c.SetWorld(&m_world, nullptr);
