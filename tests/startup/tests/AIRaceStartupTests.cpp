@@ -229,6 +229,51 @@ TEST_F(AIRaceTest, ARiderThrownOffTheTrackIsPutBackAndRidesOn) {
   EXPECT_GT(distanceLater - distanceBack, 20.0f) << "rode on along the track";
 }
 
+// A bike that topples at walking pace lies on its side with no wheel on the ground: the race sees
+// its rider fall at once, not a rider sitting on a fallen bike until his AI gives up on him, and he
+// is put back on his wheels and rides on.
+TEST_F(AIRaceTest, ARiderWhoseBikeToppledOntoItsSideFallsAndIsPutBackToRideOn) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  constexpr int kRider = 7;
+  int lightsOut = -1;
+  int toppled = -1;
+  int fell = -1;
+  int back = -1;
+  float distanceBack = 0.0f;
+  float distanceLater = 0.0f;
+  Ride(1, 60 * 60, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    if (lightsOut < 0 && race.RaceTime > 0.0f) lightsOut = frame;
+    if (lightsOut < 0) return true;
+    CZL_PhysicsComponent& bike = *vehicles.GetItem(kRider)->GetPhysicsComponent();
+    if (toppled < 0 && frame == lightsOut + 600) {
+      const KIV::GVector3 f = bike.m_reference.GetAxis(2);
+      const KIV::GVector3& p = bike.m_reference.m_position;
+      bike.PlaceAt(KIV::GVector3{p.x, p.y + 0.2f, p.z}, KIV::GVector3{0.0f, std::atan2(f.x, f.z), 1.5f},
+                   bike.GetPhysicsObject() != nullptr ? bike.GetPhysicsObject()->GetMaterial() : nullptr);
+      toppled = frame;
+      return true;
+    }
+    if (toppled < 0) return true;
+    if (fell < 0 && bike.IsRiderFallen()) fell = frame;
+    const bool riding = !bike.IsRiderFallen() && bike.m_reference.GetAxis(1).y > 0.8f;
+    if (fell >= 0 && back < 0 && riding) {
+      back = frame;
+      distanceBack = RaceDistance(*vehicles.GetItem(kRider));
+    }
+    if (back >= 0 && frame == back + 600) {
+      distanceLater = RaceDistance(*vehicles.GetItem(kRider));
+      return false;
+    }
+    return frame < toppled + 60 * 20;
+  });
+  ASSERT_GE(toppled, 0);
+  ASSERT_GE(fell, 0) << "the rider stayed on his bike lying on its side";
+  EXPECT_LT(fell - toppled, 60) << "he fell as the bike came to rest on its side";
+  ASSERT_GE(back, 0) << "never put back on his wheels";
+  EXPECT_LT(back - fell, 60 * 6);
+  EXPECT_GT(distanceLater - distanceBack, 20.0f) << "rode on along the track";
+}
+
 // Counts one bike's contacts with one other object.
 class ContactCounter : public Physics::VehicleCollisionsObserver {
  public:
