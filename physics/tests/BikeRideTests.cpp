@@ -181,6 +181,12 @@ TEST_P(BikeRideTest, ASlidePastTheSideFallAngleThrowsTheRiderWhoSettlesAndAReset
   EXPECT_NEAR(rider.m_position.y, ground + 0.05f, 0.3f);
   EXPECT_EQ(Handler().GetActions()->Throttle, 0.0f) << "the controls are frozen";
 
+  // Put back as the race does: stood on its wheels where it lies, then reset. Left on its side, the
+  // bike would throw its rider again.
+  const KIV::GVector3 f = Bike().m_reference.GetAxis(2);
+  const float flat = std::sqrt(f.x * f.x + f.z * f.z);
+  Bike().PlaceOnGround(Bike().m_reference.m_position,
+                       flat > 1e-3f ? KIV::GVector3{f.x / flat, 0.0f, f.z / flat} : KIV::GVector3{0.0f, 0.0f, 1.0f});
   Bike().ResetState();
   EXPECT_FALSE(Bike().IsRiderFallen());
   EXPECT_EQ(rider.m_fallKind, Rider::kFallNone);
