@@ -361,9 +361,15 @@ TEST_F(AIConfigTest, ALayerOrStartFileGivingANumberThatIsNotFiniteIsRefusedNamin
     EXPECT_EQ(Config()->GetStartRefusal(), c.refusal);
     // Refused skills are not kept; the levels stop before the refused one.
     const bool refused = c.refusal[0] != '\0';
-    if (std::string(c.refusal).find("AI_Drivers") != std::string::npos) EXPECT_EQ(Config()->GetDriverSkillList(), nullptr);
-    if (std::string(c.refusal).find("level 1") != std::string::npos) EXPECT_EQ(Config()->GetDifficultyCount(), 1);
-    if (!refused) EXPECT_NE(Config()->GetDriverSkillList(), nullptr);
+    if (std::string(c.refusal).find("AI_Drivers") != std::string::npos) {
+      EXPECT_EQ(Config()->GetDriverSkillList(), nullptr);
+    }
+    if (std::string(c.refusal).find("level 1") != std::string::npos) {
+      EXPECT_EQ(Config()->GetDifficultyCount(), 1);
+    }
+    if (!refused) {
+      EXPECT_NE(Config()->GetDriverSkillList(), nullptr);
+    }
   }
 }
 

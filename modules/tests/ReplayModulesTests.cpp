@@ -373,7 +373,9 @@ TEST_F(ShippedFilesTest, AStopConditionThatNoStateChangeMatchesIsReported) {
     const std::string printed = log.Take();
     EXPECT_EQ(printed.find("StopRecordingCondition \"" + std::string(c.condition) + "\"") != std::string::npos, c.reported)
         << printed;
-    if (c.reported) EXPECT_NE(printed.find("ReplaySettings.xml"), std::string::npos) << printed;
+    if (c.reported) {
+      EXPECT_NE(printed.find("ReplaySettings.xml"), std::string::npos) << printed;
+    }
   }
   racetest::DeleteSettings(settings);
 }

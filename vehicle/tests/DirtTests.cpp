@@ -157,7 +157,9 @@ TEST_F(DirtFileTest, ARejectedTypeOrFordNamesItselfAndItsValues) {
     DirtPropertiesStore store;
     EXPECT_EQ(Read(store, c.body), c.rejection[0] == '\0' && c.body.find("Smoke") == std::string::npos);
     EXPECT_EQ(store.GetRejection().rfind(c.rejection, 0), 0u) << store.GetRejection();
-    if (c.rejection[0] == '\0') EXPECT_EQ(store.GetRejection(), "");
+    if (c.rejection[0] == '\0') {
+      EXPECT_EQ(store.GetRejection(), "");
+    }
   }
 }
 
