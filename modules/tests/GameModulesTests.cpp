@@ -99,7 +99,7 @@ TEST_F(GameModulesRaceTest, TheTimeRunningOutInTheBoxIsOneLeaveRequest) {
   m_race->Notify(LeaveBoxDispatcher::kTimeOutInBoxMessage, 0);
   EXPECT_FALSE(dispatcher.TakeLeaveRequest()) << "no longer subscribed";
   dispatcher.Subscribe();
-  m_race.reset();
+  Clear();  // the race ends with its fakes detached first
   EXPECT_FALSE(dispatcher.TakeLeaveRequest());
   dispatcher.Unsubscribe();  // the race went first
 }
