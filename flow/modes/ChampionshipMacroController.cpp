@@ -331,7 +331,11 @@ int ChampionshipMacroController::CheckChampionshipWon() {
     enabled.Free();
   }
   const KIV::uint32 win = DB::GetPointsForPosition(0);
-  const int index = results->GetCurrentEventIndex(champ);
+  // The standings hold the weekends played: between weekends the season already points at the
+  // coming one, whose points are not in yet, so the last weekend counted is the one before it.
+  int index = results->GetCurrentEventIndex(champ);
+  if (results->GetSessionState(GameData::ContainerClass::WeekendContainer) != GameData::FSM_END) --index;
+  if (index < 0) return -1;
   int events = results->GetEventValue(champ);
   if (choices != nullptr) {
     KIV::CGrowableArray<CObjectId> chosen;
@@ -343,6 +347,7 @@ int ChampionshipMacroController::CheckChampionshipWon() {
     }
     chosen.Free();
   }
+  if (events <= index) return -1;
   const KIV::uint32 left = static_cast<KIV::uint32>(events - index - 1);
   const auto lead = [](const GameData::EventResult& standings, KIV::uint32& out) {
     if (standings.GetUsedCount() <= 2) return false;

@@ -47,7 +47,8 @@ class ChampionshipMacroController : public GameModeMacroController {
   void ExitToRace(FSMText64& out) override;
   void SendReturnLabel() override;
   void OnReturnFromRace(const char* label) override;
-  // 1 when the event just played decided the title, 2 when it was decided before, -1 otherwise.
+  // Over the weekends played (between weekends and at the season's end): 1 when the last of them
+  // decided the title, 2 when it was decided before it, -1 otherwise.
   int CheckChampionshipWon() override;
 
   GameData::ChampionshipConfig& GetConfig() { return m_Config; }

@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/modes/ChampionshipMacroController.h"
+#include "gamedata/events/ChampionshipContainer.h"
+#include "gamedata/events/ContainerClasses.h"
+#include "gamedata/results/EventResult.h"
+#include "gamedata/results/ItemResults.h"
 #include "gamedata/tests/SampleDbTest.h"
 #include "gamelibs/loading/Resources3dModule.h"
 #include "modules/ModuleInterfaces.h"
@@ -254,6 +259,65 @@ TEST_F(ChampionshipFlowTest, AtTheSeasonsEndTheLeadersLeadDecidesTheTitle) {
     table.GetChampItem(0)->ChampPoints = 50 + c.lead;
     table.GetChampItem(1)->ChampPoints = 50;
     EXPECT_EQ(mode.CheckChampionshipWon(), c.verdict);
+  }
+}
+
+// The title over a season of four weekends (the sample calendar twice), checked after each weekend as
+// the menus check it: between weekends the season already points at the coming weekend, but only the
+// weekends played count. A lead decides when the runner-up can no longer make it up, not even to a tie,
+// with every race left won (25 points a race).
+TEST_F(ChampionshipFlowTest, TheTitleIsCheckedOverTheWeekendsPlayed) {
+  using Points = std::pair<KIV::uint32, KIV::uint32>;  // a weekend's points of the leader, the runner-up
+  struct Case {
+    const char* name;
+    const char* sessionSet;
+    std::vector<Points> weekends;
+    std::vector<int> verdicts;  // after each weekend
+  };
+  const Case cases[] = {
+      // 50 ahead with two races left is caught up to a tie; 75 with one left is not.
+      {"a leader who wins every race", "OWSS_RACE_ONLY", {{25, 0}, {25, 0}, {25, 0}, {25, 0}}, {-1, -1, 1, 2}},
+      {"a runner-up who stays in reach", "OWSS_RACE_ONLY", {{25, 0}, {25, 0}, {0, 25}, {25, 0}}, {-1, -1, -1, 1}},
+      {"a tie at the end", "OWSS_RACE_ONLY", {{25, 0}, {0, 25}, {25, 0}, {0, 25}}, {-1, -1, -1, -1}},
+      // Two races a weekend: 100 ahead with two weekends left is not enough.
+      {"two races a weekend", "SESSION_SET_RACE", {{50, 0}, {50, 0}, {0, 0}, {0, 0}}, {-1, -1, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChampionshipMacroController mode(nullptr);
+    KIV::CGrowableArray<CObjectId>& calendar = mode.GetConfig().m_PlayerChoice.m_ChampionshipWeekends;
+    for (const char* weekend : {"WE_ALDORIA", "WE_BRENNLAND", "WE_ALDORIA", "WE_BRENNLAND"}) calendar.PushBack(CObjectId(weekend));
+    Start(mode, c.sessionSet);
+    ASSERT_EQ(mode.GetConfig().GetWeekendCount(), 4u);
+    EXPECT_EQ(mode.GetResults().GetEventValue(GameData::ContainerClass::ChampionshipContainer), 4)
+        << "the season's weekends, not the category's calendar";
+    GameData::ChampionshipContainer* champ = mode.GetConfig().m_pChampionshipContainer;
+    GameData::EventResult& table = mode.GetConfig().m_oChampResult;
+    ASSERT_GT(table.GetUsedCount(), 2);
+    const ParticipantId leader = table.GetItem(0)->GetParticipant();
+    const ParticipantId second = table.GetItem(1)->GetParticipant();
+    std::vector<int> verdicts;
+    for (int weekend = 0; weekend < static_cast<int>(c.weekends.size()); ++weekend) {
+      std::string back;
+      while ((back = Race(mode)) == "GoToNextSession") mode.ClearExitTransition("FromRace");
+      mode.ClearExitTransition("FromRace");
+      ASSERT_EQ(back, weekend + 1 < static_cast<int>(c.weekends.size()) ? "GoToNextWeekend" : "GoToEndChampionship");
+      // The weekend's points as its races gave them, and the standings summed up to it.
+      GameData::EventResult* row = champ->GetRowResults(weekend);
+      ASSERT_NE(row, nullptr);
+      for (int i = 0; i < row->GetUsedCount(); ++i) {
+        GameData::WeekendItemResults* item = row->GetWeekendItem(i);
+        ASSERT_NE(item, nullptr);
+        const ParticipantId& who = item->GetParticipant();
+        item->Points.Clear();
+        item->Points.PushBack(who == leader ? c.weekends[weekend].first : who == second ? c.weekends[weekend].second : 0u);
+        item->Points.PushBack(0u);
+      }
+      champ->ComputeChampionshipResult(table, weekend);
+      EXPECT_EQ(mode.GetResults().GetEventValue(GameData::ContainerClass::ChampionshipContainer), 4) << weekend;
+      verdicts.push_back(mode.CheckChampionshipWon());
+    }
+    EXPECT_EQ(verdicts, c.verdicts);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "modules/results/ResultsModule.h"
 
 #include "gamedata/common/EventTreeQueries.h"
+#include "gamedata/events/ChampionshipContainer.h"
+#include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/EventContainer.h"
 #include "gamedata/results/EventResult.h"
 #include "modules/Module.h"
@@ -86,5 +88,10 @@ int ResultsModule::GetSessionState(const ClassID& containerClassId) {
 
 int ResultsModule::GetEventValue(const ClassID& eventId) {
   const GameData::EventContainer* container = ResultsAccess::FindEvent(m_pContainer, eventId);
-  return container != nullptr ? ResultsAccess::CountPlayedSessions(*container) : 0;
+  if (container == nullptr) return 0;
+  // A season counts the weekends of its calendar, played or not.
+  if (container->IsA(GameData::ContainerClass::ChampionshipContainer)) {
+    return static_cast<int>(static_cast<const GameData::ChampionshipContainer*>(container)->GetWeekendCount());
+  }
+  return ResultsAccess::CountPlayedSessions(*container);
 }

@@ -25,7 +25,8 @@ class ResultsModule : public IResultsModule {
   bool GenerateEventResults(const ClassID& eventId, GameData::EventResult* data, int value) override;
   int GetCurrentEventIndex(const ClassID& containerClassId) override;
   int GetSessionState(const ClassID& containerClassId) override;
-  // The number of sub-events of the event's container that have a result.
+  // The number of events of the event's container: a championship's weekends, else its sub-events
+  // that have a result.
   int GetEventValue(const ClassID& eventId) override;
   void SetEventContainer(GameData::EventContainer* container) override { m_pContainer = container; }
 
