@@ -1325,7 +1325,10 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
                          "ChampQuickRace: state ChampRaceResults entered",
                          "back from the race (FromRace): GoToNextWeekend, weekend 2 of 2",
                          "ChampionshipGameModeConf: state SaveWeekendProgress entered", "ends: PROCEED_MC",
+                         "ChampionshipGameModeConf: state WeekendEndSave entered", "ends: PROCEED_MC",
+                         "ChampionshipGameModeConf: state CheckTitleBetweenWeekends entered",
                          "ChampionshipGameModeConf: state NextWeekend entered"});
+  EXPECT_EQ(first.errors.find("TitleDecidedBetweenWeekends"), std::string::npos) << "one weekend of two decides nothing";
   EXPECT_EQ(countRacesWithLaps(first.errors), 1) << first.errors;
   EXPECT_EQ(first.errors.find("error"), std::string::npos) << first.errors;
   const std::string saves = m_appData.Path() + "/Corvane/Trelmo/Saves/Championship";
@@ -1356,8 +1359,19 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
   const ProgramResult third = Run({"--frames", "1500", "--fixed-step"}, {{"ZEPH_LOG", logs}}, game.Path(),
                                   game.Path() + "/zeph");
   EXPECT_EQ(third.exitCode, 0) << third.errors;
-  inOrder(third.errors, {"game progression read back: ", "1 track record lap(s)", "the saved championship: none in progress"});
+  inOrder(third.errors, {"game progression read back: ", "2 track record lap(s)", "the saved championship: none in progress"});
   EXPECT_EQ(third.errors.find("damaged save"), std::string::npos) << third.errors;
+  // Each race earns experience, kept from weekend to weekend.
+  const auto experience = [](const std::string& log) {
+    const std::string read = "game progression read back: ";
+    const size_t at = log.find(read);
+    int points = -1;
+    if (at != std::string::npos) std::sscanf(log.c_str() + at + read.size(), "%d", &points);
+    return points;
+  };
+  EXPECT_EQ(experience(first.errors), 0);
+  EXPECT_GT(experience(second.errors), 0) << second.errors;
+  EXPECT_GT(experience(third.errors), experience(second.errors)) << third.errors;
 }
 
 // The QA marker is looked for in the archives only. A QA installation as the README makes it: a
