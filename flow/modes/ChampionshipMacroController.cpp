@@ -347,6 +347,7 @@ int ChampionshipMacroController::CheckChampionshipWon() {
     }
     chosen.Free();
   }
+  // A calendar with fewer weekends than were played leaves none to count down.
   if (events <= index) return -1;
   const KIV::uint32 left = static_cast<KIV::uint32>(events - index - 1);
   const auto lead = [](const GameData::EventResult& standings, KIV::uint32& out) {
