@@ -1213,9 +1213,18 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   ASSERT_TRUE(fs::exists(saved)) << saved;
   EXPECT_GT(fs::file_size(saved), 0u);
 
-  // The next start reads the run's lap back among the track's records.
-  fs::remove_all(game.Path() + "/Debug/Automations");
-  const ProgramResult second = Run({"--frames", "1500", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/MODULES/MAIN_MENU"}},
+  // The next start reads the run's lap back among the track's records, and the next time attack
+  // starts with it as the player's best, in the box before a lap is ridden.
+  std::ofstream(automations + "/TimeAttack.xml")
+      << "<Automations>"
+      << automation("MainMenu", on("MainMenuRoot", sequence(action('T', "TIMEATTACK", "0.5"), true)))
+      << automation("TimeAttackGameModeConf", on("TimeAttackSelection", sequence(action('T', "ACCEPT", "0.5"), false)))
+      << "</Automations>";
+  const ProgramResult remade = RunProgram(kBmlMake, {automations + "/TimeAttack.xml", game.Path() + "/Debug/Automations/TimeAttack.bml"},
+                                          {}, m_scratch.Path(), m_scratch.Path());
+  ASSERT_EQ(remade.exitCode, 0) << remade.errors;
+  const ProgramResult second = Run({"--frames", "1500", "--fixed-step"},
+                                   {{"ZEPH_LOG", "/GAME/MODULES/MAIN_MENU,/GAME/MODES,/UI/Controller/TimeAttackBox"}},
                                    game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(second.exitCode, 0) << second.errors;
   const std::string read = "game progression read back: ";
@@ -1223,6 +1232,10 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   ASSERT_NE(back, std::string::npos) << second.errors;
   const std::string line = second.errors.substr(back, second.errors.find('\n', back) - back);
   EXPECT_NE(line.find(", 1 track record lap(s)"), std::string::npos) << line;
+  char box[128];
+  std::snprintf(box, sizeof(box), "the box shows 0 lap(s), the session's best 3600.000 s, the player's best %.3f s",
+                static_cast<double>(sessionBest));
+  EXPECT_NE(second.errors.find(box, back), std::string::npos) << box << "\n" << second.errors;
 }
 
 // The championship from the main menu: its season of two weekends, one race each on the sample

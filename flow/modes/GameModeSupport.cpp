@@ -1,7 +1,9 @@
 #include "flow/modes/GameModeSupport.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "career/stats/GameStats.h"
 #include "career/stats/ZEPHStats.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/MacroController.h"
@@ -61,6 +63,26 @@ void MarkStatsInRace() {
   if (stats == nullptr) return;
   stats->m_bInRace = 1;
   GameModesLog().Info("statistics: in race");
+}
+
+bool FindStoredTrackRecord(const CObjectId& track, float& time, CObjectId& vehicle) {
+  const auto* tracks =
+      static_cast<const GameStats::TracksRecordStats*>(dblib::GetStatisticsRegistry().Find(GameStats::kTracksRecordStatsId));
+  if (tracks == nullptr || track.IsEmpty()) return false;
+  bool found = false;
+  for (const GameStats::SingleTrackRecordStats& list : tracks->TrackRecords) {
+    if (list.Id != track.ToUInt64()) continue;
+    for (const GameStats::TrackRecord& record : list.Records) {
+      // A saved time that is no usable time is no record.
+      if (!(record.RecordTime > 0.0f) || !std::isfinite(record.RecordTime)) continue;
+      if (!found || record.RecordTime < time) {
+        time = record.RecordTime;
+        vehicle = record.UsedCar != GameStats::kNullId && record.UsedCar != 0 ? CObjectId::FromUInt64(record.UsedCar) : CObjectId();
+        found = true;
+      }
+    }
+  }
+  return found;
 }
 
 void ClearStatsGameMode() {

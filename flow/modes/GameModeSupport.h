@@ -39,6 +39,9 @@ const char* ReadSavedExitTransition(const DynamicMetadataClass* package);
 void MarkStatsGameMode(const char* gameMode);
 // Set while a race of the mode runs.
 void MarkStatsInRace();
+// The fastest lap kept in the saved records of the track (its ten best), with the bike it was ridden
+// on; false when the track has none.
+bool FindStoredTrackRecord(const CObjectId& track, float& time, CObjectId& vehicle);
 // The mode ends: the game mode, the in-race flag and the word after them are cleared.
 void ClearStatsGameMode();
 

@@ -88,6 +88,23 @@ void TimeAttackMacroController::StartGame() {
   CompleteChoice();
   const int code = m_Config.StartTimeAttack();
   TimeAttackLog().Info("time attack started (%d)", code);
+  TakeStoredRecord();
+}
+
+void TimeAttackMacroController::TakeStoredRecord() {
+  // The player's best on the track is the saved record until a lap of this time attack beats it;
+  // a faster lap already ridden here (with its sectors) is kept.
+  float time = 0.0f;
+  CObjectId vehicle;
+  const CObjectId& track = m_Config.m_PlayerChoice.TrackId;
+  if (!GameModes::FindStoredTrackRecord(track, time, vehicle)) return;
+  const TimeAttackLap* best = m_TimeAttackResults.GetBestLap();
+  if (best->Valid && !(time < best->LapTime)) return;
+  TimeAttackLap record;
+  record.Valid = true;
+  record.LapTime = time;
+  m_TimeAttackResults.SetBest(m_Config.m_PlayerChoice.GetPilotId(0), vehicle, record);
+  TimeAttackLog().Info("the player's best on the track: %.3f s, from the saved records", static_cast<double>(time));
 }
 
 void TimeAttackMacroController::ExitToRace(FSMText64& out) {

@@ -31,12 +31,15 @@ class TimeAttackMacroController : public GameModeMacroController {
   DefaultPlayerChoicesModule& GetPlayerChoices() { return m_PlayerChoices; }
   DefaultRaceOptionsModule& GetRaceOptions() { return m_RaceOptions; }
   InRaceResultsModule& GetInRaceResults() { return m_InRaceResults; }
+  TimeAttackResultsModule& GetTimeAttackResults() { return m_TimeAttackResults; }
   GameData::Options* GetOptions() const { return m_pOptions; }
 
  private:
   // What the choice leaves open is taken from the category: its first rider, the first track of its
   // championship and that track's weekend (until the selection pages choose them).
   void CompleteChoice();
+  // The track's saved record becomes the best lap overall when no faster lap is held.
+  void TakeStoredRecord();
 
   GameData::TimeAttackConfig m_Config;
   // The mode's modules, on the configuration's records. (Participants and weather take their places

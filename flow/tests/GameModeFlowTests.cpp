@@ -15,6 +15,7 @@
 #include "flow/modes/QuickRaceMacroController.h"
 #include "flow/modes/RealEventsMacroController.h"
 #include "flow/modes/TimeAttackMacroController.h"
+#include "career/stats/GameStats.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/InRaceResults.h"
 #include "gamedata/events/WeekendContainer.h"
@@ -689,6 +690,75 @@ TEST_F(GameModeFlowTest, TheTimeAttackRunsItsSessionAndRecordsIt) {
   mode.ClearExitTransition("FromRace");
   EXPECT_EQ(GetCurrentInRaceResultsSlot(), nullptr);
   EXPECT_EQ(mode.GetConfig().m_pInRaceResults, nullptr);
+}
+
+// The laps and bests of a time attack last as long as the time attack: another run (the results
+// page's retry) adds to them. The player's best starts from the track's saved records, unless a
+// faster lap of this time attack is held.
+TEST_F(GameModeFlowTest, ATimeAttacksBestsLastItsRunsAndItsPlayersBestStartsFromTheTracksSavedRecord) {
+  GameStats::TracksRecordStats tracks;
+  tracks.TrackRecords.Resize(2);
+  tracks.TrackRecords[0].Id = CObjectId("TRK_OTHER").ToUInt64();
+  tracks.TrackRecords[1].Id = CObjectId("TRK_ALDORIA_HILLS").ToUInt64();
+  auto add = [&tracks](int list, float time) {
+    GameStats::TrackRecord record;
+    record.UsedCar = CObjectId("BIKE_REC").ToUInt64();
+    record.RecordTime = time;
+    tracks.TrackRecords[list].Records.PushBack(record);
+  };
+  add(0, 50.0f);  // another track's
+  add(1, 63.0f);
+  add(1, -1.0f);  // no time
+  add(1, 61.5f);
+  FSMText64 out;
+  struct Lap {
+    bool valid;
+    float time;
+  };
+  struct Case {
+    const char* name;
+    bool records;
+    std::vector<Lap> laps;      // ridden in the first run
+    float bestAtRetry;          // the player's best when the second run starts
+    bool recordsBike;           // the best lap is still the record's, on its bike
+  };
+  const Case cases[] = {
+      {"no saved record", false, {}, TimeAttackLap::kNoTime, false},
+      {"the record stands", true, {{true, 62.0f}, {false, 58.0f}}, 61.5f, true},
+      {"a faster lap beats it", true, {{true, 62.0f}, {true, 60.0f}}, 60.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.records) dblib::GetStatisticsRegistry().Register("GameStats::TracksRecordStats", &tracks, nullptr);
+    {
+      TimeAttackMacroController mode(nullptr);
+      mode.SetLabelHandler(&m_fsm);
+      mode.GetConfig().m_PlayerChoice.SetCategoryId(CObjectId("MX1"));
+      TimeAttackResultsModule& results = mode.GetTimeAttackResults();
+      mode.HandleMenuLabel("START_TIME_ATTACK", out);
+      EXPECT_EQ(results.GetBestLap()->Valid, c.records);
+      EXPECT_FLOAT_EQ(results.GetBestLap()->LapTime, c.records ? 61.5f : TimeAttackLap::kNoTime);
+      if (c.records) {
+        EXPECT_EQ(*results.GetRiderId(), CObjectId("PIL_01"));
+        EXPECT_EQ(*results.GetVehicleId(), CObjectId("BIKE_REC"));
+      }
+      EXPECT_FALSE(results.GetSessionBest()->Valid) << "no lap ridden yet";
+      int number = 0;
+      float sessionBest = TimeAttackLap::kNoTime;
+      for (const Lap& lap : c.laps) {
+        results.OnLapEnd(lap.valid, ++number, lap.time);
+        if (lap.valid && lap.time < sessionBest) sessionBest = lap.time;
+      }
+      mode.OnReturnFromRace("FromRace_RetiredFromEvent");
+      // The retry starts the next run of the same time attack.
+      mode.HandleMenuLabel("START_TIME_ATTACK", out);
+      EXPECT_EQ(results.GetLapCount(false), static_cast<int>(c.laps.size()));
+      EXPECT_FLOAT_EQ(results.GetSessionBest()->LapTime, sessionBest);
+      EXPECT_FLOAT_EQ(results.GetBestLap()->LapTime, c.bestAtRetry);
+      EXPECT_EQ(*results.GetVehicleId() == CObjectId("BIKE_REC"), c.recordsBike);
+    }
+    dblib::GetStatisticsRegistry().Unregister(&tracks);
+  }
 }
 
 // Until the selection pages choose them, a time attack takes its rider and track from the category.
