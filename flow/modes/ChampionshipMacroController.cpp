@@ -30,13 +30,6 @@ const CObjectId& kChampGameModeId = GameDataIds::kOfficialChampionship;
 const CObjectId& kChampRaceOptionsContext = GameDataIds::kChampionshipContext;
 const CObjectId kChampSlotAdapter("ChampionshipSlot");
 
-SaveSystem::MetadataTargetBinder* FindChampBinder(CMacroController* controller, const char* part) {
-  auto* saves = FindModuleOf<ISaveSystemModule>(controller);
-  SaveSystem::BaseTargetBinder* binder = saves != nullptr ? saves->GetBinder(CObjectId("Championship"), CObjectId(part)) : nullptr;
-  if (binder == nullptr || !binder->GetClassID().IsA(SaveSystem::MetadataTargetBinder::s_ClassID)) return nullptr;
-  return static_cast<SaveSystem::MetadataTargetBinder*>(binder);
-}
-
 }  // namespace
 
 ChampionshipMacroController::ChampionshipMacroController(DynamicMetadataClass* context) : GameModeMacroController(context) {
@@ -98,22 +91,8 @@ ChampionshipMacroController::~ChampionshipMacroController() {
 }
 
 void ChampionshipMacroController::BindSaves(bool bind) {
-  if (SaveSystem::MetadataTargetBinder* body = FindChampBinder(this, "Body")) {
-    if (bind) {
-      body->SetObject(&m_Config, GameData::ChampionshipConfig::GetMetadata(), false);
-    } else {
-      body->ReleaseObject();
-      body->SetObject(nullptr, GameData::ChampionshipConfig::GetMetadata(), false);
-    }
-  }
-  SaveSystem::MetadataTargetBinder* header = FindChampBinder(this, "Header");
-  if (header == nullptr) return;
-  if (bind) {
-    header->SetObject(&m_SaveHeader, SaveGame::ChampSaveHeader::GetMetadata(), false);
-  } else {
-    header->ReleaseObject();
-    header->SetObject(nullptr, SaveGame::ChampSaveHeader::GetMetadata(), false);
-  }
+  GameModes::BindSavePackagePart(this, "Championship", "Body", &m_Config, GameData::ChampionshipConfig::GetMetadata(), bind);
+  GameModes::BindSavePackagePart(this, "Championship", "Header", &m_SaveHeader, SaveGame::ChampSaveHeader::GetMetadata(), bind);
 }
 
 void ChampionshipMacroController::ReadSavedData(DynamicMetadataClass* context) {

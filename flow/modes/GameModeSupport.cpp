@@ -13,6 +13,8 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/Property.h"
 #include "modules/ModuleInterfaces.h"
+#include "savesystem/binders/Binders.h"
+#include "savesystem/module/SaveSystemModule.h"
 
 namespace GameModes {
 
@@ -90,6 +92,20 @@ void ClearStatsGameMode() {
     stats->m_uGameMode = 0;
     stats->m_bInRace = 0;
     stats->m_uGameModeWord = 0;
+  }
+}
+
+void BindSavePackagePart(CMacroController* controller, const char* package, const char* part, void* object,
+                         const KIV::Metadata::Class* type, bool bind) {
+  auto* saves = FindModuleOf<ISaveSystemModule>(controller);
+  SaveSystem::BaseTargetBinder* found = saves != nullptr ? saves->GetBinder(CObjectId(package), CObjectId(part)) : nullptr;
+  if (found == nullptr || !found->GetClassID().IsA(SaveSystem::MetadataTargetBinder::s_ClassID)) return;
+  auto* binder = static_cast<SaveSystem::MetadataTargetBinder*>(found);
+  if (bind) {
+    binder->SetObject(object, type, false);
+  } else {
+    binder->ReleaseObject();
+    binder->SetObject(nullptr, type, false);
   }
 }
 

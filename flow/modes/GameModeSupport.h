@@ -17,7 +17,10 @@ class RaceOptionsContextSettingsSet;
 
 namespace KIV {
 class LogContext;
+namespace Metadata {
+class Class;
 }
+}  // namespace KIV
 
 namespace GameModes {
 
@@ -44,6 +47,12 @@ void MarkStatsInRace();
 bool FindStoredTrackRecord(const CObjectId& track, float& time, CObjectId& vehicle);
 // The mode ends: the game mode, the in-race flag and the word after them are cleared.
 void ClearStatsGameMode();
+
+// Binds `object` (a `type`) to a part ("Header", "Body") of a save package for the saves and loads to
+// come, or (bind false) releases what the part holds; nothing without the save system module or a
+// metadata binder of that part.
+void BindSavePackagePart(CMacroController* controller, const char* package, const char* part, void* object,
+                         const KIV::Metadata::Class* type, bool bind);
 
 // The menu's 3D resources are kept (true) or let go for the next session's race (false); nothing
 // without the module.

@@ -43,13 +43,6 @@ bool QuickRaceIsAnswered(const AsyncMessageResponse& response) {
          id != CObjectId("__NO__RESPONSE__") && !id.IsEmpty();
 }
 
-SaveSystem::MetadataTargetBinder* FindQuickRaceBinder(CMacroController* controller, const char* part) {
-  auto* saves = FindModuleOf<ISaveSystemModule>(controller);
-  SaveSystem::BaseTargetBinder* binder = saves != nullptr ? saves->GetBinder(CObjectId("QuickRace"), CObjectId(part)) : nullptr;
-  if (binder == nullptr || !binder->GetClassID().IsA(SaveSystem::MetadataTargetBinder::s_ClassID)) return nullptr;
-  return static_cast<SaveSystem::MetadataTargetBinder*>(binder);
-}
-
 }  // namespace
 
 KIV::uint32 QuickRaceMacroController::NextRandom() {
@@ -130,22 +123,8 @@ QuickRaceMacroController::~QuickRaceMacroController() {
 }
 
 void QuickRaceMacroController::BindSaves(bool bind) {
-  if (SaveSystem::MetadataTargetBinder* body = FindQuickRaceBinder(this, "Body")) {
-    if (bind) {
-      body->SetObject(&m_Config, GameData::QuickRaceConfig::GetMetadata(), false);
-    } else {
-      body->ReleaseObject();
-      body->SetObject(nullptr, GameData::QuickRaceConfig::GetMetadata(), false);
-    }
-  }
-  SaveSystem::MetadataTargetBinder* header = FindQuickRaceBinder(this, "Header");
-  if (header == nullptr) return;
-  if (bind) {
-    header->SetObject(&m_SaveHeader, SaveGame::QuickRaceSaveHeader::GetMetadata(), false);
-  } else {
-    header->ReleaseObject();
-    header->SetObject(nullptr, SaveGame::QuickRaceSaveHeader::GetMetadata(), false);
-  }
+  GameModes::BindSavePackagePart(this, "QuickRace", "Body", &m_Config, GameData::QuickRaceConfig::GetMetadata(), bind);
+  GameModes::BindSavePackagePart(this, "QuickRace", "Header", &m_SaveHeader, SaveGame::QuickRaceSaveHeader::GetMetadata(), bind);
 }
 
 void QuickRaceMacroController::ReadSavedData(DynamicMetadataClass* context) {
