@@ -124,6 +124,18 @@ void SeedModeContainer(EventContainer& container) {
   container.OnRandomSeedChanged(container.RandomSeed);
 }
 
+// A configuration's start of its next session (0 ready, 1 simulated, else none left) as an advance.
+int AdvanceOfStart(int started) {
+  switch (started) {
+    case 0:
+      return kAdvanceReady;
+    case 1:
+      return kAdvanceSkipped;
+    default:
+      return kAdvanceNoneLeft;
+  }
+}
+
 }  // namespace
 
 // --- the saved grid
@@ -275,14 +287,7 @@ int QuickRaceConfig::AdvanceEvent() {
   // it is complete.
   m_pWeekendContainer->Update();
   if (m_pWeekendContainer->Update() == 2 || GetEventStatus() == kEventFinished) return kAdvanceNoneLeft;
-  switch (Start()) {
-    case 0:
-      return kAdvanceReady;
-    case 1:
-      return kAdvanceSkipped;
-    default:
-      return kAdvanceNoneLeft;
-  }
+  return AdvanceOfStart(Start());
 }
 
 void QuickRaceConfig::AbandonEvent() {
@@ -478,14 +483,7 @@ void ChampionshipConfig::SkipWeekend() {
 }
 
 int ChampionshipConfig::AdvanceEvent() {
-  switch (Start()) {
-    case 0:
-      return kAdvanceReady;
-    case 1:
-      return kAdvanceSkipped;
-    default:
-      return kAdvanceNoneLeft;
-  }
+  return AdvanceOfStart(Start());
 }
 
 void ChampionshipConfig::AbandonEvent() {
