@@ -1,6 +1,6 @@
 // Official QA mode with the menu automation on: the real application runs on the game folder, the
 // main menu's root screen opens its page as one of its layers, and the automation "MainMenuButtons" presses the
-// page's buttons with pad 0 through the menu action map: the pad focus walks down to the quit button
+// page's buttons with pad 0 through the menu action map: the pad focus walks down every button to the quit one
 // and its release takes the director into its quit dialog.
 #include <gtest/gtest.h>
 
@@ -183,16 +183,19 @@ class MenuButtonsRun : public apptest::ShellTest {
   fs::path m_root;
 };
 
-TEST_F(MenuButtonsRun, DownDownOkWalksTheFocusToQuitAndOpensTheQuitDialogTheSameWayEachRun) {
+TEST_F(MenuButtonsRun, TheDownsWalkTheFocusOverEveryButtonToQuitAndOkOpensTheQuitDialogTheSameWayEachRun) {
   int quit = 0;
   const std::vector<FrameLook> first = Run(&quit);
   ASSERT_FALSE(first.empty());
-  // The focus as it changes: the default button, then one step down for each press.
+  // The focus as it changes: the default button, then one step down for each press, in the page's
+  // order: the game modes, the options, the quit.
   std::vector<std::string> focusPath;
   for (const FrameLook& look : first) {
     if (!look.focus.empty() && (focusPath.empty() || focusPath.back() != look.focus)) focusPath.push_back(look.focus);
   }
-  EXPECT_EQ(focusPath, (std::vector<std::string>{"PLAY", "OPTIONS", "QGE"})) << Describe(first);
+  EXPECT_EQ(focusPath, (std::vector<std::string>{"PLAY", "CHAMPIONSHIP", "TIMEATTACK", "REALEVENTS", "SPLITSCREEN",
+                                                 "OPTIONS", "QGE"}))
+      << Describe(first);
   // OK pressed the quit button down; its release raised "QGE" and the director entered its quit
   // dialog while the page played its exit.
   bool pressed = false;

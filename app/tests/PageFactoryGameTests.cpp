@@ -50,7 +50,8 @@ std::string PlaceOf(const Widgets::UIElement* element) {
 // The widgets of a built main menu and where their clips are.
 std::vector<std::string> MenuWidgets(View* view) {
   std::vector<std::string> out;
-  for (const char* name : {"PLAY", "OPTIONS", "QGE", "Logo", "MainMenuRow0", "MainMenuRow1", "MainMenuRow2"}) {
+  for (const char* name : {"PLAY", "CHAMPIONSHIP", "TIMEATTACK", "REALEVENTS", "SPLITSCREEN", "OPTIONS", "QGE", "Logo",
+                           "MainMenuRow0", "MainMenuRow6"}) {
     out.push_back(std::string(name) + "@" + PlaceOf(view->FindChild(name, false)));
   }
   out.push_back(std::string("controls ") + (view->FindChild("MainMenuControls", false) != nullptr ? "yes" : "no"));
@@ -103,17 +104,20 @@ TEST_F(PageFactoryGame, TheSamplePagesAreBuiltByIdentifierOverTheGamesPlayerAndD
   ASSERT_NE(play, nullptr);
   for (int frame = 0; frame < 60 && play->GetPlacedObject() == nullptr; ++frame) game.Frame();
   game.Frame();
-  const std::vector<std::string> placed = {"PLAY@512,360",         "OPTIONS@512,440",      "QGE@512,520",
-                                           "Logo@640,200",         "MainMenuRow0@(no clip)", "MainMenuRow1@(no clip)",
-                                           "MainMenuRow2@(no clip)", "controls yes"};
+  // The buttons in one column under the logo, in the pad's order.
+  const std::vector<std::string> placed = {"PLAY@544,288",         "CHAMPIONSHIP@544,344",   "TIMEATTACK@544,400",
+                                           "REALEVENTS@544,456",   "SPLITSCREEN@544,512",    "OPTIONS@544,568",
+                                           "QGE@544,624",          "Logo@640,200",           "MainMenuRow0@(no clip)",
+                                           "MainMenuRow6@(no clip)", "controls yes"};
   EXPECT_EQ(MenuWidgets(menu), placed);
   // The frame drawn: the logo (its clip at 640,200 draws its picture from -128,-64), then each
   // button's face and label where the button is (the focused one's lit face is untextured).
   device->ClearDrawLog();
   game.Frame();
-  const std::vector<std::string> drawn = {"MainMenu00.dds@512,136",         "FlinxDefaultFont_0.dds@512,360",
-                                          "MainMenu00.dds@512,440",         "FlinxDefaultFont_0.dds@512,440",
-                                          "MainMenu00.dds@512,520",         "FlinxDefaultFont_0.dds@512,520"};
+  std::vector<std::string> drawn = {"MainMenu00.dds@512,136", "FlinxDefaultFont_0.dds@544,288"};
+  for (int y = 344; y <= 624; y += 56) {
+    for (const char* texture : {"MainMenu00.dds@544,", "FlinxDefaultFont_0.dds@544,"}) drawn.push_back(texture + std::to_string(y));
+  }
   // (The start-up flow's legal screens are open beside it and draw after it.)
   std::vector<std::string> menuDraws = TexturedDraws(device);
   if (menuDraws.size() > drawn.size()) menuDraws.resize(drawn.size());

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -210,10 +211,10 @@ TEST_F(SampleDataTest, TheMainMenusTwelfthFrameDrawsItsMeshesAndMasks) {
     if (c.call == "DrawIndexedPrimitive" || c.call == "DrawSprite") draws.push_back(DrawLine(c));
   }
   // The logo's rounded frame writes its mask, the logo draws inside it, the frame erases it; then
-  // the title bar's gradient and its outline; then the three buttons, each a face and its label:
-  // the first ("DEFAULT_") has the focus and shows its lit face with its outline, the two others
-  // their framed up face.
-  const std::vector<std::string> golden = {
+  // the title bar's gradient and its outline; then the seven buttons, each a face and its label
+  // (two triangles a letter, the space too): the first ("DEFAULT_") has the focus and shows its lit
+  // face with its outline, the others their framed up face.
+  std::vector<std::string> golden = {
       "DrawIndexedPrimitive - 18 mask-write",
       "DrawIndexedPrimitive GfxPak\\MainMenu\\MainMenu00.dds 2 masked-1",
       "DrawIndexedPrimitive - 18 mask-erase",
@@ -222,24 +223,32 @@ TEST_F(SampleDataTest, TheMainMenusTwelfthFrameDrawsItsMeshesAndMasks) {
       "DrawIndexedPrimitive - 2 plain",
       "DrawIndexedPrimitive - 8 plain",
       "DrawIndexedPrimitive Menu\\Font\\FlinxDefaultFont_0.dds 8 plain",
-      "DrawIndexedPrimitive GfxPak\\MainMenu\\MainMenu00.dds 2 plain",
-      "DrawIndexedPrimitive Menu\\Font\\FlinxDefaultFont_0.dds 14 plain",
-      "DrawIndexedPrimitive GfxPak\\MainMenu\\MainMenu00.dds 2 plain",
-      "DrawIndexedPrimitive Menu\\Font\\FlinxDefaultFont_0.dds 8 plain",
   };
+  // "Championship", "Time Attack", "Real Events", "Split Screen", "Options", "Quit".
+  for (int letters : {12, 11, 11, 12, 7, 4}) {
+    golden.push_back("DrawIndexedPrimitive GfxPak\\MainMenu\\MainMenu00.dds 2 plain");
+    golden.push_back("DrawIndexedPrimitive Menu\\Font\\FlinxDefaultFont_0.dds " + std::to_string(2 * letters) + " plain");
+  }
   EXPECT_EQ(draws, golden);
 }
 
 TEST_F(SampleDataTest, TheMainMenuLabelsResolveInEveryLanguageAndLayOutWithTheDefaultFont) {
+  // The labels in the page's order: play, championship, time attack, real events, split screen,
+  // options, quit.
+  const KIV::uint32 labelIds[] = {8, 18, 19, 20, 21, 9, 10};
   struct Language {
     const char* folder;
-    std::u16string play, options, quit;
+    std::u16string labels[7];
   };
-  const Language languages[] = {{"", u"Play", u"Options", u"Quit"},
-                                {"French", u"Jouer", u"Options", u"Quitter"},
-                                {"German", u"Spielen", u"Optionen", u"Beenden"},
-                                {"Italian", u"Gioca", u"Opzioni", u"Esci"},
-                                {"Spanish", u"Jugar", u"Opciones", u"Salir"}};
+  const Language languages[] = {
+      {"", {u"Play", u"Championship", u"Time Attack", u"Real Events", u"Split Screen", u"Options", u"Quit"}},
+      {"French", {u"Jouer", u"Championnat", u"Contre-la-montre", u"\u00C9v\u00E9nements r\u00E9els", u"\u00C9cran partag\u00E9",
+                  u"Options", u"Quitter"}},
+      {"German", {u"Spielen", u"Meisterschaft", u"Zeitfahren", u"Echte Events", u"Geteilter Bildschirm", u"Optionen",
+                  u"Beenden"}},
+      {"Italian", {u"Gioca", u"Campionato", u"Cronometro", u"Eventi reali", u"Schermo condiviso", u"Opzioni", u"Esci"}},
+      {"Spanish", {u"Jugar", u"Campeonato", u"Contrarreloj", u"Eventos reales", u"Pantalla dividida", u"Opciones",
+                   u"Salir"}}};
   UI::FontManager* fonts = UI::FontManager::GetInstance();
   fonts->Clear();
   fonts->SetEngineAndDefaultFont(nullptr, "FlinxDefaultFont", false);
@@ -250,15 +259,15 @@ TEST_F(SampleDataTest, TheMainMenuLabelsResolveInEveryLanguageAndLayOutWithTheDe
     CZL_ZFlashFile file(&player, player.TakeFileNumber());
     ASSERT_TRUE(file.Open("Menu\\MainMenu.kzf"));
     ASSERT_TRUE(file.Update(0.0f));
-    const std::u16string* expected[] = {&language.play, &language.options, &language.quit};
-    for (KIV::uint32 id = 8; id <= 10; ++id) {
+    for (size_t n = 0; n < std::size(labelIds); ++n) {
+      const KIV::uint32 id = labelIds[n];
       CZL_ZEditText* label = CZL_ZCharacter::AsEditText(file.GetCharacterManager()->GetCharacter(id));
       ASSERT_NE(label, nullptr) << id;
       ASSERT_NE(label->GetFont(), nullptr);
       EXPECT_EQ(label->GetFont()->GetId(), CObjectId("FlinxDefaultFont"));
       const char16_t* text = label->GetDefaultEntry().Resolve(file.GetTextDictionary());
       ASSERT_NE(text, nullptr);
-      EXPECT_EQ(std::u16string(text), *expected[id - 8]);
+      EXPECT_EQ(std::u16string(text), language.labels[n]);
       // Each letter has its own glyph and the label fits its button.
       std::vector<ZTextGlyph> glyphs(std::u16string(text).size());
       KIV::uint32 count = 0;
@@ -285,8 +294,8 @@ TEST_F(SampleDataTest, TheMainMenuLabelsResolveInEveryLanguageAndLayOutWithTheDe
       EXPECT_EQ(text->GetGlyphCount(), std::u16string(text->GetText()).size());
       shown.emplace_back(text->GetText());
     }
-    for (const std::u16string* label : expected) {
-      EXPECT_NE(std::find(shown.begin(), shown.end(), *label), shown.end()) << std::string(label->begin(), label->end());
+    for (const std::u16string& label : language.labels) {
+      EXPECT_NE(std::find(shown.begin(), shown.end(), label), shown.end()) << std::string(label.begin(), label.end());
     }
     // Drawn: one batch of glyphs from the font's page per label.
     CZL_Z2dManager* world = player.Get2dManager();
@@ -306,7 +315,7 @@ TEST_F(SampleDataTest, TheMainMenuLabelsResolveInEveryLanguageAndLayOutWithTheDe
     }
     world->GetCurrentRenderer()->EndFrame();
     world->UnlockVertexManagers();
-    EXPECT_EQ(batches, 3);
+    EXPECT_EQ(batches, static_cast<int>(std::size(labelIds)));
   }
   SetLocalisationFolder("");
   fonts->Clear();
