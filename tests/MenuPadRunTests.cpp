@@ -215,6 +215,59 @@ TEST_F(MenuPadRun, BackOnTheMainMenuAsksWhetherToQuit) {
   EXPECT_EQ(run.errors.find("EXIT_TO_QUICKRACE to the controller", menu), std::string::npos);
 }
 
+// Each game mode's button of the main page, reached by the pad: the downs walk the focus to the
+// championship's, the time attack's, the real events' and the split-screen quick race's button in
+// turn, OK sends that button's choice only, and the director enters the mode's set-up on its first
+// page; back from each the root page shows again, and BACK there quits the game.
+TEST_F(MenuPadRun, ThePadReachesEveryGameModeFromItsButtonOnTheMainPage) {
+  const PadRun run = PlayAutomation("ModesByPad", 3000, kPadLog + std::string(",/FSM/Menu/States"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
+  const size_t root = run.errors.find("MainMenu: state MainMenuRoot entered");
+  ASSERT_NE(root, std::string::npos) << run.errors;
+  struct Mode {
+    const char* choice;  // the button's choice, as the page sends it
+    const char* label;   // the director's entry label of the mode
+    const char* page;    // the mode's first page
+    const char* back;    // the page's own choice of its BACK; none on the pages without a view
+  };
+  const Mode modes[] = {
+      {"EXIT_TO_CHAMPIONSHIP", "CHAMPIONSHIP", "ChampionshipGameModeConf: state ChampionshipSelection entered",
+       "SELECTION_BACK to the controller"},
+      {"EXIT_TO_TIME_ATTACK", "TIME_ATTACK", "TimeAttackGameModeConf: state TimeAttackSelection entered", nullptr},
+      {"EXIT_TO_REALEVENTS", "REALEVENTS", "RealEventsGameModeConf: state RealEventsSelection entered", nullptr},
+      {"EXIT_TO_SPLITSCREEN_QUICKRACE", "SPLITSCREEN_QUICKRACE", "SplitScreenQuickRaceGMConf: state SplitScreenSelection entered",
+       nullptr},
+  };
+  // The walk: from each root page one choice, the mode on its first page, the way back; no other
+  // choice reaches a controller.
+  std::vector<std::string> expected;
+  for (const Mode& mode : modes) {
+    expected.push_back("MainMenu: state MainMenuRoot entered");
+    expected.push_back(std::string(mode.choice) + " to the controller");
+    expected.push_back(std::string("enter GameModeConf label \"") + mode.label + "\"");
+    expected.push_back(mode.page);
+    if (mode.back != nullptr) expected.push_back(mode.back);
+    expected.push_back("enter MainMenu label \"\"");
+  }
+  expected.insert(expected.end(), {"MainMenu: state MainMenuRoot entered", "QUIT to the controller",
+                                   "quit dialog \"QuitDialog\" answered YES"});
+  std::vector<std::string> texts;
+  for (const Mode& mode : modes) texts.push_back(mode.page);
+  texts.insert(texts.end(), {"MainMenu: state MainMenuRoot entered", " to the controller", "enter GameModeConf label ",
+                             "enter MainMenu label ", "answered YES"});
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors.substr(run.errors.rfind('\n', root) + 1), texts)) {
+    const size_t info = line.find("info: ");
+    std::string shown = info != std::string::npos ? line.substr(info + 6) : line;
+    // (The director's entries name their menu machines after the label.)
+    const size_t menu = shown.find(" menu \"");
+    if (shown.rfind("enter ", 0) == 0 && menu != std::string::npos) shown.resize(menu);
+    walk.push_back(shown);
+  }
+  EXPECT_EQ(walk, expected) << run.errors.substr(root);
+}
+
 // Two downloadable-content packages in the game folder, one of them damaged (its identity file
 // promises an archive of another size): the main menu mounts them before reading the saves, its
 // report page lists the one that loaded and the refused one, and OK goes on to the root page. Without
