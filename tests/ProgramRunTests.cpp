@@ -680,8 +680,13 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialogAndAnswersNo) {
 TEST_F(GameProgram, NoOnTheQuitDialogGivesTheMainMenuBackAndASecondQuitEndsTheGame) {
   const std::string script = m_scratch.Path() + "/quit.script";
   std::ofstream(script) << "frame 1: connect pad0\n"
+                           // down past the game modes and the options to the quit button
                            "frame 900: press pad0 PAD_DPAD_DOWN\nframe 904: release pad0 PAD_DPAD_DOWN\n"
+                           "frame 910: press pad0 PAD_DPAD_DOWN\nframe 914: release pad0 PAD_DPAD_DOWN\n"
+                           "frame 920: press pad0 PAD_DPAD_DOWN\nframe 924: release pad0 PAD_DPAD_DOWN\n"
                            "frame 930: press pad0 PAD_DPAD_DOWN\nframe 934: release pad0 PAD_DPAD_DOWN\n"
+                           "frame 940: press pad0 PAD_DPAD_DOWN\nframe 944: release pad0 PAD_DPAD_DOWN\n"
+                           "frame 950: press pad0 PAD_DPAD_DOWN\nframe 954: release pad0 PAD_DPAD_DOWN\n"
                            "frame 960: press pad0 PAD_A\nframe 964: release pad0 PAD_A\n"                   // quit
                            "frame 1100: press pad0 PAD_A\nframe 1104: release pad0 PAD_A\n"                 // NO
                            "frame 1200: press pad0 PAD_BACK\nframe 1204: release pad0 PAD_BACK\n"           // quit

@@ -149,7 +149,7 @@ TEST_F(MainMenuMachineTest, PadInputMovesTheFocusAndTheMachineGoesFromIdleToFocu
   };
   press(ZL_POV_DOWN);
   ASSERT_FALSE(log->focused.empty());
-  EXPECT_EQ(log->focused.back(), "OPTIONS") << "down moves the focus to the second button";
+  EXPECT_EQ(log->focused.back(), "CHAMPIONSHIP") << "down moves the focus to the second button";
   press(ZL_POV_UP);
   EXPECT_EQ(log->focused.back(), "PLAY") << "and up back";
   EXPECT_EQ(MenuStateName(machine->GetCurrentState()), "Focus");

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -106,17 +107,18 @@ struct Walk {
 };
 
 const char* FocusedButton(View* view) {
-  for (const char* name : {"PLAY", "OPTIONS", "QGE"}) {
+  for (const char* name : {"PLAY", "CHAMPIONSHIP", "TIMEATTACK", "REALEVENTS", "SPLITSCREEN", "OPTIONS", "QGE"}) {
     auto* button = dynamic_cast<Widgets::Button*>(view->FindChild(name, false));
     if (button != nullptr && button->HasPadFocus()) return name;
   }
   return "none";
 }
 
-// Which of the three choices is enabled.
+// Which of the buttons' choices is enabled.
 std::string EnabledChoices(View* view) {
   std::string out;
-  for (const char* name : {"PlayChoice", "OptionsChoice", "QuitChoice"}) {
+  for (const char* name : {"PlayChoice", "ChampionshipChoice", "TimeAttackChoice", "RealEventsChoice",
+                           "SplitScreenChoice", "OptionsChoice", "QuitChoice"}) {
     auto* choice = dynamic_cast<Widgets::Behaviour*>(view->FindChildOfClass(name, Widgets::BehaviourClassId(), true));
     if (choice == nullptr) return "(missing " + std::string(name) + ")";
     if (choice->IsEnabled()) out += out.empty() ? name : std::string(",") + name;
@@ -169,15 +171,27 @@ Walk PlayWalk(const std::vector<int>& presses) {
 
 TEST_F(MainMenuPadTest, DownAndUpMoveTheFocusAndOkHandsTheFocusedChoiceToTheController) {
   const Walk walk = PlayWalk({ZL_POV_DOWN, ZL_POV_UP, ZL_BUTTON_OK});
-  const std::vector<std::string> focus = {"PLAY:PlayChoice", "OPTIONS:OptionsChoice", "PLAY:PlayChoice",
+  const std::vector<std::string> focus = {"PLAY:PlayChoice", "CHAMPIONSHIP:ChampionshipChoice", "PLAY:PlayChoice",
                                           "PLAY:PlayChoice"};
   EXPECT_EQ(walk.focus, focus);
   EXPECT_EQ(walk.heard, std::vector<std::string>{"EXIT_TO_QUICKRACE"});
 }
 
 TEST_F(MainMenuPadTest, OkOnTheOtherButtonsAndBackGiveTheirOwnChoices) {
-  EXPECT_EQ(PlayWalk({ZL_POV_DOWN, ZL_BUTTON_OK}).heard, std::vector<std::string>{"OPTIONS"});
-  EXPECT_EQ(PlayWalk({ZL_POV_DOWN, ZL_POV_DOWN, ZL_BUTTON_OK}).heard, std::vector<std::string>{"QUIT"});
+  // Each step down the column is the next button, the last one the quit.
+  const char* const below[] = {"EXIT_TO_CHAMPIONSHIP", "EXIT_TO_TIME_ATTACK", "EXIT_TO_REALEVENTS",
+                               "EXIT_TO_SPLITSCREEN_QUICKRACE", "OPTIONS", "QUIT"};
+  std::vector<int> presses;
+  for (const char* choice : below) {
+    presses.push_back(ZL_POV_DOWN);
+    std::vector<int> walk = presses;
+    walk.push_back(ZL_BUTTON_OK);
+    EXPECT_EQ(PlayWalk(walk).heard, std::vector<std::string>{choice}) << presses.size() << " down(s)";
+  }
+  presses.push_back(ZL_POV_DOWN);
+  presses.push_back(ZL_BUTTON_OK);
+  EXPECT_EQ(PlayWalk(presses).heard, std::vector<std::string>{"EXIT_TO_QUICKRACE"})
+      << "a down past the quit comes round to the top";
   EXPECT_EQ(PlayWalk({ZL_BUTTON_BACK}).heard, std::vector<std::string>{"QUIT"});
 }
 
@@ -211,8 +225,8 @@ std::vector<std::string> DrawnMenuFrame(KIV::CEngine& engine, CZL_ZPlayer& playe
 
 // The page built from its descriptor and drawn by the real player: the logo sprite in its mask,
 // the title bar, then each button's face and its label, one quad (two triangles) per glyph of
-// "Play", "Options" and "Quit". The focused button shows its lit face with its outline: "Play"
-// first, "Options" after the pad's down.
+// "Play", "Championship" ... "Options" and "Quit". The focused button shows its lit face with its
+// outline: "Play" first, "Championship" after the pad's down.
 TEST_F(MainMenuPadTest, TheDrawnFrameShowsTheLogoTheFacesTheGlyphsAndTheLitFaceOfTheFocus) {
   KIV::CEngine engine;
   CZL_ZPlayer player(&engine);
@@ -237,8 +251,8 @@ TEST_F(MainMenuPadTest, TheDrawnFrameShowsTheLogoTheFacesTheGlyphsAndTheLitFaceO
   const std::vector<std::string> head = {"- 18", logo, "- 18", "- 2", "- 8"};
   auto expected = [&](int lit) {
     std::vector<std::string> out = head;
-    const int glyphs[] = {4, 7, 4};
-    for (int button = 0; button < 3; ++button) {
+    const int glyphs[] = {4, 12, 11, 11, 12, 7, 4};
+    for (int button = 0; button < static_cast<int>(std::size(glyphs)); ++button) {
       if (button == lit) {
         out.push_back("- 2");
         out.push_back("- 8");
@@ -263,7 +277,7 @@ TEST_F(MainMenuPadTest, TheDrawnFrameShowsTheLogoTheFacesTheGlyphsAndTheLitFaceO
   player.Update(step);
   pad.messages.clear();
   for (int frame = 0; frame < 4; ++frame) player.Update(step);
-  EXPECT_EQ(DrawnMenuFrame(engine, player, view), expected(1)) << "the down lit \"Options\"";
+  EXPECT_EQ(DrawnMenuFrame(engine, player, view), expected(1)) << "the down lit \"Championship\"";
   player.CloseFlashFile(view->GetFlashFile()->GetFileNumber());
   factory->SetPlayer(nullptr);
 }

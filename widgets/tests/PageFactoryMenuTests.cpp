@@ -106,7 +106,7 @@ TEST_F(PageFactoryMenuTest, TheMainMenuPageIsBuiltByNameAndPlaysItsMovie) {
   ASSERT_NE(view->GetFlashFile()->GetDisplayList(), nullptr);
   EXPECT_TRUE(view->GetFlashFile()->GetDisplayList()->IsBackgroundFill()) << "\"BackgroundVisible\" true";
 
-  // The three buttons, the controls and the numbered row markers.
+  // The buttons, the controls and the numbered row markers.
   auto* play = dynamic_cast<FastWidget*>(view->FindChild("PLAY", false));
   auto* options = dynamic_cast<FastWidget*>(view->FindChild("OPTIONS", false));
   auto* quit = dynamic_cast<FastWidget*>(view->FindChild("QGE", false));
@@ -116,7 +116,7 @@ TEST_F(PageFactoryMenuTest, TheMainMenuPageIsBuiltByNameAndPlaysItsMovie) {
   ASSERT_NE(options, nullptr);
   ASSERT_NE(quit, nullptr);
   EXPECT_NE(view->FindChild("MainMenuControls", false), nullptr);
-  for (const char* row : {"MainMenuRow0", "MainMenuRow1", "MainMenuRow2"}) {
+  for (const char* row : {"MainMenuRow0", "MainMenuRow1", "MainMenuRow6"}) {
     auto* marker = dynamic_cast<FastWidget*>(view->FindChild(row, false));
     ASSERT_NE(marker, nullptr) << row;
     EXPECT_FALSE(marker->IsVisible()) << row << " takes its definition's properties";
@@ -127,15 +127,15 @@ TEST_F(PageFactoryMenuTest, TheMainMenuPageIsBuiltByNameAndPlaysItsMovie) {
   ASSERT_NE(view->GetModel(), nullptr);
   const int* count = nullptr;
   ASSERT_TRUE(Widgets::DataView::PeekAs<int>(view->GetModel()->FindByPath("ButtonCount"), &count));
-  EXPECT_EQ(*count, 3);
+  EXPECT_EQ(*count, 7);
 
   // The movie places the logo at once and the buttons at "FRM_NAV_EN": the widgets take their
   // clips ("I_DEFAULT_PLAY" is the clip "PLAY" placed interactive and focused first).
   for (int frame = 0; frame < 60 && play->GetPlacedObject() == nullptr; ++frame) player.Update(1.0f / 30.0f);
   EXPECT_EQ(PlaceOf(logo), "640,200");
-  EXPECT_EQ(PlaceOf(play), "512,360");
-  EXPECT_EQ(PlaceOf(options), "512,440");
-  EXPECT_EQ(PlaceOf(quit), "512,520");
+  EXPECT_EQ(PlaceOf(play), "544,288");
+  EXPECT_EQ(PlaceOf(options), "544,568");
+  EXPECT_EQ(PlaceOf(quit), "544,624");
 
   // "ReloadXml" through the reflected class reads the list again; the built page is not touched.
   const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry("ZiduDI.Views.PageFactory");
@@ -146,7 +146,7 @@ TEST_F(PageFactoryMenuTest, TheMainMenuPageIsBuiltByNameAndPlaysItsMovie) {
   EXPECT_TRUE(reload->Invoke(entry->m_pObject));
   EXPECT_NE(factory->FindViewDescriptor(CObjectId("MainMenuPage")), nullptr);
   for (int frame = 0; frame < 5; ++frame) player.Update(1.0f / 30.0f);
-  EXPECT_EQ(PlaceOf(play), "512,360");
+  EXPECT_EQ(PlaceOf(play), "544,288");
   EXPECT_EQ(view->GetFlashFile()->GetView(), view);
 
   player.CloseFlashFile(view->GetFlashFile()->GetFileNumber());

@@ -173,7 +173,7 @@ TEST_F(ViewMainMenuTest, TheMainMenuPlaysUnderAViewMadeInCode) {
       "controller VIEW_DISPLAYED 0 from the view",
       "controller EVENT_OBJECT_FOCUS_CHANGED PLAY from the view",
       "plugin press pad 0 ZL_POV_DOWN",
-      "controller EVENT_OBJECT_FOCUS_CHANGED OPTIONS from the view",
+      "controller EVENT_OBJECT_FOCUS_CHANGED CHAMPIONSHIP from the view",
       "plugin label FRM_EXIT",
       "plugin label FRM_EXIT_end",
       "layer destroyed",
