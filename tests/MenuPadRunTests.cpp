@@ -234,7 +234,8 @@ TEST_F(MenuPadRun, ThePadReachesEveryGameModeFromItsButtonOnTheMainPage) {
   const Mode modes[] = {
       {"EXIT_TO_CHAMPIONSHIP", "CHAMPIONSHIP", "ChampionshipGameModeConf: state ChampionshipSelection entered",
        "SELECTION_BACK to the controller"},
-      {"EXIT_TO_TIME_ATTACK", "TIME_ATTACK", "TimeAttackGameModeConf: state TimeAttackSelection entered", nullptr},
+      {"EXIT_TO_TIME_ATTACK", "TIME_ATTACK", "TimeAttackGameModeConf: state TimeAttackSelection entered",
+       "SELECTION_BACK to the controller"},
       {"EXIT_TO_REALEVENTS", "REALEVENTS", "RealEventsGameModeConf: state RealEventsSelection entered", nullptr},
       {"EXIT_TO_SPLITSCREEN_QUICKRACE", "SPLITSCREEN_QUICKRACE", "SplitScreenQuickRaceGMConf: state SplitScreenSelection entered",
        nullptr},

@@ -1085,7 +1085,8 @@ TEST_F(GameProgram, AQuickRaceWeekendsProgressionIsSavedAndReadBackAtTheNextStar
   EXPECT_NE(second.errors.find("MainMenu: state MainMenuRoot entered", read), std::string::npos) << second.errors;
 }
 
-// A time attack played as a tester would, from the main menu: the run starts in the pit box, whose
+// A time attack played as a tester would, from the main menu: the pad's OK on the category page
+// starts the run in the pit box, whose
 // OK takes the bike out onto the track, where the QA autopilot rides it lap after lap, each lap
 // timed; the pause menu's restart starts the run over from the box, its retirement ends the run (it has no clock of its own), its laps go to the
 // time attack's results, the player's progression is saved with the track's records, the results
@@ -1133,7 +1134,7 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
       << automation("MainMenu", on("MainMenuRoot", sequence(action('T', "TIMEATTACK", "0.5"), true) +
                                                        sequence(action('T', "QUIT", "0.5"), false)) +
                                     on("__Idle__", sequence(action('P', "ZL_POV_LEFT", "1.5") + action('P', "ZL_BUTTON_OK", "0.5"), false)))
-      << automation("TimeAttackGameModeConf", on("TimeAttackSelection", sequence(action('T', "ACCEPT", "0.5"), false)) +
+      << automation("TimeAttackGameModeConf", on("TimeAttackSelection", sequence(action('P', "ZL_BUTTON_OK", "1.0"), false)) +
                                                   on("TimeAttackEnd", sequence(action('P', "ZL_BUTTON_OK", "1.0"), false)))
       << automation("TimeAttack", on("TimeAttackBox", sequence(action('P', "ZL_BUTTON_OK", "2.0"), false)) +
                                       on("TimeAttackRunning", sequence(action('G', "MODE0_GOTO_PAUSE", "30"), true) +
@@ -1151,7 +1152,7 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   std::ofstream(pad) << "frame 1: connect pad0\n";
   const std::string logs =
       "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER/RACE,/FSM/Menu/States,/GAME/RACE/SESSION,/GAME/AI/COMPONENT,"
-      "/UI/Controller/TimeAttackBox,/SaveSystem,/GAME/MODULES/MAIN_MENU";
+      "/UI/Controller/TimeAttackBox,/SaveSystem,/GAME/MODULES/MAIN_MENU,/UI/Behaviour";
   const ProgramResult run = Run({"--frames", "20000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
                                 game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -1160,6 +1161,7 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   ASSERT_NE(at, std::string::npos) << run.errors;
   for (const char* text : {"game-mode controller: TimeAttackMacroController",
                            "enter GameModeConf label \"TIME_ATTACK\" menu \"TimeAttackGameModeConf\"",
+                           "TimeAttackGameModeConf: state TimeAttackSelection entered", "SELECTION_ACCEPTED to the controller",
                            "time attack started (0)", "the race's settings: track 65DFDBBEB4F749B4, 1 rider(s), 1 player(s) on screen",
                            "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"", "TimeAttack: state TimeAttackBox entered",
                            "the box shows 0 lap(s), the session's best 3600.000 s, the player's best 3600.000 s",
