@@ -238,7 +238,7 @@ TEST_F(MenuPadRun, ThePadReachesEveryGameModeFromItsButtonOnTheMainPage) {
        "SELECTION_BACK to the controller"},
       {"EXIT_TO_REALEVENTS", "REALEVENTS", "RealEventsGameModeConf: state RealEventsSelection entered", nullptr},
       {"EXIT_TO_SPLITSCREEN_QUICKRACE", "SPLITSCREEN_QUICKRACE", "SplitScreenQuickRaceGMConf: state SplitScreenSelection entered",
-       nullptr},
+       "SELECTION_BACK to the controller"},
   };
   // The walk: from each root page one choice, the mode on its first page, the way back; no other
   // choice reaches a controller.
@@ -1457,7 +1457,7 @@ TEST_F(MenuPadRun, TheInstantActionRidesItsDrawnWeekendToItsEndAndSavesIt) {
 }
 
 // The split-screen weekend ridden to its end by two players (both pads connected, the AI on both
-// bikes): its selection page takes the second player, each race runs with both on screen and the
+// bikes): its selection page takes the second player and the pad's OK there goes on, each race runs with both on screen and the
 // whole field rides to the flag, the weekend's end saves the player's progression and leads back to
 // the main menu, where the game is quit. The next start reads the progression back: the experience
 // of both races.
@@ -1467,13 +1467,17 @@ TEST_F(MenuPadRun, TheSplitScreenWeekendIsRiddenByTwoToItsEndAndItsProgressionSa
 #endif
   const std::string appdata = m_root + "/player";
   const std::string logs = "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MODES/QUICK_RACE,/GAME/MACRO_CONTROLLER/RACE,"
-                           "/GAME/RACE/SESSION,/GAME/MODULES/MAIN_MENU";
+                           "/GAME/RACE/SESSION,/GAME/MODULES/MAIN_MENU,/UI/Behaviour";
   m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\n";
   const PadRun run = PlayAutomation("SplitScreen", 60000, logs, appdata);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string& log = run.errors;
   size_t at = log.find("enter GameModeConf label \"SPLITSCREEN_QUICKRACE\"");
   ASSERT_NE(at, std::string::npos) << log;
+  // The pad's OK on the first page leads on into the weekend.
+  const size_t ok = log.find("SELECTION_ACCEPTED to the controller", log.find("state SplitScreenSelection entered", at));
+  ASSERT_NE(ok, std::string::npos) << log.substr(at);
+  EXPECT_LT(ok, log.find("to the race: EXIT_TO_RACE_SPLITSCREEN", at));
   int earned = 0;
   for (int race = 0; race < 2; ++race) {
     at = log.find("to the race: EXIT_TO_RACE_SPLITSCREEN", at);
