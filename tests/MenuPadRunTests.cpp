@@ -236,7 +236,8 @@ TEST_F(MenuPadRun, ThePadReachesEveryGameModeFromItsButtonOnTheMainPage) {
        "SELECTION_BACK to the controller"},
       {"EXIT_TO_TIME_ATTACK", "TIME_ATTACK", "TimeAttackGameModeConf: state TimeAttackSelection entered",
        "SELECTION_BACK to the controller"},
-      {"EXIT_TO_REALEVENTS", "REALEVENTS", "RealEventsGameModeConf: state RealEventsSelection entered", nullptr},
+      {"EXIT_TO_REALEVENTS", "REALEVENTS", "RealEventsGameModeConf: state RealEventsSelection entered",
+       "SELECTION_BACK to the controller"},
       {"EXIT_TO_SPLITSCREEN_QUICKRACE", "SPLITSCREEN_QUICKRACE", "SplitScreenQuickRaceGMConf: state SplitScreenSelection entered",
        "SELECTION_BACK to the controller"},
   };
@@ -1388,16 +1389,18 @@ TEST_F(MenuPadRun, ANightRaceLightsTheLampsCubeMapEveryFrame) {
   EXPECT_GT(distances.size(), 10u) << "the nearest lamp's distance follows the camera";
 }
 
-// The real events of a game whose data holds no event: the event page's accept finds no session to
+// The real events of a game whose data holds no event: the pad's OK on the event page finds no session to
 // race, says so and the mode is left for the main menu (instead of waiting on the way to a race that
 // never comes), where the game is quit.
 TEST_F(MenuPadRun, RealEventsWithoutAnEventToRaceSayItAndGoBackToTheMainMenu) {
-  const PadRun run = PlayAutomation("RealEvents", 3000, "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MODES/REAL_EVENTS");
+  const PadRun run = PlayAutomation("RealEvents", 3000, "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MODES/REAL_EVENTS,/UI/Behaviour,/UI/RACE/PAGES");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string& log = run.errors;
   size_t at = log.find("enter GameModeConf label \"REALEVENTS\"");
   ASSERT_NE(at, std::string::npos) << log;
-  for (const char* text : {"RealEventsGameModeConf: state ToRealEvent entered",
+  for (const char* text : {"RealEventsGameModeConf: state RealEventsSelection entered", "RealEventsMainController entered",
+                           "SELECTION_ACCEPTED to the controller",
+                           "RealEventsGameModeConf: state ToRealEvent entered",
                            "[/GAME/MODES/REAL_EVENTS] error: the event has no session to race: back to the main menu",
                            "RealEventsGameModeConf: state LeaveRealEvents entered", "MainMenu: state MainMenuRoot entered",
                            "quit dialog \"QuitDialog\" answered YES", "ended by quit"}) {
