@@ -55,18 +55,7 @@ ChampionshipMacroController::ChampionshipMacroController(DynamicMetadataClass* c
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) headers->SetHeader(&m_SaveHeader);
   if (auto* saves = FindModuleOf<ISaveSystemModule>(this)) saves->RegisterAdapter(kChampSlotAdapter, &m_SlotAdapter);
   // (The sound provider takes mode 4 here once it exists.)
-  if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {
-    resolver->SetPlayerChoices(&m_PlayerChoices);
-    resolver->SetInRaceResults(&m_InRaceResults);
-  }
-  m_TrackPreviewPlugin.SetPlayerChoices(&m_PlayerChoices);
-  m_CutScenePlugin.SetInRaceResults(&m_InRaceResults);
-  m_CutScenePlugin.SetPlayerChoices(&m_PlayerChoices);
-  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) {
-    voiceOver->ResetCounters();
-    voiceOver->AddPlugin(&m_TrackPreviewPlugin);
-    voiceOver->AddPlugin(&m_CutScenePlugin);
-  }
+  GameModes::AttachVoiceOver(this, &m_PlayerChoices, &m_InRaceResults, m_TrackPreviewPlugin, m_CutScenePlugin);
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("Championship"));
   GameModes::MarkStatsGameMode("Championship");
   ChampLog().Info("championship created");
@@ -79,14 +68,7 @@ ChampionshipMacroController::~ChampionshipMacroController() {
   if (auto* saves = FindModuleOf<ISaveSystemModule>(this)) saves->UnregisterAdapter(kChampSlotAdapter);
   BindSaves(false);
   GameModes::ClearStatsGameMode();
-  if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {
-    resolver->SetPlayerChoices(nullptr);
-    resolver->SetInRaceResults(nullptr);
-  }
-  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) {
-    voiceOver->RemovePlugin(&m_TrackPreviewPlugin);
-    voiceOver->RemovePlugin(&m_CutScenePlugin);
-  }
+  GameModes::DetachVoiceOver(this, m_TrackPreviewPlugin, m_CutScenePlugin);
   if (GetCurrentInRaceResultsSlot() == &m_Config.m_pInRaceResults) SetCurrentInRaceResultsSlot(nullptr);
 }
 

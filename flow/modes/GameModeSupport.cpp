@@ -13,6 +13,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/Property.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/audio/VoiceOverPlugins.h"
 #include "savesystem/binders/Binders.h"
 #include "savesystem/module/SaveSystemModule.h"
 
@@ -106,6 +107,34 @@ void BindSavePackagePart(CMacroController* controller, const char* package, cons
   } else {
     binder->ReleaseObject();
     binder->SetObject(nullptr, type, false);
+  }
+}
+
+void AttachVoiceOver(CMacroController* controller, IPlayerChoices* choices, IInRaceResults* results,
+                     VoiceOverPlugin::TrackPreviewVoiceOverPlugin& preview, VoiceOverPlugin::CutSceneVoiceOverPlugin& cutScene) {
+  if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(controller)) {
+    resolver->SetPlayerChoices(choices);
+    resolver->SetInRaceResults(results);
+  }
+  preview.SetPlayerChoices(choices);
+  cutScene.SetInRaceResults(results);
+  cutScene.SetPlayerChoices(choices);
+  if (auto* voiceOver = FindModuleOf<IVoiceOver>(controller)) {
+    voiceOver->ResetCounters();
+    voiceOver->AddPlugin(&preview);
+    voiceOver->AddPlugin(&cutScene);
+  }
+}
+
+void DetachVoiceOver(CMacroController* controller, VoiceOverPlugin::TrackPreviewVoiceOverPlugin& preview,
+                     VoiceOverPlugin::CutSceneVoiceOverPlugin& cutScene) {
+  if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(controller)) {
+    resolver->SetPlayerChoices(nullptr);
+    resolver->SetInRaceResults(nullptr);
+  }
+  if (auto* voiceOver = FindModuleOf<IVoiceOver>(controller)) {
+    voiceOver->RemovePlugin(&preview);
+    voiceOver->RemovePlugin(&cutScene);
   }
 }
 

@@ -8,6 +8,13 @@
 
 class CMacroController;
 class DynamicMetadataClass;
+class IInRaceResults;
+class IPlayerChoices;
+
+namespace VoiceOverPlugin {
+class CutSceneVoiceOverPlugin;
+class TrackPreviewVoiceOverPlugin;
+}  // namespace VoiceOverPlugin
 
 namespace GameData {
 class Options;
@@ -53,6 +60,14 @@ void ClearStatsGameMode();
 // metadata binder of that part.
 void BindSavePackagePart(CMacroController* controller, const char* package, const char* part, void* object,
                          const KIV::Metadata::Class* type, bool bind);
+
+// The mode's voice-over: the name resolver reads the mode's choices and in-race results, and the
+// track preview's and cut-scenes' plugins, given the same, join the voice-over (its counters reset).
+// Detach undoes it as the mode ends. Nothing of a module that is not there.
+void AttachVoiceOver(CMacroController* controller, IPlayerChoices* choices, IInRaceResults* results,
+                     VoiceOverPlugin::TrackPreviewVoiceOverPlugin& preview, VoiceOverPlugin::CutSceneVoiceOverPlugin& cutScene);
+void DetachVoiceOver(CMacroController* controller, VoiceOverPlugin::TrackPreviewVoiceOverPlugin& preview,
+                     VoiceOverPlugin::CutSceneVoiceOverPlugin& cutScene);
 
 // The menu's 3D resources are kept (true) or let go for the next session's race (false); nothing
 // without the module.

@@ -81,18 +81,7 @@ QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context
     headers->SetHeader(&m_SaveHeader);
   }
   // (The sound provider takes mode 0 here once it exists.)
-  if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {
-    resolver->SetPlayerChoices(&m_PlayerChoices);
-    resolver->SetInRaceResults(&m_InRaceResults);
-  }
-  m_TrackPreviewPlugin.SetPlayerChoices(&m_PlayerChoices);
-  m_CutScenePlugin.SetInRaceResults(&m_InRaceResults);
-  m_CutScenePlugin.SetPlayerChoices(&m_PlayerChoices);
-  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) {
-    voiceOver->ResetCounters();
-    voiceOver->AddPlugin(&m_TrackPreviewPlugin);
-    voiceOver->AddPlugin(&m_CutScenePlugin);
-  }
+  GameModes::AttachVoiceOver(this, &m_PlayerChoices, &m_InRaceResults, m_TrackPreviewPlugin, m_CutScenePlugin);
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("QuickRace"));
   GameModes::MarkStatsGameMode("QuickRace");
   m_PadDisconnected.Bind(this, &QuickRaceMacroController::OnPadDisconnected);
@@ -111,14 +100,7 @@ QuickRaceMacroController::~QuickRaceMacroController() {
   GameModes::ClearStatsGameMode();
   // What the voice-over resolves and reads no longer comes from this mode. (The second player's
   // profile is dropped here once the player profile module exists.)
-  if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {
-    resolver->SetPlayerChoices(nullptr);
-    resolver->SetInRaceResults(nullptr);
-  }
-  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) {
-    voiceOver->RemovePlugin(&m_TrackPreviewPlugin);
-    voiceOver->RemovePlugin(&m_CutScenePlugin);
-  }
+  GameModes::DetachVoiceOver(this, m_TrackPreviewPlugin, m_CutScenePlugin);
   if (GetCurrentInRaceResultsSlot() == &m_Config.m_pInRaceResults) SetCurrentInRaceResultsSlot(nullptr);
 }
 
