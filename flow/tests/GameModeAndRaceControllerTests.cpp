@@ -11,6 +11,7 @@
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/macro/GameModeMacroController.h"
 #include "flow/macro/PackageRecords.h"
+#include "flow/tests/GameModeTestFakes.h"
 #include "genericlib/events/EventRegistry.h"
 #include "hud/OverprintManager.h"
 #include "kiv/engine/Engine.h"
@@ -24,29 +25,7 @@ namespace controller_base_tests {
 
 using Labels = std::vector<std::string>;
 
-// A menu machine's two handlers, recording the labels and keeping the parameters.
-class FakeMenu : public IFSMLabelHandler, public IFSMParameterHandler {
- public:
-  void JumpToLabel(const char* label) override { labels.push_back(label); }
-  void PostJumpLabel(const char* label) override { labels.push_back(std::string("post ") + label); }
-  void SetParameter(const char* name, bool value) override {
-    if (FSMParameter* found = list.Find(name)) {
-      found->Value = value;
-      return;
-    }
-    FSMParameter parameter;
-    parameter.Name.Assign(name);
-    parameter.Value = value;
-    list.Parameters.PushBack(parameter);
-  }
-  FSMParameterList& GetParameters() override { return list; }
-  bool Has(const char* name, bool value) const {
-    const FSMParameter* found = list.Find(name);
-    return found != nullptr && found->Value == value;
-  }
-  Labels labels;
-  FSMParameterList list;
-};
+using flowtest::FakeMenu;
 
 class RecordingGameMode : public GameModeMacroController {
  public:

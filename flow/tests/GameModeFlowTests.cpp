@@ -16,6 +16,7 @@
 #include "flow/modes/RealEventsMacroController.h"
 #include "flow/modes/TimeAttackMacroController.h"
 #include "career/stats/GameStats.h"
+#include "flow/tests/GameModeTestFakes.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/InRaceResults.h"
 #include "gamedata/events/WeekendContainer.h"
@@ -49,51 +50,9 @@ namespace game_mode_flow_tests {
 
 using Labels = std::vector<std::string>;
 
-class FakeMenu : public IFSMLabelHandler, public IFSMParameterHandler {
- public:
-  void JumpToLabel(const char* label) override { labels.push_back(label); }
-  void PostJumpLabel(const char* label) override { labels.push_back(std::string("post ") + label); }
-  void SetParameter(const char* name, bool value) override {
-    if (FSMParameter* found = list.Find(name)) {
-      found->Value = value;
-      return;
-    }
-    FSMParameter parameter;
-    parameter.Name.Assign(name);
-    parameter.Value = value;
-    list.Parameters.PushBack(parameter);
-  }
-  FSMParameterList& GetParameters() override { return list; }
-  Labels labels;
-  FSMParameterList list;
-};
+using flowtest::FakeMenu;
 
-class FakeResources : public IResources3dModule {
- public:
-  static const ClassID s_ClassID;
-  const ClassID& GetClassID() const override { return s_ClassID; }
-  void LoadRaceAsync(IResources3dCallback*) override {}
-  void CreateRaceData() override {}
-  bool IsRaceReady() override { return true; }
-  bool IsIdle() override { return true; }
-  bool HasRaceResources() override { return false; }
-  void UnloadRaceAsync(IResources3dCallback*) override {}
-  void SetMenuResources(bool keep) override { calls.push_back(keep ? "keep" : "release"); }
-  bool GetMenuResources() const override { return true; }
-  void RequestMenuResourceSet(int) override {}
-  bool IsFirstGroupDone() const override { return true; }
-  bool IsSecondGroupDone() const override { return true; }
-  void ReleaseRace() override {}
-  void SetPhotoParams(float, KIV::int32, KIV::int32) override {}
-  void ClearPhotoState() override {}
-  bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>&) override { return false; }
-  MenuSelectionData& GetMenuRiders() override { return riders; }
-  ParcFermeData& GetParcFerme() override { return parcFerme; }
-  MenuSelectionData riders;
-  ParcFermeData parcFerme;
-  Labels calls;
-};
-const ClassID FakeResources::s_ClassID("GameModeFlowTestResources", &IResources3dModule::s_ClassID);
+using flowtest::FakeResources;
 
 class FakeHeaders : public ISaveHeaderModule {
  public:
