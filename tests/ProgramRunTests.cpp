@@ -232,6 +232,21 @@ class GameProgram : public ::testing::Test {
     ASSERT_TRUE(fs::exists(kProgram)) << kProgram;
   }
 
+  // A QA copy of the game in `folder`: the shipped "Data.mix" extracted into the scratch folder's
+  // "data" and packed again with the QA marker "Data/OfficQA.qaf" (the menu automation on).
+  ::testing::AssertionResult MakeQaGameCopy(const std::string& folder) {
+    MakeGameCopy(folder, {"Data.mix"});
+    const std::string data = m_scratch.Path() + "/data";
+    fs::remove_all(data);
+    const ProgramResult extracted =
+        RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
+    if (extracted.exitCode != 0) return ::testing::AssertionFailure() << "extract: " << extracted.errors;
+    std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+    const ProgramResult packed = RunProgram(kMixPack, {folder + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
+    if (packed.exitCode != 0) return ::testing::AssertionFailure() << "pack: " << packed.errors;
+    return ::testing::AssertionSuccess();
+  }
+
   ProgramResult Run(const std::vector<std::string>& args,
                     std::vector<std::pair<std::string, std::string>> env = {}, const std::string& cwd = kGameDir,
                     const std::string& program = kProgram) {
@@ -601,16 +616,8 @@ TEST_F(GameProgram, TheMainArchiveIsCheckedAgainstTheDigestOfTheBuild) {
 TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialogAndAnswersNo) {
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
-  MakeGameCopy(game.Path(), {"Data.mix"});
-
   // A QA installation: the data archive holds the QA marker with the automation switch on.
-  const std::string data = m_scratch.Path() + "/data";
-  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
-                .exitCode,
-            0);
-  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
-  const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
-  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
 
   // The automation files, as the game reads XML: their binary images, in the folder it looks in.
   const std::string automations = m_scratch.Path() + "/Automations";
@@ -731,14 +738,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
 #endif
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
-  MakeGameCopy(game.Path(), {"Data.mix"});
-  const std::string data = m_scratch.Path() + "/data";
-  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
-                .exitCode,
-            0);
-  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
-  const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
-  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
 
   // Two races of five laps, each watched until its field is in.
   const std::vector<std::pair<std::string, std::string>> logs = {
@@ -1027,14 +1027,7 @@ TEST_F(GameProgram, AQuickRaceWeekendsProgressionIsSavedAndReadBackAtTheNextStar
 #endif
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
-  MakeGameCopy(game.Path(), {"Data.mix"});
-  const std::string data = m_scratch.Path() + "/data";
-  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
-                .exitCode,
-            0);
-  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
-  const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
-  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
   const std::string logs = "/GAME/MODULES/MAIN_MENU,/GAME/MACRO_CONTROLLER/RACE,/FSM/Menu/States,/SaveSystem";
   const std::string saved = m_appData.Path() + "/Corvane/Trelmo/Saves/GameProgression";
 
@@ -1095,13 +1088,7 @@ TEST_F(GameProgram, AQuickRaceWeekendsProgressionIsSavedAndReadBackAtTheNextStar
 TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
-  MakeGameCopy(game.Path(), {"Data.mix"});
-  const std::string data = m_scratch.Path() + "/data";
-  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
-                .exitCode,
-            0);
-  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
-  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
   // Loose automation files come before the shipped walk.
   const std::string automations = m_scratch.Path() + "/Automations";
   fs::create_directories(automations);
@@ -1255,13 +1242,7 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
 #endif
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
-  MakeGameCopy(game.Path(), {"Data.mix"});
-  const std::string data = m_scratch.Path() + "/data";
-  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
-                .exitCode,
-            0);
-  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
-  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
   const std::string automations = m_scratch.Path() + "/Automations";
   fs::create_directories(automations);
   fs::create_directories(game.Path() + "/Debug/Automations");
@@ -2999,14 +2980,8 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     ASSERT_FALSE(appData.Path().empty());
     GameFolder game;
     ASSERT_FALSE(game.Path().empty());
-    MakeGameCopy(game.Path(), {"Data.mix"});
+    ASSERT_TRUE(MakeQaGameCopy(game.Path()));
     const std::string data = m_scratch.Path() + "/data";
-    fs::remove_all(data);
-    ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
-                  .exitCode,
-              0);
-    std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
-    ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
     // The automation of the tests' data, its waits filled in, as the game reads XML.
     const std::string automations = m_scratch.Path() + "/RetireAutomations";
     fs::create_directories(automations);
@@ -3156,13 +3131,7 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   ASSERT_FALSE(appData.Path().empty());
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
-  MakeGameCopy(game.Path(), {"Data.mix"});
-  const std::string data = m_scratch.Path() + "/data";
-  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
-                .exitCode,
-            0);
-  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
-  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
   const std::string automations = m_scratch.Path() + "/RestartAutomations";
   fs::create_directories(automations);
   fs::create_directories(game.Path() + "/Debug/Automations");
@@ -3318,13 +3287,7 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
 TEST_F(GameProgram, TheQuitDialogOpensOverTheRaceAndItsAnswersEndTheGameOrGiveTheRaceBack) {
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
-  MakeGameCopy(game.Path(), {"Data.mix"});
-  const std::string data = m_scratch.Path() + "/data";
-  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
-                .exitCode,
-            0);
-  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
-  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
   const auto read = [](const std::string& path) {
     std::ifstream in(path);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -3413,13 +3376,7 @@ TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
   ASSERT_FALSE(appData.Path().empty());
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
-  MakeGameCopy(game.Path(), {"Data.mix"});
-  const std::string data = m_scratch.Path() + "/data";
-  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
-                .exitCode,
-            0);
-  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
-  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
   const std::string automations = m_scratch.Path() + "/WreckAutomations";
   fs::create_directories(automations);
   fs::create_directories(game.Path() + "/Debug/Automations");
@@ -3504,13 +3461,7 @@ TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
   ASSERT_FALSE(appData.Path().empty());
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
-  MakeGameCopy(game.Path(), {"Data.mix"});
-  const std::string data = m_scratch.Path() + "/data";
-  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
-                .exitCode,
-            0);
-  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
-  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
   const std::string automations = m_scratch.Path() + "/BoxAutomations";
   fs::create_directories(automations);
   fs::create_directories(game.Path() + "/Debug/Automations");
