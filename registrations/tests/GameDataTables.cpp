@@ -60,6 +60,8 @@
 #include "savesystem/stream/Serializer.h"
 #include "vehicle/VehicleCfg.h"
 #include "gamedata/GameDataIds.h"
+#include "career/CareerConfig.h"
+#include "career/CareerMetadataOwner.h"
 
 // Kept pointers and forcing arrays of the reflected game data records and database dates, defined without a header
 // declaration.
@@ -86,7 +88,11 @@ extern const KIV::Metadata::Class* const g_EventClasses[];
 extern const KIV::Metadata::Class* const g_OnlineCustomClasses[];
 extern const KIV::Metadata::Class* const g_ResultClasses[];
 extern const KIV::Metadata::Class* const g_HistoryClasses[];
+extern const KIV::Metadata::Class* const g_CareerClasses[];
 }  // namespace GameData
+namespace TextNews {
+extern const KIV::Metadata::Class* const g_CareerTextNewsClasses[];
+}  // namespace TextNews
 extern const KIV::Metadata::Class* const g_DateRecordClasses[];
 
 namespace Registrations {
@@ -232,6 +238,24 @@ const Table& GameDataTable() {
           ForcedMetadata("GameData::QuickRaceConfig", &GameData::g_GameModeClasses[0], &GameData::QuickRaceConfig::GetMetadata),
           ForcedMetadata("GameData::RealEventsConfig", &GameData::g_GameModeClasses[1], &GameData::RealEventsConfig::GetMetadata),
           ForcedMetadata("GameData::ChampionshipConfig", &GameData::g_GameModeClasses[2], &GameData::ChampionshipConfig::GetMetadata),
+          ForcedMetadata("GameData::CareerSeasonEventInfo", &GameData::g_CareerClasses[0], &GameData::CareerSeasonEventInfo::GetMetadata),
+          ForcedMetadata("GameData::CareerPlayerData::TeamChangedEventParams", &GameData::g_CareerClasses[1], &GameData::CareerPlayerData::TeamChangedEventParams::GetMetadata,
+                         nullptr, "CareerPlayerData::TeamChangedEventParams"),
+          ForcedMetadata("GameData::CareerPlayerData::CategoryChangedEventParams", &GameData::g_CareerClasses[2], &GameData::CareerPlayerData::CategoryChangedEventParams::GetMetadata,
+                         nullptr, "CareerPlayerData::CategoryChangedEventParams"),
+          ForcedMetadata("GameData::CareerPlayerData", &GameData::g_CareerClasses[3], &GameData::CareerPlayerData::GetMetadata),
+          ForcedMetadata("GameData::CareerTeamState", &GameData::g_CareerClasses[4], &GameData::CareerTeamState::GetMetadata),
+          ForcedMetadata("GameData::CareerTeamsData", &GameData::g_CareerClasses[5], &GameData::CareerTeamsData::GetMetadata),
+          ForcedMetadata("GameData::CareerSeason::CareerChampionshipData", &GameData::g_CareerClasses[6], &GameData::CareerSeason::CareerChampionshipData::GetMetadata),
+          ForcedMetadata("GameData::CareerSeason::TransferWindowsEventIndex", &GameData::g_CareerClasses[7], &GameData::CareerSeason::TransferWindowsEventIndex::GetMetadata),
+          ForcedMetadata("GameData::CareerSeason", &GameData::g_CareerClasses[8], &GameData::CareerSeason::GetMetadata),
+          ForcedMetadata("GameData::CareerFSMParameter", &GameData::g_CareerClasses[9], &GameData::CareerFSMParameter::GetMetadata),
+          ForcedMetadata("GameData::CareerSaveCheckpointData", &GameData::g_CareerClasses[10], &GameData::CareerSaveCheckpointData::GetMetadata),
+          ForcedMetadata("GameData::CareerMagazineData", &GameData::g_CareerClasses[11], &GameData::CareerMagazineData::GetMetadata),
+          ForcedMetadata("GameData::CareerMailsData", &GameData::g_CareerClasses[12], &GameData::CareerMailsData::GetMetadata),
+          ForcedMetadata("GameData::CareerSocialNetworkData", &GameData::g_CareerClasses[13], &GameData::CareerSocialNetworkData::GetMetadata),
+          ForcedMetadata("GameData::CareerConfig", &GameData::g_CareerClasses[14], &GameData::CareerConfig::GetMetadata),
+          ForcedMetadata("TextNews::CareerMetadataOwner", &TextNews::g_CareerTextNewsClasses[0], &TextNews::CareerMetadataOwner::GetMetadata),
           ForcedMetadata("GameData::WeatherConditions::WeatherData", &GameData::g_WeatherClasses[0], &GameData::WeatherConditions::WeatherData::GetMetadata),
           ForcedMetadata("GameData::WeatherConditions::TimePeriodWeatherPair", &GameData::g_WeatherClasses[1], &GameData::WeatherConditions::TimePeriodWeatherPair::GetMetadata),
           ForcedMetadata("GameData::WeatherConditions", &GameData::g_WeatherClasses[2], &GameData::WeatherConditions::GetMetadata),
