@@ -4,6 +4,7 @@
 // the content seeds, the checkpoint the flow resumes at, and a safe buffer that carries values the
 // reflected members do not hold (first wins, mails read, the player choice's grid) through a save.
 // Published as "Career.Data", its text-news facts as "Career.TextNews".
+#include "career/CareerDataProxy.h"
 #include "career/CareerMetadataOwner.h"
 #include "career/CareerPlayerData.h"
 #include "career/CareerSeason.h"
@@ -129,6 +130,8 @@ class CareerConfig {
   void ReadSafeBuffer(const KIV::uint8* buffer, KIV::uint32 size);
 
   TextNews::CareerMetadataOwner& GetTextNews() { return m_oTextNews; }
+  // What the text-news manager module is given to see the career's news tables.
+  const TextNews::IDataProxy* GetTextNewsProxy() const { return &m_oTextNewsProxy; }
 
   static KIV::Metadata::Class* GetMetadata();
 
@@ -153,6 +156,7 @@ class CareerConfig {
   const CareerSeason::CareerChampionshipData* PlayerChampionship() const;
 
   TextNews::CareerMetadataOwner m_oTextNews;
+  TextNews::CareerDataProxy m_oTextNewsProxy;
   // Where the season's session containers leave the session they start.
   RaceEvent* m_pSessionSlot = nullptr;
   CareerGetter<CObjectId, CareerConfig> m_PlayerCategoryGetter;

@@ -5,6 +5,11 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
+class IModuleHandler;
+namespace TextLib {
+class TextEntry;
+}
+
 namespace TextNews {
 
 // One filter: the evaluator that judges it and the operand it is given.
@@ -71,13 +76,27 @@ class IDataProxy {
   virtual const ITextNews* GetNewsAt(int index) const = 0;
   virtual int GetNewsCount() const = 0;
   virtual CObjectId FindContextOfNews(const ITextNews* news) const = 0;
-  virtual const char* GetVariantText(const CObjectId& variant) const = 0;
+  // Null for an unknown variant.
+  virtual const TextLib::TextEntry* GetVariantText(const CObjectId& variant) const = 0;
   virtual void GetVariantParameters(const CObjectId& variant, KIV::CGrowableArray<CObjectId>& out) const = 0;
   virtual void GetFilterEvaluatorIds(KIV::CGrowableArray<CObjectId>& out) const = 0;
   virtual CObjectId GetFilterEvaluatorType(const CObjectId& evaluator) const = 0;
   virtual void GetParameterIds(KIV::CGrowableArray<CObjectId>& out) const = 0;
   virtual CObjectId GetParameterResolverType(const CObjectId& parameter) const = 0;
   virtual const char* GetParameterValue(const CObjectId& parameter) const = 0;
+};
+
+// Fills one parameter of a news text (the parameter record's key is its id).
+class IParameterResolver {
+ public:
+  virtual ~IParameterResolver() = default;
+  virtual const CObjectId& GetId() const = 0;
+  // Sets the parameter in text for the career event of that index; leaves it unset when a value on
+  // the way is missing.
+  virtual void Resolve(KIV::int32 eventIndex, TextLib::TextEntry& text) = 0;
+  virtual void Init(const IDataProxy* proxy) = 0;
+  // Where the resolver finds the career's modules (the manager's own handler).
+  virtual void SetModuleHandler(IModuleHandler* handler) = 0;
 };
 
 }  // namespace TextNews

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <map>
 
+#include "career/FilterEvaluators.h"
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/Ran0Random.h"
+#include "genericlib/text/TextEntry.h"
 #include "kiv/core/LogContext.h"
 
 const ClassID DefaultTextNewsManagerModule::s_ClassID("DefaultTextNewsManagerModule", &ITextNewsManagerModule::s_ClassID);
@@ -19,6 +22,19 @@ const KIV::LogContext& TextNewsLog() {
 std::map<KIV::uint64, DefaultTextNewsManagerModule::EvaluatorCreator>& TextNewsEvaluatorClasses() {
   static std::map<KIV::uint64, DefaultTextNewsManagerModule::EvaluatorCreator> classes;
   return classes;
+}
+
+std::map<KIV::uint64, DefaultTextNewsManagerModule::ResolverCreator>& TextNewsResolverClasses() {
+  static std::map<KIV::uint64, DefaultTextNewsManagerModule::ResolverCreator> classes;
+  return classes;
+}
+
+void RegisterCareerTextNewsClasses() {
+  int count = 0;
+  const TextNews::FilterEvaluatorClass* classes = TextNews::GetFilterEvaluatorClasses(count);
+  for (int i = 0; i < count; ++i) {
+    DefaultTextNewsManagerModule::RegisterEvaluatorClass(CObjectId(classes[i].name), classes[i].create);
+  }
 }
 
 template <typename T>
@@ -37,11 +53,21 @@ void DefaultTextNewsManagerModule::UnregisterEvaluatorClass(const CObjectId& typ
   TextNewsEvaluatorClasses().erase(type.ToUInt64());
 }
 
+void DefaultTextNewsManagerModule::RegisterResolverClass(const CObjectId& type, ResolverCreator creator) {
+  if (creator == nullptr) return;
+  TextNewsResolverClasses()[type.ToUInt64()] = creator;
+}
+
+void DefaultTextNewsManagerModule::UnregisterResolverClass(const CObjectId& type) {
+  TextNewsResolverClasses().erase(type.ToUInt64());
+}
+
 DefaultTextNewsManagerModule::DefaultTextNewsManagerModule() { m_UsedVariants.reserve(20); }
 
 DefaultTextNewsManagerModule::~DefaultTextNewsManagerModule() { Shutdown(); }
 
 void DefaultTextNewsManagerModule::Initialise(const TextNews::IDataProxy* proxy) {
+  [[maybe_unused]] static const bool s_registered = (RegisterCareerTextNewsClasses(), true);
   Shutdown();
   m_pProxy = proxy;
   if (proxy == nullptr) return;
@@ -58,15 +84,51 @@ void DefaultTextNewsManagerModule::Initialise(const TextNews::IDataProxy* proxy)
     m_Evaluators.push_back(evaluator);
   }
   if (skipped > 0) TextNewsLog().Warning("%d filter evaluator(s) of no known class are skipped", skipped);
+  proxy->GetParameterIds(keys);
+  skipped = 0;
+  for (const CObjectId& key : keys) {
+    const auto found = TextNewsResolverClasses().find(proxy->GetParameterResolverType(key).ToUInt64());
+    TextNews::IParameterResolver* resolver = found != TextNewsResolverClasses().end() ? found->second(key) : nullptr;
+    if (resolver == nullptr) {
+      ++skipped;
+      continue;
+    }
+    resolver->SetModuleHandler(handler);
+    resolver->Init(proxy);
+    m_Resolvers.push_back(resolver);
+  }
+  if (skipped > 0) TextNewsLog().Warning("%d text parameter(s) of no known resolver are skipped", skipped);
+  TextNewsLog().Info("%d filter evaluator(s) and %d parameter resolver(s) made", GetEvaluatorCount(), GetResolverCount());
 }
 
 void DefaultTextNewsManagerModule::Shutdown() {
-  for (TextNews::IFilterEvaluator* evaluator : m_Evaluators) delete evaluator;
+  for (TextNews::IFilterEvaluator* evaluator : m_Evaluators) MemDelete(evaluator);
   m_Evaluators.clear();
+  for (TextNews::IParameterResolver* resolver : m_Resolvers) MemDelete(resolver);
+  m_Resolvers.clear();
 }
 
 void DefaultTextNewsManagerModule::AddEvaluator(TextNews::IFilterEvaluator* evaluator) {
   if (evaluator != nullptr && !TextNewsContains(m_Evaluators, evaluator)) m_Evaluators.push_back(evaluator);
+}
+
+void DefaultTextNewsManagerModule::AddResolver(TextNews::IParameterResolver* resolver) {
+  if (resolver != nullptr && !TextNewsContains(m_Resolvers, resolver)) m_Resolvers.push_back(resolver);
+}
+
+void DefaultTextNewsManagerModule::ResolveText(KIV::int32 eventIndex, const CObjectId& variant,
+                                               TextLib::TextEntry& out) const {
+  if (m_pProxy == nullptr) return;
+  const TextLib::TextEntry* text = m_pProxy->GetVariantText(variant);
+  if (text == nullptr) return;
+  out = *text;
+  KIV::CGrowableArray<CObjectId> parameters;
+  m_pProxy->GetVariantParameters(variant, parameters);
+  for (const CObjectId& parameter : parameters) {
+    for (TextNews::IParameterResolver* resolver : m_Resolvers) {
+      if (resolver->GetId() == parameter) resolver->Resolve(eventIndex, out);
+    }
+  }
 }
 
 TextNews::IFilterEvaluator* DefaultTextNewsManagerModule::FindEvaluator(const CObjectId& id) const {

@@ -1,7 +1,8 @@
 #pragma once
 // DefaultTextNewsManagerModule: writes the career's text news. From the news records handed to a run
 // it picks, for each requested text target, one filtered variant whose filters accept the career's
-// state, choosing among equal candidates at random and preferring variants not used before.
+// state, choosing among equal candidates at random and preferring variants not used before; it then
+// fills the chosen variant's text with the values of its parameters.
 #include <vector>
 
 #include "career/TextNews.h"
@@ -12,11 +13,17 @@ class DefaultTextNewsManagerModule : public ITextNewsManagerModule {
   static const ClassID s_ClassID;  // "DefaultTextNewsManagerModule", parent "ITextNewsManagerModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
 
-  // Makes the evaluator of one filter-evaluator record (its key); null when it cannot.
+  // Makes the evaluator of one filter-evaluator record (its key), through the engine allocator; null
+  // when it cannot.
   using EvaluatorCreator = TextNews::IFilterEvaluator* (*)(const CObjectId& key);
-  // The evaluator classes by the identifier of their class name (filled once by their owner).
+  // The same for the resolver of one text-parameter record.
+  using ResolverCreator = TextNews::IParameterResolver* (*)(const CObjectId& key);
+  // The classes by the identifier of their class name. The career's own are registered by the first
+  // Initialise.
   static void RegisterEvaluatorClass(const CObjectId& type, EvaluatorCreator creator);
   static void UnregisterEvaluatorClass(const CObjectId& type);
+  static void RegisterResolverClass(const CObjectId& type, ResolverCreator creator);
+  static void UnregisterResolverClass(const CObjectId& type);
 
   // One request of a run: the text target wanted and the matcher that admits news for it.
   struct Request {
@@ -43,14 +50,23 @@ class DefaultTextNewsManagerModule : public ITextNewsManagerModule {
   DefaultTextNewsManagerModule();
   ~DefaultTextNewsManagerModule() override;
 
-  // Keeps the proxy and makes one evaluator per filter-evaluator record it lists (records of a class
-  // nobody registered are skipped). A second call starts over with the new proxy.
+  // Keeps the proxy and makes one evaluator per filter-evaluator record and one resolver per
+  // text-parameter record it lists (records of a class nobody registered are skipped); each resolver
+  // gets this module's handler and the proxy. A second call starts over with the new proxy.
   void Initialise(const TextNews::IDataProxy* proxy);
-  // Destroys the evaluators.
+  // Only the proxy: the evaluators and resolvers stay.
+  void SetDataProxy(const TextNews::IDataProxy* proxy) { m_pProxy = proxy; }
+  // Destroys the evaluators and resolvers.
   void Shutdown();
-  // Adds an evaluator made elsewhere (owned from now on).
+  // Adds an evaluator or resolver made elsewhere with the engine allocator (owned from now on).
   void AddEvaluator(TextNews::IFilterEvaluator* evaluator);
+  void AddResolver(TextNews::IParameterResolver* resolver);
   int GetEvaluatorCount() const { return static_cast<int>(m_Evaluators.size()); }
+  int GetResolverCount() const { return static_cast<int>(m_Resolvers.size()); }
+
+  // The variant's text (left as it is for an unknown variant or without proxy), its parameters filled
+  // by every resolver of each, for the career event of that index.
+  void ResolveText(KIV::int32 eventIndex, const CObjectId& variant, TextLib::TextEntry& out) const;
 
   // Empties out, then lists by sender every news of the proxy of that context (any context for the
   // null id) whose own filters pass.
@@ -94,6 +110,7 @@ class DefaultTextNewsManagerModule : public ITextNewsManagerModule {
 
   const TextNews::IDataProxy* m_pProxy = nullptr;
   std::vector<TextNews::IFilterEvaluator*> m_Evaluators;
+  std::vector<TextNews::IParameterResolver*> m_Resolvers;
   std::vector<const TextNews::ITextNews*> m_Sources;
   std::vector<const TextNews::IVariant*> m_UsedVariants;
   std::vector<Group> m_Groups;  // ordered by association

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/text/TextEntry.h"
 #include "modules/game/TextNewsManagerModule.h"
 
 namespace {
@@ -201,7 +203,7 @@ TEST(TextNewsManagerTest, FiltersDecideTheCandidatesAndAVariantWithoutFiltersAlw
   news.Add("VAR_UNJUDGED", "SLOT_OTHER", 3).filters.push_back({"EVAL_NOBODY", "X"});
   AnyNewsOfTarget matcher;
   DefaultTextNewsManagerModule manager;
-  manager.AddEvaluator(new OperandEvaluator("EVAL_LAST_RESULT", {"WON"}));
+  manager.AddEvaluator(MemNew<OperandEvaluator>("EVAL_LAST_RESULT", std::vector<std::string>{"WON"}));
   std::vector<DefaultTextNewsManagerModule::Choice> out;
   KIV::int32 seed = 5;
   manager.GenerateNews(out, {&news}, NewsRequestsFor({"SLOT_FREE", "SLOT_RESULT", "SLOT_OTHER"}, matcher), seed, false);
@@ -214,8 +216,8 @@ TEST(TextNewsManagerTest, FiltersDecideTheCandidatesAndAVariantWithoutFiltersAlw
 TEST(TextNewsManagerTest, AFilterListStopsAtTheFirstRefusalAndTheLastEvaluatorOfAnIdCounts) {
   int askedFirst = 0, askedSecond = 0;
   DefaultTextNewsManagerModule manager;
-  manager.AddEvaluator(new OperandEvaluator("EVAL", {"YES"}, &askedFirst));
-  manager.AddEvaluator(new OperandEvaluator("EVAL", {"NO"}, &askedSecond));
+  manager.AddEvaluator(MemNew<OperandEvaluator>("EVAL", std::vector<std::string>{"YES"}, &askedFirst));
+  manager.AddEvaluator(MemNew<OperandEvaluator>("EVAL", std::vector<std::string>{"NO"}, &askedSecond));
   NewsRecord news("N", "S", 0);
   news.filters = {{"EVAL", "NO"}, {"EVAL", "YES"}, {"EVAL", "NO"}};
   // "NO": refused by the first evaluator, accepted by the second, which counts; "YES" the other way.
@@ -268,7 +270,7 @@ struct TextNewsTestProxy : public TextNews::IDataProxy {
   CObjectId FindContextOfNews(const TextNews::ITextNews* record) const override {
     return record != nullptr && record->GetSenderId() == CObjectId("SENDER_TEAM") ? CObjectId("CTX_MAIL") : CObjectId("CTX_WEB");
   }
-  const char* GetVariantText(const CObjectId&) const override { return nullptr; }
+  const TextLib::TextEntry* GetVariantText(const CObjectId&) const override { return nullptr; }
   void GetVariantParameters(const CObjectId&, KIV::CGrowableArray<CObjectId>& out) const override { out.Clear(); }
   void GetFilterEvaluatorIds(KIV::CGrowableArray<CObjectId>& out) const override {
     out.Clear();
@@ -284,7 +286,7 @@ struct TextNewsTestProxy : public TextNews::IDataProxy {
 };
 
 TextNews::IFilterEvaluator* MakeAcceptYesEvaluator(const CObjectId& key) {
-  auto* evaluator = new OperandEvaluator("", {"YES"});
+  auto* evaluator = MemNew<OperandEvaluator>("", std::vector<std::string>{"YES"});
   evaluator->SetId(key);
   return evaluator;
 }
