@@ -1,6 +1,7 @@
 // The career's text news on the sample database: the news tables as the text-news manager sees them,
 // the target matcher's reading of filter operands, and every filter evaluator against the career's
-// facts and the news query conditions, down to a news chosen and its text.
+// facts and the news query conditions, down to a news chosen and its text with the parameters the
+// profile fills.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,9 +13,13 @@
 #include "career/CareerDataProxy.h"
 #include "career/DefaultTargetMatcher.h"
 #include "career/FilterEvaluators.h"
+#include "career/ParameterResolvers.h"
+#include "flow/macro/MacroController.h"
+#include "gamedata/profile/MyZEProfileData.h"
 #include "gamedata/tests/SampleDbTest.h"
 #include "genericlib/text/TextEntry.h"
 #include "modules/game/TextNewsManagerModule.h"
+#include "modules/profile/MyZEProfileModule.h"
 
 namespace {
 
@@ -368,6 +373,133 @@ TEST_F(CareerFilterEvaluatorTest, AWonGrandPrixGivesTheMagazinesNewsAndItsHomeTr
   TextLib::TextEntry untouched = TextLib::TextEntry::FromKey("KEEP", 0);
   m_Manager.ResolveText(0, CObjectId("VAR_NONE"), untouched);
   EXPECT_EQ(untouched.GetKey(), CObjectId("KEEP"));
+}
+
+// ---- parameter resolvers
+
+// The value of each parameter record it is asked for (a resolver's placeholder).
+struct PlaceholderProxy : public TextNews::CareerDataProxy {
+  std::vector<std::pair<CObjectId, std::string>> values;
+  const char* GetParameterValue(const CObjectId& parameter) const override {
+    for (const auto& [id, value] : values) {
+      if (id == parameter) return value.c_str();
+    }
+    return nullptr;
+  }
+};
+
+const TextLib::TextEntry::Param* FindParam(const TextLib::TextEntry& text, const char16_t* name) {
+  for (const TextLib::TextEntry::Param& param : text.GetParams()) {
+    if (param.name == TextLib::TextEntry::ParamName(name)) return &param;
+  }
+  return nullptr;
+}
+
+TEST(TextNewsResolverPlaceholder, TheCategoryRaceAndPositionAreReadFromThePlaceholder) {
+  struct Case {
+    const char* placeholder;
+    CObjectId category;
+    KIV::int32 race;
+    KIV::int32 position;
+  };
+  const Case cases[] = {
+      {"PP1_POS03", CObjectId("MX1"), 0, 2},
+      {"PP2_R2_P01", CObjectId("MX2"), 1, 0},
+      {"KK3_R10_P12", CObjectId(), 9, 11},
+      {"X", CObjectId(), 0, 0},
+      {"", CObjectId(), 0, 0},
+      // Two last characters that are no number read as 0: the position before the first.
+      {"AB", CObjectId(), 0, -1},
+  };
+  for (const Case& c : cases) {
+    PlaceholderProxy proxy;
+    proxy.values = {{CObjectId("PAR"), c.placeholder}};
+    TextNews::PlayerName resolver(CObjectId("PAR"));
+    resolver.Init(&proxy);
+    EXPECT_EQ(resolver.GetCategory(), c.category) << c.placeholder;
+    EXPECT_EQ(resolver.GetRace(), c.race) << c.placeholder;
+    EXPECT_EQ(resolver.GetPosition(), c.position) << c.placeholder;
+    EXPECT_TRUE(resolver.GetPlaceholderName() == TextLib::TextEntry::ParamName(KIV::TString<char16_t>::FromNarrow(c.placeholder)));
+  }
+  TextNews::PlayerName unset(CObjectId("PAR"));
+  EXPECT_STREQ(unset.GetPlaceholder(), "") << "no proxy yet";
+}
+
+// The manager of a controller that also holds the player's profile, as in a career.
+class CareerNewsTextTest : public CareerTextNewsTest {
+ protected:
+  void SetUp() override {
+    CareerTextNewsTest::SetUp();
+    m_Owner.AddModule(&m_Profile);
+    m_Owner.AddModule(&m_Manager);
+    m_Manager.Initialise(m_Career.GetTextNewsProxy());
+  }
+  void TearDown() override {
+    m_Manager.Shutdown();
+    m_Owner.RemoveModule(&m_Manager);
+    m_Owner.RemoveModule(&m_Profile);
+    CareerTextNewsTest::TearDown();
+  }
+  GameData::CareerConfig m_Career;
+  GameData::MyZEProfileData m_Data;
+  MyZEProfileModule m_Profile{&m_Data};
+  DefaultTextNewsManagerModule m_Manager;
+  CMacroController m_Owner{nullptr};
+};
+
+TEST_F(CareerNewsTextTest, AChosenVariantsTextCarriesThePlayersNameAndLeavesUnresolvedParametersUnset) {
+  EXPECT_EQ(m_Manager.GetResolverCount(), 1) << "the team-name resolver needs the season's modules";
+  m_Profile.SetRiderName(u"Ada");
+  TextLib::TextEntry text;
+  m_Manager.ResolveText(3, CObjectId("VAR_WIN_HOME"), text);
+  EXPECT_EQ(text.GetKey(), CObjectId("CAREER_NEWS_WIN_HOME"));
+  const TextLib::TextEntry::Param* name = FindParam(text, u"PlayerName");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->value.kind, TextLib::TextEntry::kParamText);
+  EXPECT_TRUE(name->value.text == TextLib::TextEntry::ValueText(u"Ada"));
+  EXPECT_EQ(FindParam(text, u"TeamName"), nullptr);
+
+  // Without the profile module the name stays unset.
+  m_Owner.RemoveModule(&m_Profile);
+  TextLib::TextEntry alone;
+  m_Manager.ResolveText(3, CObjectId("VAR_RETIRED"), alone);
+  EXPECT_EQ(alone.GetKey(), CObjectId("CAREER_NEWS_RETIRED"));
+  EXPECT_TRUE(alone.GetParams().IsEmpty());
+}
+
+TEST_F(CareerNewsTextTest, ThePlayerAndHisPersonalManagerFillTheirPlaceholders) {
+  PlaceholderProxy proxy;
+  proxy.values = {{CObjectId("N"), "Name"}, {CObjectId("S"), "Surname"}, {CObjectId("M"), "Manager"},
+                  {CObjectId("MS"), "ManagerSurname"}};
+  TextNews::PlayerName name(CObjectId("N"));
+  TextNews::PlayerSurname surname(CObjectId("S"));
+  TextNews::PersonalManagerName manager(CObjectId("M"));
+  TextNews::PersonalManagerSurname managerSurname(CObjectId("MS"));
+  TextNews::CareerParameterResolver* all[] = {&name, &surname, &manager, &managerSurname};
+  for (TextNews::CareerParameterResolver* resolver : all) {
+    resolver->SetModuleHandler(&m_Owner);
+    resolver->Init(&proxy);
+  }
+  m_Profile.SetRiderName(u"Ada");
+  m_Profile.SetRiderSurname(u"Brenner");
+  m_Profile.SetRiderManager(CObjectId("PM_NOBODY"));
+  TextLib::TextEntry text;
+  for (TextNews::CareerParameterResolver* resolver : all) resolver->Resolve(0, text);
+  ASSERT_NE(FindParam(text, u"Surname"), nullptr);
+  EXPECT_TRUE(FindParam(text, u"Surname")->value.text == TextLib::TextEntry::ValueText(u"Brenner"));
+  EXPECT_EQ(FindParam(text, u"Manager"), nullptr) << "a manager the database does not know";
+  m_Profile.SetRiderManager(CObjectId("PM_01"));
+  for (TextNews::CareerParameterResolver* resolver : all) resolver->Resolve(0, text);
+  ASSERT_NE(FindParam(text, u"Manager"), nullptr);
+  EXPECT_EQ(FindParam(text, u"Manager")->value.kind, TextLib::TextEntry::kParamReference);
+  EXPECT_EQ(FindParam(text, u"Manager")->value.GetKey(), CObjectId("PM_01_NAME"));
+  EXPECT_EQ(FindParam(text, u"ManagerSurname")->value.GetKey(), CObjectId("PM_01_SURNAME"));
+
+  TextNews::PlayerName orphan(CObjectId("N"));
+  orphan.Init(&proxy);
+  TextLib::TextEntry untouched;
+  orphan.Resolve(0, untouched);
+  EXPECT_TRUE(untouched.GetParams().IsEmpty()) << "no module handler";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "career/FilterEvaluators.h"
+#include "career/ParameterResolvers.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/Ran0Random.h"
 #include "genericlib/text/TextEntry.h"
@@ -34,6 +35,10 @@ void RegisterCareerTextNewsClasses() {
   const TextNews::FilterEvaluatorClass* classes = TextNews::GetFilterEvaluatorClasses(count);
   for (int i = 0; i < count; ++i) {
     DefaultTextNewsManagerModule::RegisterEvaluatorClass(CObjectId(classes[i].name), classes[i].create);
+  }
+  const TextNews::ParameterResolverClass* resolvers = TextNews::GetParameterResolverClasses(count);
+  for (int i = 0; i < count; ++i) {
+    DefaultTextNewsManagerModule::RegisterResolverClass(CObjectId(resolvers[i].name), resolvers[i].create);
   }
 }
 
