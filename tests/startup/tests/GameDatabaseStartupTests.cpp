@@ -2,7 +2,10 @@
 // build makes it (binary images in the archives): the database holds the sample tables afterwards.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ai/AIConfig.h"
+#include "career/CareerConfig.h"
 #include "db/CareerLookups.h"
 #include "db/CareerTables.h"
 #include "db/CrossLookups.h"
@@ -24,6 +27,7 @@
 #include "db/records/RaceRecords.h"
 #include "db/records/WeekendRecords.h"
 #include "modules/InitPhaseMacroController.h"
+#include "modules/game/TextNewsManagerModule.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "kiv/meta/MetadataQuery.h"
@@ -143,11 +147,32 @@ TEST_F(GameStartupTest, TheCareerTablesAnswerOnTheSample) {
   EXPECT_EQ(DB::GetTeamInterestContractsThresholds()->m_HiringThreshold, CObjectId("TIL_MEDIUM"));
   EXPECT_EQ(DB::GetCareerCfgValues()->m_StartingReputation, 1000);
   ASSERT_NE(DB::FindCareerTextsNews(CObjectId("NEWS_RACE_WON")), nullptr);
-  EXPECT_EQ(DB::FindCareerTextsNews(CObjectId("NEWS_RACE_WON"))->GetVariantCount(), 1);
+  EXPECT_EQ(DB::FindCareerTextsNews(CObjectId("NEWS_RACE_WON"))->GetVariantCount(), 2);
   EXPECT_EQ(DB::GetAvailableNumberCount(), 4);
   KIV::TString<char> font;
   DB::FormatRiderFontImagePath(font, DB::GetMyRQDefaults()->m_Font, 7);
   EXPECT_STREQ(font.c_str(), "MyZE/Fonts/Block_07.dds");
+}
+
+// The shipped career news: every filter-evaluator record names a class the text-news manager makes,
+// and a career's facts decide which of the magazine's news pass.
+TEST_F(GameStartupTest, TheShippedCareerNewsFiltersAreJudgedByTheCareersFacts) {
+  CInitPhaseMacroController controller(nullptr);
+  ASSERT_TRUE(controller.StartGameWork());
+  GameData::CareerConfig career;
+  DefaultTextNewsManagerModule manager;
+  manager.Initialise(career.GetTextNewsProxy());
+  EXPECT_EQ(manager.GetEvaluatorCount(), DB::GetCareerTextsFilterEvaluatorCount());
+  std::vector<DefaultTextNewsManagerModule::SenderNews> news;
+  manager.CollectNews(news, CObjectId("MagazineContext"));
+  EXPECT_TRUE(news.empty()) << "a career that raced nothing yet has no news";
+  career.GetTextNews().m_bLastRacedEventRaceOneRetired = true;
+  manager.CollectNews(news, CObjectId("MagazineContext"));
+  ASSERT_EQ(news.size(), 1u);
+  EXPECT_EQ(news[0].sender, CObjectId("SND_MANAGER"));
+  ASSERT_EQ(news[0].news.size(), 1u);
+  EXPECT_EQ(news[0].news[0]->GetId(), CObjectId("NEWS_RACE_RETIRED"));
+  manager.Shutdown();
 }
 
 TEST_F(GameStartupTest, TheCrossTableLookupsAnswerOnTheSample) {
