@@ -78,31 +78,30 @@ void DefaultTextNewsManagerModule::Initialise(const TextNews::IDataProxy* proxy)
   if (proxy == nullptr) return;
   KIV::CGrowableArray<CObjectId> keys;
   proxy->GetFilterEvaluatorIds(keys);
-  int skipped = 0;
+  // Records are known by their key's identifier only: the log names it in hexadecimal.
   for (const CObjectId& key : keys) {
     const auto found = TextNewsEvaluatorClasses().find(proxy->GetFilterEvaluatorType(key).ToUInt64());
     TextNews::IFilterEvaluator* evaluator = found != TextNewsEvaluatorClasses().end() ? found->second(key) : nullptr;
     if (evaluator == nullptr) {
-      ++skipped;
+      TextNewsLog().Warning("career filter evaluator %016llx: its Type names no evaluator class; skipped",
+                            static_cast<unsigned long long>(key.ToUInt64()));
       continue;
     }
     m_Evaluators.push_back(evaluator);
   }
-  if (skipped > 0) TextNewsLog().Warning("%d filter evaluator(s) of no known class are skipped", skipped);
   proxy->GetParameterIds(keys);
-  skipped = 0;
   for (const CObjectId& key : keys) {
     const auto found = TextNewsResolverClasses().find(proxy->GetParameterResolverType(key).ToUInt64());
     TextNews::IParameterResolver* resolver = found != TextNewsResolverClasses().end() ? found->second(key) : nullptr;
     if (resolver == nullptr) {
-      ++skipped;
+      TextNewsLog().Warning("career text parameter %016llx: its Resolver names no resolver class; skipped",
+                            static_cast<unsigned long long>(key.ToUInt64()));
       continue;
     }
     resolver->SetModuleHandler(handler);
     resolver->Init(proxy);
     m_Resolvers.push_back(resolver);
   }
-  if (skipped > 0) TextNewsLog().Warning("%d text parameter(s) of no known resolver are skipped", skipped);
   TextNewsLog().Info("%d filter evaluator(s) and %d parameter resolver(s) made", GetEvaluatorCount(), GetResolverCount());
 }
 
