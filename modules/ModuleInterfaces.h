@@ -33,6 +33,9 @@ namespace DB {
 class IIdealSettings;
 class IPhotoAfxPreset;
 }  // namespace DB
+namespace Input {
+class InputItemContainer;
+}
 namespace GameData {
 class ChallengeList;
 class DynamicPreset;
@@ -713,6 +716,11 @@ class IRewindModule : public IModule {
   // As the replay module's.
   virtual cameralib::CZL_Camera* GetCurrentCamera() = 0;
   virtual void NextCamera() = 0;
+  // The rewind page's input items ("Data\\RewindActions.xml"), null when they could not be read.
+  virtual Input::InputItemContainer* GetActionsData() const = 0;
+  // The recorded span in frames (1 when empty), and where in it the race stands (0 at its start).
+  virtual KIV::uint32 GetRecordedFrames() const = 0;
+  virtual KIV::uint32 GetRewindableFrames() const = 0;
 };
 
 // ---- results, statistics and records

@@ -377,8 +377,8 @@ KIV::uint32 RewindModule::GetRecordedFrames() const {
 }
 
 KIV::uint32 RewindModule::GetRewindableFrames() const {
-  const KIV::uint32 span = GetRecordedFrames();
-  return span == 1 ? 0 : span - 1;
+  // Where the rewind stands, not the span: the rewind page's cursor follows it back and forth.
+  return m_pLogic != nullptr ? m_pLogic->GetRewindPosition() : 0;
 }
 
 void RewindModule::Update(float /*time*/, float frameTime) {

@@ -121,7 +121,7 @@ class RewindModule : public IRewindModule {
   RewindModule& operator=(const RewindModule&) = delete;
   const ClassID& GetClassID() const override { return s_ClassID; }
 
-  Input::InputItemContainer* GetActionsData() const { return m_pActions; }
+  Input::InputItemContainer* GetActionsData() const override { return m_pActions; }
   void StopRewind(float smoothing) override;
   void SetRewindActive(bool on) override;
   bool CanRewind() const override;
@@ -133,9 +133,10 @@ class RewindModule : public IRewindModule {
   bool IsSpeedChanging() const override;
   cameralib::CZL_Camera* GetCurrentCamera() override { return ReplayPlayback::GetCurrentReplayCamera(Race()); }
   void NextCamera() override { ReplayPlayback::SelectNextReplayCamera(Race()); }
-  // The recorded span, 1 when empty; the frames back to the start of the recording (0 when empty).
-  KIV::uint32 GetRecordedFrames() const;
-  KIV::uint32 GetRewindableFrames() const;
+  // The recorded span, 1 when empty; the frames from the start of the recording to the frame the
+  // race stands at (0 when empty): the whole span while racing, less as a rewind winds back.
+  KIV::uint32 GetRecordedFrames() const override;
+  KIV::uint32 GetRewindableFrames() const override;
 
   bool IsActive() const { return m_bActive; }
   float GetTargetSpeed() const { return m_fTargetSpeed; }

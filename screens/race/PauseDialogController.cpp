@@ -3,6 +3,7 @@
 #include "screens/common/PageContract.h"
 #include "screens/race/TimeAttackBoxSessionInfoController.h"
 #include "screens/race/ReplayController.h"
+#include "screens/race/RewindController.h"
 #include "screens/race/PhotoModeController.h"
 
 #include <cstring>
@@ -183,6 +184,7 @@ void RegisterRaceScreenControllers(CFSMFactory* factory) {
   factory->RegisterViewController(&ViewController::Create<PauseDialogController>,
                                   PauseDialogControllerClassId().GetId());
   factory->RegisterViewController(&ViewController::Create<ReplayController>, ReplayControllerClassId().GetId());
+  factory->RegisterViewController(&ViewController::Create<RewindController>, RewindControllerClassId().GetId());
   factory->RegisterViewController(&ViewController::Create<PhotoModeController>, PhotoModeControllerClassId().GetId());
   Screens::RegisterPage<TimeAttackBoxSessionInfoController>(factory);
 }

@@ -1,6 +1,7 @@
 #include "screens/race/RaceOverprintController.h"
 #include "screens/race/RaceMainControllers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,7 @@
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/WrappedProperty.h"
+#include "widgets/hud/HudRaceReading.h"
 
 namespace {
 
@@ -185,7 +187,10 @@ void RaceOverprintController::ApplyOptions() {
     OverprintSet(view, "RiderNameEnabled", o.GetShowPlayerIndicator(true, p));
     OverprintSet(view, "InfoBoxEnabled", o.GetInfoBox(true, p));
     OverprintSet(view, "RewindHudEnabled", o.GetRewindHudEnabled(true, p));
-    const unsigned int rewinds = static_cast<unsigned int>(o.GetRewindsCount(true));
+    // The rewinds left: the HUD is set up afresh each time the race page opens, after a rewind too.
+    int left = o.GetRewindsCount(true);
+    if (m_pRewind != nullptr) left -= m_pRewind->GetRewindsUsed();
+    const unsigned int rewinds = static_cast<unsigned int>(std::max(left, 0));
     OverprintSet(view, "NumRewind", rewinds);
     OverprintLog().Info("player %d: options applied (alpha %d, gauge %d, rewinds %u)", p, o.GetHudAlpha(true, p),
                         o.GetGauge(true, p) ? 1 : 0, rewinds);
@@ -248,7 +253,9 @@ void RaceOverprintController::Update(float frameTime) {
 
 bool RaceOverprintController::IsRewindAvailable() const {
   if (m_pRewind == nullptr || m_pRace == nullptr) return false;
-  if (m_pRace->EndRace || m_pRace->EndRaceInBox || m_bAutoDrive) return false;
+  if (m_pRace->EndRace || m_pRace->EndRaceInBox) return false;
+  // As the rewind page's own test: the QA autopilot of an idle player rides for him.
+  if (m_bAutoDrive && m_pPlayerVehicle != nullptr && Widgets::Hud::ComputerRides(*m_pPlayerVehicle)) return false;
   return m_pRewind->GetRewindsUsed() != m_iRewindBase && m_pRewind->CanRewind();
 }
 

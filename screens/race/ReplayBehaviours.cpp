@@ -18,6 +18,10 @@
 #include "modules/replay/ReplayModules.h"
 #include "screens/race/RaceHudCameraAccess.h"
 #include "screens/race/RaceOverprintController.h"
+#include "screens/race/RewindController.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "widgets/hud/HudRaceReading.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/WrappedProperty.h"
 
@@ -242,15 +246,21 @@ bool RewindBehaviour::CanRewind() {
   CAbsRace* race = GetCurrentRace();
   if (race == nullptr || m_pRewind == nullptr) return false;
   if (PublishRewindsLeft() <= 0 || !m_pRewind->CanRewind()) return false;
-  if (race->GetParticipantCount() > 0) {
-    const CAbsVehicleData* first = race->GetVehicleData(0);
-    if (first != nullptr && (RaceHudVehicleFlags(first->Vehicle) & kRaceHudAutoDriveBit) != 0) return false;
-  }
+  // The player's own bike, wherever he stands on the grid (the first entry is a computer rider's
+  // when the player starts further back): no rewind while the computer drives it for him. The QA
+  // automation's autopilot for an idle player rides for him, as the HUD takes it.
+  CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
+  const CZL_BaseVehicle* player = vehicles != nullptr ? vehicles->FindFirstLocalVehicle() : nullptr;
+  if (race->GetParticipantCount() > 0 && player != nullptr && Widgets::Hud::ComputerRides(*player)) return false;
   return !race->EndRace && !race->EndRaceInBox;
 }
 
 void RewindBehaviour::GoToRewind() {
-  if (!CanRewind()) return;
+  if (!CanRewind()) {
+    RewindPageLog().Info("rewind refused: %d rewind(s) left", m_iRewindsLeft);
+    return;
+  }
+  RewindPageLog().Info("rewind mode on: %d rewind(s) left", m_iRewindsLeft);
   m_pRewind->SetRewindActive(true);
   if (m_pStartNode != nullptr) m_pStartNode->Fire(nullptr, nullptr);
 }
