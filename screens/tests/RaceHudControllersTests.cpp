@@ -986,7 +986,7 @@ class RecordedRaceTest : public xmltest::XmlFolderTest {
     std::filesystem::create_directories("data");
     std::filesystem::copy(std::filesystem::path(ZEPH_SAMPLE_DATA) / "ReplaySettings.xml", "data/ReplaySettings.xml");
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
-    m_settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagAI, -1}});
+    m_settings = racetest::MakeSettings(Field());
     m_settings->NumRewind = 2;
     m_race = std::make_unique<racetest::TestRace>();
     m_race->Init(m_settings, nullptr);
@@ -998,6 +998,7 @@ class RecordedRaceTest : public xmltest::XmlFolderTest {
       m_controller->LogicUpdate(0.0f, 1.0f / 60.0f);
     }
   }
+  virtual std::vector<racetest::Rider> Field() const { return {{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagAI, -1}}; }
   void TearDown() override {
     m_pages.clear();
     m_controller.reset();
@@ -1049,6 +1050,36 @@ TEST_F(RecordedRaceTest, ARewindIsRefusedOnceTheRaceIsOverOrWithNoneLeft) {
   EXPECT_TRUE(ask()) << "one of two used";
   rewind->CountRewind();
   EXPECT_FALSE(ask()) << "none left";
+}
+
+// The player starting behind a computer rider: the rewind asks whether the computer drives the
+// player's own bike, not the first entry's.
+class RecordedRaceBehindTest : public RecordedRaceTest {
+ protected:
+  std::vector<racetest::Rider> Field() const override { return {{CVehicleCfg::kFlagAI, -1}, {CVehicleCfg::kFlagHuman, 0}}; }
+};
+
+TEST_F(RecordedRaceBehindTest, OnlyTheComputerDrivingThePlayersOwnBikeRefusesARewind) {
+  RewindModule* rewind = m_controller->GetRewindModule();
+  ASSERT_NE(rewind, nullptr);
+  ASSERT_TRUE(rewind->CanRewind());
+  auto& page = Make<RewindBehaviour>();
+  page.OnEnter();
+  auto physicsOf = [&](int entry) {
+    CAbsVehicleData* data = m_race->GetVehicleData(entry);
+    return data != nullptr && data->Vehicle != nullptr ? data->Vehicle->GetPhysicsComponent() : nullptr;
+  };
+  CZL_PhysicsComponent* computer = physicsOf(0);
+  CZL_PhysicsComponent* player = physicsOf(1);
+  ASSERT_NE(computer, nullptr);
+  ASSERT_NE(player, nullptr);
+  computer->m_uiFlags |= kRaceHudAutoDriveBit;
+  player->m_uiFlags &= ~kRaceHudAutoDriveBit;
+  EXPECT_TRUE(page.CanRewind()) << "the computer rides its own bike ahead of the player";
+  player->m_uiFlags |= kRaceHudAutoDriveBit;
+  EXPECT_FALSE(page.CanRewind()) << "the computer drives the player's bike";
+  player->m_uiFlags &= ~kRaceHudAutoDriveBit;
+  EXPECT_TRUE(page.CanRewind());
 }
 
 // The rewind counter is bright while a rewind can be taken: written when that changes, not every

@@ -571,6 +571,10 @@ TEST_F(ReplayRaceTest, TheRewindModuleScrubsBackAndComesToRestOnAPausedRace) {
     for (int f = 0; f < 300; ++f) frame();
     ASSERT_TRUE(rewindModule.CanRewind());
     EXPECT_GT(rewindModule.GetRewindableFrames(), 250u);
+    // Racing, the race stands at the present: the end of the recorded span.
+    const KIV::uint32 present = rewindModule.GetRewindableFrames();
+    const KIV::uint32 span = rewindModule.GetRecordedFrames();
+    EXPECT_GE(present + 2, span);
 
     const Positions before = RiderPositions(vehicles);
     rewindModule.SetRewindActive(true);
@@ -583,6 +587,9 @@ TEST_F(ReplayRaceTest, TheRewindModuleScrubsBackAndComesToRestOnAPausedRace) {
     EXPECT_NEAR(rewindModule.GetCurrentSpeed(), -1.0f, 0.01f);
     EXPECT_FLOAT_EQ(vcr.GetTimeScale(), VCRStepController::kMaxTimeScale) << "full speed backward";
     EXPECT_LT(rewind->GetCurrentFrame() + 30, start) << "the riders go back through the buffer";
+    // The rewind page's cursor follows the race back through a span that keeps its length.
+    EXPECT_LT(rewindModule.GetRewindableFrames() + 30, present);
+    EXPECT_EQ(rewindModule.GetRecordedFrames(), span);
     EXPECT_FALSE(SamePositions(RiderPositions(vehicles), before));
 
     rewindModule.StopRewind(0.5f);
