@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <set>
 
@@ -1526,6 +1527,93 @@ TEST_F(MenuPadRun, TheSplitScreenWeekendIsRiddenByTwoToItsEndAndItsProgressionSa
   EXPECT_NE(next.errors.find(expected), std::string::npos) << expected << "\n" << next.errors;
 }
 #endif
+
+// What the rewind page says of the race at its opening and as the race is taken up again.
+struct RewindMoment {
+  float cursor = -1.0f;
+  unsigned frames = 0;
+  float raceTime = -1.0f;
+  float x = 0.0f, y = 0.0f, z = 0.0f;
+  int used = -1;
+};
+
+bool ReadRewindMoment(const std::string& line, const char* what, RewindMoment& m) {
+  const size_t at = line.find(what);
+  if (at == std::string::npos) return false;
+  return std::sscanf(line.c_str() + at + std::strlen(what),
+                     ": cursor %f of %u frame(s), race time %f s, the player's bike at (%f, %f, %f), %d rewind(s) used",
+                     &m.cursor, &m.frames, &m.raceTime, &m.x, &m.y, &m.z, &m.used) == 7;
+}
+
+// The rewind as the player uses it: thirty seconds into the race his rewind key opens the rewind
+// page and the race winds back, its clock and his bike with it (the first time his left trigger
+// winds it faster and X holds the picture); A takes the race up again from the moment shown and
+// the HUD counts one rewind fewer. He uses the five his options give him; the key then offers none,
+// and the race rides on to its finish and its results.
+TEST_F(MenuPadRun, TheRewindKeyWindsTheRaceBackUntilNoRewindIsLeft) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "whole races run in the normal build only";
+#endif
+  m_closeOnceSeen = "QuickRace: state QuickRaceResults entered";
+  const PadRun run = PlayAutomation("QuickRaceRewind", 40000,
+                                    "/GAME/STAGE,/FSM/Menu/States,/UI/RACE/REWIND,/UI/RACE/HUD,/GAME/MACRO_CONTROLLER/RACE");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::vector<std::string> lines =
+      LinesWith(run.errors, {"[/UI/RACE/REWIND] ", "QuickRace: state ", "options applied", "stage: race", "final result: rider "});
+  std::string flow;
+  for (const std::string& line : lines) flow += line + "\n";
+  size_t i = 0;
+  auto next = [&](const std::string& text) {
+    while (i < lines.size() && lines[i].find(text) == std::string::npos) ++i;
+    return i < lines.size();
+  };
+  ASSERT_TRUE(next("QuickRace: state QuickRaceRunning entered")) << flow;
+  const size_t racing = i;
+  for (int left = 5; left >= 1; --left) {
+    const std::string on = "rewind mode on: " + std::to_string(left) + " rewind(s) left";
+    ASSERT_TRUE(next(on)) << on << "\n" << flow;
+    ASSERT_TRUE(next("QuickRace: state QuickRaceRewind entered")) << flow;
+    RewindMoment opened, chosen, held;
+    ASSERT_TRUE(next("rewind page opened")) << flow;
+    ASSERT_TRUE(ReadRewindMoment(lines[i], "rewind page opened", opened)) << lines[i];
+    const size_t page = i;
+    ASSERT_TRUE(next("the race goes on from the moment chosen")) << flow;
+    ASSERT_TRUE(ReadRewindMoment(lines[i], "the race goes on from the moment chosen", chosen)) << lines[i];
+    SCOPED_TRACE(lines[page] + "\n" + lines[i]);
+    EXPECT_EQ(opened.used, 5 - left);
+    EXPECT_EQ(chosen.used, 6 - left) << "the rewind is counted as the race is taken up";
+    EXPECT_GT(opened.frames, 60u) << "a second or more recorded to wind back through";
+    // The race is back where it was: its clock earlier, the player's bike back along its way.
+    EXPECT_LT(chosen.raceTime, opened.raceTime - 0.5f);
+    EXPECT_LT(chosen.cursor, opened.cursor);
+    EXPECT_GT(std::hypot(chosen.x - opened.x, chosen.z - opened.z), 5.0f);
+    // On the way back the cursor only goes down, the clock with it, to the moment chosen.
+    float lastCursor = opened.cursor, lastTime = opened.raceTime;
+    for (size_t c = page + 1; c < i; ++c) {
+      if (!ReadRewindMoment(lines[c], "rewind cursor", held)) continue;
+      EXPECT_LE(held.cursor, lastCursor) << lines[c];
+      EXPECT_LE(held.raceTime, lastTime) << lines[c];
+      lastCursor = held.cursor;
+      lastTime = held.raceTime;
+    }
+    EXPECT_LE(chosen.raceTime, lastTime);
+    if (left == 5) {
+      EXPECT_GT(opened.raceTime - chosen.raceTime, 4.0f) << "the trigger winds faster";
+    }
+    // Back on the race page, whose HUD shows the rewinds left.
+    ASSERT_TRUE(next("QuickRace: state QuickRaceRunning entered")) << flow;
+    const std::string hud = "options applied (alpha 100, gauge 1, rewinds " + std::to_string(left - 1) + ")";
+    ASSERT_TRUE(next(hud)) << hud << "\n" << flow;
+  }
+  // None left: the key offers none, and the race rides on to its finish.
+  ASSERT_TRUE(next("rewind refused: 0 rewind(s) left")) << flow;
+  const size_t refused = i;
+  ASSERT_TRUE(next("QuickRace: state QuickRaceResults entered")) << flow;
+  for (size_t c = refused; c < i; ++c) EXPECT_EQ(lines[c].find("QuickRaceRewind"), std::string::npos) << lines[c];
+  EXPECT_EQ(LinesWith(run.errors, {"final result: rider "}).size(), 22u) << flow;
+  EXPECT_EQ(LinesWith(run.errors, {"rewind mode on: "}).size(), 5u) << flow;
+  EXPECT_GT(i, racing);
+}
 
 }  // namespace menu_pad_run_tests
 

@@ -347,7 +347,9 @@ void RewindModule::SetRewindActive(bool on) {
 
 bool RewindModule::CanRewind() const {
   Replay::ReplayController* controller = m_pLogic != nullptr ? m_pLogic->GetController() : nullptr;
-  return controller != nullptr && controller->IsReady() && controller->GetLastFrame() > 0;
+  // A rewind taken up at the start of its span leaves no frame before the race's: nothing to wind
+  // back until the race has recorded again.
+  return controller != nullptr && controller->IsReady() && controller->GetLastFrame() > controller->GetFirstFrame();
 }
 
 int RewindModule::GetRewindsUsed() const {

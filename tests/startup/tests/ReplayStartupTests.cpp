@@ -605,6 +605,37 @@ TEST_F(ReplayRaceTest, TheRewindModuleScrubsBackAndComesToRestOnAPausedRace) {
   });
 }
 
+// A rewind taken up again at the very start of what was recorded leaves nothing before the race to
+// wind back through: the next rewind waits until the race has recorded again, and the race rides on.
+TEST_F(ReplayRaceTest, ARewindTakenUpAtTheStartOfItsSpanOffersNoneUntilTheRaceRecordsAgain) {
+  RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
+    RewindModule rewindModule(&vcr);
+    StartRace(race, vehicles);
+    auto frame = [&]() {
+      race.Update(kStep, kStep, 0.0f);
+      bool complete = true;
+      vcr.DoStep(&complete);
+      rewindModule.Update(0.0f, kStep);
+    };
+    for (int f = 0; f < 1200 && race.IsInStartSequence(); ++f) frame();
+    for (int f = 0; f < 120; ++f) frame();
+    ASSERT_TRUE(rewindModule.CanRewind());
+    rewindModule.SetRewindActive(true);
+    rewindModule.SetRewindSpeed(-1.0f, 1.0f);
+    for (int f = 0; f < 400 && rewindModule.GetRewindableFrames() > 0; ++f) frame();
+    EXPECT_EQ(rewindModule.GetRewindableFrames(), 0u) << "wound back to the start of the span";
+    rewindModule.SetRewindSpeed(0.5f, 1.0f);
+    rewindModule.SetRewindActive(false);
+    frame();
+    EXPECT_FALSE(race.IsRewinding());
+    EXPECT_FALSE(rewindModule.CanRewind()) << "nothing recorded before the race's frame";
+    const float at = race.RaceTime;
+    for (int f = 0; f < 60; ++f) frame();
+    EXPECT_TRUE(rewindModule.CanRewind()) << "a second recorded again";
+    EXPECT_GT(race.RaceTime, at + 0.9f) << "the race rides on";
+  });
+}
+
 TEST_F(ReplayRaceTest, TwoRunsInSeparateProcessesWriteTheSameReplayFile) {
   if (const char* dump = std::getenv("ZEPH_REPLAY_DUMP")) {
     RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
