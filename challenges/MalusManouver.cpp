@@ -2,8 +2,9 @@
 
 #include <cstddef>
 
-#include "challenges/ChallengePlayAccess.h"
+#include "cameralib/race/RaceViewManager.h"
 #include "challenges/ManouverTracker.h"
+#include "gamelib/AbsRace/AbsRace.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -76,8 +77,10 @@ void MalusManouver::Update(float dt) {
   if (m_fReverse == 0.0f && prevReverse > s->ReverseTolerance) m_oReverseActionCounter.CommitPotential(1.0f);
   if (m_fWrongWay == 0.0f && prevWrong > s->WrongWayTolerance) m_oWrongWayActionCounter.CommitPotential(1.0f);
 
-  IChallengeViewAccess* view = GetChallengeViewAccess();
-  if (m_bRewindStarted && (view == nullptr || !view->IsRewindPenaltyHeld())) {
+  // The penalty waits while the race's views still follow the rewind.
+  const CAbsRace* race = GetCurrentRace();
+  const CZL_RaceViewManger* views = race != nullptr ? race->GetRaceViews() : nullptr;
+  if (m_bRewindStarted && (views == nullptr || !views->IsRewinding())) {
     m_bRewindStarted = false;
     const int n = s->RewindMalus.Count();
     if (n == 0) return;

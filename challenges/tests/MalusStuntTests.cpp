@@ -4,10 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "challenges/ChallengePlayAccess.h"
+#include "cameralib/race/RaceViewManager.h"
 #include "challenges/MalusManouver.h"
 #include "challenges/StuntManouver.h"
 #include "challenges/tests/ManouverPhysicsSupport.h"
+#include "genericlib/MemoryHelpers.h"
 #include "physics/splines/SampledSpline.h"
 
 namespace {
@@ -18,13 +19,6 @@ using challengetest::ManouverPhysicsTest;
 using challengetest::Phases;
 using challengetest::Raise;
 
-class HeldView : public IChallengeViewAccess {
- public:
-  HeldView() { SetChallengeViewAccess(this); }
-  ~HeldView() override { SetChallengeViewAccess(nullptr); }
-  bool IsRewindPenaltyHeld() override { return held; }
-  bool held = false;
-};
 
 class MalusTest : public ManouverPhysicsTest {
  protected:
@@ -39,9 +33,12 @@ class MalusTest : public ManouverPhysicsTest {
     s->ReverseTolerance = 2.0f;
     m_v.settings.ManouverSettings.PushBack(s);
     m_v.Build();
+    // The race's views, whose rewind flag holds the penalty back (the race owns them).
+    m_views = MemNew<CZL_RaceViewManger>();
+    m_race.race->SetRaceViews(m_views);
     return *m_v.At<MalusManouver>(0);
   }
-  HeldView m_view;
+  CZL_RaceViewManger* m_views = nullptr;
 };
 
 TEST_F(MalusTest, RewindsCostTheListInOrderThenItsLastEntry) {
@@ -58,11 +55,11 @@ TEST_F(MalusTest, RewindsCostTheListInOrderThenItsLastEntry) {
 
 TEST_F(MalusTest, ARewindPenaltyWaitsForTheViewManagersFlag) {
   MalusManouver& m = Build();
-  m_view.held = true;
+  m_views->SetRewinding(true);
   Raise("Race/Rewind");
   Frames(m, 3);
   EXPECT_EQ(m_v.Points("Malus"), 0.0f);
-  m_view.held = false;
+  m_views->SetRewinding(false);
   Frames(m, 1);
   EXPECT_EQ(m_v.Points("Malus"), -50.0f);
 }
