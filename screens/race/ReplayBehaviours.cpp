@@ -21,9 +21,9 @@
 #include "screens/race/RewindController.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
-#include "widgets/hud/HudRaceReading.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/WrappedProperty.h"
+#include "widgets/hud/HudRaceReading.h"
 
 namespace {
 
