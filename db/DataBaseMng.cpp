@@ -92,6 +92,7 @@ DataBaseMng::~DataBaseMng() {
   Destroy(m_pWeekendSessionsCalendarList);
   Destroy(m_pTimePeriodList);
   Destroy(m_pWindDirectionList);
+  Destroy(m_pRealEventList);
   Destroy(m_pUnlockableTypeList);
   Destroy(m_pOLLobbyModeList);
   Destroy(m_pOLMatchParamsConfigOptionTypeList);
@@ -202,6 +203,7 @@ void DataBaseMng::CreateTables() {
   Make(m_pWeekendSessionsCalendarList);
   Make(m_pTimePeriodList);
   Make(m_pWindDirectionList);
+  Make(m_pRealEventList);
   Make(m_pUnlockableTypeList);
   Make(m_pOLLobbyModeList);
   Make(m_pOLMatchParamsConfigOptionTypeList);
@@ -403,6 +405,7 @@ void DataBaseMng::LoadTables() {
   LoadTable(m_pWeekendSessionsCalendarList, "DB_WeekendSessionsCalendars.xml");
   LoadTable(m_pTimePeriodList, "DB_TimePeriod.xml");
   LoadTable(m_pWindDirectionList, "DB_WindDirection.xml");
+  LoadTable(m_pRealEventList, "DB_RealEvents.xml");
   LoadStaticValues(m_pStaticValues, "DB_StaticValues.xml");
   LoadGlobals(m_pGlobals, "DB_Globals.xml");
   LoadDefaultOptions(m_pDefaultOptions, "DB_DefaultOptions.xml");

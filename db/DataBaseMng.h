@@ -112,6 +112,7 @@ class WeekendSessionsSequenceList;
 class WeekendSessionsCalendarList;
 class TimePeriodList;
 class WindDirectionList;
+class RealEventList;
 class UnlockableTypeList;
 class OLLobbyModeList;
 class OLMatchParamsConfigOptionTypeList;
@@ -215,6 +216,7 @@ class DataBaseMng {
   WeekendSessionsCalendarList* m_pWeekendSessionsCalendarList = nullptr;
   TimePeriodList* m_pTimePeriodList = nullptr;
   WindDirectionList* m_pWindDirectionList = nullptr;
+  RealEventList* m_pRealEventList = nullptr;
   UnlockableTypeList* m_pUnlockableTypeList = nullptr;
   OLLobbyModeList* m_pOLLobbyModeList = nullptr;
   OLMatchParamsConfigOptionTypeList* m_pOLMatchParamsConfigOptionTypeList = nullptr;

@@ -242,6 +242,9 @@ const CObjectId& GetWeatherConditionLinkedId(const CObjectId& conditionKey) {
 const WindDirection* FindWindDirection(const CObjectId& key) { return Find(&DataBaseMng::m_pWindDirectionList, key); }
 const WindDirection* GetWindDirectionAt(KIV::uint32 index) { return At(&DataBaseMng::m_pWindDirectionList, index); }
 int GetWindDirectionCount() { return Count(&DataBaseMng::m_pWindDirectionList); }
+const RealEvent* FindRealEvent(const CObjectId& key) { return Find(&DataBaseMng::m_pRealEventList, key); }
+const RealEvent* GetRealEventAt(KIV::uint32 index) { return At(&DataBaseMng::m_pRealEventList, index); }
+int GetRealEventCount() { return Count(&DataBaseMng::m_pRealEventList); }
 
 const RosterForRaceMembersByCategory* FindRosterForRaceMembersByCategory(const CObjectId& categoryKey) {
   return Find(&DataBaseMng::m_pRosterForRaceMembersByCategoryList, categoryKey);

@@ -49,6 +49,7 @@ struct WeekendSessionConf;
 struct WeekendSessionsCalendar;
 struct WeekendSessionsSequence;
 struct WindDirection;
+struct RealEvent;
 
 // A key with a 32-bit value: a starting probability or a change's weight.
 struct KeyValue {
@@ -131,6 +132,9 @@ const CObjectId& GetWeatherConditionLinkedId(const CObjectId& conditionKey);
 const WindDirection* FindWindDirection(const CObjectId& key);
 const WindDirection* GetWindDirectionAt(KIV::uint32 index);
 int GetWindDirectionCount();
+const RealEvent* FindRealEvent(const CObjectId& key);
+const RealEvent* GetRealEventAt(KIV::uint32 index);
+int GetRealEventCount();
 
 const RosterForRaceMembersByCategory* FindRosterForRaceMembersByCategory(const CObjectId& categoryKey);
 // The ideal times of the track (per category, "Dry" and "Wet" time lists), or null.

@@ -111,6 +111,7 @@ WeekendSessionsCalendarList::WeekendSessionsCalendarList()
 TimePeriodList::TimePeriodList() : ContentList(PlainFormat<TimePeriod, &ReadTimePeriod>(u"TimePeriod")) {}
 WindDirectionList::WindDirectionList()
     : ContentList(PlainFormat<WindDirection, &ReadWindDirection>(u"WindDirection")) {}
+RealEventList::RealEventList() : ContentList(PlainFormat<RealEvent, &ReadRealEvent>(u"RealEvent")) {}
 UnlockableTypeList::UnlockableTypeList() : ContentList(PlainFormat<UnlockableType, &ReadUnlockableType>(u"Type")) {}
 OLLobbyModeList::OLLobbyModeList() : ContentList(PlainFormat<NamedDescribed, &ReadLobbyModeOrPolicy>(u"LobbyMode")) {}
 OLMatchParamsConfigOptionTypeList::OLMatchParamsConfigOptionTypeList()

@@ -58,6 +58,7 @@ DB_DECLARE_TABLE(WeekendSessionsSequenceList, WeekendSessionsSequence);
 DB_DECLARE_TABLE(WeekendSessionsCalendarList, WeekendSessionsCalendar);
 DB_DECLARE_TABLE(TimePeriodList, TimePeriod);
 DB_DECLARE_TABLE(WindDirectionList, WindDirection);
+DB_DECLARE_TABLE(RealEventList, RealEvent);
 DB_DECLARE_TABLE(UnlockableTypeList, UnlockableType);
 DB_DECLARE_TABLE(OLLobbyModeList, NamedDescribed);
 DB_DECLARE_TABLE(OLMatchParamsConfigOptionTypeList, OLMatchParamsConfigOptionType);

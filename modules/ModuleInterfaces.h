@@ -1091,6 +1091,9 @@ class IRealEventsModule : public IModule {
   virtual int GetRealEventCount() const = 0;
   // The record at the index; null at or past GetRealEventCount, below 0 or without a table.
   virtual const void* GetRealEvent(int index) const = 0;
+  // The event the player took on the list page (-1 before any), which the mode then starts.
+  virtual void SelectRealEvent(int index) = 0;
+  virtual int GetSelectedRealEvent() const = 0;
 };
 
 namespace DB {

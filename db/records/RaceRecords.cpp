@@ -235,6 +235,25 @@ void ReadWindDirection(WindDirection& record, CZL_XmlElement* element) {
   });
 }
 
+void ReadRealEvent(RealEvent& record, CZL_XmlElement* element) {
+  ReadKeyAttribute(record.m_Key, element, u"Key");
+  ReadKeyAttribute(record.m_Category, element, u"Category_Key");
+  ReadKeyAttribute(record.m_Track, element, u"Track_Key");
+  ReadKeyAttribute(record.m_SessionSet, element, u"WeekendSession_Key");
+  ReadKeyAttribute(record.m_Pilot, element, u"Pilot_Key");
+  ReadKeyAttribute(record.m_Opponent, element, u"Opponent_Key");
+  ReadKeyAttribute(record.m_Weather, element, u"WeatherCondition_Key");
+  ReadKeyAttribute(record.m_Series, element, u"Series_Key");
+  ForEachChild(element, [&](CZL_XmlElement* child) {
+    (void)(ReadTextEntryElement(record.m_Name, child, u"UI_Name_Txt") || ReadXmlIntIfNamed(record.m_Kind, child, u"Kind_Val") ||
+           ReadFloatElement(record.m_Targets[0], child, u"GoldTarget_Val") ||
+           ReadFloatElement(record.m_Targets[1], child, u"SilverTarget_Val") ||
+           ReadFloatElement(record.m_Targets[2], child, u"BronzeTarget_Val") ||
+           ReadXmlIntIfNamed(record.m_Laps, child, u"LapsCount_Val") ||
+           ReadXmlIntIfNamed(record.m_AiDifficulty, child, u"AiDifficulty_Val"));
+  });
+}
+
 void ReadNation(Nation& record, CZL_XmlElement* element) {
   ReadKeyAttribute(record.m_Key, element, u"Key");
   ForEachChild(element, [&](CZL_XmlElement* child) {

@@ -310,6 +310,25 @@ struct UnlockableType {
   KIV::TString<char> m_Icon;
 };
 
+// A scenario weekend of the real events: who the player rides, where, and the three targets
+// (gold, silver, bronze) of its kind.
+struct RealEvent {
+  enum Kind : KIV::int32 { kTime = 0, kOpponent = 1, kPosition = 2 };
+  CObjectId m_Key;
+  TextLib::TextEntry m_Name;
+  CObjectId m_Category;
+  CObjectId m_Track;
+  CObjectId m_SessionSet;
+  CObjectId m_Pilot;
+  CObjectId m_Opponent;
+  CObjectId m_Weather;
+  CObjectId m_Series;
+  KIV::int32 m_Kind = -1;
+  float m_Targets[3] = {0.0f, 0.0f, 0.0f};
+  KIV::int32 m_Laps = 0;
+  KIV::int32 m_AiDifficulty = 1;
+};
+
 void ReadTrack(Track& record, CZL_XmlElement* element);
 void ReadGameMode(GameMode& record, CZL_XmlElement* element);
 void ReadOptionWeekendSessionSet(OptionWeekendSessionSet& record, CZL_XmlElement* element);
@@ -321,6 +340,7 @@ void ReadWeekendSession(WeekendSession& record, CZL_XmlElement* element);
 void ReadTimePeriod(TimePeriod& record, CZL_XmlElement* element);
 void ReadWeatherCondition(WeatherCondition& record, CZL_XmlElement* element);
 void ReadWindDirection(WindDirection& record, CZL_XmlElement* element);
+void ReadRealEvent(RealEvent& record, CZL_XmlElement* element);
 void ReadNation(Nation& record, CZL_XmlElement* element);
 void ReadTeam(Team& record, CZL_XmlElement* element);
 void ReadVehicle(Vehicle& record, CZL_XmlElement* element);

@@ -4,6 +4,10 @@
 // "SAVE_GoToLoadedWeek", "RESET_HEADERS" "SAVE_HeadersResetDone"), starts the weekend
 // ("START_WEEKEND": "WeekendStarted"), chooses whether to save ("PRE_START_WEEKEND") and leaves for
 // the race ("EXIT_TO_RACE", "EXIT_TO_LOAD_WEEKEND"). Back from a race the event ends ("GoToWeekendEnd").
+// Its events are the database's real events ("DB_RealEvents.xml"), read into the module's table when
+// the mode starts; the one the player takes sets the weekend's rider, track, sessions and weather.
+#include <vector>
+
 #include "flow/macro/GameModeMacroController.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
@@ -34,6 +38,13 @@ class RealEventsMacroController : public GameModeMacroController {
   DefaultRaceOptionsModule& GetRaceOptions() { return m_RaceOptions; }
   InRaceResultsModule& GetInRaceResults() { return m_InRaceResults; }
   GameData::Options* GetOptions() const { return m_pOptions; }
+  RealEventsModule& GetRealEvents() { return m_RealEvents; }
+  // The database's events as table records; an event naming what the database lacks is left out
+  // (and said). Returns the count listed.
+  int PrepareEvents();
+  // The chosen event's rider, track, sessions, laps and weather into the configuration; false (and
+  // nothing changed) without a chosen event.
+  bool ApplySelectedEvent();
 
  private:
   GameData::RealEventsConfig m_Config;
@@ -46,7 +57,9 @@ class RealEventsMacroController : public GameModeMacroController {
   ParticipantsModule m_Participants;
   WeatherConditionsModule m_Weather;
   SkipSessionsModule m_SkipSessions{&m_Config.m_SkipToSessionCallback, nullptr};
-  // The table has no database reader yet: no real event is listed.
   RealEventsModule m_RealEvents;
+  // The module's table: the count, then the records (words, so that the records are aligned).
+  std::vector<KIV::uint64> m_EventTable;
+  bool m_bEventApplied = false;
   GameData::Options* m_pOptions = nullptr;
 };

@@ -14,5 +14,9 @@ int RealEventsModule::GetRealEventCount() const {
 const void* RealEventsModule::GetRealEvent(int index) const {
   // Callers stay below the count; an index outside it gets nothing rather than a stray record.
   if (m_pTable == nullptr || index < 0 || index >= GetRealEventCount()) return nullptr;
-  return m_pTable + sizeof(KIV::int32) + static_cast<size_t>(index) * kRecordSize;
+  return m_pTable + kHeaderSize + static_cast<size_t>(index) * kRecordSize;
+}
+
+void RealEventsModule::SelectRealEvent(int index) {
+  m_iSelected = (index >= 0 && index < GetRealEventCount()) ? index : -1;
 }

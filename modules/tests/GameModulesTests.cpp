@@ -244,15 +244,23 @@ TEST(SkipSessionsModuleTest, TheGameModesCallbacksSkipToASessionAndSimulateTheRe
 }
 
 TEST(RealEventsModuleTest, TheTableGivesItsRecordsByIndexAndNothingOutsideIt) {
-  unsigned char table[4 + 2 * RealEventsModule::kRecordSize] = {};
+  alignas(RealEventRecord) unsigned char table[RealEventsModule::kHeaderSize + 2 * RealEventsModule::kRecordSize] = {};
   const KIV::int32 count = 2;
   std::memcpy(table, &count, sizeof count);
-  table[4 + RealEventsModule::kRecordSize] = 0x5A;
+  table[RealEventsModule::kHeaderSize + RealEventsModule::kRecordSize] = 0x5A;
   RealEventsModule events(table);
   EXPECT_EQ(events.GetRealEventCount(), 2);
   ASSERT_NE(events.GetRealEvent(1), nullptr);
   EXPECT_EQ(*static_cast<const unsigned char*>(events.GetRealEvent(1)), 0x5A);
   EXPECT_EQ(events.GetRealEvent(2), nullptr);
+  // The player's choice stays within the table and a new table forgets it.
+  events.SelectRealEvent(1);
+  EXPECT_EQ(events.GetSelectedRealEvent(), 1);
+  events.SelectRealEvent(2);
+  EXPECT_EQ(events.GetSelectedRealEvent(), -1);
+  events.SelectRealEvent(0);
+  events.SetTable(table);
+  EXPECT_EQ(events.GetSelectedRealEvent(), -1);
   RealEventsModule none;
   EXPECT_EQ(none.GetRealEventCount(), 0);
   EXPECT_EQ(none.GetRealEvent(0), nullptr);

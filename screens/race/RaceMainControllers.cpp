@@ -6,6 +6,13 @@
 #include "db/RaceLookups.h"
 #include "gamedata/profile/DynamicPreset.h"
 #include "db/records/RaceRecords.h"
+#include "db/DBLookups.h"
+#include "db/records/KitRecords.h"
+#include "db/records/RiderRecords.h"
+#include "gamedata/common/PilotLookups.h"
+#include "genericlib/text/TextEntry.h"
+#include "modules/game/RealEventsModule.h"
+#include "screens/common/PageContract.h"
 #include "flow/layers/LayerManager.h"
 #include "flow/layers/LayerRecord.h"
 #include "flow/layers/ViewLayer.h"
@@ -438,20 +445,86 @@ void RealEventsMainController::OnEnter() {
   RacePageEntered("RealEventsMainController");
   auto* events = RacePageModule<IRealEventsModule>(*this);
   if (events == nullptr) return;
-  const unsigned int count = static_cast<unsigned int>(events->GetRealEventCount() > 0 ? events->GetRealEventCount() : 0);
-  if (Widgets::DataView::IModel* view = RacePageView("RealEventsContentDV")) {
-    Widgets::DataView::ModelCommitGuard commit(view);
-    view->SetValueAt<unsigned int>("EventCount", &count);
+  const int count = events->GetRealEventCount() > 0 ? events->GetRealEventCount() : 0;
+  FillButtons(*events, count);
+  FillItems(*events, count);
+  // The list's focus starts on the first row.
+  events->SelectRealEvent(0);
+  RacePagesLog().Info("the real events page lists %d event(s)", count);
+}
+
+void RealEventsMainController::FillButtons(IRealEventsModule& events, int count) {
+  Widgets::DataView::IModel* view = RacePageView("CommonButtonListDataView");
+  Widgets::DataView::IArrayModel* buttons = Screens::FindArrayChild(view, "Buttons");
+  if (buttons == nullptr) return;
+  Widgets::DataView::ModelCommitGuard commit(view);
+  buttons->Resize(static_cast<unsigned>(count));
+  for (int i = 0; i < count; ++i) {
+    const auto* event = static_cast<const RealEventRecord*>(events.GetRealEvent(i));
+    const DB::Track* track = event != nullptr ? DB::FindTrack(event->m_TrackId) : nullptr;
+    if (track != nullptr) Screens::SetRowValue(buttons, static_cast<unsigned>(i), "Text", track->m_Name);
+  }
+}
+
+void RealEventsMainController::FillItems(IRealEventsModule& events, int count) {
+  Widgets::DataView::IModel* view = RacePageView("RealEventsContentDV");
+  if (view == nullptr) return;
+  Widgets::DataView::ModelCommitGuard commit(view);
+  const unsigned int shown = static_cast<unsigned int>(count);
+  view->SetValueAt<unsigned int>("EventCount", &shown);
+  Widgets::DataView::IArrayModel* items = Screens::FindArrayChild(view, "Items");
+  if (items == nullptr) return;
+  items->Resize(shown);
+  static const CObjectId kTarvex("TARVEX");
+  static const char* const kInfoKeys[3] = {"Beat the Time !", "Beat your opponent !", "Reach the position"};
+  static const char* const kTargetNames[3] = {"GoldValue", "SilverValue", "BronzeValue"};
+  for (int i = 0; i < count; ++i) {
+    const auto* event = static_cast<const RealEventRecord*>(events.GetRealEvent(i));
+    if (event == nullptr) continue;
+    const unsigned row = static_cast<unsigned>(i);
+    if (const DB::RealEvent* record = DB::FindRealEvent(event->m_Key)) Screens::SetRowValue(items, row, "EventName", record->m_Name);
+    if (const DB::Category* category = DB::FindCategory(event->m_CategoryId)) {
+      Screens::SetRowValue(items, row, "CategoryName", category->m_Name);
+    }
+    if (const DB::Track* track = DB::FindTrack(event->m_TrackId)) Screens::SetRowValue(items, row, "TrackName", track->m_Name);
+    if (const DB::IPilot* rider = GameData::FindPilot(event->m_PilotId)) {
+      Screens::SetRowValue(items, row, "RiderName", rider->GetCompleteName());
+      Screens::SetRowValue(items, row, "RiderNumber", static_cast<int>(rider->GetNumber()));
+      Screens::SetRowValue(items, row, "RiderImg", rider->GetPictureImage());
+    }
+    Screens::SetRowValue(items, row, "IsTarvexRider", event->m_SeriesId == kTarvex);
+    if (event->m_iKind < 0 || event->m_iKind > 2) continue;
+    for (int target = 0; target < 3; ++target) {
+      TextLib::TextEntry text;
+      if (event->m_iKind == 2) {
+        text.SetInt(static_cast<KIV::int32>(event->m_fTargets[target]), 0);
+      } else {
+        TextLib::TextEntry::SetTimeSeconds(text, event->m_fTargets[target], 2, "TIME_FORMAT", 0);
+      }
+      Screens::SetRowValue(items, row, kTargetNames[target], text);
+    }
+    TextLib::TextEntry info;
+    info.SetKeyName(kInfoKeys[event->m_iKind], 0);
+    Screens::SetRowValue(items, row, "TextInfo", info);
   }
 }
 
 void RealEventsMainController::OnItemChanged(Widgets::ListEventParam& params) {
   if (params.m_szName == nullptr || std::strcmp(params.m_szName, "RealEventButtonList") != 0) return;
+  if (auto* events = RacePageModule<IRealEventsModule>(*this)) events->SelectRealEvent(params.m_iItem);
   Widgets::DataView::IModel* view = RacePageView("RealEventsContentDV");
   if (view == nullptr) return;
   Widgets::DataView::ModelCommitGuard commit(view);
   const int item = params.m_iItem;
   view->SetValueAt<int>("CurrentIndex", &item);
+}
+
+void RealEventsMainController::OnItemSelected(Widgets::ListEventParam& params) {
+  if (params.m_szName == nullptr || std::strcmp(params.m_szName, "RealEventButtonList") != 0) return;
+  auto* events = RacePageModule<IRealEventsModule>(*this);
+  if (events == nullptr) return;
+  events->SelectRealEvent(params.m_iItem);
+  RacePagesLog().Info("real event %d taken", events->GetSelectedRealEvent());
 }
 
 // ---- main menu (front end)

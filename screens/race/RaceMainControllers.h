@@ -14,6 +14,7 @@
 
 class BaseRaceMacroController;
 class IPlayerChoices;
+class IRealEventsModule;
 class IRewindModule;
 class RaceController;
 class SemaphoreRaceState;
@@ -177,10 +178,14 @@ class RealEventsMainController : public ViewController {
   ~RealEventsMainController() override;
   const ClassID& GetClassID() const override { return RealEventsMainControllerClassId(); }
   void OnEnter() override;
+  // The focused row is the event the player's OK takes; the list's selection names it too.
   void OnItemChanged(Widgets::ListEventParam& params);
-  void OnItemSelected(Widgets::ListEventParam& params) { (void)params; }
+  void OnItemSelected(Widgets::ListEventParam& params);
 
  private:
+  void FillButtons(IRealEventsModule& events, int count);
+  void FillItems(IRealEventsModule& events, int count);
+
   RegistryMethodHandler<RealEventsMainController, Widgets::ListEventParam> m_ChangedHandler;
   RegistryMethodHandler<RealEventsMainController, Widgets::ListEventParam> m_SelectedHandler;
 };
