@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "kiv/core/Hash.h"
+#include "kiv/core/ObjectId.h"
 #include "tests/ProcessStop.h"
 
 #if defined(ZEPH_GAME_DIR) && defined(ZEPH_AUTOMATIONS_DIR)
@@ -1390,26 +1391,58 @@ TEST_F(MenuPadRun, ANightRaceLightsTheLampsCubeMapEveryFrame) {
   EXPECT_GT(distances.size(), 10u) << "the nearest lamp's distance follows the camera";
 }
 
-// The real events of a game whose data holds no event: the pad's OK on the event page finds no session to
-// race, says so and the mode is left for the main menu (instead of waiting on the way to a race that
-// never comes), where the game is quit.
-TEST_F(MenuPadRun, RealEventsWithoutAnEventToRaceSayItAndGoBackToTheMainMenu) {
-  const PadRun run = PlayAutomation("RealEvents", 3000, "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MODES/REAL_EVENTS,/UI/Behaviour,/UI/RACE/PAGES");
+// A real event played as a player plays it: the event page lists the database's events, the pad's
+// OK takes the first (a one-lap sprint on the sample track), its weekend starts with the event's
+// rider and its race is ridden to the flag by the whole field; its results are left, its end saves the
+// player's progression and leads back to the main menu, where the game is quit. The next start reads
+// the experience of the event's race back.
+TEST_F(MenuPadRun, ARealEventTakenOnItsPageIsRiddenToItsEndAndTheProgressionSaved) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "whole races run in the normal build only";
+#endif
+  const std::string appdata = m_root + "/player";
+  const std::string logs = "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MODES/REAL_EVENTS,/GAME/MACRO_CONTROLLER/RACE,"
+                           "/GAME/RACE/SESSION,/UI/RACE/PAGES,/SaveSystem,/GAME/MODULES/MAIN_MENU";
+  const PadRun run = PlayAutomation("RealEvents", 12000, logs, appdata);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string& log = run.errors;
   size_t at = log.find("enter GameModeConf label \"REALEVENTS\"");
   ASSERT_NE(at, std::string::npos) << log;
-  for (const char* text : {"RealEventsGameModeConf: state RealEventsSelection entered", "RealEventsMainController entered",
-                           "SELECTION_ACCEPTED to the controller",
-                           "RealEventsGameModeConf: state ToRealEvent entered",
-                           "[/GAME/MODES/REAL_EVENTS] error: the event has no session to race: back to the main menu",
-                           "RealEventsGameModeConf: state LeaveRealEvents entered", "MainMenu: state MainMenuRoot entered",
+  char chosen[160];
+  std::snprintf(chosen, sizeof chosen, "real event 0 chosen: track %016llX, rider %016llX, 1 lap(s)",
+                static_cast<unsigned long long>(CObjectId("SampleTrack").ToUInt64()),
+                static_cast<unsigned long long>(CObjectId("PIL_05").ToUInt64()));
+  for (const char* text : {"RealEventsGameModeConf: state RealEventsSelection entered", "the real events page lists 3 event(s)",
+                           "real event 0 taken", static_cast<const char*>(chosen), "weekend started at session ",
+                           "RealEventsGameModeConf: state ToRealEvent entered", "22 rider(s), 1 player(s) on screen",
+                           "enter Race label \"RACE_SESSION\"", "rider 0: lap 1 in ", "22 of 22 rider(s) finished",
+                           "QuickRace: state QuickRaceResults entered", "the game mode returns with \"GoToWeekendEnd\"",
+                           "RealEventsGameModeConf: state RealEventsEndSave entered", "ends: PROCEED_MC",
+                           "RealEventsGameModeConf: state RealEventsEnd entered", "MainMenu: state MainMenuRoot entered",
                            "quit dialog \"QuitDialog\" answered YES", "ended by quit"}) {
     const size_t next = log.find(text, at);
     ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
     at = next;
   }
-  EXPECT_EQ(log.find("enter Race label"), std::string::npos) << log;
+  // One lap each, then the race is over.
+  EXPECT_EQ(log.find("lap 2 in "), std::string::npos) << log;
+  const std::vector<std::string> finishes = LinesWith(log, {"finishes: place "});
+  EXPECT_EQ(finishes.size(), 22u) << log;
+  for (const std::string& line : finishes) EXPECT_NE(line.find(", 1 lap(s), race time "), std::string::npos) << line;
+  const std::string award = "race end: the profile took the session's statistics and ";
+  const size_t awarded = log.find(award);
+  ASSERT_NE(awarded, std::string::npos) << log;
+  int points = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + awarded + award.size(), "%d experience point(s)", &points), 1);
+  EXPECT_GT(points, 0);
+  const std::string saved = appdata + "/Corvane/Trelmo/Saves/GameProgression";
+  ASSERT_TRUE(fs::exists(saved)) << saved;
+  EXPECT_GT(fs::file_size(saved), 0u);
+
+  const PadRun next = PlayAutomation("MainMenuBack", 900, logs, appdata);
+  EXPECT_EQ(next.exitCode, 0) << next.errors;
+  const std::string expected = "game progression read back: " + std::to_string(points) + " experience point(s)";
+  EXPECT_NE(next.errors.find(expected), std::string::npos) << expected << "\n" << next.errors;
 }
 
 #if defined(ZEPH_BUILD_DIR)

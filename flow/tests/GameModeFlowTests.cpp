@@ -45,6 +45,8 @@
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
 #include "flow/states/VideoState.h"
+#include "kiv/tests/LogCapture.h"
+#include "modules/game/RealEventsModule.h"
 
 namespace game_mode_flow_tests {
 
@@ -790,6 +792,105 @@ TEST_F(GameModeFlowTest, TheRealEventsAnswerTheirLabels) {
   mode.OnReturnFromRace("FromRace");
   EXPECT_STREQ(mode.GetReturnLabel(), "GoToWeekendEnd");
   EXPECT_EQ(m_resources.calls, Labels{"keep"});
+  SetCurrentInRaceResultsSlot(nullptr);
+}
+
+// The real events of the sample database, with three more that name what the database lacks or
+// hold no valid target or lap count: those are left out, each said with the file and the field.
+class RealEventsFlowTest : public GameModeFlowTest {
+ protected:
+  void EditDatabase() override {
+    InsertBeforeClose("DB_RealEvents.xml", "</RealEvents>",
+                      "<RealEvent Key=\"RE_NOWHERE\" Category_Key=\"MX1\" Track_Key=\"TRK_NOWHERE\" "
+                      "WeekendSession_Key=\"SESSION_SET_SINGLE_RACE\" Pilot_Key=\"PIL_01\"><Kind_Val>0</Kind_Val>"
+                      "<LapsCount_Val>1</LapsCount_Val></RealEvent>"
+                      "<RealEvent Key=\"RE_NO_LAPS\" Category_Key=\"MX1\" Track_Key=\"SampleTrack\" "
+                      "WeekendSession_Key=\"SESSION_SET_SINGLE_RACE\" Pilot_Key=\"PIL_01\"><Kind_Val>2</Kind_Val>"
+                      "<LapsCount_Val>0</LapsCount_Val></RealEvent>"
+                      "<RealEvent Key=\"RE_ODD_KIND\" Category_Key=\"MX1\" Track_Key=\"SampleTrack\" "
+                      "WeekendSession_Key=\"SESSION_SET_SINGLE_RACE\" Pilot_Key=\"PIL_01\"><Kind_Val>7</Kind_Val>"
+                      "<LapsCount_Val>1</LapsCount_Val></RealEvent>"
+                      "<RealEvent Key=\"RE_LATE\" Category_Key=\"MX1\" Track_Key=\"SampleTrack\" "
+                      "WeekendSession_Key=\"SESSION_SET_SINGLE_RACE\" Pilot_Key=\"PIL_01\"><Kind_Val>0</Kind_Val>"
+                      "<GoldTarget_Val>-3</GoldTarget_Val><LapsCount_Val>1</LapsCount_Val></RealEvent>");
+  }
+};
+
+TEST_F(RealEventsFlowTest, TheDatabasesEventsAreListedAndTheOnesThatCannotBeRiddenAreLeftOutAndSaid) {
+  kivtest::LogCapture capture("/GAME/MODES/REAL_EVENTS");
+  RealEventsMacroController mode(nullptr);
+  const std::string log = capture.Take();
+  IRealEventsModule& events = mode.GetRealEvents();
+  ASSERT_EQ(events.GetRealEventCount(), 3) << log;
+  const CObjectId keys[3] = {CObjectId("RE_SAMPLE_SPRINT"), CObjectId("RE_SAMPLE_DUEL"), CObjectId("RE_SAMPLE_MUD")};
+  for (int i = 0; i < 3; ++i) {
+    const auto* record = static_cast<const RealEventRecord*>(events.GetRealEvent(i));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->m_Key, keys[i]) << i;
+    EXPECT_EQ(record->m_TrackId, CObjectId("SampleTrack"));
+    EXPECT_EQ(record->m_iKind, i);
+  }
+  const auto* duel = static_cast<const RealEventRecord*>(events.GetRealEvent(1));
+  EXPECT_EQ(duel->m_OpponentId, CObjectId("PIL_01"));
+  EXPECT_FLOAT_EQ(duel->m_fTargets[0], 150.0f);
+  EXPECT_FLOAT_EQ(duel->m_fTargets[2], 165.0f);
+  for (const char* said : {"DB_RealEvents.xml: real event 3 ", "Track_Key is not valid", "DB_RealEvents.xml: real event 4 ",
+                           "LapsCount_Val is not valid", "DB_RealEvents.xml: real event 5 ", "Kind_Val is not valid",
+                           "DB_RealEvents.xml: real event 6 ", "GoldTarget_Val is not valid"}) {
+    EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
+  }
+  EXPECT_NE(log.find("3 real event(s) listed"), std::string::npos) << log;
+}
+
+// The event the player takes is the weekend he rides: its rider on its track, its sessions, laps and
+// weather; its weekend starts at the first session and leaves for that session's race. Without a
+// taken event nothing is changed or started and the way to the race leaves the mode.
+TEST_F(RealEventsFlowTest, TheTakenEventIsTheWeekendThatStartsAndGoesToItsRace) {
+  {
+    RealEventsMacroController mode(nullptr);
+    mode.SetLabelHandler(&m_fsm);
+    mode.GetRealEvents().SelectRealEvent(1);
+    m_fsm.labels.clear();
+    FSMText64 out;
+    EXPECT_FALSE(mode.HandleMenuLabel("PRE_START_WEEKEND", out));
+    EXPECT_EQ(m_fsm.labels, Labels{"StartWeekendNoSave"});
+    const GameData::QuickRaceConfig& config = mode.GetConfig();
+    const GameData::PlayerChoice& choice = config.m_PlayerChoice;
+    EXPECT_EQ(choice.CategoryId, CObjectId("MX1"));
+    EXPECT_EQ(choice.NumPlayers, 1);
+    EXPECT_EQ(choice.GetPilotId(0), CObjectId("PIL_12"));
+    EXPECT_EQ(choice.RosterId, CObjectId("ROSTER_MX1"));
+    EXPECT_EQ(choice.TrackId, CObjectId("SampleTrack"));
+    EXPECT_EQ(choice.WeekendId, CObjectId("WE_SAMPLETRACK"));
+    EXPECT_EQ(config.m_oRaceOptions.WeekendSession, CObjectId("SESSION_SET_SINGLE_RACE"));
+    EXPECT_EQ(config.m_oRaceOptions.GetLapsCount(), 2);
+    EXPECT_TRUE(config.m_oRaceOptions.IsForcingLaps());
+    EXPECT_EQ(config.m_oRaceOptions.WeatherCondition, CObjectId("WC_SUNNY"));
+    m_fsm.labels.clear();
+    EXPECT_FALSE(mode.HandleMenuLabel("START_WEEKEND", out));
+    EXPECT_EQ(m_fsm.labels, Labels{"WeekendStarted"});
+    EXPECT_TRUE(config.IsStarted);
+    EXPECT_EQ(Session(config), "Race1");
+    out.Clear();
+    EXPECT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE", out));
+    EXPECT_STREQ(out.c_str(), "EXIT_TO_RACE_SESSION");
+    mode.OnReturnFromRace("FromRace");
+    EXPECT_STREQ(mode.GetReturnLabel(), "GoToWeekendEnd");
+    SetCurrentInRaceResultsSlot(nullptr);
+  }
+  RealEventsMacroController none(nullptr);
+  none.SetLabelHandler(&m_fsm);
+  none.GetRealEvents().SelectRealEvent(-1);
+  FSMText64 out;
+  const CObjectId pilot = none.GetConfig().m_PlayerChoice.GetPilotId(0);
+  none.HandleMenuLabel("PRE_START_WEEKEND", out);
+  EXPECT_EQ(none.GetConfig().m_PlayerChoice.GetPilotId(0), pilot);
+  none.HandleMenuLabel("START_WEEKEND", out);
+  EXPECT_FALSE(none.GetConfig().IsStarted);
+  m_fsm.labels.clear();
+  out.Clear();
+  EXPECT_FALSE(none.HandleMenuLabel("EXIT_TO_RACE", out));
+  EXPECT_EQ(m_fsm.labels, Labels{"Exit_Race"});
   SetCurrentInRaceResultsSlot(nullptr);
 }
 

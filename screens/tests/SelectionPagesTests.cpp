@@ -28,6 +28,9 @@
 #include "screens/frontend/TeamSelectionController.h"
 #include "screens/frontend/TrackSelectionControllers.h"
 #include "screens/tests/PageTestSupport.h"
+#include "flow/modes/RealEventsMacroController.h"
+#include "screens/race/RaceMainControllers.h"
+#include "modules/game/RealEventsModule.h"
 
 namespace {
 
@@ -502,6 +505,71 @@ TEST_F(TrackPagesTest, TheTrackPreviewShowsTheChosenWeekend) {
   EXPECT_EQ(ValueAt<TextLib::TextEntry>(preview, "TracksName").GetKey(), CObjectId("TRK_ALDORIA_HILLS_NAME"));
   EXPECT_EQ(ValueAt<KIV::TString<char>>(preview, "Flag"), KIV::TString<char>("Nations/Aldoria_Big.dds"));
   macro.RemoveModule(&raceOptions);
+}
+
+
+// ---- real events
+
+// The real events' list page over the mode's own table of the sample database: a row per event with
+// its name, category, track, rider and its three targets as its kind shows them (times, or places),
+// the focused and the selected row taken as the player's event.
+TEST_F(SelectionPagesTest, TheRealEventsPageShowsEachEventAndTakesTheOneThePadChooses) {
+  Widgets::DataView::IModel* content = views.Add(
+      "RealEventsContentDV",
+      "Items:[EventName:text,CategoryName:text,TrackName:text,RiderName:text,RiderNumber:int,RiderImg:string,"
+      "IsTarvexRider:bool,GoldValue:text,SilverValue:text,BronzeValue:text,TextInfo:text],EventCount:uint,CurrentIndex:int");
+  Widgets::DataView::IModel* buttons = views.Add("CommonButtonListDataView", "Buttons:[Text:text]");
+  RealEventsMacroController mode(nullptr);
+  RegisterRacePageControllers(CFSMFactory::GetInstance());
+  pagetest::PagePtr page = pagetest::MakePage("RealEventsMainController", &mode, &sink);
+  ASSERT_NE(page, nullptr);
+  page->OnEnter();
+  ASSERT_EQ(ValueAt<unsigned>(content, "EventCount"), 3u);
+  ASSERT_EQ(pagetest::RowsOf(content, "Items"), 3u);
+  ASSERT_EQ(pagetest::RowsOf(buttons, "Buttons"), 3u);
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(buttons, "Buttons/2/Text").GetKey(), CObjectId("TRK_SAMPLE_NAME"));
+  struct Row {
+    const char* name;
+    const char* rider;
+    const char* info;
+  };
+  const Row rows[3] = {{"RE_SAMPLE_SPRINT_NAME", "PIL_05", "Beat the Time !"},
+                       {"RE_SAMPLE_DUEL_NAME", "PIL_12", "Beat your opponent !"},
+                       {"RE_SAMPLE_MUD_NAME", "PIL_18", "Reach the position"}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::string row = "Items/" + std::to_string(i) + "/";
+    EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, (row + "EventName").c_str()).GetKey(), CObjectId(rows[i].name));
+    EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, (row + "CategoryName").c_str()).GetKey(), CObjectId("CATEGORY_MX1_NAME"));
+    EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, (row + "TrackName").c_str()).GetKey(), CObjectId("TRK_SAMPLE_NAME"));
+    const DB::IPilot* rider = GameData::FindPilot(CObjectId(rows[i].rider));
+    ASSERT_NE(rider, nullptr);
+    EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, (row + "RiderName").c_str()).GetKey(), rider->GetCompleteName().GetKey());
+    EXPECT_EQ(ValueAt<int>(content, (row + "RiderNumber").c_str()), rider->GetNumber());
+    EXPECT_EQ(ValueAt<KIV::TString<char>>(content, (row + "RiderImg").c_str()), rider->GetPictureImage());
+    EXPECT_FALSE(ValueAt<bool>(content, (row + "IsTarvexRider").c_str()));
+    EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, (row + "TextInfo").c_str()).GetKey(), CObjectId(rows[i].info));
+  }
+  // Times for the time and opponent events, places for the position event.
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, "Items/0/GoldValue").GetKey(), CObjectId("TIME_FORMAT"));
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, "Items/1/BronzeValue").GetKey(), CObjectId("TIME_FORMAT"));
+  EXPECT_TRUE(ValueAt<TextLib::TextEntry>(content, "Items/2/GoldValue").HoldsInt(1));
+  EXPECT_TRUE(ValueAt<TextLib::TextEntry>(content, "Items/2/SilverValue").HoldsInt(3));
+  EXPECT_TRUE(ValueAt<TextLib::TextEntry>(content, "Items/2/BronzeValue").HoldsInt(5));
+
+  // The list's focus starts on the first event; moving it moves the page's index and the choice, and
+  // the pad's OK on a row takes that row. Another list's events change nothing.
+  IRealEventsModule& events = mode.GetRealEvents();
+  EXPECT_EQ(events.GetSelectedRealEvent(), 0);
+  pagetest::Change("RealEventButtonList", 2);
+  EXPECT_EQ(ValueAt<int>(content, "CurrentIndex"), 2);
+  EXPECT_EQ(events.GetSelectedRealEvent(), 2);
+  pagetest::Select("RealEventButtonList", 1);
+  EXPECT_EQ(events.GetSelectedRealEvent(), 1);
+  pagetest::Select("TrackList", 0);
+  pagetest::Change("TrackList", 0);
+  EXPECT_EQ(events.GetSelectedRealEvent(), 1);
+  EXPECT_EQ(ValueAt<int>(content, "CurrentIndex"), 2);
 }
 
 }  // namespace
