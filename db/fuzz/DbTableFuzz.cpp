@@ -82,7 +82,7 @@ void DbFuzzTables(CZL_XmlElement* root) {
       database.m_pTechnicalProblemPresetList, database.m_pTrackList, database.m_pVehicleList,
       database.m_pVehiclesConstructorList, database.m_pVehicleSettingPropertyList, database.m_pWeatherConditionList,
       database.m_pWeekendList, database.m_pWeekendSessionList, database.m_pWeekendSessionsSequenceList,
-      database.m_pWeekendSessionsCalendarList, database.m_pTimePeriodList, database.m_pWindDirectionList,
+      database.m_pWeekendSessionsCalendarList, database.m_pTimePeriodList, database.m_pWindDirectionList, database.m_pRealEventList,
       database.m_pUnlockableTypeList, database.m_pOLLobbyModeList, database.m_pOLMatchParamsConfigOptionTypeList,
       database.m_pOLStageSelectionPolicyList, database.m_pOLLeaderboardBindingList, database.m_pOLMatchParamsConfigList,
       database.m_pCareerChampionshipPositionRewardList, database.m_pCareerGenericFeedsCountLevelList,

@@ -294,6 +294,7 @@ def seeds():
     t["afx_config_fuzz"] = {}  # the readers' test fixtures, kept as they were written (see below)
     # Databases and game data.
     t["db_table_fuzz"] = {"tracks": b"\x00" + text("Data/DB/DB_Tracks.xml"),
+                          "real-events": b"\x00" + text("Data/DB/DB_RealEvents.xml"),
                           "nations-image": b"\x01" + image("Data/DB/DB_Nations.xml")}
     t["db_condition_fuzz"] = {"xp-actions": b"\x00" + text("Data/DB/MyZE/DB_XPConditionActions.xml"),
                               "unlockables": b"\x00" + text("Data/DB/MyZE/DB_UnlockableTeams.xml"),
