@@ -1494,7 +1494,8 @@ TEST_F(MenuPadRun, TheInstantActionRidesItsDrawnWeekendToItsEndAndSavesIt) {
 }
 
 // The split-screen weekend ridden to its end by two players (both pads connected, the AI on both
-// bikes): its selection page takes the second player and the pad's OK there goes on, each race runs with both on screen and the
+// bikes): its category page takes the second player and the pad goes on through the rider and
+// track pages, each race runs with both on screen and the
 // whole field rides to the flag, the weekend's end saves the player's progression and leads back to
 // the main menu, where the game is quit. The next start reads the progression back: the experience
 // of both races.
@@ -1504,17 +1505,28 @@ TEST_F(MenuPadRun, TheSplitScreenWeekendIsRiddenByTwoToItsEndAndItsProgressionSa
 #endif
   const std::string appdata = m_root + "/player";
   const std::string logs = "/GAME/DIRECTOR,/FSM/Menu/States,/GAME/MODES/QUICK_RACE,/GAME/MACRO_CONTROLLER/RACE,"
-                           "/GAME/RACE/SESSION,/GAME/MODULES/MAIN_MENU,/UI/Behaviour";
+                           "/GAME/RACE/SESSION,/GAME/MODULES/MAIN_MENU,/UI/Behaviour,/UI/SCREENS";
   m_padScript = "frame 1: connect pad0\nframe 1: connect pad1\n";
   const PadRun run = PlayAutomation("SplitScreen", 60000, logs, appdata);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string& log = run.errors;
   size_t at = log.find("enter GameModeConf label \"SPLITSCREEN_QUICKRACE\"");
   ASSERT_NE(at, std::string::npos) << log;
-  // The pad's OK on the first page leads on into the weekend.
-  const size_t ok = log.find("SELECTION_ACCEPTED to the controller", log.find("state SplitScreenSelection entered", at));
-  ASSERT_NE(ok, std::string::npos) << log.substr(at);
-  EXPECT_LT(ok, log.find("to the race: EXIT_TO_RACE_SPLITSCREEN", at));
+  // The pad's OK on the category page leads on to the quick race's rider and track pages, whose
+  // choices (the official riders' second row, the first track) the weekend takes.
+  for (const char* text : {"state SplitScreenSelection entered", "SELECTION_ACCEPTED to the controller",
+                           "SplitScreenQuickRaceGMConf: state RiderModeSelection entered",
+                           "SplitScreenQuickRaceGMConf: state OfficialRiderSelection entered",
+                           "SplitScreenQuickRaceGMConf: state TrackSelection entered", "to the race: EXIT_TO_RACE_SPLITSCREEN"}) {
+    const size_t next = log.find(text, at);
+    ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
+    at = next;
+  }
+  const size_t riders = log.find("riders of category ");
+  EXPECT_EQ(PadIdAfter(log, "rider ", log.find('\n', riders)), PadIdText("PIL_02", true)) << log.substr(riders);
+  EXPECT_NE(log.find("weekend " + PadIdText("WE_ALDORIA", false) + " chosen"), std::string::npos) << log;
+  EXPECT_EQ(PadIdAfter(log, "the race's settings: track ", at), PadIdText("TRK_ALDORIA_HILLS", true)) << log.substr(at);
+  EXPECT_EQ(PadIdAfter(log, "pre-race overprint: rider ", at), PadIdText("PIL_02", true)) << log.substr(at);
   int earned = 0;
   for (int race = 0; race < 2; ++race) {
     at = log.find("to the race: EXIT_TO_RACE_SPLITSCREEN", at);

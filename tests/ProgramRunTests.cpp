@@ -1078,8 +1078,9 @@ TEST_F(GameProgram, AQuickRaceWeekendsProgressionIsSavedAndReadBackAtTheNextStar
   EXPECT_NE(second.errors.find("MainMenu: state MainMenuRoot entered", read), std::string::npos) << second.errors;
 }
 
-// A time attack played as a tester would, from the main menu: the pad's OK on the category page
-// starts the run in the pit box, whose
+// A time attack played as a tester would, from the main menu: the pad goes through the category,
+// rider mode, official rider (its second row) and track pages, whose OK starts the run, with the
+// chosen rider, in the pit box, whose
 // OK takes the bike out onto the track, where the QA autopilot rides it lap after lap, each lap
 // timed; the pause menu's restart starts the run over from the box, its retirement ends the run (it has no clock of its own), its laps go to the
 // time attack's results, the player's progression is saved with the track's records, the results
@@ -1121,8 +1122,13 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
       << automation("MainMenu", on("MainMenuRoot", sequence(action('T', "TIMEATTACK", "0.5"), true) +
                                                        sequence(action('T', "QUIT", "0.5"), false)) +
                                     on("__Idle__", sequence(action('P', "ZL_POV_LEFT", "1.5") + action('P', "ZL_BUTTON_OK", "0.5"), false)))
-      << automation("TimeAttackGameModeConf", on("TimeAttackSelection", sequence(action('P', "ZL_BUTTON_OK", "1.0"), false)) +
-                                                  on("TimeAttackEnd", sequence(action('P', "ZL_BUTTON_OK", "1.0"), false)))
+      << automation("TimeAttackGameModeConf",
+                    on("TimeAttackSelection", sequence(action('P', "ZL_BUTTON_OK", "1.0"), false)) +
+                        on("RiderModeSelection", sequence(action('P', "ZL_BUTTON_OK", "1.0"), false)) +
+                        on("OfficialRiderSelection",
+                           sequence(action('P', "ZL_POV_DOWN", "1.0") + action('P', "ZL_BUTTON_OK", "1.0"), false)) +
+                        on("TrackSelection", sequence(action('P', "ZL_BUTTON_OK", "1.0"), false)) +
+                        on("TimeAttackEnd", sequence(action('P', "ZL_BUTTON_OK", "1.0"), false)))
       << automation("TimeAttack", on("TimeAttackBox", sequence(action('P', "ZL_BUTTON_OK", "2.0"), false)) +
                                       on("TimeAttackRunning", sequence(action('G', "MODE0_GOTO_PAUSE", "30"), true) +
                                                                   sequence(action('G', "MODE0_GOTO_PAUSE", "210"), false)) +
@@ -1149,7 +1155,12 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   for (const char* text : {"game-mode controller: TimeAttackMacroController",
                            "enter GameModeConf label \"TIME_ATTACK\" menu \"TimeAttackGameModeConf\"",
                            "TimeAttackGameModeConf: state TimeAttackSelection entered", "SELECTION_ACCEPTED to the controller",
+                           "TimeAttackGameModeConf: state RiderModeSelection entered",
+                           "TimeAttackGameModeConf: state OfficialRiderSelection entered",
+                           "TimeAttackGameModeConf: state TrackSelection entered",
                            "time attack started (0)", "the race's settings: track 65DFDBBEB4F749B4, 1 rider(s), 1 player(s) on screen",
+                           // The official riders' second row, as the pad chose it.
+                           "its first rider 1B44F34133E6E8BD",
                            "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"", "TimeAttack: state TimeAttackBox entered",
                            "the box shows 0 lap(s), the session's best 3600.000 s, the player's best 3600.000 s",
                            "TimeAttack: state TimeAttackGoToBike entered",
@@ -1212,7 +1223,11 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   std::ofstream(automations + "/TimeAttack.xml")
       << "<Automations>"
       << automation("MainMenu", on("MainMenuRoot", sequence(action('T', "TIMEATTACK", "0.5"), true)))
-      << automation("TimeAttackGameModeConf", on("TimeAttackSelection", sequence(action('T', "ACCEPT", "0.5"), false)))
+      << automation("TimeAttackGameModeConf",
+                    on("TimeAttackSelection", sequence(action('T', "ACCEPT", "0.5"), false)) +
+                        on("RiderModeSelection", sequence(action('T', "ACCEPT", "0.5"), false)) +
+                        on("OfficialRiderSelection", sequence(action('T', "ACCEPT", "0.5"), false)) +
+                        on("TrackSelection", sequence(action('T', "ACCEPT", "0.5"), false)))
       << "</Automations>";
   const ProgramResult remade = RunProgram(kBmlMake, {automations + "/TimeAttack.xml", game.Path() + "/Debug/Automations/TimeAttack.bml"},
                                           {}, m_scratch.Path(), m_scratch.Path());

@@ -118,6 +118,57 @@ TEST_F(GameFolderFSMTest, ThePageAGameModeReturnsToFromARaceNamesTheMenusMusic) 
   }
 }
 
+// The time attack and the split-screen weekend go from their category page through the quick race's
+// rider mode, official rider (or the custom rider's team) and track pages, whose OK starts the run or
+// the weekend; each page's BACK goes back one page.
+TEST_F(GameFolderFSMTest, TheTimeAttackAndTheSplitScreenWalkTheQuickRacesRiderAndTrackPages) {
+  ASSERT_TRUE(MountGameArchives(nullptr));
+  const KIV::uint32 options = CZL_XmlMng::GetInstance()->GetOptions();
+  CZL_XmlMng::GetInstance()->SetOptions(options & ~CZL_AbsXmlMng::kOptionParseText);
+  CFSMFactory* factory = CFSMFactory::GetInstance();
+  ASSERT_TRUE(factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
+  CZL_XmlMng::GetInstance()->SetOptions(options);
+  struct Mode {
+    const char* machine;
+    const char* first;  // the mode's category page
+    const char* start;  // what the track page's OK leaves the machine with
+  };
+  const Mode modes[] = {{"TimeAttackGameModeConf", "TimeAttackSelection", "START_TIME_ATTACK"},
+                        {"SplitScreenQuickRaceGMConf", "SplitScreenSelection", "PRE_START_WEEKEND"}};
+  struct Step {
+    const char* from;  // "" for the mode's category page
+    const char* transition;
+    const char* to;  // "" for the mode's start
+  };
+  const Step steps[] = {{"", "ACCEPT", "RiderModeSelection"},
+                        {"RiderModeSelection", "ACCEPT", "OfficialRiderSelection"},
+                        {"RiderModeSelection", "CUSTOM", "TeamSelection"},
+                        {"OfficialRiderSelection", "ACCEPT", "TrackSelection"},
+                        {"TeamSelection", "ACCEPT", "TrackSelection"},
+                        {"TrackSelection", "ACCEPT", ""},
+                        {"TrackSelection", "BACK", "OfficialRiderSelection"},
+                        {"OfficialRiderSelection", "BACK", "RiderModeSelection"},
+                        {"TeamSelection", "BACK", "RiderModeSelection"},
+                        {"RiderModeSelection", "BACK", ""}};
+  for (const Mode& mode : modes) {
+    MenuFSM* machine = factory->CreateMenuFSM(factory->FindFSM(mode.machine), nullptr, nullptr);
+    ASSERT_NE(machine, nullptr) << mode.machine;
+    for (const Step& step : steps) {
+      const std::string from = step.from[0] != '\0' ? step.from : mode.first;
+      // Back from the rider mode page is the category page; on from the track page is the start.
+      const std::string to = step.to[0] != '\0' ? step.to : (std::string(step.transition) == "BACK" ? mode.first : mode.start);
+      State* state = machine->FindState(from.c_str());
+      ASSERT_NE(state, nullptr) << mode.machine << " " << from;
+      std::string target;
+      for (const State::TransitionRecord& t : state->GetTransitions()) {
+        if (t.label == step.transition) target = t.target.c_str();
+      }
+      EXPECT_EQ(target, to) << mode.machine << ": " << from << " " << step.transition;
+    }
+    MemDelete(machine);
+  }
+}
+
 #endif
 
 }  // namespace
