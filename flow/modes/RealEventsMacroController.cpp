@@ -8,6 +8,7 @@
 #include "db/CrossLookups.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
+#include "db/records/KitRecords.h"
 #include "db/records/RaceRecords.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/modes/GameModeSupport.h"
@@ -26,6 +27,14 @@ const KIV::LogContext& RealEventsLog() {
 
 constexpr const char* kRealEventsFile = "DB_RealEvents.xml";
 
+bool IsAiDifficulty(KIV::int32 value) {
+  for (int i = 0; i < DB::GetAiDifficultyCount(); ++i) {
+    const DB::AiDifficulty* difficulty = DB::GetAiDifficultyAt(static_cast<KIV::uint32>(i));
+    if (difficulty != nullptr && difficulty->m_Value == value) return true;
+  }
+  return false;
+}
+
 // What an event needs from the database to be ridden; the first field that fails, or null.
 const char* MissingField(const DB::RealEvent& event) {
   if (DB::FindCategory(event.m_Category) == nullptr) return "Category_Key";
@@ -36,6 +45,7 @@ const char* MissingField(const DB::RealEvent& event) {
   if (event.m_Kind < DB::RealEvent::kTime || event.m_Kind > DB::RealEvent::kPosition) return "Kind_Val";
   if (event.m_Kind == DB::RealEvent::kOpponent && DB::FindPilot(event.m_Opponent) == nullptr) return "Opponent_Key";
   if (event.m_Laps < 1) return "LapsCount_Val";
+  if (!IsAiDifficulty(event.m_AiDifficulty)) return "AiDifficulty_Val";
   static const char* const kTargets[3] = {"GoldTarget_Val", "SilverTarget_Val", "BronzeTarget_Val"};
   for (int i = 0; i < 3; ++i) {
     if (!std::isfinite(event.m_Targets[i]) || event.m_Targets[i] < 0.0f) return kTargets[i];

@@ -795,8 +795,8 @@ TEST_F(GameModeFlowTest, TheRealEventsAnswerTheirLabels) {
   SetCurrentInRaceResultsSlot(nullptr);
 }
 
-// The real events of the sample database, with three more that name what the database lacks or
-// hold no valid target or lap count: those are left out, each said with the file and the field.
+// The real events of the sample database, with more that name what the database lacks or hold no
+// valid kind, target, lap count or AI level: those are left out, each said with the file and the field.
 class RealEventsFlowTest : public GameModeFlowTest {
  protected:
   void EditDatabase() override {
@@ -812,7 +812,10 @@ class RealEventsFlowTest : public GameModeFlowTest {
                       "<LapsCount_Val>1</LapsCount_Val></RealEvent>"
                       "<RealEvent Key=\"RE_LATE\" Category_Key=\"MX1\" Track_Key=\"SampleTrack\" "
                       "WeekendSession_Key=\"SESSION_SET_SINGLE_RACE\" Pilot_Key=\"PIL_01\"><Kind_Val>0</Kind_Val>"
-                      "<GoldTarget_Val>-3</GoldTarget_Val><LapsCount_Val>1</LapsCount_Val></RealEvent>");
+                      "<GoldTarget_Val>-3</GoldTarget_Val><LapsCount_Val>1</LapsCount_Val></RealEvent>"
+                      "<RealEvent Key=\"RE_WILD_FIELD\" Category_Key=\"MX1\" Track_Key=\"SampleTrack\" "
+                      "WeekendSession_Key=\"SESSION_SET_SINGLE_RACE\" Pilot_Key=\"PIL_01\"><Kind_Val>0</Kind_Val>"
+                      "<LapsCount_Val>1</LapsCount_Val><AiDifficulty_Val>9</AiDifficulty_Val></RealEvent>");
   }
 };
 
@@ -836,7 +839,8 @@ TEST_F(RealEventsFlowTest, TheDatabasesEventsAreListedAndTheOnesThatCannotBeRidd
   EXPECT_FLOAT_EQ(duel->m_fTargets[2], 165.0f);
   for (const char* said : {"DB_RealEvents.xml: real event 3 ", "Track_Key is not valid", "DB_RealEvents.xml: real event 4 ",
                            "LapsCount_Val is not valid", "DB_RealEvents.xml: real event 5 ", "Kind_Val is not valid",
-                           "DB_RealEvents.xml: real event 6 ", "GoldTarget_Val is not valid"}) {
+                           "DB_RealEvents.xml: real event 6 ", "GoldTarget_Val is not valid",
+                           "DB_RealEvents.xml: real event 7 ", "AiDifficulty_Val is not valid"}) {
     EXPECT_NE(log.find(said), std::string::npos) << said << "\n" << log;
   }
   EXPECT_NE(log.find("3 real event(s) listed"), std::string::npos) << log;
