@@ -6,6 +6,7 @@
 #include "gamedata/common/EventTreeQueries.h"
 #include "gamedata/common/PilotLookups.h"
 #include "gamedata/common/SavedMembers.h"
+#include "db/CareerLookups.h"
 #include "db/CrossLookups.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
@@ -233,6 +234,16 @@ void CareerConfig::RefreshProfileRider() {
 void CareerConfig::NewSeasonReset() {
   m_oCareerPlayerData.StartSeason();
   m_oCareerTeamsData.ClearSpecialOpponentRecords();
+}
+
+bool CareerConfig::PrepareNewSeason() {
+  LinkParts();
+  const int count = DB::GetCareerSeasonCount();
+  if (count <= 0) return false;
+  const KIV::uint32 last = static_cast<KIV::uint32>(count - 1);
+  const KIV::uint32 completed = m_oCareerPlayerData.m_uiCompletedSeasonCount;
+  m_oCareerSeason.StartSeason(DB::GetCareerSeasonIdAt(completed < last ? completed : last));
+  return true;
 }
 
 void CareerConfig::SetOptions(Options* options) {

@@ -113,6 +113,10 @@ class CareerConfig {
   void SkipAllSessions();
   void CreateInRaceResults(InRaceResults** out);
   void NewSeasonReset();
+  // The next season on the season record of the completed seasons' count (the table's last record
+  // once the career has outlived the table), the season and the player data linked again; false
+  // when the table holds no season.
+  bool PrepareNewSeason();
   void SetOptions(Options* options);
   void IncrementCompletedSeasonCount() { ++m_oCareerPlayerData.m_uiCompletedSeasonCount; }
   // The season's state unchanged unless it is in progress; else its next event.

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 
+#include "db/CareerLookups.h"
 #include "db/CrossLookups.h"
+#include "db/records/CareerRecords.h"
 #include "db/records/RaceRecords.h"
 #include "db/records/RiderRecords.h"
 #include "gamedata/GameDataLog.h"
@@ -174,6 +176,28 @@ void CareerSeason::BuildChampionshipConfig(CareerChampionshipData& entry) {
   championshipWeekends.Free();
 }
 
+void CareerSeason::StartSeason(const CObjectId& seasonId) {
+  m_oCareerSeasonId = seasonId;
+  m_iCurrentCareerEventIndex = -1;
+  m_aoTransferWindowsEventIndexList.Clear();
+  if (const DB::CareerSeason* record = DB::FindCareerSeason(seasonId)) {
+    const auto& events = record->m_CareerEventsList.m_Entries;
+    for (int i = 0; i < events.Count(); ++i) {
+      if (events[i] == nullptr || events[i]->m_TransferWindow.IsEmpty()) continue;
+      m_aoTransferWindowsEventIndexList.PushBack({events[i]->m_TransferWindow, static_cast<KIV::uint32>(i)});
+    }
+  }
+  for (CareerChampionshipData& entry : m_aoCareerChampionshipDataList) {
+    if (entry.m_oCategoryId.IsEmpty()) continue;
+    entry.m_oPrevSeasonCareerChampResults.Assign(entry.m_oCareerChampResults);
+    entry.m_oCareerChampResults.ResetItems();
+    if (entry.m_pChampionshipContainer != nullptr) entry.m_pChampionshipContainer->Reset();
+    BuildChampionshipConfig(entry);
+  }
+  PrepareContainers();
+  m_eState = eInProgress;
+}
+
 void CareerSeason::SetUpEntryRoster(const CareerChampionshipData& entry) {
   if (m_pPlayerChoices == nullptr) return;
   m_pPlayerChoices->SetCategoryId(entry.m_oCategoryId);
@@ -339,6 +363,17 @@ bool CareerSeason::CopyStandings(const CObjectId& categoryId, KIV::int32 eventIn
 bool CareerSeason::CopyPrevSeasonStandings(const CObjectId& categoryId, EventResult& out) const {
   const CareerChampionshipData* entry = FindChampionshipData(categoryId);
   return entry != nullptr && out.Assign(entry->m_oPrevSeasonCareerChampResults);
+}
+
+bool CareerSeason::CopySessionResult(const CObjectId& categoryId, const ClassID& sessionClass, EventResult& out) const {
+  const CareerChampionshipData* entry = FindChampionshipData(categoryId);
+  if (entry == nullptr || entry->m_pChampionshipContainer == nullptr) return false;
+  // The weekend keeps each session's result in its history, also after later sessions ran.
+  EventContainer* weekend = entry->m_pChampionshipContainer;
+  while (weekend != nullptr && !weekend->IsA(ContainerClass::WeekendContainer)) weekend = weekend->GetActiveSubEvent();
+  if (weekend == nullptr) return false;
+  weekend->GetSubEventResult(ContainerClass::WeekendContainer, sessionClass.GetId(), out, 0);
+  return true;
 }
 
 void CareerSeason::OnPlayerCategoryChanged(CareerPlayerData::CategoryChangedEventParams& params) {

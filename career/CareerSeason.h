@@ -80,6 +80,10 @@ class CareerSeason {
   // Every other category plays the whole current event without the player.
   void PlayOtherCategoriesEvent();
   void BuildChampionshipConfig(CareerChampionshipData& entry);
+  // A new season on the season record: no event yet, each championship's standings become the
+  // previous season's, its container starts over on the record's weekends of its category, and the
+  // record's transfer windows are listed. In progress afterwards.
+  void StartSeason(const CObjectId& seasonId);
   // Every championship container gets the race options, the options and its configuration again.
   void PrepareContainers();
   // The save stream cannot name a record held by value through a pointer of its base class: the
@@ -99,6 +103,9 @@ class CareerSeason {
   bool CopyWeekendResult(const CObjectId& categoryId, KIV::int32 eventIndex, EventResult& out) const;
   bool CopyStandings(const CObjectId& categoryId, KIV::int32 eventIndex, EventResult& out) const;
   bool CopyPrevSeasonStandings(const CObjectId& categoryId, EventResult& out) const;
+  // The result of the category's race session of the class, of the weekend running or ended last;
+  // false (out untouched) when the championship holds no such weekend.
+  bool CopySessionResult(const CObjectId& categoryId, const ClassID& sessionClass, EventResult& out) const;
 
   static KIV::Metadata::Class* GetMetadata();
 

@@ -1,0 +1,5 @@
+#include "career/CareerModuleInterfaces.h"
+
+const ClassID ICareerSeasonInfoModule::s_ClassID("ICareerSeasonInfoModule", &IModule::s_ClassID);
+const ClassID ICareerDynamicQueriesModule::s_ClassID("ICareerDynamicQueriesModule", &IModule::s_ClassID);
+const ClassID ICareerTeamsModule::s_ClassID("ICareerTeamsModule", &IModule::s_ClassID);

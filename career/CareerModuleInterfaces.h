@@ -1,0 +1,128 @@
+#pragma once
+// The interfaces of the career engine's modules. The career's macro controller owns the modules;
+// modules, states and screens find one another through it by the class identifier of the interface
+// (FindModuleOf<ICareerSeasonInfoModule>(handler)). Every interface derives IModule and its
+// identifier has IModule's as parent; operations are declared in the order callers rely on. Missing
+// data or a missing module gives the neutral answer each operation names (the null identifier, -1,
+// 0, false, the largest position).
+#include "gamedata/events/EventContainer.h"
+#include "gamelib/race/ParticipantId.h"
+#include "genericlib/CObjectId.h"
+#include "genericlib/ClassID.h"
+#include "genericlib/modules/IModule.h"
+#include "kiv/core/Types.h"
+
+namespace GameData {
+class CareerSeasonEventInfo;
+class EventResult;
+}  // namespace GameData
+
+// The season and the player's career, read and changed for everybody else: the running event, the
+// team, the reputation, the history of the season's events, and the results of the season (the live
+// ones of the player's running weekend first).
+class ICareerSeasonInfoModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ICareerSeasonInfoModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual CObjectId GetSeasonId() = 0;
+  virtual CObjectId GetCurrentEventWeekendId() = 0;
+  virtual KIV::int32 GetCurrentEventIndex() = 0;
+  virtual bool IsEventInCategoryChampionship(const CObjectId& categoryId, KIV::int32 eventIndex) = 0;
+  virtual bool IsSeasonEnded() = 0;
+  virtual bool IsEventEnded(const CObjectId& weekendId) = 0;
+  virtual CObjectId GetCurrentTeamId() = 0;
+  virtual void SetCurrentTeam(const CObjectId& teamId) = 0;
+  virtual KIV::uint32 GetTeamPointsObjective() = 0;
+  virtual CObjectId GetActualSpecialOpponentId() = 0;
+  virtual void SetActualSpecialOpponentId(const CObjectId& riderId) = 0;
+  virtual KIV::uint32 GetCompletedSeasonCount() = 0;
+  virtual CObjectId GetCurrentCategoryId() = 0;
+  virtual KIV::uint32 GetCategoryChangesCountInCurrentSeason() = 0;
+  virtual KIV::uint32 GetReputation() = 0;
+  virtual void SetReputation(KIV::uint32 value) = 0;
+  virtual KIV::uint32 GetAverageWeekendPosition() = 0;
+  virtual KIV::uint32 GetAverageEventPoints() = 0;
+  // The history entry of the event that starts; false when none was added.
+  virtual bool AddCurrentEventInfo() = 0;
+  // The event's results into its history entry; with the flag, the result against the special
+  // opponent is counted for his team.
+  virtual void CompleteCurrentEventInfo(bool countSpecialOpponent) = 0;
+  virtual GameData::CareerSeasonEventInfo* FindEventInfo(const CObjectId& weekendId) = 0;
+  // The caller prepares out; the module fills it (untouched when nothing is found). Event index -1:
+  // the running event (weekend) or the current standings (championship).
+  virtual void GetSessionResult(const CObjectId& categoryId, const ClassID& sessionId, GameData::EventResult& out) = 0;
+  virtual void GetWeekendResult(const CObjectId& categoryId, GameData::EventResult& out, KIV::int32 eventIndex) = 0;
+  virtual void GetChampionshipResult(const CObjectId& categoryId, GameData::EventResult& out,
+                                     KIV::int32 eventIndex) = 0;
+  virtual GameData::EventContainer::EventParticipants* GetChampionshipParticipants(const CObjectId& categoryId) = 0;
+  virtual bool GetCurrentTransferWindow(CObjectId& windowId) = 0;
+  virtual bool IsTransferWindowEvent(KIV::int32 eventIndex) = 0;
+};
+
+// Questions about the running season, computed on demand from the season module and the
+// participants module. Positions and indices are 0-based; an event argument is an index of the
+// season's event list (-1: the current event); a session is the class of its race container.
+class ICareerDynamicQueriesModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ICareerDynamicQueriesModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual bool IsDebutSeason() = 0;
+  virtual bool IsLastSeasonEvent() = 0;
+  virtual KIV::int32 GetLastEndedEventIndex() = 0;
+  virtual KIV::int32 GetLastEndedEventIndexWithResults() = 0;
+  virtual KIV::int32 FindEndedEventIndex(KIV::int32 eventIndex) = 0;
+  virtual KIV::uint32 GetRemainingEventCount(KIV::int32 eventIndex) = 0;
+  virtual const ClassID& GetRaceContainerId(int raceIndex) = 0;
+  virtual KIV::uint32 GetChampionshipPointsAt(const CObjectId& categoryId, int index, KIV::int32 eventIndex) = 0;
+  virtual KIV::uint32 GetWeekendPointsAt(const CObjectId& categoryId, int index, KIV::int32 eventIndex) = 0;
+  virtual CObjectId GetChampionshipRiderAt(const CObjectId& categoryId, int index, KIV::int32 eventIndex) = 0;
+  virtual CObjectId GetWeekendRiderAt(const CObjectId& categoryId, int index, KIV::int32 eventIndex) = 0;
+  virtual CObjectId GetSessionRiderAt(const CObjectId& categoryId, int index, const ClassID& sessionId) = 0;
+  virtual KIV::int32 GetChampionshipPosition(const ParticipantId& participant, const CObjectId& categoryId,
+                                             KIV::int32 eventIndex) = 0;
+  virtual KIV::int32 GetWeekendPosition(const ParticipantId& participant, const CObjectId& categoryId,
+                                        KIV::int32 eventIndex) = 0;
+  virtual KIV::int32 GetSessionPosition(const ParticipantId& participant, const CObjectId& categoryId,
+                                        const ClassID& sessionId) = 0;
+  virtual float GetSessionTimeAt(const CObjectId& categoryId, int index, const ClassID& sessionId) = 0;
+  virtual bool FindWeekendItemOfRider(const CObjectId& categoryId, const CObjectId& riderId, KIV::int32 eventIndex) = 0;
+  virtual bool IsRiderRetiredInSession(const CObjectId& categoryId, const CObjectId& riderId,
+                                       const ClassID& sessionId) = 0;
+  virtual bool FindChampionshipPositionOfRider(KIV::uint32& position, const CObjectId& riderId,
+                                               const CObjectId& categoryId, KIV::int32 eventIndex) = 0;
+  virtual bool FindWeekendPositionOfRider(KIV::uint32& position, const CObjectId& riderId, const CObjectId& categoryId,
+                                          KIV::int32 eventIndex) = 0;
+  virtual bool FindSessionPositionOfRider(KIV::uint32& position, const CObjectId& riderId, const CObjectId& categoryId,
+                                          const ClassID& sessionId) = 0;
+  virtual bool IsChampionshipDecided(const CObjectId& categoryId, KIV::int32 eventIndex) = 0;
+  // The points the participant needs at the coming event to be sure of the title.
+  virtual bool CanStillWinChampionship(const ParticipantId& participant, const CObjectId& categoryId,
+                                       KIV::uint32& points, KIV::int32 eventIndex) = 0;
+  virtual bool CanRiderStillWinChampionship(const CObjectId& riderId, const CObjectId& categoryId, KIV::uint32& points,
+                                            KIV::int32 eventIndex) = 0;
+  virtual bool CanStillWinChampionshipNow(const ParticipantId& participant, const CObjectId& categoryId,
+                                          KIV::uint32& points) = 0;
+  virtual bool CanRiderStillWinChampionshipNow(const CObjectId& riderId, const CObjectId& categoryId,
+                                               KIV::uint32& points) = 0;
+  virtual bool IsSpecialOpponent(const ParticipantId& participant) = 0;
+  virtual CObjectId GetSpecialOpponentOfEvent(KIV::int32 eventIndex) = 0;
+  virtual CObjectId GetSpecialOpponentTeamOfEvent(KIV::int32 eventIndex) = 0;
+  virtual CObjectId GetCategoryOfEvent(KIV::int32 eventIndex) = 0;
+  virtual CObjectId GetTeamOfEvent(KIV::int32 eventIndex) = 0;
+};
+
+// The career teams as the season module uses them: the special opponent of a starting event and the
+// count of results against the opponents' teams. The teams module is not part of the game yet: a
+// lookup of this interface finds nothing and those steps are skipped.
+class ICareerTeamsModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ICareerTeamsModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void AddVictoryAgainstSpecialOpp(const CObjectId& teamId) = 0;
+  virtual void AddDefeatAgainstSpecialOpp(const CObjectId& teamId) = 0;
+  // The null identifier when none can be chosen.
+  virtual CObjectId ChooseSpecialOpponent() = 0;
+};
