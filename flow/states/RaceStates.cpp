@@ -5,6 +5,7 @@
 
 #include "app/ZL_App.h"
 #include "app/director/GDController.h"
+#include "career/CareerModuleInterfaces.h"
 #include "flow/controllers/LoadingManager.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
@@ -157,16 +158,15 @@ void FillCustomRiderState::OnEnterHook() {
 // ---- the championship check ----------------------------------------------------------------------
 
 namespace {
-ICareerChampionAccess* g_pCareerChampionAccess = nullptr;
+
+bool IsCustomRiderLeadingCareer(CMacroController* controller) {
+  auto* queries = FindModuleOf<ICareerDynamicQueriesModule>(controller);
+  auto* season = FindModuleOf<ICareerSeasonInfoModule>(controller);
+  if (queries == nullptr || season == nullptr) return false;
+  return queries->GetChampionshipRiderAt(season->GetCurrentCategoryId(), 0, -1) == CObjectId("CUSTOM_PILOT");
 }
 
-ICareerChampionAccess* GetCareerChampionAccess() { return g_pCareerChampionAccess; }
-
-ICareerChampionAccess* SetCareerChampionAccess(ICareerChampionAccess* access) {
-  ICareerChampionAccess* previous = g_pCareerChampionAccess;
-  g_pCareerChampionAccess = access;
-  return previous;
-}
+}  // namespace
 
 void CheckChampMathematicallyWonState::OnEnterHook() {
   if (GetLabelHandler() == nullptr) return;
@@ -177,8 +177,7 @@ void CheckChampMathematicallyWonState::OnEnterHook() {
   }
   if (outcome == 1) {
     RaiseLabel("CHAMP_WON");
-    ICareerChampionAccess* career = GetCareerChampionAccess();
-    if (career != nullptr && career->IsCustomRiderLeading(controller)) {
+    if (IsCustomRiderLeadingCareer(controller)) {
       if (EventRegistry* registry = EventRegistry::GetInstance()) {
         if (EventRegistry::EventNode* node = registry->AcquireNode(kChampWonEvent, 0, false)) {
           node->Fire(nullptr, nullptr);

@@ -83,18 +83,8 @@ class OL_PrepareRaceState : public PrepareRaceState {
   void OnEnterHook() override;
 };
 
-// The career's standings as the championship check reads them; the career installs its side once
-// its season and standings modules exist. With nothing installed the check raises no career event.
-class ICareerChampionAccess {
- public:
-  virtual ~ICareerChampionAccess() = default;
-  // Whether the rider of the first standings entry of the career season is the player's custom rider.
-  virtual bool IsCustomRiderLeading(CMacroController* controller) = 0;
-};
-ICareerChampionAccess* GetCareerChampionAccess();
-// Returns the access it replaces.
-ICareerChampionAccess* SetCareerChampionAccess(ICareerChampionAccess* access);
-
+// After a title won now, "GameLogic/Career/ChampWon" too when the macro controller is a career's (its
+// season and queries modules) and the player's own rider leads the standings of his category.
 class CheckChampMathematicallyWonState : public DefaultState {
  public:
   static const ClassID s_ClassID;  // "CheckChampMathematicallyWonState", parent DefaultState

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "career/CareerDynamicQueriesModule.h"
+#include "career/CareerSeasonInfoModule.h"
 #include "flow/controllers/LoadingManager.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
@@ -560,10 +562,14 @@ class ChampionshipMode : public GameModeMacroController {
   int outcome = 0;
 };
 
-class CareerStandings : public ICareerChampionAccess {
+// The career's standings leader as its queries module answers it (the season module, unbound,
+// answers no category).
+class CareerStandings : public CareerDynamicQueriesModule {
  public:
-  bool IsCustomRiderLeading(CMacroController*) override { return leading; }
-  bool leading = false;
+  CObjectId GetChampionshipRiderAt(const CObjectId& category, int index, KIV::int32 event) override {
+    return category.IsEmpty() && index == 0 && event == -1 ? leader : CObjectId();
+  }
+  CObjectId leader;
 };
 
 class ChampWonListener {
@@ -580,8 +586,6 @@ class ChampWonListener {
 };
 
 TEST(CheckChampMathematicallyWon, PostsTheGameModesVerdictAndTellsTheCareerOfACustomChampion) {
-  CareerStandings standings;
-  ICareerChampionAccess* previous = SetCareerChampionAccess(&standings);
   const struct {
     int outcome;
     bool customLeads;
@@ -596,7 +600,11 @@ TEST(CheckChampMathematicallyWon, PostsTheGameModesVerdictAndTellsTheCareerOfACu
     ChampWonListener listener;
     ChampionshipMode mode;
     mode.outcome = c.outcome;
-    standings.leading = c.customLeads;
+    CareerStandings standings;
+    CareerSeasonInfoModule season;
+    standings.leader = CObjectId(c.customLeads ? "CUSTOM_PILOT" : "PIL_01");
+    mode.AddModule(&standings);
+    mode.AddModule(&season);
     LabelRecorder machine;
     CheckChampMathematicallyWonState state(&machine, "Check", &mode);
     state.Enter();
@@ -604,7 +612,6 @@ TEST(CheckChampMathematicallyWon, PostsTheGameModesVerdictAndTellsTheCareerOfACu
     EXPECT_EQ(machine.labels, Log{c.label}) << "once, on entry";
     EXPECT_EQ(listener.fired, c.events);
   }
-  SetCareerChampionAccess(previous);
 }
 
 TEST(CheckChampMathematicallyWon, OutsideAGameModeOrWithoutCareerTheChampionshipIsNotWon) {
@@ -618,14 +625,17 @@ TEST(CheckChampMathematicallyWon, OutsideAGameModeOrWithoutCareerTheChampionship
   bare.Enter();
   EXPECT_EQ(machine.labels, (Log{"CHAMP_NOT_WON", "CHAMP_NOT_WON"}));
 
-  // Won, but no career standings to ask: the label without the career's event.
-  ASSERT_EQ(GetCareerChampionAccess(), nullptr);
+  // Won, but no career to ask (or only half of one): the label without the career's event.
   machine.labels.clear();
   ChampionshipMode mode;
   mode.outcome = 1;
   CheckChampMathematicallyWonState won(&machine, "Check", &mode);
   won.Enter();
-  EXPECT_EQ(machine.labels, Log{"CHAMP_WON"});
+  CareerStandings standings;
+  standings.leader = CObjectId("CUSTOM_PILOT");
+  mode.AddModule(&standings);
+  won.Enter();
+  EXPECT_EQ(machine.labels, (Log{"CHAMP_WON", "CHAMP_WON"}));
   EXPECT_EQ(listener.fired, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "career/CareerModuleInterfaces.h"
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
 #include "db/records/RiderRecords.h"
@@ -105,8 +106,7 @@ HudFeedChanges HudFeedChangesOf(const RaceHudFeed::Readout& r, const RaceHudFeed
 // ---- queries
 
 bool RaceHudQueries::IsSpecialOpponent(const CObjectId& participant) {
-  (void)participant;
-  return false;
+  return m_pCareerQueries != nullptr && m_pCareerQueries->IsSpecialOpponent(ParticipantId(participant));
 }
 
 bool RaceHudQueries::GetParticipantName(const CObjectId& participant, TextLib::TextEntry* out) {

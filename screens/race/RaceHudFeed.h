@@ -20,6 +20,7 @@
 #include "widgets/views/View.h"
 
 class CZL_BaseVehicle;
+class ICareerDynamicQueriesModule;
 class IParticipantsModule;
 
 namespace Widgets {
@@ -33,17 +34,19 @@ class QueuedGenericNotification;
 }  // namespace Widgets
 
 // The answers the HUD's boxes and map ask of the game: participant names through the participants
-// module and the rider database, the map rotation of the race's track. The career's special
-// opponent is not kept by any module yet: no rider is one.
+// module and the rider database, the map rotation of the race's track, and the career's special
+// opponent through the career's queries module (outside a career no rider is one).
 class RaceHudQueries : public Widgets::Hud::IHudQueryAccess {
  public:
   void SetParticipants(IParticipantsModule* participants) { m_pParticipants = participants; }
+  void SetCareerQueries(ICareerDynamicQueriesModule* queries) { m_pCareerQueries = queries; }
   bool IsSpecialOpponent(const CObjectId& participant) override;
   bool GetParticipantName(const CObjectId& participant, TextLib::TextEntry* out) override;
   bool GetTrackMapRotation(float* degrees) override;
 
  private:
   IParticipantsModule* m_pParticipants = nullptr;
+  ICareerDynamicQueriesModule* m_pCareerQueries = nullptr;
 };
 
 class RaceHudFeed : private Widgets::View::LifeTimeObserver {

@@ -8,6 +8,7 @@
 #include "ai/AIComponent.h"
 #include "ai/AIManager.h"
 #include "ai/TarvexAIComponent.h"
+#include "career/CareerModuleInterfaces.h"
 #include "db/RaceLookups.h"
 #include "flow/layers/LayerManager.h"
 #include "gamelib/race/RaceSettings.h"
@@ -107,6 +108,7 @@ void RaceOverprintController::OnEnter() {
   m_pOptions = macro != nullptr ? FindModuleOf<IOptionsModule>(macro) : nullptr;
   // The HUD's boxes and map ask the game for names and the track's rotation through this page.
   m_Queries.SetParticipants(macro != nullptr ? FindModuleOf<IParticipantsModule>(macro) : nullptr);
+  m_Queries.SetCareerQueries(macro != nullptr ? FindModuleOf<ICareerDynamicQueriesModule>(macro) : nullptr);
   Widgets::Hud::SetHudQueryAccess(&m_Queries);
   m_bQueriesInstalled = true;
   KIV::GVariant online;
@@ -158,6 +160,7 @@ void RaceOverprintController::CheckRace() {
   m_pRewind = nullptr;
   m_pOptions = nullptr;
   m_Queries.SetParticipants(nullptr);
+  m_Queries.SetCareerQueries(nullptr);
   if (m_bListening && m_pViewConfigurator != nullptr) m_pViewConfigurator->RemoveListener(this);
   m_bListening = false;
   m_pViewConfigurator = nullptr;

@@ -1,35 +1,41 @@
 // The career weekend's introduction panel over the sample database: before or after the race, the
-// round and the track, read from the career's season.
+// round and the track, read from a new career's season through the career's modules.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "career/CareerConfig.h"
+#include "career/CareerDynamicQueriesModule.h"
+#include "career/CareerSeasonInfoModule.h"
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
 #include "flow/macro/MacroController.h"
 #include "gamedata/tests/SampleDbTest.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "screens/frontend/MotorhomeIntroController.h"
 #include "screens/tests/PageTestSupport.h"
 
 namespace {
-
-class FixedSeason : public IMotorhomeIntroCareer {
- public:
-  int GetCurrentRound() override { return round; }
-  int GetLastCompletedRound() override { return completed; }
-  CObjectId GetCurrentWeekendId() override { return weekend; }
-  int round = 0;
-  int completed = -1;
-  CObjectId weekend{"WE_BRENNLAND"};
-};
 
 class MotorhomeIntroPageTest : public gdtest::SampleDbTest {
  protected:
   void SetUp() override {
     gdtest::SampleDbTest::SetUp();
     view = views.Add(MotorhomeIntroController::kDataView, "IsNewSesson:bool,CurrentRaceText:text,RoundText:text,TrackName:text");
-    MotorhomeIntroController::SetCareerSource(&season);
+    career = std::make_unique<GameData::CareerConfig>();
+    season.Bind(&career->m_oCareerPlayerData, &career->m_oCareerSeason);
+    choices = std::make_unique<DefaultPlayerChoicesModule>(&career->m_oPlayerChoices);
+    ASSERT_TRUE(career->PrepareNewSeason());
+  }
+  // The career's modules as its controller registers them.
+  void AddCareerModules() {
+    macro.AddModule(&queries);
+    macro.AddModule(&season);
+    macro.AddModule(choices.get());
   }
   void TearDown() override {
-    MotorhomeIntroController::SetCareerSource(nullptr);
+    choices.reset();
+    career.reset();
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
     gdtest::SampleDbTest::TearDown();
   }
@@ -41,30 +47,40 @@ class MotorhomeIntroPageTest : public gdtest::SampleDbTest {
     return -1;
   }
 
-  FixedSeason season;
   CMacroController macro{nullptr};
+  std::unique_ptr<GameData::CareerConfig> career;
+  CareerDynamicQueriesModule queries;
+  CareerSeasonInfoModule season;
+  std::unique_ptr<DefaultPlayerChoicesModule> choices;
   pagetest::LabelSink sink;
   pagetest::DataViews views;
   Widgets::DataView::IModel* view = nullptr;
 };
 
 TEST_F(MotorhomeIntroPageTest, TheSeasonsRoundShowsBeforeOrAfterItsRace) {
+  AddCareerModules();
+  enum Step { kNextEvent, kEventEnded };
   const struct {
     const char* name;
+    Step step;
     int round;
-    int completed;
     bool newSeason;
     const char* raceText;
+    const char* track;
   } cases[] = {
-      {"first weekend not raced", 0, -1, true, "PRE_RACE"},
-      {"first weekend raced", 0, 0, false, "POST_RACE"},
-      {"fourth weekend raced", 3, 3, false, "POST_RACE"},
-      {"fourth weekend not raced", 3, 2, false, "PRE_RACE"},
+      {"first weekend not raced", kNextEvent, 0, true, "PRE_RACE", "TRK_ALDORIA_HILLS"},
+      {"first weekend raced", kEventEnded, 0, false, "POST_RACE", "TRK_ALDORIA_HILLS"},
+      {"second weekend not raced", kNextEvent, 1, false, "PRE_RACE", "TRK_BRENNLAND_QUARRY"},
+      {"second weekend raced", kEventEnded, 1, false, "POST_RACE", "TRK_BRENNLAND_QUARRY"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    season.round = c.round;
-    season.completed = c.completed;
+    if (c.step == kNextEvent) {
+      ASSERT_EQ(career->AdvanceSeason(), GameData::CareerSeason::eInProgress);
+      ASSERT_TRUE(season.AddCurrentEventInfo());
+    } else {
+      season.CompleteCurrentEventInfo(false);
+    }
     pagetest::PagePtr page = pagetest::MakePage("MotorhomeIntroController", &macro, &sink);
     ASSERT_NE(page, nullptr);
     page->OnEnter();
@@ -72,32 +88,26 @@ TEST_F(MotorhomeIntroPageTest, TheSeasonsRoundShowsBeforeOrAfterItsRace) {
     EXPECT_EQ(pagetest::ValueAt<TextLib::TextEntry>(view, "CurrentRaceText").GetKey(), CObjectId(c.raceText));
     EXPECT_EQ(pagetest::ValueAt<TextLib::TextEntry>(view, "RoundText").GetKey(), CObjectId("ROUND_NUMBER"));
     EXPECT_EQ(RoundShown(), c.round + 1);
+    const DB::Track* track = DB::FindTrack(CObjectId(c.track));
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(pagetest::ValueAt<TextLib::TextEntry>(view, "TrackName").GetKey(), track->m_Name.GetKey());
   }
-  const DB::Track* track = DB::FindTrack(CObjectId("TRK_BRENNLAND_QUARRY"));
-  ASSERT_NE(track, nullptr);
-  EXPECT_EQ(pagetest::ValueAt<TextLib::TextEntry>(view, "TrackName").GetKey(), track->m_Name.GetKey());
 }
 
-TEST_F(MotorhomeIntroPageTest, RefreshReadsTheSeasonAgainAndAnUnknownWeekendLeavesTheTrack) {
+TEST_F(MotorhomeIntroPageTest, RefreshReadsTheSeasonAgainAndWithoutTheCareerNothingIsWritten) {
   pagetest::PagePtr page = pagetest::MakePage("MotorhomeIntroController", &macro, &sink);
   ASSERT_NE(page, nullptr);
+  ASSERT_EQ(career->AdvanceSeason(), GameData::CareerSeason::eInProgress);
   page->OnEnter();
+  EXPECT_EQ(RoundShown(), -1) << "no career modules: nothing written";
+  AddCareerModules();
+  pagetest::Act(*page, "REFRESH_DATA");
   EXPECT_EQ(RoundShown(), 1);
-  season.round = 1;
-  season.completed = 1;
-  season.weekend = CObjectId("WE_NOWHERE");
+  ASSERT_EQ(career->AdvanceSeason(), GameData::CareerSeason::eInProgress);
   pagetest::Act(*page, "REFRESH_DATA");
   EXPECT_EQ(RoundShown(), 2);
-  EXPECT_EQ(pagetest::ValueAt<TextLib::TextEntry>(view, "CurrentRaceText").GetKey(), CObjectId("POST_RACE"));
-  const DB::Track* track = DB::FindTrack(CObjectId("TRK_BRENNLAND_QUARRY"));
-  ASSERT_NE(track, nullptr);
-  EXPECT_EQ(pagetest::ValueAt<TextLib::TextEntry>(view, "TrackName").GetKey(), track->m_Name.GetKey()) << "kept";
-
-  // Without the career the panel writes nothing.
-  MotorhomeIntroController::SetCareerSource(nullptr);
-  season.round = 5;
-  pagetest::Act(*page, "REFRESH_DATA");
-  EXPECT_EQ(RoundShown(), 2);
+  EXPECT_EQ(pagetest::ValueAt<TextLib::TextEntry>(view, "CurrentRaceText").GetKey(), CObjectId("POST_RACE"))
+      << "no entry for the event: counted as ended";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "career/CareerDynamicQueriesModule.h"
 #include "PageTestSupport.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -532,11 +533,18 @@ TEST_F(RaceHudFeedTest, UnlinkingAPageMadeAgainWhereTheLinkedOneWasReachesNoneOf
   again.event->SetQueue(nullptr);
 }
 
-TEST_F(RaceHudFeedTest, TheQueriesNameARiderThroughTheParticipantsAndNoRiderIsTheSpecialOpponent) {
+TEST_F(RaceHudFeedTest, TheQueriesNameARiderThroughTheParticipantsAndTheCareerNamesTheSpecialOpponent) {
   RaceHudQueries queries;
   TextLib::TextEntry name;
   EXPECT_FALSE(queries.GetParticipantName(CObjectId("PIL_0"), &name)) << "no participants module";
+  EXPECT_FALSE(queries.IsSpecialOpponent(CObjectId("PIL_0"))) << "outside a career";
+  struct Career : public CareerDynamicQueriesModule {
+    bool IsSpecialOpponent(const ParticipantId& participant) override { return participant.GetId() == CObjectId("PIL_3"); }
+  } career;
+  queries.SetCareerQueries(&career);
+  EXPECT_TRUE(queries.IsSpecialOpponent(CObjectId("PIL_3")));
   EXPECT_FALSE(queries.IsSpecialOpponent(CObjectId("PIL_0")));
+  queries.SetCareerQueries(nullptr);
   float degrees = 7.0f;
   EXPECT_FALSE(queries.GetTrackMapRotation(&degrees)) << "the test track is not in the database";
   EXPECT_FLOAT_EQ(degrees, 7.0f);
