@@ -126,3 +126,16 @@ class ICareerTeamsModule : public IModule {
   // The null identifier when none can be chosen.
   virtual CObjectId ChooseSpecialOpponent() = 0;
 };
+
+// Where the career resumes after a load: the checkpoint name that the flow's checkpoint states write
+// into the career record and that is saved with it.
+class ICareerSaveModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ICareerSaveModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The record's zero-terminated name itself; null while unbound.
+  virtual const char* GetCheckpointName() = 0;
+  // At most the record's size less one characters are kept; nothing while unbound.
+  virtual void SetCheckpointName(const char* name) = 0;
+};

@@ -2862,6 +2862,7 @@ TEST_F(GameProgram, TheStartUpLoadsTheGameDataThenShowsLegalsAndIntroAndReachesT
   EXPECT_EQ(run.errors.find("error:"), std::string::npos) << run.errors;
   // The packages that the sample save configuration describes take their binders.
   EXPECT_EQ(run.errors.find("no save binder for (\"Championship\""), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("no save binder for (\"Career\""), std::string::npos) << run.errors;
 }
 
 // A fixed-step run does not count frames while the start-up work runs: the flow waits for it, so the

@@ -2,6 +2,7 @@
 
 #include "app/director/DirectorAutomation.h"
 #include "app/director/GDController.h"
+#include "career/CareerSaveCheckpointStateBehaviour.h"
 #include "flow/automation/AutomationFactory.h"
 #include "flow/browsing/TextureBrowser.h"
 #include "widgets/descriptors/ClassCreators.h"
@@ -182,4 +183,10 @@ void CGDController::RegisterStatesAndBehaviours() {
   properties.Inherit(AutomationTransitionAction::s_ClassID, AutomationAction::s_ClassID);
 }
 
-void CGDController::RegisterCareerStates() {}
+void CGDController::RegisterCareerStates() {
+  // The career's flow states join this list as they are built.
+  if (CFSMFactory* factory = CFSMFactory::GetInstance()) {
+    factory->RegisterStateBehaviour(&CareerSaveCheckpointStateBehaviour::Create,
+                                    CareerSaveCheckpointStateBehaviour::s_ClassID.GetId());
+  }
+}

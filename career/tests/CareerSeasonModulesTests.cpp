@@ -28,7 +28,7 @@
 #include "modules/results/ResultsModule.h"
 #include "modules/services/ParticipantsModule.h"
 
-namespace {
+namespace career_module_tests {
 
 using namespace GameData;
 
@@ -590,4 +590,4 @@ TEST(CareerModuleClassesTest, EachModuleIsAKindOfItsInterfaceAndOfIModule) {
   EXPECT_EQ(ICareerDynamicQueriesModule::s_ClassID.GetId(), CObjectId("ICareerDynamicQueriesModule"));
 }
 
-}  // namespace
+}  // namespace career_module_tests

@@ -1,0 +1,21 @@
+#include "career/CareerSaveModule.h"
+
+#include <cstring>
+
+#include "career/CareerConfig.h"
+
+const ClassID CareerSaveModule::s_ClassID("CareerSaveModule", &ICareerSaveModule::s_ClassID);
+
+const char* CareerSaveModule::GetCheckpointName() {
+  return m_pCheckpoint != nullptr ? m_pCheckpoint->m_szCheckpointName : nullptr;
+}
+
+void CareerSaveModule::SetCheckpointName(const char* name) {
+  if (m_pCheckpoint == nullptr) return;
+  constexpr int kSize = GameData::CareerSaveCheckpointData::kNameSize;
+  char* target = m_pCheckpoint->m_szCheckpointName;
+  // Zero-filled past the name, so a shorter name leaves nothing of the last one in the save.
+  std::memset(target, 0, kSize);
+  if (name != nullptr) std::strncpy(target, name, kSize - 1);
+  target[kSize - 1] = '\0';
+}
