@@ -21,8 +21,8 @@ namespace {
 KIV::uint32 QueryMaxPosition() { return static_cast<KIV::uint32>(DB::GetRaceMaxOpponentsCount()); }
 
 // The points of a race win and of a second place; a weekend races twice.
-KIV::uint32 WinPoints() { return DB::GetPointsForPosition(0); }
-KIV::uint32 SecondPoints() { return DB::GetPointsForPosition(1); }
+KIV::uint32 RaceWinPoints() { return DB::GetPointsForPosition(0); }
+KIV::uint32 RaceSecondPoints() { return DB::GetPointsForPosition(1); }
 
 bool IsUsedEntry(const GameData::EventResult& result, int index) { return index >= 0 && index < result.GetUsedCount(); }
 
@@ -286,7 +286,7 @@ bool TopTwoPoints(const GameData::EventResult& standings, KIV::uint32& first, KI
 // second is not sorted: its negative lead decides nothing (unsigned, it would wrap to a huge lead).
 bool IsLeadDecisive(KIV::uint32 first, KIV::uint32 second, KIV::uint32 remaining) {
   if (first < second) return false;
-  return first - second > remaining * 2u * WinPoints();
+  return first - second > remaining * 2u * RaceWinPoints();
 }
 
 }  // namespace
@@ -315,8 +315,8 @@ bool CareerDynamicQueriesModule::CanStillWinChampionship(const ParticipantId& pa
   if (own == nullptr) return false;
   const KIV::uint32 p = own->ChampPoints;
   const KIV::uint32 h = index == 0 ? second : first;
-  const KIV::uint32 w = WinPoints();
-  const KIV::uint32 s = SecondPoints();
+  const KIV::uint32 w = RaceWinPoints();
+  const KIV::uint32 s = RaceSecondPoints();
   const KIV::uint32 after = (remaining - 1) * 2u * w;
   if (p + 2 * s > h + 2 * w + after) {
     points = h + 2 * w + after - p + 1;

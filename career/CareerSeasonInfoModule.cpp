@@ -19,7 +19,7 @@ namespace {
 
 KIV::uint32 SeasonMaxPosition() { return static_cast<KIV::uint32>(DB::GetRaceMaxOpponentsCount()); }
 
-KIV::uint32 NonNegative(KIV::int32 value) { return value < 0 ? 0u : static_cast<KIV::uint32>(value); }
+KIV::uint32 NonNegativePoints(KIV::int32 value) { return value < 0 ? 0u : static_cast<KIV::uint32>(value); }
 
 }  // namespace
 
@@ -116,8 +116,8 @@ KIV::uint32 CareerSeasonInfoModule::TeamLevelObjective(const CObjectId& teamId, 
     if (!found || pair->m_RequestedPoints > best) best = pair->m_RequestedPoints;
     found = true;
   }
-  if (found) return NonNegative(best);
-  return last != nullptr ? NonNegative(last->m_RequestedPoints) : 0u;
+  if (found) return NonNegativePoints(best);
+  return last != nullptr ? NonNegativePoints(last->m_RequestedPoints) : 0u;
 }
 
 bool CareerSeasonInfoModule::AddCurrentEventInfo() {

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "app/director/GDController.h"
+#include "career/CareerSaveCheckpointStateBehaviour.h"
 #include "flow/automation/AutomationFactory.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
+#include "flow/states/StateBehaviour.h"
+#include "genericlib/descriptors/Descriptor.h"
 #include "genericlib/properties/PropertiesRegister.h"
 
 namespace {
@@ -115,6 +118,20 @@ TEST(RegisterVocabularyTest, TheStateAndAutomationClassesOfTheProgramTakeTheirNa
   EXPECT_EQ(CheckRows(automation, kAutomationRows, nullptr), static_cast<int>(kAutomationRows.size()));
   // "AutomationEvent" declares nothing: copying it into the state event adds nothing.
   EXPECT_EQ(automation.FindMap(CObjectId("AutomationStateEvent"))->Count(), 2);
+}
+
+// A career state's "StateBehaviour" entry names its behaviour: the factory makes it once the
+// director registered the career's classes.
+TEST(RegisterVocabularyTest, TheCareersCheckpointBehaviourIsMadeByTheMenuFactory) {
+  CGDController director;
+  director.RegisterCareerStates();
+  Descriptor state;
+  const PropertyData* entry =
+      state.AddProperty("StateBehaviour", "CareerSaveCheckpointStateBehaviour", "", MergeAction::None);
+  StateBehaviour* behaviour = CFSMFactory::GetInstance()->CreateStateBehaviour(entry);
+  ASSERT_NE(behaviour, nullptr);
+  EXPECT_TRUE(behaviour->GetClassID().IsA(CareerSaveCheckpointStateBehaviour::s_ClassID));
+  StateBehaviour::Destroy(behaviour);
 }
 
 }  // namespace

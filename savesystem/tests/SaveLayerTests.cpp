@@ -142,7 +142,7 @@ TEST_F(SaveLayerTest, SampleConfiguration) {
   SaveSystemLayer& layer = Layer();
   ASSERT_TRUE(layer.Load(SaveSystemLayer::kLayerFile));
   layer.PrepareState();
-  EXPECT_EQ(layer.GetPackageCount(), 5);
+  EXPECT_EQ(layer.GetPackageCount(), 6);
   // The player's game progression: the main menu's configuration as one body.
   const PackageDescriptor* progression = layer.GetCore()->FindPackage(CObjectId("GameProgression"));
   ASSERT_NE(progression, nullptr);
@@ -156,6 +156,15 @@ TEST_F(SaveLayerTest, SampleConfiguration) {
   ASSERT_EQ(quick->m_SaveFiles.Count(), 2);
   EXPECT_EQ(quick->m_SaveFiles[0]->m_Id, CObjectId("Header"));
   EXPECT_EQ(quick->m_SaveFiles[1]->m_Id, CObjectId("Body"));
+  // The career: its header, its body and the photo buffer (530000 bytes) in one container.
+  const PackageDescriptor* career = layer.GetCore()->FindPackage(CObjectId("Career"));
+  ASSERT_NE(career, nullptr);
+  ASSERT_EQ(career->m_SaveFiles.Count(), 3);
+  EXPECT_EQ(career->m_SaveFiles[0]->m_Id, CObjectId("Header"));
+  EXPECT_EQ(career->m_SaveFiles[1]->m_Id, CObjectId("Body"));
+  EXPECT_EQ(career->m_SaveFiles[2]->m_Id, CObjectId("Photo"));
+  EXPECT_EQ(career->m_SaveFiles[2]->m_iContains, SaveFileDescriptor::kContainsMemory);
+  EXPECT_GE(career->m_SaveFiles[2]->m_iSizeKB * 1024, 530000);
   const PackageDescriptor* profile = layer.GetCore()->FindPackage(CObjectId("Profile"));
   const PackageDescriptor* champ = layer.GetCore()->FindPackage(CObjectId("Championship"));
   const PackageDescriptor* photos = layer.GetCore()->FindPackage(CObjectId("Photos"));
