@@ -11,6 +11,7 @@
 #include "ai/AIComponent.h"
 #include "ai/AIManager.h"
 #include "app/VEKSettings.h"
+#include "career/CareerModuleInterfaces.h"
 #include "flow/layers/LayerManager.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "gamedata/events/ContainerClasses.h"
@@ -94,8 +95,12 @@ void PauseDialogController::OnEnter() {
   bool found = false;
   const bool inPit = FirstVehicleInPitLane(found);
   if (found) view->SetBoolAt("IsInPitLane", inPit);
+  // No standings to show yet: a career's first season, or a championship at its first event.
   bool showResults = true;
-  if (auto* results = FindModuleOf<IResultsModule>(macro)) {
+  auto* career = FindModuleOf<ICareerDynamicQueriesModule>(macro);
+  if (career != nullptr && career->IsDebutSeason()) {
+    showResults = false;
+  } else if (auto* results = FindModuleOf<IResultsModule>(macro)) {
     showResults = results->GetCurrentEventIndex(GameData::ContainerClass::ChampionshipContainer) != 0;
   }
   view->SetBoolAt("ShowResults", showResults);

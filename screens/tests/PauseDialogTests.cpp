@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "app/VEKSettings.h"
+#include "career/CareerDynamicQueriesModule.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/macro/RacePhaseAccess.h"
 #include "flow/menu/MenuInterfaces.h"
+#include "gamedata/options/PlayerChoice.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/tests/RaceTestSupport.h"
@@ -17,8 +19,10 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "hud/OverprintManager.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "modules/services/MusicGame.h"
 #include "screens/race/PauseDialogController.h"
+#include "screens/tests/PageTestSupport.h"
 #include "sound/game/ZL_SoundManager.h"
 
 namespace pause_dialog_tests {
@@ -302,6 +306,39 @@ TEST_F(PauseDialogTest, WithoutARaceMacroControllerTheLabelsStillGo) {
   EXPECT_EQ(m_sink.sent, (Labels{"RETIRE_CONFIRMED", "LEAVE_RACE_CONFIRMED", "BACK"}));
   EXPECT_TRUE(m_race->IsRunning());
   m_page.reset();
+}
+
+// The pause page offers the standings except in a career's first season.
+TEST_F(PauseDialogTest, TheResultsAreOfferedExceptInACareersFirstSeason) {
+  struct Career : public CareerDynamicQueriesModule {
+    bool IsDebutSeason() override { return debut; }
+    bool debut = false;
+  };
+  pagetest::DataViews views;
+  Widgets::DataView::IModel* view = views.Add("PauseDataView", "IsInPitLane:bool,ShowResults:bool");
+  GameData::PlayerChoice choice;
+  choice.NumPlayers = 1;
+  DefaultPlayerChoicesModule choices(&choice);
+  m_macro.AddModule(&choices);
+  const struct {
+    const char* what;
+    bool career, debut, shown;
+  } cases[] = {
+      {"outside a career", false, false, true},
+      {"a career's first season", true, true, false},
+      {"a career's later season", true, false, true},
+  };
+  for (const auto& c : cases) {
+    Career career;
+    career.debut = c.debut;
+    if (c.career) m_macro.AddModule(&career);
+    view->SetBoolAt("ShowResults", !c.shown);
+    Open().OnEnter();
+    EXPECT_EQ(pagetest::ValueAt<bool>(view, "ShowResults"), c.shown) << c.what;
+    m_page.reset();
+    m_macro.RemoveModule(&career);
+  }
+  m_macro.RemoveModule(&choices);
 }
 
 }  // namespace pause_dialog_tests
