@@ -61,7 +61,13 @@
 #include "vehicle/VehicleCfg.h"
 #include "gamedata/GameDataIds.h"
 #include "career/CareerConfig.h"
+#include "career/CareerDynamicQueriesModule.h"
 #include "career/CareerMetadataOwner.h"
+#include "career/CareerSaveCheckpointStateBehaviour.h"
+#include "career/CareerSaveHeader.h"
+#include "career/CareerSaveModule.h"
+#include "career/CareerSeasonInfoModule.h"
+#include "career/PhotoSavedParams.h"
 
 // Kept pointers and forcing arrays of the reflected game data records and database dates, defined without a header
 // declaration.
@@ -94,6 +100,8 @@ namespace TextNews {
 extern const KIV::Metadata::Class* const g_CareerTextNewsClasses[];
 }  // namespace TextNews
 extern const KIV::Metadata::Class* const g_DateRecordClasses[];
+extern const KIV::Metadata::Class* const g_CareerSaveHeaderClass;
+extern const KIV::Metadata::Class* const g_PhotoSavedParamsClass;
 
 namespace Registrations {
 
@@ -374,6 +382,20 @@ const Table& GameDataTable() {
           ForcedMetadata("GameData::EventHistory", &GameData::g_HistoryClasses[11], &GameData::EventHistory::GetMetadata),
           ForcedMetadata("CDB_Date", &g_DateRecordClasses[0], &CDB_Date::GetMetadata),
           ForcedMetadata("CDB_Weekday", &g_DateRecordClasses[1], &CDB_Weekday::GetMetadata),
+          // The career's save header and photo parameters, and its engine's module classes.
+          ForcedMetadata("SaveGame::CareerSaveHeader", &g_CareerSaveHeaderClass, &SaveGame::CareerSaveHeader::GetMetadata,
+                         nullptr, "CareerSaveHeader"),
+          ForcedMetadata("PhotoSavedParams", &g_PhotoSavedParamsClass, &PhotoSavedParams::GetMetadata),
+          ClassIdentifier("ICareerSeasonInfoModule", &ICareerSeasonInfoModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("CareerSeasonInfoModule", &CareerSeasonInfoModule::s_ClassID, {&ICareerSeasonInfoModule::s_ClassID}),
+          ClassIdentifier("ICareerDynamicQueriesModule", &ICareerDynamicQueriesModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("CareerDynamicQueriesModule", &CareerDynamicQueriesModule::s_ClassID,
+                          {&ICareerDynamicQueriesModule::s_ClassID}),
+          ClassIdentifier("ICareerSaveModule", &ICareerSaveModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("CareerSaveModule", &CareerSaveModule::s_ClassID, {&ICareerSaveModule::s_ClassID}),
+          ClassIdentifier("ICareerTeamsModule", &ICareerTeamsModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("CareerSaveCheckpointStateBehaviour", &CareerSaveCheckpointStateBehaviour::s_ClassID,
+                          {&StateBehaviour::s_ClassID}),
       }};
   return table;
 }
