@@ -119,6 +119,33 @@ TEST_F(ChampionshipSeasonTest, WithoutAContainerOrAfterAnAbandonNothingIsLeftToP
   EXPECT_EQ(empty.CreateInRaceResults(), nullptr);
 }
 
+// A season saved as soon as it starts reads back: its championship container names the
+// configuration's own records (its calendar and its table) under their base classes.
+TEST_F(ChampionshipSeasonTest, ASeasonSavedAtItsStartReadsBackWithItsContainerOnTheConfigsRecords) {
+  SaveSystem::SerializerRegistry registry;
+  DB::ObjectIdSerializer::Register(registry);
+  SaveSystem::SerializerContext context{&registry, true, 0};
+  ChampionshipConfig champ;
+  StartSeason(champ, "SESSION_SET_RACE");
+  ASSERT_NE(champ.m_pChampionshipContainer, nullptr);
+  ASSERT_TRUE(ChampionshipConfig::GetMetadata()->GetAction("OnPreSave")->Invoke(&champ));
+  const KIV::int32 size = context.CalculateSize(ChampionshipConfig::GetMetadata(), &champ);
+  ASSERT_GT(size, 0);
+  std::vector<KIV::uint8> bytes(static_cast<size_t>(size));
+  ASSERT_EQ(context.Serialize(ChampionshipConfig::GetMetadata(), &champ, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+
+  ChampionshipConfig loaded;
+  ASSERT_TRUE(context.Verify(ChampionshipConfig::GetMetadata(), &loaded, bytes.data(), static_cast<KIV::uint32>(size)));
+  ASSERT_EQ(context.Deserialize(ChampionshipConfig::GetMetadata(), &loaded, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+  ChampionshipContainer* container = loaded.m_pChampionshipContainer;
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container->m_pChampionshipConfig, &loaded.m_oChampionshipContainerConfig);
+  EXPECT_EQ(container->m_pEventConfig, &loaded.m_oChampionshipContainerConfig);
+  EXPECT_EQ(container->Results, &loaded.m_oChampResult);
+  EXPECT_EQ(loaded.GetWeekendCount(), 2u);
+  EXPECT_EQ(loaded.m_PlayerChoice.CurrentWeekendSessionId, CObjectId("Race1"));
+}
+
 // The season saved after its first weekend reads back into a new configuration, which plays the
 // second weekend to the season's end as the one never saved does, with the same table.
 TEST_F(ChampionshipSeasonTest, ASeasonSavedBetweenWeekendsReadsBackAndPlaysOn) {

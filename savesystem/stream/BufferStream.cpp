@@ -198,8 +198,42 @@ BufferStream::Mark* BufferStream::MarkOf(const void* object, const KIV::Metadata
   const VisitKey key = KeyOf(object, objectClass);
   Mark* mark = m_marks.Find(key);
   if (mark != nullptr) return mark;
-  auto inserted = m_marks.Insert(key, Mark{NewToken(), false});
+  KIV::uint32 token = 0;
+  if (Mark* named = FindRelatedMark(object, objectClass, true)) {
+    // Met before only through pointers that named it under another class of its family: the object
+    // takes their token, so that they find it when the save is read.
+    named->visited = true;
+    token = named->token;
+  } else {
+    token = NewToken();
+  }
+  auto inserted = m_marks.Insert(key, Mark{token, false, false, objectClass});
   return inserted.first != nullptr ? &inserted.first->value : nullptr;
+}
+
+BufferStream::Mark* BufferStream::FindRelatedMark(const void* object, const KIV::Metadata::Class* objectClass,
+                                                  bool onlyNamed) {
+  if (objectClass == nullptr) return nullptr;
+  // A member at the start of an object of an unrelated class is another object at the same address.
+  // Of two, the one whose class the pointer's is (the load checks that the class fits).
+  const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(object);
+  Mark* found = nullptr;
+  for (int i = m_marks.LowerBound(VisitKey{address, 0}); i < m_marks.Count() && m_marks[i].key.address == address; ++i) {
+    Mark& mark = m_marks[i].value;
+    if (onlyNamed && (!mark.referenceOnly || mark.visited)) continue;
+    if (mark.objectClass == nullptr) continue;
+    if (mark.objectClass->IsA(objectClass)) return &mark;
+    if (found == nullptr && objectClass->IsA(mark.objectClass)) found = &mark;
+  }
+  return found;
+}
+
+KIV::uint32 BufferStream::NamedToken(const void* object, const KIV::Metadata::Class* objectClass) {
+  const VisitKey key = KeyOf(object, objectClass);
+  if (const Mark* mark = m_marks.Find(key)) return mark->token;
+  if (const Mark* related = FindRelatedMark(object, objectClass, false)) return related->token;
+  auto inserted = m_marks.Insert(key, Mark{NewToken(), false, true, objectClass});
+  return inserted.first != nullptr ? inserted.first->value.token : 0;
 }
 
 bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnly,
@@ -265,7 +299,9 @@ bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnl
   KIV::uint32 token = 0;
   if (live != nullptr) {
     objectClass = declared != nullptr ? declared->ResolveType(live, nullptr) : nullptr;
-    if (m_bTrackObjects && IsTracked(objectClass)) {
+    if (m_bTrackObjects && IsTracked(objectClass) && referenceOnly) {
+      token = NamedToken(live, objectClass);
+    } else if (m_bTrackObjects && IsTracked(objectClass)) {
       Mark* mark = MarkOf(live, objectClass);
       token = mark != nullptr ? mark->token : 0;
     } else {

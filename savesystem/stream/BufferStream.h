@@ -124,6 +124,8 @@ class BufferStream : public Stream, public ISettingsStream {
   struct Mark {
     KIV::uint32 token = 0;
     bool visited = false;
+    bool referenceOnly = false;  // made by a pointer that only names the object
+    const KIV::Metadata::Class* objectClass = nullptr;
   };
 
   // Whether a stored object follows a pointer whose live value is null: verification and reading
@@ -136,6 +138,13 @@ class BufferStream : public Stream, public ISettingsStream {
   static bool IsTracked(const KIV::Metadata::Class* objectClass);
   // The mark of an object, with a new token when the stream meets it for the first time.
   Mark* MarkOf(const void* object, const KIV::Metadata::Class* objectClass);
+  // A mark of the object at that address under another class of its family (a record held by value
+  // is walked under its own class, a pointer to it may be declared with a base class that cannot tell
+  // the record's class from the object); with onlyNamed, one made by a pointer that only names it
+  // and not walked yet. Null when there is none.
+  Mark* FindRelatedMark(const void* object, const KIV::Metadata::Class* objectClass, bool onlyNamed);
+  // The token of a reference-only pointer: the object's under any class of its family.
+  KIV::uint32 NamedToken(const void* object, const KIV::Metadata::Class* objectClass);
   KIV::uint32 NewToken() { return ++m_uiLastToken; }
 
   // n bytes of the buffer, or null (overflow set) when they are not there.

@@ -414,6 +414,74 @@ TEST_F(BufferStreamTest, AStoredObjectTheRecordDoesNotHoldIsReadOverAndDropped) 
   EXPECT_EQ(held.after, 99);
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+// A record held by value and pointers that only name it, declared with its base class or its own,
+// before and after it.
+struct NamedRecordHolder {
+  savetest::BaseRecord* before = nullptr;
+  DerivedRecord held;
+  savetest::BaseRecord* after = nullptr;
+  DerivedRecord* own = nullptr;
+  static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
+    static KIV::Metadata::Class s_class(sizeof(NamedRecordHolder), nullptr, 0, "savetest::NamedRecordHolder", nullptr, 0,
+                                        nullptr, nullptr, nullptr);
+    static KIV::Metadata::Property s_properties[4];
+    if (build.First()) {
+      using T = NamedRecordHolder;
+      auto named = [](KIV::Metadata::Property& p) { p.SetFlag(KIV::Metadata::kPropertyReferenceOnly, true); };
+      named(savetest::Saved(MakeProperty<savetest::BaseRecord*>(s_properties[0], "Before", offsetof(T, before), sizeof(void*), false)));
+      savetest::Saved(MakeProperty<DerivedRecord>(s_properties[1], "Held", offsetof(T, held), sizeof(DerivedRecord), false));
+      named(savetest::Saved(MakeProperty<savetest::BaseRecord*>(s_properties[2], "After", offsetof(T, after), sizeof(void*), false)));
+      named(savetest::Saved(MakeProperty<DerivedRecord*>(s_properties[3], "Own", offsetof(T, own), sizeof(void*), false)));
+      s_class.SetProperties(s_properties, 4);
+    }
+    return &s_class;
+  }
+};
+
+#pragma GCC diagnostic pop
+
+// Whatever class a pointer that only names a record is declared with, it finds the record again
+// when the save is read (the record's content is written once).
+TEST_F(BufferStreamTest, PointersThatOnlyNameARecordHeldByValueFindItAfterTheLoad) {
+  struct Case {
+    const char* name;
+    bool before, after, own;
+  };
+  const Case cases[] = {
+      {"base pointer before the record", true, false, false},
+      {"base pointer after the record", false, true, false},
+      {"own class after the record", false, false, true},
+      {"all three", true, true, true},
+  };
+  NamedRecordHolder plain;
+  plain.held.baseValue = 17;
+  const size_t plainSize = Save(plain).size();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NamedRecordHolder holder;
+    holder.held.baseValue = 17;
+    std::strcpy(holder.held.name, "Held");
+    holder.before = c.before ? &holder.held : nullptr;
+    holder.after = c.after ? &holder.held : nullptr;
+    holder.own = c.own ? &holder.held : nullptr;
+    const std::vector<KIV::uint8> bytes = Save(holder);
+    EXPECT_EQ(bytes.size(), plainSize) << "pointers carry tokens only";
+    NamedRecordHolder loaded;
+    EXPECT_TRUE(Verify(loaded, bytes));
+    EXPECT_EQ(Load(loaded, bytes), 0);
+    EXPECT_EQ(loaded.held.baseValue, 17);
+    EXPECT_STREQ(loaded.held.name, "Held");
+    EXPECT_EQ(loaded.before, c.before ? &loaded.held : nullptr);
+    EXPECT_EQ(loaded.after, c.after ? &loaded.held : nullptr);
+    EXPECT_EQ(loaded.own, c.own ? &loaded.held : nullptr);
+  }
+}
+
 TEST_F(BufferStreamTest, UnknownTokenGivesNull) {
   Node child;
   Node root;
