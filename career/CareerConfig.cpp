@@ -127,11 +127,8 @@ void CareerConfig::ReadSafeBuffer(const KIV::uint8* buffer, KIV::uint32 size) {
 
 bool CareerConfig::OnPreSave() {
   WriteSafeBuffer(m_auiSafeBuffer, kSafeBufferSize);
-  m_oCareerSeason.ReleaseContainerConfigs();
   return true;
 }
-
-void CareerConfig::OnPostSave() { m_oCareerSeason.RestoreContainerConfigs(); }
 
 void CareerConfig::OnPostLoad() {
   ReadSafeBuffer(m_auiSafeBuffer, kSafeBufferSize);
@@ -312,9 +309,8 @@ KIV::Metadata::Class* CareerConfig::GetMetadata() {
   using R = CareerConfig;
   static KIV::Metadata::ActionImpl<R> s_postLoad("OnPostLoad", &R::OnPostLoad);
   static KIV::Metadata::ActionImpl<R> s_preSave("OnPreSave", &R::OnPreSave);
-  static KIV::Metadata::ActionImpl<R> s_postSave("OnPostSave", &R::OnPostSave);
-  static const KIV::Metadata::Action* const s_list[] = {&s_postLoad, &s_preSave, &s_postSave};
-  static KIV::Metadata::ActionContainer<R> s_actions(s_list, 3);
+  static const KIV::Metadata::Action* const s_list[] = {&s_postLoad, &s_preSave};
+  static KIV::Metadata::ActionContainer<R> s_actions(s_list, 2);
   static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "GameData::CareerConfig", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[15];

@@ -94,7 +94,6 @@ class CareerConfig {
   ~CareerConfig();
 
   bool OnPreSave();
-  void OnPostSave();
   void OnPostLoad();
 
   // With reset set, the player's career starts over (team, reputation).

@@ -293,20 +293,6 @@ void CareerSeason::PrepareContainers() {
   }
 }
 
-void CareerSeason::ReleaseContainerConfigs() {
-  for (CareerChampionshipData& entry : m_aoCareerChampionshipDataList) {
-    if (entry.m_pChampionshipContainer != nullptr) entry.m_pChampionshipContainer->SetChampionshipConfig(nullptr);
-  }
-}
-
-void CareerSeason::RestoreContainerConfigs() {
-  for (CareerChampionshipData& entry : m_aoCareerChampionshipDataList) {
-    if (entry.m_pChampionshipContainer != nullptr) {
-      entry.m_pChampionshipContainer->SetChampionshipConfig(&entry.m_oChampionshipContainerConfig);
-    }
-  }
-}
-
 ChampionshipContainer* CareerSeason::GetChampionshipContainer(const CObjectId& categoryId) {
   CareerChampionshipData* entry = FindChampionshipData(categoryId);
   return entry != nullptr ? entry->m_pChampionshipContainer : nullptr;

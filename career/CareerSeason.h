@@ -86,10 +86,6 @@ class CareerSeason {
   void StartSeason(const CObjectId& seasonId);
   // Every championship container gets the race options, the options and its configuration again.
   void PrepareContainers();
-  // The save stream cannot name a record held by value through a pointer of its base class: the
-  // containers let go of their configurations while the season is written and take them back after.
-  void ReleaseContainerConfigs();
-  void RestoreContainerConfigs();
 
   ChampionshipContainer* GetChampionshipContainer(const CObjectId& categoryId);
   EventContainer::EventParticipants* GetChampionshipParticipants(const CObjectId& categoryId);

@@ -569,8 +569,7 @@ TEST_F(CareerTest, ACareerReadsBackFromItsSaveBitForBit) {
   career.GetTextNews().m_bMX2FirstWinAlreadyReached = true;
   ASSERT_TRUE(CareerConfig::GetMetadata()->GetAction("OnPreSave")->Invoke(&career));
   const std::vector<KIV::uint8> bytes = Save(career, context);
-  ASSERT_TRUE(CareerConfig::GetMetadata()->GetAction("OnPostSave")->Invoke(&career));
-  EXPECT_EQ(season.GetChampionshipContainer(CObjectId("MX1"))->GetWeekendCount(), 2u) << "its calendar again";
+  EXPECT_EQ(season.GetChampionshipContainer(CObjectId("MX1"))->GetWeekendCount(), 2u) << "its calendar kept";
 
   CareerConfig loaded;
   const bool verified = context.Verify(CareerConfig::GetMetadata(), &loaded, const_cast<KIV::uint8*>(bytes.data()),
@@ -578,6 +577,11 @@ TEST_F(CareerTest, ACareerReadsBackFromItsSaveBitForBit) {
   ASSERT_EQ(context.Deserialize(CareerConfig::GetMetadata(), &loaded, const_cast<KIV::uint8*>(bytes.data()),
                                 static_cast<KIV::uint32>(bytes.size())),
             0);
+  // The containers' links to their calendars come back with the load itself.
+  for (const auto& entry : loaded.m_oCareerSeason.m_aoCareerChampionshipDataList) {
+    if (entry.m_pChampionshipContainer == nullptr) continue;
+    EXPECT_EQ(entry.m_pChampionshipContainer->m_pChampionshipConfig, &entry.m_oChampionshipContainerConfig);
+  }
   ASSERT_TRUE(CareerConfig::GetMetadata()->GetAction("OnPostLoad")->Invoke(&loaded));
   EXPECT_TRUE(verified);
 
@@ -613,7 +617,6 @@ TEST_F(CareerTest, ACareerReadsBackFromItsSaveBitForBit) {
   // Saved again, the loaded career writes the very same bytes.
   ASSERT_TRUE(CareerConfig::GetMetadata()->GetAction("OnPreSave")->Invoke(&loaded));
   EXPECT_EQ(Save(loaded, context), bytes);
-  ASSERT_TRUE(CareerConfig::GetMetadata()->GetAction("OnPostSave")->Invoke(&loaded));
 }
 
 }  // namespace
