@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "genericlib/TextHelpers.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/ZL_ZTextDictionary.h"
 #include "genericlib/text/ZL_ZTextDictionaryList.h"
@@ -16,21 +15,38 @@ namespace {
 
 volatile std::size_t g_sink = 0;
 
+// Units an input may read through its texts: records may share one long text, which read again for
+// each row of each record would keep an input for minutes.
+constexpr long kTouchBudget = 1L << 24;
+long g_touchLeft = 0;
+
+// Reads a text to its terminator (or the budget's end), so a text that runs off its block is caught.
+std::size_t Touch(const char16_t* text) {
+  if (text == nullptr) return 1;
+  std::size_t length = 0;
+  while (g_touchLeft > 0 && text[length] != 0) {
+    ++length;
+    --g_touchLeft;
+  }
+  return length;
+}
+
 void ReadAll(CZL_ZTextDictionaryList* list, CZL_ZTextDictionary* dictionary) {
   std::size_t sink = 0;
+  g_touchLeft = kTouchBudget;
   for (int i = 0; i < dictionary->GetEntryCount(); ++i) {
     const CZL_ZTextInfo info = dictionary->GetEntry(i);
     const KIV::uint32 rows = info.GetTextCount();
-    for (KIV::uint32 row = 0; row < rows && row < 64; ++row) sink += static_cast<std::size_t>(WStrLen(info.GetText(row)));
+    for (KIV::uint32 row = 0; row < rows && row < 64; ++row) sink += Touch(info.GetText(row));
     CObjectId key;
     key.m_low = info.GetKey();
     key.m_high = 0;
-    sink += static_cast<std::size_t>(WStrLen(dictionary->GetString(key, 0)));
-    sink += static_cast<std::size_t>(WStrLen(dictionary->GetString(key, rows)));
+    sink += Touch(dictionary->GetString(key, 0));
+    sink += Touch(dictionary->GetString(key, rows));
     sink += dictionary->HasString(key, 0) ? 1 : 0;
-    sink += static_cast<std::size_t>(WStrLen(list->GetString(key, 0)));
+    sink += Touch(list->GetString(key, 0));
   }
-  sink += static_cast<std::size_t>(WStrLen(dictionary->GetString(CObjectId("MISSING_KEY"), 0)));
+  sink += Touch(dictionary->GetString(CObjectId("MISSING_KEY"), 0));
   KIV::CGrowableArray<CObjectId> keys;
   KIV::CGrowableArray<const char*> names;
   dictionary->CollectDuplicateKeys(&keys, &names);
