@@ -682,11 +682,46 @@ int BulletWorld::CreateRagdoll() {
   return m_ragdolls.Count() - 1;
 }
 
+namespace {
+
+// What the ragdolls' build does with a cone joint's spans, said once per file with the file and the
+// field: a negative span leaves the joint out, a swing span below the solver's threshold beside a
+// wider one is taken as the thinnest span (see ConeJointData::CreateJoint).
+void NoteConeSpans(const char* fileName, const btRagdollConfig& config) {
+  constexpr float kFixedThreshold = 0.05f;
+  for (const JointData* data : config.Joint) {
+    const auto* cone = dynamic_cast<const ConeJointData*>(data);
+    if (cone == nullptr) continue;
+    const unsigned long long joint = static_cast<unsigned long long>(cone->JointName.ToUInt64());
+    const struct {
+      const char* field;
+      float value;
+    } spans[] = {{"SwingSpan1", cone->SwingSpan1}, {"SwingSpan2", cone->SwingSpan2}, {"TwistSpan", cone->TwistSpan}};
+    const char* negative = nullptr;
+    for (const auto& span : spans) {
+      if (span.value < 0.0f && negative == nullptr) negative = span.field;
+    }
+    if (negative != nullptr) {
+      RagdollLog().Warning("%s: joint %016llx: \"%s\" is negative; the joint is left out", fileName, joint, negative);
+      continue;
+    }
+    const bool swings = cone->SwingSpan1 >= kFixedThreshold || cone->SwingSpan2 >= kFixedThreshold;
+    for (int i = 0; i < 2 && swings; ++i) {
+      if (spans[i].value >= kFixedThreshold) continue;
+      RagdollLog().Warning("%s: joint %016llx: \"%s\" is %g beside a wider swing span; taken as at least 0.01 rad",
+                           fileName, joint, spans[i].field, static_cast<double>(spans[i].value / kDegrees));
+    }
+  }
+}
+
+}  // namespace
+
 std::shared_ptr<const btRagdollConfig> BulletWorld::RagdollConfig(const char* fileName) {
   auto read = [fileName] {
     auto config = std::make_shared<btRagdollConfig>();
     XmlMetadataReader reader;
     reader.ReadFile(fileName, config.get(), btRagdollConfig::GetMetadata());
+    NoteConeSpans(fileName != nullptr ? fileName : "ragdoll configuration", *config);
     return config;
   };
   if (fileName == nullptr) return read();
