@@ -10,6 +10,9 @@
 namespace GameData {
 
 const ClassID EventHistoryItem::s_ClassID("EventHistoryItem", nullptr);
+const EventResult& RaceHistoryItemBase::GetResults() const { return Results; }
+EventResult& RaceHistoryItemBase::GetResults() { return Results; }
+
 const ClassID RaceHistoryItemBase::s_QuickRaceClassID("QuickRaceHistoryItem", &EventHistoryItem::s_ClassID);
 const ClassID RaceHistoryItemBase::s_BaseQualifyingClassID("BaseQualifyingHistoryItem", &EventHistoryItem::s_ClassID);
 const ClassID RaceHistoryItemBase::s_BaseFreeRaceClassID("BaseFreeRaceHistoryItem", &EventHistoryItem::s_ClassID);

@@ -40,11 +40,13 @@ class EventHistoryItem : public NET::SerializableInterface {
 
 void DeleteHistoryItem(EventHistoryItem* item);
 
-// The race items' shared part: the results record at one place for every race item class.
+// The race items' shared part: the results record at one place for every race item class. Its
+// virtual functions are defined in EventHistory.cpp, so that its virtual table is made there only:
+// made in every unit that used the class, the copies differed for the link-time optimiser.
 class RaceHistoryItemBase : public EventHistoryItem {
  public:
-  const EventResult& GetResults() const override { return Results; }
-  EventResult& GetResults() override { return Results; }
+  const EventResult& GetResults() const override;
+  EventResult& GetResults() override;
 
   static const ClassID s_QuickRaceClassID;       // "QuickRaceHistoryItem"
   static const ClassID s_BaseQualifyingClassID;  // "BaseQualifyingHistoryItem"
