@@ -10,6 +10,7 @@
 #include "gclib/component/GraphicItem.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/render/Controller.h"
 #include "kiv/render/LODModel.h"
@@ -216,6 +217,9 @@ void CrowdReactionController::CountDown(bool dropAtZero) {
 
 bool CrowdReactionController::StartReaction(int index) {
   if (index < 0 || index >= m_Instances.Count()) return false;
+  // A collision starts reactions from inside the race step, beside the last frame's held render,
+  // whose world synchronisation advances these animators: that render goes first.
+  KIV::CEngine::FinishHeldRender();
   if (m_bCooldownOnStart) CountDown(true);
   const CrowdInstance& instance = m_Instances[index];
   KIV::CAnimator* animator = instance.animator;

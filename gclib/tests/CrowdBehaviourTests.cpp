@@ -10,6 +10,8 @@
 #include "gclib/behaviours/CrowdBehaviours.h"
 #include "gclib/component/GraphicItem.h"
 #include "gclib/tests/support/CrowdScene.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/tests/RaceFrameBehaviour.h"
 #include "kiv/render/Buffers.h"
 #include "kiv/core/Hash.h"
 #include "physics/pilot/CollisionInfo.h"
@@ -192,6 +194,31 @@ TEST_F(BusyCrowd, APassingVehicleBlendsTheReactionInAndOutThenTheGroupRests) {
     ++refused;
   }
   EXPECT_EQ(refused, 121) << "refused right after the end and through the 120 updates of its rest";
+}
+
+// A collision in the race step starts a reaction only once the render held beside the step is done:
+// that render's world synchronisation advances the crowd's animators, which the reaction reads and
+// changes.
+TEST_F(BusyCrowd, AReactionStartedInTheRaceStepFinishesTheHeldRenderFirst) {
+  KIV::CEngine engine;
+  ASSERT_EQ(kivtest::InitRaceEngine(engine, 4, true), 1);
+  ASSERT_TRUE(engine.AddWorld(scene.world));
+  bool heldBefore = false, started = false, heldAfter = true;
+  auto* frames = new kivtest::RaceFrameBehaviour();
+  frames->inStep = [&](KIV::uint32 frame) {
+    if (frame != 3) return;
+    heldBefore = engine.IsRenderHeld();
+    started = behaviour.GetController().StartReaction(0);
+    heldAfter = engine.IsRenderHeld();
+  };
+  ASSERT_TRUE(engine.GetEntityManager()->AddBehaviour(frames, "Frames"));
+  frames->Release();
+  ASSERT_EQ(engine.Run(), 1);
+  EXPECT_TRUE(heldBefore) << "the last frame's render runs beside the step";
+  EXPECT_TRUE(started);
+  EXPECT_FALSE(heldAfter);
+  EXPECT_EQ(behaviour.GetController().GetPlayingCount(), 1);
+  engine.RemoveWorld(scene.world);
 }
 
 TEST_F(BusyCrowd, AHiddenModelDoesNotReactAndAVehicleBeforeTheFirstStartsNothing) {
