@@ -1284,13 +1284,21 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
       "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
       "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
       "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
+  // The championship's own pages are gone through with the pad's OK, as a player would.
+  auto pressOk = [](const char* state) {
+    return std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
+           "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/><Sequence Name=\"S\" "
+           "Type=\"AutomationSequence\"><Action Name=\"OK\" Type=\"AutomationInputAction\"><Property Name=\"Action\" "
+           "Value=\"ZL_BUTTON_OK\"/><Property Name=\"Delay\" Value=\"1.0\"/></Action></Sequence></Event>";
+  };
   const auto writeAutomation = [&](bool betweenWeekends) {
     std::string mode = "<Automation Name=\"ChampionshipGameModeConf\" Type=\"Automation\">";
     for (const char* state : {"ChampionshipSelection", "ChampRiderModeSelection", "ChampOfficialRiderSelection",
-                              "ChampionshipPreRace", "NextSession", "TitleDecided", "ChampionshipEnd"}) {
+                              "ChampionshipPreRace", "NextSession", "TitleDecided"}) {
       mode += step(state, "ACCEPT");
     }
-    if (betweenWeekends) mode += step("NextWeekend", "ACCEPT");
+    mode += pressOk("ChampionshipCalendar") + pressOk("ChampionshipEnd");
+    if (betweenWeekends) mode += pressOk("NextWeekend");
     mode += step("NewOrLoadChampionship", "LOAD") + "</Automation>";
     const std::string race = "<Automation Name=\"ChampQuickRace\" Type=\"Automation\">" +
                              step("ChampRaceRunning", "LEAVE", "500") + step("ChampRaceResults", "PROCEED_XP", "1.0") +
@@ -1305,7 +1313,7 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
     }
   };
   const std::string logs = "/GAME/DIRECTOR,/GAME/MODES/CHAMPIONSHIP,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,"
-                           "/GAME/MODULES/MAIN_MENU";
+                           "/GAME/MODULES/MAIN_MENU,/UI/RESULTS,/UI/SCREENS/CHAMPIONSHIP";
   const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
     size_t at = 0;
     for (const char* text : texts) {
@@ -1327,10 +1335,79 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
     return races;
   };
 
+  // The standings page a state shows, as its rows read: place, rider, points, the gap to the
+  // leader, the move since the weekend before ("up", "down", "held"), and its closing line.
+  struct StandingsRow {
+    int place = 0;
+    std::string rider, move;
+    int points = 0, gap = 0;
+    bool hasGap = false, player = false;
+  };
+  struct StandingsPage {
+    std::vector<StandingsRow> rows;
+    std::string summary;
+  };
+  const auto standingsOf = [](const std::string& log, const std::string& state) {
+    StandingsPage page;
+    size_t at = log.find("ChampionshipGameModeConf: state " + state + " entered");
+    if (at == std::string::npos) return page;
+    const std::string summary = "championship standings: ";
+    const size_t end = log.find(summary, at);
+    if (end == std::string::npos) return page;
+    page.summary = log.substr(end + summary.size(), log.find('\n', end) - end - summary.size());
+    const std::string mark = "] info: standings ";
+    for (at = log.find(mark, at); at != std::string::npos && at < end; at = log.find(mark, at + 1)) {
+      std::istringstream line(log.substr(at + mark.size(), log.find('\n', at) - at - mark.size()));
+      StandingsRow row;
+      std::string field;
+      std::getline(line, field, ':');
+      row.place = std::atoi(field.c_str());
+      std::getline(line, row.rider, ',');
+      row.rider.erase(0, 1);
+      line >> row.points;
+      std::getline(line, field, ',');  // " point(s)"
+      while (std::getline(line, field, ',')) {
+        field.erase(0, 1);
+        if (field[0] == '+' || field[0] == '-') {
+          row.hasGap = true;
+          row.gap = std::atoi(field.c_str());
+        } else if (field == "the player") {
+          row.player = true;
+        } else {
+          row.move = field;
+        }
+      }
+      page.rows.push_back(row);
+    }
+    return page;
+  };
+  // What any standings page shows: a row per rider in place order, the points falling, the leader
+  // without a gap and every other rider his points less the leader's; the player's row once.
+  const auto expectReadable = [](const StandingsPage& page, size_t riders) {
+    ASSERT_EQ(page.rows.size(), riders) << page.summary;
+    EXPECT_NE(page.summary.find(std::to_string(riders) + " row(s) on the page"), std::string::npos) << page.summary;
+    int players = 0;
+    for (size_t i = 0; i < page.rows.size(); ++i) {
+      const StandingsRow& row = page.rows[i];
+      SCOPED_TRACE(row.rider);
+      EXPECT_EQ(row.place, static_cast<int>(i + 1));
+      EXPECT_FALSE(row.rider.empty() || row.rider == "?");
+      EXPECT_EQ(row.hasGap, i > 0);
+      if (i > 0) {
+        EXPECT_LE(row.points, page.rows[i - 1].points);
+        EXPECT_EQ(row.gap, row.points - page.rows[0].points);
+      }
+      players += row.player ? 1 : 0;
+    }
+    EXPECT_EQ(players, 1);
+  };
+
   // The first play: the first weekend's race, then the season waits between its weekends.
   ASSERT_NO_FATAL_FAILURE(writeAutomation(false));
-  const ProgramResult first = Run({"--frames", "26000", "--fixed-step"}, {{"ZEPH_LOG", logs}}, game.Path(),
-                                  game.Path() + "/zeph");
+  const std::string pad = m_scratch.Path() + "/pad.txt";
+  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const ProgramResult first = Run({"--frames", "26000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
+                                  game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(first.exitCode, 0) << first.errors;
   inOrder(first.errors, {"game-mode controller: ChampionshipMacroController",
                          "enter GameModeConf label \"CHAMPIONSHIP\" menu \"ChampionshipGameModeConf\"",
@@ -1345,6 +1422,16 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
                          "ChampionshipGameModeConf: state CheckTitleBetweenWeekends entered",
                          "ChampionshipGameModeConf: state NextWeekend entered"});
   EXPECT_EQ(first.errors.find("TitleDecidedBetweenWeekends"), std::string::npos) << "one weekend of two decides nothing";
+  // The calendar before the season, then the standings of its first weekend between the weekends:
+  // the race's winner leads on a win's points, and there is no earlier standings to move from.
+  inOrder(first.errors, {"state ChampionshipCalendar entered",
+                         "championship calendar \"MX1 Championship\": 2 weekend(s), 2 shown: Aldoria Hills, Brennland Quarry",
+                         "state ChampRiderModeSelection entered"});
+  const StandingsPage afterFirst = standingsOf(first.errors, "NextWeekend");
+  ASSERT_NO_FATAL_FAILURE(expectReadable(afterFirst, 23));
+  EXPECT_EQ(afterFirst.rows[0].points, 25);
+  for (const StandingsRow& row : afterFirst.rows) EXPECT_EQ(row.move, "") << row.rider;
+  EXPECT_NE(afterFirst.summary.find("after weekend 1, no earlier standings"), std::string::npos) << afterFirst.summary;
   EXPECT_EQ(countRacesWithLaps(first.errors), 1) << first.errors;
   EXPECT_EQ(first.errors.find("error"), std::string::npos) << first.errors;
   const std::string saves = m_appData.Path() + "/Corvane/Trelmo/Saves/Championship";
@@ -1354,8 +1441,6 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
   // The next start finds the season in progress and loads it: the last weekend's race, the season's
   // end, its title check, the main menu and the quit.
   ASSERT_NO_FATAL_FAILURE(writeAutomation(true));
-  const std::string pad = m_scratch.Path() + "/pad.txt";
-  std::ofstream(pad) << "frame 1: connect pad0\n";
   const ProgramResult second = Run({"--frames", "40000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
                                    game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(second.exitCode, 0) << second.errors;
@@ -1367,6 +1452,20 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
                           "ends: PROCEED_MC", "CheckTitle entered", "ChampionshipEnd entered",
                           "MainMenu: state MainMenuRoot entered", "quit dialog \"QuitDialog\" answered YES"});
   EXPECT_EQ(countRacesWithLaps(second.errors), 1) << second.errors;
+  // The season's end: the title page names the leader of the final standings, whose points only
+  // grew, and each rider's move is the way his place went since the first weekend's page.
+  const StandingsPage final = standingsOf(second.errors, "ChampionshipEnd");
+  ASSERT_NO_FATAL_FAILURE(expectReadable(final, afterFirst.rows.size()));
+  EXPECT_NE(final.summary.find("after weekend 2, moves since the weekend before; leader " + final.rows[0].rider),
+            std::string::npos) << final.summary;
+  EXPECT_EQ(standingsOf(second.errors, "TitleDecided").summary, final.summary);
+  for (const StandingsRow& row : final.rows) {
+    const auto before = std::find_if(afterFirst.rows.begin(), afterFirst.rows.end(),
+                                     [&row](const StandingsRow& r) { return r.rider == row.rider; });
+    ASSERT_NE(before, afterFirst.rows.end()) << row.rider;
+    EXPECT_GE(row.points, before->points) << row.rider;
+    EXPECT_EQ(row.move, before->place > row.place ? "up" : before->place < row.place ? "down" : "held") << row.rider;
+  }
   EXPECT_EQ(second.errors.find("error"), std::string::npos) << second.errors;
   EXPECT_NE(second.errors.find("ended by quit, exit code 0"), std::string::npos) << second.errors;
 

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "gamelib/race/ParticipantId.h"
+#include "genericlib/text/TextEntry.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
 
 namespace Screens {
 
@@ -170,6 +173,17 @@ KIV::TString<char> ParseMaterialRefText(const char* text) {
     pair = end + 1;
   }
   return found;
+}
+
+std::string ShownTextUtf8(const TextLib::TextEntry& entry) {
+  const char16_t* text = nullptr;
+  if (entry.HasText()) {
+    text = entry.GetOwnText()->c_str();
+  } else if (TextsManager* texts = TextLib::GetTextsManager()) {
+    text = texts->GetStringById(entry.GetKey().m_low, entry.GetKey().m_high, entry.GetRow());
+  }
+  if (text == nullptr || TextLib::IsUndefinedText(text) || *text == 0) return std::string();
+  return KIV::TStringW(text).ToUtf8().c_str();
 }
 
 }  // namespace Screens

@@ -4,6 +4,7 @@
 //
 // Identifiers are ordered as unsigned 64-bit numbers (high word first, CObjectIdLess); names as
 // their bytes. A missing entry gives what each row says: the end (the count), null, or false.
+#include <string>
 #include <utility>
 
 #include "kiv/core/FixedArray.h"
@@ -13,6 +14,9 @@
 #include "kiv/meta/GVariant.h"
 
 class ParticipantId;
+namespace TextLib {
+class TextEntry;
+}
 
 namespace Screens {
 
@@ -98,5 +102,9 @@ const CObjectId& GetPlaylistSetId();               // "PlaylistSet"
 void TrimWideWhitespace(KIV::TString<char16_t>& text);
 // The value of the last "AlphaRef" or "ColorRef" of a "key=value|key=value" text; empty when neither.
 KIV::TString<char> ParseMaterialRefText(const char* text);
+
+// The text as the game shows it, in UTF-8 (its own text, else its key's row in the game's texts);
+// empty when neither gives one. For the pages' log lines.
+std::string ShownTextUtf8(const TextLib::TextEntry& entry);
 
 }  // namespace Screens

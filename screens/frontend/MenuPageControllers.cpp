@@ -1,5 +1,6 @@
 #include "screens/frontend/MenuPageControllers.h"
 
+#include "screens/frontend/ChampionshipController.h"
 #include "screens/frontend/MyZEStatsController.h"
 #include "screens/frontend/TextsCheckController.h"
 
@@ -21,7 +22,6 @@
     return id;                                       \
   }
 MENU_PAGE_CLASS(BkgController, "BkgController")
-MENU_PAGE_CLASS(ChampRaceResultController, "ChampRaceResultController")
 MENU_PAGE_CLASS(CustomRiderItemGridController, "CustomRiderItemGridController")
 MENU_PAGE_CLASS(CustomRiderPersonalDataController, "CustomRiderPersonalDataController")
 MENU_PAGE_CLASS(DynamicNavBarController, "DynamicNavBarController")
@@ -160,6 +160,7 @@ void RegisterMenuPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<DynamicNavBarController>(factory);
   Screens::RegisterPage<GrandPrixResultController>(factory);
   Screens::RegisterPage<ChampRaceResultController>(factory);
+  Screens::RegisterPage<ChampionshipController>(factory);
   Screens::RegisterPage<HighlightsController>(factory);
   Screens::RegisterPage<MenuVideoBkgController>(factory);
   Screens::RegisterPage<MotorhomeIntroController>(factory);

@@ -11,6 +11,7 @@
 #include "screens/common/PageContract.h"
 #include "screens/frontend/BikeSettingsControllers.h"
 #include "screens/frontend/MotorhomeIntroController.h"
+#include "screens/results/ChampRaceResultController.h"
 #include "screens/results/ContentReportController.h"
 #include "screens/results/HighlightsController.h"
 #include "screens/results/ParcFermeControllers.h"
@@ -115,34 +116,6 @@ class GrandPrixResultController : public ViewController {
 
  private:
   bool m_inChampionship = false;
-};
-
-class IPlayerChoices;
-class IResultsModule;
-class IParticipantsModule;
-
-// The championship standings after a championship race: the current and the previous standings,
-// made empty with the page and kept until it goes; the flags are the page's view parameters.
-// Filling the page is the standings screens' work.
-class ChampRaceResultController : public ViewController {
- public:
-  static const ClassID& StaticClassId();  // "ChampRaceResultController"
-  explicit ChampRaceResultController(const ViewControllerCreationArgs& args) : ViewController(args) {}
-  const ClassID& GetClassID() const override { return StaticClassId(); }
-  const GameData::EventResult& GetCurrentStandings() const { return m_current; }
-  const GameData::EventResult& GetPreviousStandings() const { return m_previous; }
-
- private:
-  [[maybe_unused]] IPlayerChoices* m_pChoices = nullptr;
-  [[maybe_unused]] IResultsModule* m_pResults = nullptr;
-  [[maybe_unused]] IParticipantsModule* m_pParticipants = nullptr;
-  GameData::EventResult m_current;
-  GameData::EventResult m_previous;
-  [[maybe_unused]] bool m_noPrevious = false;
-  [[maybe_unused]] bool m_showOnFirstRace = false;
-  [[maybe_unused]] bool m_showCurrent = false;
-  [[maybe_unused]] bool m_online = false;
-  [[maybe_unused]] bool m_inPause = false;
 };
 
 // The multimedia pages: entering and coming back refresh the page.
