@@ -61,6 +61,8 @@ void ChampionshipController::Fill() {
     const DB::Track* track = weekend != nullptr ? DB::FindTrack(weekend->m_Track) : nullptr;
     // An unknown weekend or track leaves its row as the view made it; the next keeps its own row.
     if (track == nullptr) continue;
+    // A calendar longer than the view's rows is handed whole to the choice but shown as far as it fits.
+    if (view->FindByPath(RowPath(i, "State").c_str()) == nullptr) continue;
     view->SetStringAt(RowPath(i, "State").c_str(), KIV::TString<char>("State_Default"));
     view->SetStringAt(RowPath(i, "NationFlagImageName").c_str(), track->m_NationPicture);
     Screens::SetValue(view, RowPath(i, "TrackName").c_str(), track->m_Name);

@@ -67,6 +67,7 @@ TEST_F(MenuPagesTest, EveryPageIsMadeByItsClassNameAndAnswersIt) {
   for (const char* name :
        {"BikeComponentSettingsController", "BikeRepairController", "BikeSettingsController",
         "BikeSettingsLoadSaveController", "BkgController", "CfgControllerOptionsController", "ChampRaceResultController",
+        "ChampionshipController",
         "ControllerOptionsController", "ControllerOptionsExtraController", "CustomRiderItemGridController",
         "CustomRiderPersonalDataController", "DLCResultController", "DynamicNavBarController",
         "GrandPrixResultController", "HighlightsController", "MenuVideoBkgController", "MotorhomeIntroController",

@@ -19,11 +19,13 @@
 #include "gamedata/options/Options.h"
 #include "gamedata/common/PilotLookups.h"
 #include "db/records/RaceRecords.h"
+#include "db/records/WeekendRecords.h"
 #include <fstream>
 #include <sstream>
 #include "modules/profile/MyZEProfileModule.h"
 #include "modules/services/PlayerProfileModule.h"
 #include "screens/frontend/CategorySelectionControllers.h"
+#include "screens/frontend/ChampionshipController.h"
 #include "screens/frontend/OfficialRiderSelectionController.h"
 #include "screens/frontend/TeamSelectionController.h"
 #include "screens/frontend/TrackSelectionControllers.h"
@@ -570,6 +572,50 @@ TEST_F(SelectionPagesTest, TheRealEventsPageShowsEachEventAndTakesTheOneThePadCh
   pagetest::Change("TrackList", 0);
   EXPECT_EQ(events.GetSelectedRealEvent(), 1);
   EXPECT_EQ(ValueAt<int>(content, "CurrentIndex"), 2);
+}
+
+// ---- the championship's calendar
+
+constexpr const char* kCalendar =
+    "ClassLogoImageName:string,ContentData:[State:string,NationFlagImageName:string,TrackImageName:string,TrackName:text]";
+
+// The category's calendar is shown row by row as far as the view has rows, and handed whole to the
+// player's choice with its championship; without a category the page shows and hands nothing.
+TEST_F(SelectionPagesTest, TheCalendarShowsTheCategorysWeekendsAndHandsThemToTheChoice) {
+  struct Case {
+    const char* category;
+    unsigned rows;
+    int shown;
+  } cases[] = {{"MX2", 14, 2}, {"MX2", 1, 1}, {"NO_SUCH_CATEGORY", 14, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.category << ", " << c.rows << " row(s)");
+    pagetest::DataViews calendarViews;
+    Widgets::DataView::IModel* view = calendarViews.Add("ChampionshipSelectionContentData", kCalendar);
+    Screens::FindArrayChild(view, "ContentData")->Resize(c.rows);
+    choice.m_ChampionshipWeekends.Clear();
+    choice.ChampionshipId = CObjectId();
+    choices.SetCategoryId(CObjectId(c.category));
+    pagetest::PagePtr page = Enter("ChampionshipController");
+    const auto& calendar = static_cast<ChampionshipController&>(*page);
+    EXPECT_EQ(calendar.GetShownCount(), c.shown);
+    KIV::CGrowableArray<CObjectId> handed;
+    choices.GetIdList(handed);
+    if (c.shown == 0) {
+      EXPECT_EQ(handed.Count(), 0);
+      EXPECT_TRUE(choices.GetChampionshipId().IsEmpty());
+      continue;
+    }
+    ASSERT_EQ(handed.Count(), 2) << "every weekend, shown or not";
+    EXPECT_EQ(handed[1], CObjectId("WE_KESTREL_RIDGE"));
+    EXPECT_EQ(choices.GetChampionshipId(), DB::GetCategoryChampionshipId(CObjectId("MX2")));
+    EXPECT_FALSE(ValueAt<KIV::TString<char>>(view, "ClassLogoImageName").IsEmpty());
+    EXPECT_EQ(ValueAt<KIV::TString<char>>(view, "ContentData/0/State"), KIV::TString<char>("State_Default"));
+    EXPECT_EQ(ValueAt<KIV::TString<char>>(view, "ContentData/0/NationFlagImageName"),
+              KIV::TString<char>(DB::FindTrack(DB::FindWeekend(handed[0])->m_Track)->m_NationPicture));
+    EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "ContentData/0/TrackName").GetKey(),
+              DB::FindTrack(DB::FindWeekend(handed[0])->m_Track)->m_Name.GetKey());
+    handed.Free();
+  }
 }
 
 }  // namespace
