@@ -1248,8 +1248,9 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
 }
 
 // The championship from the main menu: its season of two weekends, one race each on the sample
-// calendar. The first play stops between the weekends with the season saved; the next start finds it
-// in progress, loads it and rides the last weekend to the season's end, back to the main menu and out;
+// calendar, edited on its page to the reverse order. The first play stops between the weekends with
+// the season saved; the next start finds it in progress, loads it and rides the last weekend to the
+// season's end, back to the main menu and out;
 // a third start finds the season ended and the progression of both tracks read back.
 TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASaveAndALoad) {
 #ifdef ZEPH_SANITIZED_BUILD
@@ -1284,20 +1285,31 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
       "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
       "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
       "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
-  // The championship's own pages are gone through with the pad's OK, as a player would.
-  auto pressOk = [](const char* state) {
-    return std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
-           "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/><Sequence Name=\"S\" "
-           "Type=\"AutomationSequence\"><Action Name=\"OK\" Type=\"AutomationInputAction\"><Property Name=\"Action\" "
-           "Value=\"ZL_BUTTON_OK\"/><Property Name=\"Delay\" Value=\"1.0\"/></Action></Sequence></Event>";
+  // The championship's own pages are gone through with the pad, as a player would.
+  auto presses = [](const char* state, std::initializer_list<const char*> buttons) {
+    std::string event = std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property "
+                        "Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state +
+                        "\"/><Sequence Name=\"S\" Type=\"AutomationSequence\">";
+    for (const char* button : buttons) {
+      event += std::string("<Action Name=\"P\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"") +
+               button + "\"/><Property Name=\"Delay\" Value=\"0.5\"/></Action>";
+    }
+    return event + "</Sequence></Event>";
   };
+  const auto pressOk = [&presses](const char* state) { return presses(state, {"ZL_BUTTON_OK"}); };
   const auto writeAutomation = [&](bool betweenWeekends) {
     std::string mode = "<Automation Name=\"ChampionshipGameModeConf\" Type=\"Automation\">";
     for (const char* state : {"ChampionshipSelection", "ChampRiderModeSelection", "ChampOfficialRiderSelection",
                               "ChampionshipPreRace", "NextSession", "TitleDecided"}) {
       mode += step(state, "ACCEPT");
     }
-    mode += pressOk("ChampionshipCalendar") + pressOk("ChampionshipEnd");
+    // The calendar is edited: its two weekends swapped (each slot's track changed through its
+    // menu and the track list), and the season started on it.
+    mode += presses("ChampionshipCalendar", {"ZL_BUTTON1"}) +
+            presses("ChampionshipEdit", {"ZL_BUTTON_OK", "ZL_BUTTON_OK", "ZL_POV_RIGHT", "ZL_BUTTON_OK", "ZL_POV_DOWN",
+                                         "ZL_BUTTON_OK", "ZL_BUTTON_OK", "ZL_POV_LEFT", "ZL_BUTTON_OK",
+                                         "ZL_BUTTON_START"}) +
+            pressOk("ChampionshipEnd");
     if (betweenWeekends) mode += pressOk("NextWeekend");
     mode += step("NewOrLoadChampionship", "LOAD") + "</Automation>";
     const std::string race = "<Automation Name=\"ChampQuickRace\" Type=\"Automation\">" +
@@ -1422,16 +1434,22 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
                          "ChampionshipGameModeConf: state CheckTitleBetweenWeekends entered",
                          "ChampionshipGameModeConf: state NextWeekend entered"});
   EXPECT_EQ(first.errors.find("TitleDecidedBetweenWeekends"), std::string::npos) << "one weekend of two decides nothing";
-  // The calendar before the season, then the standings of its first weekend between the weekends:
-  // the race's winner leads on a win's points, and there is no earlier standings to move from.
+  // The calendar before the season and its edit, then the standings of its first weekend between
+  // the weekends: the race's winner leads on a win's points, there is no earlier standings to move
+  // from, and the weekend to come is the edited calendar's second.
   inOrder(first.errors, {"state ChampionshipCalendar entered",
                          "championship calendar \"MX1 Championship\": 2 weekend(s), 2 shown: Aldoria Hills, Brennland Quarry",
+                         "state ChampionshipEdit entered", "championship editor: 2 of 14 slot(s) filled",
+                         "slot 1 shows DropDown_ChangeInsert", "slot 1 shows DropDown_Tracks", "slot 1 takes Brennland Quarry",
+                         "slot 2 takes Aldoria Hills", "the season starts on 2 weekend(s)",
                          "state ChampRiderModeSelection entered"});
   const StandingsPage afterFirst = standingsOf(first.errors, "NextWeekend");
   ASSERT_NO_FATAL_FAILURE(expectReadable(afterFirst, 23));
   EXPECT_EQ(afterFirst.rows[0].points, 25);
   for (const StandingsRow& row : afterFirst.rows) EXPECT_EQ(row.move, "") << row.rider;
   EXPECT_NE(afterFirst.summary.find("after weekend 1, no earlier standings"), std::string::npos) << afterFirst.summary;
+  EXPECT_NE(afterFirst.summary.find("the season's weekend \"Grand Prix of Aldoria\""), std::string::npos)
+      << afterFirst.summary;
   EXPECT_EQ(countRacesWithLaps(first.errors), 1) << first.errors;
   EXPECT_EQ(first.errors.find("error"), std::string::npos) << first.errors;
   const std::string saves = m_appData.Path() + "/Corvane/Trelmo/Saves/Championship";

@@ -1,6 +1,7 @@
 #include "screens/frontend/MenuPageControllers.h"
 
 #include "screens/frontend/ChampionshipController.h"
+#include "screens/frontend/EditChampionshipController.h"
 #include "screens/frontend/MyZEStatsController.h"
 #include "screens/frontend/TextsCheckController.h"
 
@@ -161,6 +162,7 @@ void RegisterMenuPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<GrandPrixResultController>(factory);
   Screens::RegisterPage<ChampRaceResultController>(factory);
   Screens::RegisterPage<ChampionshipController>(factory);
+  Screens::RegisterPage<EditChampionshipController>(factory);
   Screens::RegisterPage<HighlightsController>(factory);
   Screens::RegisterPage<MenuVideoBkgController>(factory);
   Screens::RegisterPage<MotorhomeIntroController>(factory);

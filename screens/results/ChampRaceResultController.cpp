@@ -201,9 +201,13 @@ void ChampRaceResultController::FillRows() {
       }
     }
   }
+  const DB::Weekend* weekend = m_pChoices != nullptr ? DB::FindWeekend(m_pChoices->GetWeekendId()) : nullptr;
+  const std::string weekendName = weekend != nullptr ? Screens::ShownTextUtf8(weekend->m_Name) : std::string();
   char counted[48] = "none";
   if (m_counted >= 0) std::snprintf(counted, sizeof counted, "%d", m_counted + 1);
-  StandingsLog().Info("championship standings: %d row(s) after weekend %s, %s; leader %s; %u row(s) on the page",
+  StandingsLog().Info("championship standings: %d row(s) after weekend %s, %s; leader %s; %u row(s) on the page; "
+                      "the season's weekend \"%s\"",
                       m_Rows.Count(), counted, m_noPrevious ? "no earlier standings" : "moves since the weekend before",
-                      leader.empty() ? "none" : leader.c_str(), sources != nullptr ? sources->GetCount() : 0u);
+                      leader.empty() ? "none" : leader.c_str(), sources != nullptr ? sources->GetCount() : 0u,
+                      weekendName.c_str());
 }
