@@ -26,6 +26,7 @@
 #include "modules/services/PlayerProfileModule.h"
 #include "screens/frontend/CategorySelectionControllers.h"
 #include "screens/frontend/ChampionshipController.h"
+#include "screens/frontend/EditChampionshipController.h"
 #include "screens/frontend/OfficialRiderSelectionController.h"
 #include "screens/frontend/TeamSelectionController.h"
 #include "screens/frontend/TrackSelectionControllers.h"
@@ -616,6 +617,151 @@ TEST_F(SelectionPagesTest, TheCalendarShowsTheCategorysWeekendsAndHandsThemToThe
               DB::FindTrack(DB::FindWeekend(handed[0])->m_Track)->m_Name.GetKey());
     handed.Free();
   }
+}
+
+// ---- the championship's editor
+
+class EditorPageTest : public SelectionPagesTest {
+ protected:
+  void SetUp() override {
+    SelectionPagesTest::SetUp();
+    view = views.Add("ChampionshipSelectionContentData",
+                     "ClassLogoImageName:string,DropDownEnabled:bool,ActualDropDown:string,"
+                     "DropDown_Tracks:{ItemData:[Text:text,Response:string,Image:string]},"
+                     "ContentData:[State:string,NationFlagImageName:string,TrackImageName:string,TrackName:text]");
+    Screens::FindArrayChild(view, "ContentData")->Resize(EditChampionshipController::kSlots);
+    choices.SetCategoryId(CObjectId("MX1"));
+  }
+  // The page over a player's choice of these weekends.
+  EditChampionshipController& Open(std::initializer_list<const char*> weekends) {
+    KIV::CGrowableArray<CObjectId> list;
+    for (const char* weekend : weekends) list.PushBack(CObjectId(weekend));
+    choices.SetIdList(list);
+    list.Free();
+    page = Enter("EditChampionshipController");
+    return static_cast<EditChampionshipController&>(*page);
+  }
+  void Select(int slot) {
+    Widgets::ListEventParam param;
+    param.m_szName = "TrackGrid";
+    param.m_iItem = slot;
+    static_cast<EditChampionshipController&>(*page).OnItemSelected(param);
+  }
+  // The slots as weekend names, "-" for an empty one, up to the last filled.
+  std::string Slots(const EditChampionshipController& editor) const {
+    std::string text;
+    for (int i = 0; i < editor.GetSlots().Count(); ++i) {
+      const CObjectId& key = editor.GetSlots()[i];
+      text += key == CObjectId("WE_ALDORIA") ? "A" : key == CObjectId("WE_BRENNLAND") ? "B" : key == CObjectId("Empty") ? "-" : "?";
+    }
+    return text.substr(0, text.find_last_not_of('-') + 1);
+  }
+  std::string State(int row) const {
+    return ValueAt<KIV::TString<char>>(view, ("ContentData/" + std::to_string(row) + "/State").c_str()).c_str();
+  }
+  Widgets::DataView::IModel* view = nullptr;
+  pagetest::PagePtr page;
+};
+
+// The grid takes the choice's calendar (an unknown or empty entry leaves its slot empty, a list
+// longer than the grid is cut) and offers the category's tracks in the track list.
+TEST_F(EditorPageTest, TheGridShowsTheChosenCalendarAndTheListTheCategorysTracks) {
+  EditChampionshipController& editor =
+      Open({"WE_BRENNLAND", "NO_SUCH_WEEKEND", "WE_ALDORIA", "WE_ALDORIA", "WE_ALDORIA", "WE_ALDORIA", "WE_ALDORIA",
+            "WE_ALDORIA", "WE_ALDORIA", "WE_ALDORIA", "WE_ALDORIA", "WE_ALDORIA", "WE_ALDORIA", "WE_ALDORIA", "WE_BRENNLAND"});
+  EXPECT_EQ(Slots(editor), "B-AAAAAAAAAAAA");
+  EXPECT_EQ(editor.GetAvailable().Count(), 2);
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(view, "DropDown_Tracks/ItemData/1/Response"), KIV::TString<char>("Track_1"));
+  EXPECT_EQ(ValueAt<TextLib::TextEntry>(view, "DropDown_Tracks/ItemData/1/Text").GetKey(),
+            DB::FindTrack(CObjectId("TRK_BRENNLAND_QUARRY"))->m_Name.GetKey());
+  EXPECT_EQ(State(0), "State_Default");
+  EXPECT_FALSE(editor.IsModified());
+}
+
+// Each walk from the two weekends of the category's calendar: the slots after it, whether the
+// drop-down is still open and what the page sent its state.
+TEST_F(EditorPageTest, EditsKeepTheFilledSlotsPackedFromTheFirst) {
+  struct Step {
+    int select;          // a grid slot to select, or -1
+    const char* action;  // an action after it, or null
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    const char* slots;
+    bool open;
+    Labels labels;
+  } cases[] = {
+      {"change the first to the second track", {{0, nullptr}, {-1, "CHANGE"}, {-1, "Track_1"}}, "BB", false, {}},
+      {"insert the second track before the first", {{0, nullptr}, {-1, "INSERT"}, {-1, "Track_1"}}, "BAB", false, {}},
+      {"the first free slot opens the track list", {{2, nullptr}, {-1, "Track_0"}}, "ABA", false, {}},
+      {"the first free slot takes the second track", {{2, nullptr}, {-1, "Track_1"}}, "ABB", false, {}},
+      {"a slot after a free one opens nothing", {{5, nullptr}, {-1, "Track_0"}}, "AB", false, {}},
+      {"remove the first: the second moves up", {{0, nullptr}, {-1, "REMOVE"}}, "B", false, {}},
+      {"add fills the first free slot with the first track", {{1, nullptr}, {-1, "ADD"}}, "ABA", false, {}},
+      {"a track response past the list or not a number changes no slot",
+       {{0, nullptr}, {-1, "CHANGE"}, {-1, "Track_2"}, {0, nullptr}, {-1, "CHANGE"}, {-1, "Track_x"}, {-1, "Track_"}},
+       "AB", true, {}},
+      {"back from the list goes to its menu, then closes it", {{0, nullptr}, {-1, "CHANGE"}, {-1, "BACK"}}, "AB", true, {}},
+      {"back twice from the menu's list leaves it closed", {{0, nullptr}, {-1, "CHANGE"}, {-1, "BACK"}, {-1, "BACK"}},
+       "AB", false, {}},
+      {"back on the unedited grid goes back", {{-1, "BACK"}}, "AB", false, {"BACK"}},
+      {"start plays the grid", {{-1, "START_CHAMPIONSHIP"}}, "AB", false, {"START"}},
+      {"an emptied grid does not start", {{0, nullptr}, {-1, "REMOVE"}, {0, nullptr}, {-1, "REMOVE"}, {-1, "START_CHAMPIONSHIP"}},
+       "", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.labels.clear();
+    EditChampionshipController& editor = Open({"WE_ALDORIA", "WE_BRENNLAND"});
+    for (const Step& step : c.steps) {
+      if (step.select >= 0) Select(step.select);
+      if (step.action != nullptr) pagetest::Act(*page, step.action);
+    }
+    EXPECT_EQ(Slots(editor), c.slots);
+    EXPECT_EQ(editor.IsDropDownOpen(), c.open);
+    EXPECT_EQ(sink.labels, c.labels);
+  }
+}
+
+// Opening a slot's menu restates the grid: the slot in focus, the others dimmed, the free slot
+// that can take a track marked; closing gives the plain grid back.
+TEST_F(EditorPageTest, TheDropDownRestatesEveryRow) {
+  Open({"WE_ALDORIA", "WE_BRENNLAND"});
+  Select(1);
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(view, "ActualDropDown"), KIV::TString<char>("DropDown_ChangeInsert"));
+  EXPECT_TRUE(ValueAt<bool>(view, "DropDownEnabled"));
+  EXPECT_EQ(State(0), "State_Dis");
+  EXPECT_EQ(State(1), "State_Focus");
+  EXPECT_EQ(State(2), "State_EmptyDis");
+  pagetest::Act(*page, "BACK");
+  EXPECT_FALSE(ValueAt<bool>(view, "DropDownEnabled"));
+  EXPECT_EQ(State(1), "State_Default");
+  EXPECT_EQ(State(2), "State_Add");
+  EXPECT_EQ(State(3), "State_Empty");
+}
+
+// Starting hands the whole grid, free slots as "Empty", and the edited championship's id to the
+// choice; an edited grid asks before it is left.
+TEST_F(EditorPageTest, StartHandsTheGridToTheChoiceAndLeavingAnEditAsksFirst) {
+  EditChampionshipController& editor = Open({"WE_ALDORIA", "WE_BRENNLAND"});
+  Select(0);
+  pagetest::Act(*page, "INSERT");
+  pagetest::Act(*page, "Track_1");
+  EXPECT_TRUE(editor.IsModified());
+  pagetest::Act(*page, "START_CHAMPIONSHIP");
+  KIV::CGrowableArray<CObjectId> handed;
+  choices.GetIdList(handed);
+  ASSERT_EQ(handed.Count(), EditChampionshipController::kSlots);
+  EXPECT_EQ(handed[0], CObjectId("WE_BRENNLAND"));
+  EXPECT_EQ(handed[2], CObjectId("WE_BRENNLAND"));
+  EXPECT_EQ(handed[3], CObjectId("Empty"));
+  EXPECT_EQ(choices.GetChampionshipId(), CObjectId("EDIT_CHAMPIONSHIP"));
+  handed.Free();
+  sink.labels.clear();
+  pagetest::Act(*page, "BACK");
+  // The test's state shows no dialog: the page then goes back rather than keep the player there.
+  EXPECT_EQ(sink.labels, Labels{"BACK"});
 }
 
 }  // namespace
