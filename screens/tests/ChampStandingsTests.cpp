@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "flow/macro/MacroController.h"
+#include "gamedata/events/ContainerClasses.h"
+#include "gamedata/events/EventContainer.h"
 #include "gamedata/results/EventResult.h"
 #include "gamedata/results/ItemResults.h"
+#include "modules/ModuleInterfaces.h"
 #include "screens/results/ChampRaceResultController.h"
+#include "screens/tests/PageTestSupport.h"
 
 namespace {
 
@@ -104,4 +109,93 @@ TEST(ChampStandingsRows, EmptyStandingsGiveNoRows) {
   rows.PushBack(ChampStandings::Row{});
   ChampStandings::BuildRows(current, nullptr, nullptr, rows);
   EXPECT_EQ(rows.Count(), 0);
+}
+
+namespace {
+
+// A season standing at a weekend: its standings are three riders, and the standings after any
+// earlier weekend are asked for by index.
+class SeasonResults : public IResultsModule {
+ public:
+  const ClassID& GetClassID() const override {
+    static const ClassID id("SeasonResults", &IResultsModule::s_ClassID);
+    return id;
+  }
+  bool IsEventRunningOrCompleted(const ClassID&) override { return true; }
+  bool IsEventCompleted(const ClassID&) override { return false; }
+  bool GetEventResult(const ClassID&, GameData::EventResult* out) override {
+    if (out == nullptr) return false;
+    for (const char* rider : {"R1", "R2", "R3"}) out->AddParticipant(ParticipantId(CObjectId(rider)));
+    return true;
+  }
+  bool GetSessionResult(const ClassID&, GameData::EventResult*, int) override { return false; }
+  bool GenerateEventResults(const ClassID&, GameData::EventResult* data, int value) override {
+    asked.push_back(value);
+    if (data == nullptr || value < 0) return false;
+    for (const char* rider : {"R2", "R1", "R3"}) data->AddParticipant(ParticipantId(CObjectId(rider)));
+    return true;
+  }
+  int GetCurrentEventIndex(const ClassID&) override { return current; }
+  int GetSessionState(const ClassID&) override { return weekendEnded ? GameData::FSM_END : GameData::FSM_MAIN; }
+  int GetEventValue(const ClassID&) override { return 3; }
+  void SetEventContainer(GameData::EventContainer*) override {}
+  int current = 0;
+  bool weekendEnded = false;
+  std::vector<int> asked;
+};
+
+}  // namespace
+
+// Back in the menus between weekends the season points at the weekend to come: the standings are
+// those of the weekends ended, compared with the standings one weekend before (or after the same
+// weekend when the page shows the current standings); the first weekend's are compared with none.
+TEST(ChampStandingsPage, ComparesWithTheStandingsBeforeTheLastWeekendCounted) {
+  struct Case {
+    const char* name;
+    int current;
+    bool weekendEnded;
+    bool showOnFirst, showCurrent;
+    std::vector<int> asked;  // the weekends whose standings are asked for
+    int shownEvent;          // "NumCurrentEvent", 0 when not written
+  } cases[] = {
+      {"between the first and second weekends", 1, false, false, false, {}, 0},
+      {"between the second and third weekends", 2, false, false, false, {0}, 2},
+      {"at the season's end", 2, true, false, false, {1}, 3},
+      {"the current standings compared", 2, true, false, true, {2}, 3},
+      {"the first weekend shown compared", 1, false, true, false, {-1}, 1},
+      {"within the first weekend", 0, false, false, false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pagetest::DataViews views;
+    Widgets::DataView::IModel* view = views.Add("ResultsDataView", "NumCurrentEvent:int,Sources:[Points:uint]");
+    SeasonResults results;
+    results.current = c.current;
+    results.weekendEnded = c.weekendEnded;
+    CMacroController macro{nullptr};
+    macro.AddModule(&results);
+    pagetest::LabelSink sink;
+    ViewParams params;
+    KIV::GVariant flag;
+    flag.SetBool(c.showOnFirst);
+    SetViewParam(params, "ShowOnFirstChampionshipRace", flag);
+    flag.SetBool(c.showCurrent);
+    SetViewParam(params, "ShowCurrentChampResults", flag);
+    pagetest::PagePtr page = pagetest::MakePage("ChampRaceResultController", &macro, &sink);
+    ASSERT_NE(page, nullptr);
+    page->SetParams(&params);
+    page->OnEnter();
+    const auto& standings = static_cast<const ChampRaceResultController&>(*page);
+    EXPECT_EQ(results.asked, c.asked);
+    EXPECT_EQ(standings.ComparesPrevious(), !c.asked.empty());
+    EXPECT_EQ(pagetest::ValueAt<int>(view, "NumCurrentEvent"), c.shownEvent);
+    ASSERT_EQ(standings.GetRows().Count(), 3);
+    EXPECT_EQ(pagetest::RowsOf(view, "Sources"), 3u);
+    if (c.asked.size() == 1 && c.asked[0] >= 0) {
+      EXPECT_EQ(standings.GetRows()[0].move, 1) << "R1 was second before";
+      EXPECT_EQ(standings.GetRows()[1].move, -1);
+      EXPECT_EQ(standings.GetRows()[2].move, 0);
+    }
+    macro.RemoveModule(&results);
+  }
 }
