@@ -3,4 +3,5 @@
 const ClassID ICareerSeasonInfoModule::s_ClassID("ICareerSeasonInfoModule", &IModule::s_ClassID);
 const ClassID ICareerDynamicQueriesModule::s_ClassID("ICareerDynamicQueriesModule", &IModule::s_ClassID);
 const ClassID ICareerTeamsModule::s_ClassID("ICareerTeamsModule", &IModule::s_ClassID);
+const ClassID ICareerRewardsModule::s_ClassID("ICareerRewardsModule", &IModule::s_ClassID);
 const ClassID ICareerSaveModule::s_ClassID("ICareerSaveModule", &IModule::s_ClassID);

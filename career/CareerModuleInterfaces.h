@@ -10,6 +10,7 @@
 #include "genericlib/CObjectId.h"
 #include "genericlib/ClassID.h"
 #include "genericlib/modules/IModule.h"
+#include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
 namespace GameData {
@@ -113,18 +114,54 @@ class ICareerDynamicQueriesModule : public IModule {
   virtual CObjectId GetTeamOfEvent(KIV::int32 eventIndex) = 0;
 };
 
-// The career teams as the season module uses them: the special opponent of a starting event and the
-// count of results against the opponents' teams. The teams module is not part of the game yet: a
-// lookup of this interface finds nothing and those steps are skipped.
+// How the career teams see the player: their interest in him, the offers of a transfer window and
+// whether his team lets him go, the special opponent of each event and the teams' records against
+// him. Team operations answer 0 or do nothing for a team the career keeps no state of.
 class ICareerTeamsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ICareerTeamsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
 
+  virtual KIV::uint32 GetVictoriesAgainstSpecialOpp(const CObjectId& teamId) = 0;
+  virtual KIV::uint32 GetDefeatsAgainstSpecialOpp(const CObjectId& teamId) = 0;
+  // Victories less defeats.
+  virtual KIV::int32 GetSpecialOppBalance(const CObjectId& teamId) = 0;
   virtual void AddVictoryAgainstSpecialOpp(const CObjectId& teamId) = 0;
   virtual void AddDefeatAgainstSpecialOpp(const CObjectId& teamId) = 0;
+  // Each team's best final place in the standings of the season that ends.
+  virtual void StorePrevSeasonBestPositions() = 0;
+  // 0-based; 31 in the debut season or without data.
+  virtual KIV::uint32 GetPrevSeasonBestPilotFinalPos(const CObjectId& teamId) = 0;
+  // The offers and the firing decision of the window, kept until the next call.
+  virtual void GenerateOffers(const CObjectId& transferWindowId) = 0;
+  virtual bool IsFiredByCurrentTeam() = 0;
+  virtual const KIV::CGrowableArray<CObjectId>& GetOffers() = 0;
+  // The null identifier when the team has no interest level for the player.
+  virtual CObjectId GetTeamInterestLevel(const CObjectId& teamId) = 0;
   // The null identifier when none can be chosen.
   virtual CObjectId ChooseSpecialOpponent() = 0;
+};
+
+// The reputation an event of the player's category earns: computed once the event's results are
+// final, read by the rewards page and the voice-over, then applied.
+class ICareerRewardsModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ICareerRewardsModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void ComputeRewards() = 0;
+  // Adds the total to the reputation, within the career's bounds; applying twice adds it twice.
+  virtual void ApplyRewards() = 0;
+  virtual bool IsChampionshipRewarded() = 0;
+  virtual bool HasBeatenSpecialOpponent() = 0;
+  virtual bool IsTeamObjectiveAchieved() = 0;
+  virtual KIV::int32 GetChampionshipReward() = 0;
+  virtual KIV::int32 GetPositionReward() = 0;
+  virtual KIV::int32 GetSpecialOpponentReward() = 0;
+  virtual KIV::int32 GetTeamReward() = 0;
+  virtual KIV::int32 GetTotalReward() = 0;
+  virtual KIV::uint32 GetReputationBefore() = 0;
+  virtual KIV::uint32 GetReputationAfter() = 0;
 };
 
 // Where the career resumes after a load: the checkpoint name that the flow's checkpoint states write

@@ -13,6 +13,7 @@
 #include "career/CareerConfig.h"
 #include "career/CareerDynamicQueriesModule.h"
 #include "career/CareerSeasonInfoModule.h"
+#include "career/CareerTeamsModule.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
 #include "flow/macro/MacroController.h"
@@ -412,14 +413,14 @@ TEST_F(CareerModulesTest, TheTeamsObjectiveComesFromItsLevelOrFromWhatClinchesTh
 
 // ---- the special opponent and the results of other categories
 
-// A teams module of the test's own: the game has none yet.
+// A teams module whose choices and counts the test sets and reads.
 const ClassID& TestTeamsClass() {
   static const ClassID id("TestCareerTeamsModule", &ICareerTeamsModule::s_ClassID);
   return id;
 }
 
 TEST_F(CareerModulesTest, TheSpecialOpponentIsTheRiderOfTheCurrentEventAndHisResultGoesToHisTeam) {
-  struct Teams : public ICareerTeamsModule {
+  struct Teams : public CareerTeamsModule {
     const ClassID& GetClassID() const override { return TestTeamsClass(); }
     std::vector<std::string> calls;
     CObjectId chosen{"PIL_02"};
@@ -474,7 +475,7 @@ TEST_F(CareerModulesTest, TheSpecialOpponentIsTheRiderOfTheCurrentEventAndHisRes
 }
 
 TEST_F(CareerModulesTest, BothUnclassifiedCountsADefeatAgainstTheOpponentsTeam) {
-  struct Teams : public ICareerTeamsModule {
+  struct Teams : public CareerTeamsModule {
     const ClassID& GetClassID() const override { return TestTeamsClass(); }
     int victories = 0, defeats = 0;
     void AddVictoryAgainstSpecialOpp(const CObjectId&) override { ++victories; }

@@ -63,10 +63,12 @@
 #include "career/CareerConfig.h"
 #include "career/CareerDynamicQueriesModule.h"
 #include "career/CareerMetadataOwner.h"
+#include "career/CareerRewardsModule.h"
 #include "career/CareerSaveCheckpointStateBehaviour.h"
 #include "career/CareerSaveHeader.h"
 #include "career/CareerSaveModule.h"
 #include "career/CareerSeasonInfoModule.h"
+#include "career/CareerTeamsModule.h"
 #include "career/PhotoSavedParams.h"
 
 // Kept pointers and forcing arrays of the reflected game data records and database dates, defined without a header
@@ -394,6 +396,9 @@ const Table& GameDataTable() {
           ClassIdentifier("ICareerSaveModule", &ICareerSaveModule::s_ClassID, {&IModule::s_ClassID}),
           ClassIdentifier("CareerSaveModule", &CareerSaveModule::s_ClassID, {&ICareerSaveModule::s_ClassID}),
           ClassIdentifier("ICareerTeamsModule", &ICareerTeamsModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("CareerTeamsModule", &CareerTeamsModule::s_ClassID, {&ICareerTeamsModule::s_ClassID}),
+          ClassIdentifier("ICareerRewardsModule", &ICareerRewardsModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("CareerRewardsModule", &CareerRewardsModule::s_ClassID, {&ICareerRewardsModule::s_ClassID}),
           ClassIdentifier("CareerSaveCheckpointStateBehaviour", &CareerSaveCheckpointStateBehaviour::s_ClassID,
                           {&StateBehaviour::s_ClassID}),
       }};
