@@ -632,6 +632,22 @@ TEST_F(CareerTeamsTest, AnEventsRewardsComeFromItsPlacesAndAreAddedToTheReputati
       << "applied twice, added twice";
 }
 
+// Before any session the weekend's result holds nobody: the player stands at the largest place.
+TEST_F(CareerTeamsTest, APlayerMissingFromTheWeekendsResultIsRewardedAsLastNotAsWinner) {
+  Career career;
+  ASSERT_TRUE(career.NewSeason());
+  career.season.SetReputation(1000);
+  ASSERT_TRUE(career.NextPlayerEvent());
+  ASSERT_TRUE(career.season.AddCurrentEventInfo());
+  ASSERT_EQ(career.queries.GetWeekendPosition(Player(), kMX1, -1), -1);
+  career.rewards.ComputeRewards();
+  const KIV::int32 last = DB::GetRaceMaxOpponentsCount();
+  EXPECT_EQ(career.rewards.GetPositionReward(), PositionReward(last));
+  EXPECT_FALSE(career.rewards.HasBeatenSpecialOpponent());
+  EXPECT_FALSE(career.rewards.IsTeamObjectiveAchieved());
+  EXPECT_EQ(career.rewards.GetTeamReward(), TeamReward(last, false));
+}
+
 TEST_F(CareerTeamsTest, TheChampionshipRewardsEveryoneButTheLeaderAtTheLastEventOfALaterSeason) {
   Career career(1);
   ASSERT_TRUE(career.NewSeason());
