@@ -73,6 +73,7 @@ struct CareerMailsData {
 
 struct CareerSocialNetworkData {
   static constexpr int kPostCount = 20;
+  // Ids: the poster (a rider or a generic fan), then the news variant; the flag marks a fan.
   struct Post {
     CObjectId m_aoIds[2];
     bool m_bFlag = false;
@@ -81,6 +82,8 @@ struct CareerSocialNetworkData {
   static KIV::Metadata::Class* GetMetadata();
   KIV::int32 m_iSeed = 0;
   KIV::CGrowableArray<Post> m_aoPosts;
+  // Not reflected: the feeds are made again after each weekend, only the seed is saved.
+  KIV::uint32 m_uiPostCount = 0;
 };
 
 class CareerConfig {

@@ -5,3 +5,4 @@ const ClassID ICareerDynamicQueriesModule::s_ClassID("ICareerDynamicQueriesModul
 const ClassID ICareerTeamsModule::s_ClassID("ICareerTeamsModule", &IModule::s_ClassID);
 const ClassID ICareerRewardsModule::s_ClassID("ICareerRewardsModule", &IModule::s_ClassID);
 const ClassID ICareerSaveModule::s_ClassID("ICareerSaveModule", &IModule::s_ClassID);
+const ClassID ICareerSocialNetworkModule::s_ClassID("ICareerSocialNetworkModule", &IModule::s_ClassID);

@@ -176,3 +176,29 @@ class ICareerSaveModule : public IModule {
   // At most the record's size less one characters are kept; nothing while unbound.
   virtual void SetCheckpointName(const char* name) = 0;
 };
+
+namespace TextLib {
+class TextEntry;
+}
+
+// The feeds of the career's social network page: written after each weekend from the career news,
+// each posted by a rider of the championship or by a fan. Indexes start at the first feed; one at or
+// past the feed count gives nothing.
+class ICareerSocialNetworkModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ICareerSocialNetworkModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Kept in its place in the table; does nothing.
+  virtual void Reserved() = 0;
+  // The feeds cleared, then the week's feeds made anew.
+  virtual void GenerateFeeds() = 0;
+  virtual void SetNotification(bool value) = 0;
+  virtual bool HasNotification() = 0;
+  // The feed's news text for the current event; out is left as it is when there is none.
+  virtual void GetFeedText(TextLib::TextEntry& out, KIV::uint32 index) = 0;
+  virtual void GetFeedPosterName(TextLib::TextEntry& out, KIV::uint32 index) = 0;
+  // Null when the feed or its poster has no picture.
+  virtual const char* GetFeedPosterPicture(KIV::uint32 index) = 0;
+  virtual KIV::uint32 GetFeedCount() = 0;
+};
