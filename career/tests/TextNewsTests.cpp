@@ -80,10 +80,11 @@ std::vector<CObjectId> Ids(const KIV::CGrowableArray<CObjectId>& list) { return 
 
 TEST_F(CareerTextNewsTest, TheProxyShowsTheSampleNewsTables) {
   const TextNews::CareerDataProxy proxy;
-  ASSERT_EQ(proxy.GetNewsCount(), 4);
+  ASSERT_EQ(proxy.GetNewsCount(), 10);
   EXPECT_EQ(proxy.GetNewsAt(0)->GetId(), CObjectId("NEWS_RACE_WON"));
   EXPECT_EQ(proxy.GetNewsAt(3)->GetId(), CObjectId("NEWS_TEAM_MAIL"));
-  EXPECT_EQ(proxy.GetNewsAt(4), nullptr);
+  EXPECT_EQ(proxy.GetNewsAt(9)->GetId(), CObjectId("NEWS_FEED_FAN_POINTS"));
+  EXPECT_EQ(proxy.GetNewsAt(10), nullptr);
   EXPECT_EQ(proxy.GetNewsAt(-1), nullptr);
   const TextNews::ITextNews* won = proxy.FindNews(CObjectId("NEWS_RACE_WON"));
   ASSERT_NE(won, nullptr);
@@ -112,12 +113,14 @@ TEST_F(CareerTextNewsTest, TheProxyShowsTheSampleNewsTables) {
   EXPECT_TRUE(Ids(ids).empty()) << "the list is emptied for an unknown variant";
 
   proxy.GetFilterEvaluatorIds(ids);
-  ASSERT_EQ(ids.Count(), 17);
+  ASSERT_EQ(ids.Count(), 21);
   EXPECT_EQ(ids[0], CObjectId("IsChampWonInCategoryId"));
   EXPECT_EQ(proxy.GetFilterEvaluatorType(CObjectId("PlayerWonGpRacesId")), CObjectId("CareerWonGPRacesEvaluator"));
   EXPECT_EQ(proxy.GetFilterEvaluatorType(CObjectId("NoSuchEvaluator")), CObjectId());
   proxy.GetParameterIds(ids);
-  EXPECT_EQ(Ids(ids), (std::vector<CObjectId>{CObjectId("PAR_TEAM"), CObjectId("PAR_PLAYER_NAME")}));
+  EXPECT_EQ(Ids(ids), (std::vector<CObjectId>{CObjectId("PAR_TEAM"), CObjectId("PAR_PLAYER_NAME"),
+                                              CObjectId("PAR_AT_LAST_TRACK"), CObjectId("PAR_LAST_POINTS"),
+                                              CObjectId("PAR_MX1_WINNER")}));
   EXPECT_EQ(proxy.GetParameterResolverType(CObjectId("PAR_PLAYER_NAME")), CObjectId("PlayerName"));
   EXPECT_EQ(proxy.GetParameterResolverType(CObjectId("PAR_NONE")), CObjectId());
   EXPECT_STREQ(proxy.GetParameterValue(CObjectId("PAR_TEAM")), "TeamName");
@@ -198,7 +201,7 @@ struct EvaluatorCase {
 void Nothing(CareerMetadataOwner&) {}
 
 TEST_F(CareerFilterEvaluatorTest, EveryEvaluatorOfTheSampleIsMade) {
-  EXPECT_EQ(m_Manager.GetEvaluatorCount(), 17);
+  EXPECT_EQ(m_Manager.GetEvaluatorCount(), 21);
 }
 
 TEST_F(CareerFilterEvaluatorTest, EachEvaluatorAnswersFromTheCareersFacts) {
@@ -310,7 +313,7 @@ TEST_F(CareerTextNewsTest, WithoutACareerEveryCareerEvaluatorRefuses) {
   DefaultTextNewsManagerModule manager;
   const TextNews::CareerDataProxy proxy;
   manager.Initialise(&proxy);
-  ASSERT_EQ(manager.GetEvaluatorCount(), 17);
+  ASSERT_EQ(manager.GetEvaluatorCount(), 21);
   const std::pair<const char*, const char*> cases[] = {
       {"IsChampNotWonInCategoryId", "MX1"}, {"IsChampNotWonByPlayerInCategory", "MX2"},
       {"IsGPWonByAIInCategoryId", "MX1"},   {"PlayerNotFirstCategoryWinId", "MX2"},
@@ -448,7 +451,7 @@ class CareerNewsTextTest : public CareerTextNewsTest {
 };
 
 TEST_F(CareerNewsTextTest, AChosenVariantsTextCarriesThePlayersNameAndLeavesUnresolvedParametersUnset) {
-  EXPECT_EQ(m_Manager.GetResolverCount(), 1) << "the team-name resolver needs the season's modules";
+  EXPECT_EQ(m_Manager.GetResolverCount(), 5) << "every parameter record of the sample names a resolver";
   m_Profile.SetRiderName(u"Ada");
   TextLib::TextEntry text;
   m_Manager.ResolveText(3, CObjectId("VAR_WIN_HOME"), text);
@@ -457,7 +460,7 @@ TEST_F(CareerNewsTextTest, AChosenVariantsTextCarriesThePlayersNameAndLeavesUnre
   ASSERT_NE(name, nullptr);
   EXPECT_EQ(name->value.kind, TextLib::TextEntry::kParamText);
   EXPECT_TRUE(name->value.text == TextLib::TextEntry::ValueText(u"Ada"));
-  EXPECT_EQ(FindParam(text, u"TeamName"), nullptr);
+  EXPECT_EQ(FindParam(text, u"TeamName"), nullptr) << "no season module to name the team";
 
   // Without the profile module the name stays unset.
   m_Owner.RemoveModule(&m_Profile);

@@ -111,7 +111,7 @@ TEST_F(GameStartupTest, TheSampleAchievementsAndNewsConditionsAreLoaded) {
   ASSERT_EQ(achievements->Count(), 2);
   EXPECT_NE(achievements->At(0)->m_pEventHandler, nullptr) << "unlocked by an event";
   EXPECT_NE(achievements->At(1)->m_pCondition, nullptr) << "unlocked by a query";
-  EXPECT_EQ(DB::GetCareerNewsConditionsMng()->Count(), 2);
+  EXPECT_EQ(DB::GetCareerNewsConditionsMng()->Count(), 6);
   EXPECT_FLOAT_EQ(DB::EvaluateXPConditionAction(CObjectId("XP_RACE_FINISHED"), 100.0f), 210.0f);
   const DB::ConditionActionSet* scenes = DB::FindCutSceneQueryCondition(CObjectId("CS_RACE_END"));
   ASSERT_NE(scenes, nullptr);
