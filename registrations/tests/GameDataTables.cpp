@@ -69,6 +69,7 @@
 #include "career/CareerSaveModule.h"
 #include "career/CareerSeasonInfoModule.h"
 #include "career/CareerTeamsModule.h"
+#include "career/CareerSocialNetworkModule.h"
 #include "career/PhotoSavedParams.h"
 
 // Kept pointers and forcing arrays of the reflected game data records and database dates, defined without a header
@@ -399,6 +400,9 @@ const Table& GameDataTable() {
           ClassIdentifier("CareerTeamsModule", &CareerTeamsModule::s_ClassID, {&ICareerTeamsModule::s_ClassID}),
           ClassIdentifier("ICareerRewardsModule", &ICareerRewardsModule::s_ClassID, {&IModule::s_ClassID}),
           ClassIdentifier("CareerRewardsModule", &CareerRewardsModule::s_ClassID, {&ICareerRewardsModule::s_ClassID}),
+          ClassIdentifier("ICareerSocialNetworkModule", &ICareerSocialNetworkModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("CareerSocialNetworkModule", &CareerSocialNetworkModule::s_ClassID,
+                          {&ICareerSocialNetworkModule::s_ClassID}),
           ClassIdentifier("CareerSaveCheckpointStateBehaviour", &CareerSaveCheckpointStateBehaviour::s_ClassID,
                           {&StateBehaviour::s_ClassID}),
       }};

@@ -163,6 +163,7 @@ TEST_F(GameStartupTest, TheShippedCareerNewsFiltersAreJudgedByTheCareersFacts) {
   DefaultTextNewsManagerModule manager;
   manager.Initialise(career.GetTextNewsProxy());
   EXPECT_EQ(manager.GetEvaluatorCount(), DB::GetCareerTextsFilterEvaluatorCount());
+  EXPECT_EQ(manager.GetResolverCount(), DB::GetCareerTextsParameterCount()) << "every parameter names a resolver";
   std::vector<DefaultTextNewsManagerModule::SenderNews> news;
   manager.CollectNews(news, CObjectId("MagazineContext"));
   EXPECT_TRUE(news.empty()) << "a career that raced nothing yet has no news";
