@@ -10,9 +10,6 @@ class ICareerDynamicQueriesModule;
 class ICareerSeasonInfoModule;
 class IMyZEProfile;
 
-namespace DB {
-class IPilot;
-}
 namespace GameData {
 class CareerSeasonEventInfo;
 }
