@@ -63,6 +63,7 @@ CareerConfig::CareerConfig() {
   m_oParticipantsList.AttachParticipantInfoAddOns();
   const KIV::int32 seed = static_cast<KIV::int32>(ModeSeedMicroseconds());
   m_oCareerMagazineData.m_iSeed = seed;
+  m_oCareerMagazineData.m_iSeedCopy = seed;
   LinkParts();
   KIV::MetadataRegistry::AddEntry(kCareerDataEntry, this, GetMetadata(), nullptr);
   KIV::MetadataRegistry::AddEntry(kCareerTextNewsEntry, &m_oTextNews, TextNews::CareerMetadataOwner::GetMetadata(),

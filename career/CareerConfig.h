@@ -13,6 +13,7 @@
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/RaceOptions.h"
 #include "kiv/core/Functor.h"
+#include "kiv/core/TString.h"
 
 namespace GameData {
 
@@ -53,20 +54,42 @@ struct CareerSaveCheckpointData {
 };
 
 struct CareerMagazineData {
+  static constexpr int kContextCount = 9;
+  static constexpr int kSlotCount = 9;
+  static constexpr KIV::uint32 kPhotoSize = 530000;
+  // The variants chosen for one sender of the magazine's context, by slot, and its cover picture.
+  struct Context {
+    struct Slot {
+      CObjectId m_oSlotId;
+      CObjectId m_oVariantId;
+    };
+    CObjectId m_oSenderId;
+    Slot m_aSlots[kSlotCount];
+    KIV::TString<char> m_sCoverPicture;
+  };
   static KIV::Metadata::Class* GetMetadata();
+  // Only the seed is saved: the rest is the magazine module's working state of this career.
   KIV::int32 m_iSeed = 0;
+  KIV::int32 m_iSeedCopy = 0;
+  Context m_aContexts[kContextCount];
+  KIV::CGrowableArray<KIV::uint8> m_aPhoto;
 };
 
 struct CareerMailsData {
   static constexpr int kMailCount = 15;
   struct Mail {
-    KIV::uint32 m_uiValue = 0;
-    CObjectId m_aoIds[3];
+    KIV::int32 m_iEventIndex = 0;
+    CObjectId m_oTitleId;
+    CObjectId m_oContentId;
+    CObjectId m_oSenderId;
     bool m_bRead = false;
   };
   CareerMailsData() { m_aoMails.Resize(kMailCount); }
   static KIV::Metadata::Class* GetMetadata();
   KIV::int32 m_iSeed = 0;
+  KIV::int32 m_iSeedCopy = 0;
+  // Mails in use, stored oldest first.
+  KIV::uint32 m_uiMailCount = 0;
   // Not reflected: the read flags travel in the career's safe buffer.
   KIV::CGrowableArray<Mail> m_aoMails;
 };

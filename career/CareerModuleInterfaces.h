@@ -16,7 +16,11 @@
 namespace GameData {
 class CareerSeasonEventInfo;
 class EventResult;
+struct CareerMailsData;
 }  // namespace GameData
+namespace TextLib {
+class TextEntry;
+}
 
 // The season and the player's career, read and changed for everybody else: the running event, the
 // team, the reputation, the history of the season's events, and the results of the season (the live
@@ -201,4 +205,55 @@ class ICareerSocialNetworkModule : public IModule {
   // Null when the feed or its poster has no picture.
   virtual const char* GetFeedPosterPicture(KIV::uint32 index) = 0;
   virtual KIV::uint32 GetFeedCount() = 0;
+};
+
+// The magazine shown after each weekend: four news texts, the cover picture, and a photo the player
+// took for it.
+class ICareerMagazineModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ICareerMagazineModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void SaveSeed() = 0;
+  virtual void RestoreSeed() = 0;
+  virtual void GenerateMagazine() = 0;
+  virtual void GetNewsOneMainText(TextLib::TextEntry& out) = 0;
+  virtual void GetNewsOneSubText(TextLib::TextEntry& out) = 0;
+  virtual void GetNewsTwoText(TextLib::TextEntry& out) = 0;
+  virtual void GetNewsThreeText(TextLib::TextEntry& out) = 0;
+  // Never null.
+  virtual const char* GetCoverImage() = 0;
+  // The photo's bytes; null when none was captured.
+  virtual KIV::uint8* TakeCustomPhoto() = 0;
+  virtual bool ClearCustomPhoto() = 0;
+  // 0 without a photo.
+  virtual KIV::uint32 CreateCustomPhotoTexture() = 0;
+  virtual bool CaptureCustomPhoto() = 0;
+};
+
+// The laptop's mail box. A mail index counts from the newest mail (0); an index at or past the count
+// addresses nothing.
+class ICareerMailsModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ICareerMailsModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void SetData(GameData::CareerMailsData* data) = 0;
+  virtual void SaveSeed() = 0;
+  virtual void RestoreSeed() = 0;
+  virtual void GenerateMails() = 0;
+  virtual KIV::uint32 GetMailCount() = 0;
+  virtual void ClearMails() = 0;
+  virtual void GetMailTitle(KIV::uint32 index, TextLib::TextEntry& out) = 0;
+  virtual void GetMailContent(KIV::uint32 index, TextLib::TextEntry& out) = 0;
+  // Item 0 of the sender's list is his name, item 1 his surname.
+  virtual void GetSenderText(KIV::uint32 index, TextLib::TextEntry& out, KIV::uint32 item) = 0;
+  virtual void GetSenderTeamName(KIV::uint32 index, TextLib::TextEntry& out) = 0;
+  // Null when the sender has none.
+  virtual const char* GetSenderPicture(KIV::uint32 index) = 0;
+  virtual const char* GetSenderTeamLogo(KIV::uint32 index) = 0;
+  virtual void SetNotification(bool value) = 0;
+  virtual bool HasNotification() = 0;
+  virtual bool IsMailRead(KIV::uint32 index) = 0;
+  virtual void MarkMailRead(KIV::uint32 index) = 0;
 };

@@ -18,6 +18,8 @@
 #include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
 
+#include <vector>
+
 class CAbsRaceSettings;
 class CVehicleCfg;
 class IObject;
@@ -50,6 +52,11 @@ class BitStream;
 namespace SaveGame {
 class BaseSaveHeader;
 }
+namespace TextNews {
+class ITargetMatcher;
+class ITextNews;
+class IVariant;
+}  // namespace TextNews
 namespace TextLib {
 class TextEntry;
 }
@@ -1172,6 +1179,11 @@ class IResources3dModule : public IModule {
   // Saves the photo's render target into the image (a picture of its own file format); false when
   // there is no such target or nothing was saved.
   virtual bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>& image) = 0;
+  // A texture of that name from a picture SavePhotoTarget wrote (the magazine's custom photo); its
+  // handle, 0 when none is made. The module builds none from memory yet.
+  virtual KIV::uint32 CreateTextureFromImage(const char* /*name*/, const KIV::uint8* /*data*/, KIV::uint32 /*size*/) {
+    return 0;
+  }
   // The records the graphic scripts read ("Menu.MenuRiders", "Race.ParcFerme"): the menu pages
   // and the parc-fermé state write them in place.
   virtual MenuSelectionData& GetMenuRiders() = 0;
@@ -1197,10 +1209,42 @@ class IMenuResourcesPreload : public IModule {
 
 // ---- the career news
 
+// What the career's content modules (magazine, mails, social network) ask of the text news.
 class ITextNewsManagerModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ITextNewsManagerModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // One request of a run: the text target wanted and the matcher that admits news for it.
+  struct Request {
+    CObjectId target;
+    const TextNews::ITargetMatcher* matcher = nullptr;
+  };
+  // A chosen news: the variant that fills a target, and its news record.
+  struct Choice {
+    CObjectId target;
+    const TextNews::IVariant* variant = nullptr;
+    const TextNews::ITextNews* news = nullptr;
+  };
+  // The news of one sender.
+  struct SenderNews {
+    CObjectId sender;
+    std::vector<const TextNews::ITextNews*> news;
+  };
+
+  // Empties out, then lists by sender every news of that context (any context for the null id)
+  // whose own filters pass.
+  virtual void CollectNews(std::vector<SenderNews>& out, const CObjectId& context) const = 0;
+  // One run: fills out (one choice per served target) from the news for the requests, drawing on
+  // seed (advanced in place); forgetUsed empties the used variants once the run is over.
+  virtual void GenerateNews(std::vector<Choice>& out, const std::vector<const TextNews::ITextNews*>& news,
+                            const std::vector<Request>& requests, KIV::int32& seed, bool forgetUsed) = 0;
+  // The typed tests of the evaluator of that id; false when there is none.
+  virtual bool TestBool(const CObjectId& evaluator, bool value) const = 0;
+  virtual bool TestOther(const CObjectId& evaluator, const CObjectId& value) const = 0;
+  // The variant's text with its parameters filled for the career event of that index; out is left
+  // as it is for an unknown variant.
+  virtual void ResolveText(KIV::int32 eventIndex, const CObjectId& variant, TextLib::TextEntry& out) const = 0;
 };
 
 // ---- view configuration, the Lua scripts and the downloaded-content list

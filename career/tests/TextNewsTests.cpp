@@ -80,11 +80,11 @@ std::vector<CObjectId> Ids(const KIV::CGrowableArray<CObjectId>& list) { return 
 
 TEST_F(CareerTextNewsTest, TheProxyShowsTheSampleNewsTables) {
   const TextNews::CareerDataProxy proxy;
-  ASSERT_EQ(proxy.GetNewsCount(), 10);
+  ASSERT_EQ(proxy.GetNewsCount(), 18);
   EXPECT_EQ(proxy.GetNewsAt(0)->GetId(), CObjectId("NEWS_RACE_WON"));
   EXPECT_EQ(proxy.GetNewsAt(3)->GetId(), CObjectId("NEWS_TEAM_MAIL"));
   EXPECT_EQ(proxy.GetNewsAt(9)->GetId(), CObjectId("NEWS_FEED_FAN_POINTS"));
-  EXPECT_EQ(proxy.GetNewsAt(10), nullptr);
+  EXPECT_EQ(proxy.GetNewsAt(18), nullptr);
   EXPECT_EQ(proxy.GetNewsAt(-1), nullptr);
   const TextNews::ITextNews* won = proxy.FindNews(CObjectId("NEWS_RACE_WON"));
   ASSERT_NE(won, nullptr);
@@ -113,7 +113,7 @@ TEST_F(CareerTextNewsTest, TheProxyShowsTheSampleNewsTables) {
   EXPECT_TRUE(Ids(ids).empty()) << "the list is emptied for an unknown variant";
 
   proxy.GetFilterEvaluatorIds(ids);
-  ASSERT_EQ(ids.Count(), 21);
+  ASSERT_EQ(ids.Count(), 26);
   EXPECT_EQ(ids[0], CObjectId("IsChampWonInCategoryId"));
   EXPECT_EQ(proxy.GetFilterEvaluatorType(CObjectId("PlayerWonGpRacesId")), CObjectId("CareerWonGPRacesEvaluator"));
   EXPECT_EQ(proxy.GetFilterEvaluatorType(CObjectId("NoSuchEvaluator")), CObjectId());
@@ -201,7 +201,7 @@ struct EvaluatorCase {
 void Nothing(CareerMetadataOwner&) {}
 
 TEST_F(CareerFilterEvaluatorTest, EveryEvaluatorOfTheSampleIsMade) {
-  EXPECT_EQ(m_Manager.GetEvaluatorCount(), 21);
+  EXPECT_EQ(m_Manager.GetEvaluatorCount(), 26);
 }
 
 TEST_F(CareerFilterEvaluatorTest, EachEvaluatorAnswersFromTheCareersFacts) {
@@ -313,7 +313,7 @@ TEST_F(CareerTextNewsTest, WithoutACareerEveryCareerEvaluatorRefuses) {
   DefaultTextNewsManagerModule manager;
   const TextNews::CareerDataProxy proxy;
   manager.Initialise(&proxy);
-  ASSERT_EQ(manager.GetEvaluatorCount(), 21);
+  ASSERT_EQ(manager.GetEvaluatorCount(), 26);
   const std::pair<const char*, const char*> cases[] = {
       {"IsChampNotWonInCategoryId", "MX1"}, {"IsChampNotWonByPlayerInCategory", "MX2"},
       {"IsGPWonByAIInCategoryId", "MX1"},   {"PlayerNotFirstCategoryWinId", "MX2"},
@@ -349,8 +349,12 @@ TEST_F(CareerFilterEvaluatorTest, AWonGrandPrixGivesTheMagazinesNewsAndItsHomeTr
   Facts().m_oLastRacedEventTrackId = CObjectId("TRK_KESTREL_RIDGE");
   std::vector<DefaultTextNewsManagerModule::SenderNews> collected;
   m_Manager.CollectNews(collected, CObjectId("MagazineContext"));
-  ASSERT_EQ(collected.size(), 1u) << "the retirement news fails its filter, the title news its condition";
+  // No weekend with results yet: the magazine's own issue is the one of the season's start.
+  ASSERT_EQ(collected.size(), 2u) << "the retirement news fails its filter, the title news its condition";
   EXPECT_EQ(collected[0].sender, CObjectId("SND_MAGAZINE"));
+  EXPECT_EQ(collected[1].sender, CObjectId("Magazine"));
+  ASSERT_EQ(collected[1].news.size(), 1u);
+  EXPECT_EQ(collected[1].news[0]->GetId(), CObjectId("NEWS_MAG_SEASON"));
   ASSERT_EQ(collected[0].news.size(), 1u);
   EXPECT_EQ(collected[0].news[0]->GetId(), CObjectId("NEWS_RACE_WON"));
 

@@ -25,28 +25,11 @@ class DefaultTextNewsManagerModule : public ITextNewsManagerModule {
   static void RegisterResolverClass(const CObjectId& type, ResolverCreator creator);
   static void UnregisterResolverClass(const CObjectId& type);
 
-  // One request of a run: the text target wanted and the matcher that admits news for it.
-  struct Request {
-    CObjectId target;
-    const TextNews::ITargetMatcher* matcher = nullptr;
-  };
-  // A chosen news: the variant that fills a target, and its news record.
-  struct Choice {
-    CObjectId target;
-    const TextNews::IVariant* variant = nullptr;
-    const TextNews::ITextNews* news = nullptr;
-  };
   // A candidate of one target: a variant and the news it belongs to (which may be missing).
   struct Candidate {
     const TextNews::IVariant* variant = nullptr;
     const TextNews::ITextNews* news = nullptr;
   };
-  // The news of one sender.
-  struct SenderNews {
-    CObjectId sender;
-    std::vector<const TextNews::ITextNews*> news;
-  };
-
   DefaultTextNewsManagerModule();
   ~DefaultTextNewsManagerModule() override;
 
@@ -66,25 +49,25 @@ class DefaultTextNewsManagerModule : public ITextNewsManagerModule {
 
   // The variant's text (left as it is for an unknown variant or without proxy), its parameters filled
   // by every resolver of each, for the career event of that index.
-  void ResolveText(KIV::int32 eventIndex, const CObjectId& variant, TextLib::TextEntry& out) const;
+  void ResolveText(KIV::int32 eventIndex, const CObjectId& variant, TextLib::TextEntry& out) const override;
 
   // Empties out, then lists by sender every news of the proxy of that context (any context for the
   // null id) whose own filters pass.
-  void CollectNews(std::vector<SenderNews>& out, const CObjectId& context) const;
+  void CollectNews(std::vector<SenderNews>& out, const CObjectId& context) const override;
 
   // One run: fills out (one choice per served target, replacing an earlier choice of that target)
   // from the news list for the requests, drawing on seed (advanced in place). forgetUsed empties the
   // used variants once the run is over; otherwise they are avoided by the next runs too.
   void GenerateNews(std::vector<Choice>& out, const std::vector<const TextNews::ITextNews*>& news,
-                    const std::vector<Request>& requests, KIV::int32& seed, bool forgetUsed);
+                    const std::vector<Request>& requests, KIV::int32& seed, bool forgetUsed) override;
   // Inside a run: fewer targets served than requested and a candidate group left.
   bool WantsMoreNews() const;
   int GetUsedVariantCount() const { return static_cast<int>(m_UsedVariants.size()); }
 
   // The typed tests of the first evaluator with that id; false when there is none.
   bool TestValue(const CObjectId& evaluator, KIV::int32 value) const;
-  bool TestBool(const CObjectId& evaluator, bool value) const;
-  bool TestOther(const CObjectId& evaluator, const CObjectId& value) const;
+  bool TestBool(const CObjectId& evaluator, bool value) const override;
+  bool TestOther(const CObjectId& evaluator, const CObjectId& value) const override;
   bool TestFilter(const CObjectId& evaluator, const char* value) const;
 
   // A list of filters passes when none is refused: each filter is judged by the evaluators of its id
