@@ -62,6 +62,8 @@
 #include "gamedata/GameDataIds.h"
 #include "career/CareerConfig.h"
 #include "career/CareerDynamicQueriesModule.h"
+#include "career/CareerMagazineModule.h"
+#include "career/CareerMailsModule.h"
 #include "career/CareerMetadataOwner.h"
 #include "career/CareerRewardsModule.h"
 #include "career/CareerSaveCheckpointStateBehaviour.h"
@@ -396,6 +398,10 @@ const Table& GameDataTable() {
                           {&ICareerDynamicQueriesModule::s_ClassID}),
           ClassIdentifier("ICareerSaveModule", &ICareerSaveModule::s_ClassID, {&IModule::s_ClassID}),
           ClassIdentifier("CareerSaveModule", &CareerSaveModule::s_ClassID, {&ICareerSaveModule::s_ClassID}),
+          ClassIdentifier("ICareerMagazineModule", &ICareerMagazineModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("CareerMagazineModule", &CareerMagazineModule::s_ClassID, {&ICareerMagazineModule::s_ClassID}),
+          ClassIdentifier("ICareerMailsModule", &ICareerMailsModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("CareerMailsModule", &CareerMailsModule::s_ClassID, {&ICareerMailsModule::s_ClassID}),
           ClassIdentifier("ICareerTeamsModule", &ICareerTeamsModule::s_ClassID, {&IModule::s_ClassID}),
           ClassIdentifier("CareerTeamsModule", &CareerTeamsModule::s_ClassID, {&ICareerTeamsModule::s_ClassID}),
           ClassIdentifier("ICareerRewardsModule", &ICareerRewardsModule::s_ClassID, {&IModule::s_ClassID}),
