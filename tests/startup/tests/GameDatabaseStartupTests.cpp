@@ -111,7 +111,7 @@ TEST_F(GameStartupTest, TheSampleAchievementsAndNewsConditionsAreLoaded) {
   ASSERT_EQ(achievements->Count(), 2);
   EXPECT_NE(achievements->At(0)->m_pEventHandler, nullptr) << "unlocked by an event";
   EXPECT_NE(achievements->At(1)->m_pCondition, nullptr) << "unlocked by a query";
-  EXPECT_EQ(DB::GetCareerNewsConditionsMng()->Count(), 6);
+  EXPECT_EQ(DB::GetCareerNewsConditionsMng()->Count(), 11);
   EXPECT_FLOAT_EQ(DB::EvaluateXPConditionAction(CObjectId("XP_RACE_FINISHED"), 100.0f), 210.0f);
   const DB::ConditionActionSet* scenes = DB::FindCutSceneQueryCondition(CObjectId("CS_RACE_END"));
   ASSERT_NE(scenes, nullptr);
@@ -135,7 +135,8 @@ TEST_F(GameStartupTest, TheCareerTablesAnswerOnTheSample) {
   EXPECT_NE(DB::FindCareerTransferWindow(CObjectId("TW_MIDSEASON")), nullptr);
   const DB::CareerTextsContext* context = DB::FindCareerTextsContext(CObjectId("MagazineContext"));
   ASSERT_NE(context, nullptr);
-  EXPECT_EQ(context->m_Senders.Count(), 2);
+  EXPECT_EQ(context->m_Senders.Count(), 3);
+  EXPECT_EQ(context->m_Senders[2], CObjectId("Magazine")) << "the sender whose choices the magazine shows";
   for (const CObjectId& sender : context->m_Senders) EXPECT_NE(DB::FindCareerTextsSender(sender), nullptr);
   EXPECT_EQ(DB::GetCareerPilotPerformanceLevelCount(), 23);
   for (const char* rider : {"PIL_01", "PIL_02"}) {
@@ -166,13 +167,18 @@ TEST_F(GameStartupTest, TheShippedCareerNewsFiltersAreJudgedByTheCareersFacts) {
   EXPECT_EQ(manager.GetResolverCount(), DB::GetCareerTextsParameterCount()) << "every parameter names a resolver";
   std::vector<DefaultTextNewsManagerModule::SenderNews> news;
   manager.CollectNews(news, CObjectId("MagazineContext"));
-  EXPECT_TRUE(news.empty()) << "a career that raced nothing yet has no news";
+  // A career that raced nothing yet has only the magazine's issue of the season's start.
+  ASSERT_EQ(news.size(), 1u);
+  EXPECT_EQ(news[0].sender, CObjectId("Magazine"));
+  ASSERT_EQ(news[0].news.size(), 1u);
+  EXPECT_EQ(news[0].news[0]->GetId(), CObjectId("NEWS_MAG_SEASON"));
   career.GetTextNews().m_bLastRacedEventRaceOneRetired = true;
   manager.CollectNews(news, CObjectId("MagazineContext"));
-  ASSERT_EQ(news.size(), 1u);
+  ASSERT_EQ(news.size(), 2u);
   EXPECT_EQ(news[0].sender, CObjectId("SND_MANAGER"));
   ASSERT_EQ(news[0].news.size(), 1u);
   EXPECT_EQ(news[0].news[0]->GetId(), CObjectId("NEWS_RACE_RETIRED"));
+  EXPECT_EQ(news[1].sender, CObjectId("Magazine"));
   manager.Shutdown();
 }
 
