@@ -28,6 +28,7 @@
 #include "gamedata/options/Options.h"
 #include "gamedata/profile/MyZEProfileData.h"
 #include "gamedata/tests/SampleDbTest.h"
+#include "gamelibs/loading/Resources3dModule.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/text/TextEntry.h"
 #include "kiv/meta/Action.h"
@@ -382,6 +383,85 @@ TEST_F(CareerContentTest, TheMagazineAnswersNothingWithoutItsDataOrNeighbours) {
   EXPECT_EQ(career.magazine.CreateCustomPhotoTexture(), 0u);
   EXPECT_TRUE(career.magazine.ClearCustomPhoto());
   EXPECT_EQ(career.config.m_oCareerMagazineData.m_aPhoto.Count(), 0);
+}
+
+// Hands out a photo picture of a given size and keeps what a texture was asked of.
+class PhotoResources : public IResources3dModule {
+ public:
+  static inline const ClassID s_ClassID{"CareerContentTestResources", &IResources3dModule::s_ClassID};
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void LoadRaceAsync(IResources3dCallback*) override {}
+  void CreateRaceData() override {}
+  bool IsRaceReady() override { return true; }
+  bool IsIdle() override { return true; }
+  bool HasRaceResources() override { return false; }
+  void UnloadRaceAsync(IResources3dCallback*) override {}
+  void SetMenuResources(bool) override {}
+  bool GetMenuResources() const override { return true; }
+  void RequestMenuResourceSet(int) override {}
+  bool IsFirstGroupDone() const override { return true; }
+  bool IsSecondGroupDone() const override { return true; }
+  void ReleaseRace() override {}
+  void SetPhotoParams(float, KIV::int32, KIV::int32) override {}
+  void ClearPhotoState() override {}
+  bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>& image) override {
+    if (pictureSize == 0 || !image.Resize(pictureSize)) return false;
+    for (int i = 0; i < pictureSize; ++i) image[i] = static_cast<KIV::uint8>(i % 251 + 1);
+    return true;
+  }
+  KIV::uint32 CreateTextureFromImage(const char* name, const KIV::uint8* data, KIV::uint32 size) override {
+    textureName = name;
+    textureSize = size;
+    firstByte = data[0];
+    return 7;
+  }
+  MenuSelectionData& GetMenuRiders() override { return riders; }
+  ParcFermeData& GetParcFerme() override { return parcFerme; }
+  MenuSelectionData riders;
+  ParcFermeData parcFerme;
+  int pictureSize = 0;
+  std::string textureName;
+  KIV::uint32 textureSize = 0;
+  KIV::uint8 firstByte = 0;
+};
+
+TEST_F(CareerContentTest, ACustomPhotoIsKeptForTheCoverUntilItIsCleared) {
+  Career career;
+  PhotoResources resources;
+  career.controller.AddModule(&resources);
+  EXPECT_EQ(career.magazine.CreateCustomPhotoTexture(), 0u) << "no photo taken yet";
+  EXPECT_EQ(resources.textureSize, 0u);
+
+  struct Case {
+    int pictureSize;
+    bool taken;
+  };
+  for (const Case c : {Case{1200, true}, Case{530000, true}, Case{530001, false}, Case{0, false}}) {
+    resources.pictureSize = c.pictureSize;
+    resources.textureSize = 0;
+    KIV::uint8* photo = career.magazine.TakeCustomPhoto();
+    ASSERT_NE(photo, nullptr) << c.pictureSize;
+    EXPECT_EQ(career.config.m_oCareerMagazineData.m_aPhoto.Count(), 530000);
+    EXPECT_EQ(photo[0], c.taken ? 1 : 0) << c.pictureSize;
+    if (c.pictureSize != 530000) {
+      EXPECT_EQ(photo[529999], 0) << "zero past the picture, and nothing of a refused one";
+    } else {
+      EXPECT_EQ(photo[529999], static_cast<KIV::uint8>(529999 % 251 + 1)) << "a picture that fills the buffer whole";
+    }
+    EXPECT_EQ(career.magazine.CreateCustomPhotoTexture(), c.taken ? 7u : 0u) << c.pictureSize;
+    if (c.taken) {
+      EXPECT_EQ(resources.textureName, "NewsPaperCustomPhoto");
+      EXPECT_EQ(resources.textureSize, 530000u);
+    }
+  }
+  resources.pictureSize = 10;
+  ASSERT_NE(career.magazine.TakeCustomPhoto(), nullptr);
+  EXPECT_TRUE(career.magazine.ClearCustomPhoto());
+  EXPECT_EQ(career.config.m_oCareerMagazineData.m_aPhoto.Count(), 0);
+  resources.textureSize = 0;
+  EXPECT_EQ(career.magazine.CreateCustomPhotoTexture(), 0u) << "cleared";
+  EXPECT_EQ(resources.textureSize, 0u) << "no texture asked for";
+  career.controller.RemoveModule(&resources);
 }
 
 // ---- the mails
