@@ -191,7 +191,7 @@ void CareerMagazineModule::GenerateMagazine() {
   for (const auto& entry : m_SlotMatchers) requests.push_back({entry.key, entry.value});
   static const std::vector<const TextNews::ITextNews*> s_none;
   for (const CObjectId& sender : context->m_Senders) {
-    // Copied: the next pick may come from the same table, but the name must outlive this sender's run.
+    // The set-up draws its picture before the run draws its news: the seed's order is fixed.
     const KIV::TString<char> cover(SetUpTargets(news, season, queries));
     const std::vector<const TextNews::ITextNews*>* list = &s_none;
     for (const auto& senderNews : candidates) {
