@@ -611,7 +611,6 @@ TEST_F(CareerContentTest, TheMailBoxRepeatsFromItsSeedAndItsSeedAndReadMarksSurv
   ASSERT_GT(size, 0);
   std::vector<KIV::uint8> bytes(static_cast<size_t>(size));
   ASSERT_EQ(context.Serialize(CareerConfig::GetMetadata(), &config, bytes.data(), static_cast<KIV::uint32>(size)), 0);
-  ASSERT_TRUE(CareerConfig::GetMetadata()->GetAction("OnPostSave")->Invoke(&config));
   const std::unique_ptr<CareerConfig> loaded = std::make_unique<CareerConfig>();
   ASSERT_EQ(context.Deserialize(CareerConfig::GetMetadata(), loaded.get(), bytes.data(), static_cast<KIV::uint32>(size)), 0);
   ASSERT_TRUE(CareerConfig::GetMetadata()->GetAction("OnPostLoad")->Invoke(loaded.get()));

@@ -136,7 +136,7 @@ TEST_F(CareerSocialNetworkTest, ALaterSeasonsWeekendGivesTheRiderFeedsOfItsFacts
   EXPECT_EQ(Poster(social.module, 1), u"<untouched>");
   EXPECT_EQ(social.module.GetFeedPosterPicture(1), nullptr);
   EXPECT_EQ(Text(social.module, 1), u"I was on your rear wheel all of race 2, Ada.");
-  // The fans, once the season has started: the points of the weekend.
+  // The fans, after a later weekend: its points.
   const GameData::CareerSeasonEventInfo* info = career.season.FindEventInfo(CObjectId("WE_ALDORIA"));
   ASSERT_NE(info, nullptr);
   const std::string points = std::to_string(info->GetEventPoints());

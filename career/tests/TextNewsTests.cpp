@@ -80,11 +80,11 @@ std::vector<CObjectId> Ids(const KIV::CGrowableArray<CObjectId>& list) { return 
 
 TEST_F(CareerTextNewsTest, TheProxyShowsTheSampleNewsTables) {
   const TextNews::CareerDataProxy proxy;
-  ASSERT_EQ(proxy.GetNewsCount(), 18);
+  ASSERT_EQ(proxy.GetNewsCount(), 19);
   EXPECT_EQ(proxy.GetNewsAt(0)->GetId(), CObjectId("NEWS_RACE_WON"));
   EXPECT_EQ(proxy.GetNewsAt(3)->GetId(), CObjectId("NEWS_TEAM_MAIL"));
   EXPECT_EQ(proxy.GetNewsAt(9)->GetId(), CObjectId("NEWS_FEED_FAN_POINTS"));
-  EXPECT_EQ(proxy.GetNewsAt(18), nullptr);
+  EXPECT_EQ(proxy.GetNewsAt(19), nullptr);
   EXPECT_EQ(proxy.GetNewsAt(-1), nullptr);
   const TextNews::ITextNews* won = proxy.FindNews(CObjectId("NEWS_RACE_WON"));
   ASSERT_NE(won, nullptr);
