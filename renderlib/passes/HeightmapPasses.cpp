@@ -342,13 +342,19 @@ const HeightmapTargetSection* HeightmapGroup(const Base3dWorld* world) {
 
 }  // namespace
 
-void HeightmapGenRenderSectionBase::BoundsToRect(const KIV::CAABoundingBox& box, int out[4]) {
+bool HeightmapGenRenderSectionBase::BoundsToRect(const KIV::CAABoundingBox& box, int out[4]) {
+  // An empty box (a mesh without vertices: its extents are -infinity) or one beyond the integers
+  // gives no rectangle; converting it would be undefined.
+  if (box.IsEmpty()) return false;
   const float width = box.GetMax()[0] - box.GetMin()[0];
   const float depth = box.GetMax()[2] - box.GetMin()[2];
+  constexpr float kLimit = 2.0e9f;
+  if (!(width <= kLimit && depth <= kLimit)) return false;
   out[0] = Nudge(-width * 0.5f);
   out[1] = Nudge(-depth * 0.5f);
   out[2] = Nudge(width);
   out[3] = Nudge(depth);
+  return true;
 }
 
 int HeightmapGenRenderSectionBase::Initialize(KIV::CRenderDevice* device, Base3dWorld* world) {
@@ -372,7 +378,11 @@ bool HeightmapGenRenderSectionBase::AddObject(KIV::CObject3d* object) {
       const KIV::CMesh* mesh = object->GetMeshAt(i);
       if (mesh == nullptr) continue;
       int rect[4];
-      BoundsToRect(mesh->GetBoundingBox(), rect);
+      if (!BoundsToRect(mesh->GetBoundingBox(), rect)) {
+        RenderLibLog().Warning("height-map pass %s: mesh \"%s\" of object \"%s\" has no extent to take the rectangle from",
+                               GetName().c_str(), mesh->GetName(), object->GetName());
+        continue;
+      }
       for (int k = 0; k < 4; ++k) m_rect[k] = static_cast<float>(rect[k]);
       break;
     }

@@ -124,7 +124,8 @@ class HeightmapGenRenderSectionBase : public CWorldRenderSection {
   // -1 when the render-target configuration's height-map group is off; the rectangle unset, the
   // height range (0, 1), the box emptied.
   int Initialize(KIV::CRenderDevice* device, Base3dWorld* world) override;
-  // The first object with a mesh sets the rectangle from its mesh box; every object grows the box
+  // The first object with a mesh sets the rectangle from its first mesh box with an extent (a mesh
+  // without one is said and passed over); every object grows the box
   // and the height range (box bottom - 1, box height + 2).
   bool AddObject(KIV::CObject3d* object) override;
   virtual void SetNormalStrength(float strength) = 0;
@@ -133,8 +134,8 @@ class HeightmapGenRenderSectionBase : public CWorldRenderSection {
   virtual void ComputeWorldRect(KIV::CCamera* camera, float out[4]) = 0;
 
   // A box's x and z extents as a centred rectangle (x, z, width, depth), each value moved 0.0001
-  // away from zero and truncated.
-  static void BoundsToRect(const KIV::CAABoundingBox& box, int out[4]);
+  // away from zero and truncated. False, out untouched, for an empty box or one wider than 2e9.
+  static bool BoundsToRect(const KIV::CAABoundingBox& box, int out[4]);
   const float* GetRect() const { return m_rect; }
   bool IsRectSet() const { return m_rect[2] >= 0.0f; }
   // The deformations are cleared at the next refresh (a race restart).

@@ -2,6 +2,7 @@
 // world without height-map targets, the card's generation and the processor's three-slot rotation.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <memory>
 #include <string>
 
@@ -132,22 +133,53 @@ TEST_F(HeightmapPassTest, TheObjectListHoldsThePassesObjectsAsTheyAreAtEachCall)
   EXPECT_EQ(pass.ObjectPointers(), (std::vector<KIV::CObject3d*>{first.get(), second.get()}));
 }
 
-TEST_F(HeightmapPassTest, BoundsRoundAwayFromZeroBeforeTruncating) {
+// A box without extent (an empty mesh's, -infinity wide) or one beyond the integers gives no
+// rectangle and converts nothing out of range (no invalid-operation flag raised).
+TEST_F(HeightmapPassTest, BoundsRoundAwayFromZeroBeforeTruncatingAndRefuseNoOrEndlessExtent) {
   struct Case {
     float minX, maxX, minZ, maxZ;
+    bool taken;
     int expected[4];
   };
+  const float huge = 3.0e9f;
   const Case cases[] = {
-      {-5.25f, 5.25f, -3.0f, 3.0f, {-5, -3, 10, 6}},
-      {0.0f, 0.99995f, 0.0f, 2.0f, {0, -1, 1, 2}},  // 0.99995 + 0.0001 reaches 1
-      {0.0f, 0.0f, 0.0f, 0.0f, {0, 0, 0, 0}},
+      {-5.25f, 5.25f, -3.0f, 3.0f, true, {-5, -3, 10, 6}},
+      {0.0f, 0.99995f, 0.0f, 2.0f, true, {0, -1, 1, 2}},  // 0.99995 + 0.0001 reaches 1
+      {0.0f, 0.0f, 0.0f, 0.0f, true, {0, 0, 0, 0}},
+      {-huge, huge, -1.0f, 1.0f, false, {7, 7, 7, 7}},
+      {-1.0f, 1.0f, -huge, huge, false, {7, 7, 7, 7}},
   };
   for (const Case& c : cases) {
     const float minimum[3] = {c.minX, 0.0f, c.minZ}, maximum[3] = {c.maxX, 1.0f, c.maxZ};
-    int out[4];
-    HeightmapGenRenderSectionBase::BoundsToRect(KIV::CAABoundingBox(minimum, maximum), out);
+    int out[4] = {7, 7, 7, 7};
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_EQ(HeightmapGenRenderSectionBase::BoundsToRect(KIV::CAABoundingBox(minimum, maximum), out), c.taken) << c.maxX;
+    EXPECT_FALSE(std::fetestexcept(FE_INVALID)) << c.maxX;
     for (int k = 0; k < 4; ++k) EXPECT_EQ(out[k], c.expected[k]) << c.maxX << " value " << k;
   }
+  int out[4] = {7, 7, 7, 7};
+  std::feclearexcept(FE_ALL_EXCEPT);
+  EXPECT_FALSE(HeightmapGenRenderSectionBase::BoundsToRect(KIV::CAABoundingBox(), out)) << "an empty box";
+  EXPECT_FALSE(std::fetestexcept(FE_INVALID));
+  EXPECT_EQ(out[2], 7);
+}
+
+// An object whose mesh has no vertices (its box empty) sets no rectangle; the next object's does.
+TEST_F(HeightmapPassTest, AMeshWithoutExtentLeavesTheRectangleToTheNextObject) {
+  HeightmapGenRenderSectionGPU pass;
+  Ref<KIV::CObject3d> empty(KIV::NewObject<KIV::CObject3d>("marker"));
+  Ref<KIV::CMesh> none(KIV::NewObject<KIV::CMesh>("markerMesh", 4u));
+  empty->SetMesh(none.get());
+  std::feclearexcept(FE_ALL_EXCEPT);
+  ASSERT_TRUE(pass.AddObject(empty.get()));
+  EXPECT_FALSE(std::fetestexcept(FE_INVALID));
+  EXPECT_FALSE(pass.IsRectSet());
+  const float minimum[3] = {-2.0f, 0.0f, -1.0f}, maximum[3] = {2.0f, 1.0f, 1.0f};
+  Ref<KIV::CObject3d> ground = MakeObject(0.0f, 0.0f, minimum, maximum);
+  ASSERT_TRUE(pass.AddObject(ground.get()));
+  ASSERT_TRUE(pass.IsRectSet());
+  EXPECT_FLOAT_EQ(pass.GetRect()[0], -2.0f);
+  EXPECT_FLOAT_EQ(pass.GetRect()[2], 4.0f);
 }
 
 TEST_F(HeightmapPassTest, BothKindsRefuseAWorldWithoutHeightMapTargets) {
