@@ -1066,6 +1066,97 @@ TEST_F(DemoPlay, ShowsTheSavedClassificationAndTwoPlaysShowTheSame) {
       << (turned.second != mirrorAgain.end() ? *turned.second : "<end>") << "\"";
 }
 
+// The results page after each race shows the race's classification as the game saved it: each row's
+// place, rider and time (the winner's total, the others' gaps to him) read back from the page's view.
+TEST_F(DemoPlay, TheResultsPageShowsEachRaceAsTheGameClassifiedIt) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& play = demorunlog::SharedDemoRun();
+  const std::string log = demorunlog::DemoLogText(play, 0, "/GAME/STAGE,/UI/RESULTS");
+  struct Row {
+    std::string place, rider, time;
+  };
+  // The saved tables: pos, rider, bike, best lap, time/gap, status, by the header's columns.
+  std::vector<std::vector<Row>> saved;
+  {
+    std::istringstream table(play.out);
+    size_t rider = 0, bike = 0, time = 0, status = 0;
+    const auto field = [](const std::string& line, size_t from, size_t to) {
+      std::string text = line.substr(from, to - from);
+      text.erase(text.find_last_not_of(' ') + 1);
+      return text;
+    };
+    for (std::string line; std::getline(table, line);) {
+      if (line.rfind("race ", 0) == 0) saved.emplace_back();
+      if (line.rfind("pos ", 0) == 0) {
+        rider = line.find("rider");
+        bike = line.find("bike");
+        time = line.find("time/gap");
+        status = line.find("status");
+        continue;
+      }
+      if (line.empty() || line[0] < '1' || line[0] > '9' || saved.empty() || status == 0) continue;
+      saved.back().push_back({field(line, 0, rider), field(line, rider, bike), field(line, time, status)});
+    }
+  }
+  ASSERT_EQ(saved.size(), 2u) << play.out;
+  // The pages as shown, each page's rows ending with its count; a race's results page is shown again
+  // after its replay.
+  std::vector<std::vector<Row>> pages;
+  std::vector<size_t> raceOfPage;
+  size_t races = 0;
+  std::vector<Row> rows;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("info: stage: race loading") != std::string::npos) ++races;
+    const std::string mark = "[/UI/RESULTS] info: race results row ";
+    if (line.rfind(mark, 0) == 0) {
+      std::istringstream fields(line.substr(line.find(": ", mark.size()) + 2));
+      Row row;
+      std::getline(fields, row.place, ',');
+      std::getline(fields >> std::ws, row.rider, ',');
+      std::getline(fields >> std::ws, row.time, ',');
+      rows.push_back(row);
+    } else if (line.rfind("[/UI/RESULTS] info: race results: ", 0) == 0) {
+      EXPECT_NE(line.find(std::to_string(rows.size()) + " row(s)"), std::string::npos) << line;
+      pages.push_back(rows);
+      raceOfPage.push_back(races);
+      rows.clear();
+    }
+  }
+  ASSERT_GE(pages.size(), 2u) << log;
+  std::vector<bool> shown(saved.size(), false);
+  for (size_t p = 0; p < pages.size(); ++p) {
+    ASSERT_TRUE(raceOfPage[p] >= 1 && raceOfPage[p] <= saved.size()) << "a results page outside the races";
+    const std::vector<Row>& table = saved[raceOfPage[p] - 1];
+    SCOPED_TRACE("results page " + std::to_string(p + 1) + ", race " + std::to_string(raceOfPage[p]));
+    ASSERT_EQ(pages[p].size(), table.size());
+    shown[raceOfPage[p] - 1] = true;
+    for (size_t i = 0; i < table.size(); ++i) {
+      const Row& page = pages[p][i];
+      SCOPED_TRACE(table[i].rider);
+      EXPECT_EQ(page.place, table[i].place);
+      EXPECT_EQ(page.rider, table[i].rider);
+      if (i == 0) {
+        // The winner's total with its sign ("+05:05.903"), the table's without ("5:05.903").
+        int pageMinutes = 0, tableMinutes = 0;
+        float pageSeconds = 0.0f, tableSeconds = 0.0f;
+        ASSERT_EQ(std::sscanf(page.time.c_str(), "+%d:%f", &pageMinutes, &pageSeconds), 2) << page.time;
+        ASSERT_EQ(std::sscanf(table[i].time.c_str(), "%d:%f", &tableMinutes, &tableSeconds), 2) << table[i].time;
+        EXPECT_NEAR(pageMinutes * 60.0f + pageSeconds, tableMinutes * 60.0f + tableSeconds, 0.0015f);
+      } else {
+        // Both round to the thousandth, the page from the winner's rounded time.
+        ASSERT_EQ(page.time[0], '+') << page.time;
+        ASSERT_EQ(table[i].time[0], '+') << table[i].time;
+        EXPECT_NEAR(std::atof(page.time.c_str() + 1), std::atof(table[i].time.c_str() + 1), 0.0015f)
+            << page.time << " against " << table[i].time;
+      }
+    }
+  }
+  EXPECT_EQ(shown, std::vector<bool>(saved.size(), true)) << "each race's results page shows its rows";
+}
+
 TEST_F(DemoPlay, TheTableToolRefusesAMissingSaveFolder) {
   const std::string command = std::string(ZEPH_BUILD_DIR) + "/tools/raceresults/raceresults '" + m_scratch +
                               "/none' 2>'" + m_scratch + "/err.txt'";

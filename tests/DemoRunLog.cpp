@@ -60,6 +60,8 @@ const char* const kFirstRunContexts[] = {
     "/GCLib/VehicleBehaviours", "/Game/Gfx", "/GCLib/Behaviours/DynamicParams", "/GCLib/Behaviours/Gauge",
     // the menus' world and its rider, back after the weekend
     "/GAME/MODULES/RESOURCES3D", "/Lua",
+    // the results pages' rows
+    "/UI/RESULTS",
 };
 // The second play is compared with the first by the tests that check two plays alike; it logs their
 // contexts only, so those comparisons also show that the other contexts' logging leaves the race

@@ -3,21 +3,35 @@
 #include <cstdio>
 #include <cstring>
 
+#include "career/CareerModuleInterfaces.h"
+#include "db/DBLookups.h"
+#include "db/RaceLookups.h"
 #include "db/conditions/Achievements.h"
+#include "db/records/KitRecords.h"
+#include "db/records/RaceRecords.h"
+#include "db/records/RiderRecords.h"
+#include "db/records/WeekendRecords.h"
 #include "flow/layers/LayerManager.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "gamedata/events/InRaceResults.h"
 #include "gamedata/events/RaceEvent.h"
 #include "gamedata/common/GameDataQueries.h"
+#include "gamedata/common/PilotLookups.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/options/WeekendSessionSets.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "genericlib/events/EventRegistry.h"
+#include "genericlib/text/TextEntry.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/replay/ReplayModules.h"
+#include "screens/common/PageContract.h"
+#include "screens/common/SmallHelpers.h"
+#include "widgets/racing/FormatTimeGapText.h"
 #include "widgets/dataview/IArrayModel.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/WrappedProperty.h"
@@ -44,59 +58,112 @@ Widgets::DataView::IModel* ResultsView() {
   return layers != nullptr ? layers->FindSharedDataViewOf(CObjectId("ResultsDataView")) : nullptr;
 }
 
-// "m:ss.mmm" of a time, "+s.mmm" / "-s.mmm" of a gap (a value that is no race time shows as it is).
-KIV::TString<char> ResultTimeText(const ResultRows::Row& row) {
-  char text[48];
-  switch (row.timeKind) {
-    case ResultRows::Row::kTimeValue: {
-      const float t = row.time;
-      if (!(t >= 0.0f && t < 360000.0f)) {
-        std::snprintf(text, sizeof text, "%g", static_cast<double>(t));
-        break;
-      }
-      const int millis = static_cast<int>(t * 1000.0f + 0.5f);
-      std::snprintf(text, sizeof text, "%d:%02d.%03d", millis / 60000, (millis / 1000) % 60, millis % 1000);
-      break;
-    }
-    case ResultRows::Row::kTimeGap:
-      std::snprintf(text, sizeof text, "%+.3f", static_cast<double>(row.time));
-      break;
-    case ResultRows::Row::kTimeLapsGap:
-      std::snprintf(text, sizeof text, "%s:+%d", row.timeKey, static_cast<int>(row.lapsBehind));
-      break;
-    case ResultRows::Row::kTimeKey:
-      std::snprintf(text, sizeof text, "%s", row.timeKey != nullptr ? row.timeKey : "");
-      break;
-    default:
-      text[0] = '\0';
-      break;
-  }
-  return KIV::TString<char>(text);
+TextLib::TextEntry KeyText(const char* key, KIV::uint16 row = 0) {
+  TextLib::TextEntry entry;
+  entry.SetKeyName(key, row);
+  return entry;
 }
 
-// The rows into "Sources": one list item each.
-void WriteRows(const ResultRows::Rows& rows) {
+// The time column as the row's list item shows it: the winner's time, a gap, a laps gap or a key.
+bool RowTimeText(const ResultRows::Row& row, TextLib::TextEntry& out) {
+  switch (row.timeKind) {
+    case ResultRows::Row::kTimeValue:
+      TextLib::TextEntry::SetTimeSeconds(out, row.time, 3, "TIME_FORMAT_2", 0);
+      return true;
+    case ResultRows::Row::kTimeGap:
+      FormatTimeGapText(out, row.time, 3, false);
+      return true;
+    case ResultRows::Row::kTimeLapsGap:
+      out.SetKeyName(row.timeKey, 0);
+      out.SetParamText(u"sign", u"+");
+      out.SetParamInt(u"laps", row.lapsBehind);
+      return true;
+    case ResultRows::Row::kTimeKey:
+      out.SetKeyName(row.timeKey != nullptr ? row.timeKey : "EMPTY_STRING", static_cast<KIV::uint16>(row.timeKeyIndex));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What a text entry shows, parameters put in, in UTF-8; empty without texts.
+std::string ShownText(const TextLib::TextEntry& entry) {
+  TextLib::TextEntry copy(entry);
+  if (TextsManager* texts = TextLib::GetTextsManager()) texts->BuildText(&copy);
+  return Screens::ShownTextUtf8(copy);
+}
+
+std::string ShownTextAt(Widgets::DataView::IModel* item, const char* name) {
+  Widgets::DataView::IModel* field = item != nullptr ? item->GetChild(CObjectId(name)) : nullptr;
+  TextLib::TextEntry entry;
+  if (field == nullptr || !Widgets::DataView::GetModelValue<TextLib::TextEntry>(field, &entry)) return std::string();
+  return ShownText(entry);
+}
+
+// The rider, nation, number and maker of a row's participant.
+void WriteRider(Widgets::DataView::IModel* item, const ParticipantId& participant, IParticipantsModule* participants,
+                ICareerDynamicQueriesModule* queries) {
+  const CObjectId riderId = participants != nullptr ? participants->GetRiderId(participant) : CObjectId();
+  // A rider the game does not know leaves the rider's fields as the page made them.
+  if (const DB::IPilot* rider = GameData::FindPilot(riderId)) {
+    Screens::SetValue(item, "Name", rider->GetCompleteName());
+    if (const DB::Nation* nation = DB::FindNation(rider->GetNationId())) {
+      Screens::SetValue(item, "Nation", nation->m_Name);
+      item->SetStringAt("Flag", nation->m_BigImage);
+    }
+    Screens::SetValue(item, "DriverNum", static_cast<int>(rider->GetNumber()));
+  }
+  if (queries != nullptr) item->SetBoolAt("IsVersus", queries->IsSpecialOpponent(participant));
+  if (const DB::VehiclesConstructor* maker = GameData::FindPilotVehicleConstructor(riderId)) {
+    item->SetStringAt("ManufacturerLogo", maker->m_Manufacturer);
+  }
+}
+
+// The rows into "Sources": one list item each. Each row as its item then reads (place, rider and
+// time) is logged.
+void WriteRows(const ResultRows::Rows& rows, CMacroController* macro, const char* what) {
   Widgets::DataView::IModel* view = ResultsView();
-  auto* sources = view != nullptr ? dynamic_cast<Widgets::DataView::IArrayModel*>(view->GetChild(CObjectId("Sources")))
-                                  : nullptr;
+  Widgets::DataView::IArrayModel* sources = Screens::FindArrayChild(view, "Sources");
   if (sources == nullptr) return;
+  auto* participants = macro != nullptr ? FindModuleOf<IParticipantsModule>(macro) : nullptr;
+  auto* queries = macro != nullptr ? FindModuleOf<ICareerDynamicQueriesModule>(macro) : nullptr;
+  Widgets::DataView::ModelCommitGuard commit(view);
   sources->Resize(static_cast<unsigned>(rows.Count()));
   for (int i = 0; i < rows.Count() && static_cast<unsigned>(i) < sources->GetCount(); ++i) {
     const ResultRows::Row& row = rows[i];
     Widgets::DataView::IModel* item = sources->GetItem(static_cast<unsigned>(i));
     if (item == nullptr) continue;
+    if (row.participant != GetEmptyParticipant()) WriteRider(item, row.participant, participants, queries);
     item->SetStringAt("State", KIV::TString<char>(row.state));
     if (row.hasPosition) {
       if (row.positionKey != nullptr) {
-        item->SetStringAt("Position", KIV::TString<char>(row.positionKey));
+        Screens::SetValue(item, "Position", KeyText(row.positionKey));
       } else {
-        const unsigned position = row.position;
-        item->SetValueAt<unsigned>("Position", &position);
+        Screens::SetValue(item, "Position", static_cast<unsigned>(row.position));
       }
     }
-    if (row.timeKind != ResultRows::Row::kTimeNone) item->SetStringAt("Time", ResultTimeText(row));
+    TextLib::TextEntry time;
+    if (RowTimeText(row, time)) Screens::SetValue(item, "Time", time);
+    const std::string name = ShownTextAt(item, "Name");
+    ResultsLog().Info("%s row %d: %s, %s, %s%s", what, i + 1, ShownTextAt(item, "Position").c_str(),
+                      name.empty() ? "?" : name.c_str(), ShownTextAt(item, "Time").c_str(),
+                      row.player ? ", the player" : "");
   }
-  view->Commit();
+}
+
+// The page's title (the session's name) and the weekend's name.
+void WriteTitles(Widgets::DataView::IModel* view, const CObjectId& session, CMacroController* macro) {
+  auto* choices = macro != nullptr ? FindModuleOf<IPlayerChoices>(macro) : nullptr;
+  auto* raceOptions = macro != nullptr ? FindModuleOf<IRaceOptionsModule>(macro) : nullptr;
+  if (choices == nullptr) return;
+  TextLib::TextEntry title = KeyText("SESSION_RESULTS_TITLE");
+  if (raceOptions != nullptr) {
+    title.SetParamEntry(u"session", DB::GetWeekendSessionName(session, raceOptions->GetWeekendSession()));
+  }
+  Screens::SetValue(view, "Title", title);
+  if (const DB::Weekend* weekend = DB::FindWeekend(choices->GetWeekendId())) {
+    Screens::SetValue(view, "TrackName", weekend->m_Name);
+  }
 }
 
 // The participant of local player 0's rider in the running race, or the empty participant.
@@ -172,12 +239,13 @@ void RaceResultController::OnEnter() {
                          replay->GetFrameCount() > 0 && !m_bInBox;
   }
   if (Widgets::DataView::IModel* view = ResultsView()) {
+    Widgets::DataView::ModelCommitGuard commit(view);
     if (choices != nullptr) {
       const unsigned players = static_cast<unsigned>(choices->GetNumPlayers());
       view->SetValueAt<unsigned>("NumOfPlayers", &players);
+      WriteTitles(view, m_bInBox ? m_SelectedSession : choices->GetCurrentWeekendSessionId(), macro);
     }
     if (race != nullptr) view->SetBoolAt("IsReplayAvailable", m_bReplayAvailable);
-    view->Commit();
   }
   if (!m_bInBox) {
     GameData::EventResult result;
@@ -200,7 +268,7 @@ void RaceResultController::FillRows(const GameData::EventResult& result) {
   ResultRows::BuildRaceRows(result, &IsLocalPlayerParticipant, m_Rows);
   m_iWinningPlayer = -1;
   if (m_Rows.Count() > 0 && player != GetEmptyParticipant() && m_Rows[0].participant == player) m_iWinningPlayer = 0;
-  WriteRows(m_Rows);
+  WriteRows(m_Rows, GetMacroController(), "race results");
   ResultsLog().Info("race results: %d row(s)", m_Rows.Count());
 }
 
@@ -295,7 +363,7 @@ void LapResultController::FillRows() {
   };
   ResultRows::BuildLapRows(m_Result, m_Participants.Count(), m_bFrameState, &IsLocalPlayerParticipant, inRace, m_Rows);
   m_bPole = m_bQualifying && m_Rows.Count() > 0 && player != GetEmptyParticipant() && m_Rows[0].participant == player;
-  WriteRows(m_Rows);
+  WriteRows(m_Rows, GetMacroController(), "lap results");
 }
 
 void LapResultController::OnUpdateResults() {
