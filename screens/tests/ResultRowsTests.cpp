@@ -11,6 +11,7 @@
 #include "gamedata/results/ItemResults.h"
 #include "screens/results/ResultControllers.h"
 #include "screens/results/ResultRows.h"
+#include "screens/tests/PageTestSupport.h"
 
 namespace result_rows_tests {
 
@@ -208,6 +209,55 @@ TEST(RaceResultControllerTest, TheWinningPlayerIsKnownOnlyWhenThePlayersRiderWin
   page.FillRows(result);
   EXPECT_EQ(page.GetRows().Count(), 1);
   EXPECT_EQ(page.GetWinningPlayerIndex(), -1) << "no race: no player's rider";
+}
+
+// The page's list items: a place as a number or a key, the winner's time, a gap, a laps gap, and
+// no item for a rider who never started.
+TEST(RaceResultControllerTest, TheRowsGoIntoTheResultsViewsListItems) {
+  pagetest::DataViews views;
+  Widgets::DataView::IModel* view =
+      views.Add("ResultsDataView", "Title:text,Sources:[Position:text,Time:text,State:string,Name:text]");
+  GameData::EventResult result;
+  FillRace(result, {{0, 3, 305.9031f, true, false, false, false},
+                    {1, 3, 308.435f, true, false, false, false},
+                    {2, 1, 190.0f, true, false, false, false},
+                    {-1, 1, -1.0f, false, true, false, false},    // retired
+                    {-1, 0, -1.0f, false, false, false, false}});  // never started
+  ViewControllerCreationArgs args;
+  RaceResultController page(args);
+  page.FillRows(result);
+  Widgets::DataView::IArrayModel* sources = Screens::FindArrayChild(view, "Sources");
+  ASSERT_NE(sources, nullptr);
+  ASSERT_EQ(sources->GetCount(), 4u);
+  const auto entry = [sources](unsigned row, const char* field) {
+    TextLib::TextEntry out;
+    Widgets::DataView::IModel* item = sources->GetItem(row);
+    Widgets::DataView::IModel* model = item != nullptr ? item->GetChild(CObjectId(field)) : nullptr;
+    EXPECT_TRUE(model != nullptr && Widgets::DataView::GetModelValue<TextLib::TextEntry>(model, &out)) << field;
+    return out;
+  };
+  const auto ownText = [](const TextLib::TextEntry& text) {
+    return text.HasText() ? std::string(KIV::TStringW(text.GetOwnText()->c_str()).ToUtf8().c_str()) : std::string();
+  };
+  struct Case {
+    const char* place;     // the number shown, or the key
+    const char* timeKey;   // the time's text
+  };
+  const Case cases[] = {{"1", "TIME_FORMAT_2"}, {"2", "TIME_GAP_FORMAT_2"}, {"3", "FORMAT_SIGN_LAPS_GAP"},
+                        {"NC", "EMPTY_STRING"}};
+  for (unsigned i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const TextLib::TextEntry place = entry(i, "Position");
+    if (i < 3) {
+      EXPECT_EQ(ownText(place), cases[i].place);
+    } else {
+      EXPECT_EQ(place.GetKey(), CObjectId(cases[i].place));
+    }
+    EXPECT_EQ(entry(i, "Time").GetKey(), CObjectId(cases[i].timeKey));
+  }
+  EXPECT_EQ(entry(3, "Time").GetRow(), 5);
+  EXPECT_EQ(pagetest::ValueAt<KIV::TString<char>>(sources->GetItem(0), "State"), KIV::TString<char>("First_"));
+  EXPECT_EQ(pagetest::ValueAt<KIV::TString<char>>(sources->GetItem(3), "State"), KIV::TString<char>("Out_"));
 }
 
 }  // namespace result_rows_tests
