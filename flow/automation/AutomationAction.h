@@ -48,6 +48,9 @@ class AutomationAction {
   // Starts waiting; executes at once when there is nothing to wait for.
   virtual void Start();
   virtual void Stop();
+  // Stopped from outside, its sequence reset before it was done (its menu state was left): the plain
+  // action only stops.
+  virtual void Abort() { Stop(); }
   virtual bool IsDone() const;
   virtual void Validate(IAutomationConsistency* checker);
   // The execution's own effect; the plain action only draws a new random repeat delay.

@@ -147,6 +147,13 @@ void AutomationInputAction::Update(float dt) {
 
 bool AutomationInputAction::IsDone() const { return !m_bRunning && !m_bHolding; }
 
+void AutomationInputAction::Abort() {
+  AutomationAction::Abort();
+  m_bHolding = false;
+  m_fHoldingTime = 0.0f;
+  LetGo();
+}
+
 void AutomationInputAction::Validate(IAutomationConsistency* checker) {
   if (IsKeyboardInput() || IsPadInput()) return;
   if (checker == nullptr || !checker->HasActionMap(m_szActionMap.c_str(), m_iDevice)) return;

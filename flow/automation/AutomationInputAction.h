@@ -26,6 +26,9 @@ class AutomationInputAction : public AutomationAction {
   const ClassID& GetClassID() const override { return s_ClassID; }
   void Update(float dt) override;
   bool IsDone() const override;
+  // A press cut short by its state's end is let go: held on, it would reach the next page (a key,
+  // a pad button) or be taken up again when the action next starts, before its delay.
+  void Abort() override;
   void Validate(IAutomationConsistency* checker) override;
   void Execute() override;
   void LogExecution() const override;

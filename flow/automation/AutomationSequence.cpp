@@ -54,7 +54,7 @@ void AutomationSequence::StartCurrentAction() {
 void AutomationSequence::Reset() {
   m_iCurrentAction = 0;
   if (m_pCurrentAction != nullptr) {
-    m_pCurrentAction->Stop();
+    m_pCurrentAction->Abort();
     m_pCurrentAction = nullptr;
   }
   if (m_iNumExecutions >= 0) {

@@ -475,6 +475,57 @@ TEST_F(AutomationRunTest, StoppingAnEventStopsTheRunningAction) {
   EXPECT_TRUE(Executions().empty());
 }
 
+// A press whose menu state ends before its press time is let go with the state: the pad's button
+// comes up at once, and the next play of the sequence presses nothing before its delay.
+TEST_F(AutomationRunTest, StoppingAnEventLetsGoOfThePressItsActionHolds) {
+  KIV::CInputManager input;
+  ASSERT_TRUE(input.RegisterDeviceKind(KIV::kInputDeviceKindPad));
+  ASSERT_TRUE(input.ConnectPad(0));
+  AutomationManager::GetInstance()->SetInputManager(&input);
+  const int a = AutomationInputAction::PadInputOfName("PAD_A");
+  ASSERT_GE(a, 0);
+  struct Case {
+    const char* inputType;
+    const char* action;
+  };
+  for (const Case& c : {Case{"", "MODE0_REWIND"}, Case{"PAD", "PAD_A"}}) {
+    SCOPED_TRACE(c.action);
+    auto event = Make<AutomationEvent>("e");
+    AutomationSequence* sequence = MakeSequence("s", {}, nullptr);
+    auto* press = MemNew<RecordingInputAction>("press");
+    press->SetInputType(Text(c.inputType));
+    press->SetAction(Text(c.action));
+    press->SetDelay(Text("2"));
+    press->SetActionPressTime(Text("1"));
+    sequence->AddAction(press);
+    event->AddSequence(sequence);
+    event->Trigger();
+    Run(*event, 0.1f, 21);  // executed at 2 s, held since
+    ASSERT_TRUE(press->IsHolding());
+    const bool pad = c.inputType[0] != '\0';
+    if (pad) {
+      EXPECT_EQ(input.GetInputState(0, a), KIV::kInputFullValue);
+    }
+    event->Stop();
+    EXPECT_FALSE(press->IsHolding());
+    EXPECT_TRUE(press->IsDone());
+    EXPECT_EQ(input.GetInputState(0, a), 0) << "the button is up as the state ends";
+    const size_t triggers = press->triggers.size();
+    event->Trigger();
+    Run(*event, 0.1f, 15);
+    EXPECT_EQ(press->triggers.size(), triggers) << "nothing pressed before the delay";
+    EXPECT_EQ(input.GetInputState(0, a), 0);
+    Run(*event, 0.1f, 6);
+    if (pad) {
+      EXPECT_EQ(input.GetInputState(0, a), KIV::kInputFullValue) << "pressed again after its delay";
+    } else {
+      EXPECT_GT(press->triggers.size(), triggers) << "pressed again after its delay";
+    }
+    event->Stop();
+  }
+  AutomationManager::GetInstance()->SetInputManager(nullptr);
+}
+
 // An event that writes its starts and stops.
 class CountingEvent : public AutomationEvent {
  public:
