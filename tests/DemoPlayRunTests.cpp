@@ -146,7 +146,7 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
                                           "PAGES] info: RaceOverprintMainController entered",
                                           "PAGES] info: SemaphoreMainController entered",
                                           "PAGES] info: RaceOverprintController entered",
-                                          "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
+                                          "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 6)",
                                           "HUD] info: IsInAutodrive 1"};
   // On the race page the HUD is enabled again: the configuration lists no entries, so the HUD, told
   // of it, takes the options afresh and applies its player's own for his bike (the player's
@@ -154,8 +154,8 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   const std::vector<std::string> racePage = {
       "PAGES] info: RaceOverprintMainController entered",
       "PAGES] info: RaceOverprintController entered",
-      "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
-      "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 5)",
+      "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 6)",
+      "HUD] info: player 0: options applied (alpha 100, gauge 1, rewinds 6)",
       "HUD] info: view configuration 0x77bbb95f50cddfbc: the options taken again, \"EnableRaceOverprint\" applied for "
       "vehicle 21",
       "PAGES] info: GameMainController entered",

@@ -1593,7 +1593,7 @@ bool ReadRewindMoment(const std::string& line, const char* what, RewindMoment& m
 // The rewind as the player uses it: thirty seconds into the race his rewind key opens the rewind
 // page and the race winds back, its clock and his bike with it (the first time his left trigger
 // winds it faster and X holds the picture); A takes the race up again from the moment shown and
-// the HUD counts one rewind fewer. He uses the five his options give him; the key then offers none,
+// the HUD counts one rewind fewer. He uses the six his options give him; the key then offers none,
 // and the race rides on to its finish and its results.
 TEST_F(MenuPadRun, TheRewindKeyWindsTheRaceBackUntilNoRewindIsLeft) {
 #ifdef ZEPH_SANITIZED_BUILD
@@ -1614,7 +1614,8 @@ TEST_F(MenuPadRun, TheRewindKeyWindsTheRaceBackUntilNoRewindIsLeft) {
   };
   ASSERT_TRUE(next("QuickRace: state QuickRaceRunning entered")) << flow;
   const size_t racing = i;
-  for (int left = 5; left >= 1; --left) {
+  constexpr int kRewinds = 6;  // the options' count
+  for (int left = kRewinds; left >= 1; --left) {
     const std::string on = "rewind mode on: " + std::to_string(left) + " rewind(s) left";
     ASSERT_TRUE(next(on)) << on << "\n" << flow;
     ASSERT_TRUE(next("QuickRace: state QuickRaceRewind entered")) << flow;
@@ -1625,8 +1626,8 @@ TEST_F(MenuPadRun, TheRewindKeyWindsTheRaceBackUntilNoRewindIsLeft) {
     ASSERT_TRUE(next("the race goes on from the moment chosen")) << flow;
     ASSERT_TRUE(ReadRewindMoment(lines[i], "the race goes on from the moment chosen", chosen)) << lines[i];
     SCOPED_TRACE(lines[page] + "\n" + lines[i]);
-    EXPECT_EQ(opened.used, 5 - left);
-    EXPECT_EQ(chosen.used, 6 - left) << "the rewind is counted as the race is taken up";
+    EXPECT_EQ(opened.used, kRewinds - left);
+    EXPECT_EQ(chosen.used, kRewinds + 1 - left) << "the rewind is counted as the race is taken up";
     EXPECT_GT(opened.frames, 60u) << "a second or more recorded to wind back through";
     // The race is back where it was: its clock earlier, the player's bike back along its way.
     EXPECT_LT(chosen.raceTime, opened.raceTime - 0.5f);
@@ -1642,7 +1643,7 @@ TEST_F(MenuPadRun, TheRewindKeyWindsTheRaceBackUntilNoRewindIsLeft) {
       lastTime = held.raceTime;
     }
     EXPECT_LE(chosen.raceTime, lastTime);
-    if (left == 5) {
+    if (left == kRewinds) {
       EXPECT_GT(opened.raceTime - chosen.raceTime, 4.0f) << "the trigger winds faster";
     }
     // Back on the race page, whose HUD shows the rewinds left.
@@ -1656,7 +1657,7 @@ TEST_F(MenuPadRun, TheRewindKeyWindsTheRaceBackUntilNoRewindIsLeft) {
   ASSERT_TRUE(next("QuickRace: state QuickRaceResults entered")) << flow;
   for (size_t c = refused; c < i; ++c) EXPECT_EQ(lines[c].find("QuickRaceRewind"), std::string::npos) << lines[c];
   EXPECT_EQ(LinesWith(run.errors, {"final result: rider "}).size(), 22u) << flow;
-  EXPECT_EQ(LinesWith(run.errors, {"rewind mode on: "}).size(), 5u) << flow;
+  EXPECT_EQ(LinesWith(run.errors, {"rewind mode on: "}).size(), static_cast<size_t>(kRewinds)) << flow;
   EXPECT_GT(i, racing);
 }
 

@@ -183,8 +183,12 @@ void RealismOptionsController::OnEnter() {
     Screens::OptionEntry(m_Current, id) = index;
     Screens::OptionEntry(m_Initial, id) = index;
   };
+  // The rewinds a race allows are the player's own count (a simulation level may still force
+  // another): the page shows that count where there is one.
+  auto* helps = Screens::FindPageModule<IOptionsModule>(GetMacroController());
+  const KIV::int32 rewinds = helps != nullptr ? helps->GetRewindsCount(false) : options->GetRewindsCount();
   both(m_Rewinds, Screens::FindOptionValueIndex(Screens::FindArrayChild(view, "RewindValues"), "IntValue",
-                                                 static_cast<unsigned int>(options->GetRewindsCount())));
+                                                 static_cast<unsigned int>(rewinds)));
   both(m_TechProblems, 0);
   both(m_BikeDamage, RealismPresetIndex(Screens::FindArrayChild(view, "BikeDamageValues"), options->GetBikeDamage()));
   both(m_TyreWear, Screens::FindOptionValueIndex(Screens::FindArrayChild(view, "TyreWearValues"), "BoolValue", options->GetTyreWear()));
@@ -225,8 +229,11 @@ void RealismOptionsController::Save() {
   if (options == nullptr || view == nullptr) return;
   options->SetTyreWear(Screens::OptionValueAt<bool>(Screens::FindArrayChild(view, "TyreWearValues"),
                                                     Screens::OptionEntry(m_Current, m_TyreWear), "BoolValue"));
-  options->SetRewindsCount(static_cast<KIV::int32>(Screens::OptionValueAt<unsigned int>(
-      Screens::FindArrayChild(view, "RewindValues"), Screens::OptionEntry(m_Current, m_Rewinds), "IntValue")));
+  const auto rewinds = static_cast<KIV::int32>(Screens::OptionValueAt<unsigned int>(
+      Screens::FindArrayChild(view, "RewindValues"), Screens::OptionEntry(m_Current, m_Rewinds), "IntValue"));
+  options->SetRewindsCount(rewinds);
+  // The race settings take their rewinds from the player's options, not from the race options.
+  if (auto* helps = Screens::FindPageModule<IOptionsModule>(GetMacroController())) helps->SetRewindsCount(rewinds);
   options->SetDisciplinaryFlags(Screens::OptionValueAt<bool>(Screens::FindArrayChild(view, "DisciplinaryFlagValues"),
                                                              Screens::OptionEntry(m_Current, m_DisciplinaryFlags), "BoolValue"));
   // The damage choice is kept as the race's damage preset; a list without preset keys keeps the one

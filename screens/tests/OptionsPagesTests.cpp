@@ -248,7 +248,7 @@ TEST_F(OptionsPagesTest, RealismSavesItsThreeStoredOptionsAndCountsBikeDamageAsA
                                {KIV::TString<char>("BikeDamage"), KIV::TString<char>("TyreWear"), KIV::TString<char>("Rewinds")});
   Screens::SetRowValue(Screens::FindArrayChild(view, "Options"), 1, "InfoText", TextLib::TextEntry(CObjectId("TYRE_INFO"), 0));
   raceOptions.SetTyreWear(true);
-  raceOptions.SetRewindsCount(5);
+  record.SetRewindsCount(5, 0);  // the page shows the player's own count
   raceOptions.SetDisciplinaryFlags(false);
   pagetest::PagePtr page = Enter("RealismOptionsController");
   EXPECT_EQ(ValueAt<unsigned>(view, "Options/1/CurrentIndex"), 1u);
@@ -272,6 +272,33 @@ TEST_F(OptionsPagesTest, RealismSavesItsThreeStoredOptionsAndCountsBikeDamageAsA
   pagetest::Act(*page, "OK_PRESSED");
   EXPECT_EQ(raceOptions.GetRewindsCount(), 3);
   EXPECT_TRUE(raceOptions.GetDisciplinaryFlags());
+}
+
+// The rewinds row is the count the next race allows: the page opens on the player's own count and
+// its save gives it to the race settings' fill (the player's count, unless his level forces one).
+TEST_F(OptionsPagesTest, TheRealismRewindsReachTheNextRaceUnlessTheLevelForcesThem) {
+  Widgets::DataView::IModel* view = views.Add("RealismOptionsListDV", kRealismView);
+  FillRows<unsigned>(view, "RewindValues", "IntValue", {0u, 3u, 6u, 9u});
+  FillRows<KIV::TString<char>>(view, "Options", "OptionId", {KIV::TString<char>("Rewinds")});
+  record.SetSimulationLevelId(CObjectId("SIM_STANDARD"), 0);  // leaves the rewinds to the player
+  record.SetRewindsCount(9, 0);
+  raceOptions.SetRewindsCount(6);
+  {
+    pagetest::PagePtr page = Enter("RealismOptionsController");
+    EXPECT_EQ(ValueAt<unsigned>(view, "Options/0/CurrentIndex"), 3u) << "the player's own count";
+    pagetest::Change("Rewinds", 1);
+    pagetest::Act(*page, "OK_PRESSED");
+    EXPECT_EQ(LastLabel(), "SAVE_OPTIONS");
+  }
+  EXPECT_EQ(raceOptions.GetRewindsCount(), 3);
+  EXPECT_EQ(record.GetRewindsCount(0, true), 3) << "what the race settings' fill takes";
+  {
+    pagetest::PagePtr page = Enter("RealismOptionsController");
+    EXPECT_EQ(ValueAt<unsigned>(view, "Options/0/CurrentIndex"), 1u) << "opens on the count saved";
+  }
+  record.SetSimulationLevelId(CObjectId("SIM_PRO"), 0);
+  EXPECT_EQ(record.GetRewindsCount(0, true), 0) << "the professional level allows none";
+  EXPECT_EQ(record.GetRewindsCount(0, false), 3);
 }
 
 // The damage choice is the race's damage preset: the page opens on the stored one, so a save for
