@@ -1429,6 +1429,21 @@ TEST_F(MenuPadRun, ARealEventTakenOnItsPageIsRiddenToItsEndAndTheProgressionSave
   const std::vector<std::string> finishes = LinesWith(log, {"finishes: place "});
   EXPECT_EQ(finishes.size(), 22u) << log;
   for (const std::string& line : finishes) EXPECT_NE(line.find(", 1 lap(s), race time "), std::string::npos) << line;
+  // The riders still on the lap as the race ends are given the rest of it at a pace of their own:
+  // each his own time, the classification in the order of the times.
+  std::vector<float> times;
+  for (const std::string& line : LinesWith(log, {"info: classification "})) {
+    int place = 0, rider = 0, laps = 0;
+    float time = 0.0f;
+    const size_t from = line.find("classification ");
+    ASSERT_EQ(std::sscanf(line.c_str() + from, "classification %d: rider %d, %d lap(s), %f s", &place, &rider, &laps, &time), 4)
+        << line;
+    if (!times.empty()) {
+      EXPECT_GT(time, times.back()) << line;
+    }
+    times.push_back(time);
+  }
+  EXPECT_EQ(times.size(), 22u) << log;
   const std::string award = "race end: the profile took the session's statistics and ";
   const size_t awarded = log.find(award);
   ASSERT_NE(awarded, std::string::npos) << log;
