@@ -346,7 +346,18 @@ void WeekendContainer::SkipToSession(EventContainer* root, const CObjectId& sess
 }
 
 void WeekendContainer::SimulateRemainingSessions(EventContainer* root) {
-  if (auto* weekend = static_cast<WeekendContainer*>(FindActiveWeekend(root))) weekend->SimulateAllSessions();
+  auto* weekend = static_cast<WeekendContainer*>(FindActiveWeekend(root));
+  if (weekend == nullptr) return;
+  weekend->SimulateAllSessions();
+  // A session already started waits for the player: its flag came too late (a session reads it as it
+  // starts), so it is simulated now, or it would end with no result for anyone.
+  if (weekend->CurrentEvent < 0 || weekend->CurrentState != FSM_EVENT) return;
+  EventContainer* session = FindActiveRaceContainer(weekend);
+  if (session == nullptr || session->CurrentState != FSM_MAIN) return;
+  if (session->m_pEventConfig != nullptr && session->m_pEventConfig->EventSimulationRequired) return;
+  weekend->SubEventConfig.EventSimulationRequired = true;
+  session->m_pEventConfig = &weekend->SubEventConfig;
+  session->OnMainState();
 }
 
 // --- the states

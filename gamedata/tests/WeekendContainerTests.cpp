@@ -311,6 +311,46 @@ TEST_F(WeekendTest, SkippingAheadAndTheSessionQueries) {
   EXPECT_EQ(WeekendContainer::GetMetadata()->GetProperty("SimulateEvent")->GetCount(), 5);
 }
 
+// Skipping the rest of the weekend while the player's race waits for him skips that race too: it is
+// simulated as it ends, as the sessions after it are, and the weekend scores what a weekend
+// simulated from the start scores (before, the waiting race ended with no result for anyone).
+TEST_F(WeekendTest, SkippingTheRestWhileARaceWaitsSimulatesThatRaceToo) {
+  const auto points = [](const RaceResult& standings) {
+    KIV::uint32 total = 0;
+    for (int i = 0; i < standings.GetUsedCount(); ++i) total += standings.GetWeekendItem(i)->GetTotalPoints();
+    return total;
+  };
+  raceOptions.SetWeekendSession(CObjectId("SESSION_SET_RACE"));
+  simulated.EventSimulationRequired = true;
+  WeekendContainer whole;
+  RaceResult wholeStandings;
+  wholeStandings.InitForWeekend(8);
+  Link(whole, wholeStandings);
+  whole.m_pEventConfig = &simulated;
+  EXPECT_EQ(Run(whole), (std::vector<int>{1, 1, 1, 1}));
+  const KIV::uint32 wholePoints = points(wholeStandings);
+  EXPECT_GT(wholePoints, 0u);
+  whole.Reset();  // gives its sessions back to the pool
+
+  WeekendContainer skipped;
+  RaceResult skippedStandings;
+  skippedStandings.InitForWeekend(8);
+  Link(skipped, skippedStandings);
+  EXPECT_EQ(Run(skipped, 2), (std::vector<int>{1, 1})) << "practice and qualifying simulated";
+  RaceEvent* raceEvent = nullptr;
+  ASSERT_EQ(skipped.Advance(raceEvent), 0) << "race 1 waits for the player";
+  WeekendContainer::SimulateRemainingSessions(&skipped);
+  skipped.Update();
+  for (int guard = 0; guard < 6 && skipped.CurrentState != FSM_END; ++guard) {
+    if (!(skipped.CurrentState == FSM_MAIN && skipped.IsCompleted())) {
+      EXPECT_EQ(skipped.Advance(raceEvent), 1);
+    }
+    skipped.Update();
+  }
+  ASSERT_EQ(skipped.CurrentState, FSM_END);
+  EXPECT_EQ(points(skippedStandings), wholePoints) << "both races scored";
+}
+
 TEST_F(WeekendTest, ASequenceLongerThanTheWeekendUsesItsFirstFive) {
   choice.WeekendSessionSequenceId = CObjectId("SEQ_LONG");
   simulated.EventSimulationRequired = true;
