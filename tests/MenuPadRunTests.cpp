@@ -1676,6 +1676,34 @@ TEST_F(MenuPadRun, TheRewindKeyWindsTheRaceBackUntilNoRewindIsLeft) {
   EXPECT_GT(i, racing);
 }
 
+// The time attack's race page takes the rewind key as the quick race's does: the run winds back
+// under the rewind page and goes on from the moment shown, one of the player's rewinds used.
+TEST_F(MenuPadRun, TheTimeAttacksRewindKeyWindsTheRunBack) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "whole races run in the normal build only";
+#endif
+  const PadRun run = PlayAutomation("TimeAttackRewind", 8000, "/FSM/Menu/States,/UI/RACE/REWIND");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  size_t at = 0;
+  for (const char* text : {"TimeAttack: state TimeAttackRunning entered", "rewind mode on: 6 rewind(s) left",
+                           "TimeAttack: state TimeAttackRewind entered", "rewind page opened",
+                           "the race goes on from the moment chosen", "TimeAttack: state TimeAttackRunning entered",
+                           "TimeAttack: state TimeAttackExit entered", "ended by quit"}) {
+    const size_t next = run.errors.find(text, at);
+    ASSERT_NE(next, std::string::npos) << text << "\n" << run.errors.substr(at);
+    at = next;
+  }
+  RewindMoment opened, chosen;
+  for (const std::string& line : LinesWith(run.errors, {"[/UI/RACE/REWIND] "})) {
+    ReadRewindMoment(line, "rewind page opened", opened);
+    ReadRewindMoment(line, "the race goes on from the moment chosen", chosen);
+  }
+  EXPECT_EQ(opened.used, 0);
+  EXPECT_EQ(chosen.used, 1);
+  EXPECT_LT(chosen.raceTime, opened.raceTime - 0.5f) << "the run's clock went back";
+  EXPECT_GT(std::hypot(chosen.x - opened.x, chosen.z - opened.z), 5.0f) << "and the player's bike with it";
+}
+
 }  // namespace menu_pad_run_tests
 
 #endif
