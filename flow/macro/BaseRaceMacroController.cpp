@@ -168,8 +168,14 @@ void BaseRaceMacroController::PrepareRaceSettings() {
   RaceMacroLog().Info("the race's settings: track %016llX, %d rider(s), %d player(s) on screen",
                       static_cast<unsigned long long>(settings.Track.ToUInt64()), settings.Partecipant.Count(),
                       settings.SplitScreenPlayers);
-  // The player's entry (the first): what the menus chose.
-  const CVehicleCfg* player = settings.Partecipant.Count() > 0 ? settings.Partecipant[0] : nullptr;
+  // The player's entry, what the menus chose: the first human's (the field is in grid order, so
+  // after a simulated qualifying he need not be first).
+  const CVehicleCfg* player = nullptr;
+  for (int i = 0; i < settings.Partecipant.Count() && player == nullptr; ++i) {
+    const CVehicleCfg* entry = settings.Partecipant[i];
+    if (entry != nullptr && entry->IsHuman()) player = entry;
+  }
+  if (player == nullptr && settings.Partecipant.Count() > 0) player = settings.Partecipant[0];
   if (player != nullptr) {
     RaceMacroLog().Info("the race's category %016llX, its first rider %016llX on bike %016llX",
                         static_cast<unsigned long long>(settings.Category.ToUInt64()),
