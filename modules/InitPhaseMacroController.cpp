@@ -15,6 +15,7 @@
 #include "replay/ReplaySettings.h"
 #include "db/DataBaseMng.h"
 #include "flow/layers/LayerManager.h"
+#include "flow/modes/ChampionshipSlotConverter.h"
 #include "flow/states/StateServices.h"
 #include "gamedata/events/Opponents.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
@@ -40,6 +41,8 @@
 #include "os/PerformanceCounter.h"
 #include "savesystem/binders/Binders.h"
 #include "savesystem/layer/SaveSystemLayer.h"
+#include "savesystem/selection/SaveItemSelectionUI.h"
+#include "screens/frontend/SaveSelectionPageProvider.h"
 #include "savesystem/module/SaveSystemModule.h"
 #include "genericlib/MemoryHelpers.h"
 #include "gclib/rideranimation/AnimKitResource.h"
@@ -259,6 +262,7 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
   }
   if (m_pSaveSystemModule != nullptr) AddModule(m_pSaveSystemModule);
   RegisterSaveBinders();
+  RegisterSaveSelection();
   m_MenuPreload.SetFilesEnabled(true);
   m_MenuPreload.SetFontsEnabled(true);
   m_MenuPreload.SetTexturesEnabled(true);
@@ -293,6 +297,22 @@ void CInitPhaseMacroController::StartUpTask::GetState(KIV::GVariant& state) {
     }
   }
   state.SetBool(m_pOwner->IsGameDataLoaded());
+}
+
+void CInitPhaseMacroController::RegisterSaveSelection() {
+  if (m_pSaveSystemModule == nullptr || m_pSaveSystemModule->GetSelectionUI() == nullptr) return;
+  auto* provider = MemNew<SaveSelectionPageProvider>();
+  if (provider == nullptr ||
+      !m_pSaveSystemModule->GetSelectionUI()->RegisterProvider(CObjectId(SaveSelectionPageProvider::kId), provider, true)) {
+    MemDelete(provider);
+    InitPhaseLog().Error("the save slot page could not be registered");
+    return;
+  }
+  ChampionshipSlotConverter::Register();
+  if (!m_pSaveSystemModule->RegisterItemUI(CObjectId("Championship"), CObjectId(SaveSelectionPageProvider::kId),
+                                           CObjectId(ChampionshipSlotConverter::kId))) {
+    InitPhaseLog().Error("the championship's save slots could not be registered");
+  }
 }
 
 void CInitPhaseMacroController::RegisterSaveBinders() {

@@ -139,6 +139,8 @@ class CInitPhaseMacroController : public CMacroController {
   bool QueueStartGameWork();
 
   void RegisterSaveBinders();
+  // The save-slot selection page and the rows of the packages whose flows let the player choose a slot.
+  void RegisterSaveSelection();
   void UnregisterSaveBinders();
   // Cancels a queued start-up work, or waits for a running one.
   void WaitForStartGameWork();

@@ -1311,7 +1311,8 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
                                          "ZL_BUTTON_START"}) +
             pressOk("ChampionshipEnd");
     if (betweenWeekends) mode += pressOk("NextWeekend");
-    mode += step("NewOrLoadChampionship", "LOAD") + "</Automation>";
+    // The saved season is taken from its slot on the slot page (the first row).
+    mode += step("NewOrLoadChampionship", "LOAD") + pressOk("LoadSavedChampionship") + "</Automation>";
     const std::string race = "<Automation Name=\"ChampQuickRace\" Type=\"Automation\">" +
                              step("ChampRaceRunning", "LEAVE", "500") + step("ChampRaceResults", "PROCEED_XP", "1.0") +
                              step("ChampRaceBikeRepair", "PROCEED", "1.0") + "</Automation>";
@@ -1505,6 +1506,107 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
   EXPECT_EQ(experience(first.errors), 0);
   EXPECT_GT(experience(second.errors), 0) << second.errors;
   EXPECT_GT(experience(third.errors), experience(second.errors)) << third.errors;
+}
+
+// The championship's save slots through the real program: a first season goes to the first slot
+// (no slot holds one yet), a second is started in the second slot, chosen on the slot page with the
+// pad, and a third start loads that one from the page, where an empty slot cannot be taken.
+TEST_F(GameProgram, AChampionshipIsSavedInTheSlotThePlayerChoosesAndLoadedFromIt) {
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
+  const std::string automations = m_scratch.Path() + "/Automations";
+  fs::create_directories(automations);
+  fs::create_directories(game.Path() + "/Debug/Automations");
+  std::ofstream(automations + "/AutomationDescriptorList.xml")
+      << "<DescriptorList><Descriptor file=\"Debug\\Automations\\Slots.xml\"/></DescriptorList>";
+  auto event = [](const char* state, const std::string& actions) {
+    return std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
+           "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/><Sequence Name=\"S\" "
+           "Type=\"AutomationSequence\">" + actions + "</Sequence></Event>";
+  };
+  auto transition = [](const char* name) {
+    return std::string("<Action Name=\"A\" Type=\"AutomationTransitionAction\"><Property Name=\"Transition\" "
+                       "Value=\"") + name + "\"/><Property Name=\"Delay\" Value=\"0.5\"/></Action>";
+  };
+  auto presses = [](std::initializer_list<const char*> buttons) {
+    std::string actions;
+    for (const char* button : buttons) {
+      actions += std::string("<Action Name=\"P\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"") +
+                 button + "\"/><Property Name=\"Delay\" Value=\"0.5\"/></Action>";
+    }
+    return actions;
+  };
+  // Each play opens the championship once from the main menu, then quits (its dialog answered YES).
+  const std::string mainMenu =
+      "<Automation Name=\"MainMenu\" Type=\"Automation\"><Event Name=\"Root\" Type=\"AutomationStateEvent\">"
+      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
+      "<Sequence Name=\"Champ\" Type=\"AutomationSequence\"><Property Name=\"NumExecutions\" Value=\"1\"/>" +
+      transition("CHAMPIONSHIP") + "</Sequence><Sequence Name=\"Quit\" Type=\"AutomationSequence\">" +
+      transition("QUIT") + "</Sequence></Event>" +
+      event("__Idle__", presses({"ZL_POV_LEFT", "ZL_BUTTON_OK"})) + "</Automation>";
+  const auto play = [&](const std::string& slotPresses, const char* newOrLoad, int frames) {
+    std::string mode = "<Automation Name=\"ChampionshipGameModeConf\" Type=\"Automation\">";
+    for (const char* state : {"ChampionshipSelection", "ChampionshipCalendar", "ChampRiderModeSelection",
+                              "ChampOfficialRiderSelection"}) {
+      mode += event(state, transition("ACCEPT"));
+    }
+    mode += event("ChampionshipPreRace", transition("BACK")) + event("NewOrLoadChampionship", transition(newOrLoad)) +
+            event("SaveStartedChampionship", slotPresses) + event("LoadSavedChampionship", slotPresses) +
+            "</Automation>";
+    std::ofstream(automations + "/Slots.xml", std::ios::trunc) << "<Automations>" << mainMenu << mode << "</Automations>";
+    for (const char* name : {"AutomationDescriptorList", "Slots"}) {
+      const ProgramResult made = RunProgram(kBmlMake, {automations + "/" + name + ".xml",
+                                                       game.Path() + "/Debug/Automations/" + name + ".bml"},
+                                            {}, m_scratch.Path(), m_scratch.Path());
+      EXPECT_EQ(made.exitCode, 0) << made.errors;
+    }
+    const std::string pad = m_scratch.Path() + "/pad.txt";
+    std::ofstream(pad) << "frame 1: connect pad0\n";
+    return Run({"--frames", std::to_string(frames), "--fixed-step", "--input-script", pad},
+               {{"ZEPH_LOG", "/GAME/MODES/CHAMPIONSHIP,/FSM/Menu/States,/SaveSystem,/UI/SCREENS/SAVES"}}, game.Path(),
+               game.Path() + "/zeph");
+  };
+  const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
+    size_t at = 0;
+    for (const char* text : texts) {
+      const size_t next = log.find(text, at);
+      EXPECT_NE(next, std::string::npos) << text << "\n" << log;
+      if (next == std::string::npos) return;
+      at = next;
+    }
+  };
+  const std::string saves = m_appData.Path() + "/Corvane/Trelmo/Saves/Championship";
+
+  // No slot holds a season: the first goes to the first slot without the page.
+  const ProgramResult first = play("", "NEW", 4000);
+  EXPECT_EQ(first.exitCode, 0) << first.errors;
+  inOrder(first.errors, {"the saved championship: none in progress", "SaveStartedChampionship entered",
+                         "ends: PROCEED_MC", "ChampionshipPreRace entered", "MainMenuRoot entered"});
+  EXPECT_EQ(first.errors.find("save slot page opened"), std::string::npos) << first.errors;
+  EXPECT_TRUE(fs::exists(saves + "/0")) << saves;
+
+  // A new season over it: the page lists the three slots, the second (empty) is taken.
+  const ProgramResult second = play(presses({"ZL_POV_DOWN", "ZL_BUTTON_OK"}), "NEW", 5000);
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+  inOrder(second.errors, {"the saved championship: in progress", "NewOrLoadChampionship entered",
+                          "SaveStartedChampionship entered", "save slot page opened",
+                          "save slot page: 3 row(s): Slot 1: ", ", weekend 1 of 2; Slot 2: empty; Slot 3: empty",
+                          "row 1 chosen", "save slot page closed", "the season's save slot: 1", "ends: PROCEED_MC",
+                          "ChampionshipPreRace entered", "MainMenuRoot entered"});
+  EXPECT_TRUE(fs::exists(saves + "/1")) << saves;
+  EXPECT_FALSE(fs::exists(saves + "/2")) << saves;
+
+  // The load: the second slot holds the season the header describes, the first one an older
+  // season; the empty third cannot be taken, the second is, and its season goes on to its race.
+  const ProgramResult third = play(presses({"ZL_POV_DOWN", "ZL_POV_DOWN", "ZL_BUTTON_OK", "ZL_POV_UP", "ZL_BUTTON_OK"}),
+                                   "LOAD", 5000);
+  EXPECT_EQ(third.exitCode, 0) << third.errors;
+  inOrder(third.errors, {"NewOrLoadChampionship entered", "LoadSavedChampionship entered", "save slot page opened",
+                         "save slot page: 3 row(s): Slot 1: saved season; Slot 2: ", ", weekend 1 of 2; Slot 3: empty",
+                         "row 2 cannot be chosen", "row 1 chosen", "the season's save slot: 1", "ends: PROCEED_MC",
+                         "to the race of weekend 0"});
+  EXPECT_EQ(third.errors.find("error"), std::string::npos) << third.errors;
 }
 
 // The QA marker is looked for in the archives only. A QA installation as the README makes it: a

@@ -6,6 +6,7 @@
 #include "db/records/KitRecords.h"
 #include "db/records/OptionRecords.h"
 #include "db/records/RiderRecords.h"
+#include "flow/modes/ChampionshipSlotConverter.h"
 #include "flow/modes/GameModeSupport.h"
 #include "gamedata/GameDataIds.h"
 #include "gamedata/events/ContainerClasses.h"
@@ -15,6 +16,7 @@
 #include "kiv/core/TString.h"
 #include "modules/ModuleInterfaces.h"
 #include "savesystem/binders/Binders.h"
+#include "savesystem/layer/SaveSystemLayer.h"
 #include "savesystem/module/SaveSystemModule.h"
 
 const ClassID ChampionshipMacroController::s_ClassID("ChampionshipMacroController", &GameModeMacroController::s_ClassID);
@@ -29,6 +31,9 @@ const KIV::LogContext& ChampLog() {
 const CObjectId& kChampGameModeId = GameDataIds::kOfficialChampionship;
 const CObjectId& kChampRaceOptionsContext = GameDataIds::kChampionshipContext;
 const CObjectId kChampSlotAdapter("ChampionshipSlot");
+const CObjectId kChampPackage("Championship");
+const CObjectId kChooseSlot("Choose");
+const CObjectId kLoadSlot("Load");
 
 }  // namespace
 
@@ -54,6 +59,7 @@ ChampionshipMacroController::ChampionshipMacroController(DynamicMetadataClass* c
   m_PlayerChoices.SetGameMode(kChampGameModeId);
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) headers->SetHeader(&m_SaveHeader);
   if (auto* saves = FindModuleOf<ISaveSystemModule>(this)) saves->RegisterAdapter(kChampSlotAdapter, &m_SlotAdapter);
+  ChampionshipSlotConverter::SetSavedSeason(&m_SavedSeason);
   // (The sound provider takes mode 4 here once it exists.)
   GameModes::AttachVoiceOver(this, &m_PlayerChoices, &m_InRaceResults, m_TrackPreviewPlugin, m_CutScenePlugin);
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("Championship"));
@@ -66,6 +72,7 @@ ChampionshipMacroController::~ChampionshipMacroController() {
     if (headers->GetHeader() == &m_SaveHeader) headers->SetHeader(nullptr);
   }
   if (auto* saves = FindModuleOf<ISaveSystemModule>(this)) saves->UnregisterAdapter(kChampSlotAdapter);
+  if (ChampionshipSlotConverter::GetSavedSeason() == &m_SavedSeason) ChampionshipSlotConverter::SetSavedSeason(nullptr);
   BindSaves(false);
   GameModes::ClearStatsGameMode();
   GameModes::DetachVoiceOver(this, m_TrackPreviewPlugin, m_CutScenePlugin);
@@ -85,6 +92,7 @@ void ChampionshipMacroController::ReadSavedData(DynamicMetadataClass* context) {
 }
 
 void ChampionshipMacroController::ChooseNewOrLoad() {
+  m_SavedSeason.Take(m_SaveHeader);
   const bool started = m_SaveHeader.IsStarted;
   const bool valid = started && m_SaveHeader.IsValid();
   ChampLog().Info("the saved championship: %s", !started ? "none in progress" : valid ? "in progress" : "in progress, its content missing");
@@ -329,4 +337,28 @@ int ChampionshipMacroController::CheckChampionshipWon() {
   }
   if (lead(current, gap) && gap > left * win * races) return 1;
   return -1;
+}
+
+void ChampionshipMacroController::SlotAdapter::Begin(const CObjectId& argumentId) {
+  m_eMode = argumentId == kChooseSlot ? kChoose : argumentId == kLoadSlot ? kLoad : kPlain;
+}
+
+KIV::int32 ChampionshipMacroController::SlotAdapter::GetSlot() {
+  if (m_eMode != kPlain) return -1;
+  return m_Header.Slot >= 0 ? m_Header.Slot : 0;
+}
+
+void ChampionshipMacroController::SlotAdapter::End() {
+  const EMode mode = m_eMode;
+  m_eMode = kPlain;
+  // A save wrote the header, a load read it: the rows read it so from now on. A slot chosen to save
+  // in changes nothing stored yet.
+  if (mode != kChoose) m_Saved.Take(m_Header);
+  if (mode == kPlain) return;
+  // A load read the header of whichever season was saved last: the season is now the chosen slot's.
+  SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
+  const KIV::int32 chosen = layer != nullptr ? layer->GetSelectedSlot(kChampPackage) : -1;
+  if (chosen < 0) return;
+  m_Header.Slot = chosen;
+  ChampLog().Info("the season's save slot: %d", chosen);
 }

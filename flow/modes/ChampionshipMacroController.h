@@ -14,9 +14,11 @@
 // After a race: "GoToNextSession", "GoToNextWeekend", "GoToEndChampionship", or
 // "ExitRace_ForcedToMain" (the race was left for the main menu).
 // Parameters: "IsLastWeekend", "IsGPLastRace", "IsFirstSessionLoadInChamp", "IsPlayerRetired".
-// Its menus' save operations name the adapter "ChampionshipSlot": the season goes to the package's
-// first slot, as long as the game has no save-slot selection screen to ask the player.
+// Its menus' save operations name the adapter "ChampionshipSlot". With the argument "Choose" (a slot
+// to save in) or "Load" (a season to load) the operation's flow lets the player pick the slot on the
+// slot page and the header takes the chosen one; without one the season is saved in the header's slot.
 #include "flow/macro/GameModeMacroController.h"
+#include "flow/modes/ChampionshipSlotConverter.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "modules/audio/VoiceOverPlugins.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
@@ -70,10 +72,19 @@ class ChampionshipMacroController : public GameModeMacroController {
 
   class SlotAdapter : public ISaveOperationAdapter {
    public:
-    void Begin(const CObjectId& /*argumentId*/) override {}
+    SlotAdapter(SaveGame::ChampSaveHeader& header, ChampionshipSlotConverter::SavedSeason& saved)
+        : m_Header(header), m_Saved(saved) {}
+    void Begin(const CObjectId& argumentId) override;
     const char* GetInstanceName() override { return nullptr; }
-    KIV::int32 GetSlot() override { return 0; }
-    void End() override {}
+    // -1 while choosing: the flow's selection gives the slot.
+    KIV::int32 GetSlot() override;
+    void End() override;
+
+   private:
+    enum EMode { kPlain, kChoose, kLoad };
+    SaveGame::ChampSaveHeader& m_Header;
+    ChampionshipSlotConverter::SavedSeason& m_Saved;
+    EMode m_eMode = kPlain;
   };
 
   GameData::ChampionshipConfig m_Config;
@@ -92,5 +103,7 @@ class ChampionshipMacroController : public GameModeMacroController {
   VoiceOverPlugin::TrackPreviewVoiceOverPlugin m_TrackPreviewPlugin;
   VoiceOverPlugin::CutSceneVoiceOverPlugin m_CutScenePlugin;
   GameData::Options* m_pOptions = nullptr;
-  SlotAdapter m_SlotAdapter;
+  // The header as last read or written, for the slot page's rows.
+  ChampionshipSlotConverter::SavedSeason m_SavedSeason;
+  SlotAdapter m_SlotAdapter{m_SaveHeader, m_SavedSeason};
 };

@@ -149,7 +149,7 @@ KIV::Metadata::Class* ChampSaveHeader::GetMetadata() {
   static KIV::Metadata::InstancerImpl<H> s_instancer;
   static KIV::Metadata::Class s_class(sizeof(H), nullptr, 0, "ChampSaveHeader", DLCDependentSaveHeader::GetMetadata(),
                                       kChampHeaderKind.ToUInt64(), "ClassID", &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_properties[9];
+  static KIV::Metadata::Property s_properties[10];
   if (build.First()) {
     KIV::Metadata::Property* p = s_properties;
     MakeProperty<CObjectId>(*p++, "PilotHash", offsetof(H, PilotHash), sizeof(CObjectId), false);
@@ -161,6 +161,7 @@ KIV::Metadata::Class* ChampSaveHeader::GetMetadata() {
     MakeProperty<GInt>(*p++, "CurrentWeekendIndex", offsetof(H, CurrentWeekendIndex), sizeof(GInt), false);
     MakeProperty<GInt>(*p++, "NumWeekends", offsetof(H, NumWeekends), sizeof(GInt), false);
     MakeProperty<GBool>(*p++, "IsStarted", offsetof(H, IsStarted), sizeof(GBool), false);
+    MakeProperty<GInt>(*p++, "Slot", offsetof(H, Slot), sizeof(GInt), false);
     s_class.SetProperties(s_properties, static_cast<int>(p - s_properties));
     // Its members, and those of the headers it derives from, are what the save holds.
     GameData::FlagSavedMembers(&s_class);

@@ -142,6 +142,11 @@ void SaveSystemLayer::WaitForOperation() {
 
 bool SaveSystemLayer::IsAutosaveEnabled() const { return m_pState != nullptr && m_pState->m_bAutosaveEnabled; }
 
+KIV::int32 SaveSystemLayer::GetSelectedSlot(const CObjectId& packageId) const {
+  const PackageSelection* selection = m_pState != nullptr ? m_pState->m_Selections.Find(packageId) : nullptr;
+  return selection != nullptr ? selection->m_iSlot : -1;
+}
+
 void SaveSystemLayer::SetAutosaveEnabled(bool enable, bool force) {
   if (m_pState == nullptr) return;
   if (enable) {

@@ -52,6 +52,8 @@ class SaveSystemLayer : public KIV::TSingleton<SaveSystemLayer> {
   bool IsAutosaveEnabled() const;
   void SetAutosaveEnabled(bool enable, bool force);
   bool IsAutosaveDisabledOnError() const;
+  // The slot the selection behaviours last chose for the package; -1 when none was.
+  KIV::int32 GetSelectedSlot(const CObjectId& packageId) const;
 
   int GetPackageCount() const;
   const PackageDescriptor* GetPackageDescriptor(int index) const;

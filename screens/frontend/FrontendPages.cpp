@@ -9,6 +9,7 @@
 #include "screens/frontend/OfficialRiderSelectionController.h"
 #include "screens/frontend/PreRaceControllers.h"
 #include "screens/frontend/SaveHeaderController.h"
+#include "screens/frontend/SaveSelectionController.h"
 #include "screens/frontend/StartPageController.h"
 #include "screens/frontend/StartPageView.h"
 #include "screens/frontend/TeamSelectionController.h"
@@ -34,6 +35,7 @@ void RegisterFrontendPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<PreRaceOptionsController>(factory);
   Screens::RegisterPage<PreRaceOverprintController>(factory);
   Screens::RegisterPage<SaveHeaderController>(factory);
+  Screens::RegisterPage<SaveSelectionController>(factory);
   Screens::RegisterPage<CreditsController>(factory);
   RegisterMenuPageControllers(factory);
 }

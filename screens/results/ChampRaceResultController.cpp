@@ -26,7 +26,7 @@ const KIV::LogContext& StandingsLog() {
   return log;
 }
 
-void ReadBoolParam(const ViewController& controller, const char* name, bool& flag) {
+void ReadViewBoolParam(const ViewController& controller, const char* name, bool& flag) {
   KIV::GVariant value;
   if (controller.GetParam(name, value) && value.GetType() == KIV::kVariantBool) flag = value.GetBool();
 }
@@ -88,10 +88,10 @@ int ChampRaceResultController::LastCountedEvent(IResultsModule& results) {
 }
 
 void ChampRaceResultController::OnEnter() {
-  ReadBoolParam(*this, "ShowOnFirstChampionshipRace", m_showOnFirstRace);
-  ReadBoolParam(*this, "ShowCurrentChampResults", m_showCurrent);
-  ReadBoolParam(*this, "IsOnline", m_online);
-  ReadBoolParam(*this, "IsInPause", m_inPause);
+  ReadViewBoolParam(*this, "ShowOnFirstChampionshipRace", m_showOnFirstRace);
+  ReadViewBoolParam(*this, "ShowCurrentChampResults", m_showCurrent);
+  ReadViewBoolParam(*this, "IsOnline", m_online);
+  ReadViewBoolParam(*this, "IsInPause", m_inPause);
   m_pChoices = Screens::FindPageModule<IPlayerChoices>(GetMacroController());
   m_pResults = Screens::FindPageModule<IResultsModule>(GetMacroController());
   m_pParticipants = Screens::FindPageModule<IParticipantsModule>(GetMacroController());
