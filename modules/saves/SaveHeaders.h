@@ -87,8 +87,8 @@ class ChampSaveHeader : public DLCDependentSaveHeader {
   KIV::int32 CurrentWeekendIndex = 0;
   KIV::int32 NumWeekends = 0;
   bool IsStarted = false;
-  // The package's slots share this header: the slot whose season it describes. A header saved
-  // before the slots could be chosen reads 0, where every season then went.
+  // The package's slots share this header: the slot whose season it describes (the first until a
+  // slot is chosen).
   KIV::int32 Slot = 0;
 
  private:

@@ -107,7 +107,7 @@ TEST(SaveHeaderMetadataTest, TheStoredPropertiesKeepTheirNamesAndOrder) {
   EXPECT_EQ(names(SaveGame::QuickRaceSaveHeader::GetMetadata()),
             "IsStarted PilotHash TeamId WeekendHash TrackId SessionId WeekendSetId ");
   EXPECT_EQ(names(SaveGame::ChampSaveHeader::GetMetadata()),
-            "PilotHash TeamId WeekendHash TrackId SessionId WeekendSetId CurrentWeekendIndex NumWeekends IsStarted ");
+            "PilotHash TeamId WeekendHash TrackId SessionId WeekendSetId CurrentWeekendIndex NumWeekends IsStarted Slot ");
   EXPECT_EQ(SaveGame::QuickRaceSaveHeader::GetMetadata()->GetParent(), SaveGame::DLCDependentSaveHeader::GetMetadata());
   ASSERT_NE(SaveGame::QuickRaceSaveHeader::GetMetadata()->GetActionContainer(), nullptr);
 
@@ -133,6 +133,7 @@ TEST(SaveHeaderMetadataTest, AHeaderReadsBackFromItsSaveAsItWasWritten) {
   champ.PilotHash = CObjectId("PIL_02");
   champ.NumWeekends = 4;
   champ.CurrentWeekendIndex = 2;
+  champ.Slot = 2;
   auto roundTrip = [&context](const KIV::Metadata::Class* type, void* written, void* read) {
     const KIV::int32 size = context.CalculateSize(type, written);
     ASSERT_GT(size, 0);
@@ -152,6 +153,7 @@ TEST(SaveHeaderMetadataTest, AHeaderReadsBackFromItsSaveAsItWasWritten) {
   EXPECT_EQ(champBack.PilotHash, CObjectId("PIL_02"));
   EXPECT_EQ(champBack.NumWeekends, 4);
   EXPECT_EQ(champBack.CurrentWeekendIndex, 2);
+  EXPECT_EQ(champBack.Slot, 2);
 }
 
 TEST(SaveHeaderModuleTest, ANewHeaderIsNotLoadableUntilSaid) {

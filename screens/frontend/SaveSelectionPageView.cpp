@@ -106,6 +106,14 @@ bool SaveSelectionPageView::Accept() {
     SaveSlotsLog().Info("save slot page: row %d cannot be chosen", m_iFocus);
     return false;
   }
+  const KIV::GVariant confirm =
+      m_pOptions != nullptr ? m_pOptions->GetOption(CObjectId("NeedOverwriteConfirm")) : KIV::GVariant();
+  if (!m_bConfirming && !m_Details.IsEmpty() && confirm.GetType() == KIV::kVariantBool && confirm.GetBool()) {
+    m_bConfirming = true;
+    SetElementEnabled(CObjectId("OverwriteMessage"), true);
+    SaveSlotsLog().Info("save slot page: row %d holds a save, OK again overwrites it", m_iFocus);
+    return false;
+  }
   SaveSlotsLog().Info("save slot page: row %d chosen", m_iFocus);
   if (m_pChosen != nullptr) (*m_pChosen)(m_iFocus);
   return true;
@@ -127,7 +135,9 @@ void SaveSelectionPageView::NotifyClosed() {
 }
 
 void SaveSelectionPageView::NotifyFocus() {
-  // The UI decides what the focused row allows and shows.
+  // The UI decides what the focused row allows and shows; an overwrite asked about is forgotten.
+  m_bConfirming = false;
+  SetElementEnabled(CObjectId("OverwriteMessage"), false);
   m_Details.Clear();
   if (m_pFocus != nullptr && GetRowCount() > 0) (*m_pFocus)(m_iFocus);
   WritePage();
@@ -139,7 +149,8 @@ void SaveSelectionPageView::WritePage() const {
   Widgets::DataView::ModelCommitGuard commit(view);
   Screens::SetValue<int>(view, "Focus", m_iFocus);
   Screens::SetValue<int>(view, "NumRows", GetRowCount());
-  for (const char* element : {"SelectionButton", "CorruptMessage", "MissingDLCMessage", "NewItemMessage"}) {
+  for (const char* element :
+       {"SelectionButton", "CorruptMessage", "MissingDLCMessage", "NewItemMessage", "OverwriteMessage"}) {
     view->SetBoolAt(element, IsElementEnabled(element));
   }
   for (int i = 0; i < GetRowCount() && i < kMaxRows; ++i) {

@@ -3,7 +3,9 @@
 // the page "SaveSlotSelectionPage". It keeps the rows, the focus and the page's elements, writes them
 // to "SaveSlotSelectionDV" and turns the pad's walk into the UI's callbacks: UP and DOWN move the
 // focus (focus callback), OK chooses the focused row while "SelectionButton" is enabled (chosen
-// callback with the row), BACK leaves (chosen callback with -1).
+// callback with the row), BACK leaves (chosen callback with -1). With the option
+// "NeedOverwriteConfirm" a row that holds a save (it has details) is taken by a second OK only, the
+// first showing "OverwriteMessage".
 #include <string>
 #include <vector>
 
@@ -61,5 +63,6 @@ class SaveSelectionPageView : public SaveGame::ISaveSelectionView {
   KIV::GFunctor* m_pClosed = nullptr;
   bool m_bNewItemRow = false;
   bool m_bClosed = false;
+  bool m_bConfirming = false;
   int m_iFocus = 0;
 };

@@ -160,9 +160,29 @@ TEST_F(SaveSlotPage, ALoadTakesOnlyASlotThatHoldsASeason) {
   EXPECT_EQ(m_ui.GetState(), 0);
 }
 
-// Saving: an empty slot can be taken; BACK leaves without a choice, and the page opens again after.
-TEST_F(SaveSlotPage, ASaveTakesAnEmptySlotAndBackLeaves) {
+// Saving: a slot that holds a season is overwritten on a second OK, an empty one on the first; BACK
+// leaves without a choice, and the page opens again after.
+TEST_F(SaveSlotPage, ASaveOverwritesOnASecondOkTakesAnEmptySlotAndBackLeaves) {
+  KIV::GVariant confirm;
+  confirm.SetBool(true);
+  m_options->SetOption(CObjectId("NeedOverwriteConfirm"), confirm);
   SaveSelectionPageView* view = Open(true);
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->Accept());
+  EXPECT_TRUE(view->IsElementEnabled("OverwriteMessage"));
+  EXPECT_EQ(m_response->GetResponse(), SaveSystem::Ids::WAITING_RESPONSE);
+  // Moving away forgets the question.
+  view->MoveFocus(1);
+  EXPECT_FALSE(view->IsElementEnabled("OverwriteMessage"));
+  view->MoveFocus(-1);
+  EXPECT_FALSE(view->Accept());
+  EXPECT_TRUE(view->Accept());
+  ASSERT_NE(m_response->GetSelectedItem(), nullptr);
+  EXPECT_EQ(m_response->GetSelectedItem()->GetSlot(), 0);
+  m_ui.Close(false);
+
+  m_response->SetResponse(CObjectId());
+  view = Open(true);
   ASSERT_NE(view, nullptr);
   view->MoveFocus(1);
   EXPECT_TRUE(view->IsElementEnabled("SelectionButton"));
