@@ -95,7 +95,9 @@ void ChampionshipMacroController::ChooseNewOrLoad() {
   m_SavedSeason.Take(m_SaveHeader);
   const bool started = m_SaveHeader.IsStarted;
   const bool valid = started && m_SaveHeader.IsValid();
-  ChampLog().Info("the saved championship: %s", !started ? "none in progress" : valid ? "in progress" : "in progress, its content missing");
+  ChampLog().Info("the saved championship: %s (header of slot %d)",
+                  !started ? "none in progress" : valid ? "in progress" : "in progress, its content missing",
+                  m_SaveHeader.Slot + 1);
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) headers->SetLoadable(started);
   if (started && !valid) {
     SendLabel("GoToMissingSavedDLC");

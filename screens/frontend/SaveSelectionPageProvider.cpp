@@ -17,7 +17,11 @@ constexpr int kPageSlot = Layers::kLayerSlots - 1;
 
 }  // namespace
 
-SaveSelectionPageProvider::~SaveSelectionPageProvider() { ReleaseView(); }
+SaveSelectionPageProvider::~SaveSelectionPageProvider() {
+  // The screens may be gone before the save system: the group owns its layers.
+  m_pLayer = nullptr;
+  ReleaseView();
+}
 
 SaveSelectionPageView* SaveSelectionPageProvider::GetOpenView() { return g_pOpenView; }
 
