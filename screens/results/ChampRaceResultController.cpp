@@ -31,7 +31,7 @@ void ReadViewBoolParam(const ViewController& controller, const char* name, bool&
   if (controller.GetParam(name, value) && value.GetType() == KIV::kVariantBool) flag = value.GetBool();
 }
 
-TextLib::TextEntry KeyText(const char* key) {
+TextLib::TextEntry KeyEntry(const char* key) {
   TextLib::TextEntry entry;
   entry.SetKeyName(key, 0);
   return entry;
@@ -125,7 +125,7 @@ void ChampRaceResultController::WriteHeader() {
   if (view == nullptr) return;
   Widgets::DataView::ModelCommitGuard commit(view);
   view->SetBoolAt("IsOnline", m_online);
-  Screens::SetValue(view, "Title", KeyText("RIDERS_CHAMPIONSHIP_RESULTS"));
+  Screens::SetValue(view, "Title", KeyEntry("RIDERS_CHAMPIONSHIP_RESULTS"));
   if (m_pChoices == nullptr) return;
   if (const DB::Weekend* weekend = DB::FindWeekend(m_pChoices->GetWeekendId())) {
     Screens::SetValue(view, "TrackName", weekend->m_Name);
@@ -182,7 +182,7 @@ void ChampRaceResultController::FillRows() {
     if (row.hasGap) {
       Screens::SetValue(item, "DeltaPoints", static_cast<int>(row.gap));
     } else {
-      Screens::SetValue(item, "DeltaPoints", KeyText("EMPTY_STRING"));
+      Screens::SetValue(item, "DeltaPoints", KeyEntry("EMPTY_STRING"));
     }
     if (row.hasMove) Screens::SetValue(item, "DeltaPos", static_cast<int>(row.move));
     Screens::SetValue(item, "ParticipantId", row.participant.GetId());
@@ -193,7 +193,7 @@ void ChampRaceResultController::FillRows() {
       Screens::SetValue(item, "Nation", nation->m_Name);
       item->SetStringAt("Flag", nation->m_BigImage);
     } else {
-      Screens::SetValue(item, "SimLevel", KeyText("EMPTY_STRING"));
+      Screens::SetValue(item, "SimLevel", KeyEntry("EMPTY_STRING"));
     }
     if (const DB::Vehicle* vehicle = DB::FindVehicle(rider->GetVehicleId())) {
       if (const DB::VehiclesConstructor* maker = DB::FindVehiclesConstructor(vehicle->m_VehiclesConstructor)) {
