@@ -441,7 +441,15 @@ void InterestedTeamTopRiderName::Resolve(KIV::int32 eventIndex, TextLib::TextEnt
   SetRiderText(*this, text, ResolverBestRiderOfTeam(queries->GetSpecialOpponentTeamOfEvent(eventIndex), true), RiderText::kSurname);
 }
 
-// ---- the classes by name
+void InterestedTeamName::Resolve(KIV::int32, TextLib::TextEntry& text) {
+  ICareerTeamsModule* teams = FindModuleOf<ICareerTeamsModule>(m_pModuleHandler);
+  if (teams == nullptr) return;
+  const KIV::CGrowableArray<CObjectId>& offers = teams->GetOffers();
+  const KIV::int32 position = GetPosition();
+  if (position < 0 || position >= static_cast<KIV::int32>(offers.Count())) return;
+  ResolverSetTeamText(*this, text, offers[position], RiderText::kTeam);
+}
+
 // ---- the classes by name
 
 const ParameterResolverClass* GetParameterResolverClasses(int& count) {
@@ -485,6 +493,7 @@ const ParameterResolverClass* GetParameterResolverClasses(int& count) {
       {"CurrentTeamMateName", &CreateResolver<CurrentTeamMateName>},
       {"CurrentTeamMateSurname", &CreateResolver<CurrentTeamMateSurname>},
       {"InterestedTeamTopRiderName", &CreateResolver<InterestedTeamTopRiderName>},
+      {"InterestedTeamName", &CreateResolver<InterestedTeamName>},
   };
   count = static_cast<int>(sizeof(s_classes) / sizeof(s_classes[0]));
   return s_classes;

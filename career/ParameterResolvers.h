@@ -147,6 +147,8 @@ ZEPH_CAREER_RESOLVER(PtsGapFromFirstInChamp)
 ZEPH_CAREER_RESOLVER(CurrentTeamMateName)
 ZEPH_CAREER_RESOLVER(CurrentTeamMateSurname)
 ZEPH_CAREER_RESOLVER(InterestedTeamTopRiderName)
+// The name of the team at place P of the teams module's offers of the last transfer window.
+ZEPH_CAREER_RESOLVER(InterestedTeamName)
 #undef ZEPH_CAREER_RESOLVER
 
 // The classes a text-parameter record's Resolver can name, each with the creator that makes it

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "career/CareerDataProxy.h"
+#include "career/CareerTeamsModule.h"
 #include "career/ParameterResolvers.h"
 #include "career/tests/CareerPlaySupport.h"
 #include "db/records/RiderRecords.h"
@@ -279,6 +280,43 @@ TEST_F(ParameterResolverTest, ANewsTextIsResolvedWordForWord) {
   TextLib::TextEntry win;
   career.news.ResolveText(1, CObjectId("VAR_FEED_FAN_DEBUT_2"), win);
   EXPECT_EQ(Shown(win), u"Vorta Racing signed a rookie? Show us what you can do!");
+}
+
+// The offers of the sample's mid-season window: the other first-class teams that would hire the
+// player at his reputation, at most two.
+TEST_F(ParameterResolverTest, TheInterestedTeamIsTheOfferAtThePlaceholdersPlace) {
+  struct Case {
+    const char* what;
+    const char* team;
+    KIV::uint32 reputation;
+    int offers;
+    const char* placeholder;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {"no offer", "TEAM_KESTREL", 500, 0, "OFFER01", kUnset},
+      {"one offer", "TEAM_VORTA", 1000, 1, "OFFER01", u"Kestrel Factory"},
+      {"past the one offer", "TEAM_VORTA", 1000, 1, "OFFER02", kUnset},
+      {"the first of two", "TEAM_VORTA", 2500, 2, "OFFER01", u"Kestrel Factory"},
+      {"the second of two", "TEAM_VORTA", 2500, 2, "OFFER02", u"Orsk Privateers"},
+      {"past the window's two", "TEAM_VORTA", 2500, 2, "OFFER03", kUnset},
+      {"no digits: the place before the first", "TEAM_VORTA", 2500, 2, "OFFER", kUnset},
+  };
+  for (const Case& c : cases) {
+    Career career;
+    ASSERT_TRUE(career.StartSeason());
+    CareerTeamsModule teams;
+    teams.Bind(&career.config.m_oCareerTeamsData);
+    career.controller.AddModule(&teams);
+    career.season.SetCurrentTeam(CObjectId(c.team));
+    career.season.SetReputation(c.reputation);
+    teams.GenerateOffers(CObjectId("TW_MIDSEASON"));
+    EXPECT_EQ(teams.GetOffers().Count(), c.offers) << c.what;
+    EXPECT_EQ(Resolve(career, "InterestedTeamName", c.placeholder, 0), c.expected) << c.what;
+    career.controller.RemoveModule(&teams);
+  }
+  Career without;
+  EXPECT_EQ(Resolve(without, "InterestedTeamName", "OFFER01", 0), kUnset) << "no teams module";
 }
 
 }  // namespace career_resolver_tests
