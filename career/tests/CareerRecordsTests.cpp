@@ -152,10 +152,12 @@ TEST_F(CareerTest, ANewSeasonHasAChampionshipForEachCareerCategoryAndEveryTeamAS
 
   const auto& states = config.m_oCareerTeamsData.m_aCareerTeamsState;
   ASSERT_EQ(states.Count(), 100);
-  ASSERT_EQ(DB::GetCareerTeamCount(), 2);
+  ASSERT_EQ(DB::GetCareerTeamCount(), 4);
   EXPECT_EQ(states[0].m_oTeamId, CObjectId("TEAM_VORTA"));
   EXPECT_EQ(states[1].m_oTeamId, CObjectId("TEAM_KESTREL"));
-  EXPECT_TRUE(states[2].m_oTeamId.IsEmpty());
+  EXPECT_EQ(states[2].m_oTeamId, CObjectId("TEAM_ORSK"));
+  EXPECT_EQ(states[3].m_oTeamId, CObjectId("MX2_Riga_Motocross_Team"));
+  EXPECT_TRUE(states[4].m_oTeamId.IsEmpty());
   EXPECT_EQ(states[0].m_uiPrevSeasonBestPilotFinalPos, 31u);
   EXPECT_EQ(config.m_oCareerPlayerData.m_aoEventInfoHistory.Count(), 18);
   EXPECT_EQ(config.m_oCareerMailsData.m_aoMails.Count(), 15);
@@ -165,11 +167,11 @@ TEST_F(CareerTest, ANewSeasonHasAChampionshipForEachCareerCategoryAndEveryTeamAS
 TEST_F(CareerTest, TeamStatesAreOnlyForCareerTeams) {
   CareerTeamsData teams;
   EXPECT_EQ(teams.AddTeam(CObjectId("TEAM_VORTA")), teams.FindTeamState(CObjectId("TEAM_VORTA")));
-  EXPECT_EQ(teams.AddTeam(CObjectId("TEAM_ORSK")), nullptr) << "a team without career record";
+  EXPECT_EQ(teams.AddTeam(CObjectId("TEAM_PELLA")), nullptr) << "a team without career record";
   EXPECT_EQ(teams.AddTeam(CObjectId()), nullptr);
   teams.SetPrevSeasonBestPilotFinalPos(CObjectId("TEAM_KESTREL"), 4);
   EXPECT_EQ(teams.GetPrevSeasonBestPilotFinalPos(CObjectId("TEAM_KESTREL")), 4u);
-  EXPECT_EQ(teams.GetPrevSeasonBestPilotFinalPos(CObjectId("TEAM_ORSK")), 31u);
+  EXPECT_EQ(teams.GetPrevSeasonBestPilotFinalPos(CObjectId("TEAM_PELLA")), 31u);
 }
 
 // ---- the player's career
@@ -261,7 +263,7 @@ struct EventLog {
 TEST_F(CareerTest, ATeamChangeCountsACategoryChangeOnlyBetweenTwoKnownCategories) {
   CareerPlayerData player;
   EventLog log;
-  player.m_oCurrentTeamId = CObjectId("MX2_Riga_Motocross_Team");  // no category in the sample data
+  player.m_oCurrentTeamId = CObjectId("TEAM_NOBODY");  // no category in the sample data
   player.ChangeTeam(CObjectId("TEAM_VORTA"));
   const std::string mx1 = "team " + std::to_string(CObjectId("MX1").ToUInt64());
   EXPECT_EQ(log.events, std::vector<std::string>{mx1});

@@ -104,6 +104,11 @@ class CareerTeamsTest : public gdtest::SampleDbTest {
             "<CareerPositionToRewardItems Position=\"10\" Reward=\"100\"/>" + Items(kBackRewards));
     Replace("Career/DB_CareerTeamRewards.xml", "ObjectiveFailed_Val=\"-800\"/>",
             "ObjectiveFailed_Val=\"-800\"/>" + TeamItems(kBackRewards));
+    // The mid-season window offers one first-class team, in table order.
+    Replace("Career/DB_CareerTransferWindows.xml",
+            "<Amount_Val>2</Amount_Val><CategoryFilter_Key>MX1</CategoryFilter_Key><TeamInterestFilter_Key>"
+            "SortByBestTeamInterestLevel</TeamInterestFilter_Key>",
+            "<CategoryFilter_Key>MX1</CategoryFilter_Key>");
     InsertBeforeClose("Career/DB_CareerTransferWindows.xml", "</CareerTransferWindows>",
                       Window("TW_RANKED", 3, false,
                              Rule(1, "", "CurrentTeam", "") + Rule(1, "", "", "SortByBestTeamInterestLevel") +
@@ -493,7 +498,9 @@ TEST_F(CareerTeamsTest, ASeasonsResultsReachTheOpponentsTeamAndItsEndStoresEachT
     std::set<KIV::uint64> met;
     for (int i = 0; i < standings.GetUsedCount(); ++i) {
       const CObjectId team = GetPilotTeamId(career.participants.GetRiderId(standings.GetItem(i)->GetParticipant()));
-      if (team.IsEmpty() || !met.insert(team.ToUInt64()).second) continue;
+      // The career keeps no state of a team without career record (the starting team here).
+      if (team.IsEmpty() || career.config.m_oCareerTeamsData.FindTeamState(team) == nullptr) continue;
+      if (!met.insert(team.ToUInt64()).second) continue;
       EXPECT_EQ(career.config.m_oCareerTeamsData.GetPrevSeasonBestPilotFinalPos(team), static_cast<KIV::uint32>(i))
           << NameOf(team);
     }

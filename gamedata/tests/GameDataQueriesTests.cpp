@@ -154,8 +154,8 @@ TEST_F(SampleQueriesTest, CustomRiderLookGoesIntoTheConfiguration) {
 }
 
 TEST_F(SampleQueriesTest, CareerTeamInterestFollowsTheTeamTable) {
-  // Levels in database order: TIL_LOW, TIL_MEDIUM, TIL_HIGH; hiring at TIL_MEDIUM, firing at TIL_LOW.
-  // TEAM_VORTA has no TIL_LOW entry, TIL_MEDIUM from 2000 with a delta of 0, TIL_HIGH from 5000.
+  // Levels ranked most interested first: TIL_HIGH, TIL_MEDIUM, TIL_LOW; hiring at TIL_MEDIUM, firing at TIL_LOW.
+  // TEAM_VORTA: TIL_HIGH from 5000, TIL_MEDIUM from 2000 with a delta of 0, TIL_LOW from 0.
   const CObjectId vorta("TEAM_VORTA"), kestrel("TEAM_KESTREL");
   struct Case {
     CObjectId team;
@@ -163,12 +163,15 @@ TEST_F(SampleQueriesTest, CareerTeamInterestFollowsTheTeamTable) {
     const char* level;  // null: the null id
   };
   const Case cases[] = {
-      {vorta, 6000, 5, "TIL_MEDIUM"},  // the first level reached in database order
-      {vorta, 6000, -5, "TIL_HIGH"},   // the medium entry wants a delta of 0
+      {vorta, 6000, 5, "TIL_HIGH"},     // the first level reached in table order
+      {vorta, 6000, -5, "TIL_HIGH"},
       {vorta, 2500, 0, "TIL_MEDIUM"},
-      {vorta, 1000, 50, nullptr},      // the missing low entry is skipped
+      {vorta, 2500, -1, "TIL_LOW"},     // the medium entry wants a delta of 0
+      {vorta, 1000, 50, "TIL_LOW"},
+      {vorta, -1, 0, nullptr},          // below every entry
       {kestrel, 0, -30, "TIL_LOW"},
-      {kestrel, 0, -31, nullptr},      // below the default delta
+      {kestrel, 800, -30, "TIL_MEDIUM"},
+      {kestrel, 0, -31, nullptr},       // below the default delta
       {CObjectId("TEAM_NOBODY"), 9999, 99, nullptr},
   };
   for (const Case& c : cases) {
@@ -176,15 +179,17 @@ TEST_F(SampleQueriesTest, CareerTeamInterestFollowsTheTeamTable) {
     EXPECT_EQ(GetCareerTeamInterestLevel(c.team, c.reputation, c.delta), expected) << c.reputation << " " << c.delta;
   }
   EXPECT_EQ(GetTeamHiringReputation(vorta), 2000);
-  EXPECT_EQ(GetTeamHiringReputation(kestrel), -1) << "no entry for the hiring level";
+  EXPECT_EQ(GetTeamHiringReputation(kestrel), 800);
   EXPECT_EQ(GetTeamHiringReputation(CObjectId("TEAM_NOBODY")), -1);
 
   EXPECT_TRUE(IsAtOrAboveFiringThreshold(CObjectId("TIL_LOW")));
-  EXPECT_TRUE(IsAtOrAboveFiringThreshold(CObjectId("TIL_HIGH")));
+  EXPECT_FALSE(IsAtOrAboveFiringThreshold(CObjectId("TIL_MEDIUM")));
+  EXPECT_FALSE(IsAtOrAboveFiringThreshold(CObjectId("TIL_HIGH")));
   EXPECT_TRUE(IsAtOrAboveFiringThreshold(CObjectId("TIL_UNKNOWN")));
-  EXPECT_TRUE(IsAtOrBelowHiringThreshold(CObjectId("TIL_LOW")));
+  EXPECT_TRUE(IsAtOrAboveFiringThreshold(CObjectId()));
+  EXPECT_FALSE(IsAtOrBelowHiringThreshold(CObjectId("TIL_LOW")));
   EXPECT_TRUE(IsAtOrBelowHiringThreshold(CObjectId("TIL_MEDIUM")));
-  EXPECT_FALSE(IsAtOrBelowHiringThreshold(CObjectId("TIL_HIGH")));
+  EXPECT_TRUE(IsAtOrBelowHiringThreshold(CObjectId("TIL_HIGH")));
   EXPECT_FALSE(IsAtOrBelowHiringThreshold(CObjectId("TIL_UNKNOWN")));
 }
 

@@ -54,7 +54,7 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
 
   EXPECT_EQ(DB::GetDataContentCount(), 1);
   // 23 riders of MX1 (22 of them racing, PIL_06 to be unlocked) and three of MX2.
-  EXPECT_EQ(DB::GetPilotCount(), 26);
+  EXPECT_EQ(DB::GetPilotCount(), 27);
   EXPECT_EQ(DB::GetPilotIndex(CObjectId("PIL_04")), 3);
   const DB::IPilot* rider = DB::FindPilot(CObjectId("PIL_04"));
   ASSERT_NE(rider, nullptr);
