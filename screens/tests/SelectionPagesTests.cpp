@@ -132,8 +132,8 @@ TEST_F(SelectionPagesTest, TheCategoryPageListsTheModesCategoriesAndRestoresTheR
   EXPECT_EQ(ValueAt<KIV::TString<char>>(content, "CategoriesContents/1/Image"), KIV::TString<char>("Categories/MX2.dds"));
   EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/0/RidersCount"), 23u);
   EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/0/TeamsCount"), 4u);
-  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/1/RidersCount"), 3u);
-  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/1/TeamsCount"), 2u);
+  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/1/RidersCount"), 4u);
+  EXPECT_EQ(ValueAt<unsigned>(content, "CategoriesContents/1/TeamsCount"), 3u);
   // The remembered category is current.
   EXPECT_EQ(categories.GetCurrentIndex(), 1);
   EXPECT_EQ(ValueAt<unsigned>(content, "CurrentCategoryIndex"), 1u);
@@ -243,8 +243,8 @@ TEST_F(SelectionPagesTest, TheOfficialRiderPageListsTheRosterAndChoosesTheRiderW
   profile.fresh.insert(CObjectId("PIL_21").ToUInt64());
   pagetest::PagePtr page = Enter("OfficialRiderSelectionController");
   auto& riders = static_cast<OfficialRiderSelectionController&>(*page);
-  ASSERT_EQ(riders.GetRiders().Count(), 3);
-  EXPECT_EQ(pagetest::RowsOf(list, "RidersName"), 3u);
+  ASSERT_EQ(riders.GetRiders().Count(), 4);
+  EXPECT_EQ(pagetest::RowsOf(list, "RidersName"), 4u);
   EXPECT_EQ(ValueAt<CObjectId>(content, "Riders/1/ID"), CObjectId("PIL_22"));
   EXPECT_EQ(ValueAt<int>(content, "Riders/1/Num"), 17);
   EXPECT_EQ(ValueAt<TextLib::TextEntry>(content, "Riders/1/Team").GetKey(), CObjectId("TEAM_KESTREL_MX2_NAME"));
@@ -319,7 +319,7 @@ TEST_F(SelectionPagesTest, ARememberedRiderOutsideTheRosterLeavesTheFirstCurrent
   EXPECT_EQ(static_cast<OfficialRiderSelectionController&>(*page).GetCurrentIndex(), 0);
   choices.SetPilotId(CObjectId("PIL_23"), 0);
   pagetest::Select("RiderList", -1);
-  pagetest::Select("RiderList", 3);
+  pagetest::Select("RiderList", 4);
   EXPECT_EQ(choices.GetPilotId(0), CObjectId("PIL_23")) << "items outside the rows are not taken";
 }
 

@@ -106,7 +106,7 @@ TEST_F(QuickRaceSelectionTest, CategoryRiderAndTrackChosenOnThePagesAreTheQuickR
     ASSERT_EQ(*choices->GetCategoryId(), CObjectId("MX2"));
 
     SelectionPage rider = Enter("OfficialRiderSelectionController", &quick);
-    ASSERT_EQ(Rows("OfficialRiderSelListDataView", "RidersName"), 3u);
+    ASSERT_EQ(Rows("OfficialRiderSelListDataView", "RidersName"), 4u);
     List(Screens::kListItemChanged, "RiderList", 1);
     List(Screens::kListItemSelected, "RiderList", 1);
     rider.reset();
