@@ -15,6 +15,7 @@
 #include "career/CareerMagazineModule.h"
 #include "career/CareerMailsModule.h"
 #include "career/CareerSeasonInfoModule.h"
+#include "career/tests/CareerPlaySupport.h"
 #include "db/CareerLookups.h"
 #include "db/DBLookups.h"
 #include "db/ProfileLookups.h"
@@ -44,84 +45,29 @@ namespace career_content_tests {
 
 using namespace GameData;
 
-const CObjectId kMX1("MX1");
-const CObjectId kMX2("MX2");
+using careerplay::kMX1;
+using careerplay::kMX2;
+using careerplay::Player;
 
-ParticipantId Player() { return ParticipantId::ParticipantIdFromId(GetPlayerId(0)); }
-
-class CareerContentTest : public gdtest::SampleDbTest {
- protected:
-  void SetUp() override {
-    gdtest::SampleDbTest::SetUp();
-    SetModeSeedClock([]() -> long long { return 123456789; });
-  }
-  void TearDown() override {
-    SetModeSeedClock(nullptr);
-    gdtest::SampleDbTest::TearDown();
-  }
-};
+class CareerContentTest : public careerplay::CareerSampleTest {};
 
 // A career with its modules registered with one controller, the player in TEAM_VORTA (MX1).
-struct Career {
-  CMacroController controller{nullptr};
-  Options options;
-  MyZEProfileData profile;
-  std::unique_ptr<CareerConfig> owned = std::make_unique<CareerConfig>();
-  CareerConfig& config = *owned;
-  CareerDynamicQueriesModule queries;
-  CareerSeasonInfoModule season;
-  MyZEProfileModule profileModule{&profile};
-  ParticipantsModule participants;
-  ResultsModule results;
+struct Career : careerplay::CareerBase {
   DefaultPlayerChoicesModule choices{&config.m_oPlayerChoices};
   DefaultTextNewsManagerModule news;
   CareerMagazineModule magazine;
   CareerMailsModule mails;
 
   Career() {
-    config.SetOptions(&options);
-    config.m_pMyZEProfileData = &profile;
-    config.m_oParticipantsList.AddParticipant(Player());
-    for (const char* roster : {"ROSTER_MX1", "ROSTER_MX2"}) {
-      const DB::IRoster* r = DB::FindRoster(CObjectId(roster));
-      for (KIV::uint32 i = 0; r != nullptr && i < r->GetCount(); ++i) {
-        config.m_oParticipantsList.AddParticipant(ParticipantId::ParticipantIdFromId(r->GetAt(i)->GetId()));
-      }
-    }
-    season.Bind(&config.m_oCareerPlayerData, &config.m_oCareerSeason);
-    participants.SetParticipantsList(&config.m_oParticipantsList);
-    results.SetEventContainer(config.m_oCareerSeason.GetChampionshipContainer(kMX1));
     magazine.SetData(&config.m_oCareerMagazineData, &config.GetTextNews());
     mails.SetData(&config.m_oCareerMailsData);
-    for (IModule* module : std::initializer_list<IModule*>{&queries, &season, &profileModule, &participants, &results,
-                                                           &choices, &news, &magazine, &mails}) {
-      controller.AddModule(module);
-    }
-    news.Initialise(config.GetTextNewsProxy());
-    season.SetCurrentTeam(CObjectId("TEAM_VORTA"));
-    config.StartCareer(false);
+    Start({&queries, &season, &profileModule, &participants, &results, &choices, &news, &magazine, &mails},
+          [this] { news.Initialise(config.GetTextNewsProxy()); });
     config.PrepareNewSeason();
     config.NewSeasonReset();
   }
   ~Career() { news.Shutdown(); }
 
-  bool NextPlayerEvent() {
-    for (;;) {
-      if (config.AdvanceSeason() != CareerSeason::eInProgress) return false;
-      if (config.IsPlayerEventInChampionship()) return true;
-      config.PlayOtherCategories();
-    }
-  }
-  // The player's next weekend, its sessions skipped, booked in his history.
-  void PlayPlayerWeekend() {
-    ASSERT_TRUE(NextPlayerEvent());
-    ASSERT_TRUE(season.AddCurrentEventInfo());
-    ASSERT_EQ(config.StartPlayerSession(), 0);
-    config.SkipAllSessions();
-    ASSERT_EQ(config.StartPlayerSession(), 2);
-    season.CompleteCurrentEventInfo(true);
-    config.PlayOtherCategories();
-  }
   // The week's facts as the career's news step takes them from the season and queries modules.
   void TakeFacts() {
     TextNews::CareerMetadataOwner& facts = config.GetTextNews();
@@ -198,7 +144,7 @@ KIV::GVariant Category(const CObjectId& id) {
 
 TEST_F(CareerContentTest, TheIssueAfterAGrandPrixTellsOfItAndOfTheClassThePlayerRaced) {
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   career.TakeFacts();
   const KIV::int32 seedBefore = career.config.m_oCareerMagazineData.m_iSeed;
   career.magazine.GenerateMagazine();
@@ -231,7 +177,7 @@ TEST_F(CareerContentTest, TheSameSeedAndSeasonGiveTheSameIssueAndOtherSeedsChoos
   auto issuesOfACareer = [&](std::vector<KIV::int32>* seedsAfter) {
     std::vector<Issue> issues;
     Career career;
-    EXPECT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+    EXPECT_NO_FATAL_FAILURE(career.PlayNextWeekend());
     for (KIV::int32 seed : seeds) {
       career.TakeFacts();
       career.config.m_oCareerMagazineData.m_iSeed = seed;
@@ -285,7 +231,7 @@ TEST_F(CareerContentTest, TheIssueBeforeTheFirstGrandPrixHasTheClassCoverOfItsTr
 // neither the season's start nor the class raced speaks for it.
 TEST_F(CareerContentTest, TheSlotTargetsFollowTheWeeksFacts) {
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   struct Case {
     const char* what;
     std::function<void(TextNews::CareerMetadataOwner&)> facts;
@@ -330,7 +276,7 @@ TEST_F(CareerContentTest, TheSlotTargetsFollowTheWeeksFacts) {
 
 TEST_F(CareerContentTest, ThePlayerOnTheCoverIsAnnouncedAtEveryLookAtIt) {
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   career.TakeFacts();
   struct Heard {
     int count = 0;
@@ -368,7 +314,7 @@ TEST_F(CareerContentTest, TheMagazineAnswersNothingWithoutItsDataOrNeighbours) {
 
   // Bound but with no text-news manager: the issue stays as it was.
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   career.TakeFacts();
   career.controller.RemoveModule(&career.news);
   const KIV::int32 seed = career.config.m_oCareerMagazineData.m_iSeed;
@@ -486,7 +432,7 @@ MailView ReadMail(CareerMailsModule& mails, KIV::uint32 index) {
 
 TEST_F(CareerContentTest, ADebutWeekendBringsTheTutorialAndTheManagersWordOnTheTeam) {
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   career.TakeFacts();
   career.mails.ClearMails();
   career.mails.SetNotification(true);
@@ -516,7 +462,7 @@ TEST_F(CareerContentTest, ADebutWeekendBringsTheTutorialAndTheManagersWordOnTheT
 
 TEST_F(CareerContentTest, ReadMarksOfTutorialMailsOutliveTheNextWeeksMailBox) {
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   career.TakeFacts();
   career.mails.GenerateMails();
   ASSERT_EQ(career.mails.GetMailCount(), 3u);
@@ -535,7 +481,7 @@ TEST_F(CareerContentTest, ReadMarksOfTutorialMailsOutliveTheNextWeeksMailBox) {
   EXPECT_FALSE(box[2].m_bRead);
   EXPECT_TRUE(box[1].m_oSenderId.IsEmpty());
 
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   career.TakeFacts();
   career.mails.GenerateMails();
   ASSERT_GE(career.mails.GetMailCount(), 1u);
@@ -547,7 +493,7 @@ TEST_F(CareerContentTest, ReadMarksOfTutorialMailsOutliveTheNextWeeksMailBox) {
 
 TEST_F(CareerContentTest, TheSeasonsEndInADebutSeasonBringsOnlyTheEndOfSeasonMail) {
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   while (career.NextPlayerEvent()) {
     ASSERT_TRUE(career.season.AddCurrentEventInfo());
     ASSERT_EQ(career.config.StartPlayerSession(), 0);
@@ -566,7 +512,7 @@ TEST_F(CareerContentTest, TheSeasonsEndInADebutSeasonBringsOnlyTheEndOfSeasonMai
 
 TEST_F(CareerContentTest, AMoveToTheOtherClassBringsTheNewTeamManagersWord) {
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   career.season.SetCurrentTeam(CObjectId("TEAM_VORTA_MX2"));
   ASSERT_EQ(career.season.GetCategoryChangesCountInCurrentSeason(), 1u);
   career.TakeFacts();
@@ -583,7 +529,7 @@ TEST_F(CareerContentTest, AMoveToTheOtherClassBringsTheNewTeamManagersWord) {
 
 TEST_F(CareerContentTest, TheMailBoxRepeatsFromItsSeedAndItsSeedAndReadMarksSurviveASave) {
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   career.TakeFacts();
   career.config.m_oCareerMailsData.m_iSeed = 4242;
   career.mails.SaveSeed();
@@ -643,7 +589,7 @@ TEST_F(CareerContentTest, TheMailsModuleAnswersNothingWithoutItsData) {
 
   // Bound, but no season module: no mail.
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   career.TakeFacts();
   career.controller.RemoveModule(&career.season);
   career.mails.GenerateMails();

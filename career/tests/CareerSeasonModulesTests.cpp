@@ -14,6 +14,7 @@
 #include "career/CareerDynamicQueriesModule.h"
 #include "career/CareerSeasonInfoModule.h"
 #include "career/CareerTeamsModule.h"
+#include "career/tests/CareerPlaySupport.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
 #include "flow/macro/MacroController.h"
@@ -33,17 +34,17 @@ namespace career_module_tests {
 
 using namespace GameData;
 
-const CObjectId kMX1("MX1");
-const CObjectId kMX2("MX2");
-const CObjectId kPlayerRider("CUSTOM_PILOT");
+using careerplay::kMX1;
+using careerplay::kMX2;
+using careerplay::kPlayerRider;
+using careerplay::Player;
 
-ParticipantId Player() { return ParticipantId::ParticipantIdFromId(GetPlayerId(0)); }
 ParticipantId Rider(const char* id) { return ParticipantId::ParticipantIdFromId(CObjectId(id)); }
 
 // The sample career on the sample database, with a third event in the first season (a weekend only
 // MX2 races, between the two MX1 weekends), a second season record and a team level whose first
 // pair asks for more average points than a new player has.
-class CareerModulesTest : public gdtest::SampleDbTest {
+class CareerModulesTest : public careerplay::CareerSampleTest {
  protected:
   void EditDatabase() override {
     Replace("Career/DB_CareerSeasons.xml", "<CareerEventsList Weekend_Key=\"WE_BRENNLAND\">",
@@ -60,81 +61,12 @@ class CareerModulesTest : public gdtest::SampleDbTest {
     Replace("Career/DB_CareerTeams.xml", "<CareerTeamLevel_Key>CTL_PRIVATE</CareerTeamLevel_Key>",
             "<CareerTeamLevel_Key>CTL_DEMANDING</CareerTeamLevel_Key>");
   }
-  static void Replace(const std::string& file, const std::string& what, const std::string& with) {
-    std::ifstream in("Data/DB/" + file);
-    std::stringstream all;
-    all << in.rdbuf();
-    in.close();
-    std::string xml = all.str();
-    const size_t at = xml.find(what);
-    ASSERT_NE(at, std::string::npos) << file << ": " << what;
-    xml.replace(at, what.size(), with);
-    std::ofstream("Data/DB/" + file, std::ios::trunc) << xml;
-  }
-  void SetUp() override {
-    gdtest::SampleDbTest::SetUp();
-    SetModeSeedClock([]() -> long long { return 123456789; });
-  }
-  void TearDown() override {
-    SetModeSeedClock(nullptr);
-    gdtest::SampleDbTest::TearDown();
-  }
 };
 
 // A career with its modules registered with a controller as the career's controller registers them:
 // the player and both career rosters as participants, the player in TEAM_VORTA (MX1).
-struct Career {
-  CMacroController controller{nullptr};
-  Options options;
-  MyZEProfileData profile;
-  CareerConfig config;
-  CareerDynamicQueriesModule queries;
-  CareerSeasonInfoModule season;
-  MyZEProfileModule profileModule{&profile};
-  ParticipantsModule participants;
-  ResultsModule results;
-
-  Career() {
-    config.SetOptions(&options);
-    config.m_pMyZEProfileData = &profile;
-    config.m_oParticipantsList.AddParticipant(Player());
-    for (const char* roster : {"ROSTER_MX1", "ROSTER_MX2"}) {
-      const DB::IRoster* r = DB::FindRoster(CObjectId(roster));
-      for (KIV::uint32 i = 0; r != nullptr && i < r->GetCount(); ++i) {
-        config.m_oParticipantsList.AddParticipant(ParticipantId::ParticipantIdFromId(r->GetAt(i)->GetId()));
-      }
-    }
-    season.Bind(&config.m_oCareerPlayerData, &config.m_oCareerSeason);
-    participants.SetParticipantsList(&config.m_oParticipantsList);
-    results.SetEventContainer(config.m_oCareerSeason.GetChampionshipContainer(kMX1));
-    controller.AddModule(&queries);
-    controller.AddModule(&season);
-    controller.AddModule(&profileModule);
-    controller.AddModule(&participants);
-    controller.AddModule(&results);
-    season.SetCurrentTeam(CObjectId("TEAM_VORTA"));
-    config.StartCareer(false);
-  }
-
-  // The next event of the season for the player, the events of the other category run on the way
-  // (false at the season's end).
-  bool NextPlayerEvent() {
-    for (;;) {
-      if (config.AdvanceSeason() != CareerSeason::eInProgress) return false;
-      if (config.IsPlayerEventInChampionship()) return true;
-      config.PlayOtherCategories();
-    }
-  }
-  // The player's weekend, every session of it skipped the way the skip-sessions module does; the
-  // other category's weekend after it.
-  void PlayPlayerWeekend() {
-    ASSERT_EQ(config.StartPlayerSession(), 0) << "a session waits for the player";
-    config.SkipAllSessions();
-    ASSERT_EQ(config.StartPlayerSession(), 2) << "the weekend has ended";
-  }
-  EventResult& Standings(const CObjectId& category) {
-    return config.m_oCareerSeason.FindChampionshipData(category)->m_oCareerChampResults;
-  }
+struct Career : careerplay::CareerBase {
+  Career() { Start({&queries, &season, &profileModule, &participants, &results}); }
 };
 
 // ---- a season played
@@ -168,7 +100,7 @@ TEST_F(CareerModulesTest, ANewCareersSeasonIsPlayedEventByEventAndBookedInThePla
   EXPECT_EQ(queries.GetLastEndedEventIndex(), -1);
   CObjectId window;
   EXPECT_FALSE(season.GetCurrentTransferWindow(window));
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.SkipPlayerSessions());
   season.CompleteCurrentEventInfo(true);
   career.config.PlayOtherCategories();
 
@@ -222,7 +154,7 @@ TEST_F(CareerModulesTest, ANewCareersSeasonIsPlayedEventByEventAndBookedInThePla
   EXPECT_FALSE(queries.IsLastSeasonEvent());
   ASSERT_TRUE(season.GetCurrentTransferWindow(window));
   EXPECT_EQ(window, CObjectId("TW_MIDSEASON"));
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.SkipPlayerSessions());
   season.CompleteCurrentEventInfo(true);
   career.config.PlayOtherCategories();
   EXPECT_TRUE(queries.IsLastSeasonEvent());
@@ -448,7 +380,7 @@ TEST_F(CareerModulesTest, TheSpecialOpponentIsTheRiderOfTheCurrentEventAndHisRes
   EXPECT_TRUE(queries.IsSpecialOpponent(Rider("PIL_02")));
   EXPECT_FALSE(queries.IsSpecialOpponent(Rider("PIL_01")));
   EXPECT_FALSE(queries.IsSpecialOpponent(GetEmptyParticipant()));
-  ASSERT_NO_FATAL_FAILURE(career.PlayPlayerWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.SkipPlayerSessions());
   career.season.CompleteCurrentEventInfo(true);
   const CareerSeasonEventInfo* info = career.season.FindEventInfo(CObjectId("WE_ALDORIA"));
   ASSERT_NE(info, nullptr);

@@ -17,6 +17,7 @@
 #include "career/CareerRewardsModule.h"
 #include "career/CareerSeasonInfoModule.h"
 #include "career/CareerTeamsModule.h"
+#include "career/tests/CareerPlaySupport.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
 #include "flow/macro/MacroController.h"
@@ -37,11 +38,11 @@ namespace career_teams_tests {
 
 using namespace GameData;
 
-const CObjectId kMX1("MX1");
-const CObjectId kMX2("MX2");
-const CObjectId kPlayerRider("CUSTOM_PILOT");
+using careerplay::kMX1;
+using careerplay::kMX2;
+using careerplay::kPlayerRider;
+using careerplay::Player;
 
-ParticipantId Player() { return ParticipantId::ParticipantIdFromId(GetPlayerId(0)); }
 ParticipantId Rider(const char* id) { return ParticipantId::ParticipantIdFromId(CObjectId(id)); }
 
 // Identifiers are hashes: the names the tests meet, read back.
@@ -71,7 +72,7 @@ constexpr int kBackRewards[kBackPlaces] = {15, 16, 17, 18, 19, 20, 21, 22, 23, 2
 // The sample career with every official team a career team, the interest levels most interested
 // first (hiring at TIL_MEDIUM, firing at TIL_LOW), a second season and a transfer window for each
 // offer filter.
-class CareerTeamsTest : public gdtest::SampleDbTest {
+class CareerTeamsTest : public careerplay::CareerSampleTest {
  protected:
   void EditDatabase() override {
     Write("Career/DB_CareerTeamInterestLevels.xml",
@@ -158,92 +159,23 @@ class CareerTeamsTest : public gdtest::SampleDbTest {
            "</MaxTeamOffersNum_Val>" + rules + "<CategoryChangeCheck_Val>" + (check ? "yes" : "no") +
            "</CategoryChangeCheck_Val></CareerTransferWindow>\n";
   }
-  static void Replace(const std::string& file, const std::string& what, const std::string& with) {
-    std::ifstream in("Data/DB/" + file);
-    std::stringstream all;
-    all << in.rdbuf();
-    in.close();
-    std::string xml = all.str();
-    const size_t at = xml.find(what);
-    ASSERT_NE(at, std::string::npos) << file << ": " << what;
-    xml.replace(at, what.size(), with);
-    std::ofstream("Data/DB/" + file, std::ios::trunc) << xml;
-  }
   static void Write(const std::string& file, const std::string& body) {
     std::ofstream("Data/DB/" + file, std::ios::trunc) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << body;
-  }
-  void SetUp() override {
-    gdtest::SampleDbTest::SetUp();
-    SetModeSeedClock([]() -> long long { return 123456789; });
-  }
-  void TearDown() override {
-    SetModeSeedClock(nullptr);
-    gdtest::SampleDbTest::TearDown();
   }
 };
 
 // A career with its modules registered with a controller as the career's controller registers them:
-// the player and both career rosters as participants, the player in TEAM_VORTA (MX1).
-struct Career {
-  CMacroController controller{nullptr};
-  Options options;
-  MyZEProfileData profile;
-  CareerConfig config;
-  CareerDynamicQueriesModule queries;
-  CareerSeasonInfoModule season;
+// the player and both career rosters as participants, the teams, rewards and player-choices modules
+// too, the player in TEAM_VORTA (MX1).
+struct Career : careerplay::CareerBase {
   CareerTeamsModule teams;
   CareerRewardsModule rewards;
-  MyZEProfileModule profileModule{&profile};
-  ParticipantsModule participants;
-  ResultsModule results;
   DefaultPlayerChoicesModule choices{&config.m_oPlayerChoices};
 
   explicit Career(int completedSeasons = 0) {
-    config.SetOptions(&options);
-    config.m_pMyZEProfileData = &profile;
-    config.m_oParticipantsList.AddParticipant(Player());
-    for (const char* roster : {"ROSTER_MX1", "ROSTER_MX2"}) {
-      const DB::IRoster* r = DB::FindRoster(CObjectId(roster));
-      for (KIV::uint32 i = 0; r != nullptr && i < r->GetCount(); ++i) {
-        config.m_oParticipantsList.AddParticipant(ParticipantId::ParticipantIdFromId(r->GetAt(i)->GetId()));
-      }
-    }
-    season.Bind(&config.m_oCareerPlayerData, &config.m_oCareerSeason);
     teams.Bind(&config.m_oCareerTeamsData);
-    participants.SetParticipantsList(&config.m_oParticipantsList);
-    results.SetEventContainer(config.m_oCareerSeason.GetChampionshipContainer(kMX1));
-    for (IModule* module : std::initializer_list<IModule*>{&queries, &season, &teams, &rewards, &profileModule,
-                                                           &participants, &results, &choices}) {
-      controller.AddModule(module);
-    }
-    choices.SetGameMode(CObjectId("Career"));
-    season.SetCurrentTeam(CObjectId("TEAM_VORTA"));
-    config.StartCareer(false);
-    for (int i = 0; i < completedSeasons; ++i) config.IncrementCompletedSeasonCount();
-  }
-
-  bool NewSeason() {
-    if (!config.PrepareNewSeason()) return false;
-    config.NewSeasonReset();
-    return true;
-  }
-  bool NextPlayerEvent() {
-    for (;;) {
-      if (config.AdvanceSeason() != CareerSeason::eInProgress) return false;
-      if (config.IsPlayerEventInChampionship()) return true;
-      config.PlayOtherCategories();
-    }
-  }
-  // The player's event from its start to its booked end, every session skipped the way the
-  // skip-sessions module does; the special opponent's result is counted for his team.
-  void PlayPlayerEvent() {
-    ASSERT_TRUE(season.AddCurrentEventInfo());
-    ASSERT_EQ(config.StartPlayerSession(), 0) << "a session waits for the player";
-    config.SkipAllSessions();
-    ASSERT_EQ(config.StartPlayerSession(), 2) << "the weekend has ended";
-  }
-  EventResult& Standings(const CObjectId& category) {
-    return config.m_oCareerSeason.FindChampionshipData(category)->m_oCareerChampResults;
+    Start({&queries, &season, &teams, &rewards, &profileModule, &participants, &results, &choices},
+          [this] { choices.SetGameMode(CObjectId("Career")); }, completedSeasons);
   }
 };
 
@@ -268,7 +200,7 @@ TEST_F(CareerTeamsTest, ATeamsInterestIsTheFirstLevelWhoseReputationAndBalanceTh
   };
   for (const Case& c : cases) {
     Career career;
-    ASSERT_TRUE(career.NewSeason());
+    ASSERT_TRUE(career.StartSeason());
     career.season.SetReputation(c.reputation);
     const CObjectId team(c.team);
     for (int i = 0; i < c.victories; ++i) career.teams.AddVictoryAgainstSpecialOpp(team);
@@ -325,7 +257,7 @@ TEST_F(CareerTeamsTest, AWindowsRulesOfferTheInterestedTeamsAndTheirTeamLetsTheP
   };
   for (const Case& c : cases) {
     Career career(c.completedSeasons);
-    ASSERT_TRUE(career.NewSeason()) << c.what;
+    ASSERT_TRUE(career.StartSeason()) << c.what;
     career.season.SetCurrentTeam(CObjectId(c.team));
     career.season.SetReputation(c.reputation);
     ASSERT_EQ(career.season.GetCurrentTeamId(), CObjectId(c.team));
@@ -337,7 +269,7 @@ TEST_F(CareerTeamsTest, AWindowsRulesOfferTheInterestedTeamsAndTheirTeamLetsTheP
 
 TEST_F(CareerTeamsTest, ANewWindowForgetsThePreviousOffersAndASortByCategoryNeedsTheGameMode) {
   Career career;
-  ASSERT_TRUE(career.NewSeason());
+  ASSERT_TRUE(career.StartSeason());
   career.season.SetCurrentTeam(CObjectId("TEAM_PELLA"));
   career.season.SetReputation(2500);
   career.teams.GenerateOffers(CObjectId("TW_MIDSEASON"));
@@ -361,7 +293,7 @@ TEST_F(CareerTeamsTest, ANewWindowForgetsThePreviousOffersAndASortByCategoryNeed
 // many starts every candidate comes first.
 TEST_F(CareerTeamsTest, ARandomRuleShufflesTheCandidatesFromTheProcessGenerator) {
   Career career;
-  ASSERT_TRUE(career.NewSeason());
+  ASSERT_TRUE(career.StartSeason());
   career.season.SetCurrentTeam(CObjectId("TEAM_KESTREL"));
   career.season.SetReputation(2500);
   const std::vector<std::string> all = {"TEAM_KESTREL_MX2", "TEAM_ORSK", "TEAM_VORTA", "TEAM_VORTA_MX2"};
@@ -398,7 +330,7 @@ TEST_F(CareerTeamsTest, TheFirstEventsOpponentIsTheSecondBestRiderOfAnotherTeamO
   };
   for (const Case& c : cases) {
     Career career;
-    ASSERT_TRUE(career.NewSeason());
+    ASSERT_TRUE(career.StartSeason());
     career.season.SetCurrentTeam(CObjectId(c.team));
     ASSERT_EQ(career.config.AdvanceSeason(), CareerSeason::eInProgress);
     // The season module asks the teams module when the event starts.
@@ -412,7 +344,7 @@ TEST_F(CareerTeamsTest, TheFirstEventsOpponentIsTheSecondBestRiderOfAnotherTeamO
 
 TEST_F(CareerTeamsTest, LaterOpponentsAreDrawnFromTheFourAheadOfThePlayerOrTheFirstFive) {
   Career career;
-  ASSERT_TRUE(career.NewSeason());
+  ASSERT_TRUE(career.StartSeason());
   ASSERT_TRUE(career.NextPlayerEvent());
   ASSERT_NO_FATAL_FAILURE(career.PlayPlayerEvent());
   career.season.CompleteCurrentEventInfo(true);
@@ -469,7 +401,7 @@ TEST_F(CareerTeamsTest, LaterOpponentsAreDrawnFromTheFourAheadOfThePlayerOrTheFi
 
 TEST_F(CareerTeamsTest, ASeasonsResultsReachTheOpponentsTeamAndItsEndStoresEachTeamsBestPlace) {
   Career career;
-  ASSERT_TRUE(career.NewSeason());
+  ASSERT_TRUE(career.StartSeason());
   ASSERT_TRUE(career.NextPlayerEvent());
   ASSERT_NO_FATAL_FAILURE(career.PlayPlayerEvent());
   career.season.CompleteCurrentEventInfo(true);
@@ -511,7 +443,7 @@ TEST_F(CareerTeamsTest, ASeasonsResultsReachTheOpponentsTeamAndItsEndStoresEachT
   const KIV::uint32 orskBest = career.config.m_oCareerTeamsData.GetPrevSeasonBestPilotFinalPos(orsk);
   EXPECT_LT(orskBest, CareerTeamsModule::kNoPosition);
   career.config.IncrementCompletedSeasonCount();
-  ASSERT_TRUE(career.NewSeason());
+  ASSERT_TRUE(career.StartSeason());
   EXPECT_EQ(career.teams.GetPrevSeasonBestPilotFinalPos(orsk), orskBest);
   EXPECT_EQ(career.teams.GetPrevSeasonBestPilotFinalPos(CObjectId("NO_SUCH_TEAM")), CareerTeamsModule::kNoPosition);
   EXPECT_EQ(career.teams.GetVictoriesAgainstSpecialOpp(orsk) + career.teams.GetDefeatsAgainstSpecialOpp(orsk), 0u);
@@ -589,7 +521,7 @@ KIV::int32 ChampionshipReward(KIV::int32 c) {
 
 TEST_F(CareerTeamsTest, AnEventsRewardsComeFromItsPlacesAndAreAddedToTheReputation) {
   Career career;
-  ASSERT_TRUE(career.NewSeason());
+  ASSERT_TRUE(career.StartSeason());
   career.season.SetReputation(1000);
   ASSERT_TRUE(career.NextPlayerEvent());
   ASSERT_NO_FATAL_FAILURE(career.PlayPlayerEvent());
@@ -642,7 +574,7 @@ TEST_F(CareerTeamsTest, AnEventsRewardsComeFromItsPlacesAndAreAddedToTheReputati
 // Before any session the weekend's result holds nobody: the player stands at the largest place.
 TEST_F(CareerTeamsTest, APlayerMissingFromTheWeekendsResultIsRewardedAsLastNotAsWinner) {
   Career career;
-  ASSERT_TRUE(career.NewSeason());
+  ASSERT_TRUE(career.StartSeason());
   career.season.SetReputation(1000);
   ASSERT_TRUE(career.NextPlayerEvent());
   ASSERT_TRUE(career.season.AddCurrentEventInfo());
@@ -657,7 +589,7 @@ TEST_F(CareerTeamsTest, APlayerMissingFromTheWeekendsResultIsRewardedAsLastNotAs
 
 TEST_F(CareerTeamsTest, TheChampionshipRewardsEveryoneButTheLeaderAtTheLastEventOfALaterSeason) {
   Career career(1);
-  ASSERT_TRUE(career.NewSeason());
+  ASSERT_TRUE(career.StartSeason());
   ASSERT_EQ(career.season.GetSeasonId(), CObjectId("CS_SECOND"));
   // The first event: no title reward while events remain.
   ASSERT_TRUE(career.NextPlayerEvent());
@@ -683,7 +615,7 @@ TEST_F(CareerTeamsTest, TheChampionshipRewardsEveryoneButTheLeaderAtTheLastEvent
 
 TEST_F(CareerTeamsTest, WithoutItsNeighboursTheRewardsModuleRewardsNothing) {
   Career career;
-  ASSERT_TRUE(career.NewSeason());
+  ASSERT_TRUE(career.StartSeason());
   career.season.SetReputation(1000);
   ASSERT_TRUE(career.NextPlayerEvent());
   ASSERT_NO_FATAL_FAILURE(career.PlayPlayerEvent());
