@@ -45,9 +45,7 @@ namespace career_content_tests {
 
 using namespace GameData;
 
-using careerplay::kMX1;
-using careerplay::kMX2;
-using careerplay::Player;
+using careerplay::kMX1, careerplay::kMX2, careerplay::Player;
 
 class CareerContentTest : public careerplay::CareerSampleTest {};
 
@@ -278,13 +276,7 @@ TEST_F(CareerContentTest, ThePlayerOnTheCoverIsAnnouncedAtEveryLookAtIt) {
   Career career;
   ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   career.TakeFacts();
-  struct Heard {
-    int count = 0;
-    void On() { ++count; }
-  } heard;
-  RegistryMethodHandler<Heard, void> handler;
-  handler.Bind(&heard, &Heard::On);
-  handler.Subscribe(CareerMagazineModule::kPlayerOnCoverEvent);
+  careerplay::EventCount heard(CareerMagazineModule::kPlayerOnCoverEvent);
   career.magazine.GetCoverImage();
   EXPECT_EQ(heard.count, 0) << "nothing generated yet: no cover rider";
   career.magazine.GenerateMagazine();

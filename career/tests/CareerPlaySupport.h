@@ -26,6 +26,7 @@
 #include "gamedata/profile/MyZEProfileData.h"
 #include "gamedata/results/ItemResults.h"
 #include "gamedata/tests/SampleDbTest.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/text/TextEntry.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/TextsManager.h"
@@ -44,6 +45,24 @@ inline const CObjectId kMX2("MX2");
 inline const CObjectId kPlayerRider("CUSTOM_PILOT");
 
 inline ParticipantId Player() { return ParticipantId::ParticipantIdFromId(GameData::GetPlayerId(0)); }
+inline ParticipantId Rider(const char* id) { return ParticipantId::ParticipantIdFromId(CObjectId(id)); }
+
+// How many times an event was raised while the counter lived.
+class EventCount {
+ public:
+  explicit EventCount(const char* event) {
+    m_Handler.Bind(this, &EventCount::On);
+    m_Handler.Subscribe(event);
+  }
+  EventCount(const EventCount&) = delete;
+  EventCount& operator=(const EventCount&) = delete;
+
+  int count = 0;
+
+ private:
+  void On() { ++count; }
+  RegistryMethodHandler<EventCount, void> m_Handler;
+};
 
 // The sample database with the mode's seed clock fixed, so that a career's draws repeat.
 class CareerSampleTest : public gdtest::SampleDbTest {

@@ -34,12 +34,7 @@ namespace career_module_tests {
 
 using namespace GameData;
 
-using careerplay::kMX1;
-using careerplay::kMX2;
-using careerplay::kPlayerRider;
-using careerplay::Player;
-
-ParticipantId Rider(const char* id) { return ParticipantId::ParticipantIdFromId(CObjectId(id)); }
+using careerplay::kMX1, careerplay::kMX2, careerplay::kPlayerRider, careerplay::Player, careerplay::Rider;
 
 // The sample career on the sample database, with a third event in the first season (a weekend only
 // MX2 races, between the two MX1 weekends), a second season record and a team level whose first
@@ -444,13 +439,7 @@ TEST_F(CareerModulesTest, ATeamChangeReachesTheProfileAndAReputationChangeIsAnno
   EXPECT_EQ(career.profile.GetCustomPilot().GetTeamId(), CObjectId("TEAM_VORTA_MX2"));
   EXPECT_TRUE(career.season.GetChampionshipParticipants(kMX2)->Contains(Player()));
 
-  struct Heard {
-    int count = 0;
-    void On() { ++count; }
-  } heard;
-  RegistryMethodHandler<Heard, void> handler;
-  handler.Bind(&heard, &Heard::On);
-  handler.Subscribe(CareerSeasonInfoModule::kReputationChangedEvent);
+  careerplay::EventCount heard(CareerSeasonInfoModule::kReputationChangedEvent);
   career.season.SetReputation(1234);
   EXPECT_EQ(career.season.GetReputation(), 1234u);
   EXPECT_EQ(heard.count, 1);

@@ -38,12 +38,7 @@ namespace career_teams_tests {
 
 using namespace GameData;
 
-using careerplay::kMX1;
-using careerplay::kMX2;
-using careerplay::kPlayerRider;
-using careerplay::Player;
-
-ParticipantId Rider(const char* id) { return ParticipantId::ParticipantIdFromId(CObjectId(id)); }
+using careerplay::kMX1, careerplay::kMX2, careerplay::kPlayerRider, careerplay::Player, careerplay::Rider;
 
 // Identifiers are hashes: the names the tests meet, read back.
 std::string NameOf(const CObjectId& id) {
@@ -525,13 +520,7 @@ TEST_F(CareerTeamsTest, AnEventsRewardsComeFromItsPlacesAndAreAddedToTheReputati
   career.season.SetReputation(1000);
   ASSERT_TRUE(career.NextPlayerEvent());
   ASSERT_NO_FATAL_FAILURE(career.PlayPlayerEvent());
-  struct Heard {
-    int count = 0;
-    void On() { ++count; }
-  } heard;
-  RegistryMethodHandler<Heard, void> handler;
-  handler.Bind(&heard, &Heard::On);
-  handler.Subscribe(CareerRewardsModule::kTeamObjectiveAchievedEvent);
+  careerplay::EventCount heard(CareerRewardsModule::kTeamObjectiveAchievedEvent);
 
   CareerRewardsModule& rewards = career.rewards;
   rewards.ComputeRewards();
