@@ -209,6 +209,17 @@ const std::string kProgram = kGameDir + "/zeph";
 const std::string kBmlMake = ZEPH_BMLMAKE;
 const std::string kMixPack = ZEPH_MIXPACK;
 
+// Each text found in `log` after the one before it; `shown` is told with a text not found.
+void ExpectInOrder(const std::string& log, std::initializer_list<const char*> texts, const std::string& shown = "") {
+  size_t at = 0;
+  for (const char* text : texts) {
+    const size_t next = log.find(text, at);
+    EXPECT_NE(next, std::string::npos) << text << shown;
+    if (next == std::string::npos) return;
+    at = next;
+  }
+}
+
 // A game folder in `folder` made of links to the built game's files, but for those named in
 // `replaced`, which the test writes itself. The program takes its own folder as the game folder: it
 // is a copy, not a link.
@@ -252,6 +263,19 @@ class GameProgram : public ::testing::Test {
                     const std::string& program = kProgram) {
     env.emplace_back("ZEPH_APPDATA", m_appData.Path());
     return RunProgram(program, args, env, cwd, m_scratch.Path());
+  }
+  // The automation `name` made from its XML in `automations` into the game folder's Debug/Automations,
+  // where a QA start reads it.
+  ProgramResult MakeAutomation(const std::string& automations, const std::string& game, const char* name) {
+    return RunProgram(kBmlMake, {automations + "/" + name + ".xml", game + "/Debug/Automations/" + name + ".bml"}, {},
+                      m_scratch.Path(), m_scratch.Path());
+  }
+  // A pad script `file` in the scratch folder that plugs pad 0 in at the first frame: the automation
+  // presses its buttons.
+  std::string ConnectedPad(const std::string& file) {
+    const std::string pad = m_scratch.Path() + "/" + file;
+    std::ofstream(pad) << "frame 1: connect pad0\n";
+    return pad;
   }
 
   TempFolder m_appData;
@@ -1136,13 +1160,10 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
                                                                 sequence(action('P', "ZL_BUTTON1", "1.0"), false)))
       << "</Automations>";
   for (const char* name : {"AutomationDescriptorList", "TimeAttack"}) {
-    const ProgramResult made = RunProgram(kBmlMake, {automations + "/" + name + ".xml",
-                                                     game.Path() + "/Debug/Automations/" + name + ".bml"},
-                                          {}, m_scratch.Path(), m_scratch.Path());
+    const ProgramResult made = MakeAutomation(automations, game.Path(), name);
     ASSERT_EQ(made.exitCode, 0) << made.errors;
   }
-  const std::string pad = m_scratch.Path() + "/pad.script";
-  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const std::string pad = ConnectedPad("pad.script");
   const std::string logs =
       "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER/RACE,/FSM/Menu/States,/GAME/RACE/SESSION,/GAME/AI/COMPONENT,"
       "/UI/Controller/TimeAttackBox,/SaveSystem,/GAME/MODULES/MAIN_MENU,/UI/Behaviour";
@@ -1319,22 +1340,14 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
     std::ofstream(automations + "/Champ.xml", std::ios::trunc) << "<Automations>" << mainMenu << mode << race
                                                                  << "</Automations>";
     for (const char* name : {"AutomationDescriptorList", "Champ"}) {
-      const ProgramResult made = RunProgram(kBmlMake, {automations + "/" + name + ".xml",
-                                                       game.Path() + "/Debug/Automations/" + name + ".bml"},
-                                            {}, m_scratch.Path(), m_scratch.Path());
+      const ProgramResult made = MakeAutomation(automations, game.Path(), name);
       ASSERT_EQ(made.exitCode, 0) << made.errors;
     }
   };
   const std::string logs = "/GAME/DIRECTOR,/GAME/MODES/CHAMPIONSHIP,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,"
                            "/GAME/MODULES/MAIN_MENU,/UI/RESULTS,/UI/SCREENS/CHAMPIONSHIP";
   const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
-    size_t at = 0;
-    for (const char* text : texts) {
-      const size_t next = log.find(text, at);
-      EXPECT_NE(next, std::string::npos) << text;
-      if (next == std::string::npos) return;
-      at = next;
-    }
+    ExpectInOrder(log, texts);
   };
   // Each race of the season is ridden by the field: its leader is named and goes round the laps.
   const auto countRacesWithLaps = [](const std::string& log) {
@@ -1417,8 +1430,7 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
 
   // The first play: the first weekend's race, then the season waits between its weekends.
   ASSERT_NO_FATAL_FAILURE(writeAutomation(false));
-  const std::string pad = m_scratch.Path() + "/pad.txt";
-  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const std::string pad = ConnectedPad("pad.txt");
   const ProgramResult first = Run({"--frames", "26000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
                                   game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(first.exitCode, 0) << first.errors;
@@ -1556,25 +1568,16 @@ TEST_F(GameProgram, AChampionshipIsSavedInTheSlotThePlayerChoosesAndLoadedFromIt
             "</Automation>";
     std::ofstream(automations + "/Slots.xml", std::ios::trunc) << "<Automations>" << mainMenu << mode << "</Automations>";
     for (const char* name : {"AutomationDescriptorList", "Slots"}) {
-      const ProgramResult made = RunProgram(kBmlMake, {automations + "/" + name + ".xml",
-                                                       game.Path() + "/Debug/Automations/" + name + ".bml"},
-                                            {}, m_scratch.Path(), m_scratch.Path());
+      const ProgramResult made = MakeAutomation(automations, game.Path(), name);
       EXPECT_EQ(made.exitCode, 0) << made.errors;
     }
-    const std::string pad = m_scratch.Path() + "/pad.txt";
-    std::ofstream(pad) << "frame 1: connect pad0\n";
+    const std::string pad = ConnectedPad("pad.txt");
     return Run({"--frames", std::to_string(frames), "--fixed-step", "--input-script", pad},
                {{"ZEPH_LOG", "/GAME/MODES/CHAMPIONSHIP,/FSM/Menu/States,/SaveSystem,/UI/SCREENS/SAVES"}}, game.Path(),
                game.Path() + "/zeph");
   };
   const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
-    size_t at = 0;
-    for (const char* text : texts) {
-      const size_t next = log.find(text, at);
-      EXPECT_NE(next, std::string::npos) << text << "\n" << log;
-      if (next == std::string::npos) return;
-      at = next;
-    }
+    ExpectInOrder(log, texts, "\n" + log);
   };
   const std::string saves = m_appData.Path() + "/Corvane/Trelmo/Saves/Championship";
 
