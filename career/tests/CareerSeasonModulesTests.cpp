@@ -5,8 +5,6 @@
 // what both modules answer without their data or their neighbours.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
