@@ -43,18 +43,6 @@ const CObjectId kGrandPrixWon("IsGrandPrixWonBool");
 const CObjectId kTeamChanged("PlayerHasChangedTeamBool");
 const CObjectId kLastRacedCategory("LastRacedEventCategoryId");
 
-KIV::GVariant MagazineBoolValue(bool value) {
-  KIV::GVariant v;
-  v.SetBool(value);
-  return v;
-}
-
-KIV::GVariant MagazineIdValue(const CObjectId& value) {
-  KIV::GVariant v;
-  v.SetId(value);
-  return v;
-}
-
 MagazineData::Context* FindContext(MagazineData* data, const CObjectId& sender) {
   if (data == nullptr || sender.IsEmpty()) return nullptr;
   for (MagazineData::Context& context : data->m_aContexts) {
@@ -144,22 +132,22 @@ const char* CareerMagazineModule::SetUpTargets(ITextNewsManagerModule* news, ICa
   CObjectId query;
   const char* cover = "";
   if (news->TestBool(kSeasonStarted, true)) {
-    value = MagazineBoolValue(true);
+    value = TextNews::BoolOperand(true);
     query = kSeasonStarted;
     m_aSlots[3] = TextNews::DefaultTargetMatcher(query, value);
     cover = CategoryCover(kMX1, season);
   } else {
     CObjectId category;
     if (news->TestOther(kChampWon, kMX1)) {
-      value = MagazineIdValue(kMX1);
+      value = TextNews::IdOperand(kMX1);
       query = kChampWon;
       category = kMX1;
     } else if (news->TestOther(kChampWonByPlayer, kMX2)) {
-      value = MagazineIdValue(kMX2);
+      value = TextNews::IdOperand(kMX2);
       query = kChampWonByPlayer;
       category = kMX2;
     } else if (news->TestBool(kGrandPrixWon, true)) {
-      value = MagazineBoolValue(true);
+      value = TextNews::BoolOperand(true);
       query = kGrandPrixWon;
       category = kMX1;
     }
@@ -167,12 +155,12 @@ const char* CareerMagazineModule::SetUpTargets(ITextNewsManagerModule* news, ICa
   }
   for (int i = 0; i < 3; ++i) m_aSlots[i] = TextNews::DefaultTargetMatcher(query, value);
   if (news->TestOther(kChampWon, kMX1) && news->TestBool(kTeamChanged, true)) {
-    m_aSlots[2] = TextNews::DefaultTargetMatcher(kGrandPrixWon, MagazineBoolValue(true));
+    m_aSlots[2] = TextNews::DefaultTargetMatcher(kGrandPrixWon, TextNews::BoolOperand(true));
   }
   if (news->TestOther(kLastRacedCategory, kMX1)) {
-    m_aSlots[3] = TextNews::DefaultTargetMatcher(kLastRacedCategory, MagazineIdValue(kMX1));
+    m_aSlots[3] = TextNews::DefaultTargetMatcher(kLastRacedCategory, TextNews::IdOperand(kMX1));
   } else if (news->TestOther(kLastRacedCategory, kMX2)) {
-    m_aSlots[3] = TextNews::DefaultTargetMatcher(kLastRacedCategory, MagazineIdValue(kMX2));
+    m_aSlots[3] = TextNews::DefaultTargetMatcher(kLastRacedCategory, TextNews::IdOperand(kMX2));
   }
   return cover;
 }

@@ -31,18 +31,6 @@ const CObjectId kTutorial("Tutorial");
 const CObjectId kMailMX1("MX1");
 const CObjectId kMailMX2("MX2");
 
-KIV::GVariant MailBoolValue(bool value) {
-  KIV::GVariant v;
-  v.SetBool(value);
-  return v;
-}
-
-KIV::GVariant MailIdValue(const CObjectId& value) {
-  KIV::GVariant v;
-  v.SetId(value);
-  return v;
-}
-
 // Index 0 is the mail stored last.
 Mail* MailAt(GameData::CareerMailsData* data, KIV::uint32 index) {
   if (data == nullptr || index >= data->m_uiMailCount) return nullptr;
@@ -80,7 +68,7 @@ void CareerMailsModule::SetUpTutorialTargets() {
   for (const char* query : {"TutorialRaceAvailableBool", "TutorialSpecialOpponentAvailableBool",
                             "TutorialChampScoreAvailableBool", "TutorialTwoRaceAvailableBool",
                             "TutorialStartingGateAvailableBool", "TutorialHoleShotAvailableBool"}) {
-    AddTarget(query, MailBoolValue(true));
+    AddTarget(query, TextNews::BoolOperand(true));
   }
 }
 
@@ -91,21 +79,21 @@ void CareerMailsModule::SetUpRaceTargets(ITextNewsManagerModule* news) {
   const CObjectId teamChanged("PlayerHasChangedTeamBool");
   auto addSeasonOrTeam = [&]() {
     if (news->TestBool(seasonEnded, true)) {
-      AddTarget("SeasonEndedBool", MailBoolValue(true));
+      AddTarget("SeasonEndedBool", TextNews::BoolOperand(true));
     } else {
-      AddTarget("PlayerHasChangedTeamBool", MailBoolValue(news->TestBool(teamChanged, true)));
+      AddTarget("PlayerHasChangedTeamBool", TextNews::BoolOperand(news->TestBool(teamChanged, true)));
     }
   };
   if (news->TestBool(CObjectId("IsDebutSeasonBool"), true)) {
     addSeasonOrTeam();
     return;
   }
-  if (news->TestBool(CObjectId("RaceBeforeTransferBool"), true)) AddTarget("RaceBeforeTransferBool", MailBoolValue(true));
+  if (news->TestBool(CObjectId("RaceBeforeTransferBool"), true)) AddTarget("RaceBeforeTransferBool", TextNews::BoolOperand(true));
   const CObjectId champWon("IsChampWonByPlayerInCategoryId");
   if (news->TestOther(champWon, kMailMX1)) {
-    AddTarget("IsChampWonByPlayerInCategoryId", MailIdValue(kMailMX1));
+    AddTarget("IsChampWonByPlayerInCategoryId", TextNews::IdOperand(kMailMX1));
   } else if (news->TestOther(champWon, kMailMX2)) {
-    AddTarget("IsChampWonByPlayerInCategoryId", MailIdValue(kMailMX2));
+    AddTarget("IsChampWonByPlayerInCategoryId", TextNews::IdOperand(kMailMX2));
   }
   addSeasonOrTeam();
 }

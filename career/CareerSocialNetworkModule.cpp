@@ -75,15 +75,11 @@ void CareerSocialNetworkModule::AddTarget(const char* evaluator, const KIV::GVar
 }
 
 void CareerSocialNetworkModule::AddBoolTarget(const char* evaluator, bool value, int times) {
-  KIV::GVariant variant;
-  variant.SetBool(value);
-  AddTarget(evaluator, variant, times);
+  AddTarget(evaluator, TextNews::BoolOperand(value), times);
 }
 
 void CareerSocialNetworkModule::AddIdTarget(const char* evaluator, const char* value, int times) {
-  KIV::GVariant variant;
-  variant.SetId(CObjectId(value));
-  AddTarget(evaluator, variant, times);
+  AddTarget(evaluator, TextNews::IdOperand(CObjectId(value)), times);
 }
 
 bool CareerSocialNetworkModule::Holds(const char* evaluator, bool value) {

@@ -23,4 +23,16 @@ class DefaultTargetMatcher : public ITargetMatcher {
   bool OperandMatches(const char* operand) const;
 };
 
+// The values the content modules ask a target for.
+inline KIV::GVariant BoolOperand(bool value) {
+  KIV::GVariant v;
+  v.SetBool(value);
+  return v;
+}
+inline KIV::GVariant IdOperand(const CObjectId& value) {
+  KIV::GVariant v;
+  v.SetId(value);
+  return v;
+}
+
 }  // namespace TextNews
