@@ -45,17 +45,22 @@ class GameFolderFSMTest : public ::testing::Test {
     UnmountGameArchives();
     std::filesystem::current_path(m_previous);
   }
+  // The shipped machines, read from their binary images as the game reads them.
+  static bool LoadShippedMachines() {
+    if (!MountGameArchives(nullptr)) return false;
+    const KIV::uint32 options = CZL_XmlMng::GetInstance()->GetOptions();
+    CZL_XmlMng::GetInstance()->SetOptions(options & ~CZL_AbsXmlMng::kOptionParseText);
+    const bool loaded = CFSMFactory::GetInstance()->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml");
+    CZL_XmlMng::GetInstance()->SetOptions(options);
+    return loaded;
+  }
   std::filesystem::path m_previous;
   bool m_moved = false;
 };
 
 TEST_F(GameFolderFSMTest, TheSampleMenuMachinesLoadFromTheArchives) {
-  ASSERT_TRUE(MountGameArchives(nullptr));
-  const KIV::uint32 options = CZL_XmlMng::GetInstance()->GetOptions();
-  CZL_XmlMng::GetInstance()->SetOptions(options & ~CZL_AbsXmlMng::kOptionParseText);
+  ASSERT_TRUE(LoadShippedMachines());
   CFSMFactory* factory = CFSMFactory::GetInstance();
-  EXPECT_TRUE(factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
-  CZL_XmlMng::GetInstance()->SetOptions(options);
   // The start-up flow is made of the game's own states, which the director registers: the program
   // tests run it. The main menu starts on the content-loading state registered above.
   EXPECT_TRUE(factory->HasFSM(CObjectId("InitFlow")));
@@ -72,12 +77,8 @@ TEST_F(GameFolderFSMTest, TheSampleMenuMachinesLoadFromTheArchives) {
 // game's music in the race, and a menu state that names no music keeps what plays. Each label a
 // mode sends back from a race leads, through its saves and steps, to a page whose tags name it.
 TEST_F(GameFolderFSMTest, ThePageAGameModeReturnsToFromARaceNamesTheMenusMusic) {
-  ASSERT_TRUE(MountGameArchives(nullptr));
-  const KIV::uint32 options = CZL_XmlMng::GetInstance()->GetOptions();
-  CZL_XmlMng::GetInstance()->SetOptions(options & ~CZL_AbsXmlMng::kOptionParseText);
+  ASSERT_TRUE(LoadShippedMachines());
   CFSMFactory* factory = CFSMFactory::GetInstance();
-  ASSERT_TRUE(factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
-  CZL_XmlMng::GetInstance()->SetOptions(options);
   struct Return {
     const char* machine;
     const char* label;  // what the mode's controller sends back from the race
@@ -122,12 +123,8 @@ TEST_F(GameFolderFSMTest, ThePageAGameModeReturnsToFromARaceNamesTheMenusMusic) 
 // rider mode, official rider (or the custom rider's team) and track pages, whose OK starts the run or
 // the weekend; each page's BACK goes back one page.
 TEST_F(GameFolderFSMTest, TheTimeAttackAndTheSplitScreenWalkTheQuickRacesRiderAndTrackPages) {
-  ASSERT_TRUE(MountGameArchives(nullptr));
-  const KIV::uint32 options = CZL_XmlMng::GetInstance()->GetOptions();
-  CZL_XmlMng::GetInstance()->SetOptions(options & ~CZL_AbsXmlMng::kOptionParseText);
+  ASSERT_TRUE(LoadShippedMachines());
   CFSMFactory* factory = CFSMFactory::GetInstance();
-  ASSERT_TRUE(factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
-  CZL_XmlMng::GetInstance()->SetOptions(options);
   struct Mode {
     const char* machine;
     const char* first;  // the mode's category page
