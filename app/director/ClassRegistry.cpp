@@ -2,7 +2,10 @@
 
 #include "app/director/DirectorAutomation.h"
 #include "app/director/GDController.h"
+#include "career/CareerRewardsState.h"
 #include "career/CareerSaveCheckpointStateBehaviour.h"
+#include "career/CareerTeamOffersGenerationState.h"
+#include "career/CareerTextNewsGenerationState.h"
 #include "flow/automation/AutomationFactory.h"
 #include "flow/browsing/TextureBrowser.h"
 #include "widgets/descriptors/ClassCreators.h"
@@ -184,9 +187,20 @@ void CGDController::RegisterStatesAndBehaviours() {
 }
 
 void CGDController::RegisterCareerStates() {
-  // The career's flow states join this list as they are built.
-  if (CFSMFactory* factory = CFSMFactory::GetInstance()) {
-    factory->RegisterStateBehaviour(&CareerSaveCheckpointStateBehaviour::Create,
-                                    CareerSaveCheckpointStateBehaviour::s_ClassID.GetId());
-  }
+  CFSMFactory* factory = CFSMFactory::GetInstance();
+  if (factory == nullptr) return;
+  // The career scripts' states, with the properties of their proceed-state base.
+  CPropertiesRegister& properties = factory->GetPropertiesRegister();
+  factory->BeginPropertyClasses();
+  properties.RegisterProperty<CareerRewardsState, CObjectId>("Mode", &CareerRewardsState::SetMode, "");
+  properties.RegisterProperty<CareerTeamOffersGenerationState, CObjectId>(
+      "TransferWindow", &CareerTeamOffersGenerationState::SetTransferWindow, "");
+  properties.RegisterProperty<CareerTextNewsGenerationState, bool>("AfterLoad",
+                                                                   &CareerTextNewsGenerationState::SetAfterLoad, "");
+  ClassRegistryAddState<CareerRewardsState>(factory);
+  ClassRegistryAddState<CareerTeamOffersGenerationState>(factory);
+  ClassRegistryAddState<CareerTextNewsGenerationState>(factory);
+  factory->EndPropertyClasses();
+  factory->RegisterStateBehaviour(&CareerSaveCheckpointStateBehaviour::Create,
+                                  CareerSaveCheckpointStateBehaviour::s_ClassID.GetId());
 }

@@ -24,7 +24,7 @@ void ProceedState::OnEnterHook() {
   }
   if (m_uWaitFrames == 0) {
     m_bProceeded = true;
-    RaiseLabel("PROCEED");
+    Proceed();
   }
 }
 
@@ -40,5 +40,7 @@ void ProceedState::OnUpdateHook() {
   if (m_uWaitFrames != 0 || m_bProceeded) return;
   m_bProceeded = true;
   if (layers != nullptr) layers->SetCurrentGroupPhase(Layers::kLayerGroupIdle);
-  RaiseLabel("PROCEED");
+  Proceed();
 }
+
+void ProceedState::Proceed() { RaiseLabel("PROCEED"); }

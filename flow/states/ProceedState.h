@@ -6,6 +6,8 @@
 // The wait frames are counted down in place: an entry after the first finds them at 0 and proceeds
 // during its entry. With "CloseAllLayers" and no layers at all (no layer manager, or no current
 // group) there is nothing to close: the state proceeds at its first update once the frames are over.
+// A state that does work before it leaves does it in Proceed, then calls the base's Proceed: the work
+// waits for the frames and layers the state waits for.
 #include "flow/states/DefaultState.h"
 
 class ProceedState : public DefaultState {
@@ -29,6 +31,8 @@ class ProceedState : public DefaultState {
  protected:
   void OnEnterHook() override;
   void OnUpdateHook() override;
+  // Raises "PROCEED".
+  virtual void Proceed();
 
  private:
   unsigned int m_uWaitFrames = 0;
