@@ -56,6 +56,10 @@ bool IsRaceWonByWeekendWinner(ICareerDynamicQueriesModule& queries, const CObjec
 
 }  // namespace
 
+bool CareerTextNewsGenerationState::IsShortGap(float ahead, float behind) {
+  return ahead > 0.0f && behind > 0.0f && behind - ahead <= kShortGap;
+}
+
 void CareerTextNewsGenerationState::Proceed() {
   const KIV::MetadataQuery query(GameData::kCareerTextNewsEntry, nullptr);
   KIV::MetadataQueryResult result;
@@ -183,15 +187,8 @@ void CareerTextNewsGenerationState::FillFacts(TextNews::CareerMetadataOwner& fac
         queries->FindSessionPositionOfRider(position, kPlayerRider, lastCategory, race2)) {
       const int p = static_cast<int>(position);
       const float own = queries->GetSessionTimeAt(lastCategory, p, race2);
-      // A rider without a finishing time (none there, or retired: 0 or below) is no gap.
-      if (own > 0.0f && p > 0) {
-        const float ahead = queries->GetSessionTimeAt(lastCategory, p - 1, race2);
-        facts.m_bShortGapFromPrevious = ahead > 0.0f && own - ahead <= kShortGap;
-      }
-      if (own > 0.0f) {
-        const float behind = queries->GetSessionTimeAt(lastCategory, p + 1, race2);
-        facts.m_bShortGapFromNext = behind > 0.0f && behind - own <= kShortGap;
-      }
+      if (p > 0) facts.m_bShortGapFromPrevious = IsShortGap(queries->GetSessionTimeAt(lastCategory, p - 1, race2), own);
+      facts.m_bShortGapFromNext = IsShortGap(own, queries->GetSessionTimeAt(lastCategory, p + 1, race2));
     }
   }
 

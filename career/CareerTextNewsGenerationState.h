@@ -22,6 +22,9 @@ class CareerTextNewsGenerationState : public ProceedState {
   bool GetAfterLoad() const { return m_bAfterLoad; }
   // The record of the last run; null before the first and when none was published.
   TextNews::CareerMetadataOwner* GetTextNews() const { return m_pTextNews; }
+  // Two race times of one session, the rider ahead's first: the one behind finished at most 2 s
+  // after. A rider without a time (none there, or no finish: 0 or below) makes no gap.
+  static bool IsShortGap(float ahead, float behind);
 
  protected:
   void Proceed() override;

@@ -97,6 +97,7 @@ TEST(RegisterVocabularyTest, TheStateAndAutomationClassesOfTheProgramTakeTheirNa
   MenuFSM::RegisterStateProperties();
   CGDController director;
   director.RegisterStatesAndBehaviours();
+  director.RegisterCareerStates();
 
   const CPropertiesRegister& states = CFSMFactory::GetInstance()->GetPropertiesRegister();
   const CPropertiesRegister::PropertyMap* machine = states.FindMap(CObjectId("MenuFSM"));
@@ -109,10 +110,19 @@ TEST(RegisterVocabularyTest, TheStateAndAutomationClassesOfTheProgramTakeTheirNa
   for (const char* built : {"RaceInitPhase", "VideoState", "VoiceOverConfigState", "GameState", "CalculateXPState",
                             "SetupRaceState", "OL_PrepareRaceState", "OL_GameViewState", "OL_LayeredGameViewState",
                             "CheckChampMathematicallyWonState", "CheckBikeDamageState", "ParcFermeExposeDataState", "DLCLoadingState", "State", "ProceedState", "TaskPollingState", "DialogState",
-                            "SystemDialogState", "InternalVirtualKeyboardDialogState", "SaveSystemState"}) {
+                            "SystemDialogState", "InternalVirtualKeyboardDialogState", "SaveSystemState", "CareerRewardsState",
+                            "CareerTeamOffersGenerationState", "CareerTextNewsGenerationState"}) {
     EXPECT_NE(states.FindMap(CObjectId(built)), nullptr) << built << " is not registered";
   }
-  EXPECT_GE(CheckRows(states, kStateRows, &kStateNames), 13);
+  EXPECT_GE(CheckRows(states, kStateRows, &kStateNames), 16);
+  // The career's states also take the names of their proceed-state base.
+  for (const char* career : {"CareerRewardsState", "CareerTeamOffersGenerationState", "CareerTextNewsGenerationState"}) {
+    const CPropertiesRegister::PropertyMap* map = states.FindMap(CObjectId(career));
+    ASSERT_NE(map, nullptr) << career;
+    for (const char* name : {"WaitFrames", "WaitSeconds", "CloseAllLayers"}) {
+      EXPECT_GE(map->Find(CObjectId(name)), 0) << career << " does not take \"" << name << "\"";
+    }
+  }
 
   const CPropertiesRegister& automation = AutomationFactory::GetInstance()->GetPropertiesRegister();
   EXPECT_EQ(CheckRows(automation, kAutomationRows, nullptr), static_cast<int>(kAutomationRows.size()));

@@ -28,6 +28,7 @@
 #include "db/CareerLookups.h"
 #include "db/CrossLookups.h"
 #include "db/RaceLookups.h"
+#include "gamedata/events/ContainerClasses.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "gamedata/profile/VoiceOverData.h"
@@ -402,6 +403,39 @@ TEST_F(CareerFlowStatesTest, ATitleFightIsALeadOfTwoToFortyNinePoints) {
     EXPECT_EQ(facts.m_bChampionshipFight, c.fight) << c.leader << "-" << c.second;
     EXPECT_EQ(facts.m_iCurrentChampPosition, 1) << c.leader << "-" << c.second;
   }
+}
+
+TEST(CareerTextNewsGapTest, AShortGapIsAFinishWithinTwoSecondsOfTheRiderAhead) {
+  struct Case {
+    float ahead, behind;
+    bool shortGap;
+  };
+  const Case cases[] = {
+      {90.0f, 91.5f, true},  {90.0f, 92.0f, true},   {90.0f, 92.5f, false}, {90.0f, 90.0f, true},
+      {90.0f, -1.0f, false},  // no finish behind
+      {-1.0f, 95.0f, false},  // none ahead with a time
+      {90.0f, 0.0f, false},   // nobody behind
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CareerTextNewsGenerationState::IsShortGap(c.ahead, c.behind), c.shortGap) << c.ahead << " " << c.behind;
+  }
+}
+
+TEST_F(CareerFlowStatesTest, APlayerWithoutARaceTwoTimeHasNoShortGap) {
+  WeekCareer career;
+  ASSERT_NO_FATAL_FAILURE(career.PlayWeekends(1));
+  const ClassID& race2 = GameData::ContainerClass::Race2Container;
+  KIV::uint32 p = 0;
+  ASSERT_TRUE(career.queries.FindSessionPositionOfRider(p, careerplay::kPlayerRider, kMX1, race2));
+  ASSERT_GT(p, 0u);
+  // The skipped race gives him no time; the rider ahead has one.
+  ASSERT_LT(career.queries.GetSessionTimeAt(kMX1, static_cast<int>(p), race2), 0.0f);
+  ASSERT_GT(career.queries.GetSessionTimeAt(kMX1, static_cast<int>(p) - 1, race2), 0.0f);
+  Labels labels;
+  CareerTextNewsGenerationState state(&labels, "News", &career.controller);
+  Enter(state);
+  EXPECT_FALSE(career.config.GetTextNews().m_bShortGapFromPrevious);
+  EXPECT_FALSE(career.config.GetTextNews().m_bShortGapFromNext);
 }
 
 // ---- the first Grand Prix win
