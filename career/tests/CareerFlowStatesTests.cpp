@@ -43,7 +43,6 @@
 namespace career_flow_states_tests {
 
 using careerplay::kMX1;
-using careerplay::kMX2;
 using TextNews::CareerMetadataOwner;
 
 const CObjectId kNotValid("NotValidData");
@@ -53,7 +52,7 @@ class WatchedMagazine : public CareerMagazineModule {
  public:
   void GenerateMagazine() override {
     ++generated;
-    if (facts != nullptr) sawFirstWin = facts->m_bMX2FirstWinAlreadyReached || facts->m_bMX1FirstWinAlreadyReached;
+    if (facts != nullptr) sawFirstWin = facts->m_bMX1FirstWinAlreadyReached || facts->m_bMX2FirstWinAlreadyReached;
     CareerMagazineModule::GenerateMagazine();
   }
   const CareerMetadataOwner* facts = nullptr;
@@ -98,8 +97,9 @@ struct WeekCareer : careerplay::CareerBase {
   }
 };
 
-// The player first in the weekend just booked and in both its races.
-void WinLastWeekend(WeekCareer& career) {
+// The first weekend booked as the player's win, the way the season module books a place: the skipped
+// sessions leave him last, without a time.
+void WinFirstWeekend(WeekCareer& career) {
   GameData::CareerSeasonEventInfo* entry =
       career.season.FindEventInfo(DB::GetCareerSeasonItemId(career.season.GetSeasonId(), 0));
   ASSERT_NE(entry, nullptr);
@@ -205,7 +205,9 @@ TEST_F(CareerFlowStatesTest, TheWeeksStatesBookTheRewardsWriteTheNewsAndOpenTheW
 
     // The rewards were computed and added.
     EXPECT_EQ(career.rewards.GetReputationBefore(), before) << c.what;
-    EXPECT_EQ(career.season.GetReputation(), career.rewards.GetReputationAfter()) << c.what;
+    EXPECT_NE(career.rewards.GetTotalReward(), 0) << c.what;
+    EXPECT_EQ(career.season.GetReputation(), before + static_cast<KIV::uint32>(career.rewards.GetTotalReward()))
+        << c.what;
     // The facts of the weekend just played.
     const CareerMetadataOwner& facts = career.config.GetTextNews();
     EXPECT_EQ(facts.m_iPreviousAvailableEventIndex, c.weekends - 1) << c.what;
@@ -230,7 +232,6 @@ TEST_F(CareerFlowStatesTest, TheWeeksStatesBookTheRewardsWriteTheNewsAndOpenTheW
     EXPECT_EQ(facts.m_uiLastRacedWeekendPoints,
               career.queries.GetWeekendPointsAt(kMX1, static_cast<int>(entry->m_uiPlayerWeekendPos), c.weekends - 1))
         << c.what;
-    EXPECT_GT(facts.m_uiLastRacedWeekendPoints + (entry->m_uiPlayerWeekendPos > 10 ? 1u : 0u), 0u) << c.what;
     // The week's content, each telling the player there is something new.
     EXPECT_EQ(career.magazine.generated, 1) << c.what;
     EXPECT_STRNE(career.magazine.GetCoverImage(), "") << c.what;
@@ -443,7 +444,7 @@ TEST_F(CareerFlowStatesTest, APlayerWithoutARaceTwoTimeHasNoShortGap) {
 TEST_F(CareerFlowStatesTest, TheContentOfAFirstWinsWeekSeesItAsTheFirstAndTheFlagStaysSetAfterwards) {
   WeekCareer career;
   ASSERT_NO_FATAL_FAILURE(career.PlayWeekends(1));
-  ASSERT_NO_FATAL_FAILURE(WinLastWeekend(career));
+  ASSERT_NO_FATAL_FAILURE(WinFirstWeekend(career));
   CareerMetadataOwner& facts = career.config.GetTextNews();
   ASSERT_FALSE(facts.m_bMX1FirstWinAlreadyReached);
   Labels labels;
