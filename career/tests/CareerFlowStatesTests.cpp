@@ -362,7 +362,8 @@ TEST_F(CareerFlowStatesTest, BeforeTheFirstWeekendEndsTheLastEventsFactsKeepThei
   EXPECT_EQ(Enter(state), std::vector<std::string>{"PROCEED"});
   EXPECT_EQ(facts.m_iPreviousAvailableEventIndex, -1);
   for (const CObjectId* id : {&facts.m_oLastRacedWeekendId, &facts.m_oLastRacedEventCategoryId,
-                              &facts.m_oLastRacedEventTrackId, &facts.m_oMX1ChampWinnerId, &facts.m_oMX2ChampWinnerId}) {
+                              &facts.m_oLastRacedEventTrackId, &facts.m_oMX1ChampWinnerId,
+                              &facts.m_oMX2ChampWinnerId}) {
     EXPECT_EQ(*id, kNotValid);
   }
   EXPECT_EQ(facts.m_oCurrentWeekendId, CObjectId("WE_ALDORIA"));
@@ -494,12 +495,15 @@ TEST_F(CareerFlowStatesTest, TheVoiceOverKnowsWhenTheSeasonsLastEventIsTheOneToC
     std::function<void()> step;
     bool last;
   };
-  const Step steps[] = {
-      {"the first weekend running", [&] { ASSERT_TRUE(career.NextPlayerEvent()); ASSERT_NO_FATAL_FAILURE(career.PlayPlayerEvent()); }, false},
-      {"the first weekend booked: one event left", [&] { career.season.CompleteCurrentEventInfo(true); }, true},
-      {"the last weekend running", [&] { ASSERT_TRUE(career.NextPlayerEvent()); ASSERT_NO_FATAL_FAILURE(career.PlayPlayerEvent()); }, true},
-      {"the last weekend booked: none left", [&] { career.season.CompleteCurrentEventInfo(true); }, false},
+  const auto start = [&] {
+    ASSERT_TRUE(career.NextPlayerEvent());
+    ASSERT_NO_FATAL_FAILURE(career.PlayPlayerEvent());
   };
+  const auto book = [&] { career.season.CompleteCurrentEventInfo(true); };
+  const Step steps[] = {{"the first weekend running", start, false},
+                        {"the first weekend booked: one event left", book, true},
+                        {"the last weekend running", start, true},
+                        {"the last weekend booked: none left", book, false}};
   for (const Step& s : steps) {
     ASSERT_NO_FATAL_FAILURE(s.step()) << s.what;
     voiceOver.FillPlugins();
