@@ -33,7 +33,7 @@ struct ConnectionResponse {
 
 struct RouteInfo {
   KIV::uint64 nextHop = 0;
-  KIV::uint32 metric = 666;
+  KIV::int64 metric = 666;  // the route's cost; negative when the destination is unreachable
 };
 
 class AbstractNetAddress {
