@@ -320,5 +320,27 @@ TEST_F(RelayTest, RoutedConnectionReachesItsPeerThroughTheMesh) {
   EXPECT_EQ(a.manager->FindById(303)->PendingCount(), 0u);
 }
 
+TEST_F(RelayTest, ARoutedPeerTriesADirectConnectionAndKeepsTheRouteUntilItStands) {
+  Side a(101);
+  Side r(202);
+  Side z(303);
+  Connect(a, r);
+  Connect(z, r);
+  a.route = [](KIV::uint64, KIV::uint64, KIV::uint64, RouteInfo& info) { info.nextHop = 202; };
+  z.route = [](KIV::uint64, KIV::uint64, KIV::uint64, RouteInfo& info) { info.nextHop = 202; };
+  r.route = [](KIV::uint64 destination, KIV::uint64, KIV::uint64, RouteInfo& info) { info.nextHop = destination; };
+  ASSERT_EQ(a.manager->Connect(UGNetAddress(303, 0, 0), nullptr, 2), 1);
+  ASSERT_EQ(z.manager->Connect(UGNetAddress(101, 0, 0), nullptr, 2), 1);
+  // The handshake goes straight to z's address although the connection is still routed.
+  ASSERT_EQ(a.manager->Connect(z.Address(), nullptr, 1), 2);
+  Run({&a, &r, &z}, 8);
+  ASSERT_EQ(a.results.size(), 2u);
+  EXPECT_EQ(a.results[1].peer, 303u);
+  EXPECT_EQ(a.results[1].result, kConnectionAccepted);
+  EXPECT_FALSE(a.To(z)->IsRouted());
+  EXPECT_FALSE(z.To(a)->IsRouted());
+  EXPECT_EQ(z.To(a)->State(), UGNetConnection::kConnected);
+}
+
 }  // namespace
 }  // namespace NET::test

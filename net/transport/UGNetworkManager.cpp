@@ -845,7 +845,9 @@ void AbstractNetworkManager::DispatchMessage(UGNetConnection& connection, const 
 // --- sending ----------------------------------------------------------------------------------------
 
 bool AbstractNetworkManager::SendPacketNow(const NetPacket& packet, UGNetConnection& connection) {
-  if (connection.IsRouted()) return true;
+  // A routed connection sends nothing of its own, except the handshake of a direct connection it
+  // tries (with the routed way kept as the fallback): that goes straight to the peer's address.
+  if (connection.IsRouted() && connection.State() != UGNetConnection::kConnecting) return true;
   BitStream& stream = BeginDatagram();
   if (!packet.Write(stream)) return false;
   const KIV::uint32 bytes = stream.GetByteLength();
