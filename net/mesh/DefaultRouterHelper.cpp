@@ -23,8 +23,6 @@ int64 TruncatedCost(float cost) {
   return static_cast<int32>(cost);
 }
 
-unsigned long long Id(uint64 id) { return static_cast<unsigned long long>(id); }
-
 }  // namespace
 
 DefaultRouterHelper::DefaultRouterHelper() : m_graph(&m_nodes), m_router(this) {}
@@ -71,18 +69,18 @@ EGraphResult DefaultRouterHelper::AddNode(uint64 id, const char* name) {
     return kGraphRefused;
   }
   if (m_graph->size() >= kMaxNodes) {
-    MeshLog().Warning("graph: node %llu refused, the graph holds %u nodes already", Id(id), kMaxNodes);
+    MeshLog().Warning("graph: node %llu refused, the graph holds %u nodes already", LogId(id), kMaxNodes);
     return kGraphRefused;
   }
   MeshNode* node = PoolNew<MeshNode>(id, name);
   if (node == nullptr) {
-    MeshLog().Error("graph: the NET pool is exhausted, node %llu is not added", Id(id));
+    MeshLog().Error("graph: the NET pool is exhausted, node %llu is not added", LogId(id));
     return kGraphNoMemory;
   }
   try {
     m_graph->emplace(id, node);
   } catch (const std::bad_alloc&) {
-    MeshLog().Error("graph: the NET pool is exhausted, node %llu is not added", Id(id));
+    MeshLog().Error("graph: the NET pool is exhausted, node %llu is not added", LogId(id));
     PoolDelete(node);
     return kGraphNoMemory;
   }
@@ -95,13 +93,13 @@ EGraphResult DefaultRouterHelper::AddLink(uint64 first, uint64 second) {
   MeshNode* b = FindNode(second);
   if (a == nullptr || b == nullptr) return kGraphNodeMissing;
   if (a == b) {
-    MeshLog().Warning("graph: node %llu cannot be linked to itself", Id(first));
+    MeshLog().Warning("graph: node %llu cannot be linked to itself", LogId(first));
     return kGraphRefused;
   }
   if (a->m_links.count(second) != 0) return kGraphLinked;
   MeshLink* link = PoolNew<MeshLink>();
   if (link == nullptr) {
-    MeshLog().Error("graph: the NET pool is exhausted, link %llu - %llu is not added", Id(first), Id(second));
+    MeshLog().Error("graph: the NET pool is exhausted, link %llu - %llu is not added", LogId(first), LogId(second));
     return kGraphNoMemory;
   }
   link->m_first = first;
@@ -115,7 +113,7 @@ EGraphResult DefaultRouterHelper::AddLink(uint64 first, uint64 second) {
       throw;
     }
   } catch (const std::bad_alloc&) {
-    MeshLog().Error("graph: the NET pool is exhausted, link %llu - %llu is not added", Id(first), Id(second));
+    MeshLog().Error("graph: the NET pool is exhausted, link %llu - %llu is not added", LogId(first), LogId(second));
     PoolDelete(link);
     return kGraphNoMemory;
   }
@@ -267,7 +265,7 @@ bool DefaultRouterHelper::ApplyGraphRefresh(const MsgGraphRefresh& message) {
   InvalidateRoutes();
   // The local node's figures are the transport's own; a refresh claiming them is not ours.
   if (message.m_sender == m_localNode && m_localNode != 0) {
-    MeshLog().Warning("graph: a refresh names the local node %llu as its sender", Id(m_localNode));
+    MeshLog().Warning("graph: a refresh names the local node %llu as its sender", LogId(m_localNode));
     return false;
   }
   MeshNode* sender = FindNode(message.m_sender);
@@ -356,7 +354,7 @@ RouteInfo DefaultRouterHelper::GetRoute(uint64 destination, uint64 origin, uint6
     if (origin != m_localNode) excluded.push_back(origin);
     if (sender != 0) excluded.push_back(sender);
   } catch (const std::bad_alloc&) {
-    MeshLog().Error("routing: the NET pool is exhausted, no route around %llu", Id(sender));
+    MeshLog().Error("routing: the NET pool is exhausted, no route around %llu", LogId(sender));
     route.nextHop = 0;
     route.metric = kNoRouteMetric;
     return route;

@@ -108,12 +108,12 @@ bool MsgNodePair::Read(const BitStream& stream) {
   const uint64 first = ReadNode(stream);
   const uint64 second = ReadNode(stream);
   if (first == 0 || second == 0) {
-    MeshLog().Warning("%s: node 0 is no node (%llu - %llu)", what, static_cast<unsigned long long>(first),
-                      static_cast<unsigned long long>(second));
+    MeshLog().Warning("%s: node 0 is no node (%llu - %llu)", what, LogId(first),
+                      LogId(second));
     return false;
   }
   if (first == second) {
-    MeshLog().Warning("%s: node %llu is linked to itself", what, static_cast<unsigned long long>(first));
+    MeshLog().Warning("%s: node %llu is linked to itself", what, LogId(first));
     return false;
   }
   m_first = first;
@@ -187,7 +187,7 @@ bool MsgEdgeList::Read(const BitStream& stream) {
       }
       for (uint64 known : m_nodes) {
         if (known == node) {
-          MeshLog().Warning("MsgEdgeList: node %llu is listed twice", static_cast<unsigned long long>(node));
+          MeshLog().Warning("MsgEdgeList: node %llu is listed twice", LogId(node));
           Clear();
           return false;
         }
@@ -205,7 +205,7 @@ bool MsgEdgeList::Read(const BitStream& stream) {
       }
       if (bytes[0] == bytes[1]) {
         MeshLog().Warning("MsgEdgeList: pair %u links node %llu to itself", i,
-                          static_cast<unsigned long long>(m_nodes[bytes[0]]));
+                          LogId(m_nodes[bytes[0]]));
         Clear();
         return false;
       }
@@ -276,19 +276,19 @@ bool MsgGraphRefresh::Read(const BitStream& stream) {
       link.m_traffic = stream.ReadUInt32();
       if (neighbour == 0 || neighbour == sender) {
         MeshLog().Warning("MsgGraphRefresh: link %u of node %llu leads to %s", i,
-                          static_cast<unsigned long long>(sender), neighbour == 0 ? "node 0" : "itself");
+                          LogId(sender), neighbour == 0 ? "node 0" : "itself");
         Clear();
         return false;
       }
       if (!SoundMetric(link.m_latency) || !SoundMetric(link.m_loss)) {
         MeshLog().Warning("MsgGraphRefresh: link %llu - %llu has latency %g and loss %g",
-                          static_cast<unsigned long long>(sender), static_cast<unsigned long long>(neighbour),
+                          LogId(sender), LogId(neighbour),
                           static_cast<double>(link.m_latency), static_cast<double>(link.m_loss));
         Clear();
         return false;
       }
       if (!m_links.emplace(neighbour, link).second) {
-        MeshLog().Warning("MsgGraphRefresh: neighbour %llu is listed twice", static_cast<unsigned long long>(neighbour));
+        MeshLog().Warning("MsgGraphRefresh: neighbour %llu is listed twice", LogId(neighbour));
         Clear();
         return false;
       }

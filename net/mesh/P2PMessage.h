@@ -39,6 +39,8 @@ bool IsKnownMeshMessageId(KIV::uint8 id);
 
 // The log of the mesh ("/LIBS/NETWORK/MESH"): refused messages and graph changes that fail.
 const KIV::LogContext& MeshLog();
+// A node identifier as the log prints it.
+inline unsigned long long LogId(KIV::uint64 id) { return static_cast<unsigned long long>(id); }
 
 template <class K, class V>
 using PoolMap = std::map<K, V, std::less<K>, PoolAllocator<std::pair<const K, V>>>;
