@@ -3,6 +3,7 @@
 
 #include "TransportTestSupport.h"
 #include "net/NetMemoryPool.h"
+#include "raknet/SocketSend.h"
 
 namespace NET::test {
 namespace {
