@@ -37,7 +37,6 @@ std::string StreamBytes(const BitStream& stream) {
 // resolver that knows the other members' loopback addresses.
 struct Member : IMeshPeerAccess, INATAddressResolver {
   Side side;
-  PeerMesh mesh{true, this};
   size_t receivedSeen = 0;
   size_t resultsSeen = 0;
   std::vector<Received> ownerMessages;    // what is not mesh traffic
@@ -47,6 +46,7 @@ struct Member : IMeshPeerAccess, INATAddressResolver {
   bool approve = true;
   bool joined = false;  // direct connections keep the routed way as their fallback once joined
   KIV::uint32 nextToken = 7000;
+  PeerMesh mesh{true, this};  // last: its reset at the end still tells the resolver
 
   explicit Member(KIV::uint64 id) : side(id) {
     mesh.Router().SetLocalNode(id);
