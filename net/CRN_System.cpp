@@ -3,10 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "genericlib/ini/ZL_IniFile.h"
 #include "kiv/core/LogContext.h"
+#include "raknet/HTTPConnection2.h"
 #include "raknet/RakPeerInterface.h"
+#include "raknet/TCPInterface.h"
 
 namespace RakNet {
 
@@ -28,12 +31,24 @@ const KIV::LogContext& NetworkLog() {
 
 }  // namespace
 
-CRN_System::CRN_System(const char* gameId, const char* signingKey) : m_peer(RakPeerInterface::GetInstance()) {
+// The TCP interface is not started here: the match-maker's session starts it.
+CRN_System::CRN_System(const char* gameId, const char* signingKey)
+    : m_tcp(new TCPInterface()), m_http(new HTTPConnection2()), m_peer(RakPeerInterface::GetInstance()) {
   CopyText(m_gameId, gameId);
   CopyText(m_signingKey, signingKey);
+  m_tcp->AttachPlugin(m_http);
 }
 
 CRN_System::~CRN_System() {
+  {
+    std::lock_guard<std::recursive_mutex> hold(m_httpLock);
+    // A pending request is abandoned with its connection.
+    if (m_http != nullptr) m_tcp->DetachPlugin(m_http);
+  }
+  m_peer->Shutdown();
+  delete m_http;
+  m_tcp->Stop();
+  delete m_tcp;
   RakPeerInterface::DestroyInstance(m_peer);
   // The key leaves no copy in freed memory.
   volatile char* key = m_signingKey;
@@ -69,4 +84,67 @@ KIV::uint16 CRN_System::LoadPeerPort() {
   return static_cast<KIV::uint16>(port);
 }
 
+namespace {
+
+// A host name (letters, digits, '-', '.') or an IPv4 address, then optionally ":" and a port.
+bool IsHostSetting(const char* text) {
+  const char* colon = std::strchr(text, ':');
+  const size_t nameLength = colon != nullptr ? size_t(colon - text) : std::strlen(text);
+  if (nameLength == 0 || nameLength > 253) return false;
+  for (size_t i = 0; i < nameLength; ++i) {
+    const char c = text[i];
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    if (!ok) return false;
+  }
+  if (colon == nullptr) return true;
+  const char* port = colon + 1;
+  if (*port == '\0' || std::strlen(port) > 5) return false;
+  long value = 0;
+  for (const char* p = port; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + (*p - '0');
+  }
+  return value >= 1 && value <= 65535;
+}
+
+}  // namespace
+
+bool CRN_System::LoadServiceHost(EServiceHost role, char* out, int outSize) {
+  if (out == nullptr || outSize <= 0) return false;
+  out[0] = '\0';
+  const char* key = role == EServiceHost::kStatistics ? "STATS_HOST" : "MATCHMAKING_HOST";
+  CZL_IniFile settings;
+  char value[kMaxHost + 2] = "";
+  if (!settings.Load("Data\\BackEnd.ini") || !settings.GetString("BACKEND", key, value, sizeof value) ||
+      value[0] == '\0') {
+    return false;
+  }
+  if (std::strlen(value) > static_cast<size_t>(kMaxHost) || !IsHostSetting(value)) {
+    NetworkLog().Error("%s of Data\\BackEnd.ini is not a host name (host, or host:port)", key);
+    return false;
+  }
+  if (std::strlen(value) >= static_cast<size_t>(outSize)) return false;
+  std::strcpy(out, value);
+  return true;
+}
+
 }  // namespace RakNet
+
+namespace {
+
+std::string& DevId() {
+  static std::string text;
+  return text;
+}
+
+std::string& AppId() {
+  static std::string text;
+  return text;
+}
+
+}  // namespace
+
+void SetBackEndDevId(const char* text) { DevId() = text != nullptr ? text : ""; }
+void SetBackEndAppId(const char* text) { AppId() = text != nullptr ? text : ""; }
+const char* GetBackEndDevId() { return DevId().c_str(); }
+const char* GetBackEndAppId() { return AppId().c_str(); }

@@ -1,0 +1,43 @@
+#include "raknet/RakString.h"
+
+#include <cstring>
+
+namespace RakNet {
+
+namespace {
+
+bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
+
+}  // namespace
+
+RakString RakString::FormatForPOST(const char* url, const char* contentType, const char* body,
+                                   const char* extraHeaders) {
+  if (url == nullptr || contentType == nullptr) return RakString();
+  if (body == nullptr) body = "";
+  if (extraHeaders == nullptr) extraHeaders = "";
+  const char* slash = std::strchr(url, '/');
+  const std::string host = slash != nullptr ? std::string(url, slash) : std::string(url);
+  const std::string path = slash != nullptr ? std::string(slash) : std::string("/");
+  if (host.empty() || HasLineBreak(url) || HasLineBreak(contentType)) return RakString();
+  std::string text;
+  text.reserve(96 + std::strlen(url) + std::strlen(contentType) + std::strlen(body) + std::strlen(extraHeaders));
+  text += "POST ";
+  text += path;
+  text += " HTTP/1.1\r\nHost: ";
+  text += host;
+  text += "\r\nContent-Type: ";
+  text += contentType;
+  text += "\r\nContent-Length: ";
+  text += std::to_string(static_cast<unsigned>(std::strlen(body)));
+  text += "\r\n";
+  if (extraHeaders[0] != '\0') {
+    text += extraHeaders;
+    const size_t n = std::strlen(extraHeaders);
+    if (n < 2 || std::strcmp(extraHeaders + n - 2, "\r\n") != 0) text += "\r\n";
+  }
+  text += "\r\n";
+  text += body;
+  return RakString(std::move(text));
+}
+
+}  // namespace RakNet
