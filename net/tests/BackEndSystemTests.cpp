@@ -12,6 +12,7 @@
 #include "net/NetworkLock.h"
 #include "online/Stopwatch.h"
 #include "raknet/RakPeerInterface.h"
+#include "raknet/TCPInterface.h"
 
 namespace {
 
@@ -54,6 +55,38 @@ TEST_F(PeerPortTest, ReadsThePortOrFallsBackTo61111) {
   }
 }
 
+TEST_F(PeerPortTest, ServiceHostsAreSettingsAndOnlyHostNames) {
+  char host[64] = "x";
+  EXPECT_FALSE(RakNet::CRN_System::LoadServiceHost(RakNet::CRN_System::EServiceHost::kStatistics, host, sizeof host));
+  EXPECT_STREQ(host, "") << "no file";
+  struct Case {
+    const char* text;
+    const char* stats;  // null: no host
+    const char* matchMaking;
+  };
+  const Case cases[] = {
+      {"[BACKEND]\nSTATS_HOST = stats.example.net\nMATCHMAKING_HOST = 10.0.0.7:8080\n", "stats.example.net",
+       "10.0.0.7:8080"},
+      {"[BACKEND]\nSTATS_HOST =\nMATCHMAKING_HOST =\n", nullptr, nullptr},
+      {"[BACKEND]\nREQUEST_SIGNING_KEY = 0123456789ABCDEF\n", nullptr, nullptr},
+      // A text that would forge a request line or a header, or a port that is not one.
+      {"[BACKEND]\nSTATS_HOST = a.net/evil\nMATCHMAKING_HOST = a b\n", nullptr, nullptr},
+      {"[BACKEND]\nSTATS_HOST = a.net:0\nMATCHMAKING_HOST = a.net:65536\n", nullptr, nullptr},
+      {"[BACKEND]\nSTATS_HOST = a.net:\nMATCHMAKING_HOST = :80\n", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    Write(c.text);
+    const bool stats =
+        RakNet::CRN_System::LoadServiceHost(RakNet::CRN_System::EServiceHost::kStatistics, host, sizeof host);
+    EXPECT_EQ(stats, c.stats != nullptr) << c.text;
+    EXPECT_STREQ(host, c.stats != nullptr ? c.stats : "") << c.text;
+    const bool mm =
+        RakNet::CRN_System::LoadServiceHost(RakNet::CRN_System::EServiceHost::kMatchMaking, host, sizeof host);
+    EXPECT_EQ(mm, c.matchMaking != nullptr) << c.text;
+    EXPECT_STREQ(host, c.matchMaking != nullptr ? c.matchMaking : "") << c.text;
+  }
+}
+
 TEST(BackEndSystem, IsMadeOnceAndOwnsAnIdlePeer) {
   ASSERT_EQ(RakNet::CRN_System::GetInstance(), nullptr);
   ASSERT_TRUE(RakNet::CRN_System::Create("Trelmo", "D0C62A1F74B3E8A0"));
@@ -65,6 +98,9 @@ TEST(BackEndSystem, IsMadeOnceAndOwnsAnIdlePeer) {
   EXPECT_STREQ(system->GetSigningKey(), "D0C62A1F74B3E8A0");
   ASSERT_NE(system->GetRakPeer(), nullptr);
   EXPECT_FALSE(system->GetRakPeer()->IsActive()) << "the session object starts it";
+  ASSERT_NE(system->GetTCPInterface(), nullptr);
+  EXPECT_FALSE(system->GetTCPInterface()->IsStarted()) << "the session object starts it";
+  EXPECT_NE(system->GetHTTPConnection(), nullptr);
   RakNet::CRN_System::Destroy();
   EXPECT_EQ(RakNet::CRN_System::GetInstance(), nullptr);
 }
