@@ -278,6 +278,7 @@ CZL_App::~CZL_App() {
     }
   }
   if (m_bBackEndCreated) RakNet::CRN_System::Destroy();
+  m_pOnlineServiceManager.reset();
   if (g_pZLApp == this) g_pZLApp = nullptr;
 }
 
@@ -827,12 +828,20 @@ void CZL_App::UpdatePresentation(float time, float elapsed) {
 
 void CZL_App::InitBackEnd() {
   if (RakNet::CRN_System::GetInstance() != nullptr) return;
+  SetBackEndDevId("Trelmo");
+  SetBackEndAppId("TrelmoApp");
   char key[kRequestSigningKeyLength + 1];
   // Without a valid key the system still exists; its signed requests are refused by the service.
   if (!LoadRequestSigningKey(key, sizeof key)) key[0] = '\0';
   m_bBackEndCreated = RakNet::CRN_System::Create("Trelmo", key);
   ZLAppWipe(key, sizeof key);
   if (m_bBackEndCreated) ZLAppLog().Info("back-end system created");
+  // No platform service answers RESTful requests on PC: Register hands the dispatcher to nobody.
+  if (m_pOnlineServiceManager == nullptr) {
+    m_pOnlineServiceManager = std::make_unique<PlatformServiceLayer::OnlineServiceManager>();
+    m_pOnlineServiceManager->Register();
+    ZLAppLog().Info("RESTful response dispatcher created (no platform service attached)");
+  }
 }
 
 bool CZL_App::LoadRequestSigningKey(char* out, int outSize) {

@@ -12,6 +12,7 @@
 #include "genericlib/events/TimerClockRegistry.h"
 #include "kiv/core/Types.h"
 #include "kiv/input/InputActionMap.h"
+#include "net/OnlineServiceManager.h"
 
 namespace KIV {
 class CEngine;
@@ -80,9 +81,11 @@ class CZL_App : public IObject {
   void StartInputConfiguration();
   void StartGraphicSynchronisation();
   void StartDownloadableContent();
-  // The back end: so far the back-end system object with the game id and the request-signing key
-  // (the online manager and the profile's account data come with the online layers).
+  // The back end: the developer and application ids, the back-end system object with the game id and
+  // the request-signing key, and the RESTful response dispatcher (the online manager and the
+  // profile's account data come with the online layers).
   void InitBackEnd();
+  PlatformServiceLayer::OnlineServiceManager* GetOnlineServiceManager() const { return m_pOnlineServiceManager.get(); }
 
   // Hands the set-up record (back-buffer size, multisample level, "Data\RenderTargetConfiguration.xml")
   // to the render-target manager and creates the shared targets with the engine; false when a
@@ -190,6 +193,7 @@ class CZL_App : public IObject {
   // Whether the start gave the input-device observer the engine's input manager (taken back at the end).
   bool m_bDeviceObserverAttached = false;
   bool m_bBackEndCreated = false;  // this application made the back-end system object
+  std::unique_ptr<PlatformServiceLayer::OnlineServiceManager> m_pOnlineServiceManager;
   // The movies' pads are re-read whenever the input-device observer sees a device come.
   class PadSlotReset;
   std::unique_ptr<PadSlotReset> m_pPadSlotReset;

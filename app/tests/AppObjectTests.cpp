@@ -13,6 +13,7 @@
 #include "genericlib/files/MixerRTLib.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "net/CRN_System.h"
+#include "raknet/TCPInterface.h"
 
 namespace {
 
@@ -225,6 +226,13 @@ TEST_F(SigningKeyTest, BackEndSystemHoldsTheKeyForTheApplicationsLife) {
     ASSERT_NE(system, nullptr);
     EXPECT_STREQ(system->GetGameId(), "Trelmo");
     EXPECT_STREQ(system->GetSigningKey(), "0123456789ABCDEF");
+    EXPECT_STREQ(GetBackEndDevId(), "Trelmo");
+    EXPECT_STREQ(GetBackEndAppId(), "TrelmoApp");
+    ASSERT_NE(system->GetTCPInterface(), nullptr);
+    EXPECT_NE(system->GetHTTPConnection(), nullptr);
+    EXPECT_FALSE(system->GetTCPInterface()->IsStarted()) << "the session starts it, not the application";
+    ASSERT_NE(app.GetOnlineServiceManager(), nullptr);
+    EXPECT_EQ(app.GetOnlineServiceManager()->GetService(), nullptr) << "no RESTful service on PC";
     app.InitBackEnd();
     EXPECT_EQ(RakNet::CRN_System::GetInstance(), system) << "made once";
   }
@@ -238,6 +246,10 @@ TEST_F(SigningKeyTest, ShippedSetting) {
   char key[CZL_App::kRequestSigningKeyLength + 1];
   EXPECT_TRUE(CZL_App::LoadRequestSigningKey(key, sizeof key));
   EXPECT_STREQ(key, "D0C62A1F74B3E8A0");
+  // The shipped game names no online service: nothing it does goes online.
+  char host[RakNet::CRN_System::kMaxHost + 1];
+  EXPECT_FALSE(RakNet::CRN_System::LoadServiceHost(RakNet::CRN_System::EServiceHost::kStatistics, host, sizeof host));
+  EXPECT_FALSE(RakNet::CRN_System::LoadServiceHost(RakNet::CRN_System::EServiceHost::kMatchMaking, host, sizeof host));
   UnmountGameArchives();
 }
 #endif
