@@ -11,6 +11,7 @@
 #include "screens/frontend/LoadingViews.h"
 #include "modules/DefaultInputChoice.h"
 #include "net/CRN_System.h"
+#include "net/PC_TUSTask.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -102,6 +103,22 @@
 #include "ui/textures/TextureManager.h"
 
 namespace {
+
+// The player's application-data folder as the launcher gives it; empty when it gives none.
+std::string LauncherApplicationDataPath() {
+  int length = 0;
+  std::string folder;
+  if (GetApplicationDataPath(nullptr, &length) && length > 0) {
+    folder.resize(static_cast<size_t>(length) + 1);
+    char* buffer = folder.data();
+    if (GetApplicationDataPath(&buffer, &length)) {
+      folder.resize(static_cast<size_t>(length));
+    } else {
+      folder.clear();
+    }
+  }
+  return folder;
+}
 
 const KIV::LogContext& ZLAppLog() {
   static const KIV::LogContext log("/GAME/APP");
@@ -598,18 +615,7 @@ void CZL_App::StartSaveSystem() {
     return;
   }
   layer->SetDialogManager(DialogManager::GetInstance());
-  int length = 0;
-  std::string folder;
-  if (GetApplicationDataPath(nullptr, &length) && length > 0) {
-    folder.resize(static_cast<size_t>(length) + 1);
-    char* buffer = folder.data();
-    if (GetApplicationDataPath(&buffer, &length)) {
-      folder.resize(static_cast<size_t>(length));
-    } else {
-      folder.clear();
-    }
-  }
-  layer->SetSavePath(folder.c_str());
+  layer->SetSavePath(LauncherApplicationDataPath().c_str());
   layer->Init(0);
   // A reproducible run saves on the main thread, so that a save takes the same frames each time.
   if (layer->GetCore() != nullptr) {
@@ -830,6 +836,7 @@ void CZL_App::InitBackEnd() {
   if (RakNet::CRN_System::GetInstance() != nullptr) return;
   SetBackEndDevId("Trelmo");
   SetBackEndAppId("TrelmoApp");
+  SetUserStorageFolder(LauncherApplicationDataPath().c_str());
   char key[kRequestSigningKeyLength + 1];
   // Without a valid key the system still exists; its signed requests are refused by the service.
   if (!LoadRequestSigningKey(key, sizeof key)) key[0] = '\0';

@@ -16,7 +16,7 @@ namespace NET {
 
 namespace {
 
-const KIV::LogContext& NetworkLog() {
+const KIV::LogContext& RequestLog() {
   static const KIV::LogContext log("/LIBS/NETWORK");
   return log;
 }
@@ -58,7 +58,7 @@ bool OnlineServiceRequest::Serialize(const json_t* body, std::string& out) {
 bool OnlineServiceRequest::SignAndSerialize(json_t* body, const char* signingKey, std::string& out) {
   out.clear();
   if (signingKey == nullptr || signingKey[0] == '\0') {
-    NetworkLog().Error("a signed request cannot be sent: the back end has no request-signing key");
+    RequestLog().Error("a signed request cannot be sent: the back end has no request-signing key");
     return false;
   }
   std::string unsigned_;
@@ -113,7 +113,7 @@ bool OnlineServiceRequest::Transmit(const char* host, const char* path, const st
   m_code = kReplyOther;
   RakNet::CRN_System* system = RakNet::CRN_System::GetInstance();
   if (system == nullptr || host == nullptr || host[0] == '\0') {
-    NetworkLog().Error("no request to the online service: %s", system == nullptr ? "no back-end system" : "no host set");
+    RequestLog().Error("no request to the online service: %s", system == nullptr ? "no back-end system" : "no host set");
     return false;
   }
   m_request = FormRequestText(host, path, body);
@@ -140,7 +140,7 @@ OnlineServiceRequest::EPoll OnlineServiceRequest::Poll() {
   if (!m_pending) return m_code == kReplySuccess ? kSucceeded : kFailed;
   RakNet::CRN_System* system = RakNet::CRN_System::GetInstance();
   if (m_watch.ElapsedMicroseconds() >= m_timeout) {
-    NetworkLog().Error("no reply from %s within %llu ms", m_host.c_str(),
+    RequestLog().Error("no reply from %s within %llu ms", m_host.c_str(),
                        static_cast<unsigned long long>(m_timeout / 1000));
     m_pending = false;
     m_code = kReplyOther;
@@ -171,7 +171,7 @@ OnlineServiceRequest::EPoll OnlineServiceRequest::Poll() {
     const size_t end = m_reply.find_first_of("\r\n");
     const std::string line = m_reply.substr(0, end == std::string::npos ? std::min<size_t>(m_reply.size(), 64)
                                                                          : std::min<size_t>(end, 64));
-    NetworkLog().Error("reply from %s: unexpected status line \"%s\"", m_host.c_str(), line.c_str());
+    RequestLog().Error("reply from %s: unexpected status line \"%s\"", m_host.c_str(), line.c_str());
   }
   return m_code == kReplySuccess ? kSucceeded : kFailed;
 }
@@ -180,18 +180,18 @@ void OnlineServiceRequest::Abandon() { m_pending = false; }
 
 json_t* OnlineServiceRequest::ParseReplyBody() const {
   if (m_contentOffset < 0 || static_cast<size_t>(m_contentOffset) >= m_reply.size()) {
-    NetworkLog().Error("reply from %s has no body", m_host.c_str());
+    RequestLog().Error("reply from %s has no body", m_host.c_str());
     return nullptr;
   }
   json_error_t error;
   json_t* document = json_loadb(m_reply.data() + m_contentOffset, m_reply.size() - static_cast<size_t>(m_contentOffset),
                                 JSON_REJECT_DUPLICATES, &error);
   if (document == nullptr) {
-    NetworkLog().Error("reply from %s is not JSON: line %d: %s", m_host.c_str(), error.line, error.text);
+    RequestLog().Error("reply from %s is not JSON: line %d: %s", m_host.c_str(), error.line, error.text);
     return nullptr;
   }
   if (!json_is_object(document)) {
-    NetworkLog().Error("reply from %s is not a JSON object", m_host.c_str());
+    RequestLog().Error("reply from %s is not a JSON object", m_host.c_str());
     json_decref(document);
     return nullptr;
   }

@@ -8,7 +8,7 @@ namespace RakNet {
 
 namespace {
 
-const KIV::LogContext& NetworkLog() {
+const KIV::LogContext& HttpLog() {
   static const KIV::LogContext log("/LIBS/NETWORK");
   return log;
 }
@@ -49,7 +49,7 @@ bool HTTPConnection2::TransmitRequest(const char* stringToTransmit, const char* 
                                       int ipVersion, SystemAddress useAddress) {
   if (stringToTransmit == nullptr || stringToTransmit[0] == '\0' || host == nullptr || host[0] == '\0') return false;
   if (useSSL || ipVersion != 4 || IsAssigned(useAddress)) {
-    NetworkLog().Error("request to %s refused: only plain IPv4 connections without a preset address are made", host);
+    HttpLog().Error("request to %s refused: only plain IPv4 connections without a preset address are made", host);
     return false;
   }
   std::lock_guard<std::mutex> hold(m_lock);
@@ -99,7 +99,7 @@ void HTTPConnection2::StartNext() {
 
 void HTTPConnection2::Complete(bool ok, const char* fault) {
   if (!ok) {
-    NetworkLog().Error("request to %s port %u failed: %s", m_current.host.C_String(), unsigned(m_current.port), fault);
+    HttpLog().Error("request to %s port %u failed: %s", m_current.host.C_String(), unsigned(m_current.port), fault);
   }
   Done done{std::move(m_current.request), std::move(m_current.host), RakString(), m_current.address, -1};
   if (ok) {
