@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "genericlib/ini/ZL_IniFile.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/core/TString.h"
 #include "raknet/HTTPConnection2.h"
 #include "raknet/RakPeerInterface.h"
 #include "raknet/TCPInterface.h"
@@ -130,21 +130,10 @@ bool CRN_System::LoadServiceHost(EServiceHost role, char* out, int outSize) {
 
 }  // namespace RakNet
 
-namespace {
+KIV::TString<char> g_BackEndDevId;
+KIV::TString<char> g_BackEndAppId;
 
-std::string& DevId() {
-  static std::string text;
-  return text;
-}
-
-std::string& AppId() {
-  static std::string text;
-  return text;
-}
-
-}  // namespace
-
-void SetBackEndDevId(const char* text) { DevId() = text != nullptr ? text : ""; }
-void SetBackEndAppId(const char* text) { AppId() = text != nullptr ? text : ""; }
-const char* GetBackEndDevId() { return DevId().c_str(); }
-const char* GetBackEndAppId() { return AppId().c_str(); }
+void SetBackEndDevId(const char* text) { g_BackEndDevId = text != nullptr ? text : ""; }
+void SetBackEndAppId(const char* text) { g_BackEndAppId = text != nullptr ? text : ""; }
+const char* GetBackEndDevId() { return g_BackEndDevId.c_str(); }
+const char* GetBackEndAppId() { return g_BackEndAppId.c_str(); }

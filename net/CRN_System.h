@@ -8,6 +8,7 @@
 // it creates the object.
 #include <mutex>
 
+#include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
 
 namespace RakNet {
@@ -75,7 +76,10 @@ class CRN_System {
 
 }  // namespace RakNet
 
-// The ids sent as "__devId" and "__appId" in the online service's requests.
+// The ids sent as "__devId" and "__appId" in the online service's requests; empty until the
+// application sets them.
+extern KIV::TString<char> g_BackEndDevId;
+extern KIV::TString<char> g_BackEndAppId;
 void SetBackEndDevId(const char* text);
 void SetBackEndAppId(const char* text);
 const char* GetBackEndDevId();

@@ -17,11 +17,6 @@ const KIV::LogContext& UserFileLog() {
   return log;
 }
 
-std::string& UserStorageFolder() {
-  static std::string folder;
-  return folder;
-}
-
 // The first deciphered word of a file written without key stepping.
 constexpr KIV::uint32 kUnsteppedMark = 9;
 
@@ -31,8 +26,11 @@ void FreeCipherBuffer(uint8_t* buffer) {
 
 }  // namespace
 
-void SetUserStorageFolder(const char* path) { UserStorageFolder() = path != nullptr ? path : ""; }
-const char* GetUserStorageFolder() { return UserStorageFolder().c_str(); }
+KIV::TString<char> g_UserStorageFolder;
+const KIV::TString<char> g_UserStorageFileName("local.dat");
+
+void SetUserStorageFolder(const char* path) { g_UserStorageFolder = path != nullptr ? path : ""; }
+const char* GetUserStorageFolder() { return g_UserStorageFolder.c_str(); }
 
 PC_TUSTask::PC_TUSTask(std::u16string fileName, int32_t mode, std::shared_ptr<TUSFileResult> result,
                        int32_t userIndex, const uint8_t* key)
@@ -44,9 +42,9 @@ PC_TUSTask::PC_TUSTask(std::u16string fileName, int32_t mode, std::shared_ptr<TU
 }
 
 std::string PC_TUSTask::FilePath() {
-  std::string path = UserStorageFolder();
+  std::string path = g_UserStorageFolder.c_str();
   if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  return path + kFileName;
+  return path + g_UserStorageFileName.c_str();
 }
 
 int PC_TUSTask::Execute() {

@@ -5,18 +5,20 @@
 #include <memory>
 #include <string>
 
+#include "kiv/core/TString.h"
 #include "net/PC_Task.h"
 #include "net/TUSResult.h"
 
-// The folder of "local.dat": the application sets it at start-up to the player's application-data
-// folder.
+// The folder of "local.dat" (empty until the application sets it at start-up to the player's
+// application-data folder) and the file's name.
+extern KIV::TString<char> g_UserStorageFolder;
+extern const KIV::TString<char> g_UserStorageFileName;
 void SetUserStorageFolder(const char* path);
 const char* GetUserStorageFolder();
 
 class PC_TUSTask : public PC_Task {
  public:
   enum EMode : int32_t { kWrite = 0, kRead = 1, kNone = 2 };
-  static constexpr const char* kFileName = "local.dat";
 
   // key: the 128-bit key of the file's cipher; null when none could be had (every run fails).
   PC_TUSTask(std::u16string fileName, int32_t mode, std::shared_ptr<TUSFileResult> result, int32_t userIndex,

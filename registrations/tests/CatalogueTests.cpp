@@ -26,7 +26,8 @@ TEST(Catalogue, EveryAreaHoldsAgainstTheRealObjects) {
       Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable(), &ReplayTable(), &RenderingTable(), &CamerasTable(),
              &UiTable(), &PhysicsTable(), &GameDataTable(), &RaceCoreTable(),
              &GameLibraryTable(),
-             &VehicleGraphicsTable()});
+             &VehicleGraphicsTable(),
+             &NetworkTable()});
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 

@@ -17,5 +17,6 @@ const Table& GameDataTable();
 const Table& RaceCoreTable();
 const Table& GameLibraryTable();
 const Table& VehicleGraphicsTable();
+const Table& NetworkTable();
 
 }  // namespace Registrations
