@@ -345,6 +345,8 @@ TEST_F(RequestExchange, BadRepliesFail) {
       {"truncated body", Reply("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"CustomTableRows\":"),
        OnlineServiceRequest::kReplyOther, false},
       {"closed inside the header", Reply("HTTP/1.1 200 OK\r\nContent-Len"), OnlineServiceRequest::kReplyOther, false},
+      {"chunked body", Reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n"),
+       OnlineServiceRequest::kReplyOther, false},
       {"bad Content-Length", Reply("HTTP/1.1 200 OK\r\nContent-Length: 1x\r\n\r\n{}"), OnlineServiceRequest::kReplyOther,
        false},
       {"over-long declared", Reply("HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n{}"),

@@ -13,6 +13,24 @@ const KIV::LogContext& HttpLog() {
   return log;
 }
 
+// Whether a header line of that name (lower case, with its colon) holds the value (lower case).
+bool HeaderHas(const std::string& reply, size_t headerEnd, const char* name, const char* value) {
+  const size_t nameLength = std::strlen(name);
+  size_t line = reply.find("\r\n");
+  while (line != std::string::npos && line + 2 < headerEnd) {
+    const size_t start = line + 2;
+    const size_t end = reply.find("\r\n", start);
+    if (end - start > nameLength && strncasecmp(reply.c_str() + start, name, nameLength) == 0) {
+      const std::string rest = reply.substr(start + nameLength, end - start - nameLength);
+      for (size_t i = 0; i + std::strlen(value) <= rest.size(); ++i) {
+        if (strncasecmp(rest.c_str() + i, value, std::strlen(value)) == 0) return true;
+      }
+    }
+    line = end;
+  }
+  return false;
+}
+
 // The value of the Content-Length header line: -1 when there is none, -2 when it is not a number.
 long long ContentLength(const std::string& reply, size_t headerEnd) {
   size_t line = reply.find("\r\n");
@@ -122,6 +140,11 @@ bool HTTPConnection2::ReplyComplete(const char*& fault) {
       return false;
     }
     x.headerEnd = end + 4;
+    // The service sends whole bodies; a chunked one would read as a body that is not JSON.
+    if (HeaderHas(x.reply, end + 2, "transfer-encoding:", "chunked")) {
+      fault = "the reply's body is chunked, which is not read";
+      return false;
+    }
     x.contentLength = ContentLength(x.reply, end + 2);
     if (x.contentLength == -2) {
       fault = "the reply's Content-Length is not a number";

@@ -4,8 +4,8 @@
 // Content-Length the header gives, or, without that header, when the server closes the connection.
 // Completed exchanges wait, oldest first, until GetResponse takes them.
 //
-// Replies are outside input. An exchange whose reply is over-long, truncated, has no header end or
-// a malformed Content-Length, whose connection fails, or that takes longer than the exchange limit
+// Replies are outside input. An exchange whose reply is over-long, truncated, chunked, has no header
+// end or a malformed Content-Length, whose connection fails, or that takes longer than the exchange limit
 // completes with an empty reply (and a log line on "/LIBS/NETWORK" naming the host and the fault),
 // so that its owner learns of the failure without waiting for its own time-out.
 //
