@@ -14,6 +14,8 @@
 #include "db/records/RaceRecords.h"
 #include "db/records/RiderRecords.h"
 #include "gamedata/GameDataIds.h"
+#include "gamedata/GameDataLog.h"
+#include "kiv/core/LogContext.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/InRaceResults.h"
 #include "gamedata/events/WeekendContainer.h"
@@ -145,6 +147,24 @@ void CareerConfig::StartCareer(bool reset) {
   m_oPlayerChoices.SetCategoryId(GetPlayerCategory());
   RefreshProfileRider();
   FillChampionshipParticipants();
+}
+
+void CareerConfig::AddCareerParticipants() {
+  const auto add = [this](const ParticipantId& id) {
+    if (m_oParticipantsList.FindParticipant(id) == nullptr && m_oParticipantsList.AddParticipant(id) == nullptr) {
+      GameDataLog().Warning("career: the participants list is full");
+    }
+  };
+  add(ParticipantId::ParticipantIdFromId(GetPlayerId(0)));
+  KIV::CGrowableArray<DB::CategoryRoster> categories;
+  DB::GetCategoryRostersOfGameMode(CObjectId("Career"), categories);
+  for (const DB::CategoryRoster& pair : categories) {
+    const DB::IRoster* roster = DB::FindRosterOfGameModeCategory(CObjectId("Career"), pair.m_Category);
+    for (KIV::uint32 i = 0; roster != nullptr && i < roster->GetCount(); ++i) {
+      if (const DB::IRosterItem* item = roster->GetAt(i)) add(ParticipantId::ParticipantIdFromId(item->GetId()));
+    }
+  }
+  categories.Free();
 }
 
 void CareerConfig::FillChampionshipParticipants() {

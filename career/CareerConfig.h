@@ -125,6 +125,9 @@ class CareerConfig {
   // With reset set, the player's career starts over (team, reputation).
   void StartCareer(bool reset);
   void RefreshProfileRider();
+  // The player and every rider of the career rosters join the participants list (those it does not
+  // hold yet): a new career's field, before the career starts.
+  void AddCareerParticipants();
   // The riders of each career roster that the participants list holds join their category's
   // championship, the player his category's.
   void FillChampionshipParticipants();

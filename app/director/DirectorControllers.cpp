@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "career/CareerMacroController.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/modes/ChampionshipMacroController.h"
 #include "flow/modes/QuickRaceMacroController.h"
@@ -40,6 +41,10 @@ static CMacroController* DirectorCreateChampionshipController(DynamicMetadataCla
   return MemNew<ChampionshipMacroController>(package);
 }
 
+static CMacroController* DirectorCreateCareerController(DynamicMetadataClass* package) {
+  return MemNew<CareerMacroController>(package);
+}
+
 static CMacroController* DirectorCreateTimeAttackController(DynamicMetadataClass* package) {
   return MemNew<TimeAttackMacroController>(package);
 }
@@ -57,6 +62,7 @@ DirectorControllerCreator DirectorGameModeControllerCreator(const char* controll
       {"QuickRaceMacroController", &DirectorCreateQuickRaceController},
       {"TimeAttackMacroController", &DirectorCreateTimeAttackController},
       {"ChampionshipMacroController", &DirectorCreateChampionshipController},
+      {"CareerMacroController", &DirectorCreateCareerController},
       {"RealEventsMacroController", &DirectorCreateRealEventsController},
   };
   if (controllerClass == nullptr) return nullptr;

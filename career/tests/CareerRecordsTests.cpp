@@ -306,8 +306,8 @@ TEST_F(CareerTest, TheSeasonWalksItsEventsToItsEnd) {
     KIV::int32 expectedIndex;
   };
   const Case cases[] = {
-      {"count - 2 moves to the last event", "CS_FIRST", 0, CareerSeason::eInProgress, CareerSeason::eInProgress, 1},
-      {"the last event ends the season", "CS_FIRST", 1, CareerSeason::eInProgress, CareerSeason::eEnded, 1},
+      {"count - 2 moves to the last event", "CS_FIRST", 1, CareerSeason::eInProgress, CareerSeason::eInProgress, 2},
+      {"the last event ends the season", "CS_FIRST", 2, CareerSeason::eInProgress, CareerSeason::eEnded, 2},
       {"before the first event", "CS_FIRST", -1, CareerSeason::eInProgress, CareerSeason::eInProgress, 0},
       {"a season without events ends at once", "CS_EMPTY", -1, CareerSeason::eInProgress, CareerSeason::eEnded, -1},
       {"an unknown season never moves", "CS_NONE", 0, CareerSeason::eInProgress, CareerSeason::eInProgress, 0},
@@ -344,14 +344,17 @@ TEST_F(CareerTest, EachChampionshipHoldsTheSeasonsWeekendsOfItsCategory) {
   ASSERT_NE(mx2, nullptr);
   EXPECT_EQ(mx1->m_oChampionshipContainerConfig.GetWeekendCount(), 2u);
   EXPECT_EQ(mx1->m_oChampionshipContainerConfig.GetWeekendAt(1), CObjectId("WE_BRENNLAND"));
-  ASSERT_EQ(mx2->m_oChampionshipContainerConfig.GetWeekendCount(), 1u) << "the one MX2 weekend the season races";
+  ASSERT_EQ(mx2->m_oChampionshipContainerConfig.GetWeekendCount(), 2u) << "the two MX2 weekends the season races";
   EXPECT_EQ(mx2->m_oChampionshipContainerConfig.GetWeekendAt(0), CObjectId("WE_ALDORIA"));
-  EXPECT_EQ(season.GetEventWeekendId(1), CObjectId("WE_BRENNLAND"));
-  EXPECT_TRUE(season.GetEventWeekendId(2).IsEmpty());
+  EXPECT_EQ(mx2->m_oChampionshipContainerConfig.GetWeekendAt(1), CObjectId("WE_SAMPLETRACK"));
+  EXPECT_EQ(season.GetEventWeekendId(2), CObjectId("WE_BRENNLAND"));
+  EXPECT_TRUE(season.GetEventWeekendId(3).IsEmpty());
   EXPECT_TRUE(season.GetEventWeekendId(-1).IsEmpty());
-  EXPECT_EQ(season.IndexOfEventInChampionship(mx1, 1), 1);
+  EXPECT_EQ(season.IndexOfEventInChampionship(mx1, 2), 1);
+  EXPECT_EQ(season.IndexOfEventInChampionship(mx1, 1), -1);
   EXPECT_TRUE(season.IsEventInChampionship(CObjectId("MX2"), 0));
-  EXPECT_FALSE(season.IsEventInChampionship(CObjectId("MX2"), 1));
+  EXPECT_TRUE(season.IsEventInChampionship(CObjectId("MX2"), 1));
+  EXPECT_FALSE(season.IsEventInChampionship(CObjectId("MX2"), 2));
   EXPECT_FALSE(season.IsCurrentEventInChampionship(mx1)) << "index -1";
   season.m_iCurrentCareerEventIndex = 0;
   config.m_oCareerPlayerData.m_oCurrentTeamId = CObjectId("TEAM_VORTA");
@@ -555,8 +558,8 @@ TEST_F(CareerTest, ACareerReadsBackFromItsSaveBitForBit) {
   CareerSeason& season = career.m_oCareerSeason;
   season.m_oCareerSeasonId = CObjectId("CS_FIRST");
   season.m_eState = CareerSeason::eInProgress;
-  season.m_iCurrentCareerEventIndex = 1;
-  season.m_aoTransferWindowsEventIndexList.PushBack({CObjectId("TW_MIDSEASON"), 1});
+  season.m_iCurrentCareerEventIndex = 2;
+  season.m_aoTransferWindowsEventIndexList.PushBack({CObjectId("TW_MIDSEASON"), 2});
   for (auto& entry : season.m_aoCareerChampionshipDataList) season.BuildChampionshipConfig(entry);
   WeekendGetter weekend;
   weekend.weekend = CObjectId("WE_BRENNLAND");

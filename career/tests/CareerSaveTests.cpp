@@ -244,6 +244,8 @@ TEST_F(CareerSaveTest, APlayedCareerIsSavedInItsPackageAndReadBackByTheNextLayer
     ASSERT_TRUE(career.season.AddCurrentEventInfo());
     career.season.SetActualSpecialOpponentId(CObjectId("PIL_04"));
     career.season.CompleteCurrentEventInfo(false);
+    // Past the MX2 weekend, to the season's last event.
+    ASSERT_EQ(career.config.AdvanceSeason(), CareerSeason::eInProgress);
     ASSERT_EQ(career.config.AdvanceSeason(), CareerSeason::eInProgress);
     career.season.SetReputation(4321);
     career.save.SetCheckpointName("CareerMagazine");
@@ -252,7 +254,7 @@ TEST_F(CareerSaveTest, APlayedCareerIsSavedInItsPackageAndReadBackByTheNextLayer
     auto layer = career.Layer(m_appData);
     ASSERT_EQ(RunCareerFlow(*layer, "Save"), SaveSystem::SUCCESS);
     EXPECT_EQ(layer->CountInstances(CObjectId("Career")), 1);
-    EXPECT_EQ(career.season.GetCurrentEventIndex(), 1) << "saving changed nothing";
+    EXPECT_EQ(career.season.GetCurrentEventIndex(), 2) << "saving changed nothing";
     EXPECT_EQ(career.config.m_oCareerSeason.GetChampionshipContainer(CObjectId("MX1"))->GetWeekendCount(), 2u)
         << "the calendars are back after the save";
     opponent = career.queries.GetSpecialOpponentOfEvent(0);
@@ -270,7 +272,7 @@ TEST_F(CareerSaveTest, APlayedCareerIsSavedInItsPackageAndReadBackByTheNextLayer
   EXPECT_EQ(loaded.header.CurrentSeason, 0u) << "no season completed yet";
   EXPECT_TRUE(loaded.config.m_bStarted);
   EXPECT_EQ(loaded.season.GetSeasonId(), CObjectId("CS_FIRST"));
-  EXPECT_EQ(loaded.season.GetCurrentEventIndex(), 1);
+  EXPECT_EQ(loaded.season.GetCurrentEventIndex(), 2);
   EXPECT_EQ(loaded.season.GetCurrentEventWeekendId(), CObjectId("WE_BRENNLAND"));
   EXPECT_EQ(loaded.season.GetCurrentTeamId(), CObjectId("TEAM_VORTA"));
   EXPECT_EQ(loaded.season.GetCurrentCategoryId(), CObjectId("MX1"));

@@ -34,14 +34,12 @@ using namespace GameData;
 
 using careerplay::kMX1, careerplay::kMX2, careerplay::kPlayerRider, careerplay::Player, careerplay::Rider;
 
-// The sample career on the sample database, with a third event in the first season (a weekend only
-// MX2 races, between the two MX1 weekends), a second season record and a team level whose first
-// pair asks for more average points than a new player has.
+// The sample career on the sample database (its first season's middle weekend is MX2's alone,
+// between the two MX1 weekends), with a second season record and a team level whose first pair asks
+// for more average points than a new player has.
 class CareerModulesTest : public careerplay::CareerSampleTest {
  protected:
   void EditDatabase() override {
-    Replace("Career/DB_CareerSeasons.xml", "<CareerEventsList Weekend_Key=\"WE_BRENNLAND\">",
-            "<CareerEventsList Weekend_Key=\"WE_SAMPLETRACK\"/>\n    <CareerEventsList Weekend_Key=\"WE_BRENNLAND\">");
     InsertBeforeClose("Career/DB_CareerSeasons.xml", "</CareerSeasons>",
                       "  <CareerSeason Key=\"CS_SECOND\"><CareerEventsList Weekend_Key=\"WE_ALDORIA\"/>"
                       "<CareerEventsList Weekend_Key=\"WE_SAMPLETRACK\"/><CareerEventsList Weekend_Key=\"WE_BRENNLAND\"/>"

@@ -132,8 +132,8 @@ TEST_F(ParameterResolverTest, EachResolverFillsItsPlaceholderFromThePlayedSeason
   }
 
   weekend.StartSecond("PIL_05");
-  ASSERT_EQ(career.season.GetCurrentEventIndex(), 1);
-  ASSERT_EQ(career.queries.FindEndedEventIndex(1), 0);
+  ASSERT_EQ(career.season.GetCurrentEventIndex(), 2) << "past the MX2 weekend";
+  ASSERT_EQ(career.queries.FindEndedEventIndex(2), 0);
   const GameData::CareerSeasonEventInfo* first = career.season.FindEventInfo(CObjectId("WE_ALDORIA"));
   const GameData::CareerSeasonEventInfo* second = career.season.FindEventInfo(CObjectId("WE_BRENNLAND"));
   ASSERT_NE(first, nullptr);
@@ -181,7 +181,7 @@ TEST_F(ParameterResolverTest, EachResolverFillsItsPlaceholderFromThePlayedSeason
   };
   for (const Case& c : cases) {
     ASSERT_EQ(c.expected.find(u"<no "), std::u16string::npos) << c.resolver << " " << c.placeholder;
-    EXPECT_EQ(Resolve(career, c.resolver, c.placeholder, 1), c.expected) << c.resolver << " " << c.placeholder;
+    EXPECT_EQ(Resolve(career, c.resolver, c.placeholder, 2), c.expected) << c.resolver << " " << c.placeholder;
   }
 }
 
@@ -275,10 +275,10 @@ TEST_F(ParameterResolverTest, ANewsTextIsResolvedWordForWord) {
   const GameData::CareerSeasonEventInfo* first = career.season.FindEventInfo(CObjectId("WE_ALDORIA"));
   ASSERT_NE(first, nullptr);
   TextLib::TextEntry text;
-  career.news.ResolveText(1, CObjectId("VAR_FEED_FAN_POINTS"), text);
+  career.news.ResolveText(2, CObjectId("VAR_FEED_FAN_POINTS"), text);
   EXPECT_EQ(Shown(text), Number(first->GetEventPoints()) + u" points at Aldoria Hills. Keep pushing, Ada!");
   TextLib::TextEntry win;
-  career.news.ResolveText(1, CObjectId("VAR_FEED_FAN_DEBUT_2"), win);
+  career.news.ResolveText(2, CObjectId("VAR_FEED_FAN_DEBUT_2"), win);
   EXPECT_EQ(Shown(win), u"Vorta Racing signed a rookie? Show us what you can do!");
 }
 

@@ -397,6 +397,8 @@ std::string CFSMFactory::FindUnheldName() const {
       const CPropertiesRegister::PropertyMap* setters = m_PropertiesRegister.FindMap(state->GetElementId());
       for (int p = 0; setters != nullptr && p < state->GetPropertyCount(); ++p) {
         const PropertyData* property = state->GetProperty(p);
+        // A state's behaviours are made from their entries when it is entered, not through a setter.
+        if (property != nullptr && property->GetName() == StateBehaviour::s_ClassID.GetId()) continue;
         if (property != nullptr && setters->Find(property->GetName()) < 0) {
           return machine + "'s state \"" + state->GetName().c_str() + "\" has a property (or a transition) of a name " +
                  "no state of its type knows";

@@ -310,12 +310,9 @@ bool MenuFSM::HandleLabel(const char* labelText) {
       current->SetExitLabel(label.c_str());
       current->OnLeaving();
     } else {
+      // The controller decides on the exit first (the career's keep it in the menus, whatever their
+      // length); the transition it maps it to must fit the director's event.
       if (!IsExitTransition(target.c_str())) return false;
-      if (target.Length() > kMaxExitTransitionLength) {
-        MenuFSMLog().Error("MenuFSM::HandleLabel: exit transition %s does not fit the director's event, refused",
-                           target.c_str());
-        return false;
-      }
       m_bHandingOver = true;
       current->SetExitLabel(kIdleLabel);
       current->OnLeaving();

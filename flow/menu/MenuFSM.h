@@ -67,7 +67,8 @@ class MenuFSM : public IFSMTransitionHandler, public IFSMLabelHandler, public IF
   static constexpr const char* kBlankStateName = "__Blank__";
   static constexpr const char* kIdleLabel = "@@IDLE@@";
   static constexpr const char* kBlankLabel = "@@BLANK@@";
-  // The longest exit transition the game director's machine takes as an event.
+  // The longest exit transition the game director's machine takes as an event (checked on the
+  // transition the controller maps the menu's exit to).
   static constexpr int kMaxExitTransitionLength = 31;
 
   // Becomes the current menu machine.

@@ -157,12 +157,20 @@ TEST_F(FlowDataTest, ParameterGuardsAndTheirFallback) {
   EXPECT_EQ(flow->GetRequestedState(), flow->FindState("Options"));
 }
 
+// An exit transition longer than the director's events is handed over all the same: its controller
+// may keep the menus on it (the director refuses only the transition the controller maps it to).
+TEST_F(FlowDataTest, ALongExitTransitionIsHandedOverForTheControllerToDecide) {
+  MenuFSMPtr flow = StartFlow();
+  ASSERT_NE(flow, nullptr);
+  EXPECT_TRUE(flow->HandleLabel("FAR"));
+  EXPECT_TRUE(flow->IsHandingOver());
+}
+
 TEST_F(FlowDataTest, LabelsThatLeadNowhereAreNotHandled) {
   MenuFSMPtr flow = StartFlow();
   ASSERT_NE(flow, nullptr);
   State* main = flow->FindState("Main");
   EXPECT_FALSE(flow->HandleLabel("NOWHERE")) << "a target that names no state";
-  EXPECT_FALSE(flow->HandleLabel("FAR")) << "an exit transition that does not fit the director's event";
   EXPECT_FALSE(flow->HandleLabel("MovieEnd"));
   EXPECT_TRUE(flow->HandleLabel("NO_TRANSITION_FOR_THIS")) << "a label without transition is ignored";
   EXPECT_FALSE(flow->IsHandingOver());

@@ -197,6 +197,11 @@ void SaveSystemLayer::SetPackageNecessary(const CObjectId& packageId, bool neces
   if (package != nullptr) package->m_bIsNecessary = necessary;
 }
 
+void SaveSystemLayer::SetPackageActive(const CObjectId& packageId, bool active) {
+  if (m_pState == nullptr) return;
+  if (bool* known = m_pState->m_KnownPackages.Find(packageId)) *known = active;
+}
+
 bool SaveSystemLayer::RegisterBinder(const CObjectId& packageId, const CObjectId& elementId, BaseTargetBinder* binder) {
   return m_pBinderRegistry != nullptr && m_pBinderRegistry->Register(packageId, elementId, binder);
 }

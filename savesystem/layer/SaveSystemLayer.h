@@ -63,6 +63,9 @@ class SaveSystemLayer : public KIV::TSingleton<SaveSystemLayer> {
   // of letters, digits, '-' and '_'. out has room for outSize bytes.
   bool MakeInstanceName(char* out, int outSize, const CObjectId& packageId, const char* suffix) const;
   void SetPackageNecessary(const CObjectId& packageId, bool necessary);
+  // An inactive package's flows do not run while autosave decides (a package the configuration
+  // does not know stays unknown).
+  void SetPackageActive(const CObjectId& packageId, bool active);
 
   bool IsFlowRunning() const;
   // Nothing while a flow runs; a flow that cannot start gives the requester UNAVAILABLE (or DISABLED
