@@ -1520,6 +1520,122 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
   EXPECT_GT(experience(third.errors), experience(second.errors)) << third.errors;
 }
 
+// A career through the real program: the main menu's career starts a new one, whose first season
+// starts on the player's MX2 weekend (the MX1 weekend before it run without him); both its races are
+// ridden by the field, the career saved inside the event and at its end, when the standings show
+// the player among the class's riders. The next start finds the career saved and loads it: it goes
+// on at the event's end, the season ends (its last MX1 weekend run without the player) and is saved.
+TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStart) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the career's races run in the normal build only";
+#endif
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
+  const std::string automations = m_scratch.Path() + "/Automations";
+  fs::create_directories(automations);
+  fs::create_directories(game.Path() + "/Debug/Automations");
+  std::ofstream(automations + "/AutomationDescriptorList.xml")
+      << "<DescriptorList><Descriptor file=\"Debug\\Automations\\Career.xml\"/></DescriptorList>";
+  auto action = [](const char* transition, const char* delay) {
+    return std::string("<Action Name=\"A\" Type=\"AutomationTransitionAction\"><Property Name=\"Transition\" Value=\"") +
+           transition + "\"/><Property Name=\"Delay\" Value=\"" + delay + "\"/></Action>";
+  };
+  auto step = [&action](const char* state, const char* transition, const char* delay = "0.5") {
+    return std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
+           "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/><Sequence Name=\"S\" "
+           "Type=\"AutomationSequence\">" + action(transition, delay) + "</Sequence></Event>";
+  };
+  // The main menu opens the career once, then quits (its dialog answered YES on the pad).
+  const std::string mainMenu =
+      "<Automation Name=\"MainMenu\" Type=\"Automation\"><Event Name=\"Root\" Type=\"AutomationStateEvent\">"
+      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
+      "<Sequence Name=\"Career\" Type=\"AutomationSequence\"><Property Name=\"NumExecutions\" Value=\"1\"/>" +
+      action("CAREER", "0.5") + "</Sequence><Sequence Name=\"Quit\" Type=\"AutomationSequence\">" +
+      action("QUIT", "0.5") + "</Sequence></Event><Event Name=\"InDialog\" Type=\"AutomationStateEvent\">"
+      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"__Idle__\"/>"
+      "<Sequence Name=\"Yes\" Type=\"AutomationSequence\"><Action Name=\"L\" Type=\"AutomationInputAction\">"
+      "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
+      "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
+      "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
+  // The first play leaves the career from the event's standings, the second goes on from them.
+  const auto writeAutomation = [&](const char* fromStandings) {
+    const std::string mode = "<Automation Name=\"CareerGameModeConf\" Type=\"Automation\">" +
+                             step("CareerPreRace", "ACCEPT") + step("CareerEventStandings", fromStandings) +
+                             step("CareerSeasonStandings", "BACK") + "</Automation>";
+    const std::string race = "<Automation Name=\"CareerChampQuickRace\" Type=\"Automation\">" +
+                             step("CareerRaceRunning", "LEAVE", "500") + step("CareerRaceResults", "PROCEED_XP", "1.0") +
+                             step("CareerRaceBikeRepair", "PROCEED", "1.0") + "</Automation>";
+    std::ofstream(automations + "/Career.xml", std::ios::trunc) << "<Automations>" << mainMenu << mode << race
+                                                                  << "</Automations>";
+    for (const char* name : {"AutomationDescriptorList", "Career"}) {
+      const ProgramResult made = MakeAutomation(automations, game.Path(), name);
+      ASSERT_EQ(made.exitCode, 0) << made.errors;
+    }
+  };
+  const std::string logs = "/GAME/DIRECTOR,/GAME/MODES/CAREER,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,/UI/RESULTS";
+  const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
+    ExpectInOrder(log, texts, "\n" + log);
+  };
+  // Each race of the event is ridden to its end: its leader named on the laps, five riders classified.
+  const auto racesRidden = [](const std::string& log) {
+    int races = 0;
+    const std::string running = "CareerChampQuickRace: state CareerRaceRunning entered";
+    for (size_t at = log.find(running); at != std::string::npos; at = log.find(running, at + 1)) {
+      const size_t end = log.find("race results: ", at);
+      const std::string race = log.substr(at, end == std::string::npos ? std::string::npos : end + 40 - at);
+      races += race.find(", lap 2") != std::string::npos && race.find("race results: 5 row(s)") != std::string::npos;
+    }
+    return races;
+  };
+  const std::string pad = ConnectedPad("pad.txt");
+  const std::string save = m_appData.Path() + "/Corvane/Trelmo/Saves/Career";
+
+  ASSERT_NO_FATAL_FAILURE(writeAutomation("BACK"));
+  const ProgramResult first = Run({"--frames", "30000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
+                                  game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(first.exitCode, 0) << first.errors;
+  inOrder(first.errors, {"game-mode controller: CareerMacroController",
+                         "enter GameModeConf label \"CAREER\" menu \"CareerGameModeConf\"",
+                         "the saved career: none (0 saved, header empty)", "a new career starts",
+                         "event 1 of the season", "season ", "started (0 completed), event 1",
+                         "CareerEventStart entered", "SaveCareerEventStart entered", "ends: PROCEED_MC",
+                         "the player's session start: 0", "CareerPreRace entered",
+                         "to the race of event 1: EXIT_TO_RACE_SESSION_CAREER",
+                         "enter Race label \"RACE_SESSION_CAREER\" menu \"CareerChampQuickRace\"",
+                         "back from the race (FromRace): GoToNextSession", "SaveCareerSession entered",
+                         "ends: PROCEED_MC", "to the race of event 1: EXIT_TO_RACE_SESSION_CAREER",
+                         "event 1 has ended, 1 event(s) left", "back from the race (FromRace): GoToEventEnd",
+                         "CareerEventEnd entered", "SaveCareerEventEnd entered", "ends: PROCEED_MC",
+                         "CareerEventEndProgression entered", "ends: PROCEED_MC", "CareerEventStandings entered",
+                         "MainMenu: state MainMenuRoot entered", "ended by quit, exit code 0"});
+  EXPECT_EQ(racesRidden(first.errors), 2) << first.errors;
+  // The event's standings: the class's five riders, the player among them, the weekend's points.
+  inOrder(first.errors, {"CareerEventStandings entered", "standings 1: ", "point(s)", "standings 5: ",
+                         "championship standings: 5 row(s) after weekend 1",
+                         "the season's weekend \"Grand Prix of the Sample Track\""});
+  const size_t standings = first.errors.find("CareerEventStandings entered");
+  EXPECT_NE(first.errors.find(", the player\n", standings), std::string::npos) << first.errors;
+  EXPECT_EQ(first.errors.find("error"), std::string::npos) << first.errors;
+  ASSERT_TRUE(fs::exists(save)) << save;
+  EXPECT_GT(fs::file_size(save), 530000u) << "the header, the body and the photo part";
+
+  // The next start: the saved career is found and loaded, and goes on where it was saved.
+  ASSERT_NO_FATAL_FAILURE(writeAutomation("ACCEPT"));
+  const ProgramResult second = Run({"--frames", "20000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
+                                   game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(second.exitCode, 0) << second.errors;
+  inOrder(second.errors, {"enter GameModeConf label \"CAREER\" menu \"CareerGameModeConf\"",
+                          "the saved career: found (1 saved, header started)", "LoadCareer entered",
+                          "ends: PROCEED_MC", "the loaded career resumes at \"GoToEventEnd\"", "CareerEventEnd entered",
+                          "CareerEventStandings entered", "standings 5: ", "the season has ended: 1 season(s) completed",
+                          "CareerNextEvent entered", "CareerSeasonEnd entered", "SaveCareerSeasonEnd entered",
+                          "ends: PROCEED_MC", "CareerSeasonStandings entered", "MainMenu: state MainMenuRoot entered",
+                          "ended by quit, exit code 0"});
+  EXPECT_EQ(second.errors.find("CareerRaceRunning"), std::string::npos) << "no race is ridden again";
+  EXPECT_EQ(second.errors.find("error"), std::string::npos) << second.errors;
+}
+
 // The championship's save slots through the real program: a first season goes to the first slot
 // (no slot holds one yet), a second is started in the second slot, chosen on the slot page with the
 // pad, and a third start loads that one from the page, where an empty slot cannot be taken.

@@ -129,9 +129,10 @@ TEST_F(GameStartupTest, TheCareerTablesAnswerOnTheSample) {
   const DB::CareerSeason* season = DB::FindCareerSeason(CObjectId("CS_FIRST"));
   ASSERT_NE(season, nullptr);
   EXPECT_TRUE(DB::IsFirstCareerSeason(CObjectId("CS_FIRST")));
-  ASSERT_EQ(season->m_CareerEventsList.m_Entries.Count(), 2);
+  ASSERT_EQ(season->m_CareerEventsList.m_Entries.Count(), 3);
   EXPECT_EQ(season->m_CareerEventsList.m_Entries[0]->m_Weekend, CObjectId("WE_ALDORIA"));
-  EXPECT_EQ(season->m_CareerEventsList.m_Entries[1]->m_TransferWindow, CObjectId("TW_MIDSEASON"));
+  EXPECT_EQ(season->m_CareerEventsList.m_Entries[1]->m_Weekend, CObjectId("WE_SAMPLETRACK")) << "a new career's";
+  EXPECT_EQ(season->m_CareerEventsList.m_Entries[2]->m_TransferWindow, CObjectId("TW_MIDSEASON"));
   EXPECT_NE(DB::FindCareerTransferWindow(CObjectId("TW_MIDSEASON")), nullptr);
   const DB::CareerTextsContext* context = DB::FindCareerTextsContext(CObjectId("MagazineContext"));
   ASSERT_NE(context, nullptr);
