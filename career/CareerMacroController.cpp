@@ -360,17 +360,23 @@ void CareerMacroController::DetachSaveSystem() {
 }
 
 void CareerMacroController::AttachVoiceOver() {
-  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) voiceOver->SetReferenceId(GameDataIds::kCareer);
-  GameModes::AttachVoiceOver(this, &m_PlayerChoices, &m_InRaceResults, m_TrackPreviewPlugin, m_CutScenePlugin);
+  auto* voiceOver = FindModuleOf<IVoiceOver>(this);
+  if (voiceOver != nullptr) voiceOver->SetReferenceId(GameDataIds::kCareer);
   m_CutScenePlugin.SetObjectiveProvider(&m_TeamObjective);
   if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) resolver->SetObjectiveProvider(&m_TeamObjective);
+  GameModes::AttachVoiceOver(this, &m_PlayerChoices, &m_InRaceResults, m_TrackPreviewPlugin, m_CutScenePlugin);
+  m_CareerPlugin.SetDynamicQueries(&m_DynamicQueries);
+  if (voiceOver != nullptr) voiceOver->AddPlugin(&m_CareerPlugin);
 }
 
 void CareerMacroController::DetachVoiceOver() {
+  auto* voiceOver = FindModuleOf<IVoiceOver>(this);
+  if (voiceOver != nullptr) voiceOver->RemovePlugin(&m_CareerPlugin);
+  m_CareerPlugin.SetDynamicQueries(nullptr);
   if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) resolver->SetObjectiveProvider(nullptr);
   m_CutScenePlugin.SetObjectiveProvider(nullptr);
   GameModes::DetachVoiceOver(this, m_TrackPreviewPlugin, m_CutScenePlugin);
-  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) voiceOver->SetReferenceId(CObjectId());
+  if (voiceOver != nullptr) voiceOver->SetReferenceId(CObjectId());
 }
 
 GameData::EventContainer* CareerMacroController::InRaceCreator::CreateCopy() {

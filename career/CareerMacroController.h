@@ -32,6 +32,7 @@
 #include "career/CareerSeasonInfoModule.h"
 #include "career/CareerSocialNetworkModule.h"
 #include "career/CareerTeamsModule.h"
+#include "career/CareerVoiceOverPlugin.h"
 #include "flow/macro/GameModeMacroController.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/modules/DataQueryModule.h"
@@ -154,6 +155,7 @@ class CareerMacroController : public GameModeMacroController, public IDataQueryS
   MenuCheatModule m_MenuCheats;
   VoiceOverPlugin::TrackPreviewVoiceOverPlugin m_TrackPreviewPlugin;
   VoiceOverPlugin::CutSceneVoiceOverPlugin m_CutScenePlugin;
+  VoiceOverPlugin::CareerVoiceOverPlugin m_CareerPlugin;
   TeamObjective m_TeamObjective{m_Rewards};
   bool m_bRetired = false;
   RegistryMethodHandler<CareerMacroController, void> m_CategoryChangedHandler;

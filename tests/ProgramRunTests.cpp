@@ -1522,9 +1522,10 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
 
 // A career through the real program: the main menu's career starts a new one, whose first season
 // starts on the player's MX2 weekend (the MX1 weekend before it run without him); both its races are
-// ridden by the field, the career saved inside the event and at its end, when the standings show
-// the player among the class's riders. The next start finds the career saved and loads it: it goes
-// on at the event's end, the season ends (its last MX1 weekend run without the player) and is saved.
+// ridden by the field, the career saved inside the event and, after the event's week (rewards, news,
+// transfer window), at its end, when the standings show the player among the class's riders. The
+// next start finds the career saved and loads it: it goes on at the event's review without running
+// its week again, the season ends (its last MX1 weekend run without the player) and is saved.
 TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStart) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the career's races run in the normal build only";
@@ -1606,7 +1607,8 @@ TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStart) {
                          "back from the race (FromRace): GoToNextSession", "SaveCareerSession entered",
                          "ends: PROCEED_MC", "to the race of event 1: EXIT_TO_RACE_SESSION_CAREER",
                          "event 1 has ended, 1 event(s) left", "back from the race (FromRace): GoToEventEnd",
-                         "CareerEventEnd entered", "SaveCareerEventEnd entered", "ends: PROCEED_MC",
+                         "CareerRewards entered", "CareerNews entered", "CareerOffers entered",
+                         "CareerEventReview entered", "SaveCareerEventEnd entered", "ends: PROCEED_MC",
                          "CareerEventEndProgression entered", "ends: PROCEED_MC", "CareerEventStandings entered",
                          "MainMenu: state MainMenuRoot entered", "ended by quit, exit code 0"});
   EXPECT_EQ(racesRidden(first.errors), 2) << first.errors;
@@ -1627,12 +1629,14 @@ TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStart) {
   EXPECT_EQ(second.exitCode, 0) << second.errors;
   inOrder(second.errors, {"enter GameModeConf label \"CAREER\" menu \"CareerGameModeConf\"",
                           "the saved career: found (1 saved, header started)", "LoadCareer entered",
-                          "ends: PROCEED_MC", "the loaded career resumes at \"GoToEventEnd\"", "CareerEventEnd entered",
+                          "ends: PROCEED_MC", "the loaded career resumes at \"GoToEventReview\"",
+                          "CareerEventReview entered",
                           "CareerEventStandings entered", "standings 5: ", "the season has ended: 1 season(s) completed",
                           "CareerNextEvent entered", "CareerSeasonEnd entered", "SaveCareerSeasonEnd entered",
                           "ends: PROCEED_MC", "CareerSeasonStandings entered", "MainMenu: state MainMenuRoot entered",
                           "ended by quit, exit code 0"});
   EXPECT_EQ(second.errors.find("CareerRaceRunning"), std::string::npos) << "no race is ridden again";
+  EXPECT_EQ(second.errors.find("CareerRewards entered"), std::string::npos) << "nor its week";
   EXPECT_EQ(second.errors.find("error"), std::string::npos) << second.errors;
 }
 

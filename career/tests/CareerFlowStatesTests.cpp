@@ -188,12 +188,14 @@ TEST_F(CareerFlowStatesTest, TheWeeksStatesBookTheRewardsWriteTheNewsAndOpenTheW
     const char* what;
     int weekends;
     const char* weekend;
+    int eventIndex;
     bool window;
     const char* reached;
   };
-  // The sample season's window opens after its second weekend.
-  const Case cases[] = {{"after the first weekend", 1, "WE_ALDORIA", false, "Motorhome"},
-                        {"after the window's weekend", 2, "WE_BRENNLAND", true, "OffersPage"}};
+  // The sample season's window opens after its last event, the player's second weekend (the MX2
+  // weekend between them is not his).
+  const Case cases[] = {{"after the first weekend", 1, "WE_ALDORIA", 0, false, "Motorhome"},
+                        {"after the window's weekend", 2, "WE_BRENNLAND", 2, true, "OffersPage"}};
   for (const Case& c : cases) {
     WeekCareer career;
     ASSERT_NO_FATAL_FAILURE(career.PlayWeekends(c.weekends)) << c.what;
@@ -210,7 +212,7 @@ TEST_F(CareerFlowStatesTest, TheWeeksStatesBookTheRewardsWriteTheNewsAndOpenTheW
         << c.what;
     // The facts of the weekend just played.
     const CareerMetadataOwner& facts = career.config.GetTextNews();
-    EXPECT_EQ(facts.m_iPreviousAvailableEventIndex, c.weekends - 1) << c.what;
+    EXPECT_EQ(facts.m_iPreviousAvailableEventIndex, c.eventIndex) << c.what;
     EXPECT_EQ(facts.m_oLastRacedWeekendId, CObjectId(c.weekend)) << c.what;
     EXPECT_EQ(facts.m_oCurrentWeekendId, CObjectId(c.weekend)) << c.what;
     EXPECT_EQ(facts.m_oLastRacedEventCategoryId, kMX1) << c.what;
@@ -224,13 +226,13 @@ TEST_F(CareerFlowStatesTest, TheWeeksStatesBookTheRewardsWriteTheNewsAndOpenTheW
     EXPECT_EQ(career.teams.GetOffers().IsEmpty(), !c.window) << c.what << ": offers only in the window";
     // The player's place in the standings after the weekend, the final one at the season's end.
     KIV::uint32 place = 0;
-    ASSERT_TRUE(career.queries.FindChampionshipPositionOfRider(place, careerplay::kPlayerRider, kMX1, c.weekends - 1));
+    ASSERT_TRUE(career.queries.FindChampionshipPositionOfRider(place, careerplay::kPlayerRider, kMX1, c.eventIndex));
     EXPECT_EQ(facts.m_iCurrentChampPosition, static_cast<KIV::int32>(place)) << c.what;
     EXPECT_EQ(facts.m_iFinalChampPosition, -1) << c.what;
     const GameData::CareerSeasonEventInfo* entry = career.season.FindEventInfo(CObjectId(c.weekend));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(facts.m_uiLastRacedWeekendPoints,
-              career.queries.GetWeekendPointsAt(kMX1, static_cast<int>(entry->m_uiPlayerWeekendPos), c.weekends - 1))
+              career.queries.GetWeekendPointsAt(kMX1, static_cast<int>(entry->m_uiPlayerWeekendPos), c.eventIndex))
         << c.what;
     // The week's content, each telling the player there is something new.
     EXPECT_EQ(career.magazine.generated, 1) << c.what;
@@ -501,7 +503,7 @@ TEST_F(CareerFlowStatesTest, TheVoiceOverKnowsWhenTheSeasonsLastEventIsTheOneToC
   };
   const auto book = [&] { career.season.CompleteCurrentEventInfo(true); };
   const Step steps[] = {{"the first weekend running", start, false},
-                        {"the first weekend booked: one event left", book, true},
+                        {"the first weekend booked: two events left", book, false},
                         {"the last weekend running", start, true},
                         {"the last weekend booked: none left", book, false}};
   for (const Step& s : steps) {

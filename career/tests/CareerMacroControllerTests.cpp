@@ -14,6 +14,9 @@
 #include "flow/tests/GameModeTestFakes.h"
 #include "gamedata/events/ChampionshipContainer.h"
 #include "gamedata/events/ContainerClasses.h"
+#include "gamedata/profile/VoiceOverData.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "modules/audio/VoiceOverModule.h"
 
 namespace {
 
@@ -22,8 +25,8 @@ using careerplay::kMX2;
 using GameData::CareerSeason;
 using Labels = std::vector<std::string>;
 
-// The controllers of the phases before the career: the main menu's profile and the 3D resources,
-// and the records the main menu hands the career in its package.
+// The controllers of the phases before the career: the main menu's profile, voice-over and the 3D
+// resources, and the records the main menu hands the career in its package.
 struct MainMenuSide {
   CMacroController controller{nullptr};
   GameData::Options options;
@@ -31,11 +34,14 @@ struct MainMenuSide {
   GameData::PlayerChoice menuChoice;
   MyZEProfileModule profileModule{&profile};
   flowtest::FakeResources resources;
+  GameData::VoiceOverData voiceOverData;
+  VoiceOverModule voiceOver{&voiceOverData};
   DynamicMetadataClass package{"MainMenuPackage"};
 
   MainMenuSide() {
     controller.AddModule(&profileModule);
     controller.AddModule(&resources);
+    controller.AddModule(&voiceOver);
     DeclarePackageRecord(&package, "Options", GameData::Options::GetMetadata());
     DeclarePackageRecord(&package, "PlayerChoice", GameData::PlayerChoice::GetMetadata());
     DeclarePackageRecord(&package, "MyZEProfileData", GameData::MyZEProfileData::GetMetadata());
@@ -212,8 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CareerControllerTest, ALoadedCareerResumesInItsEventOrAtItsCheckpoint) {
   Handle("CHECK_EVENT_IN_PROGRESS_AFTER_LOAD");
   EXPECT_EQ(m_menu.labels, (Labels{"GoTo"})) << "no checkpoint saved";
-  m_career->GetSave().SetCheckpointName("EventEnd");
-  EXPECT_EQ(Handle("CHECK_EVENT_IN_PROGRESS_AFTER_LOAD"), (Labels{"GoToEventEnd"}));
+  m_career->GetSave().SetCheckpointName("EventReview");
+  EXPECT_EQ(Handle("CHECK_EVENT_IN_PROGRESS_AFTER_LOAD"), (Labels{"GoToEventReview"}));
 
   ASSERT_NO_FATAL_FAILURE(StartCareerAndSeason());
   Handle("START_CAREER_RACE");
@@ -224,6 +230,19 @@ TEST_F(CareerControllerTest, ALoadedCareerResumesInItsEventOrAtItsCheckpoint) {
   EXPECT_EQ(m_menu.Get("IsLastSeasonEvent"), 0) << "the running event remains";
   EXPECT_EQ(m_menu.Get("IsSeasonEnded"), 0);
   EXPECT_EQ(m_career->GetResults().GetEventContainer(), Championship(kMX2));
+}
+
+// The career's commentary: the track preview's, the cut scenes' and the career's own plug-ins join
+// the main menu's voice-over while the career lives; the career's facts are published meanwhile.
+TEST_F(CareerControllerTest, TheCareersVoiceOverPlugInsJoinWhileItLives) {
+  EXPECT_EQ(m_menuSide->voiceOver.GetPluginCount(), 3);
+  EXPECT_NE(KIV::MetadataRegistry::GetEntry(VoiceOverPlugin::CareerVoiceOverPlugin::kEntryName), nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartCareerAndSeason());
+  m_menuSide->voiceOver.FillPlugins();
+  EXPECT_FALSE(m_menuSide->voiceOverData.m_CareerVoiceOverData.IsSeasonLastEvent) << "two events remain";
+  m_career.reset();
+  EXPECT_EQ(m_menuSide->voiceOver.GetPluginCount(), 0);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry(VoiceOverPlugin::CareerVoiceOverPlugin::kEntryName), nullptr);
 }
 
 TEST_F(CareerControllerTest, ACareerResetAskedInTheOptionsIsClearedAndStartsANewCareer) {
