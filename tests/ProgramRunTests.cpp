@@ -1525,8 +1525,9 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
 // ridden by the field, the career saved inside the event and, after the event's week (rewards, news,
 // transfer window), at its end, when the standings show the player among the class's riders. The
 // next start finds the career saved and loads it: it goes on at the event's review without running
-// its week again, the season ends (its last MX1 weekend run without the player) and is saved.
-TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStart) {
+// its week again, the season ends (its last MX1 weekend run without the player) and is saved. After
+// a career reset in the options a third start offers no saved career.
+TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStartUnlessItIsReset) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the career's races run in the normal build only";
 #endif
@@ -1560,15 +1561,16 @@ TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStart) {
       "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
       "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
   // The first play leaves the career from the event's standings, the second goes on from them.
-  const auto writeAutomation = [&](const char* fromStandings) {
+  const auto writeAutomation = [&](const char* fromStandings, const char* fromPreRace = "ACCEPT",
+                                   const std::string& menu = "") {
     const std::string mode = "<Automation Name=\"CareerGameModeConf\" Type=\"Automation\">" +
-                             step("CareerPreRace", "ACCEPT") + step("CareerEventStandings", fromStandings) +
+                             step("CareerPreRace", fromPreRace) + step("CareerEventStandings", fromStandings) +
                              step("CareerSeasonStandings", "BACK") + "</Automation>";
     const std::string race = "<Automation Name=\"CareerChampQuickRace\" Type=\"Automation\">" +
                              step("CareerRaceRunning", "LEAVE", "500") + step("CareerRaceResults", "PROCEED_XP", "1.0") +
                              step("CareerRaceBikeRepair", "PROCEED", "1.0") + "</Automation>";
-    std::ofstream(automations + "/Career.xml", std::ios::trunc) << "<Automations>" << mainMenu << mode << race
-                                                                  << "</Automations>";
+    std::ofstream(automations + "/Career.xml", std::ios::trunc) << "<Automations>" << (menu.empty() ? mainMenu : menu)
+                                                                  << mode << race << "</Automations>";
     for (const char* name : {"AutomationDescriptorList", "Career"}) {
       const ProgramResult made = MakeAutomation(automations, game.Path(), name);
       ASSERT_EQ(made.exitCode, 0) << made.errors;
@@ -1638,6 +1640,45 @@ TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStart) {
   EXPECT_EQ(second.errors.find("CareerRaceRunning"), std::string::npos) << "no race is ridden again";
   EXPECT_EQ(second.errors.find("CareerRewards entered"), std::string::npos) << "nor its week";
   EXPECT_EQ(second.errors.find("error"), std::string::npos) << second.errors;
+
+  // A third start: the career is reset in the options hub (its question answered YES on the pad), so
+  // the career saved is not offered: a new one starts, left at its first pre-race page.
+  auto pads = [](std::initializer_list<const char*> buttons) {
+    std::string actions;
+    for (const char* button : buttons) {
+      actions += std::string("<Action Name=\"P\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"") +
+                 button + "\"/><Property Name=\"Delay\" Value=\"0.5\"/></Action>";
+    }
+    return actions;
+  };
+  const std::string resetMenu =
+      "<Automation Name=\"MainMenu\" Type=\"Automation\"><Event Name=\"Root\" Type=\"AutomationStateEvent\">"
+      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
+      "<Sequence Name=\"Options\" Type=\"AutomationSequence\"><Property Name=\"NumExecutions\" Value=\"1\"/>" +
+      action("OPTIONS", "0.5") + "</Sequence><Sequence Name=\"Career\" Type=\"AutomationSequence\"><Property "
+      "Name=\"NumExecutions\" Value=\"1\"/>" + action("CAREER", "0.5") + "</Sequence><Sequence Name=\"Quit\" "
+      "Type=\"AutomationSequence\">" + action("QUIT", "0.5") + "</Sequence></Event>"
+      "<Event Name=\"Hub\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" Value=\"OnEnter\"/>"
+      "<Property Name=\"StateName\" Value=\"MainMenuOptions\"/><Sequence Name=\"Reset\" Type=\"AutomationSequence\">"
+      "<Property Name=\"NumExecutions\" Value=\"1\"/>" +
+      pads({"ZL_POV_RIGHT", "ZL_POV_DOWN", "ZL_POV_DOWN", "ZL_POV_DOWN", "ZL_BUTTON_OK", "ZL_POV_LEFT", "ZL_BUTTON_OK",
+            "ZL_BUTTON_BACK"}) +
+      "</Sequence></Event><Event Name=\"InDialog\" Type=\"AutomationStateEvent\">"
+      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"__Idle__\"/>"
+      "<Sequence Name=\"Yes\" Type=\"AutomationSequence\"><Action Name=\"L\" Type=\"AutomationInputAction\">"
+      "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
+      "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
+      "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
+  ASSERT_NO_FATAL_FAILURE(writeAutomation("BACK", "BACK", resetMenu));
+  const ProgramResult third = Run({"--frames", "8000", "--fixed-step", "--input-script", pad},
+                                  {{"ZEPH_LOG", logs + ",/UI/OPTIONS"}}, game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(third.exitCode, 0) << third.errors;
+  inOrder(third.errors, {"MainMenu: state MainMenuOptions entered", "the career is to be reset",
+                         "MainMenu: state MainMenuRoot entered", "game-mode controller: CareerMacroController",
+                         "the saved career: found (1 saved, header started), reset asked", "CareerNewStart entered",
+                         "a new career starts", "CareerPreRace entered", "MainMenu: state MainMenuRoot entered",
+                         "ended by quit, exit code 0"});
+  EXPECT_EQ(third.errors.find("LoadCareer entered"), std::string::npos) << third.errors;
 }
 
 // The championship's save slots through the real program: a first season goes to the first slot
