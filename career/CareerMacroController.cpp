@@ -190,17 +190,21 @@ void CareerMacroController::StartPlayerSession() {
 
 void CareerMacroController::AdvanceToNextEvent() {
   int ended = 0;
-  // Each pass moves one event on, so the walk ends within the season record's events.
+  // Each pass moves one event on, so the walk ends within the season record's events; a season
+  // whose record is unknown does not move, and stops it.
   for (;;) {
+    const KIV::int32 before = m_Config.m_oCareerSeason.m_iCurrentCareerEventIndex;
     const GameData::CareerSeason::EState state = m_Config.AdvanceSeason();
     if (state == GameData::CareerSeason::eEnded) {
       EndSeason();
       ended = 1;
       break;
     }
-    if (state != GameData::CareerSeason::eInProgress) {
-      // No season was started: there is no event to go to.
-      CareerLog().Warning("no season in progress to advance");
+    if (state != GameData::CareerSeason::eInProgress ||
+        m_Config.m_oCareerSeason.m_iCurrentCareerEventIndex == before) {
+      CareerLog().Warning("the season has no event to go to (season %016llX, state %d)",
+                          static_cast<unsigned long long>(m_Config.m_oCareerSeason.m_oCareerSeasonId.ToUInt64()),
+                          static_cast<int>(state));
       break;
     }
     if (m_Config.IsPlayerEventInChampionship()) {
@@ -280,6 +284,11 @@ void CareerMacroController::ExitToRace(FSMText64& out) {
   GameModes::PrepareInRaceCopy(m_InRaceResults, PlayerChampionship());
   SetCurrentInRaceResultsSlot(&m_pInRaceRecord);
   const char* transition = DB::GetExitToRaceTransition(session);
+  if (transition == nullptr || transition[0] == '\0') {
+    // "_CAREER" alone leads nowhere: the director refuses it and the career stays in its menus.
+    CareerLog().Error("the player's session %016llX has no race transition",
+                      static_cast<unsigned long long>(session.ToUInt64()));
+  }
   out.Assign(transition != nullptr ? transition : "");
   out.Append("_CAREER");
   GameData::ChampionshipContainer* champ = PlayerChampionship();

@@ -251,6 +251,20 @@ TEST_F(CareerControllerTest, ACareerResetAskedInTheOptionsIsClearedAndStartsANew
   EXPECT_FALSE(m_menuSide->profile.NeedCareerReset);
 }
 
+// A season never started, or one whose record the table no longer holds, has no event to go to:
+// the advance stops at once, the season neither ended nor moved.
+TEST_F(CareerControllerTest, AnAdvanceWithoutAPlayableSeasonStops) {
+  EXPECT_EQ(Handle("GO_TO_NEXT_CAREER_SEASON_EVENT"), (Labels{"GoToNextSeasonEvent"}));
+  EXPECT_EQ(m_menu.Get("IsSeasonEnded"), 0);
+  EXPECT_EQ(Config().m_oCareerSeason.m_eState, CareerSeason::eNone);
+  Config().m_oCareerSeason.m_oCareerSeasonId = CObjectId("CS_GONE");
+  Config().m_oCareerSeason.m_eState = CareerSeason::eInProgress;
+  EXPECT_EQ(Handle("GO_TO_NEXT_CAREER_SEASON_EVENT"), (Labels{"GoToNextSeasonEvent"}));
+  EXPECT_EQ(m_menu.Get("IsSeasonEnded"), 0);
+  EXPECT_EQ(Config().m_oCareerSeason.m_iCurrentCareerEventIndex, -1);
+  EXPECT_EQ(Config().m_oCareerPlayerData.m_uiCompletedSeasonCount, 0u);
+}
+
 TEST_F(CareerControllerTest, ASessionWithoutARaceTransitionLeavesOnlyTheCareerSuffix) {
   FSMText64 out;
   EXPECT_TRUE(m_career->HandleMenuLabel("EXIT_TO_RACE", out));

@@ -70,8 +70,8 @@ TEST_F(MotorhomeIntroPageTest, TheSeasonsRoundShowsBeforeOrAfterItsRace) {
   } cases[] = {
       {"first weekend not raced", kNextEvent, 0, true, "PRE_RACE", "TRK_ALDORIA_HILLS"},
       {"first weekend raced", kEventEnded, 0, false, "POST_RACE", "TRK_ALDORIA_HILLS"},
-      {"second weekend not raced", kNextEvent, 1, false, "PRE_RACE", "TRK_BRENNLAND_QUARRY"},
-      {"second weekend raced", kEventEnded, 1, false, "POST_RACE", "TRK_BRENNLAND_QUARRY"},
+      {"second weekend not raced", kNextEvent, 1, false, "PRE_RACE", "SampleTrack"},
+      {"second weekend raced", kEventEnded, 1, false, "POST_RACE", "SampleTrack"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
