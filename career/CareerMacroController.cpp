@@ -1,7 +1,5 @@
 #include "career/CareerMacroController.h"
 
-#include <cstring>
-
 #include "db/RaceLookups.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/macro/PackageRecords.h"
@@ -10,6 +8,7 @@
 #include "gamedata/events/ChampionshipContainer.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/InRaceResults.h"
+#include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/Options.h"
 #include "gamedata/profile/MyZEProfileData.h"
 #include "genericlib/MemoryHelpers.h"
@@ -32,7 +31,8 @@ const KIV::LogContext& CareerLog() {
 const char* const kCareerPackage = "Career";
 const CObjectId kCareerContext("CareerContext");
 const char* const kCategoryChangedEvent = "GameLogic/Career/PlayerCategoryChanged";
-constexpr KIV::int32 kEventFinished = 2;
+// The player's session start: his event has finished.
+constexpr KIV::int32 kEventFinished = GameData::kEventFinished;
 
 }  // namespace
 

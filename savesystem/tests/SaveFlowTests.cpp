@@ -169,6 +169,20 @@ TEST_F(SaveFlowTest, RunnerChainsBehavioursAndReportsTheFlowResult) {
   EXPECT_EQ(g_passCreated.load(), 0);
 }
 
+// A game mode marks its package inactive when it ends: the package's flows are then disabled while
+// autosave decides, until the mode marks it active again; a package the configuration does not
+// know is not made known.
+TEST_F(SaveFlowTest, AnInactivePackagesFlowsAreDisabledUntilItIsActiveAgain) {
+  m_layer->SetPackageActive(kProfile, false);
+  m_requester.Reset();
+  m_layer->RunPackageFlow(&m_requester, kProfile, CObjectId("Plain"), nullptr);
+  EXPECT_EQ(m_requester.m_eFlowResult, DISABLED);
+  m_layer->SetPackageActive(kProfile, true);
+  EXPECT_EQ(Run("Plain"), SUCCESS);
+  m_layer->SetPackageActive(CObjectId("Nope"), true);
+  EXPECT_EQ(m_layer->GetState()->m_KnownPackages.Find(CObjectId("Nope")), nullptr);
+}
+
 TEST(SaveBehaviourClasses, FactoryAndClassIdentifiers) {
   BehaviourFactory* factory = BehaviourFactory::GetInstance();
   ASSERT_NE(factory, nullptr);
