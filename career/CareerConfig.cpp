@@ -140,6 +140,31 @@ void CareerConfig::OnPostLoad() {
   RefreshProfileRider();
   LinkParts();
   m_oCareerSeason.PrepareContainers();
+  RestoreParticipantLinks();
+}
+
+void CareerConfig::RestoreParticipantLinks() {
+  // The riders on the participants' bikes are not in the save: a loaded career's race would have no
+  // field. The player rides the profile's rider, every other participant his own.
+  const ParticipantId player = ParticipantId::ParticipantIdFromId(GetPlayerId(0));
+  for (int i = 0; i < m_oParticipantsList.GetUsed(); ++i) {
+    Participant* participant = m_oParticipantsList.GetParticipant(i);
+    auto* info = participant != nullptr ? participant->FindAddOn<DefaultVehicleInfoAddOn>() : nullptr;
+    if (info == nullptr) continue;
+    if (participant->GetId() == player) {
+      if (m_pMyZEProfileData != nullptr) info->gameobj = m_pMyZEProfileData->GetCustomPilot().GetId();
+    } else {
+      info->gameobj = participant->GetId().GetId();
+    }
+  }
+  // Nor is the list linked from the sessions the save left running; those started later take it
+  // from their parent.
+  for (CareerSeason::CareerChampionshipData& entry : m_oCareerSeason.m_aoCareerChampionshipDataList) {
+    EventContainer* container = entry.m_pChampionshipContainer;
+    for (int depth = 0; container != nullptr && depth < 64; ++depth, container = container->EventInProgress) {
+      container->SetAllParticipantsList(&m_oParticipantsList);
+    }
+  }
 }
 
 void CareerConfig::StartCareer(bool reset) {

@@ -185,6 +185,8 @@ class CareerConfig {
 
  private:
   void LinkParts();
+  // After a load: the participants' riders and the running sessions' link to the participants list.
+  void RestoreParticipantLinks();
   const CareerSeason::CareerChampionshipData* PlayerChampionship() const;
 
   TextNews::CareerMetadataOwner m_oTextNews;

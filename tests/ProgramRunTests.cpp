@@ -1520,14 +1520,15 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
   EXPECT_GT(experience(third.errors), experience(second.errors)) << third.errors;
 }
 
-// A career through the real program: the main menu's career starts a new one, whose first season
-// starts on the player's MX2 weekend (the MX1 weekend before it run without him); both its races are
-// ridden by the field, the career saved inside the event and, after the event's week (rewards, news,
-// transfer window), at its end, when the standings show the player among the class's riders. The
-// next start finds the career saved and loads it: it goes on at the event's review without running
-// its week again, the season ends (its last MX1 weekend run without the player) and is saved. After
-// a career reset in the options a third start offers no saved career.
-TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStartUnlessItIsReset) {
+// A career through the real program, over four starts. The main menu's career starts a new one,
+// whose first season starts on the player's MX2 weekend (the MX1 weekend before it run without him);
+// its first race is ridden by the field and the career saved between the sessions, where the player
+// leaves. The next start finds the career saved and goes on inside the event: the second race, the
+// event's week (rewards, news, transfer window), the career saved at the event's review, where he
+// leaves again. The third start resumes at the review without running the week again; the season
+// ends (its last MX1 weekend run without the player) and is saved. After a career reset in the
+// options the fourth start offers no saved career.
+TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStartsUnlessItIsReset) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the career's races run in the normal build only";
 #endif
@@ -1560,12 +1561,19 @@ TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStartUnless
       "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
       "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
       "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
-  // The first play leaves the career from the event's standings, the second goes on from them.
-  const auto writeAutomation = [&](const char* fromStandings, const char* fromPreRace = "ACCEPT",
-                                   const std::string& menu = "") {
-    const std::string mode = "<Automation Name=\"CareerGameModeConf\" Type=\"Automation\">" +
-                             step("CareerPreRace", fromPreRace) + step("CareerEventStandings", fromStandings) +
-                             step("CareerSeasonStandings", "BACK") + "</Automation>";
+  // The pre-race page is accepted `races` times, then left; the event's standings are left or
+  // accepted.
+  const auto writeAutomation = [&](int races, const char* fromStandings, const std::string& menu = "") {
+    std::string preRace = std::string("<Event Name=\"PreRace\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
+                                      "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"CareerPreRace\"/>");
+    if (races > 0) {
+      preRace += "<Sequence Name=\"Race\" Type=\"AutomationSequence\"><Property Name=\"NumExecutions\" Value=\"" +
+                 std::to_string(races) + "\"/>" + action("ACCEPT", "0.5") + "</Sequence>";
+    }
+    preRace += "<Sequence Name=\"Leave\" Type=\"AutomationSequence\">" + action("BACK", "0.5") + "</Sequence></Event>";
+    const std::string mode = "<Automation Name=\"CareerGameModeConf\" Type=\"Automation\">" + preRace +
+                             step("CareerEventStandings", fromStandings) + step("CareerSeasonStandings", "BACK") +
+                             "</Automation>";
     const std::string race = "<Automation Name=\"CareerChampQuickRace\" Type=\"Automation\">" +
                              step("CareerRaceRunning", "LEAVE", "500") + step("CareerRaceResults", "PROCEED_XP", "1.0") +
                              step("CareerRaceBikeRepair", "PROCEED", "1.0") + "</Automation>";
@@ -1594,8 +1602,9 @@ TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStartUnless
   const std::string pad = ConnectedPad("pad.txt");
   const std::string save = m_appData.Path() + "/Corvane/Trelmo/Saves/Career";
 
-  ASSERT_NO_FATAL_FAILURE(writeAutomation("BACK"));
-  const ProgramResult first = Run({"--frames", "30000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
+  // The first start: a new career, its first race, left between the sessions.
+  ASSERT_NO_FATAL_FAILURE(writeAutomation(1, "BACK"));
+  const ProgramResult first = Run({"--frames", "20000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
                                   game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(first.exitCode, 0) << first.errors;
   inOrder(first.errors, {"game-mode controller: CareerMacroController",
@@ -1607,41 +1616,58 @@ TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStartUnless
                          "to the race of event 1: EXIT_TO_RACE_SESSION_CAREER",
                          "enter Race label \"RACE_SESSION_CAREER\" menu \"CareerChampQuickRace\"",
                          "back from the race (FromRace): GoToNextSession", "SaveCareerSession entered",
-                         "ends: PROCEED_MC", "to the race of event 1: EXIT_TO_RACE_SESSION_CAREER",
-                         "event 1 has ended, 1 event(s) left", "back from the race (FromRace): GoToEventEnd",
-                         "CareerRewards entered", "CareerNews entered", "CareerOffers entered",
-                         "CareerEventReview entered", "SaveCareerEventEnd entered", "ends: PROCEED_MC",
-                         "CareerEventEndProgression entered", "ends: PROCEED_MC", "CareerEventStandings entered",
-                         "MainMenu: state MainMenuRoot entered", "ended by quit, exit code 0"});
-  EXPECT_EQ(racesRidden(first.errors), 2) << first.errors;
-  // The event's standings: the class's five riders, the player among them, the weekend's points.
-  inOrder(first.errors, {"CareerEventStandings entered", "standings 1: ", "point(s)", "standings 5: ",
-                         "championship standings: 5 row(s) after weekend 1",
-                         "the season's weekend \"Grand Prix of the Sample Track\""});
-  const size_t standings = first.errors.find("CareerEventStandings entered");
-  EXPECT_NE(first.errors.find(", the player\n", standings), std::string::npos) << first.errors;
+                         "ends: PROCEED_MC", "CareerPreRace entered", "MainMenu: state MainMenuRoot entered",
+                         "ended by quit, exit code 0"});
+  EXPECT_EQ(racesRidden(first.errors), 1) << first.errors;
   EXPECT_EQ(first.errors.find("error"), std::string::npos) << first.errors;
   ASSERT_TRUE(fs::exists(save)) << save;
   EXPECT_GT(fs::file_size(save), 530000u) << "the header, the body and the photo part";
 
-  // The next start: the saved career is found and loaded, and goes on where it was saved.
-  ASSERT_NO_FATAL_FAILURE(writeAutomation("ACCEPT"));
+  // The second start: the saved career goes on inside its event, whose second race has the whole
+  // field again; then its week, its save and its standings: the class's five riders, the player among
+  // them, both races' points.
+  ASSERT_NO_FATAL_FAILURE(writeAutomation(1, "BACK"));
   const ProgramResult second = Run({"--frames", "20000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
                                    game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(second.exitCode, 0) << second.errors;
-  inOrder(second.errors, {"enter GameModeConf label \"CAREER\" menu \"CareerGameModeConf\"",
-                          "the saved career: found (1 saved, header started)", "LoadCareer entered",
-                          "ends: PROCEED_MC", "the loaded career resumes at \"GoToEventReview\"",
-                          "CareerEventReview entered",
-                          "CareerEventStandings entered", "standings 5: ", "the season has ended: 1 season(s) completed",
-                          "CareerNextEvent entered", "CareerSeasonEnd entered", "SaveCareerSeasonEnd entered",
-                          "ends: PROCEED_MC", "CareerSeasonStandings entered", "MainMenu: state MainMenuRoot entered",
-                          "ended by quit, exit code 0"});
-  EXPECT_EQ(second.errors.find("CareerRaceRunning"), std::string::npos) << "no race is ridden again";
-  EXPECT_EQ(second.errors.find("CareerRewards entered"), std::string::npos) << "nor its week";
+  inOrder(second.errors, {"the saved career: found (1 saved, header started)", "LoadCareer entered", "ends: PROCEED_MC",
+                          "the loaded career goes on inside event 1", "CareerPreRace entered",
+                          "to the race of event 1: EXIT_TO_RACE_SESSION_CAREER",
+                          "event 1 has ended, 1 event(s) left", "back from the race (FromRace): GoToEventEnd",
+                          "CareerRewards entered", "CareerNews entered", "CareerOffers entered",
+                          "CareerEventReview entered", "SaveCareerEventEnd entered", "ends: PROCEED_MC",
+                          "CareerEventEndProgression entered", "ends: PROCEED_MC", "CareerEventStandings entered",
+                          "standings 1: ", "point(s)", "standings 5: ",
+                          "championship standings: 5 row(s) after weekend 1",
+                          "the season's weekend \"Grand Prix of the Sample Track\"",
+                          "MainMenu: state MainMenuRoot entered", "ended by quit, exit code 0"});
+  EXPECT_EQ(racesRidden(second.errors), 1) << second.errors;
+  const size_t standings = second.errors.find("CareerEventStandings entered");
+  EXPECT_NE(second.errors.find(", the player\n", standings), std::string::npos) << second.errors;
+  const size_t leader = second.errors.find("standings 1: ", standings);
+  ASSERT_NE(leader, std::string::npos);
+  EXPECT_GT(std::atoi(second.errors.c_str() + second.errors.find(", ", leader) + 2), 25)
+      << "more than one race's win: both races count";
   EXPECT_EQ(second.errors.find("error"), std::string::npos) << second.errors;
 
-  // A third start: the career is reset in the options hub (its question answered YES on the pad), so
+  // The third start resumes at the event's review, and the season ends.
+  ASSERT_NO_FATAL_FAILURE(writeAutomation(0, "ACCEPT"));
+  const ProgramResult third = Run({"--frames", "20000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
+                                  game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(third.exitCode, 0) << third.errors;
+  inOrder(third.errors, {"enter GameModeConf label \"CAREER\" menu \"CareerGameModeConf\"",
+                         "the saved career: found (1 saved, header started)", "LoadCareer entered",
+                         "ends: PROCEED_MC", "the loaded career resumes at \"GoToEventReview\"",
+                         "CareerEventReview entered", "CareerEventStandings entered", "standings 5: ",
+                         "the season has ended: 1 season(s) completed", "CareerNextEvent entered",
+                         "CareerSeasonEnd entered", "SaveCareerSeasonEnd entered", "ends: PROCEED_MC",
+                         "CareerSeasonStandings entered", "MainMenu: state MainMenuRoot entered",
+                         "ended by quit, exit code 0"});
+  EXPECT_EQ(third.errors.find("CareerRaceRunning"), std::string::npos) << "no race is ridden again";
+  EXPECT_EQ(third.errors.find("CareerRewards entered"), std::string::npos) << "nor its week";
+  EXPECT_EQ(third.errors.find("error"), std::string::npos) << third.errors;
+
+  // A fourth start: the career is reset in the options hub (its question answered YES on the pad), so
   // the career saved is not offered: a new one starts, left at its first pre-race page.
   auto pads = [](std::initializer_list<const char*> buttons) {
     std::string actions;
@@ -1669,16 +1695,16 @@ TEST_F(GameProgram, ACareerIsStartedRiddenAndSavedThenLoadedAtTheNextStartUnless
       "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
       "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
       "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
-  ASSERT_NO_FATAL_FAILURE(writeAutomation("BACK", "BACK", resetMenu));
-  const ProgramResult third = Run({"--frames", "8000", "--fixed-step", "--input-script", pad},
-                                  {{"ZEPH_LOG", logs + ",/UI/OPTIONS"}}, game.Path(), game.Path() + "/zeph");
-  EXPECT_EQ(third.exitCode, 0) << third.errors;
-  inOrder(third.errors, {"MainMenu: state MainMenuOptions entered", "the career is to be reset",
+  ASSERT_NO_FATAL_FAILURE(writeAutomation(0, "BACK", resetMenu));
+  const ProgramResult fourth = Run({"--frames", "8000", "--fixed-step", "--input-script", pad},
+                                   {{"ZEPH_LOG", logs + ",/UI/OPTIONS"}}, game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(fourth.exitCode, 0) << fourth.errors;
+  inOrder(fourth.errors, {"MainMenu: state MainMenuOptions entered", "the career is to be reset",
                          "MainMenu: state MainMenuRoot entered", "game-mode controller: CareerMacroController",
                          "the saved career: found (1 saved, header started), reset asked", "CareerNewStart entered",
                          "a new career starts", "CareerPreRace entered", "MainMenu: state MainMenuRoot entered",
                          "ended by quit, exit code 0"});
-  EXPECT_EQ(third.errors.find("LoadCareer entered"), std::string::npos) << third.errors;
+  EXPECT_EQ(fourth.errors.find("LoadCareer entered"), std::string::npos) << fourth.errors;
 }
 
 // The championship's save slots through the real program: a first season goes to the first slot
