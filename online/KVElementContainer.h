@@ -9,9 +9,22 @@ using KVElement = NamedXmlDataRegistry::Element;
 
 class KVElementContainer : public NET::SerializableInterface {
  public:
-  // The tree itself travels as part of the match description; the container alone sends nothing.
-  void Serialize(NET::BitStream&) const override {}
-  void Deserialize(const NET::BitStream&) override {}
+  // Wire form of the element values, depth first (an element, then its children in order), keys not
+  // sent: a byte with the value's type tag; for tags 0 to 7 sixteen bytes (the tag as 32 bits, 32
+  // zero bits, the value in 64 bits, low byte first); for text (9) a 32-bit length counting the
+  // terminating zero and the text with its zero, at most kMaxText bytes; nothing more for other
+  // tags. The reader walks its own tree, which has the sender's shape (both load the same records).
+  static constexpr KIV::uint32 kMaxText = 128;
+  void Serialize(NET::BitStream& stream) const override { Write(stream); }
+  void Deserialize(const NET::BitStream& stream) override { Read(stream); }
+  // False when the stream had no room or a text is longer than kMaxText.
+  bool Write(NET::BitStream& stream) const;
+  // False, the tree unchanged, when the stream runs out, a tag disagrees with its bytes or a text is
+  // too long or not terminated.
+  bool Read(const NET::BitStream& stream);
+
+  static bool WriteElement(NET::BitStream& stream, const KVElement& element);
+  static bool ReadElement(const NET::BitStream& stream, KVElement& element);
 
   // The root's child of the key, or null.
   const KVElement* FindElement(const char* key) const;

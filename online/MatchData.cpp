@@ -1,5 +1,7 @@
 #include "online/MatchData.h"
 
+#include "net/BitStream.h"
+
 namespace ONLINE {
 
 MatchData::MatchData() {
@@ -17,6 +19,24 @@ void MatchData::Assign(const MatchData& other) {
 }
 
 void MatchData::TakeValues(const KVElement& table) { TakeElementValues(m_Root, table); }
+
+bool MatchData::Write(NET::BitStream& stream) const {
+  stream.WriteRaw32(static_cast<KIV::uint32>(m_ValueA));
+  stream.WriteUInt32(static_cast<KIV::uint32>(m_ValueB));
+  stream.WriteBit(m_InProgress != 0);
+  return KVElementContainer::Write(stream);
+}
+
+bool MatchData::Read(const NET::BitStream& stream) {
+  const KIV::uint32 valueA = stream.ReadUInt32();
+  const KIV::uint32 valueB = stream.ReadUInt32();
+  const bool inProgress = stream.ReadBit();
+  if (stream.HasFailed() || !KVElementContainer::Read(stream)) return false;
+  m_ValueA = static_cast<KIV::int32>(valueA);
+  m_ValueB = static_cast<KIV::int32>(valueB);
+  m_InProgress = inProgress ? 1 : 0;
+  return true;
+}
 
 bool MatchData::IsSetIntElement(const char* key) const {
   const KVElement* element = FindElement(key);

@@ -18,6 +18,13 @@ class MatchData : public KVElementContainer {
   // Merges a table of the named XML data registry into the tree, by key.
   void TakeValues(const KVElement& table);
 
+  // Wire form: ValueA as 4 raw bytes, ValueB as 32 bits, InProgress as one bit, then the element
+  // values (KVElementContainer). Read changes nothing when the stream does not hold a whole record.
+  void Serialize(NET::BitStream& stream) const override { Write(stream); }
+  void Deserialize(const NET::BitStream& stream) override { Read(stream); }
+  bool Write(NET::BitStream& stream) const;
+  bool Read(const NET::BitStream& stream);
+
   // True when the root's child of the key holds an unsigned 32-bit value other than all ones.
   bool IsSetIntElement(const char* key) const;
   // The value of the root's child of the key as a 32-bit integer; fallback when there is none.

@@ -1,0 +1,58 @@
+#pragma once
+// ONLINE::ISessionModule: an object the online session holds in its module map and tells about the
+// session's events; it may register session messages of its own. The events and Update do nothing
+// here; a module overrides what it needs.
+#include "genericlib/modules/IModule.h"
+#include "online/session/MessageListener.h"
+
+namespace ONLINE {
+
+class OnlineSessionBase;
+struct SessionPlayerEntry;
+
+class ISessionModule : public IModule, public NET::MessageListenerT<unsigned int> {
+ public:
+  static const ClassID s_ClassID;  // "ISessionModule" over IModule
+
+  explicit ISessionModule(OnlineSessionBase* session = nullptr) : m_pSession(session) {}
+  ~ISessionModule() override;
+  const ClassID& GetClassID() const override = 0;
+
+  virtual void OnGameEnded() {}
+  virtual void OnLobbyReset() {}
+  virtual void OnJoined() {}
+  virtual void OnAllBackInLobby() {}
+  virtual void OnLocalPlayerKnown(const SessionPlayerEntry* entry) { (void)entry; }
+  virtual void Update(float seconds) { (void)seconds; }
+
+  OnlineSessionBase* GetSession() const { return m_pSession; }
+  void SetSession(OnlineSessionBase* session) { m_pSession = session; }
+
+ protected:
+  OnlineSessionBase* m_pSession;
+};
+
+// The game mode's module, as far as the session core calls it.
+class IGameModeSessionModule : public ISessionModule {
+ public:
+  static const ClassID s_ClassID;  // "IGameModeSessionModule" over ISessionModule
+  using ISessionModule::ISessionModule;
+  virtual void OnPlayerDataAdded(const SessionPlayerEntry* entry) = 0;
+  virtual void OnPlayerDataUpdated(const SessionPlayerEntry* entry) = 0;
+  // The spectator byte sent with MsgAllAgainInLobby.
+  virtual KIV::uint8 GetAllAgainInLobbyByte() = 0;
+};
+
+struct MsgLobbyTimer;
+
+// The lobby timer, as far as the session core calls it: its part of a joining player's welcome
+// stream, and that part read back on the joining side.
+class ITimerModule : public ISessionModule {
+ public:
+  static const ClassID s_ClassID;  // "ITimerModule" over ISessionModule
+  using ISessionModule::ISessionModule;
+  virtual void FillLobbyTimer(MsgLobbyTimer& record) = 0;
+  virtual bool OnLobbyTimer(const MsgLobbyTimer& record) = 0;
+};
+
+}  // namespace ONLINE

@@ -1,0 +1,27 @@
+#pragma once
+// What the online session asks of its owner, the online manager, until the manager is built: the
+// match-maker it holds, its activity value, the session error it records (code 40 is none), and the
+// profile manager's answer whether the player stays online after a match. With no owner the session
+// reaches no match-maker and records nothing.
+#include "kiv/core/Types.h"
+
+namespace ONLINE {
+
+class ISessionMatchMakerAccess;
+
+// Errors the session records.
+constexpr KIV::int32 kSessionErrorNone = 40;
+constexpr KIV::int32 kSessionErrorConnection = 45;
+constexpr KIV::int32 kSessionErrorEnded = 46;
+constexpr KIV::int32 kSessionErrorRejected = 51;
+
+class ISessionOwnerAccess {
+ public:
+  virtual ~ISessionOwnerAccess() = default;
+  virtual ISessionMatchMakerAccess* GetMatchMaker() = 0;
+  virtual void SetActivity(KIV::int32 activity) = 0;
+  virtual void SetError(KIV::int32 code, KIV::int32 detail) = 0;
+  virtual bool StaysOnline() = 0;
+};
+
+}  // namespace ONLINE
