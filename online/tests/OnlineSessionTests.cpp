@@ -1,0 +1,577 @@
+// Two online sessions, a host and a client, talking through a loopback match-maker: joining with
+// the host's welcome stream, status and ready changes, the way to the race and back to the lobby,
+// players and the host leaving; and the refusal of damaged or foreign messages.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "genericlib/IObject.h"
+#include "net/BitStream.h"
+#include "online/session/ISessionModule.h"
+#include "online/session/MessageListener.h"
+#include "online/session/OnlineSessionBase.h"
+#include "online/session/PlayerDataSessionModule.h"
+#include "online/session/RTTModule.h"
+#include "online/session/SessionMatchMakerAccess.h"
+#include "online/session/SessionOwnerAccess.h"
+
+namespace {
+
+using ONLINE::SessionPlayerEntry;
+using Bytes = std::vector<KIV::uint8>;
+
+constexpr KIV::uint64 kHostId = 0x1000000000000001ull;
+constexpr KIV::uint64 kClientId = 0x2000000000000002ull;
+constexpr KIV::uint64 kThirdId = 0x3000000000000003ull;
+
+class Loopback;
+
+// One peer's match-maker: its own copy of the player list, delivering what it sends through the
+// loopback into the addressee's message table.
+class LoopMatchMaker : public ONLINE::ISessionMatchMakerAccess {
+ public:
+  LoopMatchMaker(Loopback* loop, KIV::uint64 localId) : m_loop(loop), m_localId(localId) {}
+
+  KIV::uint32 GetState() const override { return m_state; }
+  void GetPlayers(std::vector<SessionPlayerEntry*>& out) override {
+    for (auto& entry : m_players) out.push_back(entry.get());
+  }
+  SessionPlayerEntry* GetHostEntry() override { return GetEntry(m_hostId); }
+  SessionPlayerEntry* GetLocalEntry() override { return GetEntry(m_localId); }
+  SessionPlayerEntry* GetEntry(KIV::uint64 id) override {
+    for (auto& entry : m_players) {
+      if (entry->m_Id == id) return entry.get();
+    }
+    return nullptr;
+  }
+  bool IsHost() const override { return m_hostId == m_localId; }
+  bool GetSessionFlag() const override { return true; }
+  KIV::uint32 GetMatchTime() const override { return 1000; }
+  int GetPlayerCount() const override { return static_cast<int>(m_players.size()); }
+  int GetActivePlayerCount() const override { return GetPlayerCount(); }
+  bool SendToPlayer(const SessionPlayerEntry& entry, NET::BitStream& stream, int, int, int) override;
+  bool SendToAll(NET::BitStream& stream, int, int, int) override;
+  const NET::BitStream* GetWelcomeStream() override { return m_welcome.get(); }
+  void ReleaseWelcomeStream() override {
+    m_welcome.reset();
+    m_welcomeBytes.clear();
+  }
+  void StartGame() override { ++m_startRequests; }
+  void EndGame() override { ++m_endRequests; }
+  void ReturnToLobby() override { m_state = ONLINE::kMMInSession; }
+
+  void AddPlayer(KIV::uint64 id, const std::u16string& name, bool spectator = false) {
+    auto entry = std::make_unique<SessionPlayerEntry>();
+    entry->m_Id = id;
+    entry->m_Name = name;
+    entry->m_Spectator = spectator;
+    m_players.push_back(std::move(entry));
+  }
+  void RemovePlayer(KIV::uint64 id) {
+    for (auto at = m_players.begin(); at != m_players.end(); ++at) {
+      if ((*at)->m_Id == id) {
+        m_players.erase(at);
+        return;
+      }
+    }
+  }
+  // What the match-maker receives as the host's lobby data: its own message byte first.
+  void SetWelcome(const Bytes& bytes) {
+    m_welcomeBytes = bytes;
+    m_welcomeBytes.insert(m_welcomeBytes.begin(), 3);
+    m_welcome = std::make_unique<NET::BitStream>();
+    m_welcome->SetBuffer(m_welcomeBytes.data(), static_cast<KIV::uint32>(m_welcomeBytes.size()));
+  }
+
+  Loopback* m_loop;
+  KIV::uint64 m_localId;
+  KIV::uint64 m_hostId = kHostId;
+  KIV::uint32 m_state = ONLINE::kMMInSession;
+  std::vector<std::unique_ptr<SessionPlayerEntry>> m_players;
+  std::unique_ptr<NET::BitStream> m_welcome;
+  Bytes m_welcomeBytes;
+  int m_startRequests = 0;
+  int m_endRequests = 0;
+};
+
+class LoopOwner : public ONLINE::ISessionOwnerAccess {
+ public:
+  explicit LoopOwner(LoopMatchMaker* matchMaker) : m_matchMaker(matchMaker) {}
+  ONLINE::ISessionMatchMakerAccess* GetMatchMaker() override { return m_matchMaker; }
+  void SetActivity(KIV::int32 activity) override { m_activity = activity; }
+  void SetError(KIV::int32 code, KIV::int32 detail) override {
+    m_errorCode = code;
+    m_errorDetail = detail;
+  }
+  bool StaysOnline() override { return m_staysOnline; }
+
+  LoopMatchMaker* m_matchMaker;
+  KIV::int32 m_activity = -1;
+  KIV::int32 m_errorCode = ONLINE::kSessionErrorNone;
+  KIV::int32 m_errorDetail = 0;
+  bool m_staysOnline = false;
+};
+
+// Stands for the game's player game-data module: it makes the local player's record when the
+// session knows the local player, and sends it once the match-maker has joined.
+class LocalRecordModule : public ONLINE::ISessionModule {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void OnLocalPlayerKnown(const SessionPlayerEntry* entry) override {
+    if (entry == nullptr || m_pSession->GetPlayerData(entry->m_Id)) return;
+    ONLINE::PlayerData record;
+    record.Key = entry->m_Id;
+    record.BaseValue = entry->m_Spectator ? ONLINE::kStatusSessionDefined : ONLINE::kStatusLobby;
+    m_pSession->GetPlayerDataModule()->GetContainer()->Insert(record, entry->m_Id);
+  }
+  void OnJoined() override { m_pSession->BroadcastLocalPlayerData(); }
+  void OnAllBackInLobby() override { ++m_backInLobby; }
+  int m_backInLobby = 0;
+};
+const ClassID LocalRecordModule::s_ClassID("LocalRecordModule", &ONLINE::ISessionModule::s_ClassID);
+
+class TestSession : public ONLINE::OnlineSessionBase {
+ public:
+  static const ClassID s_ClassID;
+  using OnlineSessionBase::OnlineSessionBase;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void OnGameInitEnded() override { ++m_initEnded; }
+  void OnReturnToLobby() override { ++m_returned; }
+  int m_initEnded = 0;
+  int m_returned = 0;
+};
+const ClassID TestSession::s_ClassID("TestSession", nullptr);
+
+struct Note {
+  int code;
+  KIV::uint64 value;
+  bool operator==(const Note&) const = default;
+};
+
+class NoteRecorder : public IObject {
+ public:
+  void OnNotify(IObject*, int code, int value) override { notes.push_back({code, static_cast<KIV::uint64>(value)}); }
+  void OnNotifyPointer(IObject*, int code, const void* value) override {
+    notes.push_back({code, *static_cast<const KIV::uint64*>(value)});
+  }
+  bool Saw(int code, KIV::uint64 value) const {
+    for (const Note& note : notes) {
+      if (note.code == code && note.value == value) return true;
+    }
+    return false;
+  }
+  std::vector<Note> notes;
+};
+
+// One machine: its message table, match-maker, owner, session and observers.
+struct Peer {
+  Peer(Loopback* loop, KIV::uint64 id) : matchMaker(loop, id), owner(&matchMaker) {
+    NET::SetMessageListenerTableForTests(&table);
+    session = std::make_unique<TestSession>(&owner);
+    NET::SetMessageListenerTableForTests(nullptr);
+    session->AddModule(&records);
+    session->AddObserver(&recorder);
+  }
+  ~Peer() { session.reset(); }
+  NET::MessageListenerTable table;
+  LoopMatchMaker matchMaker;
+  LoopOwner owner;
+  LocalRecordModule records;
+  std::unique_ptr<TestSession> session;
+  NoteRecorder recorder;
+  KIV::uint64 Id() const { return matchMaker.m_localId; }
+};
+
+class Loopback {
+ public:
+  struct Datagram {
+    KIV::uint64 from;
+    KIV::uint64 to;
+    Bytes bytes;
+  };
+
+  void Queue(KIV::uint64 from, KIV::uint64 to, const NET::BitStream& stream) {
+    m_queue.push_back({from, to, Bytes(stream.GetData(), stream.GetData() + stream.GetByteLength())});
+  }
+  // Delivers until nothing is in flight; the answer of each dispatch is kept.
+  void Pump() {
+    while (!m_queue.empty()) {
+      Datagram datagram = std::move(m_queue.front());
+      m_queue.pop_front();
+      for (Peer* peer : m_peers) {
+        if (peer->Id() != datagram.to || datagram.bytes.empty()) continue;
+        refused += peer->table.Dispatch(datagram.bytes[0], datagram.bytes.data() + 1,
+                                        static_cast<KIV::uint32>(datagram.bytes.size() - 1), datagram.from)
+                       ? 0
+                       : 1;
+      }
+    }
+  }
+  std::vector<Peer*> m_peers;
+  std::deque<Datagram> m_queue;
+  int refused = 0;
+};
+
+bool LoopMatchMaker::SendToPlayer(const SessionPlayerEntry& entry, NET::BitStream& stream, int, int, int) {
+  stream.AlignWritePosition();
+  m_loop->Queue(m_localId, entry.m_Id, stream);
+  return true;
+}
+
+bool LoopMatchMaker::SendToAll(NET::BitStream& stream, int, int, int) {
+  stream.AlignWritePosition();
+  for (auto& entry : m_players) {
+    if (entry->m_Id != m_localId) m_loop->Queue(m_localId, entry->m_Id, stream);
+  }
+  return true;
+}
+
+class OnlineSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = std::make_unique<Peer>(&loop, kHostId);
+    client = std::make_unique<Peer>(&loop, kClientId);
+    loop.m_peers = {host.get(), client.get()};
+    host->matchMaker.AddPlayer(kHostId, u"Hosting Harry");
+    // The host's session is created with the match; the manager applies its match data.
+    host->session->ApplyMatchResult(nullptr);
+    host->session->OnMatchMakerJoined();
+  }
+
+  // The client joins as the manager would drive it: the host's match-maker lists him and asks for
+  // his welcome stream; his match-maker reaches the session with it.
+  void Join(Peer& joining) {
+    host->matchMaker.AddPlayer(joining.Id(), u"Client Carla");
+    NET::BitStream welcome;
+    ASSERT_TRUE(host->session->WriteJoinSnapshot(host->matchMaker.GetEntry(joining.Id()), welcome));
+    host->session->OnPlayerAdded(host->matchMaker.GetEntry(joining.Id()));
+    joining.matchMaker.m_players.clear();
+    joining.matchMaker.AddPlayer(kHostId, u"Hosting Harry");
+    joining.matchMaker.AddPlayer(joining.Id(), u"Client Carla");
+    joining.matchMaker.SetWelcome(Bytes(welcome.GetData(), welcome.GetData() + welcome.GetByteLength()));
+    ASSERT_TRUE(joining.session->OnJoinResult());
+    joining.session->OnMatchMakerJoined();
+    host->session->OnPlayerJoined(host->matchMaker.GetEntry(joining.Id()));
+    loop.Pump();
+  }
+
+  void SetState(KIV::uint32 state) {
+    host->matchMaker.m_state = state;
+    client->matchMaker.m_state = state;
+  }
+
+  Loopback loop;
+  std::unique_ptr<Peer> host;
+  std::unique_ptr<Peer> client;
+};
+
+TEST_F(OnlineSessionTest, AJoiningClientLearnsEveryPlayerAndIsLearnt) {
+  Join(*client);
+  EXPECT_EQ(loop.refused, 0);
+  // The client read the host's record from the welcome stream, named by his match-maker entry.
+  ONLINE::PlayerDataRef hostSeen = client->session->GetPlayerData(kHostId);
+  ASSERT_TRUE(hostSeen);
+  EXPECT_EQ(std::u16string(hostSeen->Name.c_str()), u"Hosting Harry");
+  EXPECT_FALSE(hostSeen->IsLocal);
+  EXPECT_TRUE(client->session->IsLocalPlayerRegistered());
+  EXPECT_TRUE(client->session->GetPlayerData(kClientId)->IsLocal);
+  // The host got the client's record the client sent once joined.
+  ONLINE::PlayerDataRef clientSeen = host->session->GetPlayerData(kClientId);
+  ASSERT_TRUE(clientSeen);
+  EXPECT_EQ(std::u16string(clientSeen->Name.c_str()), u"Client Carla");
+  EXPECT_EQ(host->session->GetPlayerStatus(kClientId), ONLINE::kStatusLobby);
+  EXPECT_TRUE(host->recorder.Saw(ONLINE::kNotePlayerAdded, kClientId));
+  EXPECT_TRUE(client->recorder.Saw(ONLINE::kNoteMatchData, 0));
+  EXPECT_EQ(client->session->GetHostId(), kHostId);
+  EXPECT_FALSE(client->session->IsHost());
+  EXPECT_TRUE(client->session->IsInLobby());
+}
+
+TEST_F(OnlineSessionTest, StatusAndReadyChangesReachTheOtherPeer) {
+  Join(*client);
+  client->session->SetReady(true);
+  loop.Pump();
+  EXPECT_EQ(host->session->GetPlayerStatus(kClientId), ONLINE::kStatusReady);
+  EXPECT_EQ(client->session->GetPlayerStatus(kClientId), ONLINE::kStatusReady);
+  EXPECT_TRUE(host->recorder.Saw(ONLINE::kNotePlayerChanged, kClientId));
+  client->session->SetReady(false);
+  host->session->SetReady(true);
+  loop.Pump();
+  EXPECT_EQ(host->session->GetPlayerStatus(kClientId), ONLINE::kStatusLobby);
+  EXPECT_EQ(client->session->GetPlayerStatus(kHostId), ONLINE::kStatusReady);
+  EXPECT_EQ(loop.refused, 0);
+}
+
+TEST_F(OnlineSessionTest, TheRaceStartsOnceEveryRiderSentHisRaceDataAndEndsBackInTheLobby) {
+  Join(*client);
+  host->session->GoToRace();
+  EXPECT_EQ(host->matchMaker.m_startRequests, 1);
+  EXPECT_EQ(host->session->GetRacePlayerCount(), 2);
+  // The match-maker reached "start sent" on both machines.
+  SetState(ONLINE::kMMStartSent);
+  host->session->OnGameStarting();
+  EXPECT_TRUE(host->session->IsStartPending());
+  client->session->OnGameStarting();
+  EXPECT_EQ(client->session->GetPlayerStatus(kClientId), ONLINE::kStatusGoingToRace);
+  loop.Pump();
+  // The host had every rider's race data: game init end went to the client.
+  EXPECT_FALSE(host->session->IsStartPending());
+  EXPECT_EQ(host->session->m_initEnded, 1);
+  EXPECT_EQ(client->session->m_initEnded, 1);
+  EXPECT_EQ(client->session->GetRacePlayerCount(), 2);
+  EXPECT_EQ(client->owner.m_activity, ONLINE::kActivityRaceStarting);
+  EXPECT_TRUE(client->recorder.Saw(ONLINE::kNoteRaceStartConfirmed, 0));
+  EXPECT_EQ(host->session->GetPlayerStatus(kClientId), ONLINE::kStatusGoingToRace);
+  EXPECT_EQ(client->matchMaker.GetEntry(kClientId)->m_GridNumber, 1);
+  EXPECT_EQ(client->matchMaker.GetEntry(kHostId)->m_EntryState, 16u);
+
+  // Racing, then ended: the host waits for every player to be back before the lobby call.
+  SetState(ONLINE::kMMInGame);
+  host->session->OnGameStarted();
+  client->session->OnGameStarted();
+  host->session->EndGame();
+  client->session->EndGame();
+  loop.Pump();
+  EXPECT_EQ(host->session->GetPlayerStatus(kClientId), ONLINE::kStatusRacing);
+  SetState(ONLINE::kMMEnded);
+  host->session->OnGameEnded();
+  client->session->OnGameEnded();
+  host->session->LeaveAfterEnd();
+  loop.Pump();
+  host->session->Update(1.0f / 60);
+  loop.Pump();
+  // One player still racing keeps the host from calling everybody back.
+  EXPECT_EQ(client->session->m_returned, 0);
+  EXPECT_EQ(host->session->GetLobbyMarker(), ONLINE::OnlineSessionBase::kMarkerBackToLobby);
+  client->session->LeaveAfterEnd();
+  loop.Pump();
+  host->session->Update(1.0f / 60);
+  loop.Pump();
+  EXPECT_EQ(client->session->m_returned, 1);
+  EXPECT_EQ(client->matchMaker.m_state, ONLINE::kMMInSession);
+  EXPECT_EQ(client->records.m_backInLobby, 1);
+  EXPECT_TRUE(client->recorder.Saw(ONLINE::kNoteAllAgainInLobby, 0));
+  EXPECT_EQ(host->session->GetPlayerStatus(kClientId), ONLINE::kStatusLobby);
+  EXPECT_EQ(host->session->GetLobbyMarker(), ONLINE::OnlineSessionBase::kMarkerNone);
+  EXPECT_EQ(loop.refused, 0);
+}
+
+TEST_F(OnlineSessionTest, PlayersAndTheHostLeaving) {
+  Join(*client);
+  // The client leaves: the host drops his record and says so.
+  host->matchMaker.RemovePlayer(kClientId);
+  SessionPlayerEntry gone;
+  gone.m_Id = kClientId;
+  host->session->OnPlayerLost(&gone);
+  EXPECT_FALSE(host->session->GetPlayerData(kClientId));
+  EXPECT_TRUE(host->recorder.Saw(ONLINE::kNotePlayerLost, kClientId));
+  // In the lobby one player left is no error.
+  EXPECT_EQ(host->owner.m_errorCode, ONLINE::kSessionErrorNone);
+
+  // Starting the race alone is.
+  host->matchMaker.m_state = ONLINE::kMMStartSent;
+  host->session->OnPlayerLost(&gone);
+  EXPECT_EQ(host->owner.m_errorCode, ONLINE::kSessionErrorEnded);
+
+  // The host leaves the client: his record goes, and the match-maker's error ends the session.
+  SessionPlayerEntry hostGone;
+  hostGone.m_Id = kHostId;
+  client->matchMaker.RemovePlayer(kHostId);
+  client->session->OnPlayerLost(&hostGone);
+  EXPECT_FALSE(client->session->GetPlayerData(kHostId));
+  EXPECT_TRUE(client->recorder.Saw(ONLINE::kNotePlayerLost, kHostId));
+  EXPECT_EQ(client->owner.m_errorCode, ONLINE::kSessionErrorNone);  // a client never checks the count
+  client->session->OnMatchMakerError(0x8100002u, 25);
+  EXPECT_EQ(client->owner.m_errorCode, ONLINE::kSessionErrorConnection);
+  EXPECT_EQ(client->owner.m_errorDetail, 22);
+  host->session->OnMatchMakerError(0x8200003u, 0);  // the host ignores it
+  EXPECT_EQ(host->owner.m_errorDetail, 0);
+}
+
+TEST_F(OnlineSessionTest, ChatLinesAreKeptFortyDeepAndOnlyFromListedPlayers) {
+  Join(*client);
+  for (int i = 0; i < 42; ++i) {
+    ONLINE::MsgChat chat;
+    chat.m_Value = static_cast<KIV::uint32>(i);
+    chat.m_Text = u"line";
+    NET::BitStream stream;
+    ASSERT_TRUE(ONLINE::WriteMessage(chat, stream));
+    client->session->SendToAll(stream);
+  }
+  loop.Pump();
+  const auto& log = host->session->GetChatLog();
+  ASSERT_EQ(log.size(), 40u);
+  EXPECT_EQ(log.front().m_Value, 2u);
+  EXPECT_EQ(log.back().m_SenderName, u"Client Carla");
+  // Muted players' lines are dropped quietly; strangers' refused.
+  host->matchMaker.GetEntry(kClientId)->m_Muted = true;
+  ONLINE::MsgChat chat;
+  NET::BitStream stream;
+  ONLINE::WriteMessage(chat, stream);
+  EXPECT_TRUE(host->table.Dispatch(ONLINE::kMsgChat, stream.GetData() + 1, stream.GetByteLength() - 1, kClientId));
+  EXPECT_FALSE(host->table.Dispatch(ONLINE::kMsgChat, stream.GetData() + 1, stream.GetByteLength() - 1, kThirdId));
+  EXPECT_EQ(host->session->GetChatLog().back().m_Value, 41u);
+}
+
+TEST_F(OnlineSessionTest, RoundTripBarsFollowTheMatchMakersTimes) {
+  Join(*client);
+  const ONLINE::RTTModule* rtt = host->session->Find<ONLINE::IRTTModule>() == nullptr
+                                     ? nullptr
+                                     : host->session->GetRTTModule();
+  ASSERT_NE(rtt, nullptr);
+  struct Case {
+    KIV::uint32 ms;
+    int bars;
+  };
+  for (const Case& c : {Case{59, 4}, Case{60, 3}, Case{109, 2}, Case{110, 1}, Case{169, 1}, Case{170, 0}}) {
+    host->matchMaker.GetEntry(kClientId)->m_RoundTripMs = c.ms;
+    EXPECT_EQ(rtt->GetConnectionQuality(kClientId), c.bars) << c.ms;
+  }
+  EXPECT_EQ(rtt->GetConnectionQuality(kHostId), 0);
+  EXPECT_EQ(rtt->GetConnectionQuality(kThirdId), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Refusals: what other machines send is checked before it changes anything.
+
+Bytes PlayerDataBytes(KIV::uint8 id, KIV::uint64 playerId, KIV::int32 status) {
+  ONLINE::PlayerData record;
+  record.Key = playerId;
+  record.BaseValue = static_cast<KIV::uint32>(status);
+  NET::BitStream stream;
+  stream.WriteUInt8(id);
+  record.Serialize(stream);
+  return Bytes(stream.GetData(), stream.GetData() + stream.GetByteLength());
+}
+
+template <class Record>
+Bytes FixedBytes(const Record& record) {
+  NET::BitStream stream;
+  record.Write(stream);
+  return Bytes(stream.GetData(), stream.GetData() + stream.GetByteLength());
+}
+
+TEST_F(OnlineSessionTest, DamagedOrForeignMessagesAreRefusedAndChangeNoPlayer) {
+  Join(*client);
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    KIV::uint64 sender;
+  };
+  ONLINE::MsgPlayerStatusChanged strangerStatus;
+  strangerStatus.m_Status = ONLINE::kStatusReady;
+  strangerStatus.m_PlayerId = kThirdId;
+  ONLINE::MsgPlayerStatusChanged spoofed;
+  spoofed.m_Status = ONLINE::kStatusReady;
+  spoofed.m_PlayerId = kHostId;
+  ONLINE::MsgPlayerStatusChanged badStatus;
+  badStatus.m_Status = 77;
+  badStatus.m_PlayerId = kClientId;
+  ONLINE::MsgAllAgainInLobby again;
+  ONLINE::MsgGameInitEnd init;
+  init.m_RacePlayerCount = 500;
+  Bytes shortData = PlayerDataBytes(ONLINE::kMsgPlayerData, kClientId, 2);
+  shortData.resize(shortData.size() - 3);
+  const Bytes shortStatus = [&] {
+    Bytes b = FixedBytes(badStatus);
+    b.resize(9);
+    return b;
+  }();
+  const std::vector<Case> cases = {
+      {"player data cut short", shortData, kClientId},
+      {"player data of a player nobody lists", PlayerDataBytes(ONLINE::kMsgPlayerData, kThirdId, 1), kClientId},
+      {"race data of a player nobody lists", PlayerDataBytes(ONLINE::kMsgPlayerRaceData, kThirdId, 1), kClientId},
+      {"status cut short", shortStatus, kClientId},
+      {"status of a player without data", FixedBytes(strangerStatus), kThirdId},
+      {"status of another player", FixedBytes(spoofed), kClientId},
+      {"status out of range", FixedBytes(badStatus), kClientId},
+      {"back to the lobby from a client", FixedBytes(again), kClientId},
+      {"game init end from a client", FixedBytes(init), kClientId},
+      {"match data cut short", {ONLINE::kMsgMatchData, 0, 0}, kClientId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->recorder.notes.clear();
+    EXPECT_FALSE(host->table.Dispatch(c.bytes[0], c.bytes.data() + 1, static_cast<KIV::uint32>(c.bytes.size() - 1),
+                                      c.sender));
+    EXPECT_TRUE(host->recorder.notes.empty());
+    std::vector<KIV::uint64> ids;
+    host->session->GetPlayerDataModule()->GetContainer()->CollectIds(ids);
+    EXPECT_EQ(ids, (std::vector<KIV::uint64>{kHostId, kClientId}));
+    EXPECT_EQ(host->session->GetPlayerStatus(kClientId), ONLINE::kStatusLobby);
+    EXPECT_EQ(host->session->GetPlayerStatus(kHostId), ONLINE::kStatusLobby);
+  }
+  // A host-only message is taken from the host.
+  const Bytes fromHost = FixedBytes(init);
+  EXPECT_FALSE(client->table.Dispatch(fromHost[0], fromHost.data() + 1, 7, kHostId));  // 500 riders for 2 players
+}
+
+TEST_F(OnlineSessionTest, ADamagedWelcomeStreamIsRefusedWhole) {
+  host->matchMaker.AddPlayer(kClientId, u"Client Carla");
+  host->matchMaker.AddPlayer(kThirdId, u"Third Theo");
+  // The host knows a third player's data: the snapshot carries two records.
+  ONLINE::PlayerData third;
+  third.Key = kThirdId;
+  host->session->GetPlayerDataModule()->GetContainer()->Insert(third, kThirdId);
+  NET::BitStream welcome;
+  ASSERT_TRUE(host->session->WriteJoinSnapshot(host->matchMaker.GetEntry(kClientId), welcome));
+  const Bytes whole(welcome.GetData(), welcome.GetData() + welcome.GetByteLength());
+  client->matchMaker.AddPlayer(kHostId, u"Hosting Harry");
+  client->matchMaker.AddPlayer(kClientId, u"Client Carla");
+  client->matchMaker.AddPlayer(kThirdId, u"Third Theo");
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  Bytes truncated(whole.begin(), whole.end() - 5);
+  Bytes inflated = whole;
+  // The count byte stands after the id and the match data (which ends inside a byte).
+  NET::BitStream matchOnly;
+  ASSERT_TRUE(host->session->GetMatchData().Write(matchOnly));
+  NET::BitStream patch;
+  patch.SetBuffer(inflated.data(), static_cast<KIV::uint32>(inflated.size()));
+  ASSERT_TRUE(patch.SetPosition(8 + matchOnly.GetLength()));
+  ASSERT_EQ(patch.ReadUInt8(), 2);
+  ASSERT_TRUE(patch.SetPosition(8 + matchOnly.GetLength()));
+  ASSERT_TRUE(patch.WriteUInt8(9));
+  for (const Case& c : {Case{"cut short", truncated}, Case{"count past what follows", inflated}}) {
+    SCOPED_TRACE(c.name);
+    client->matchMaker.SetWelcome(c.bytes);
+    EXPECT_FALSE(client->session->OnJoinResult());
+    EXPECT_FALSE(client->session->GetPlayerData(kHostId));
+    EXPECT_FALSE(client->session->GetPlayerData(kThirdId));
+    EXPECT_EQ(client->matchMaker.GetWelcomeStream(), nullptr);  // released
+  }
+  client->matchMaker.SetWelcome(whole);
+  EXPECT_TRUE(client->session->OnJoinResult());
+  EXPECT_TRUE(client->session->GetPlayerData(kHostId));
+  EXPECT_TRUE(client->session->GetPlayerData(kThirdId));
+}
+
+TEST(OnlineSessionAloneTest, WithoutOwnerNothingIsSentAndNoPlayerKnown) {
+  NET::MessageListenerTable table;
+  NET::SetMessageListenerTableForTests(&table);
+  {
+    TestSession session(nullptr);
+    NET::SetMessageListenerTableForTests(nullptr);
+    session.SetReady(true);
+    session.GoToRace();
+    session.Update(0.1f);
+    EXPECT_FALSE(session.IsHost());
+    EXPECT_EQ(session.GetPlayerCount(), 0);
+    EXPECT_FALSE(session.BroadcastMatchData());
+    EXPECT_EQ(session.EndGame(), ONLINE::kSessionErrorNone);
+    // Its messages are held while it exists ...
+    EXPECT_NE(table.Find(ONLINE::kMsgPlayerStatusChanged), nullptr);
+    EXPECT_NE(session.Find<ONLINE::IPlayerDataSessionModule>(), nullptr);
+  }
+  // ... and free again after.
+  EXPECT_TRUE(table.GetEntries().empty());
+}
+
+}  // namespace
