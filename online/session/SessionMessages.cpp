@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "kiv/core/LogContext.h"
+#include "savesystem/stream/Serializer.h"
+
 namespace ONLINE {
 
 namespace {
@@ -256,6 +259,47 @@ void MsgChat::Deserialize(const NET::BitStream& stream) {
   }
   m_Text.reserve(length);
   for (KIV::uint32 i = 0; i < length; ++i) m_Text.push_back(static_cast<char16_t>(stream.ReadRaw16()));
+}
+
+bool WriteReflectedRecord(NET::BitStream& stream, const SaveSystem::SerializerContext& context,
+                          const KIV::Metadata::Class* recordClass, void* record) {
+  static const KIV::LogContext log("/GAME/ONLINE/MESSAGES");
+  if (recordClass == nullptr || record == nullptr) return false;
+  const KIV::int32 size = context.CalculateSize(recordClass, record);
+  if (size < 0 || static_cast<KIV::uint32>(size) > kMaxReflectedRecord) {
+    log.Error("a reflected record of %d bytes does not fit a message (at most %u)", size, kMaxReflectedRecord);
+    stream.MarkFailed();
+    return false;
+  }
+  KIV::uint8 buffer[kMaxReflectedRecord];
+  if (context.Serialize(recordClass, record, buffer, static_cast<KIV::uint32>(size)) != 0) {
+    stream.MarkFailed();
+    return false;
+  }
+  stream.AlignWritePosition();
+  stream.WriteUInt32(static_cast<KIV::uint32>(size));
+  stream.WriteBytes(buffer, static_cast<KIV::uint32>(size));
+  return !stream.HasFailed();
+}
+
+bool ReadReflectedRecord(const NET::BitStream& stream, const SaveSystem::SerializerContext& context,
+                         const KIV::Metadata::Class* recordClass, void* record) {
+  static const KIV::LogContext log("/GAME/ONLINE/MESSAGES");
+  stream.AlignReadPosition();
+  const KIV::uint32 size = stream.ReadUInt32();
+  if (stream.HasFailed() || size > kMaxReflectedRecord || stream.GetRemainingBits() < size * 8) {
+    log.Warning("a reflected record of %u bytes in a message of %u bytes: refused", size, stream.GetByteLength());
+    stream.MarkFailed();
+    return false;
+  }
+  KIV::uint8 buffer[kMaxReflectedRecord];
+  if (!stream.ReadBytes(buffer, size)) return false;
+  if (recordClass == nullptr || record == nullptr || context.Deserialize(recordClass, record, buffer, size) != 0) {
+    log.Warning("a reflected record of %u bytes does not read back: refused", size);
+    stream.MarkFailed();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace ONLINE

@@ -19,6 +19,16 @@
 #include "net/BitStream.h"
 #include "net/SerializableInterface.h"
 
+namespace KIV {
+namespace Metadata {
+class Class;
+}
+}  // namespace KIV
+
+namespace SaveSystem {
+struct SerializerContext;
+}
+
 namespace ONLINE {
 
 enum SessionMessageId : KIV::uint8 {
@@ -168,5 +178,16 @@ bool WriteMessage(const Record& record, NET::BitStream& stream) {
   record.Serialize(stream);
   return !stream.HasFailed();
 }
+
+// A reflected record inside a message (the race messages carry them): the stream advanced to a
+// byte, a 32-bit length n, then the n bytes the save system's serializer makes of the record. Both
+// sides hold kMaxReflectedRecord bytes: a longer record is not sent, and a length above it (or past
+// what follows, or bytes the serializer does not take) is refused. A refused read may have changed
+// the record only when its bytes did not deserialize.
+constexpr KIV::uint32 kMaxReflectedRecord = 2048;
+bool WriteReflectedRecord(NET::BitStream& stream, const SaveSystem::SerializerContext& context,
+                          const KIV::Metadata::Class* recordClass, void* record);
+bool ReadReflectedRecord(const NET::BitStream& stream, const SaveSystem::SerializerContext& context,
+                         const KIV::Metadata::Class* recordClass, void* record);
 
 }  // namespace ONLINE

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gamelibs/data/NamedXmlDataRegistry.h"
+#include "net/BitStream.h"
 #include "online/MatchData.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -91,6 +92,50 @@ TEST_F(MatchDataTest, TakeValuesMergesATableByKey) {
   EXPECT_EQ(match.FindElement("Mode")->children[0].value.GetInt(), 5);
   EXPECT_EQ(match.FindElement("Extra"), nullptr);
   EXPECT_EQ(match.GetRoot().FindAttribute("MaxPlayers")->value.GetInt(), 8);
+}
+
+TEST_F(MatchDataTest, TravelsValueByValueBetweenTwoTreesOfTheSameShape) {
+  ONLINE::MatchData sent;
+  sent.m_ValueA = -3;
+  sent.m_ValueB = 77;
+  sent.m_InProgress = 1;
+  sent.FindElement("GameMode")->value.SetUInt(4);
+  sent.FindElement("Laps")->value.SetUInt64(0x1234567890ull);  // a kind may change on the way
+  KVElement& inner = sent.FindElement("Mode")->children[0];
+  inner.value.SetString("Motocross");
+  sent.FindElement("Mode")->value.SetDouble(2.5);
+  sent.GetRoot().value.SetReal(-1.25f);
+
+  NET::BitStream stream;
+  ASSERT_TRUE(sent.Write(stream));
+  ONLINE::MatchData got;
+  const NET::BitStream reader = NET::BitStream::BitStreamOnBuffer(stream.GetData(), stream.GetByteLength());
+  ASSERT_TRUE(got.Read(reader));
+  EXPECT_EQ(got.m_ValueA, -3);
+  EXPECT_EQ(got.m_ValueB, 77);
+  EXPECT_EQ(got.m_InProgress, 1);
+  EXPECT_EQ(got.FindElement("GameMode")->value.GetUInt(), 4u);
+  EXPECT_EQ(got.FindElement("Laps")->value.GetUInt64(), 0x1234567890ull);
+  EXPECT_STREQ(got.FindElement("Mode")->children[0].value.GetString().c_str(), "Motocross");
+  EXPECT_EQ(got.FindElement("Mode")->value.GetDouble(), 2.5);
+  EXPECT_EQ(got.GetRoot().value.GetReal(), -1.25f);
+  EXPECT_EQ(got.GetRoot().children.Count(), 3);
+
+  // Cut anywhere, or with a tag that disagrees with its bytes, the record changes nothing.
+  const KIV::uint32 whole = stream.GetByteLength();
+  for (KIV::uint32 cut : {whole - 1, whole / 2, 5u}) {
+    ONLINE::MatchData target;
+    const NET::BitStream shorter = NET::BitStream::BitStreamOnBuffer(stream.GetData(), cut);
+    EXPECT_FALSE(target.Read(shorter)) << cut;
+    EXPECT_EQ(target.m_ValueA, 2) << cut;
+    EXPECT_EQ(target.GetIntValue("Laps"), 3) << cut;
+    EXPECT_FALSE(target.IsSetIntElement("GameMode")) << cut;
+  }
+
+  // A text longer than the reader's 128 bytes is not sent.
+  sent.FindElement("Mode")->children[0].value.SetString(std::string(128, 'x').c_str());
+  NET::BitStream tooLong;
+  EXPECT_FALSE(sent.Write(tooLong));
 }
 
 class MatchDataNoFileTest : public xmltest::XmlFolderTest {

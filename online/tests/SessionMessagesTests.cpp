@@ -9,6 +9,8 @@
 #include "net/BitStream.h"
 #include "online/session/MessageListener.h"
 #include "online/session/SessionMessages.h"
+#include "savesystem/stream/Serializer.h"
+#include "savesystem/tests/SaveTestRecords.h"
 
 namespace {
 
@@ -218,6 +220,43 @@ TEST(SessionMessagesTest, CountsPastWhatFollowsAreRefused) {
   longChat.m_Text.assign(256, u'x');
   NET::BitStream stream;
   EXPECT_FALSE(ONLINE::WriteMessage(longChat, stream));
+}
+
+TEST(SessionMessagesTest, ReflectedRecordsTravelAlignedAndBounded) {
+  SaveSystem::SerializerRegistry registry;
+  SaveSystem::SerializerContext context{&registry, true, 0};
+  savetest::OneInt sent;
+  sent.a = -123456;
+  NET::BitStream stream;
+  stream.WriteBit(true);  // the blob starts on the next byte
+  ASSERT_TRUE(ONLINE::WriteReflectedRecord(stream, context, savetest::OneInt::GetMetadata(), &sent));
+  const KIV::uint32 size = static_cast<KIV::uint32>(context.CalculateSize(savetest::OneInt::GetMetadata(), &sent));
+  EXPECT_EQ(stream.GetByteLength(), 1u + 4 + size);
+  EXPECT_EQ(stream.GetData()[1], size);
+
+  const NET::BitStream reader = NET::BitStream::BitStreamOnBuffer(stream.GetData(), stream.GetByteLength());
+  reader.ReadBit();
+  savetest::OneInt got;
+  ASSERT_TRUE(ONLINE::ReadReflectedRecord(reader, context, savetest::OneInt::GetMetadata(), &got));
+  EXPECT_EQ(got.a, -123456);
+
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  };
+  Bytes longer(stream.GetData(), stream.GetData() + stream.GetByteLength());
+  longer[1] = 0x01;
+  longer[2] = 0x08;  // 2049 bytes
+  Bytes cut(stream.GetData(), stream.GetData() + stream.GetByteLength() - 1);
+  for (const Case& c : {Case{"longer than the buffer", longer}, Case{"cut short", cut}}) {
+    SCOPED_TRACE(c.name);
+    const NET::BitStream damaged = NET::BitStream::BitStreamOnBuffer(c.bytes.data(), static_cast<KIV::uint32>(c.bytes.size()));
+    damaged.ReadBit();
+    savetest::OneInt untouched;
+    untouched.a = 7;
+    EXPECT_FALSE(ONLINE::ReadReflectedRecord(damaged, context, savetest::OneInt::GetMetadata(), &untouched));
+    EXPECT_EQ(untouched.a, 7);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------
