@@ -417,6 +417,21 @@ TEST_F(OnlineSessionTest, ChatLinesAreKeptFortyDeepAndOnlyFromListedPlayers) {
   EXPECT_EQ(host->session->GetChatLog().back().m_Value, 41u);
 }
 
+TEST_F(OnlineSessionTest, PlayerDataOutsideTheSessionStatesIsReadPastAndIgnored) {
+  Join(*client);
+  client->session->GetPlayerData(kClientId)->BaseValue = ONLINE::kStatusReady;
+  host->matchMaker.m_state = ONLINE::kMMLeaving;
+  client->session->BroadcastLocalPlayerData();
+  loop.Pump();
+  EXPECT_EQ(host->session->GetPlayerStatus(kClientId), ONLINE::kStatusLobby);
+  host->matchMaker.m_state = ONLINE::kMMInSession;
+  client->session->BroadcastLocalPlayerData();
+  loop.Pump();
+  EXPECT_EQ(host->session->GetPlayerStatus(kClientId), ONLINE::kStatusReady);
+  EXPECT_TRUE(host->recorder.Saw(ONLINE::kNotePlayerChanged, kClientId));
+  EXPECT_EQ(loop.refused, 0);
+}
+
 TEST_F(OnlineSessionTest, RoundTripBarsFollowTheMatchMakersTimes) {
   Join(*client);
   const ONLINE::RTTModule* rtt = host->session->Find<ONLINE::IRTTModule>() == nullptr
