@@ -17,6 +17,16 @@ PlayerDataSessionModule::~PlayerDataSessionModule() = default;
 void PlayerDataSessionModule::RemovePlayer(KIV::uint64 id) { m_pContainer->Remove(id); }
 
 bool PlayerDataSessionModule::ReadPlayerData(const NET::BitStream& stream, KIV::uint64& id, bool& existed) {
+  // The record comes from another machine: its status is checked before a held record takes it.
+  const KIV::uint32 start = stream.GetPosition();
+  PlayerData probe;
+  probe.Deserialize(stream);
+  if (stream.HasFailed()) return false;
+  if (probe.BaseValue > kMaxStatus) {
+    stream.MarkFailed();
+    return false;
+  }
+  stream.SetPosition(start);
   if (!m_pContainer->ReadRecord(stream, id, existed)) return false;
   if (PlayerDataRef record = m_pContainer->Find(id)) {
     record->IsLocal = m_pSession != nullptr && id == m_pSession->GetLocalPeerId();

@@ -13,8 +13,11 @@ class IPlayerDataSessionModule : public ISessionModule {
   static const ClassID s_ClassID;  // "IPlayerDataSessionModule" over ISessionModule
   using ISessionModule::ISessionModule;
   virtual void RemovePlayer(KIV::uint64 id) = 0;
+  // The highest player status a record may carry (0 is a record whose status was never set).
+  static constexpr KIV::uint32 kMaxStatus = 6;
   // One short-form record from the stream into the container; its local byte set for the local
-  // player's id. False (nothing changed) when the stream does not hold a whole record.
+  // player's id. False (nothing changed) when the stream does not hold a whole record or its status
+  // is above kMaxStatus.
   virtual bool ReadPlayerData(const NET::BitStream& stream, KIV::uint64& id, bool& existed) = 0;
   virtual PlayerDataRef GetPlayerData(KIV::uint64 id) const = 0;
   virtual PlayerDataRef GetLocalPlayerData() const = 0;

@@ -499,6 +499,7 @@ TEST_F(OnlineSessionTest, DamagedOrForeignMessagesAreRefusedAndChangeNoPlayer) {
   const std::vector<Case> cases = {
       {"player data cut short", shortData, kClientId},
       {"player data of a player nobody lists", PlayerDataBytes(ONLINE::kMsgPlayerData, kThirdId, 1), kClientId},
+      {"player data with no player status", PlayerDataBytes(ONLINE::kMsgPlayerData, kClientId, 9), kClientId},
       {"race data of a player nobody lists", PlayerDataBytes(ONLINE::kMsgPlayerRaceData, kThirdId, 1), kClientId},
       {"status cut short", shortStatus, kClientId},
       {"status of a player without data", FixedBytes(strangerStatus), kThirdId},

@@ -1,0 +1,133 @@
+// Hands random datagrams, or a random welcome stream, to an online session of two players.
+//
+// The first input byte chooses the sender (the host, the other player, a stranger), whether this
+// machine hosts, and whether the rest is a welcome stream rather than one datagram; the second the
+// match-maker state. Checks: the session never holds a record of a player the match-maker does not
+// list, and no record's status is above the highest player status.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "net/BitStream.h"
+#include "online/session/MessageListener.h"
+#include "online/session/OnlineSessionBase.h"
+#include "online/session/PlayerDataSessionModule.h"
+#include "online/session/SessionMatchMakerAccess.h"
+#include "online/session/SessionOwnerAccess.h"
+
+namespace {
+
+constexpr KIV::uint64 kHost = 0x1111;
+constexpr KIV::uint64 kOther = 0x2222;
+constexpr KIV::uint64 kStranger = 0x3333;
+
+void SessionFuzzCheck(bool ok) {
+  if (!ok) std::abort();
+}
+
+class FuzzMatchMaker : public ONLINE::ISessionMatchMakerAccess {
+ public:
+  FuzzMatchMaker() {
+    m_players[0].m_Id = kHost;
+    m_players[0].m_Name = u"Host";
+    m_players[1].m_Id = kOther;
+    m_players[1].m_Name = u"Other";
+  }
+  KIV::uint32 GetState() const override { return m_state; }
+  void GetPlayers(std::vector<ONLINE::SessionPlayerEntry*>& out) override {
+    for (auto& player : m_players) out.push_back(&player);
+  }
+  ONLINE::SessionPlayerEntry* GetHostEntry() override { return &m_players[0]; }
+  ONLINE::SessionPlayerEntry* GetLocalEntry() override { return &m_players[m_host ? 0 : 1]; }
+  ONLINE::SessionPlayerEntry* GetEntry(KIV::uint64 id) override {
+    for (auto& player : m_players) {
+      if (player.m_Id == id) return &player;
+    }
+    return nullptr;
+  }
+  bool IsHost() const override { return m_host; }
+  bool GetSessionFlag() const override { return true; }
+  KIV::uint32 GetMatchTime() const override { return 0; }
+  int GetPlayerCount() const override { return 2; }
+  int GetActivePlayerCount() const override { return 2; }
+  bool SendToPlayer(const ONLINE::SessionPlayerEntry&, NET::BitStream&, int, int, int) override { return true; }
+  bool SendToAll(NET::BitStream&, int, int, int) override { return true; }
+  const NET::BitStream* GetWelcomeStream() override { return m_welcome; }
+  void ReleaseWelcomeStream() override { m_welcome = nullptr; }
+  void StartGame() override {}
+  void EndGame() override {}
+  void ReturnToLobby() override {}
+
+  ONLINE::SessionPlayerEntry m_players[2];
+  KIV::uint32 m_state = ONLINE::kMMInSession;
+  bool m_host = true;
+  const NET::BitStream* m_welcome = nullptr;
+};
+
+class FuzzOwner : public ONLINE::ISessionOwnerAccess {
+ public:
+  ONLINE::ISessionMatchMakerAccess* GetMatchMaker() override { return &m_matchMaker; }
+  void SetActivity(KIV::int32) override {}
+  void SetError(KIV::int32, KIV::int32) override {}
+  bool StaysOnline() override { return false; }
+  FuzzMatchMaker m_matchMaker;
+};
+
+class FuzzSession : public ONLINE::OnlineSessionBase {
+ public:
+  static const ClassID s_ClassID;
+  using OnlineSessionBase::OnlineSessionBase;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+};
+const ClassID FuzzSession::s_ClassID("FuzzSession", nullptr);
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2 || size > 4096) return 0;
+  static NET::MessageListenerTable table;
+  static FuzzOwner owner;
+  static std::unique_ptr<FuzzSession> session = [] {
+    NET::SetMessageListenerTableForTests(&table);
+    auto made = std::make_unique<FuzzSession>(&owner);
+    NET::SetMessageListenerTableForTests(nullptr);
+    return made;
+  }();
+  FuzzMatchMaker& matchMaker = owner.m_matchMaker;
+  matchMaker.m_host = (data[0] & 4) == 0;
+  matchMaker.m_state = data[1] % 18;
+  const KIV::uint64 senders[4] = {kHost, kOther, kStranger, 0};
+  const KIV::uint64 sender = senders[data[0] & 3];
+
+  // Every input starts from the same two records.
+  session->ResetLobby();
+  ONLINE::TPlayerDataContainer<ONLINE::PlayerData>* records = session->GetPlayerDataModule()->GetContainer();
+  for (KIV::uint64 id : {kHost, kOther}) {
+    ONLINE::PlayerData record;
+    record.Key = id;
+    record.BaseValue = ONLINE::kStatusLobby;
+    records->Insert(record, id);
+  }
+
+  std::vector<std::uint8_t> bytes(data + 2, data + size);
+  if ((data[0] & 8) != 0) {
+    NET::BitStream welcome;
+    welcome.SetBuffer(bytes.data(), static_cast<KIV::uint32>(bytes.size()));
+    matchMaker.m_host = false;
+    matchMaker.m_welcome = &welcome;
+    session->OnJoinResult();
+    matchMaker.m_welcome = nullptr;
+  } else if (!bytes.empty()) {
+    table.Dispatch(bytes[0], bytes.data() + 1, static_cast<KIV::uint32>(bytes.size() - 1), sender);
+  }
+
+  std::vector<KIV::uint64> ids;
+  records->CollectIds(ids);
+  for (KIV::uint64 id : ids) {
+    SessionFuzzCheck(matchMaker.GetEntry(id) != nullptr);
+    SessionFuzzCheck(records->Find(id)->BaseValue <= ONLINE::PlayerDataSessionModule::kMaxStatus);
+  }
+  session->Update(1.0f / 60);
+  return 0;
+}
