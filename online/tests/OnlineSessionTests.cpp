@@ -582,8 +582,13 @@ TEST(OnlineSessionAloneTest, WithoutOwnerNothingIsSentAndNoPlayerKnown) {
     EXPECT_EQ(session.GetPlayerCount(), 0);
     EXPECT_FALSE(session.BroadcastMatchData());
     EXPECT_EQ(session.EndGame(), ONLINE::kSessionErrorNone);
-    // Its messages are held while it exists ...
-    EXPECT_NE(table.Find(ONLINE::kMsgPlayerStatusChanged), nullptr);
+    // Its messages are held while it exists, by it alone ...
+    EXPECT_EQ(table.Find(ONLINE::kMsgPlayerStatusChanged)->m_pListener,
+              static_cast<NET::MessageListenerT<unsigned int>*>(&session));
+    NET::SetMessageListenerTableForTests(&table);
+    NET::MessageListenerT<unsigned int> other;
+    EXPECT_FALSE(other.RegisterMessage(ONLINE::kMsgChat, nullptr));
+    NET::SetMessageListenerTableForTests(nullptr);
     EXPECT_NE(session.Find<ONLINE::IPlayerDataSessionModule>(), nullptr);
   }
   // ... and free again after.
