@@ -23,6 +23,9 @@
 #include "gamedata/events/TimedSessionContainers.h"
 #include "gamedata/events/WeekendContainer.h"
 #include "gamedata/online/OLCustomData.h"
+#include "online/session/OnlineSessionBase.h"
+#include "online/session/PlayerDataSessionModule.h"
+#include "online/session/RTTModule.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/Options.h"
 #include "gamedata/options/ParticipantAddOns.h"
@@ -229,6 +232,19 @@ const Table& GameDataTable() {
           ClassIdentifier("EventConfig", &GameData::ContainerClass::EventConfig, {nullptr}),
           ClassIdentifier("OLGameModeConf", &GameData::OLGameModeConf::s_ClassID, {nullptr}),
           ClassIdentifier("OLPlayerDataAddOn", &ONLINE::OLPlayerDataAddOn::s_ClassID, {&GameData::VehicleInfoAddOn::s_ClassID}),
+          // The online session's modules and states.
+          ClassIdentifier("ISessionModule", &ONLINE::ISessionModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("IGameModeSessionModule", &ONLINE::IGameModeSessionModule::s_ClassID,
+                          {&ONLINE::ISessionModule::s_ClassID}),
+          ClassIdentifier("ITimerModule", &ONLINE::ITimerModule::s_ClassID, {&ONLINE::ISessionModule::s_ClassID}),
+          ClassIdentifier("IPlayerDataSessionModule", &ONLINE::IPlayerDataSessionModule::s_ClassID,
+                          {&ONLINE::ISessionModule::s_ClassID}),
+          ClassIdentifier("PlayerDataSessionModule", &ONLINE::PlayerDataSessionModule::s_ClassID,
+                          {&ONLINE::IPlayerDataSessionModule::s_ClassID}),
+          ClassIdentifier("IRTTModule", &ONLINE::IRTTModule::s_ClassID, {&ONLINE::ISessionModule::s_ClassID}),
+          ClassIdentifier("RTTModule", &ONLINE::RTTModule::s_ClassID, {&ONLINE::IRTTModule::s_ClassID}),
+          ClassIdentifier("OnlineSessionBase::SessionState", &ONLINE::OnlineSessionBase::SessionState::s_ClassID,
+                          {nullptr}),
           ClassIdentifier("OLParticipantInfoAddOn", &GameData::OLParticipantInfoAddOn::s_ClassID, {&GameData::BaseParticipantInfoAddOn::s_ClassID}),
           ForcedMetadata("GameData::RaceOptions", &GameData::g_OptionClasses[0], &GameData::RaceOptions::GetMetadata),
           ForcedMetadata("GameData::RaceOptionsSettings", &GameData::g_OptionClasses[1], &GameData::RaceOptionsSettings::GetMetadata),
