@@ -242,7 +242,8 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   SessionState* GetCurrentState() const { return m_pCurrentState; }
   bool AddGameModule(ISessionModule* module);
   ISessionSyncTask* FindSyncTask(KIV::uint32 key) const;
-  // Takes the task; false (task deleted) when its key is held already.
+  // Takes the task (made with new; the session deletes it when it ends or with the session); false,
+  // the task deleted, when its key is held already.
   bool AddSyncTask(ISessionSyncTask* task);
 
   // Message handlers (registered at construction).
