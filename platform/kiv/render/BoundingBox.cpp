@@ -1,6 +1,7 @@
 #include "kiv/render/BoundingBox.h"
 
 #include <cfloat>
+#include <cmath>
 
 namespace KIV {
 
@@ -53,6 +54,30 @@ void CAABoundingBox::GetCorners(float out[8][3]) const {
 CAABoundingBox CAABoundingBox::Transformed(const float* matrix) const {
   CAABoundingBox result;
   if (IsEmpty()) return result;
+  // A corner's coordinate is ((x m[c] + y m[4 + c]) + z m[8 + c]) + m[12 + c], and each rounded product
+  // and sum grows with its terms: the smallest corner takes every product at its smaller end, the
+  // largest at its larger, so the same sum of the same products gives the bits the corners' walk would
+  // find, without the eight corners (a rider's body box every frame). A zero sum (whose sign the walk's
+  // order decides) and a sum that is not finite (the walk passes over NaN and leaves an edge at
+  // FLT_MAX) take the walk.
+  float low[3], high[3];
+  bool plain = true;
+  for (int c = 0; c < 3; ++c) {
+    float small[3], large[3];
+    for (int i = 0; i < 3; ++i) {
+      const float a = m_min[i] * matrix[4 * i + c];
+      const float b = m_max[i] * matrix[4 * i + c];
+      small[i] = a < b ? a : b;
+      large[i] = a < b ? b : a;
+    }
+    low[c] = small[0] + small[1] + small[2] + matrix[12 + c];
+    high[c] = large[0] + large[1] + large[2] + matrix[12 + c];
+    plain = plain && low[c] != 0.0f && high[c] != 0.0f && std::isfinite(low[c]) && std::isfinite(high[c]);
+  }
+  if (plain) {
+    result.Set(low, high);
+    return result;
+  }
   float corners[8][3];
   GetCorners(corners);
   for (auto& corner : corners) {

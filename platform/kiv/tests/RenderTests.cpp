@@ -23,6 +23,7 @@
 #include "kiv/files/PCFileSystem.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/render/Archive.h"
+#include "kiv/render/BoundingBox.h"
 #include "kiv/render/ArchiveFormat.h"
 #include "kiv/render/Buffers.h"
 #include "kiv/render/CloneAnimators.h"
@@ -543,6 +544,86 @@ TEST(RenderObjects, AWorldMatrixHasThePlainLoopsBitsAtAnyDepthAndValue) {
     chain[0]->Release();
     for (int d = 1; d < kDepth; ++d) chain[d]->Release();
   }
+}
+
+// A moved box is made from each axis's extreme products, not from its eight corners: its bits must be
+// those of the walk over the corners for boxes and matrices of any sign, flat boxes, signed zeros,
+// sums that come to zero, subnormals, and the infinities and NaN the walk passes over.
+TEST(RenderObjects, AMovedBoxHasTheCornerWalksBits) {
+  const auto walked = [](const KIV::CAABoundingBox& box, const float* m) {
+    KIV::CAABoundingBox result;
+    float corners[8][3];
+    box.GetCorners(corners);
+    for (auto& corner : corners) {
+      float moved[3];
+      KIV::TransformPoint(m, corner, moved);
+      result.AddPoint(moved);
+    }
+    return result;
+  };
+  const auto sameBits = [](const KIV::CAABoundingBox& a, const KIV::CAABoundingBox& b) {
+    return std::memcmp(a.GetMin(), b.GetMin(), 3 * sizeof(float)) == 0 &&
+           std::memcmp(a.GetMax(), b.GetMax(), 3 * sizeof(float)) == 0;
+  };
+  KIV::uint32 seed = 777u;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<KIV::int32>(seed >> 8) - (1 << 23)) / 1048576.0f;  // about -8..8
+  };
+  const float awkward[] = {-0.0f, 0.0f, 1e-40f, -1e-40f, 3.4e38f, -3.4e38f, INFINITY, -INFINITY, NAN, 1.0f / 3.0f, 1.0f, -1.0f};
+  int fast = 0;
+  for (int round = 0; round < 4000; ++round) {
+    SCOPED_TRACE(round);
+    float low[3], high[3], m[16];
+    for (int i = 0; i < 3; ++i) {
+      const float a = next(), b = next();
+      low[i] = std::min(a, b);
+      high[i] = round % 7 == 0 ? low[i] : std::max(a, b);  // some boxes flat along an axis
+    }
+    for (float& value : m) value = next();
+    // The later rounds put awkward values into the matrix or the box, and translations that cancel a
+    // corner's sum to zero.
+    if (round >= 1000) {
+      for (int k = 0; k < 1 + round % 3; ++k) {
+        m[seed % 16u] = awkward[(seed >> 4) % (sizeof awkward / sizeof awkward[0])];
+        next();
+      }
+    }
+    if (round >= 2000 && round % 2 == 0) {
+      low[seed % 3u] = awkward[(seed >> 4) % 3u];  // a signed zero or a subnormal edge
+      next();
+    }
+    if (round >= 3000) {
+      const int c = static_cast<int>(seed % 3u);
+      m[12 + c] = -(low[0] * m[c] + low[1] * m[4 + c] + low[2] * m[8 + c]);
+      next();
+    }
+    const KIV::CAABoundingBox box(low, high);
+    if (box.IsEmpty()) continue;  // a NaN edge
+    const KIV::CAABoundingBox want = walked(box, m);
+    EXPECT_TRUE(sameBits(box.Transformed(m), want));
+    fast += std::isfinite(want.GetMin()[0]) ? 1 : 0;
+  }
+  EXPECT_GT(fast, 1000);
+  // Cases the sweep seldom meets: every corner's sum a zero whose sign the walk's order picks, a NaN
+  // column, an overflowing product and a box edge at the float range's end.
+  const float z = 0.0f, nz = -0.0f;
+  const struct {
+    float low[3], high[3], m[16];
+  } cases[] = {
+      {{-1, -1, -1}, {1, 1, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, nz, nz, nz, 1}},
+      {{-1, -1, -1}, {1, 1, 1}, {0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, z, nz, 0, 1}},
+      {{nz, nz, nz}, {z, z, z}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, nz, z, nz, 1}},
+      {{-2, 0, 0}, {2, 1, 1}, {NAN, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+      {{-2, 0, 0}, {2, 1, 1}, {3e38f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+      {{0, 0, 0}, {3.4e38f, 1, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+  };
+  for (const auto& c : cases) {
+    const KIV::CAABoundingBox box(c.low, c.high);
+    EXPECT_TRUE(sameBits(box.Transformed(c.m), walked(box, c.m))) << c.m[0] << " " << c.m[12];
+  }
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  EXPECT_TRUE(KIV::CAABoundingBox().Transformed(identity).IsEmpty());
 }
 
 // A scheduler's task reads objects while the program's thread draws them: on a started thread the
