@@ -56,22 +56,10 @@ TEST_F(SampleTrackSplines, MainLineLapsAndPitLaneLinks) {
   EXPECT_FALSE(splines[1].Closed);
   EXPECT_STREQ(splines[2].Name, "AIPaddockSpline");
   EXPECT_NEAR(splines[2].SampleCount, 150, 10);
-  // The computer riders' closed lines: the ideal line within 2.5 m of the main line, the change lines
-  // 2 m either side of it.
   const char* const riderLines[] = {"AIIdealSpline", "AIChangeSpline", "AIChangeSpline2"};
-  const float farthest[] = {2.5f, 2.0f, 2.0f};
   for (int k = 0; k < 3; ++k) {
-    const CZL_SampledSpline& line = splines[3 + k];
-    EXPECT_STREQ(line.Name, riderLines[k]);
-    EXPECT_TRUE(line.Closed);
-    float worst = 0.0f;
-    for (int i = 0; i < line.SampleCount; i += 7) {
-      const CZL_SplineInfo* near = main.FindNearestSample(line.Sample[i].Point);
-      ASSERT_NE(near, nullptr);
-      worst = std::max(worst, std::hypot(line.Sample[i].Point.x - near->Point.x, line.Sample[i].Point.z - near->Point.z));
-    }
-    EXPECT_LT(worst, farthest[k] + 0.6f) << riderLines[k];
-    EXPECT_GT(worst, farthest[k] * 0.5f) << riderLines[k];
+    EXPECT_STREQ(splines[3 + k].Name, riderLines[k]);
+    EXPECT_TRUE(splines[3 + k].Closed);
   }
 
   // Every bend of the main line carries the sign of the side it bends to.
@@ -155,6 +143,54 @@ TEST_F(SampleTrackSplines, MainLineLapsAndPitLaneLinks) {
   EXPECT_TRUE(map.TrackBestFit);
   EXPECT_FLOAT_EQ(map.TrackWidth, 8.0f);
   EXPECT_EQ(map.TextureSize[1], 128);
+}
+
+// The computer riders' lines as a rider reads them: each sample's borders measured from where it lies,
+// the change lines 2 m either side of the main line on the straights (the grid's two halves take one
+// each), and in the bends room on both sides for a rider off his line as the riders ride them: inside
+// it at the pack's 14-15 m/s (his aim on the chord 28 m ahead: 1.9 m in a 65 m bend, in proportion to
+// the curvature), as far wide of it alone at 18 m/s, with half a bike and a margin to spare.
+TEST_F(SampleTrackSplines, RiderLinesLeaveRoomInTheBends) {
+  CZL_SampledSpline splines[32];
+  CZL_SampledSpline* slots[32];
+  for (int i = 0; i < 32; ++i) slots[i] = &splines[i];
+  CZL_SplineLinkTable links;
+  ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", slots, 32, &links), 12);
+  const CZL_SampledSpline& main = splines[0];
+  const char* const riderLines[] = {"AIIdealSpline", "AIChangeSpline", "AIChangeSpline2"};
+  float straightOffset[3] = {};  // the farthest from the main line where it runs straight, signed by side
+  for (int k = 0; k < 3; ++k) {
+    const CZL_SampledSpline& line = splines[3 + k];
+    ASSERT_STREQ(line.Name, riderLines[k]);
+    const int n = line.SampleCount;
+    float leftOver = 99.0f;  // the least room such a rider keeps
+    int bent = 0;
+    for (int i = 0; i < n; i += 2) {
+      const CZL_SplineInfo& s = line.Sample[i];
+      const CZL_SplineInfo* near = main.FindNearestSample(s.Point);
+      ASSERT_NE(near, nullptr);
+      const KIV::GVector3 side = near->GetSideXZ(main);
+      const float aside = side.x * (s.Point.x - near->Point.x) + side.z * (s.Point.z - near->Point.z);
+      EXPECT_NEAR(s.LeftDistance, near->LeftDistance - aside, 0.2f) << riderLines[k] << " sample " << i;
+      EXPECT_NEAR(s.RightDistance, near->RightDistance + aside, 0.2f) << riderLines[k] << " sample " << i;
+      // The line's own bend over the rider's reach: the chord's middle against the sample.
+      const KIV::GVector3& a = line.Sample[(i + n - 14) % n].Point;
+      const KIV::GVector3& b = line.Sample[(i + 14) % n].Point;
+      const float sagitta = side.x * (s.Point.x - (a.x + b.x) * 0.5f) + side.z * (s.Point.z - (a.z + b.z) * 0.5f);
+      const float curvature = 8.0f * sagitta / (28.0f * 28.0f);
+      if (std::fabs(curvature) < 0.001f) {
+        if (std::fabs(aside) > std::fabs(straightOffset[k])) straightOffset[k] = aside;
+        continue;
+      }
+      const float off = 1.9f * 65.0f * std::fabs(curvature);
+      leftOver = std::min(leftOver, std::min(s.LeftDistance, s.RightDistance) - off);
+      ++bent;
+    }
+    EXPECT_GT(bent, 150) << riderLines[k];
+    EXPECT_GT(leftOver, 0.8f) << riderLines[k];
+  }
+  EXPECT_NEAR(straightOffset[1], -straightOffset[2], 0.1f);
+  EXPECT_NEAR(std::fabs(straightOffset[1]), 2.0f, 0.1f);
 }
 
 // The curvature's sign is what the computer riders read the side of a bend from: positive towards

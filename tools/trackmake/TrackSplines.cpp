@@ -18,6 +18,15 @@ constexpr float kStartLength = 150.0f;  // past the finish line, joining before 
 constexpr float kChangeOffset = 2.0f;   // the two change lines either side of the centre line
 constexpr float kIdealCut = 2.5f;       // the ideal line cuts corners by at most this much
 constexpr float kIdealGain = 12.0f;     // metres of cut per unit of direction change over 20 m
+// A computer rider aims some 28 m ahead on his line (at the 14-15 m/s of the bends), on the chord,
+// so in a bend he rides inside it: about 9 m per unit of the line's direction change over those
+// 28 m (1.9 m in the sample track's 65 m bends, which turn by 0.22 there). Alone at 18 m/s his
+// steering lags the bend and he runs about as far wide of it, until some 30 m past its end. A rider
+// line keeps that much, and a margin for the bike and a neighbour's push, to both borders.
+constexpr float kAimReach = 28.0f;
+constexpr float kRiderCut = 9.0f;
+constexpr float kRunWideAfter = 30.0f;
+constexpr float kBorderRoom = 1.5f;
 
 // The centre line's point and right-hand side at a distance (wrapped round the loop).
 void CentreAt(const TrackBuilder& builder, float distance, float& x, float& z, float& sideX, float& sideZ) {
@@ -39,17 +48,41 @@ void CentreAt(const TrackBuilder& builder, float distance, float& x, float& z, f
   if (n > 0.0f) sideX /= n, sideZ /= n;
 }
 
+// The direction change of the centre line over `window` metres centred at a distance: to the right
+// (the centre samples' side) when positive, about the angle in radians.
+float TurnAt(const TrackBuilder& builder, float distance, float window) {
+  float x, z, sx, sz, ax, az, bx, bz, unused0, unused1;
+  CentreAt(builder, distance, x, z, sx, sz);
+  CentreAt(builder, distance - window * 0.5f, ax, az, unused0, unused1);
+  CentreAt(builder, distance + window * 0.5f, bx, bz, unused0, unused1);
+  const float la = std::hypot(x - ax, z - az), lb = std::hypot(bx - x, bz - z);
+  if (!(la > 0.0f && lb > 0.0f)) return 0.0f;
+  return ((bx - x) / lb - (x - ax) / la) * sx + ((bz - z) / lb - (z - az) / la) * sz;
+}
+
+// An offset to the left of the centre line brought towards it in and after a bend until a rider
+// off it as far as the riders ride keeps kBorderRoom to either border.
+float KeepRoomInBends(const TrackBuilder& builder, float half, float distance, float offset) {
+  float turn = 0.0f;
+  for (float back = 0.0f; back <= kRunWideAfter; back += 2.0f) {
+    turn = std::max(turn, std::fabs(TurnAt(builder, distance - back, kAimReach)));
+  }
+  const float most = std::max(0.0f, half - kBorderRoom - kRiderCut * turn);
+  return std::clamp(offset, -most, most);
+}
+
 // Points every metre from `from` to `to` along the centre line, `offset(d)` metres to the left, on
 // the racing surface (or the ground beside it once off the surface).
 std::vector<float> OffsetLine(const TrackBuilder& builder, const TrackDescription& track, float from, float to,
-                              float (*offset)(float)) {
+                              float (*offset)(float), bool keepRoomInBends = false) {
   std::vector<float> points;
   const int steps = std::max(1, int(std::lround(to - from)));
   for (int k = 0; k <= steps; ++k) {
     const float d = from + (to - from) * float(k) / float(steps);
     float x, z, sx, sz;
     CentreAt(builder, d, x, z, sx, sz);
-    const float o = offset(d - from);
+    float o = offset(d - from);
+    if (keepRoomInBends) o = KeepRoomInBends(builder, track.width * 0.5f, d, o);
     const float y = o > track.width * 0.5f ? builder.BaseHeight(d) : builder.SurfaceHeight(d);
     points.insert(points.end(), {x - sx * o, y, z - sz * o});
   }
@@ -115,9 +148,10 @@ float NoOffset(float) { return 0.0f; }
 float LeftChangeOffset(float) { return kChangeOffset; }
 float RightChangeOffset(float) { return -kChangeOffset; }
 
-// The centre line pulled towards the inside of every turn by up to kIdealCut metres: the turn at a
-// point is the change of direction between the points 10 m before and after it.
-std::vector<float> IdealLine(const TrackBuilder& builder) {
+// The centre line pulled towards the inside of every turn by up to kIdealCut metres, as far as the
+// riders' own cut leaves room: the turn at a point is the change of direction between the points
+// 10 m before and after it.
+std::vector<float> IdealLine(const TrackBuilder& builder, float half) {
   std::vector<float> points;
   const float length = builder.GetLength();
   const int steps = std::max(1, int(std::lround(length)));
@@ -133,7 +167,7 @@ std::vector<float> IdealLine(const TrackBuilder& builder) {
       const float tx = (bx - x) / lb - (x - ax) / la, tz = (bz - z) / lb - (z - az) / la;
       inside = tx * sx + tz * sz;
     }
-    const float o = -std::clamp(inside * kIdealGain, -kIdealCut, kIdealCut);
+    const float o = KeepRoomInBends(builder, half, d, -std::clamp(inside * kIdealGain, -kIdealCut, kIdealCut));
     points.insert(points.end(), {x - sx * o, builder.SurfaceHeight(d), z - sz * o});
   }
   return points;
@@ -142,6 +176,36 @@ std::vector<float> IdealLine(const TrackBuilder& builder) {
 // A closed line's last point repeats its first: drop it.
 void DropLoopEnd(std::vector<float>& line) {
   if (line.size() >= 3) line.resize(line.size() - 3);
+}
+
+// A line beside the centre line has that much less room to the border on its own side and that much
+// more on the other: each sample measures its borders from where it lies across the closed centre
+// line (the nearest centre sample's left side, (dz, -dx) of its direction). Measured as the centre
+// line's, both change lines told the riders they had 2 m either side, and every rider leaving the
+// start line took the first one, on the inside of the first bend.
+void MeasureBorders(SplineOut& line, const SplineOut& centre, float half, float respawn) {
+  const size_t n = centre.samples.size();
+  if (n < 3) return;
+  for (SplineSampleOut& s : line.samples) {
+    size_t best = 0;
+    float bestSquared = 0.0f;
+    for (size_t i = 0; i < n; ++i) {
+      const float dx = s.point[0] - centre.samples[i].point[0], dz = s.point[2] - centre.samples[i].point[2];
+      const float squared = dx * dx + dz * dz;
+      if (i == 0 || squared < bestSquared) best = i, bestSquared = squared;
+    }
+    const float* a = centre.samples[(best + n - 1) % n].point;
+    const float* b = centre.samples[(best + 1) % n].point;
+    const float* c = centre.samples[best].point;
+    const float dx = b[0] - a[0], dz = b[2] - a[2];
+    const float length = std::hypot(dx, dz);
+    if (!(length > 0.0f)) continue;
+    const float left = ((s.point[0] - c[0]) * dz - (s.point[2] - c[2]) * dx) / length;
+    s.left = std::max(0.0f, half - left);
+    s.right = std::max(0.0f, half + left);
+    s.leftRespawn = std::max(0.5f, respawn - left);
+    s.rightRespawn = std::max(0.5f, respawn + left);
+  }
 }
 
 }  // namespace
@@ -181,13 +245,15 @@ TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescripti
   out.splines.push_back(pit);
 
   // The computer riders' lines: the ideal line cutting the corners and the two change lines.
-  SplineOut ideal = SampleAlong("AIIdealSpline", IdealLine(builder), true, half, respawn);
+  SplineOut ideal = SampleAlong("AIIdealSpline", IdealLine(builder, half), true, half, respawn);
+  MeasureBorders(ideal, main, half, respawn);
   SetCurvature(ideal);
   out.splines.push_back(ideal);
   for (auto [name, offset] : {std::pair{"AIChangeSpline", &LeftChangeOffset}, std::pair{"AIChangeSpline2", &RightChangeOffset}}) {
-    std::vector<float> line = OffsetLine(builder, track, 0.0f, length, offset);
+    std::vector<float> line = OffsetLine(builder, track, 0.0f, length, offset, true);
     DropLoopEnd(line);
-    SplineOut change = SampleAlong(name, line, true, half - kChangeOffset, std::max(0.5f, respawn - kChangeOffset));
+    SplineOut change = SampleAlong(name, line, true, half, respawn);
+    MeasureBorders(change, main, half, respawn);
     SetCurvature(change);
     out.splines.push_back(change);
   }
