@@ -180,9 +180,7 @@ void DropLoopEnd(std::vector<float>& line) {
 
 // A line beside the centre line has that much less room to the border on its own side and that much
 // more on the other: each sample measures its borders from where it lies across the closed centre
-// line (the nearest centre sample's left side, (dz, -dx) of its direction). Measured as the centre
-// line's, both change lines told the riders they had 2 m either side, and every rider leaving the
-// start line took the first one, on the inside of the first bend.
+// line (the nearest centre sample's left side, (dz, -dx) of its direction).
 void MeasureBorders(SplineOut& line, const SplineOut& centre, float half, float respawn) {
   const size_t n = centre.samples.size();
   if (n < 3) return;
@@ -252,8 +250,10 @@ TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescripti
   for (auto [name, offset] : {std::pair{"AIChangeSpline", &LeftChangeOffset}, std::pair{"AIChangeSpline2", &RightChangeOffset}}) {
     std::vector<float> line = OffsetLine(builder, track, 0.0f, length, offset, true);
     DropLoopEnd(line);
-    SplineOut change = SampleAlong(name, line, true, half, respawn);
-    MeasureBorders(change, main, half, respawn);
+    // The change lines tell 2 m to both borders, so the grid's pick by the nearer border ties and the
+    // whole field leaves the start on the first one. Measured, the grid splits over both lines, which
+    // meet in the bends' middle, and riders side by side there touch and fall more.
+    SplineOut change = SampleAlong(name, line, true, half - kChangeOffset, std::max(0.5f, respawn - kChangeOffset));
     SetCurvature(change);
     out.splines.push_back(change);
   }
