@@ -127,6 +127,7 @@ bool ChampionshipMacroController::HandleMenuLabel(const char* label, FSMText64& 
     return false;
   }
   if (LabelIs(label, "CHAMPIONSHIP_LOADED")) {
+    TakeLoadedSeason();
     SetFSMParameter("IsFirstSessionLoadInChamp", 1);
     m_Config.AdvanceEvent();
     UpdateLastWeekend();
@@ -357,10 +358,27 @@ void ChampionshipMacroController::SlotAdapter::End() {
   // in changes nothing stored yet.
   if (mode != kChoose) m_Saved.Take(m_Header);
   if (mode == kPlain) return;
-  // A load read the header of whichever season was saved last: the season is now the chosen slot's.
   SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
   const KIV::int32 chosen = layer != nullptr ? layer->GetSelectedSlot(kChampPackage) : -1;
+  if (mode == kLoad) m_iLoadedSlot = chosen;
   if (chosen < 0) return;
-  m_Header.Slot = chosen;
+  // A load left on the slot page keeps the header as it was: the mode takes the slot only once the
+  // season it holds has been read.
+  if (mode == kChoose) m_Header.Slot = chosen;
   ChampLog().Info("the season's save slot: %d", chosen);
+}
+
+KIV::int32 ChampionshipMacroController::SlotAdapter::TakeLoadedSlot() {
+  const KIV::int32 slot = m_iLoadedSlot;
+  m_iLoadedSlot = -1;
+  return slot;
+}
+
+void ChampionshipMacroController::TakeLoadedSeason() {
+  const KIV::int32 slot = m_SlotAdapter.TakeLoadedSlot();
+  if (slot >= 0) m_SaveHeader.Slot = slot;
+  // As the next save would write it; the season's weekend is the one it was saved on.
+  m_SaveHeader.IsStarted = m_Config.GetChampionshipState() != GameData::FSM_END;
+  m_SaveHeader.OnPreSave();
+  m_SavedSeason.Take(m_SaveHeader);
 }

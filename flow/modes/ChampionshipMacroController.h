@@ -79,13 +79,19 @@ class ChampionshipMacroController : public GameModeMacroController {
     // -1 while choosing: the flow's selection gives the slot.
     KIV::int32 GetSlot() override;
     void End() override;
+    // The slot the last load was chosen from (-1 when none), taken once the load went through.
+    KIV::int32 TakeLoadedSlot();
 
    private:
     enum EMode { kPlain, kChoose, kLoad };
     SaveGame::ChampSaveHeader& m_Header;
     ChampionshipSlotConverter::SavedSeason& m_Saved;
     EMode m_eMode = kPlain;
+    KIV::int32 m_iLoadedSlot = -1;
   };
+  // The shared header read with a load describes whichever slot was saved last: it is made to
+  // describe the season loaded, in the slot it came from.
+  void TakeLoadedSeason();
 
   GameData::ChampionshipConfig m_Config;
   KIV::uint8 m_bRetired = 0;

@@ -16,6 +16,9 @@
 #include "gamedata/tests/SampleDbTest.h"
 #include "gamelibs/loading/Resources3dModule.h"
 #include "modules/ModuleInterfaces.h"
+#include "savesystem/layer/SaveState.h"
+#include "savesystem/layer/SaveSystemLayer.h"
+#include "savesystem/module/SaveSystemModule.h"
 
 namespace championship_flow_tests {
 
@@ -190,6 +193,83 @@ TEST_F(ChampionshipFlowTest, TheSavedHeaderChoosesBetweenANewAndALoadedSeason) {
     EXPECT_EQ(m_fsm.labels, Labels{"GoToHeadersResetDone"});
     EXPECT_FALSE(header.IsStarted);
   }
+}
+
+// The save module as far as the mode's slot adapter goes: it keeps the adapter the mode registers.
+class AdapterKeeper : public ISaveSystemModule {
+ public:
+  static inline const ClassID s_ClassID{"ChampionshipFlowSaves", &ISaveSystemModule::s_ClassID};
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  SaveSystem::BaseTargetBinder* GetBinder(const CObjectId&, const CObjectId&) override { return nullptr; }
+  bool RegisterItemUI(const CObjectId&, const CObjectId&, const CObjectId&) override { return true; }
+  bool QueueAdaptedOperation(const CObjectId&, const CObjectId&, const CObjectId&, const CObjectId&,
+                             const CObjectId&) override {
+    return true;
+  }
+  bool QueueOperation(const CObjectId&, const CObjectId&, const CObjectId&, const char*, KIV::int32,
+                      ISaveOperationAdapter*, const CObjectId&) override {
+    return true;
+  }
+  void SetResultListener(KIV::GFunctor1<CObjectId>*) override {}
+  void RegisterAdapter(const CObjectId&, ISaveOperationAdapter* registered) override { adapter = registered; }
+  void UnregisterAdapter(const CObjectId&) override { adapter = nullptr; }
+  void Update() override {}
+  void Reset() override {}
+  bool AddListener(ISaveOperationListener*, const CObjectId&, const CObjectId&, KIV::int32) override { return false; }
+  void RemoveListenerEverywhere(ISaveOperationListener*) override {}
+  bool RemoveListener(ISaveOperationListener*, const CObjectId&, const CObjectId&, KIV::int32) override {
+    return false;
+  }
+  void SetSelectionViewParameter(KIV::int32) override {}
+  ISaveOperationAdapter* adapter = nullptr;
+};
+
+// The package's slots share one header, written by the last save. A season loaded from another slot
+// than that one makes the header describe the loaded season and its slot (the slot page's rows read
+// it so too); a load left on the slot page leaves the header as it was.
+TEST_F(ChampionshipFlowTest, ASeasonLoadedFromAnotherSlotIsWhatTheSharedHeaderDescribes) {
+  AdapterKeeper saves;
+  m_menu.AddModule(&saves);
+  SaveSystem::SaveState* state = SaveSystem::SaveSystemLayer::GetInstance()->GetState();
+  ASSERT_NE(state, nullptr);
+  const CObjectId package("Championship");
+  struct Case {
+    const char* name;
+    bool loaded;  // the load went through to the season
+  };
+  for (const Case& c : {Case{"loaded", true}, Case{"left on the slot page", false}}) {
+    SCOPED_TRACE(c.name);
+    ChampionshipMacroController mode(nullptr);
+    ASSERT_NE(saves.adapter, nullptr);
+    Start(mode, "OWSS_RACE_ONLY");
+    // The last save wrote the season of slot 2: PIL_01 on its first weekend.
+    SaveGame::ChampSaveHeader& header = mode.GetSaveHeader();
+    header.Slot = 1;
+    header.OnPreSave();
+    ASSERT_EQ(header.PilotHash, CObjectId("PIL_01"));
+    // Slot 1's body holds another rider's season, a weekend further on.
+    ASSERT_EQ(Race(mode), "GoToNextWeekend");
+    mode.ClearExitTransition("FromRace");
+    mode.GetConfig().m_PlayerChoice.SetPilotId(0, CObjectId("PIL_02"));
+    const int weekend = mode.GetConfig().GetCurrentEventIndex();
+    ASSERT_EQ(weekend, 1);
+    saves.adapter->Begin(CObjectId("Load"));
+    state->m_Selections.InsertOrAssign(package, SaveSystem::PackageSelection{"", 0});
+    saves.adapter->End();
+    FSMText64 out;
+    if (c.loaded) mode.HandleMenuLabel("CHAMPIONSHIP_LOADED", out);
+    EXPECT_EQ(header.Slot, c.loaded ? 0 : 1);
+    EXPECT_EQ(header.PilotHash, CObjectId(c.loaded ? "PIL_02" : "PIL_01"));
+    EXPECT_EQ(header.CurrentWeekendIndex, c.loaded ? weekend : 0);
+    EXPECT_EQ(header.NumWeekends, 2);
+    EXPECT_TRUE(header.IsStarted);
+    const ChampionshipSlotConverter::SavedSeason* rows = ChampionshipSlotConverter::GetSavedSeason();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->m_iSlot, c.loaded ? 0 : 1);
+    EXPECT_EQ(rows->m_PilotHash, CObjectId(c.loaded ? "PIL_02" : "PIL_01"));
+    state->m_Selections.InsertOrAssign(package, SaveSystem::PackageSelection{});
+  }
+  m_menu.RemoveModule(&saves);
 }
 
 // At the season's end no weekend is left: any lead of the standings' leader decides the title now;
