@@ -190,8 +190,9 @@ void RaceOverprintController::ApplyOptions() {
     OverprintSet(view, "RiderNameEnabled", o.GetShowPlayerIndicator(true, p));
     OverprintSet(view, "InfoBoxEnabled", o.GetInfoBox(true, p));
     OverprintSet(view, "RewindHudEnabled", o.GetRewindHudEnabled(true, p));
-    // The rewinds left: the HUD is set up afresh each time the race page opens, after a rewind too.
-    int left = o.GetRewindsCount(true);
+    // The rewinds left of what the race allows (a race of two players allows none, whatever the
+    // options say): the HUD is set up afresh each time the race page opens, after a rewind too.
+    int left = m_iRewindBase;
     if (m_pRewind != nullptr) left -= m_pRewind->GetRewindsUsed();
     const unsigned int rewinds = static_cast<unsigned int>(std::max(left, 0));
     OverprintSet(view, "NumRewind", rewinds);
@@ -259,7 +260,7 @@ bool RaceOverprintController::IsRewindAvailable() const {
   if (m_pRace->EndRace || m_pRace->EndRaceInBox) return false;
   // As the rewind page's own test: the QA autopilot of an idle player rides for him.
   if (m_bAutoDrive && m_pPlayerVehicle != nullptr && Widgets::Hud::ComputerRides(*m_pPlayerVehicle)) return false;
-  return m_pRewind->GetRewindsUsed() != m_iRewindBase && m_pRewind->CanRewind();
+  return m_pRewind->GetRewindsUsed() < m_iRewindBase && m_pRewind->CanRewind();
 }
 
 void RaceOverprintController::UpdateRewindAlpha() {

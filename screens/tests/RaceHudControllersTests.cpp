@@ -1120,6 +1120,39 @@ TEST_F(RecordedRaceTest, TheRewindAlphaIsWrittenWhenTheRewindsLeftChange) {
   m_pages.clear();
 }
 
+// The rewind counter shows what the race allows less the rewinds taken, not the player's options:
+// a race that allows none (two players) shows 0 however many the options give.
+TEST_F(RecordedRaceTest, TheRewindCounterShowsTheRacesRewindsLeft) {
+  CVEKSettings vek;
+  GameData::Options gameOptions;
+  gameOptions.SetControllerConfig(&vek);
+  gameOptions.SetRewindsCount(5, 0);
+  DefaultOptionsModule options(&gameOptions);
+  m_macro.AddModule(&options);
+  HudViews views;
+  Widgets::DataView::IModel* view = views.Add("Player0");
+  RewindModule* rewind = m_controller->GetRewindModule();
+  ASSERT_NE(rewind, nullptr);
+  struct Case {
+    int allowed;
+    int used;
+    unsigned int shown;
+  };
+  for (const Case& c : {Case{2, 0, 2}, Case{2, 1, 1}, Case{2, 2, 0}, Case{0, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.allowed) + " allowed, " + std::to_string(c.used) + " used");
+    m_settings->NumRewind = c.allowed;
+    rewind->RestartRecording();
+    for (int i = 0; i < c.used; ++i) rewind->CountRewind();
+    ASSERT_EQ(rewind->GetRewindsUsed(), c.used);
+    // The page opens afresh, as after each rewind.
+    auto& hud = Make<RaceOverprintController>();
+    hud.OnEnter();
+    EXPECT_EQ(ValueAt<unsigned int>(view, "NumRewind"), c.shown);
+    m_pages.clear();
+  }
+  m_macro.RemoveModule(&options);
+}
+
 // A crash mapped to "Play" on the highlights page asks for the highlights: the highlights cameras
 // are taken, and a replay that cannot play yet answers "ACTION_FAIL" to the page's flow.
 TEST_F(RecordedRaceTest, ACrashEventPlaysTheHighlights) {
