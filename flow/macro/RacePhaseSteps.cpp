@@ -244,7 +244,9 @@ void BaseRaceMacroController::StartRace() {
     RaceFsm* fsm = race->GetRaceFsm();
     if (auto* generator = fsm != nullptr ? dynamic_cast<ResultGenerator*>(fsm->GetElements().FindElement(kResultGenerator))
                                          : nullptr) {
-      generator->SetGenerator(Opponents::GetInstance());
+      // Laps of riders left on the track are generated only from the track's reference times.
+      Opponents* opponents = Opponents::GetInstance();
+      generator->SetGenerator(opponents != nullptr && opponents->HasReferenceTimes() ? opponents : nullptr);
     }
     if (IRacePhaseAccess* access = GetRacePhaseAccess()) access->ResetAllDamage(*race);
     SetRaceMode(CGDController::kRacePhaseRunning);

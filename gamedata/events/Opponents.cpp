@@ -2,10 +2,36 @@
 
 #include <cmath>
 
+#include <cstdio>
+#include <string>
+
 #include "ai/AIConfig.h"
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
+#include "gamedata/GameDataLog.h"
 #include "genericlib/math/Ran0Random.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
+#include "kiv/core/LogContext.h"
+
+namespace {
+
+// The track's shown name for the log, else its identifier.
+std::string TrackNameOf(const CObjectId& trackId) {
+  const DB::Track* track = DB::FindTrack(trackId);
+  TextsManager* texts = TextLib::GetTextsManager();
+  if (track != nullptr && texts != nullptr) {
+    TextLib::TextEntry entry(track->m_Name);
+    const char16_t* text = entry.GetText(nullptr);
+    if (text == nullptr) text = texts->GetBuiltText(&entry);
+    if (text != nullptr && *text != 0 && !TextLib::IsUndefinedText(text)) return KIV::TStringW(text).ToUtf8().c_str();
+  }
+  char id[24];
+  std::snprintf(id, sizeof id, "%016llX", static_cast<unsigned long long>(trackId.ToUInt64()));
+  return id;
+}
+
+}  // namespace
 
 IResultGenerator::~IResultGenerator() = default;
 
@@ -30,27 +56,42 @@ void Opponents::Configure(const Configuration& configuration) {
   CategoryId = configuration.categoryId;
   WeatherId = configuration.weatherId;
   Difficulty = configuration.difficulty;
-  LoadReferenceTimes();
+  m_bHasReferenceTimes = LoadReferenceTimes();
+  if (!m_bHasReferenceTimes) {
+    GameData::GameDataLog().Error(
+        "the track \"%s\" has no reference lap time for every sector of category %016llX (dry and wet): "
+        "its simulated riders get no times",
+        TrackNameOf(TrackId).c_str(), static_cast<unsigned long long>(CategoryId.ToUInt64()));
+  }
 }
 
-void Opponents::LoadReferenceTimes() {
+bool Opponents::LoadReferenceTimes() {
   const DB::IdealTrackTimes* track = DB::FindIdealTrackTime(TrackId);
   const DB::IdealTrackTimesCategoryConf* category = track != nullptr ? track->FindCategory(CategoryId) : nullptr;
-  if (category == nullptr) return;
+  if (category == nullptr) return false;
   const DB::IdealTrackTimesTrackConditionConf* dry = category->GetDryTimes();
   const DB::IdealTrackTimesTrackConditionConf* wet = category->GetWetTimes();
-  if (dry == nullptr || wet == nullptr || dry->GetCount() == 0 || wet->GetCount() == 0) return;
+  if (dry == nullptr || wet == nullptr || dry->GetCount() == 0 || wet->GetCount() == 0) return false;
   float factor = 1.0f;
   const AIConfig* ai = AIConfig::Instance();
   const AIDifficultyModifiers* level = ai != nullptr ? ai->GetDifficulty(Difficulty) : nullptr;
   if (level != nullptr) factor = level->TimeGenerationModifier;
+  bool complete = true;
   for (int i = 0; i < kSectorCount; ++i) {
     const DB::IdealTrackTimesSectorConf* dryItem = dry->GetAt(i);
     const DB::IdealTrackTimesSectorConf* wetItem = wet->GetAt(i);
-    if (dryItem == nullptr || wetItem == nullptr) continue;
+    if (dryItem == nullptr || wetItem == nullptr) {
+      complete = false;
+      continue;
+    }
     WetTimes[i] = RoundToThousandths(wetItem->m_Time * factor);
     DryTimes[i] = RoundToThousandths(dryItem->m_Time * factor);
+    // No time, less than none or not a number is no reference.
+    if (!(WetTimes[i] > 0.0f) || !(DryTimes[i] > 0.0f) || !std::isfinite(WetTimes[i]) || !std::isfinite(DryTimes[i])) {
+      complete = false;
+    }
   }
+  return complete;
 }
 
 void Opponents::GenerateTimes(float wetness, const CObjectId& riderId, float out[3]) {

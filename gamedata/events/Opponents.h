@@ -34,8 +34,12 @@ class Opponents : public KIV::TSingleton<Opponents>, public IResultGenerator {
   static Opponents* GetInstance() { return KIV::TSingleton<Opponents>::GetInstance(); }
 
   // Takes every field, then the reference times of the track and category (difficulty applied);
-  // when a lookup fails the previous reference times stay.
+  // when a lookup fails the previous reference times stay, but the generator has no reference for
+  // this session (logged, naming the track).
   void Configure(const Configuration& configuration);
+  // Whether the last Configure found a time above 0 for every sector, dry and wet: without one a
+  // simulated rider would get a lap of no time, or of another track's, and the session refuses.
+  bool HasReferenceTimes() const { return m_bHasReferenceTimes; }
   // Consumes exactly six draws.
   void GenerateTimes(float wetness, const CObjectId& riderId, float out[3]) override;
 
@@ -58,5 +62,7 @@ class Opponents : public KIV::TSingleton<Opponents>, public IResultGenerator {
  private:
   friend class KIV::TSingleton<Opponents>;
   Opponents() = default;
-  void LoadReferenceTimes();
+  // False when the track's reference times are missing or incomplete.
+  bool LoadReferenceTimes();
+  bool m_bHasReferenceTimes = false;
 };

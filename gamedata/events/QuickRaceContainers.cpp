@@ -109,6 +109,9 @@ void QuickRaceContainer::SimulateRaceSession() {
                                                                choice->WeekendId);
   RaceResult* results = m_RaceEvent.m_Data.Results;
   Opponents* generator = Opponents::GetInstance();
+  // Without the track's reference times every rider would finish on laps of no time (said by
+  // Configure as the race started).
+  if (generator != nullptr && !generator->HasReferenceTimes()) return;
   std::map<ParticipantId, CAbsVehicleResults> kept;
   for (const VehicleEntry& entry : m_RaceEvent.m_Data.RacingVehicles) {
     if (IsQuickRaceLocalPlayer(entry.m_Id)) continue;

@@ -65,7 +65,8 @@ bool TimedSessionSwaps(const ItemResults* a, const ItemResults* b) {
 void SimulateTimedSessionOf(RaceEvent& raceEvent) {
   RaceResult* results = raceEvent.m_Data.Results;
   Opponents* generator = Opponents::GetInstance();
-  if (results == nullptr || generator == nullptr) return;
+  // Without the track's reference times every rider would get a lap of no time (said by Configure).
+  if (results == nullptr || generator == nullptr || !generator->HasReferenceTimes()) return;
   for (const VehicleEntry& entry : raceEvent.m_Data.RacingVehicles) {
     if (IsTimedSessionLocalPlayer(entry.m_Id)) continue;
     const SessionParticipant* participant = raceEvent.FindSessionParticipant(entry.m_Id);

@@ -314,6 +314,8 @@ void WeekendContainer::SimulateSessionResult(RaceResult& result) {
   configuration.categoryId = m_pPlayerChoice->CategoryId;
   configuration.difficulty = m_pRaceOptions->AiDifficulty;
   generator->Configure(configuration);
+  // Without the track's reference times every rider would get a lap of no time (said by Configure).
+  if (!generator->HasReferenceTimes()) return;
 
   KIV::CGrowableArray<ParticipantId> ids;
   GetWeekendParticipants(ids);

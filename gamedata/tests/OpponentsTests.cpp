@@ -163,9 +163,11 @@ TEST_F(OpponentsTest, ConfigureLoadsRoundedTimesWithTheDifficultyFactor) {
   EXPECT_FLOAT_EQ(o.DryTimes[0], 33.136f);  // 30.1234 x 1.1, three decimals
   EXPECT_FLOAT_EQ(o.DryTimes[1], 35.2f);
   EXPECT_FLOAT_EQ(o.WetTimes[1], 38.5f);
-  // The wet list has two items: the third sector keeps its previous times.
+  // The wet list has two items: the third sector keeps its previous times, and the generator has
+  // no reference for the session.
   const float thirdDry = o.DryTimes[2];
   const float thirdWet = o.WetTimes[2];
+  EXPECT_FALSE(o.HasReferenceTimes());
 
   // An unknown difficulty is factor 1; unknown tracks, categories and empty lists keep the times.
   config.difficulty = 9;
@@ -179,6 +181,7 @@ TEST_F(OpponentsTest, ConfigureLoadsRoundedTimesWithTheDifficultyFactor) {
     o.Configure(config);
     EXPECT_EQ(o.Seed, 11);
     EXPECT_FLOAT_EQ(o.DryTimes[0], 30.123f) << category;
+    EXPECT_FALSE(o.HasReferenceTimes()) << category;
   }
 }
 
@@ -220,6 +223,7 @@ TEST_F(OpponentsSampleTest, SameSeedSameTimesOnEveryRun) {
     for (float& t : o.DryTimes) t = 0.0f;
     o.Configure(config);
     ASSERT_FLOAT_EQ(o.DryTimes[0], 28.4f);
+    EXPECT_TRUE(o.HasReferenceTimes());
     for (const char* rider : riders) {
       float out[3];
       o.GenerateTimes(0.3f, CObjectId(rider), out);

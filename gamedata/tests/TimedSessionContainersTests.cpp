@@ -2,6 +2,7 @@
 // best-lap order), the online qualifying and the time attack; on the sample database.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "gamedata/results/EventResult.h"
 #include "gamedata/results/ItemResults.h"
 #include "gamelib/race/RaceSettings.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/Class.h"
 
 namespace {
@@ -159,6 +161,62 @@ TEST_F(TimedSessionTest, SimulatedQualifyingDrawsOneLapPerAIRider) {
     EXPECT_LE(a->BestLapTime, b->BestLapTime);
   }
   EXPECT_EQ(qualifying.Update(), 2);
+}
+
+// A track without reference times for the category (the sample's Kestrel Ridge has none): the
+// simulated riders get no lap at all, neither one of no time nor the track before's, and the session
+// says why, naming the track. The session still ends.
+TEST_F(TimedSessionTest, ASimulatedQualifyingOnATrackWithoutReferenceTimesGivesNoLap) {
+  AddField();
+  struct Case {
+    const char* name;
+    bool trackBefore;  // a session on a track with times ran first
+  };
+  const char* logs = std::getenv("ZEPH_LOG");
+  const std::string kept = logs != nullptr ? logs : "";
+  setenv("ZEPH_LOG", "/GAME/GAMEDATA", 1);
+  KIV::LogContext::ReloadFilter();
+  for (const Case& c : {Case{"fresh generator", false}, Case{"after another track", true}}) {
+    SCOPED_TRACE(c.name);
+    Opponents::DestroyInstance();
+    if (c.trackBefore) {
+      RaceResult before;
+      before.InitUniqueQualifyingResults(8);
+      UniqueQualifyingContainer qualifying;
+      Link(qualifying, before);
+      qualifying.m_pEventConfig = &simulated;
+      RaceEvent* started = nullptr;
+      ASSERT_EQ(qualifying.Advance(started), 1);
+      ASSERT_TRUE(Opponents::GetInstance()->HasReferenceTimes());
+    }
+    choice.TrackId = CObjectId("TRK_KESTREL_RIDGE");
+    RaceResult results;
+    results.InitUniqueQualifyingResults(8);
+    UniqueQualifyingContainer qualifying;
+    Link(qualifying, results);
+    qualifying.m_pEventConfig = &simulated;
+    RaceEvent* started = nullptr;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(qualifying.Advance(started), 1);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(Opponents::GetInstance()->HasReferenceTimes());
+    char id[24];
+    std::snprintf(id, sizeof id, "%016llX", static_cast<unsigned long long>(CObjectId("TRK_KESTREL_RIDGE").ToUInt64()));
+    EXPECT_NE(log.find(std::string("the track \"") + id + "\" has no reference lap time"), std::string::npos) << log;
+    for (const char* rider : {"PIL_02", "PIL_03", "PIL_04", "PIL_05"}) {
+      const auto* item = dynamic_cast<const BaseQualifyingItemResults*>(results.FindParticipant(TsId(rider)));
+      if (item == nullptr) continue;
+      EXPECT_FLOAT_EQ(item->BestLapTime, -1.0f) << rider;
+    }
+    EXPECT_EQ(qualifying.Update(), 2);
+    choice.TrackId = CObjectId("TRK_ALDORIA_HILLS");
+  }
+  if (logs != nullptr) {
+    setenv("ZEPH_LOG", kept.c_str(), 1);
+  } else {
+    unsetenv("ZEPH_LOG");
+  }
+  KIV::LogContext::ReloadFilter();
 }
 
 TEST_F(TimedSessionTest, FreePracticePlayedOrSimulated) {

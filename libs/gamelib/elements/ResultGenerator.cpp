@@ -82,7 +82,8 @@ bool ResultGenerator::DrawSplits(CZL_BaseVehicle& vehicle, float splits[3]) cons
     if (!std::isfinite(splits[i]) || splits[i] < 0.0f) return false;
     splits[i] = RoundTo3Decimals(splits[i]);
   }
-  return true;
+  // Nor is a lap of no time (a generator without reference times).
+  return splits[2] > 0.0f;
 }
 
 void ResultGenerator::AdvanceLapCounters(CZL_BaseVehicle& vehicle, CAbsVehicleResults& results) const {

@@ -84,7 +84,7 @@ TEST_F(ResultGeneratorTest, AGeneratedLapImprovesTheBestLapOnlyWhenFaster) {
   EXPECT_EQ(m_recorder->CountOf("E:Race/Session/Vehicle/BestLapUpdated"), 1);
 }
 
-TEST_F(ResultGeneratorTest, TimesThatAreNoTimesAndAMissingGeneratorGenerateNothing) {
+TEST_F(ResultGeneratorTest, TimesThatAreNoTimesALapOfNoTimeAndAMissingGeneratorGenerateNothing) {
   Make({{kHuman, 0}, {kAI}});
   LapSessionRaceElement::Config sessionConfig;
   LapSessionRaceElement::Settings laps;
@@ -94,6 +94,10 @@ TEST_F(ResultGeneratorTest, TimesThatAreNoTimesAndAMissingGeneratorGenerateNothi
     generator.GenerateLap(&V(1), true);
     generator.CompleteCurrentLap(&V(1));
   }
+  // A generator without reference times gives laps of no time.
+  for (float& sector : m_times.sectors) sector = 0.0f;
+  generator.GenerateLap(&V(1), true);
+  generator.CompleteCurrentLap(&V(1));
   generator.SetGenerator(nullptr);
   m_times.sectors[0] = 10.0f;
   generator.GenerateLap(&V(1), true);
