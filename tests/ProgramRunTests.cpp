@@ -220,6 +220,43 @@ void ExpectInOrder(const std::string& log, std::initializer_list<const char*> te
   }
 }
 
+// Pieces of a QA automation file, as the game's menu automation reads them: a menu transition, a
+// press of the tester's pad on the menus' map, a sequence of actions (played once, or each time its
+// state is entered), the sequences run as a state is entered, and the automation of one machine.
+namespace qa {
+
+std::string Transition(const char* transition, const char* delay = "0.5") {
+  return std::string("<Action Name=\"A\" Type=\"AutomationTransitionAction\"><Property Name=\"Transition\" Value=\"") +
+         transition + "\"/><Property Name=\"Delay\" Value=\"" + delay + "\"/></Action>";
+}
+
+std::string Press(const char* button, const char* delay = "0.5") {
+  return std::string("<Action Name=\"P\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"") + button +
+         "\"/><Property Name=\"Delay\" Value=\"" + delay + "\"/></Action>";
+}
+
+std::string Presses(std::initializer_list<const char*> buttons) {
+  std::string actions;
+  for (const char* button : buttons) actions += Press(button);
+  return actions;
+}
+
+std::string Sequence(const std::string& actions, bool once = false) {
+  return std::string("<Sequence Name=\"S\" Type=\"AutomationSequence\">") +
+         (once ? "<Property Name=\"NumExecutions\" Value=\"1\"/>" : "") + actions + "</Sequence>";
+}
+
+std::string OnEnter(const char* state, const std::string& sequences) {
+  return std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
+         "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/>" + sequences + "</Event>";
+}
+
+std::string Automation(const char* fsm, const std::string& events) {
+  return std::string("<Automation Name=\"") + fsm + "\" Type=\"Automation\">" + events + "</Automation>";
+}
+
+}  // namespace qa
+
 // A game folder in `folder` made of links to the built game's files, but for those named in
 // `replaced`, which the test writes itself. The program takes its own folder as the game folder: it
 // is a copy, not a link.
@@ -269,6 +306,28 @@ class GameProgram : public ::testing::Test {
   ProgramResult MakeAutomation(const std::string& automations, const std::string& game, const char* name) {
     return RunProgram(kBmlMake, {automations + "/" + name + ".xml", game + "/Debug/Automations/" + name + ".bml"}, {},
                       m_scratch.Path(), m_scratch.Path());
+  }
+  // The automation files `files` (name, XML) made into the QA game folder's "Debug/Automations", with
+  // the descriptor list `list` (when empty, one naming the files in order).
+  ::testing::AssertionResult InstallAutomations(const std::string& game,
+                                                const std::vector<std::pair<std::string, std::string>>& files,
+                                                std::string list = "") {
+    const std::string automations = m_scratch.Path() + "/Automations";
+    fs::create_directories(automations);
+    fs::create_directories(game + "/Debug/Automations");
+    if (list.empty()) {
+      list = "<DescriptorList>";
+      for (const auto& file : files) list += "<Descriptor file=\"Debug\\Automations\\" + file.first + ".xml\"/>";
+      list += "</DescriptorList>";
+    }
+    std::vector<std::pair<std::string, std::string>> all{{"AutomationDescriptorList", list}};
+    all.insert(all.end(), files.begin(), files.end());
+    for (const auto& [name, xml] : all) {
+      std::ofstream(automations + "/" + name + ".xml", std::ios::trunc) << xml;
+      const ProgramResult made = MakeAutomation(automations, game, name.c_str());
+      if (made.exitCode != 0) return ::testing::AssertionFailure() << name << ": " << made.errors;
+    }
+    return ::testing::AssertionSuccess();
   }
   // A pad script `file` in the scratch folder that plugs pad 0 in at the first frame: the automation
   // presses its buttons.
@@ -643,39 +702,16 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialogAndAnswersNo) {
   // A QA installation: the data archive holds the QA marker with the automation switch on.
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
 
-  // The automation files, as the game reads XML: their binary images, in the folder it looks in.
-  const std::string automations = m_scratch.Path() + "/Automations";
-  fs::create_directories(automations);
-  fs::create_directories(game.Path() + "/Debug/Automations");
-  std::ofstream(automations + "/AutomationDescriptorList.xml")
-      << "<DescriptorList><Descriptor file=\"Debug\\Automations\\MainMenu.xml\"/></DescriptorList>";
-  std::ofstream(automations + "/MainMenu.xml")
-      << "<Automations><Automation Name=\"MainMenu\" Type=\"Automation\">"
-         "<Event Name=\"AtRoot\" Type=\"AutomationStateEvent\">"
-         "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
-         "<Sequence Name=\"Leave\" Type=\"AutomationSequence\">"
-         "<Property Name=\"NumExecutions\" Value=\"1\"/>"
-         "<Action Name=\"Quit\" Type=\"AutomationTransitionAction\">"
-         "<Property Name=\"Transition\" Value=\"QUIT\"/><Property Name=\"Delay\" Value=\"0.5\"/>"
-         "</Action></Sequence>"
-         // Played once: a later visit of the root page waits.
-         "<Sequence Name=\"Stay\" Type=\"AutomationSequence\"><Action Name=\"Wait\" Type=\"AutomationAction\">"
-         "<Property Name=\"Delay\" Value=\"1000\"/></Action></Sequence></Event>"
-         "<Event Name=\"InDialog\" Type=\"AutomationStateEvent\">"
-         "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"__Idle__\"/>"
-         "<Sequence Name=\"Answer\" Type=\"AutomationSequence\">"
-         "<Action Name=\"No\" Type=\"AutomationInputAction\">"
-         "<Property Name=\"Action\" Value=\"ZL_BUTTON_BACK\"/><Property Name=\"Delay\" Value=\"1.5\"/>"
-         "</Action></Sequence></Event></Automation></Automations>";
-  for (const char* name : {"AutomationDescriptorList", "MainMenu"}) {
-    const std::string in = automations + "/" + name + ".xml";
-    const std::string out = game.Path() + "/Debug/Automations/" + name + ".bml";
-    const ProgramResult made = RunProgram(kBmlMake, {in, out}, {}, m_scratch.Path(), m_scratch.Path());
-    ASSERT_EQ(made.exitCode, 0) << made.errors;
-  }
+  // The automation files, as the game reads XML: their binary images, in the folder it looks in. The
+  // root's quit is played once: a later visit of the root page waits.
+  const std::string mainMenu = qa::Automation(
+      "MainMenu", qa::OnEnter("MainMenuRoot", qa::Sequence(qa::Transition("QUIT"), true) +
+                                                  qa::Sequence("<Action Name=\"Wait\" Type=\"AutomationAction\">"
+                                                               "<Property Name=\"Delay\" Value=\"1000\"/></Action>")) +
+                      qa::OnEnter("__Idle__", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.5"))));
+  ASSERT_TRUE(InstallAutomations(game.Path(), {{"MainMenu", "<Automations>" + mainMenu + "</Automations>"}}));
 
-  const std::string pad = m_scratch.Path() + "/pad.txt";
-  std::ofstream(pad) << "frame 1: connect pad0\n";
+  const std::string pad = ConnectedPad("pad.txt");
   const ProgramResult run = Run({"--frames", "900", "--fixed-step", "--input-script", pad},
                                 {{"ZEPH_LOG", "/GAME/DIRECTOR,/FSM/Automation,/GAME/DIALOGS,/GAME/APP,/LIBS/FLINXPLAYER"}},
                                 game.Path(), game.Path() + "/zeph");
@@ -1280,46 +1316,21 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-  const std::string automations = m_scratch.Path() + "/Automations";
-  fs::create_directories(automations);
-  fs::create_directories(game.Path() + "/Debug/Automations");
-  std::ofstream(automations + "/AutomationDescriptorList.xml")
-      << "<DescriptorList><Descriptor file=\"Debug\\Automations\\Champ.xml\"/></DescriptorList>";
-  auto action = [](const char* transition, const char* delay) {
-    return std::string("<Action Name=\"A\" Type=\"AutomationTransitionAction\"><Property Name=\"Transition\" Value=\"") +
-           transition + "\"/><Property Name=\"Delay\" Value=\"" + delay + "\"/></Action>";
-  };
-  auto step = [&action](const char* state, const char* transition, const char* delay = "0.5") {
-    return std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
-           "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/><Sequence Name=\"S\" "
-           "Type=\"AutomationSequence\">" + action(transition, delay) + "</Sequence></Event>";
-  };
   // The main menu opens the championship once, then quits (its dialog answered YES on the pad).
-  const std::string mainMenu =
-      "<Automation Name=\"MainMenu\" Type=\"Automation\"><Event Name=\"Root\" Type=\"AutomationStateEvent\">"
-      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
-      "<Sequence Name=\"Champ\" Type=\"AutomationSequence\"><Property Name=\"NumExecutions\" Value=\"1\"/>" +
-      action("CHAMPIONSHIP", "0.5") + "</Sequence><Sequence Name=\"Quit\" Type=\"AutomationSequence\">" +
-      action("QUIT", "0.5") + "</Sequence></Event><Event Name=\"InDialog\" Type=\"AutomationStateEvent\">"
-      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"__Idle__\"/>"
-      "<Sequence Name=\"Yes\" Type=\"AutomationSequence\"><Action Name=\"L\" Type=\"AutomationInputAction\">"
-      "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
-      "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
-      "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
+  const std::string mainMenu = qa::Automation(
+      "MainMenu", qa::OnEnter("MainMenuRoot", qa::Sequence(qa::Transition("CHAMPIONSHIP"), true) +
+                                                  qa::Sequence(qa::Transition("QUIT"))) +
+                      qa::OnEnter("__Idle__", qa::Sequence(qa::Press("ZL_POV_LEFT", "1.5") + qa::Press("ZL_BUTTON_OK"))));
+  const auto step = [](const char* state, const char* transition, const char* delay = "0.5") {
+    return qa::OnEnter(state, qa::Sequence(qa::Transition(transition, delay)));
+  };
   // The championship's own pages are gone through with the pad, as a player would.
-  auto presses = [](const char* state, std::initializer_list<const char*> buttons) {
-    std::string event = std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property "
-                        "Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state +
-                        "\"/><Sequence Name=\"S\" Type=\"AutomationSequence\">";
-    for (const char* button : buttons) {
-      event += std::string("<Action Name=\"P\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"") +
-               button + "\"/><Property Name=\"Delay\" Value=\"0.5\"/></Action>";
-    }
-    return event + "</Sequence></Event>";
+  const auto presses = [](const char* state, std::initializer_list<const char*> buttons) {
+    return qa::OnEnter(state, qa::Sequence(qa::Presses(buttons)));
   };
   const auto pressOk = [&presses](const char* state) { return presses(state, {"ZL_BUTTON_OK"}); };
   const auto writeAutomation = [&](bool betweenWeekends) {
-    std::string mode = "<Automation Name=\"ChampionshipGameModeConf\" Type=\"Automation\">";
+    std::string mode;
     for (const char* state : {"ChampionshipSelection", "ChampRiderModeSelection", "ChampOfficialRiderSelection",
                               "ChampionshipPreRace", "NextSession", "TitleDecided"}) {
       mode += step(state, "ACCEPT");
@@ -1333,16 +1344,13 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
             pressOk("ChampionshipEnd");
     if (betweenWeekends) mode += pressOk("NextWeekend");
     // The saved season is taken from its slot on the slot page (the first row).
-    mode += step("NewOrLoadChampionship", "LOAD") + pressOk("LoadSavedChampionship") + "</Automation>";
-    const std::string race = "<Automation Name=\"ChampQuickRace\" Type=\"Automation\">" +
-                             step("ChampRaceRunning", "LEAVE", "500") + step("ChampRaceResults", "PROCEED_XP", "1.0") +
-                             step("ChampRaceBikeRepair", "PROCEED", "1.0") + "</Automation>";
-    std::ofstream(automations + "/Champ.xml", std::ios::trunc) << "<Automations>" << mainMenu << mode << race
-                                                                 << "</Automations>";
-    for (const char* name : {"AutomationDescriptorList", "Champ"}) {
-      const ProgramResult made = MakeAutomation(automations, game.Path(), name);
-      ASSERT_EQ(made.exitCode, 0) << made.errors;
-    }
+    mode += step("NewOrLoadChampionship", "LOAD") + pressOk("LoadSavedChampionship");
+    const std::string race = step("ChampRaceRunning", "LEAVE", "500") + step("ChampRaceResults", "PROCEED_XP", "1.0") +
+                             step("ChampRaceBikeRepair", "PROCEED", "1.0");
+    ASSERT_TRUE(InstallAutomations(game.Path(), {{"Champ", "<Automations>" + mainMenu +
+                                                               qa::Automation("ChampionshipGameModeConf", mode) +
+                                                               qa::Automation("ChampQuickRace", race) +
+                                                               "</Automations>"}}));
   };
   const std::string logs = "/GAME/DIRECTOR,/GAME/MODES/CHAMPIONSHIP,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,"
                            "/GAME/MODULES/MAIN_MENU,/UI/RESULTS,/UI/SCREENS/CHAMPIONSHIP";
@@ -1714,50 +1722,24 @@ TEST_F(GameProgram, AChampionshipIsSavedInTheSlotThePlayerChoosesAndLoadedFromIt
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-  const std::string automations = m_scratch.Path() + "/Automations";
-  fs::create_directories(automations);
-  fs::create_directories(game.Path() + "/Debug/Automations");
-  std::ofstream(automations + "/AutomationDescriptorList.xml")
-      << "<DescriptorList><Descriptor file=\"Debug\\Automations\\Slots.xml\"/></DescriptorList>";
-  auto event = [](const char* state, const std::string& actions) {
-    return std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
-           "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/><Sequence Name=\"S\" "
-           "Type=\"AutomationSequence\">" + actions + "</Sequence></Event>";
-  };
-  auto transition = [](const char* name) {
-    return std::string("<Action Name=\"A\" Type=\"AutomationTransitionAction\"><Property Name=\"Transition\" "
-                       "Value=\"") + name + "\"/><Property Name=\"Delay\" Value=\"0.5\"/></Action>";
-  };
-  auto presses = [](std::initializer_list<const char*> buttons) {
-    std::string actions;
-    for (const char* button : buttons) {
-      actions += std::string("<Action Name=\"P\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"") +
-                 button + "\"/><Property Name=\"Delay\" Value=\"0.5\"/></Action>";
-    }
-    return actions;
-  };
   // Each play opens the championship once from the main menu, then quits (its dialog answered YES).
-  const std::string mainMenu =
-      "<Automation Name=\"MainMenu\" Type=\"Automation\"><Event Name=\"Root\" Type=\"AutomationStateEvent\">"
-      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
-      "<Sequence Name=\"Champ\" Type=\"AutomationSequence\"><Property Name=\"NumExecutions\" Value=\"1\"/>" +
-      transition("CHAMPIONSHIP") + "</Sequence><Sequence Name=\"Quit\" Type=\"AutomationSequence\">" +
-      transition("QUIT") + "</Sequence></Event>" +
-      event("__Idle__", presses({"ZL_POV_LEFT", "ZL_BUTTON_OK"})) + "</Automation>";
+  const std::string mainMenu = qa::Automation(
+      "MainMenu", qa::OnEnter("MainMenuRoot", qa::Sequence(qa::Transition("CHAMPIONSHIP"), true) +
+                                                  qa::Sequence(qa::Transition("QUIT"))) +
+                      qa::OnEnter("__Idle__", qa::Sequence(qa::Presses({"ZL_POV_LEFT", "ZL_BUTTON_OK"}))));
   const auto play = [&](const std::string& slotPresses, const char* newOrLoad, int frames) {
-    std::string mode = "<Automation Name=\"ChampionshipGameModeConf\" Type=\"Automation\">";
+    std::string mode;
     for (const char* state : {"ChampionshipSelection", "ChampionshipCalendar", "ChampRiderModeSelection",
                               "ChampOfficialRiderSelection"}) {
-      mode += event(state, transition("ACCEPT"));
+      mode += qa::OnEnter(state, qa::Sequence(qa::Transition("ACCEPT")));
     }
-    mode += event("ChampionshipPreRace", transition("BACK")) + event("NewOrLoadChampionship", transition(newOrLoad)) +
-            event("SaveStartedChampionship", slotPresses) + event("LoadSavedChampionship", slotPresses) +
-            "</Automation>";
-    std::ofstream(automations + "/Slots.xml", std::ios::trunc) << "<Automations>" << mainMenu << mode << "</Automations>";
-    for (const char* name : {"AutomationDescriptorList", "Slots"}) {
-      const ProgramResult made = MakeAutomation(automations, game.Path(), name);
-      EXPECT_EQ(made.exitCode, 0) << made.errors;
-    }
+    mode += qa::OnEnter("ChampionshipPreRace", qa::Sequence(qa::Transition("BACK"))) +
+            qa::OnEnter("NewOrLoadChampionship", qa::Sequence(qa::Transition(newOrLoad))) +
+            qa::OnEnter("SaveStartedChampionship", qa::Sequence(slotPresses)) +
+            qa::OnEnter("LoadSavedChampionship", qa::Sequence(slotPresses));
+    EXPECT_TRUE(InstallAutomations(
+        game.Path(),
+        {{"Slots", "<Automations>" + mainMenu + qa::Automation("ChampionshipGameModeConf", mode) + "</Automations>"}}));
     const std::string pad = ConnectedPad("pad.txt");
     return Run({"--frames", std::to_string(frames), "--fixed-step", "--input-script", pad},
                {{"ZEPH_LOG", "/GAME/MODES/CHAMPIONSHIP,/FSM/Menu/States,/SaveSystem,/UI/SCREENS/SAVES"}}, game.Path(),
@@ -1777,7 +1759,7 @@ TEST_F(GameProgram, AChampionshipIsSavedInTheSlotThePlayerChoosesAndLoadedFromIt
   EXPECT_TRUE(fs::exists(saves + "/0")) << saves;
 
   // A new season over it: the page lists the three slots, the second (empty) is taken.
-  const ProgramResult second = play(presses({"ZL_POV_DOWN", "ZL_BUTTON_OK"}), "NEW", 5000);
+  const ProgramResult second = play(qa::Presses({"ZL_POV_DOWN", "ZL_BUTTON_OK"}), "NEW", 5000);
   EXPECT_EQ(second.exitCode, 0) << second.errors;
   inOrder(second.errors, {"the saved championship: in progress", "NewOrLoadChampionship entered",
                           "SaveStartedChampionship entered", "save slot page opened",
@@ -1789,7 +1771,7 @@ TEST_F(GameProgram, AChampionshipIsSavedInTheSlotThePlayerChoosesAndLoadedFromIt
 
   // The load: the second slot holds the season the header describes, the first one an older
   // season; the empty third cannot be taken, the second is, and its season goes on to its race.
-  const ProgramResult third = play(presses({"ZL_POV_DOWN", "ZL_POV_DOWN", "ZL_BUTTON_OK", "ZL_POV_UP", "ZL_BUTTON_OK"}),
+  const ProgramResult third = play(qa::Presses({"ZL_POV_DOWN", "ZL_POV_DOWN", "ZL_BUTTON_OK", "ZL_POV_UP", "ZL_BUTTON_OK"}),
                                    "LOAD", 5000);
   EXPECT_EQ(third.exitCode, 0) << third.errors;
   inOrder(third.errors, {"NewOrLoadChampionship entered", "LoadSavedChampionship entered", "save slot page opened",
@@ -3727,39 +3709,24 @@ TEST_F(GameProgram, TheQuitDialogOpensOverTheRaceAndItsAnswersEndTheGameOrGiveTh
   ASSERT_FALSE(list.empty());
   ASSERT_FALSE(script.empty());
   replaceAll(list, "QuickRaceRetire", "QuickRaceQuit");
-  const auto press = [](const char* name, const char* action, const char* delay) {
-    return std::string("<Action Name=\"") + name + "\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"" +
-           action + "\"/><Property Name=\"Delay\" Value=\"" + delay + "\"/></Action>";
-  };
   struct Case {
     const char* answer;
     std::string presses;  // on the tester's pad: the dialog's choices stand in a row, "NO" focused
     bool quits;
   };
   const Case cases[] = {
-      {"NO", press("No", "ZL_BUTTON_BACK", "1.5"), false},
-      {"CANCEL", press("ToCancel", "ZL_POV_RIGHT", "1.5") + press("Cancel", "ZL_BUTTON_OK", "0.5"), false},
-      {"YES", press("ToYes", "ZL_POV_LEFT", "1.5") + press("Yes", "ZL_BUTTON_OK", "0.5"), true},
+      {"NO", qa::Press("ZL_BUTTON_BACK", "1.5"), false},
+      {"CANCEL", qa::Press("ZL_POV_RIGHT", "1.5") + qa::Press("ZL_BUTTON_OK"), false},
+      {"YES", qa::Press("ZL_POV_LEFT", "1.5") + qa::Press("ZL_BUTTON_OK"), true},
   };
-  const std::string pad = m_scratch.Path() + "/pad.txt";
-  std::ofstream(pad) << "frame 1: connect pad0\n";
-  const std::string automations = m_scratch.Path() + "/QuitAutomations";
-  fs::create_directories(automations);
-  fs::create_directories(game.Path() + "/Debug/Automations");
+  const std::string pad = ConnectedPad("pad.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     std::string text = script;
     replaceAll(text, "@RACE_SECONDS@", "10");
     replaceAll(text, "@ANSWER_NAME@", c.answer);
     replaceAll(text, "@ANSWER@", c.presses);
-    std::ofstream(automations + "/AutomationDescriptorList.xml") << list;
-    std::ofstream(automations + "/QuickRaceQuit.xml") << text;
-    for (const char* name : {"AutomationDescriptorList", "QuickRaceQuit"}) {
-      const ProgramResult made = RunProgram(
-          kBmlMake, {automations + "/" + name + ".xml", game.Path() + "/Debug/Automations/" + name + ".bml"}, {},
-          m_scratch.Path(), m_scratch.Path());
-      ASSERT_EQ(made.exitCode, 0) << made.errors;
-    }
+    ASSERT_TRUE(InstallAutomations(game.Path(), {{"QuickRaceQuit", text}}, list));
     TempFolder appData;
     const ProgramResult run =
         RunProgram(game.Path() + "/zeph", {"--frames", "4200", "--fixed-step", "--input-script", pad},
