@@ -25,6 +25,7 @@
 #include "db/records/RaceRecords.h"
 #include "db/save/ObjectIdSerializer.h"
 #include "flow/macro/MacroController.h"
+#include "flow/tests/GameModeTestFakes.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/Options.h"
 #include "gamedata/profile/MyZEProfileData.h"
@@ -323,49 +324,9 @@ TEST_F(CareerContentTest, TheMagazineAnswersNothingWithoutItsDataOrNeighbours) {
   EXPECT_EQ(career.config.m_oCareerMagazineData.m_aPhoto.Count(), 0);
 }
 
-// Hands out a photo picture of a given size and keeps what a texture was asked of.
-class PhotoResources : public IResources3dModule {
- public:
-  static inline const ClassID s_ClassID{"CareerContentTestResources", &IResources3dModule::s_ClassID};
-  const ClassID& GetClassID() const override { return s_ClassID; }
-  void LoadRaceAsync(IResources3dCallback*) override {}
-  void CreateRaceData() override {}
-  bool IsRaceReady() override { return true; }
-  bool IsIdle() override { return true; }
-  bool HasRaceResources() override { return false; }
-  void UnloadRaceAsync(IResources3dCallback*) override {}
-  void SetMenuResources(bool) override {}
-  bool GetMenuResources() const override { return true; }
-  void RequestMenuResourceSet(int) override {}
-  bool IsFirstGroupDone() const override { return true; }
-  bool IsSecondGroupDone() const override { return true; }
-  void ReleaseRace() override {}
-  void SetPhotoParams(float, KIV::int32, KIV::int32) override {}
-  void ClearPhotoState() override {}
-  bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>& image) override {
-    if (pictureSize == 0 || !image.Resize(pictureSize)) return false;
-    for (int i = 0; i < pictureSize; ++i) image[i] = static_cast<KIV::uint8>(i % 251 + 1);
-    return true;
-  }
-  KIV::uint32 CreateTextureFromImage(const char* name, const KIV::uint8* data, KIV::uint32 size) override {
-    textureName = name;
-    textureSize = size;
-    firstByte = data[0];
-    return 7;
-  }
-  MenuSelectionData& GetMenuRiders() override { return riders; }
-  ParcFermeData& GetParcFerme() override { return parcFerme; }
-  MenuSelectionData riders;
-  ParcFermeData parcFerme;
-  int pictureSize = 0;
-  std::string textureName;
-  KIV::uint32 textureSize = 0;
-  KIV::uint8 firstByte = 0;
-};
-
 TEST_F(CareerContentTest, ACustomPhotoIsKeptForTheCoverUntilItIsCleared) {
   Career career;
-  PhotoResources resources;
+  flowtest::FakeResources resources;
   career.controller.AddModule(&resources);
   EXPECT_EQ(career.magazine.CreateCustomPhotoTexture(), 0u) << "no photo taken yet";
   EXPECT_EQ(resources.textureSize, 0u);

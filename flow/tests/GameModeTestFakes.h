@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins the game-mode controller tests share: a menu machine's two handlers and the 3D resources
-// module, each recording what the controller asked of it.
+// Stand-ins the game-mode controller, race-state and career tests share: a menu machine's two
+// handlers and the 3D resources module, each recording what it was asked.
 #include <string>
 #include <vector>
 
@@ -38,19 +38,32 @@ class FakeMenu : public IFSMLabelHandler, public IFSMParameterHandler {
   FSMParameterList list;
 };
 
-// Ready and idle at once; records only whether the menu's resources are kept ("keep") or let go
-// ("release").
+// The 3D resources module as the game-mode, race-state and career tests need it: ready and idle
+// unless told otherwise. It records what it was asked, in order: "load", "create", "unload", and
+// whether the menu's resources are kept ("keep") or let go ("release"), into an outside log shared with
+// other stand-ins when given one, else into `calls`. It keeps the callback of a load or unload for the
+// test to answer, and hands out a photo picture of `pictureSize` bytes, keeping what a texture was
+// made of.
 class FakeResources : public IResources3dModule {
  public:
   static inline const ClassID s_ClassID{"GameModeTestResources", &IResources3dModule::s_ClassID};
+  FakeResources() = default;
+  explicit FakeResources(std::vector<std::string>* log) : m_pLog(log) {}
   const ClassID& GetClassID() const override { return s_ClassID; }
-  void LoadRaceAsync(IResources3dCallback*) override {}
-  void CreateRaceData() override {}
-  bool IsRaceReady() override { return true; }
-  bool IsIdle() override { return true; }
-  bool HasRaceResources() override { return false; }
-  void UnloadRaceAsync(IResources3dCallback*) override {}
-  void SetMenuResources(bool keep) override { calls.push_back(keep ? "keep" : "release"); }
+  void LoadRaceAsync(IResources3dCallback* callback) override {
+    Record("load");
+    pending = callback;
+  }
+  void CreateRaceData() override { Record("create"); }
+  bool IsRaceReady() override { return ready; }
+  const char* GetRaceLoadError() const override { return loadError; }
+  bool IsIdle() override { return idle; }
+  bool HasRaceResources() override { return holds; }
+  void UnloadRaceAsync(IResources3dCallback* callback) override {
+    Record("unload");
+    pending = callback;
+  }
+  void SetMenuResources(bool keep) override { Record(keep ? "keep" : "release"); }
   bool GetMenuResources() const override { return true; }
   void RequestMenuResourceSet(int) override {}
   bool IsFirstGroupDone() const override { return true; }
@@ -58,12 +71,36 @@ class FakeResources : public IResources3dModule {
   void ReleaseRace() override {}
   void SetPhotoParams(float, KIV::int32, KIV::int32) override {}
   void ClearPhotoState() override {}
-  bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>&) override { return false; }
+  bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>& image) override {
+    if (pictureSize == 0 || !image.Resize(pictureSize)) return false;
+    for (int i = 0; i < pictureSize; ++i) image[i] = static_cast<KIV::uint8>(i % 251 + 1);
+    return true;
+  }
+  KIV::uint32 CreateTextureFromImage(const char* name, const KIV::uint8* data, KIV::uint32 size) override {
+    textureName = name;
+    textureSize = size;
+    firstByte = data[0];
+    return 7;
+  }
   MenuSelectionData& GetMenuRiders() override { return riders; }
   ParcFermeData& GetParcFerme() override { return parcFerme; }
+
   MenuSelectionData riders;
   ParcFermeData parcFerme;
   std::vector<std::string> calls;
+  IResources3dCallback* pending = nullptr;
+  bool ready = true;
+  const char* loadError = nullptr;
+  bool idle = true;
+  bool holds = false;
+  int pictureSize = 0;
+  std::string textureName;
+  KIV::uint32 textureSize = 0;
+  KIV::uint8 firstByte = 0;
+
+ private:
+  void Record(const char* call) { (m_pLog != nullptr ? *m_pLog : calls).push_back(call); }
+  std::vector<std::string>* m_pLog = nullptr;
 };
 
 }  // namespace flowtest

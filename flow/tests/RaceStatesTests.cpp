@@ -14,6 +14,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "flow/states/LayeredViewState.h"
 #include "flow/states/RaceStates.h"
+#include "flow/tests/GameModeTestFakes.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/results/EventResult.h"
 #include "gamelib/AbsRace/Race.h"
@@ -60,47 +61,10 @@ class StepRace : public OfflineRaceMacroController {
   Log* m_log;
 };
 
-class FakeResources : public IResources3dModule {
- public:
-  static const ClassID s_ClassID;
-  explicit FakeResources(Log* log) : m_log(log) {}
-  const ClassID& GetClassID() const override { return s_ClassID; }
-  void LoadRaceAsync(IResources3dCallback* callback) override {
-    m_log->push_back("load");
-    pending = callback;
-  }
-  void CreateRaceData() override { m_log->push_back("create"); }
-  bool IsRaceReady() override { return ready; }
-  const char* GetRaceLoadError() const override { return loadError; }
-  bool IsIdle() override { return idle; }
-  bool HasRaceResources() override { return holds; }
-  void UnloadRaceAsync(IResources3dCallback* callback) override {
-    m_log->push_back("unload");
-    pending = callback;
-  }
-  void SetMenuResources(bool keep) override { m_log->push_back(keep ? "menu resources kept" : "menu resources off"); }
-  bool GetMenuResources() const override { return true; }
-  void RequestMenuResourceSet(int) override {}
-  bool IsFirstGroupDone() const override { return true; }
-  bool IsSecondGroupDone() const override { return true; }
-  void ReleaseRace() override {}
-  void SetPhotoParams(float, KIV::int32, KIV::int32) override {}
-  void ClearPhotoState() override {}
-  bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>&) override { return false; }
-  MenuSelectionData& GetMenuRiders() override { return riders; }
-  ParcFermeData& GetParcFerme() override { return parcFerme; }
-  MenuSelectionData riders;
-  ParcFermeData parcFerme;
-  IResources3dCallback* pending = nullptr;
-  bool ready = true;
-  const char* loadError = nullptr;
-  bool idle = true;
-  bool holds = true;
-
- private:
-  Log* m_log;
+// Holding race resources, as after a race's load.
+struct FakeResources : flowtest::FakeResources {
+  explicit FakeResources(Log* log) : flowtest::FakeResources(log) { holds = true; }
 };
-const ClassID FakeResources::s_ClassID("RaceStatesTestResources", &IResources3dModule::s_ClassID);
 
 class RaceStatesTest : public ::testing::Test {
  protected:
