@@ -124,9 +124,10 @@ void QuickRaceContainer::SimulateRaceSession() {
     record.fRaceTime = 0.0f;
     record.fBestLap = -1.0f;
     for (KIV::int32 lap = 0; lap < laps && generator != nullptr; ++lap) {
-      float sectors[Opponents::kSectorCount] = {};
-      generator->GenerateTimes(0.0f, participant->m_RiderId, sectors);
-      const float time = Opponents::RoundToThousandths(sectors[2]);
+      // The whole lap: its sectors' times added up.
+      float splits[Opponents::kSectorCount] = {};
+      generator->GenerateLapTimes(0.0f, participant->m_RiderId, splits);
+      const float time = Opponents::RoundToThousandths(splits[2]);
       if (time == -1.0f) continue;
       if (record.fBestLap == -1.0f || time < record.fBestLap) record.fBestLap = time;
       ++record.iLap;

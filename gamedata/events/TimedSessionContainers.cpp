@@ -71,10 +71,11 @@ void SimulateTimedSessionOf(RaceEvent& raceEvent) {
     if (IsTimedSessionLocalPlayer(entry.m_Id)) continue;
     const SessionParticipant* participant = raceEvent.FindSessionParticipant(entry.m_Id);
     if (participant == nullptr) continue;
-    float sectors[Opponents::kSectorCount] = {};
-    generator->GenerateTimes(0.0f, participant->m_RiderId, sectors);
+    // The whole lap: its sectors' times added up.
+    float splits[Opponents::kSectorCount] = {};
+    generator->GenerateLapTimes(0.0f, participant->m_RiderId, splits);
     CAbsVehicleResults record;
-    record.fBestLap = Opponents::RoundToThousandths(sectors[2]);
+    record.fBestLap = Opponents::RoundToThousandths(splits[2]);
     results->SetParticipantResult(entry.m_Id, record, false);
   }
   TimedSessionOrder(results);

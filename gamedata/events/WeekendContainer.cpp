@@ -326,10 +326,11 @@ void WeekendContainer::SimulateSessionResult(RaceResult& result) {
     const auto* info = participant->FindAddOn<VehicleInfoAddOn>();
     const CObjectId rider = info != nullptr ? info->GetRiderId() : CObjectId();
     result.AddParticipant(id);
-    float sectors[Opponents::kSectorCount] = {};
-    generator->GenerateTimes(0.0f, rider, sectors);
+    // The whole lap: its sectors' times added up.
+    float splits[Opponents::kSectorCount] = {};
+    generator->GenerateLapTimes(0.0f, rider, splits);
     CAbsVehicleResults record;
-    record.fBestLap = Opponents::RoundToThousandths(sectors[2]);
+    record.fBestLap = Opponents::RoundToThousandths(splits[2]);
     result.SetParticipantResult(id, record, false);
   }
   ids.Free();

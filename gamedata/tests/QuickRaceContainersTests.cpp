@@ -158,9 +158,9 @@ TEST_F(QuickRaceTest, SimulatedRaceLapByLap) {
     float total = 0.0f;
     float best = -1.0f;
     for (int lap = 0; lap < 3; ++lap) {
-      float sectors[3];
-      generator->GenerateTimes(0.0f, CObjectId(rider), sectors);
-      const float time = Opponents::RoundToThousandths(sectors[2]);
+      float splits[3];
+      generator->GenerateLapTimes(0.0f, CObjectId(rider), splits);
+      const float time = Opponents::RoundToThousandths(splits[2]);
       total += time;
       if (best == -1.0f || time < best) best = time;
     }

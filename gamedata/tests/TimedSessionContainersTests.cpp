@@ -141,16 +141,18 @@ TEST_F(TimedSessionTest, SimulatedQualifyingDrawsOneLapPerAIRider) {
   EXPECT_EQ(qualifying.GetRaceSettings().RaceType, EQualifications);
   EXPECT_EQ(Opponents::GetInstance()->TimeMode, 0);
 
-  // The same draws again, one per AI rider in grid order.
+  // The same draws again, one per AI rider in grid order: a whole lap each, about the track's
+  // reference lap (97.5 s of dry sectors on Aldoria Hills in MX1).
   GameData::ConfigureOpponents(qualifying.GetRaceEvent().GetData(), 0);
   for (const char* rider : {"PIL_02", "PIL_03", "PIL_04", "PIL_05"}) {
     SCOPED_TRACE(rider);
-    float sectors[3];
-    Opponents::GetInstance()->GenerateTimes(0.0f, CObjectId(rider), sectors);
+    float splits[3];
+    Opponents::GetInstance()->GenerateLapTimes(0.0f, CObjectId(rider), splits);
     const auto* item = dynamic_cast<const BaseQualifyingItemResults*>(results.FindParticipant(TsId(rider)));
     ASSERT_NE(item, nullptr);
-    EXPECT_FLOAT_EQ(item->BestLapTime, Opponents::RoundToThousandths(sectors[2]));
-    EXPECT_GT(item->BestLapTime, 0.0f);
+    EXPECT_FLOAT_EQ(item->BestLapTime, Opponents::RoundToThousandths(splits[2]));
+    EXPECT_GT(item->BestLapTime, 90.0f);
+    EXPECT_LT(item->BestLapTime, 130.0f);
   }
   const std::vector<std::string> order = Order(results);
   ASSERT_EQ(order.size(), 5u);
