@@ -1770,14 +1770,16 @@ TEST_F(GameProgram, AChampionshipIsSavedInTheSlotThePlayerChoosesAndLoadedFromIt
   EXPECT_FALSE(fs::exists(saves + "/2")) << saves;
 
   // The load: the second slot holds the season the header describes, the first one an older
-  // season; the empty third cannot be taken, the second is, and its season goes on to its race.
-  const ProgramResult third = play(qa::Presses({"ZL_POV_DOWN", "ZL_POV_DOWN", "ZL_BUTTON_OK", "ZL_POV_UP", "ZL_BUTTON_OK"}),
-                                   "LOAD", 5000);
+  // season; the empty third cannot be taken, the first is, and its season goes on to its race with
+  // the header describing it, not the second slot's.
+  const ProgramResult third =
+      play(qa::Presses({"ZL_POV_DOWN", "ZL_POV_DOWN", "ZL_BUTTON_OK", "ZL_POV_UP", "ZL_POV_UP", "ZL_BUTTON_OK"}), "LOAD",
+           5000);
   EXPECT_EQ(third.exitCode, 0) << third.errors;
   inOrder(third.errors, {"NewOrLoadChampionship entered", "LoadSavedChampionship entered", "save slot page opened",
                          "save slot page: 3 row(s): Slot 1: saved season; Slot 2: ", ", weekend 1 of 2; Slot 3: empty",
-                         "row 2 cannot be chosen", "row 1 chosen", "the season's save slot: 1", "ends: PROCEED_MC",
-                         "to the race of weekend 0"});
+                         "row 2 cannot be chosen", "row 0 chosen", "the season's save slot: 0", "ends: PROCEED_MC",
+                         "the header describes the season loaded from slot 1: weekend 1 of 2", "to the race of weekend 0"});
   EXPECT_EQ(third.errors.find("error"), std::string::npos) << third.errors;
 }
 

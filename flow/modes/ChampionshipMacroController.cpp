@@ -381,4 +381,6 @@ void ChampionshipMacroController::TakeLoadedSeason() {
   m_SaveHeader.IsStarted = m_Config.GetChampionshipState() != GameData::FSM_END;
   m_SaveHeader.OnPreSave();
   m_SavedSeason.Take(m_SaveHeader);
+  ChampLog().Info("the header describes the season loaded from slot %d: weekend %d of %d", m_SaveHeader.Slot + 1,
+                  m_SaveHeader.CurrentWeekendIndex + 1, m_SaveHeader.NumWeekends);
 }
