@@ -135,6 +135,11 @@ void AnimKitObject3d::Terminate() {
   {
     std::lock_guard<std::recursive_mutex> lock(GCLib::GetAnimationLock());
     GCLib::AnimationHandOver::Forget(this);
+    // The properties stay for the script, but their writers held the instance's parameter values,
+    // which go with it: a later "setProperty" wrote into freed memory (or another actor's).
+    for (KIV::GFunctor* functor : m_Functors) {
+      if (auto* writer = dynamic_cast<AKITPropertyArrayParameters::AttributeWriter*>(functor)) writer->Detach();
+    }
     m_Actor.DestroyInstance();
   }
   if (m_pRoot != nullptr) m_pRoot->SetLocalBoundingSphere(m_SavedSphere[0], m_SavedSphere[1], m_SavedSphere[2], m_SavedSphere[3]);

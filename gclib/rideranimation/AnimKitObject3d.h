@@ -29,15 +29,24 @@ class Attribute;
 
 namespace AKITPropertyArrayParameters {
 
+// A writer of a kit attribute that can be cut off from it.
+class AttributeWriter {
+ public:
+  virtual ~AttributeWriter() = default;
+  virtual void Detach() = 0;
+};
+
 // Writes the values it is handed into one kit attribute (A holding a T).
 template <class A, class T>
-class AKITParamFunctor : public KIV::GFunctor1<T> {
+class AKITParamFunctor : public KIV::GFunctor1<T>, public AttributeWriter {
  public:
   explicit AKITParamFunctor(A* attribute) : m_attribute(attribute) {}
   using KIV::GFunctor1<T>::operator();
   void operator()(T value) override {
     if (m_attribute != nullptr) m_attribute->SetValue(value);
   }
+  // The attribute belongs to the actor instance: once that is gone the values go nowhere.
+  void Detach() override { m_attribute = nullptr; }
   A* GetAttribute() const { return m_attribute; }
 
  private:

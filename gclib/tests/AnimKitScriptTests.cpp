@@ -251,6 +251,24 @@ TEST_F(AnimKitScript, TheActorFollowsItsParentUntilNilAndTerminateRestoresTheObj
   EXPECT_EQ(kit->GetRefCount(), kitRefs);
 }
 
+// A terminated actor keeps its properties for the script, but what is set on them goes nowhere: not
+// into the parameters of its instance, which are gone, nor of another actor made since.
+TEST_F(AnimKitScript, PropertiesSetAfterTerminateReachNoActorsParameters) {
+  ASSERT_EQ(Run("first = AnimKit.createAnimKitObject3d(menu, kit, 'Rider') first:initialize() first:terminate()"
+                "second = AnimKit.createAnimKitObject3d(menu, kit, 'Rider') second:initialize()"),
+            "");
+  AnimKit::AnimKitObject3d* second = Actor("second");
+  ASSERT_NE(second->GetActor().GetActorInstance(), nullptr);
+  EXPECT_EQ(Run("first:setProperty('TypeAnimFall', 5) first:setProperty('IsFlying', true) first:setProperty('Speed', 3)"),
+            "");
+  EXPECT_EQ(static_cast<MCore::AttributeInt32*>(Parameter(second, "TypeAnimFall"))->GetValue(), 0);
+  EXPECT_FALSE(static_cast<MCore::AttributeBool*>(Parameter(second, "IsFlying"))->GetValue());
+  // Initialised again, the first actor's properties write into its new instance.
+  ASSERT_EQ(Run("first:initialize() first:setProperty('TypeAnimFall', 4)"), "");
+  EXPECT_EQ(static_cast<MCore::AttributeInt32*>(Parameter(Actor("first"), "TypeAnimFall"))->GetValue(), 4);
+  EXPECT_EQ(static_cast<MCore::AttributeInt32*>(Parameter(second, "TypeAnimFall"))->GetValue(), 0);
+}
+
 TEST_F(AnimKitScript, AnObjectHangsOnABoneOfTheSkinOnlyWhenTheBoneHasAPaletteMatrix) {
   // The menu object's skin: the head and the pelvis of the rider's skeleton.
   auto* skin = KIV::NewObject<KIV::SkinController>();
