@@ -294,6 +294,9 @@ Resources3d::IWorldRenderListAccess* Resources3d::SetWorldRenderListAccess(IWorl
 }
 
 void Resources3dModule::SetMenuWorld(KIV::CWorld* world) {
+  // The render list only posts its changes to the synchronisation point, so holding the lock over
+  // them waits for no other thread.
+  std::lock_guard<std::recursive_mutex> lock(m_MenuWorldLock);
   if (world == m_pMenuWorld) return;
   Resources3d::IWorldRenderListAccess* renderList = Resources3d::GetWorldRenderListAccess();
   if (KIV::CWorld* held = m_pMenuWorld) {

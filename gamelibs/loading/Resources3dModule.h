@@ -251,7 +251,11 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   // The menus' world (a reference is held), null without one. A new world replaces the held one:
   // the held world leaves the render list, its global texture is cleared and its reference goes;
   // the new one joins the render list and takes the "AfterEffects" resource when that set exists.
-  KIV::CWorld* GetMenuWorld() const { return m_pMenuWorld; }
+  // A real-time run changes it on the resource worker, the main thread may too: one change at a time.
+  KIV::CWorld* GetMenuWorld() const {
+    std::lock_guard<std::recursive_mutex> lock(m_MenuWorldLock);
+    return m_pMenuWorld;
+  }
   void SetMenuWorld(KIV::CWorld* world);
   MenuSelectionData& GetMenuRiders() override { return m_MenuRiders; }
   ParcFermeData& GetParcFerme() override { return m_ParcFerme; }
@@ -297,6 +301,7 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   ZeRaceData* m_pRaceData = nullptr;
   MenuResourceObserver m_MenuObserver{this};
   KIV::CWorld* m_pMenuWorld = nullptr;
+  mutable std::recursive_mutex m_MenuWorldLock;
   CAbsRaceSettings* m_pSettings = nullptr;           // owned copy
   RenderLib::WorldSelection* m_pSelection = nullptr;  // owned copy
   bool m_bRaceResources = false;

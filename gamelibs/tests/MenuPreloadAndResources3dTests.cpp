@@ -2,7 +2,9 @@
 // the race flow's calls with no race set-up, and the helpers of its resource loading.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -205,6 +207,50 @@ class RenderListRecorder : public Resources3d::IWorldRenderListAccess {
   void RemoveWorld(KIV::CWorld* world) override { told.push_back({"remove", world}); }
   std::vector<std::pair<std::string, KIV::CWorld*>> told;
 };
+
+// In a real-time run the menus' world arrives and goes on the resource worker while the main thread
+// may change it too: each change is whole, so every world the module took is let go once and leaves
+// the render list as often as it joined.
+TEST(Resources3dModuleTest, MenuWorldChangesFromTwoThreadsKeepEveryReferenceAndTheRenderListBalanced) {
+  class CountingRenderList : public Resources3d::IWorldRenderListAccess {
+   public:
+    void AddWorld(KIV::CWorld* world) override { Count(world, 1); }
+    void RemoveWorld(KIV::CWorld* world) override { Count(world, -1); }
+    int Joined(KIV::CWorld* world) {
+      std::lock_guard<std::mutex> lock(m_lock);
+      int n = 0;
+      for (const auto& [w, delta] : m_told) n += w == world ? delta : 0;
+      return n;
+    }
+
+   private:
+    void Count(KIV::CWorld* world, int delta) {
+      std::lock_guard<std::mutex> lock(m_lock);
+      m_told.emplace_back(world, delta);
+    }
+    std::mutex m_lock;
+    std::vector<std::pair<KIV::CWorld*, int>> m_told;
+  };
+  CountingRenderList renderList;
+  Resources3d::IWorldRenderListAccess* previous = Resources3d::SetWorldRenderListAccess(&renderList);
+  KIV::CWorld* worlds[2] = {KIV::NewObject<KIV::CWorld>("MenuWorldA"), KIV::NewObject<KIV::CWorld>("MenuWorldB")};
+  {
+    Resources3dModule module;
+    auto churn = [&module](KIV::CWorld* world) {
+      for (int i = 0; i < 200000; ++i) module.SetMenuWorld(i % 2 == 0 ? world : nullptr);
+    };
+    std::thread worker(churn, worlds[0]);
+    churn(worlds[1]);
+    worker.join();
+    module.SetMenuWorld(nullptr);
+  }
+  for (KIV::CWorld* world : worlds) {
+    EXPECT_EQ(world->GetRefCount(), 1);
+    EXPECT_EQ(renderList.Joined(world), 0);
+    world->Release();
+  }
+  Resources3d::SetWorldRenderListAccess(previous);
+}
 
 TEST(Resources3dModuleTest, ANewMenuWorldReplacesTheHeldOneAfterItLeftTheRenderList) {
   RenderListRecorder renderList;
