@@ -1,7 +1,6 @@
 #include "gamedata/events/Opponents.h"
 
 #include <cmath>
-
 #include <cstdio>
 #include <string>
 
