@@ -461,7 +461,9 @@ void DeformableSkeleton::Update(float strength, float* outTotalStretch) {
   const Settings& s = Active();
   if (s.PointRepairFactor > 1e-10f) {
     for (int i = 0; i < Points.Count(); ++i) {
-      const float k = std::min(s.PointRepairFactor / Masses[i], 0.95f);
+      // A point without mass takes the largest step: a mass of -0 divided to minus infinity, and the
+      // point's position to no number.
+      const float k = Masses[i] > 0.0f ? std::min(s.PointRepairFactor / Masses[i], 0.95f) : 0.95f;
       Points[i] = Sub(Points[i], Mul(Sub(Points[i], BasePoints[i]), k));
     }
   }

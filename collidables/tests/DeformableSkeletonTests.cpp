@@ -307,6 +307,28 @@ TEST_F(DeformableSkeletonTest, UpdateRepairsClampsIntoTheBoxAndReportsTheStretch
   skeleton.ResetPoint(99);
 }
 
+// A point without mass (0 as the file writes it, or -0) is repaired by the largest step, as a very
+// light one: never a number that is none.
+TEST_F(DeformableSkeletonTest, APointWithoutMassIsRepairedByTheLargestStep) {
+  std::vector<FilePoint> points = PanelPoints();
+  points[3].mass = 0.0f;
+  points[4].mass = -0.0f;
+  const std::string path = Write("massless.skl", SkeletonBytes::Of(points, PanelLinks()).bytes);
+  DeformableSkeleton skeleton;
+  ASSERT_TRUE(skeleton.Load(path.c_str(), 0.0f, 0.0f));
+  skeleton.m_settings = &settings;
+  settings.PointRepairFactor = 0.5f;
+  for (int i : {3, 4}) {
+    SCOPED_TRACE(i);
+    skeleton.Points[i].z = 0.2f;
+    skeleton.Update(0.0f, nullptr);
+    EXPECT_NEAR(skeleton.Points[i].z, 0.01f, 1e-6f) << "0.95 of the offset repaired";
+    for (const V3& p : skeleton.Points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_TRUE(skeleton.DamageLevel >= 0.0f && skeleton.DamageLevel <= 1.0f);
+    skeleton.ResetPoint(i);
+  }
+}
+
 TEST_F(DeformableSkeletonTest, ReplayStatesRecordAndRestoreTheShape) {
   DeformableSkeleton skeleton;
   LoadPanel(skeleton);
