@@ -302,6 +302,11 @@ void BlendSetupNode::RemoveConnectionsFrom(BlendSetupNode* sourceNode) {
   RebuildInputLookup();
 }
 
+void BlendSetupNode::RemoveConnectionsBelow() {
+  RemoveAllConnections();
+  for (BlendSetupNode* child : m_childNodes) child->RemoveConnectionsBelow();
+}
+
 void BlendSetupNode::RemoveAllConnections() {
   for (BlendSetupNodeConnection* c : m_connections) {
     Unplug(c);
@@ -418,9 +423,10 @@ void BlendSetupNode::RemoveAllChildNodes(bool deleteThem) {
     OnRemoveNode(m_blendSetup, child);
   }
   if (deleteThem) {
-    // Connections join siblings: all of them go while every end is still alive.
+    // Connections join siblings, but a file may join nodes of different trees too: every connection
+    // below goes while every end is still alive.
     for (BlendSetupNode* child : children) {
-      child->RemoveAllConnections();
+      child->RemoveConnectionsBelow();
     }
   }
   for (BlendSetupNode* child : children) {

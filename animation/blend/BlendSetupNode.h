@@ -169,6 +169,8 @@ class BlendSetupNode : public BlendSetupObject {
   // Order not kept; the removed connections are not deleted.
   void RemoveConnectionsFrom(BlendSetupNode* sourceNode);
   void RemoveAllConnections();
+  // Those of this node and of every node below it.
+  void RemoveConnectionsBelow();
   uint32_t GetNumConnections() const { return m_connections.GetLength(); }
   BlendSetupNodeConnection* GetConnection(uint32_t i) const { return m_connections[i]; }
   int32_t FindConnectionIndex(const BlendSetupNode* sourceNode, uint32_t sourcePortIndex) const;
