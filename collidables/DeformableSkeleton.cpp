@@ -222,6 +222,12 @@ bool DeformableSkeleton::Load(const char* path, float offsetA, float offsetB, in
       g_skeletonLog.Error("%s: point %u has a non-finite, negative or out-of-range value", name, i);
       return false;
     }
+    // The springs share their pull by the masses: a mass this small overflows the share.
+    if (masses[i] > 0.0f && masses[i] < kMinMass) {
+      g_skeletonLog.Error("%s: point %u has the mass %g, more than 0 but below %g", name, i,
+                          static_cast<double>(masses[i]), static_cast<double>(kMinMass));
+      return false;
+    }
   }
   KIV::uint32 linkCount = 0;
   if (!reader.Read32(linkCount) || reader.Remaining() / 8 < linkCount) {

@@ -100,6 +100,8 @@ class DeformableSkeleton {
   static constexpr float kStep = 0.008333334f;
   // Largest coordinate a skeleton point may have, in metres of the owner's frame.
   static constexpr float kMaxCoordinate = 100000.0f;
+  // A point's mass is 0 (no share of the springs' pull) or at least this.
+  static constexpr float kMinMass = 1e-6f;
 
   DeformableSkeleton();
   DeformableSkeleton(const KIV::TString<char>& path, float offsetA, float offsetB);

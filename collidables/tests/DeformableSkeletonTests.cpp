@@ -329,6 +329,29 @@ TEST_F(DeformableSkeletonTest, APointWithoutMassIsRepairedByTheLargestStep) {
   }
 }
 
+// Masses so small that the springs' shares overflow (two points of 1e-40 pulled apart went to no
+// number) are refused with the file; the smallest mass taken still relaxes to numbers.
+TEST_F(DeformableSkeletonTest, APointTooLightToWeighIsRefused) {
+  for (const float mass : {1e-40f, 1e-7f, DeformableSkeleton::kMinMass}) {
+    SCOPED_TRACE(mass);
+    std::vector<FilePoint> points = PanelPoints();
+    points[2].mass = mass;
+    points[3].mass = mass;
+    const std::string path = Write("light.skl", SkeletonBytes::Of(points, PanelLinks()).bytes);
+    DeformableSkeleton skeleton;
+    const bool loaded = skeleton.Load(path.c_str(), 0.0f, 0.0f);
+    EXPECT_EQ(loaded, mass >= DeformableSkeleton::kMinMass);
+    if (!loaded) {
+      EXPECT_EQ(skeleton.Points.Count(), 0);
+      continue;
+    }
+    skeleton.m_settings = &settings;
+    skeleton.Points[3].x += 1000.0f;
+    skeleton.Update(1.0f, nullptr);
+    for (const V3& p : skeleton.Points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+  }
+}
+
 TEST_F(DeformableSkeletonTest, ReplayStatesRecordAndRestoreTheShape) {
   DeformableSkeleton skeleton;
   LoadPanel(skeleton);
