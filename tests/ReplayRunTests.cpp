@@ -187,7 +187,10 @@ TEST(ReplayRun, TheLastRaceReplaysOnItsCamerasWithTheRidersPosesAndLeavesTheResu
       float ex = 0.0f, ey = 0.0f, ez = 0.0f, by = 0.0f;
       const size_t eye = line.find("eye (");
       const size_t at = line.find("bike (");
-      if (crane && eye != std::string::npos && std::sscanf(line.c_str() + eye, "eye (%f, %f, %f)", &ex, &ey, &ez) == 3 &&
+      // The next camera's first view line comes before the page names it: it is not the crane's.
+      const size_t named = Find(lines, "replay camera shows: ", i);
+      const bool nextCamera = named < lines.size() && named <= i + 3;
+      if (crane && !nextCamera && eye != std::string::npos && std::sscanf(line.c_str() + eye, "eye (%f, %f, %f)", &ex, &ey, &ez) == 3 &&
           std::sscanf(line.c_str() + at, "bike (%*f, %f", &by) == 1) {
         craneDistances.push_back(std::sqrt((ex - bike.x) * (ex - bike.x) + (ey - by) * (ey - by) + (ez - bike.z) * (ez - bike.z)));
       }
