@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "net/BitStream.h"
-#include "net/mesh/PeerMesh.h"
+#include "net/mesh/Peer.h"
 
 namespace {
 
@@ -18,13 +18,8 @@ void MeshFuzzCheck(bool ok) {
   if (!ok) std::abort();
 }
 
-struct Offline : NET::IMeshPeerAccess, NET::INATAddressResolver {
-  NET::AbstractNetworkManager* GetTransport() override { return nullptr; }
-  KIV::uint32 GetMeshChannel() const override { return 1; }
-  bool ApproveNode(KIV::uint64 node) override { return (node & 1) != 0; }
-  KIV::int32 Connect(const NET::UGNetAddress&) override { return 2; }
-  void QueueTransportFailure(KIV::uint32) override {}
-  NET::INATAddressResolver* GetAddressResolver() override { return this; }
+// The resolver of a peer whose transport never starts: the mesh's sends and connects go nowhere.
+struct Offline : NET::INATAddressResolver {
   KIV::uint32 NewToken(KIV::uint32& token) override { return token = 17; }
   KIV::int32 Resolve(NET::NegotiationRecord* record, KIV::uint32, bool, NET::UGNetAddress&) override {
     return static_cast<KIV::int32>(record->m_node % 3);
@@ -64,8 +59,16 @@ void CheckGraph(NET::PeerMesh& mesh) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 8192) return 0;
-  Offline peer;
-  NET::PeerMesh mesh(true, &peer);
+  Offline resolver;
+  NET::PeerOwnerCallbacks owner;
+  owner.approveNode = [](KIV::uint64 node) { return (node & 1) != 0; };
+  NET::PeerConfig config;
+  config.m_owner = &owner;
+  config.m_meshChannel = 1;
+  NET::Peer peer(0);
+  peer.Init(config);
+  peer.SetAddressResolver(&resolver);
+  NET::PeerMesh& mesh = peer.GetMesh();
   NET::DefaultRouterHelper& router = mesh.Router();
   router.SetLocalNode(1);
   router.SetHostNode(2);
@@ -85,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mesh.Tick();
     CheckGraph(mesh);
   }
+  peer.Shutdown();
   return 0;
 }

@@ -7,6 +7,7 @@
 namespace NET {
 
 class NegotiationRecord;
+class Peer;
 
 class INATAddressResolver {
  public:
@@ -20,6 +21,13 @@ class INATAddressResolver {
   virtual void NegotiationEnded(KIV::uint32 token) = 0;
   // True when the own public address is known (then filled).
   virtual bool GetOwnAddress(UGNetAddress& address) = 0;
+
+  // The peer that uses it (given by Peer::SetAddressResolver).
+  void SetPeer(Peer* peer) { m_peer = peer; }
+  Peer* GetPeer() const { return m_peer; }
+
+ private:
+  Peer* m_peer = nullptr;
 };
 
 }  // namespace NET

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "net/BitStream.h"
+#include "net/mesh/Peer.h"
 #include "net/transport/UGNetworkManager.h"
 
 namespace NET {
@@ -23,7 +24,7 @@ void NegotiationRecord::SetState(EState state) {
 }
 
 void NegotiationRecord::Step() {
-  IMeshPeerAccess* peer = m_mesh->Peer();
+  Peer* peer = m_mesh->GetPeer();
   INATAddressResolver* resolver = m_mesh->Resolver();
   switch (m_state) {
     case kInitiating: {
@@ -82,7 +83,7 @@ void NegotiationRecord::HandleResponse(const MsgNegotiateResponse& message) {
     case kNegotiateRequest:
       if (message.m_hasAddress) {
         SetState(kConnecting);
-        if (IMeshPeerAccess* peer = m_mesh->Peer()) {
+        if (Peer* peer = m_mesh->GetPeer()) {
           peer->Connect(UGNetAddress(m_node, message.m_address.m_address, message.m_address.m_port));
         }
       } else {
@@ -111,12 +112,14 @@ void NegotiationRecord::OnConnectFailed() {
   m_mesh->SendTo(m_node, MsgNegotiateResponse(kNegotiateCancel));
 }
 
-PeerMesh::PeerMesh(bool negotiationMode, IMeshPeerAccess* peer) : m_negotiationMode(negotiationMode), m_peer(peer) {
+PeerMesh::PeerMesh(bool negotiationMode, Peer* peer) : m_negotiationMode(negotiationMode), m_peer(peer) {
   m_graphRefreshTimer.Restart(kGraphRefreshMicros);
   m_linkStatisticsTimer.Restart(kLinkStatisticsMicros);
 }
 
 PeerMesh::~PeerMesh() { Reset(); }
+
+INATAddressResolver* PeerMesh::Resolver() const { return m_peer != nullptr ? m_peer->GetAddressResolver() : nullptr; }
 
 void PeerMesh::Reset() {
   m_router.ResetRoutes();

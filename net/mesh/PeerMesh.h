@@ -8,7 +8,6 @@
 // Runs on the peer's thread only.
 #include "kiv/core/Types.h"
 #include "net/mesh/DefaultRouterHelper.h"
-#include "net/mesh/IMeshPeerAccess.h"
 #include "net/mesh/INATAddressResolver.h"
 #include "net/mesh/P2PMessage.h"
 #include "net/transport/PoolAllocator.h"
@@ -17,6 +16,7 @@
 namespace NET {
 
 class BitStream;
+class Peer;
 class PeerMesh;
 
 // One negotiation of a direct connection with another node.
@@ -64,7 +64,7 @@ class PeerMesh {
   // The mesh's sends take the mesh channel's default priority and send mode.
   static constexpr KIV::uint32 kChannelDefault = kSendDefault;
 
-  PeerMesh(bool negotiationMode, IMeshPeerAccess* peer);
+  PeerMesh(bool negotiationMode, Peer* peer);
   ~PeerMesh();
   PeerMesh(const PeerMesh&) = delete;
   PeerMesh& operator=(const PeerMesh&) = delete;
@@ -95,8 +95,8 @@ class PeerMesh {
   const PoolDeque<NegotiationRecord*>& Records() const { return m_records; }
   DefaultRouterHelper& Router() { return m_router; }
   const DefaultRouterHelper& Router() const { return m_router; }
-  IMeshPeerAccess* Peer() const { return m_peer; }
-  INATAddressResolver* Resolver() const { return m_peer != nullptr ? m_peer->GetAddressResolver() : nullptr; }
+  NET::Peer* GetPeer() const { return m_peer; }
+  INATAddressResolver* Resolver() const;
   bool IsNegotiationMode() const { return m_negotiationMode; }
   bool IsLocalHost() const;
 
@@ -121,7 +121,7 @@ class PeerMesh {
   CountdownTimer m_linkStatisticsTimer;
   bool m_negotiationMode;
   DefaultRouterHelper m_router;
-  IMeshPeerAccess* m_peer;
+  NET::Peer* m_peer;
   PoolDeque<NegotiationRecord*> m_records;
 };
 

@@ -1,41 +1,30 @@
-// The negotiation records' rules that need no network: whose turn it is, answers out of turn,
-// endings, and a flood of requests.
+// The negotiation records' rules, driven by hand in a lone member's mesh (its sends find no
+// connection): whose turn it is, answers out of turn, endings, and a flood of requests.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "MeshTestSupport.h"
 #include "net/BitStream.h"
-#include "net/mesh/PeerMesh.h"
 
 namespace NET {
 namespace {
 
-// A peer without a transport: the mesh's sends go nowhere; the resolver never resolves.
-struct Offline : IMeshPeerAccess, INATAddressResolver {
-  AbstractNetworkManager* GetTransport() override { return nullptr; }
-  KIV::uint32 GetMeshChannel() const override { return 1; }
-  bool ApproveNode(KIV::uint64) override { return true; }
-  KIV::int32 Connect(const UGNetAddress& address) override {
-    connects.push_back(address);
-    return 2;
-  }
-  void QueueTransportFailure(KIV::uint32) override {}
-  INATAddressResolver* GetAddressResolver() override { return this; }
+// A resolver that never resolves.
+struct Offline : INATAddressResolver {
   KIV::uint32 NewToken(KIV::uint32& token) override { return token = 55; }
   KIV::int32 Resolve(NegotiationRecord*, KIV::uint32, bool, UGNetAddress&) override { return kNotYet; }
   void NegotiationEnded(KIV::uint32 token) override { ended.push_back(token); }
   bool GetOwnAddress(UGNetAddress&) override { return false; }
 
-  std::vector<UGNetAddress> connects;
   std::vector<KIV::uint32> ended;
 };
 
 class PeerMeshTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_mesh.Router().SetLocalNode(1);
+    m_member.peer.SetAddressResolver(&m_resolver);
     m_mesh.Router().SetHostNode(9);
-    m_mesh.Router().AddNode(1, "");
     m_mesh.Router().AddNode(9, "");
   }
   bool Receive(const MsgNegotiateResponse& message, KIV::uint64 sender) {
@@ -45,8 +34,9 @@ class PeerMeshTest : public ::testing::Test {
     return m_mesh.HandleMessage(kMsgNegotiateResponse, stream, sender);
   }
   NegotiationRecord::EState State(size_t index) const { return m_mesh.Records()[index]->m_state; }
-  Offline m_peer;
-  PeerMesh m_mesh{true, &m_peer};
+  Offline m_resolver;  // outlives the member's mesh
+  test::Member m_member{1};
+  PeerMesh& m_mesh = m_member.peer.GetMesh();
 };
 
 TEST_F(PeerMeshTest, OnlyTheOldestRecordLeavesItsTurnAndAnswersGoToTheOldest) {
@@ -82,20 +72,21 @@ TEST_F(PeerMeshTest, ARecordConnectingHoldsTheQueueAndEndsItsNegotiationWhenItLe
   direct.m_address = UGNetAddress(0, 0x0100007F, 0x1234);
   ASSERT_TRUE(Receive(direct, 5));
   EXPECT_EQ(State(0), NegotiationRecord::kConnecting) << "the request carried an address";
-  ASSERT_EQ(m_peer.connects.size(), 1u);
-  EXPECT_EQ(m_peer.connects[0].m_id, 5u) << "the record's node with the message's address";
-  EXPECT_EQ(m_peer.connects[0].m_address, 0x0100007Fu);
-  EXPECT_EQ(m_peer.connects[0].m_port, 0x1234);
+  const UGNetConnection* connecting = m_member.Transport().FindById(5);
+  ASSERT_NE(connecting, nullptr) << "the record's node with the message's address";
+  EXPECT_EQ(connecting->State(), UGNetConnection::kConnecting);
+  EXPECT_EQ(connecting->Address().m_address, 0x0100007Fu);
+  EXPECT_EQ(connecting->Address().m_port, 0x1234);
   ASSERT_TRUE(Receive(MsgNegotiateResponse(kNegotiateRequest), 6));
   m_mesh.Tick();
   EXPECT_EQ(State(1), NegotiationRecord::kWaitingTurn) << "the oldest is connecting: nobody else's turn";
   // A responder whose connection fails does nothing; the node's result finishes it.
   m_mesh.OnConnectionResult(5, false);
   EXPECT_EQ(State(0), NegotiationRecord::kConnecting);
-  EXPECT_TRUE(m_peer.ended.empty());
+  EXPECT_TRUE(m_resolver.ended.empty());
   m_mesh.OnConnectionResult(5, true);
   EXPECT_EQ(State(0), NegotiationRecord::kFinished);
-  EXPECT_EQ(m_peer.ended, (std::vector<KIV::uint32>{0})) << "a request with an address has no token";
+  EXPECT_EQ(m_resolver.ended, (std::vector<KIV::uint32>{0})) << "a request with an address has no token";
   m_mesh.Tick();
   ASSERT_EQ(m_mesh.Records().size(), 1u);
   EXPECT_EQ(State(0), NegotiationRecord::kAccepting);
@@ -103,7 +94,7 @@ TEST_F(PeerMeshTest, ARecordConnectingHoldsTheQueueAndEndsItsNegotiationWhenItLe
   ASSERT_TRUE(Receive(direct, 8));
   m_mesh.Reset();
   EXPECT_FALSE(m_mesh.HasPendingNegotiations());
-  EXPECT_EQ(m_peer.ended.size(), 2u);
+  EXPECT_EQ(m_resolver.ended.size(), 2u);
   EXPECT_TRUE(m_mesh.Router().GetGraph().empty());
 }
 
