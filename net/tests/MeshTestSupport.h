@@ -27,12 +27,16 @@ inline std::string NodeBytes(KIV::uint64 id) {
   return out;
 }
 
-// The bytes of an event's payload from its position on (what the owner reads).
+// The whole bytes of an event's payload from its position on (what the owner reads); the position
+// is left as it was.
 inline std::string PayloadBytes(const PeerEvent& event) {
   const BitStream* stream = event.m_payload.Get();
   if (stream == nullptr) return std::string();
-  const KIV::uint32 from = stream->GetPosition() / 8;
-  return std::string(reinterpret_cast<const char*>(stream->GetData()) + from, stream->GetByteLength() - from);
+  const KIV::uint32 at = stream->GetPosition();
+  std::string out;
+  while (stream->GetRemainingBits() >= 8) out.push_back(static_cast<char>(stream->ReadUInt8()));
+  stream->SetPosition(at);
+  return out;
 }
 
 struct Member : INATAddressResolver {
@@ -48,7 +52,9 @@ struct Member : INATAddressResolver {
   KIV::uint32 nextToken = 7000;
   Peer peer{0};  // last: its mesh's closing reset still tells the resolver
 
-  explicit Member(KIV::uint64 ownId, KIV::uint32 limit = 8, const char16_t* name = u"rider") : id(ownId) {
+  explicit Member(KIV::uint64 ownId, KIV::uint32 limit = 8, const char16_t* name = u"rider",
+                  KIV::uint32 protocol = kProtocol)
+      : id(ownId) {
     EXPECT_EQ(rak->Startup(0, "127.0.0.1", false), RakNet::RAKNET_STARTED);
     PeerOwnerCallbacks owner;
     owner.acceptConnection = [this](KIV::uint64, EConnectionResult, const BitStream* request, BitStream* reply) {
@@ -61,7 +67,7 @@ struct Member : INATAddressResolver {
     PeerConfig config;
     config.m_channels = channels.data();
     config.m_channelCount = static_cast<KIV::uint32>(channels.size());
-    config.m_protocol = kProtocol;
+    config.m_protocol = protocol;
     config.m_owner = &owner;
     config.m_meshChannel = kMeshChannel;
     config.m_secondMeshChannel = kSecondMeshChannel;

@@ -392,10 +392,11 @@ KIV::int32 AbstractNetworkManager::UpdateImpl() {
       }
     }
   }
+  // Routed ones too: a routed peer that was disconnected would otherwise keep its address from
+  // ever connecting again.
   m_connections.erase(std::remove_if(m_connections.begin(), m_connections.end(),
                                      [](const ConnectionRef& handle) {
-                                       return !handle || (handle->State() == UGNetConnection::kClosed &&
-                                                          !handle->IsRouted());
+                                       return !handle || handle->State() == UGNetConnection::kClosed;
                                      }),
                       m_connections.end());
   if (m_state == kStopping) {
