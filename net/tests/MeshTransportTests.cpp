@@ -156,6 +156,7 @@ TEST_F(MeshTransportTest, HostileMeshTrafficLeavesTheGraphAsItWas) {
       {kMeshChannel, std::string("\x25\x05\x00", 3) + NodeBytes(1), false},  // five nodes announced, one sent
       {kMeshChannel, "\x22" + NodeBytes(202), false},                        // the host itself as a new node
       {kMeshChannel, "\x28" "anything", false},                                 // unused mesh value: dropped
+      {kSecondMeshChannel, "\x28" "anything", false},                           // on the other mesh channel too
       {kMeshChannel, "\x2Downer's", true},                                   // past the range
       {kMeshChannel, "\x1Fowner's", true},
       {kChannelUnreliable, std::string("\x25\x00\x00", 3), true},            // not on a mesh channel

@@ -284,12 +284,16 @@ TEST_F(PeerTest, WhenTheHostLeavesOnlyDirectLinksRemain) {
 TEST_F(PeerTest, FloodsUnknownDestinationsAndASecondHostAreRefused) {
   Member host(202, 2);
   Member a(101);
-  Member c(303);
+  Member c(303, 1);
   Member late(505);
   Member other(606);
-  Join(a, host, {&host, &a, &c});
   Join(c, host, {&host, &a, &c});
+  Join(a, host, {&host, &a, &c});
   Frames({&host, &a, &c}, 6);
+  // c's one connection is the host's: the routed one to a, when the host names a, is refused.
+  const auto failures = c.EventsOf(kPeerEventTransportFailure);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0]->m_value, kNetErrorConnectionLimit);
 
   PeerLog log;
   // More messages in one frame than the owner takes.
