@@ -3,7 +3,13 @@
 // a session sends to every peer. Its tree starts as the "MatchData" record of "Data\Online.xml".
 #include "online/KVElementContainer.h"
 
+namespace NET {
+class NetAttribute;
+}
+
 namespace ONLINE {
+
+struct SessionFormat;
 
 class MatchData : public KVElementContainer {
  public:
@@ -12,6 +18,24 @@ class MatchData : public KVElementContainer {
   // Header 2, 0, 0; the tree of the registry's "MatchData" record ("Data\Online.xml" is read into
   // the registry first when it lacks the record).
   MatchData();
+
+  // Reads "Data\Online.xml" into the registry unless it holds the "MatchData" record, and checks the
+  // records: false, with a message naming the file and the element, when the file does not read, has
+  // no "MatchData" record, or an element has no value of a known type or a text that cannot be sent.
+  static bool LoadRecords();
+
+  // Header 2, 0, 0 and the values of the "MatchData" record.
+  void ResetToDefaults();
+  // The values of the "CreateMatchData" record, by key (a key it lacks keeps its value).
+  void ApplyCreateRecord();
+
+  // An element of kind 2 or 4 becomes a 32-bit, one of kind 3 or 5 a 64-bit integer attribute;
+  // false (nothing set) for any other kind.
+  static bool ApplyElementValue(const KVElement& element, NET::NetAttribute& attribute);
+  static bool ApplyElementValue(const char* key, const KVElement& element, SessionFormat& format);
+  // The reverse, by the element's own kind; false, the element unchanged, when the attribute's width
+  // does not fit that kind or the kind holds no integer.
+  static bool ReadElementValue(KVElement& element, const NET::NetAttribute& attribute);
 
   // Header and element values of other; the tree keeps its shape.
   void Assign(const MatchData& other);

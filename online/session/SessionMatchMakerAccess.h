@@ -18,7 +18,11 @@ namespace ONLINE {
 // Match-maker states the session tests.
 enum MatchMakerState : KIV::uint32 {
   kMMIdle = 0,
+  kMMSearching = 1,
+  kMMCreating = 2,
   kMMJoining = 3,
+  kMMQuickJoining = 4,
+  kMMQuickJoinCreating = 5,
   kMMInSession = 6,
   kMMInSession2 = 7,
   kMMLeaveRequested = 8,
