@@ -135,9 +135,12 @@ void OnlineSessionBase::SetActivity(KIV::int32 activity) {
 }
 
 void OnlineSessionBase::SetError(KIV::int32 code, KIV::int32 detail) {
-  m_ErrorCode = code;
-  m_ErrorDetail = detail;
-  if (m_pOwner != nullptr) m_pOwner->SetError(code, detail);
+  // The owner decides which errors are the session's (it stores them back with StoreError).
+  if (m_pOwner != nullptr) {
+    m_pOwner->SetError(code, detail);
+  } else {
+    StoreError(code, detail);
+  }
 }
 
 bool OnlineSessionBase::IsHost() const {

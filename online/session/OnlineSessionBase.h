@@ -270,6 +270,16 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   RTTModule* GetRTTModule() const { return m_pRTTModule.get(); }
   PlayerDataRef GetPlayerData(KIV::uint64 id) const;
   ISessionOwnerAccess* GetOwner() const { return m_pOwner; }
+  // The session's error (code 40 is none); the owner stores it by its own rule.
+  bool GetError(KIV::int32& code, KIV::int32& detail) const {
+    code = m_ErrorCode;
+    detail = m_ErrorDetail;
+    return m_ErrorCode != 40;
+  }
+  void StoreError(KIV::int32 code, KIV::int32 detail) {
+    m_ErrorCode = code;
+    m_ErrorDetail = detail;
+  }
   // The distinct modules of the map, in map order.
   void CollectModules(std::vector<ISessionModule*>& out) const;
 

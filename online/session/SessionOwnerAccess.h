@@ -1,8 +1,8 @@
 #pragma once
-// What the online session asks of its owner, the online manager, until the manager is built: the
-// match-maker it holds, its activity value, the session error it records (code 40 is none), and the
-// profile manager's answer whether the player stays online after a match. With no owner the session
-// reaches no match-maker and records nothing.
+// What the online session asks of its owner, the online manager (ONLINE::OnlineManagerBase, which
+// hands itself to the sessions it builds): the match-maker it holds, its activity value, the error
+// it records by its own rule (code 40 is none), and the profile manager's answer whether the player
+// stays online after a match. With no owner the session reaches no match-maker and keeps its errors.
 #include "kiv/core/Types.h"
 
 namespace ONLINE {
