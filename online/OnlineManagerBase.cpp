@@ -30,7 +30,8 @@ bool CurrentSessionIsHost() {
 
 OnlineManagerBase::OnlineManagerBase(IOnlineMatchMakerAccess* matchMaker, KIV::int32 callbackA, KIV::int32 callbackB)
     : m_pMatchMaker(matchMaker) {
-  if (!MatchData::LoadRecords()) ManagerLog().Error("match descriptions start empty");
+  m_RecordsRead = MatchData::LoadRecords();
+  if (!m_RecordsRead) ManagerLog().Error("%s refused: no match is created or searched for", MatchData::kOnlineFile);
   m_MatchData.ResetToDefaults();
   if (m_pMatchMaker != nullptr) {
     m_LastState = m_pMatchMaker->GetState();
@@ -63,8 +64,14 @@ void OnlineManagerBase::SetMatchData(const MatchData& match) {
   PrepareCreateFormat();
 }
 
+bool OnlineManagerBase::CanDescribeMatches() const {
+  // Peers read each other's descriptions by the shape of the same file: a damaged one is not sent.
+  if (!m_RecordsRead) ManagerLog().Warning("%s was refused: no match is described", MatchData::kOnlineFile);
+  return m_RecordsRead;
+}
+
 bool OnlineManagerBase::CreateSession() {
-  return m_pMatchMaker != nullptr && m_pMatchMaker->CreateSession(m_CreateFormat);
+  return CanDescribeMatches() && m_pMatchMaker != nullptr && m_pMatchMaker->CreateSession(m_CreateFormat);
 }
 
 bool OnlineManagerBase::QuickMatch() {
@@ -75,6 +82,7 @@ bool OnlineManagerBase::QuickMatch() {
 
 bool OnlineManagerBase::QuickMatch(KIV::int32 parameter, SessionFilter filter, const MatchData& match) {
   (void)parameter;
+  if (!CanDescribeMatches()) return false;
   SetMatchData(match);
   BaseMatchToSessionConverter* converter = m_pSearchManager != nullptr ? m_pSearchManager->GetConverter() : nullptr;
   if (converter == nullptr || m_pMatchMaker == nullptr) {
@@ -88,6 +96,7 @@ bool OnlineManagerBase::QuickMatch(KIV::int32 parameter, SessionFilter filter, c
 }
 
 bool OnlineManagerBase::SearchMatches(KIV::int32 parameter, SessionFilter filter) {
+  if (!CanDescribeMatches()) return false;
   BaseMatchToSessionConverter* converter = m_pSearchManager != nullptr ? m_pSearchManager->GetConverter() : nullptr;
   if (converter == nullptr || m_pMatchMaker == nullptr) {
     ManagerLog().Warning("search without %s: nothing started",

@@ -76,7 +76,8 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   };
 
   // Takes the match-maker (null: none, and every request starts nothing) and registers as its
-  // callback with the two values. Builds the match data from "Data\Online.xml".
+  // callback with the two values. Builds the match data from "Data\Online.xml"; when the file was
+  // refused no match is created, quick-matched or searched for (the requests answer false).
   OnlineManagerBase(IOnlineMatchMakerAccess* matchMaker, KIV::int32 callbackA, KIV::int32 callbackB);
   ~OnlineManagerBase() override;
   OnlineManagerBase(const OnlineManagerBase&) = delete;
@@ -155,6 +156,7 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   KIV::int32 GetOnlineStatus() const { return m_OnlineStatus; }
   KIV::uint8 GetCreateOption(int index) const;
   void SetCreateOption(int index, KIV::uint8 value);
+  bool AreMatchRecordsRead() const { return m_RecordsRead; }
 
  protected:
   void SetSearchManager(SearchManagerBase* searchManager) { m_pSearchManager = searchManager; }
@@ -163,6 +165,7 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
 
  private:
   void DropSearchResults();
+  bool CanDescribeMatches() const;
 
   SessionTemplate* m_pTemplate = nullptr;
   SessionFormat m_CreateFormat;
@@ -181,6 +184,7 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   MatchData m_MatchData;
   IOnlineProfileAccess* m_pProfile = nullptr;
   KIV::int32 m_OnlineStatus = 0;
+  bool m_RecordsRead = false;
 };
 
 }  // namespace ONLINE

@@ -684,4 +684,16 @@ TEST_F(OnlineFolderTest, DamagedFilesAreRefused) {
   EXPECT_EQ(empty.GetRoot().children.Count(), 0) << "a description of nothing, not a crash";
 }
 
+TEST_F(OnlineFolderTest, AManagerOverADamagedFileDescribesNoMatch) {
+  ASSERT_TRUE(MakeImage("Data/Online.xml", R"(<root><element key="MatchData" type="struct">
+      <element key="Laps" type="lots" value="3"/></element></root>)"));
+  auto* matchMaker = new FakeMatchMaker(kHostId);
+  TestManager manager(matchMaker);
+  EXPECT_FALSE(manager.AreMatchRecordsRead());
+  EXPECT_FALSE(manager.CreateSession());
+  EXPECT_FALSE(manager.QuickMatch());
+  EXPECT_FALSE(manager.SearchMatches(0, nullptr));
+  EXPECT_EQ(matchMaker->m_creates + matchMaker->m_quickJoins + matchMaker->m_searches, 0);
+}
+
 }  // namespace online_manager_tests
