@@ -4,6 +4,7 @@
 // shipped "Data\Online.xml" and the refusal of damaged ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
