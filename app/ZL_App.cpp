@@ -12,6 +12,8 @@
 #include "modules/DefaultInputChoice.h"
 #include "net/CRN_System.h"
 #include "net/PC_TUSTask.h"
+#include "net/ZL_PCProfile.h"
+#include "net/ZL_ProfileMng.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -818,7 +820,8 @@ void CZL_App::UpdatePresentation(float time, float elapsed) {
       if (m_uFramesToLoadingEnd == 0) ZLAppLog().Info("the loading page may close");
     }
   }
-  // (The profile manager comes here.)
+  // The profile manager's request slots, platform tasks and profile upload.
+  if (CZL_ProfileMng* profiles = CZL_ProfileMng::FindInstance()) profiles->Update();
   if (m_bDeviceObserverAttached && InputDeviceObserver::HasInstance()) InputDeviceObserver::GetInstance()->Update(false);
   // The start-up work's default input device choice, made here on the main thread.
   ApplyRequestedDefaultInputChoice();
@@ -843,12 +846,30 @@ void CZL_App::InitBackEnd() {
   m_bBackEndCreated = RakNet::CRN_System::Create("Trelmo", key);
   ZLAppWipe(key, sizeof key);
   if (m_bBackEndCreated) ZLAppLog().Info("back-end system created");
+  HandAccountToProfile();
   // No platform service answers RESTful requests on PC: Register hands the dispatcher to nobody.
   if (m_pOnlineServiceManager == nullptr) {
     m_pOnlineServiceManager = std::make_unique<PlatformServiceLayer::OnlineServiceManager>();
     m_pOnlineServiceManager->Register();
     ZLAppLog().Info("RESTful response dispatcher created (no platform service attached)");
   }
+}
+
+void CZL_App::HandAccountToProfile() {
+  CZL_ProfileMng* profiles = CZL_ProfileMng::FindInstance();
+  auto* profile = profiles != nullptr ? dynamic_cast<CZL_PCProfile*>(profiles->GetProfile(0)) : nullptr;
+  const GameSettingsStruct* settings = GetGameSettingsStruct();
+  if (profile == nullptr || settings == nullptr) return;
+  char userId[CZL_Profile::kMaxText + 1];
+  char eMail[CZL_Profile::kMaxText + 1];
+  char password[CZL_Profile::kMaxText + 1];
+  // A field that does not read back is handed over empty (Unscramble clears it).
+  Unscramble(userId, sizeof userId, settings->m_szAccountId);
+  Unscramble(eMail, sizeof eMail, settings->m_szAccountEmail);
+  Unscramble(password, sizeof password, settings->m_szAccountPassword);
+  profile->SetAccountData(userId, eMail, password);
+  ZLAppWipe(password, sizeof password);
+  ZLAppLog().Info("the profile's online account: %s", userId[0] != '\0' ? "set" : "none");
 }
 
 bool CZL_App::LoadRequestSigningKey(char* out, int outSize) {

@@ -82,9 +82,11 @@ class CZL_App : public IObject {
   void StartGraphicSynchronisation();
   void StartDownloadableContent();
   // The back end: the developer and application ids, the back-end system object with the game id and
-  // the request-signing key, and the RESTful response dispatcher (the online manager and the
-  // profile's account data come with the online layers).
+  // the request-signing key, the launcher's online account handed to the profile, and the RESTful
+  // response dispatcher (the online manager comes with the online layers).
   void InitBackEnd();
+  // The account texts of the launcher's settings record to profile 0 of the profile manager.
+  void HandAccountToProfile();
   PlatformServiceLayer::OnlineServiceManager* GetOnlineServiceManager() const { return m_pOnlineServiceManager.get(); }
 
   // Hands the set-up record (back-buffer size, multisample level, "Data\RenderTargetConfiguration.xml")

@@ -18,6 +18,7 @@
 #include "flow/dialogs/AsyncMessageResponse.h"
 #include "flow/dialogs/DialogManager.h"
 #include "net/SteamAchievementWrapper.h"
+#include "net/ZL_ProfileMng.h"
 #include "flow/macro/MacroController.h"
 #include "genericlib/ini/ZL_IniFile.h"
 #include "genericlib/modules/GenericDataContentManager.h"
@@ -467,6 +468,8 @@ CGDController::CGDController() {
   m_TempSubscription.Subscribe(&m_MenuStatePublisher);
   m_StageSubscription.Subscribe(&m_MenuStatePublisher);
   m_MusicSubscription.Subscribe(&m_MenuStatePublisher);
+  // The profile manager lives from the first director to the program's end.
+  CZL_ProfileMng::GetInstance(0, 0);
 }
 
 CGDController::~CGDController() {
