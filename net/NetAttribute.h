@@ -45,6 +45,7 @@ class NetAttribute {
   int32_t GetInt32Value() const { return m_value.i32; }
   int64_t GetInt64Value() const { return m_value.i64; }
   float GetFloatValue() const { return m_value.f; }
+  int8_t GetInt8Value() const { return m_value.i8; }
   // How many attributes share the value's block (0 without one).
   int32_t GetShareCount() const;
 
