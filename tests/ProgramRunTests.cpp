@@ -1569,6 +1569,24 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
       "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
       "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
       "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
+  // A state whose visits take the transitions in turn, the last one at every later visit.
+  auto visits = [&action](const char* state, std::initializer_list<const char*> transitions) {
+    std::string event = std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
+                        "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/>";
+    int left = static_cast<int>(transitions.size());
+    for (const char* transition : transitions) {
+      event += "<Sequence Name=\"S" + std::to_string(left) + "\" Type=\"AutomationSequence\">";
+      if (--left > 0) event += "<Property Name=\"NumExecutions\" Value=\"1\"/>";
+      event += action(transition, "0.5") + "</Sequence>";
+    }
+    return event + "</Event>";
+  };
+  // The career's pages on the way: the season's recap, the event's rewards, the motor home and its
+  // laptop (the mail box, then the social network) before the standings.
+  const std::string careerPages = step("CareerSeasonRecap", "ACCEPT") + step("CareerRewardsScreen", "ACCEPT") +
+                                  visits("CareerMotorhome", {"LAPTOP", "ACCEPT"}) +
+                                  visits("CareerLaptop", {"MAILS", "SOCIAL", "BACK"}) + step("CareerMails", "BACK") +
+                                  step("CareerSocialNetwork", "BACK");
   // The pre-race page is accepted `races` times, then left; the event's standings are left or
   // accepted.
   const auto writeAutomation = [&](int races, const char* fromStandings, const std::string& menu = "") {
@@ -1581,7 +1599,7 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
     preRace += "<Sequence Name=\"Leave\" Type=\"AutomationSequence\">" + action("BACK", "0.5") + "</Sequence></Event>";
     const std::string mode = "<Automation Name=\"CareerGameModeConf\" Type=\"Automation\">" + preRace +
                              step("CareerEventStandings", fromStandings) + step("CareerSeasonStandings", "BACK") +
-                             "</Automation>";
+                             careerPages + "</Automation>";
     const std::string race = "<Automation Name=\"CareerChampQuickRace\" Type=\"Automation\">" +
                              step("CareerRaceRunning", "LEAVE", "500") + step("CareerRaceResults", "PROCEED_XP", "1.0") +
                              step("CareerRaceBikeRepair", "PROCEED", "1.0") + "</Automation>";
@@ -1592,7 +1610,8 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
       ASSERT_EQ(made.exitCode, 0) << made.errors;
     }
   };
-  const std::string logs = "/GAME/DIRECTOR,/GAME/MODES/CAREER,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,/UI/RESULTS";
+  const std::string logs =
+      "/GAME/DIRECTOR,/GAME/MODES/CAREER,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,/UI/RESULTS,/UI/CAREER";
   const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
     ExpectInOrder(log, texts, "\n" + log);
   };
@@ -1619,8 +1638,9 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                          "enter GameModeConf label \"CAREER\" menu \"CareerGameModeConf\"",
                          "the saved career: none (0 saved, header empty)", "a new career starts",
                          "event 1 of the season", "season ", "started (0 completed), event 1",
-                         "CareerEventStart entered", "SaveCareerEventStart entered", "ends: PROCEED_MC",
-                         "the player's session start: 0", "CareerPreRace entered",
+                         "CareerSeasonRecap entered", "career recap: ", "season objectives: ",
+                         "CareerNextEvent entered", "CareerEventStart entered", "SaveCareerEventStart entered", "ends: PROCEED_MC",
+                         "the player's session start: 0", "CareerPreRace entered", "career pre-race: track ",
                          "to the race of event 1: EXIT_TO_RACE_SESSION_CAREER",
                          "enter Race label \"RACE_SESSION_CAREER\" menu \"CareerChampQuickRace\"",
                          "back from the race (FromRace): GoToNextSession", "SaveCareerSession entered",
@@ -1642,9 +1662,16 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                           "the loaded career goes on inside event 1", "CareerPreRace entered",
                           "to the race of event 1: EXIT_TO_RACE_SESSION_CAREER",
                           "event 1 has ended, 1 event(s) left", "back from the race (FromRace): GoToEventEnd",
-                          "CareerRewards entered", "CareerNews entered", "CareerOffers entered",
+                          "CareerRewards entered", "CareerRewardsScreen entered", "rewards: reputation ",
+                          "CareerNews entered", "CareerOffers entered",
                           "CareerEventReview entered", "SaveCareerEventEnd entered", "ends: PROCEED_MC",
-                          "CareerEventEndProgression entered", "ends: PROCEED_MC", "CareerEventStandings entered",
+                          "CareerEventEndProgression entered", "ends: PROCEED_MC", "CareerMotorhome entered",
+                          "motor home: magazine closed, television closed", "CareerLaptop entered",
+                          "laptop rider card: team ", "laptop button 0: EMAIL, news", "laptop button 1: SOCIAL, news",
+                          "CareerMails entered", "mail 1: \"", "mail box: ", "CareerLaptop entered",
+                          "laptop button 0: EMAIL\n", "CareerSocialNetwork entered", "social feed 1: ",
+                          "social network: ", "CareerLaptop entered", "laptop button 1: SOCIAL\n",
+                          "CareerMotorhome entered", "CareerEventStandings entered",
                           "standings 1: ", "point(s)", "standings 5: ",
                           "championship standings: 5 row(s) after weekend 1",
                           "the season's weekend \"Grand Prix of the Sample Track\"",

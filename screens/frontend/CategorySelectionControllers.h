@@ -53,6 +53,9 @@ class CategoryInfoController : public ViewController {
 
   const CObjectId& GetCategory() const { return m_Category; }
 
+ protected:
+  void SetCategory(const CObjectId& category) { m_Category = category; }
+
  private:
   CObjectId m_Category{""};
 };

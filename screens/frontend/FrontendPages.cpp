@@ -1,5 +1,7 @@
 #include "screens/frontend/FrontendPages.h"
 
+#include "screens/career/CareerPages.h"
+
 #include "screens/frontend/CategorySelectionControllers.h"
 #include "screens/frontend/CreditsController.h"
 #include "screens/frontend/CreditsView.h"
@@ -38,6 +40,7 @@ void RegisterFrontendPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<SaveSelectionController>(factory);
   Screens::RegisterPage<CreditsController>(factory);
   RegisterMenuPageControllers(factory);
+  RegisterCareerPageControllers(factory);
 }
 
 namespace {

@@ -1,0 +1,6 @@
+#include "screens/career/CareerEndRaceMainController.h"
+
+const ClassID& CareerEndRaceMainController::StaticClassId() {
+  static const Screens::PageClassId id("CareerEndRaceMainController");
+  return id;
+}
