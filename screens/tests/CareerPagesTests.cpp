@@ -1,0 +1,494 @@
+// The career's pages over a career its own controller started on the sample database: the new
+// career's season and first event, raced by skipping its sessions, then the event's week run by the
+// career's own states. The data views have the shapes the pages' descriptors give them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "career/CareerMacroController.h"
+#include "career/CareerRewardsState.h"
+#include "career/CareerTextNewsGenerationState.h"
+#include "career/tests/CareerPlaySupport.h"
+#include "db/CrossLookups.h"
+#include "db/DBLookups.h"
+#include "db/RaceLookups.h"
+#include "db/cheats/Cheats.h"
+#include "db/records/RaceRecords.h"
+#include "db/records/RiderRecords.h"
+#include "db/records/WeekendRecords.h"
+#include "flow/fsm/DynamicMetadataClass.h"
+#include "flow/macro/PackageRecords.h"
+#include "flow/tests/GameModeTestFakes.h"
+#include "gamedata/common/PilotLookups.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "gamedata/profile/VoiceOverData.h"
+#include "modules/MenuCheatModule.h"
+#include "modules/audio/VoiceOverModule.h"
+#include "modules/choices/UIPlayerSelectionsModule.h"
+#include "modules/options/DefaultOptionsModule.h"
+#include "screens/career/CareerMailsController.h"
+#include "screens/tests/PageTestSupport.h"
+#include "widgets/views/ViewActions.h"
+
+namespace {
+
+using pagetest::ValueAt;
+using Text = TextLib::TextEntry;
+using String = KIV::TString<char>;
+
+// What the main menu hands the career in its package, as the career's own tests give it.
+struct MenuSide {
+  CMacroController controller{nullptr};
+  GameData::Options options;
+  GameData::MyZEProfileData profile;
+  GameData::PlayerChoice menuChoice;
+  MyZEProfileModule profileModule{&profile};
+  DefaultOptionsModule optionsModule{&options};
+  flowtest::FakeResources resources;
+  GameData::VoiceOverData voiceOverData;
+  VoiceOverModule voiceOver{&voiceOverData};
+  DynamicMetadataClass package{"MainMenuPackage"};
+
+  MenuSide() {
+    controller.AddModule(&profileModule);
+    controller.AddModule(&optionsModule);
+    controller.AddModule(&resources);
+    controller.AddModule(&voiceOver);
+    DeclarePackageRecord(&package, "Options", GameData::Options::GetMetadata());
+    DeclarePackageRecord(&package, "PlayerChoice", GameData::PlayerChoice::GetMetadata());
+    DeclarePackageRecord(&package, "MyZEProfileData", GameData::MyZEProfileData::GetMetadata());
+    package.Allocate();
+    StorePackageRecord(&package, "Options", &options);
+    StorePackageRecord(&package, "PlayerChoice", &menuChoice);
+    StorePackageRecord(&package, "MyZEProfileData", &profile);
+    // The rider the profile keeps is found among the riders, as the main menu makes it.
+    GameData::RegisterDynamicPilotArray(&profile.GetCustomPilotList());
+  }
+  ~MenuSide() { GameData::UnregisterDynamicPilotArray(&profile.GetCustomPilotList()); }
+  MenuSide(const MenuSide&) = delete;
+  MenuSide& operator=(const MenuSide&) = delete;
+};
+
+// The requests a page sends its view.
+class ViewRequests : public Widgets::IActionProvider {
+ public:
+  ViewRequests() { RegisterActions(); }
+  void RegisterActions() override {
+    m_direct.handler = [this](const Parameters& p) {
+      ASSERT_EQ(p.Count(), 2);
+      directLoads.push_back(p[0].GetString().c_str());
+      EXPECT_TRUE(p[1].GetBool());
+    };
+    m_reset.handler = [this](const Parameters&) { ++resets; };
+  }
+  const ActionEntry& FindAction(const CObjectId& id) const override {
+    if (id == Widgets::ViewActionId(Widgets::kDirectLoadTexture)) return m_direct;
+    if (id == Widgets::ViewActionId(Widgets::kSetResetAllAction)) return m_reset;
+    return m_none;
+  }
+  std::vector<std::string> directLoads;
+  int resets = 0;
+
+ private:
+  ActionEntry m_direct, m_reset, m_none;
+};
+
+struct StateLabels : public IFSMTransitionHandler {
+  void PostLabel(const char*) override {}
+  void ProcessLabel(const char*) override {}
+  void SendAction(const char*) override {}
+};
+
+class CareerPagesTest : public careerplay::CareerPlayTest {
+ protected:
+  void SetUp() override {
+    careerplay::CareerPlayTest::SetUp();
+    m_side = std::make_unique<MenuSide>();
+    m_side->profileModule.SetRiderName(u"Ada");
+    m_side->profileModule.SetRiderSurname(u"Brenner");
+    m_side->profileModule.SetRiderNickname(u"Dust");
+    m_career = std::make_unique<CareerMacroController>(&m_side->package);
+    m_career->SetLabelHandler(&m_menu);
+    m_career->SetParameterHandler(&m_menu);
+    Handle("START_NEW_CAREER");
+    Handle("START_NEW_SEASON");
+  }
+  void TearDown() override {
+    m_career.reset();
+    m_side.reset();
+    KIV::TSingleton<CFSMFactory>::DestroyInstance();
+    careerplay::CareerPlayTest::TearDown();
+  }
+  void Handle(const char* label) {
+    FSMText64 out;
+    m_career->HandleMenuLabel(label, out);
+  }
+  // The player's event raced (its sessions skipped), then its week as the career's menus run it.
+  void RaceEventAndRunItsWeek() {
+    Handle("START_CAREER_RACE");
+    m_career->GetConfig().SkipAllSessions();
+    m_career->OnReturnFromRace("FromRace");
+    m_career->SendReturnLabel();
+    ASSERT_TRUE(m_career->GetSeasonInfo().FindEventInfo(m_career->GetSeasonInfo().GetCurrentEventWeekendId())
+                    ->m_bIsEventEnded);
+    Module<ICareerRewardsModule>()->ComputeRewards();
+    StateLabels labels;
+    CareerTextNewsGenerationState news(&labels, "News", m_career.get());
+    news.OnEnter();
+  }
+  template <class Interface>
+  Interface* Module() {
+    return FindModuleOf<Interface>(m_career.get());
+  }
+  pagetest::PagePtr Open(const char* className, const ViewParams* params = nullptr) {
+    pagetest::PagePtr page = pagetest::MakePage(className, m_career.get(), &m_sink);
+    EXPECT_NE(page, nullptr) << className;
+    if (page == nullptr) return page;
+    page->AddViewProvider(CObjectId("CareerPage"), &m_requests);
+    if (params != nullptr) page->SetParams(params);
+    page->OnEnter();
+    return page;
+  }
+  std::u16string ShownAt(Widgets::DataView::IModel* view, const char* path) { return Shown(ValueAt<Text>(view, path)); }
+
+  flowtest::FakeMenu m_menu;
+  std::unique_ptr<MenuSide> m_side;
+  std::unique_ptr<CareerMacroController> m_career;
+  pagetest::LabelSink m_sink;
+  pagetest::DataViews m_views;
+  ViewRequests m_requests;
+};
+
+// The season's start: the rider's recap and the season's objectives.
+TEST_F(CareerPagesTest, TheSeasonsRecapShowsTheRiderHisTitleAndTheSeasonsObjectives) {
+  Widgets::DataView::IModel* recap = m_views.Add(
+      "CareerRecapDataView",
+      "Name:text,Surname:text,Nickname:text,Fans:text,Skill:text,RiderImg:string,TeamLogo:string,Images:[string]");
+  Widgets::DataView::IModel* objectives = m_views.Add("CareerObjRecapDV", "TeamObjective:text,SpecialOpponent:text");
+  pagetest::PagePtr page = Open("CareerRecapController");
+  pagetest::PagePtr objectivesPage = Open("CareerObjectivesRecapController");
+  CareerSeasonInfoModule& season = m_career->GetSeasonInfo();
+
+  EXPECT_EQ(ShownAt(recap, "Name"), u"Ada");
+  EXPECT_EQ(ShownAt(recap, "Surname"), u"Brenner");
+  EXPECT_EQ(ShownAt(recap, "Nickname"), u"Dust");
+  const KIV::uint32 reputation = season.GetReputation();
+  EXPECT_GT(reputation, 0u) << "a new career starts with its rider's reputation";
+  const std::string fans = std::to_string(reputation);
+  EXPECT_EQ(ShownAt(recap, "Fans"), std::u16string(fans.begin(), fans.end()));
+  EXPECT_EQ(ShownAt(recap, "Skill"), u"Rookie") << "the first title whose level reaches " << reputation;
+  const DB::Team* team = DB::FindTeam(season.GetCurrentTeamId());
+  ASSERT_NE(team, nullptr);
+  EXPECT_EQ(ValueAt<String>(recap, "TeamLogo"), team->m_Logo);
+  const DB::IPilot* rider = GameData::FindPilot(careerplay::kPlayerRider);
+  ASSERT_NE(rider, nullptr);
+  EXPECT_EQ(ValueAt<String>(recap, "RiderImg"), rider->GetPictureImage());
+  // Only the pictures that are textures of their own go to "Images".
+  unsigned textures = 0;
+  for (const String& image : {rider->GetPictureImage(), team->m_Logo}) {
+    const std::string name = image.c_str();
+    textures += name.size() > 4 && (name.substr(name.size() - 4) == ".dds" || name.substr(name.size() - 4) == ".DDS");
+  }
+  EXPECT_EQ(pagetest::RowsOf(recap, "Images"), textures);
+
+  const Text objective = ValueAt<Text>(objectives, "TeamObjective");
+  EXPECT_EQ(objective.GetKey(), CObjectId("CALENDAR_TEAM_OBJECTIVE"));
+  ASSERT_EQ(objective.GetParams().Count(), 1);
+  const Text::Param& points = objective.GetParams()[0];
+  EXPECT_EQ(std::u16string(points.name.c_str()), u"points");
+  const std::string shownPoints = std::to_string(season.GetTeamPointsObjective());
+  EXPECT_EQ(std::u16string(points.value.text.c_str()), std::u16string(shownPoints.begin(), shownPoints.end()));
+  const DB::IPilot* opponent = GameData::FindPilot(season.GetActualSpecialOpponentId());
+  EXPECT_EQ(ValueAt<Text>(objectives, "SpecialOpponent").GetKey(),
+            opponent != nullptr ? opponent->GetCompleteName().GetKey() : CObjectId())
+      << "no opponent leaves the line as the page made it";
+}
+
+// The page before a career race: the career's event and rider whatever the menus chose before, or
+// the generic championship picture; a move in the options list restarts the view.
+TEST_F(CareerPagesTest, ThePreRacePageShowsTheCareersEventRiderAndObjectives) {
+  Widgets::DataView::IModel* summary = m_views.Add(
+      "CareerPreRaceOptionContentDV",
+      "CatogoryImg:string,SelectedTrackName:text,TrackImg:string,BikeImg:string,RiderImg:string,SelectedRiderName:text,"
+      "SelectedBikeName:text,Simulation:text,Difficulty:text,Session:text,Length:text,SimulationLevel:text,"
+      "AutoBrake:int,JointsBrake:bool,AutoRiderWeight:bool,AutoTrasmission:bool,TeamObjective:text,"
+      "SpecialOpponent:text,CurrentIndex:uint");
+  Handle("START_CAREER_RACE");
+  CareerSeasonInfoModule& season = m_career->GetSeasonInfo();
+  const DB::Weekend* weekend = DB::FindWeekend(season.GetCurrentEventWeekendId());
+  ASSERT_NE(weekend, nullptr);
+  const DB::Track* track = DB::FindTrack(weekend->m_Track);
+  ASSERT_NE(track, nullptr);
+  const DB::IPilot* rider = GameData::FindPilot(careerplay::kPlayerRider);
+  ASSERT_NE(rider, nullptr);
+
+  const struct {
+    const char* name;
+    bool setParam;
+    bool generic;
+  } cases[] = {{"no parameter", false, false}, {"generic false", true, false}, {"generic true", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewParams params;
+    if (c.setParam) {
+      KIV::GVariant value;
+      value.SetBool(c.generic);
+      SetViewParam(params, "ShowGenericChampImg", value);
+    }
+    m_requests.directLoads.clear();
+    pagetest::PagePtr page = Open("CareerPreRaceOptionsController", &params);
+    EXPECT_EQ(ValueAt<String>(summary, "TrackImg"), c.generic ? String("TrackRandom_Icon") : track->m_Icon);
+    EXPECT_EQ(ValueAt<Text>(summary, "SelectedTrackName").GetKey(),
+              c.generic ? CObjectId("NON_SELECTABLE") : track->m_Name.GetKey());
+    EXPECT_EQ(ValueAt<String>(summary, "BikeImg"), rider->GetRidersBikeSmallImage());
+    EXPECT_EQ(ValueAt<Text>(summary, "SelectedRiderName").GetKey(), rider->GetSurname().GetKey());
+    EXPECT_EQ(m_requests.directLoads,
+              (std::vector<std::string>{rider->GetPictureImage().c_str(), rider->GetRidersBikeSmallImage().c_str()}));
+    const Text length = ValueAt<Text>(summary, "Length");
+    EXPECT_EQ(length.GetKey(), CObjectId("OL_RACE_LENGTH"));
+    auto* raceOptions = Module<IRaceOptionsModule>();
+    ASSERT_NE(raceOptions, nullptr);
+    const std::string laps =
+        std::to_string(raceOptions->GetLapsCount(season.GetCurrentCategoryId(), season.GetCurrentEventWeekendId()));
+    ASSERT_EQ(length.GetParams().Count(), 1);
+    EXPECT_EQ(std::u16string(length.GetParams()[0].value.text.c_str()), std::u16string(laps.begin(), laps.end()));
+    EXPECT_EQ(ValueAt<Text>(summary, "TeamObjective").GetKey(), CObjectId("CALENDAR_TEAM_OBJECTIVE"));
+    const DB::IPilot* opponent = GameData::FindPilot(season.GetActualSpecialOpponentId());
+    EXPECT_EQ(ValueAt<Text>(summary, "SpecialOpponent").GetKey(),
+              opponent != nullptr ? opponent->GetCompleteName().GetKey() : CObjectId("EMPTY_STRING"));
+  }
+
+  pagetest::PagePtr page = Open("CareerPreRaceOptionsController");
+  m_requests.resets = 0;
+  pagetest::Change("PreRaceOptionChanged", 0);
+  EXPECT_EQ(m_requests.resets, 0) << "the line already focused";
+  pagetest::Change("PreRaceOptionChanged", 3);
+  pagetest::Change("OtherList", 5);
+  EXPECT_EQ(m_requests.resets, 1);
+  EXPECT_EQ(ValueAt<unsigned>(summary, "CurrentIndex"), 3u);
+}
+
+// The event's end: the rewards as the career computed them, the places from the career's queries.
+TEST_F(CareerPagesTest, TheRewardsPageShowsWhatTheEventEarned) {
+  Widgets::DataView::IModel* view = m_views.Add(
+      "CareerRewardsDataView",
+      "AnimatedTotalReputation:uint,ReputationBeforeRewards:uint,ReputationAfterRewards:uint,TotReputationRewarded:int,"
+      "WeekendPosition:int,WeekendPositionRewardValue:int,TeamObjPoints:uint,TeamRewardValue:int,TeamObjAchieved:bool,"
+      "SpOpponentCompleteName:text,SpOpponentShortName:text,SpOpponentSurname:text,SpOpponentWeekendPosition:int,"
+      "SpOpponentRewardValue:int,SpOpponentObjAchieved:bool,ChampPositionObjEnabled:bool,ChampPosition:int,"
+      "ChampPositionRewardValue:int");
+  ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+  pagetest::PagePtr page = Open("CareerRewardsController");
+  auto* rewards = Module<ICareerRewardsModule>();
+  ASSERT_NE(rewards, nullptr);
+  CareerSeasonInfoModule& season = m_career->GetSeasonInfo();
+  EXPECT_EQ(ValueAt<unsigned>(view, "ReputationBeforeRewards"), rewards->GetReputationBefore());
+  EXPECT_EQ(ValueAt<unsigned>(view, "AnimatedTotalReputation"), rewards->GetReputationBefore());
+  EXPECT_EQ(ValueAt<unsigned>(view, "ReputationAfterRewards"), rewards->GetReputationAfter());
+  EXPECT_EQ(ValueAt<int>(view, "TotReputationRewarded"), rewards->GetTotalReward());
+  const int place = m_career->GetQueries().GetWeekendPosition(careerplay::Player(), season.GetCurrentCategoryId(), -1);
+  EXPECT_GE(place, 0) << "the player was classified at his event";
+  EXPECT_EQ(ValueAt<int>(view, "WeekendPosition"), place + 1);
+  EXPECT_EQ(ValueAt<int>(view, "WeekendPositionRewardValue"), rewards->GetPositionReward());
+  EXPECT_EQ(ValueAt<unsigned>(view, "TeamObjPoints"), season.GetTeamPointsObjective());
+  EXPECT_EQ(ValueAt<bool>(view, "TeamObjAchieved"), rewards->IsTeamObjectiveAchieved());
+  EXPECT_EQ(ValueAt<bool>(view, "SpOpponentObjAchieved"), rewards->HasBeatenSpecialOpponent());
+  // The debut season rewards no championship place: the page shows one past the field.
+  EXPECT_FALSE(rewards->IsChampionshipRewarded());
+  EXPECT_FALSE(ValueAt<bool>(view, "ChampPositionObjEnabled"));
+  EXPECT_EQ(ValueAt<int>(view, "ChampPosition"), DB::GetRaceMaxOpponentsCount() + 1);
+}
+
+// The motor home: the debut season keeps the magazine and the television closed; the career's
+// reputation cheats work only while the page lives.
+TEST_F(CareerPagesTest, TheMotorHomeClosesTheMagazineAndTelevisionInTheDebutSeason) {
+  Widgets::DataView::IModel* view = m_views.Add("HeadQuarter3DDataView", "IsMagazineEnabled:bool,IsTVEnabled:bool");
+  ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+  ASSERT_TRUE(m_career->GetQueries().IsDebutSeason());
+  ASSERT_GE(m_career->GetQueries().GetLastEndedEventIndexWithResults(), 0) << "the event has results";
+  ASSERT_NE(Module<IMenuCheatModule>(), nullptr);
+  CheatActions& cheats = GetCheatActions();
+  {
+    Screens::SetValue(view, "IsMagazineEnabled", true);
+    Screens::SetValue(view, "IsTVEnabled", true);
+    pagetest::PagePtr page = Open("MotorhomeMainController");
+    EXPECT_FALSE(ValueAt<bool>(view, "IsMagazineEnabled"));
+    EXPECT_FALSE(ValueAt<bool>(view, "IsTVEnabled"));
+    EXPECT_NE(cheats.Find(MenuCheatModule::kAddReputation), nullptr);
+    EXPECT_NE(cheats.Find(MenuCheatModule::kRemoveReputation), nullptr);
+  }
+  EXPECT_EQ(cheats.Find(MenuCheatModule::kAddReputation), nullptr);
+  EXPECT_EQ(cheats.Find(MenuCheatModule::kRemoveReputation), nullptr);
+}
+
+// The laptop's buttons light by their application's news; opening the mail box or the social
+// network clears its own.
+TEST_F(CareerPagesTest, TheLaptopsButtonsShowTheNewsOfTheirApplication) {
+  Widgets::DataView::IModel* laptop = m_views.Add("CareerLaptopDataView", "Buttons:[NotifyType:string,NotifyVisible:bool]");
+  Widgets::DataView::IModel* card = m_views.Add(
+      "CareerDetailsLaptopDataView",
+      "TeamLogo:string,CustomRiderAvatar:string,Name:text,Surname:text,Nickname:text,NumberOfFans:uint");
+  m_views.Add("CareerMailData", "MailHistory:[Title:text,SenderName:text,SenderSurname:text,State:string]");
+  m_views.Add("SocialNetworkData", "Feeds:[Sender:text,Content:text,SenderImg:string]");
+  ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+  auto* mails = Module<ICareerMailsModule>();
+  auto* social = Module<ICareerSocialNetworkModule>();
+  ASSERT_TRUE(mails->HasNotification());
+  ASSERT_TRUE(social->HasNotification());
+
+  Widgets::DataView::IArrayModel* buttons = Screens::FindArrayChild(laptop, "Buttons");
+  ASSERT_NE(buttons, nullptr);
+  const struct {
+    const char* type;
+    bool mailNews, socialNews;
+    bool visible;
+  } rows[] = {
+      {"EMAIL", true, true, true},   {"SOCIAL", true, true, true},   {"NONE", true, true, false},
+      {"EMAIL", false, true, false}, {"SOCIAL", true, false, false}, {"EMAIL", true, false, true},
+  };
+  buttons->Resize(1);
+  Widgets::DataView::IModel* button = buttons->GetItem(0);
+  ASSERT_NE(button, nullptr);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.type);
+    Screens::SetRowValue(buttons, 0, "NotifyType", String(row.type));
+    Screens::SetRowValue(buttons, 0, "NotifyVisible", !row.visible);
+    mails->SetNotification(row.mailNews);
+    social->SetNotification(row.socialNews);
+    pagetest::PagePtr page = Open("CareerLaptopController");
+    EXPECT_EQ(ValueAt<bool>(button, "NotifyVisible"), row.visible);
+  }
+  // A type the laptop does not know is left as the page made it.
+  Screens::SetRowValue(buttons, 0, "NotifyType", String("PHOTOS"));
+  Screens::SetRowValue(buttons, 0, "NotifyVisible", true);
+  { pagetest::PagePtr page = Open("CareerLaptopController"); }
+  EXPECT_TRUE(ValueAt<bool>(buttons->GetItem(0), "NotifyVisible"));
+
+  pagetest::PagePtr cardPage = Open("CareerDetailsLaptopController");
+  EXPECT_EQ(ShownAt(card, "Name"), u"Ada");
+  EXPECT_EQ(ValueAt<unsigned>(card, "NumberOfFans"), m_career->GetSeasonInfo().GetReputation());
+  EXPECT_EQ(ValueAt<String>(card, "TeamLogo"), DB::FindTeam(m_career->GetSeasonInfo().GetCurrentTeamId())->m_Logo);
+
+  mails->SetNotification(true);
+  social->SetNotification(true);
+  { pagetest::PagePtr page = Open("CareerMailsController"); }
+  EXPECT_FALSE(mails->HasNotification()) << "opened, no mail read";
+  EXPECT_TRUE(social->HasNotification());
+  { pagetest::PagePtr page = Open("CareerSocialNetworkController"); }
+  EXPECT_FALSE(social->HasNotification());
+}
+
+// A button whose row has no type is one without news.
+TEST_F(CareerPagesTest, ALaptopButtonWithoutATypeShowsNoNews) {
+  Widgets::DataView::IModel* laptop = m_views.Add("CareerLaptopDataView", "Buttons:[NotifyVisible:bool]");
+  Widgets::DataView::IArrayModel* buttons = Screens::FindArrayChild(laptop, "Buttons");
+  ASSERT_NE(buttons, nullptr);
+  buttons->Resize(1);
+  Screens::SetRowValue(buttons, 0, "NotifyVisible", true);
+  Module<ICareerMailsModule>()->SetNotification(true);
+  Module<ICareerSocialNetworkModule>()->SetNotification(true);
+  pagetest::PagePtr page = Open("CareerLaptopController");
+  EXPECT_FALSE(ValueAt<bool>(buttons->GetItem(0), "NotifyVisible"));
+}
+
+// The mail box: the week's mails, newest first; the focused one's details; the mail looked at is
+// read once the focus leaves it or the page is left.
+TEST_F(CareerPagesTest, TheMailBoxListsTheWeeksMailsAndMarksTheOnesLookedAtRead) {
+  Widgets::DataView::IModel* view = m_views.Add(
+      "CareerMailData",
+      "MailHistory:[Title:text,SenderName:text,SenderSurname:text,State:string],DetailTitle:text,DetailContent:text,"
+      "SenderName:text,SenderSurname:text,SenderTeam:text,SenderPic:string,TeamLogo:string");
+  ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+  auto* mails = Module<ICareerMailsModule>();
+  const KIV::uint32 count = mails->GetMailCount();
+  ASSERT_GE(count, 2u) << "the week wrote mails";
+  pagetest::PagePtr page = Open("CareerMailsController");
+  ASSERT_EQ(pagetest::RowsOf(view, "MailHistory"), count);
+  Widgets::DataView::IArrayModel* rows = Screens::FindArrayChild(view, "MailHistory");
+  for (KIV::uint32 i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    Text title;
+    mails->GetMailTitle(i, title);
+    EXPECT_EQ(ShownAt(rows->GetItem(i), "Title"), Shown(title));
+    EXPECT_NE(ShownAt(rows->GetItem(i), "Title"), u"<no text>") << "the player reads a title";
+    EXPECT_EQ(ValueAt<String>(rows->GetItem(i), "State"), String("State_Default"));
+  }
+
+  pagetest::Change(CareerMailsController::kMailList, 0);
+  Text content;
+  mails->GetMailContent(0, content);
+  EXPECT_EQ(ShownAt(view, "DetailContent"), Shown(content));
+  EXPECT_FALSE(mails->IsMailRead(0)) << "still looked at";
+  pagetest::Change("OtherList", 1);
+  pagetest::Change(CareerMailsController::kMailList, static_cast<int>(count));
+  EXPECT_FALSE(mails->IsMailRead(0)) << "other lists and rows past the mails change nothing";
+  pagetest::Change(CareerMailsController::kMailList, 1);
+  EXPECT_TRUE(mails->IsMailRead(0));
+  EXPECT_EQ(ValueAt<String>(rows->GetItem(0), "State"), String("State_Readed"));
+  EXPECT_FALSE(mails->IsMailRead(1));
+
+  m_sink.labels.clear();
+  pagetest::Act(*page, "BACK");
+  EXPECT_EQ(m_sink.labels, (pagetest::Labels{"BACK"}));
+  EXPECT_TRUE(mails->IsMailRead(1));
+  for (KIV::uint32 i = 2; i < count; ++i) EXPECT_FALSE(mails->IsMailRead(i)) << "only the focused mail: " << i;
+}
+
+// The social network and the magazine show what the week wrote.
+TEST_F(CareerPagesTest, TheSocialNetworkAndTheMagazineShowTheWeeksContent) {
+  Widgets::DataView::IModel* feeds = m_views.Add("SocialNetworkData", "Feeds:[Sender:text,Content:text,SenderImg:string]");
+  Widgets::DataView::IModel* magazine = m_views.Add(
+      "CareerMagazineData",
+      "NewsOneMain:text,NewsOneSub:text,NewsTwo:text,NewsThree:text,Cover:string,MagazineNumber:int");
+  ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+  auto* social = Module<ICareerSocialNetworkModule>();
+  const KIV::uint32 count = social->GetFeedCount();
+  ASSERT_GT(count, 0u);
+  pagetest::PagePtr socialPage = Open("CareerSocialNetworkController");
+  ASSERT_EQ(pagetest::RowsOf(feeds, "Feeds"), count);
+  Widgets::DataView::IArrayModel* rows = Screens::FindArrayChild(feeds, "Feeds");
+  for (KIV::uint32 i = 0; i < count; ++i) {
+    Text text, poster;
+    social->GetFeedText(text, i);
+    social->GetFeedPosterName(poster, i);
+    EXPECT_EQ(ShownAt(rows->GetItem(i), "Content"), Shown(text)) << i;
+    EXPECT_EQ(ShownAt(rows->GetItem(i), "Sender"), Shown(poster)) << i;
+  }
+
+  auto* news = Module<ICareerMagazineModule>();
+  pagetest::PagePtr magazinePage = Open("CareerMagazineController");
+  Text main;
+  news->GetNewsOneMainText(main);
+  EXPECT_EQ(ShownAt(magazine, "NewsOneMain"), Shown(main));
+  EXPECT_NE(ShownAt(magazine, "NewsOneMain"), u"<no text>");
+  EXPECT_EQ(ValueAt<String>(magazine, "Cover"), String(news->GetCoverImage()));
+  EXPECT_EQ(ValueAt<int>(magazine, "MagazineNumber"), m_career->GetSeasonInfo().GetCurrentEventIndex() + 1);
+}
+
+// The category page of the career: the career's category unless the television page chose one.
+TEST_F(CareerPagesTest, TheCategoryPageTakesTheTelevisionsChoiceOverTheCareersCategory) {
+  Widgets::DataView::IModel* view = m_views.Add("CategoryInfoDataView", "CategoryId:id");
+  const CObjectId careerCategory = m_career->GetSeasonInfo().GetCurrentCategoryId();
+  { pagetest::PagePtr page = Open("CareerCategoryInfoController"); }
+  EXPECT_EQ(ValueAt<CObjectId>(view, "CategoryId"), careerCategory);
+  // The player selections are the application's, shared by every mode.
+  GameData::UIPlayerSelections remembered;
+  UIPlayerSelectionsModule shared{&remembered};
+  m_career->AddModule(&shared);
+  IUIPlayerSelectionsModule* selections = &shared;
+  KIV::GVariant notAnId;
+  notAnId.SetInt(3);
+  selections->SetValue(CObjectId("CareerTVResultsCategory"), notAnId);
+  { pagetest::PagePtr page = Open("CareerCategoryInfoController"); }
+  EXPECT_EQ(ValueAt<CObjectId>(view, "CategoryId"), careerCategory) << "only an identifier counts";
+  KIV::GVariant other;
+  other.SetId(careerplay::kMX1);
+  selections->SetValue(CObjectId("CareerTVResultsCategory"), other);
+  { pagetest::PagePtr page = Open("CareerCategoryInfoController"); }
+  EXPECT_EQ(ValueAt<CObjectId>(view, "CategoryId"), careerplay::kMX1);
+  m_career->RemoveModule(&shared);
+}
+
+}  // namespace
