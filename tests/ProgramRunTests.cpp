@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -1581,12 +1582,12 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
     }
     return event + "</Event>";
   };
-  // The career's pages on the way: the season's recap, the event's rewards, the motor home and its
-  // laptop (the mail box, then the social network) before the standings.
+  // The career's pages on the way: the season's recap, the event's rewards, the motor home with its
+  // laptop (the mail box, then the social network) and the season's calendar before the standings.
   const std::string careerPages = step("CareerSeasonRecap", "ACCEPT") + step("CareerRewardsScreen", "ACCEPT") +
-                                  visits("CareerMotorhome", {"LAPTOP", "ACCEPT"}) +
+                                  visits("CareerMotorhome", {"LAPTOP", "CALENDAR", "ACCEPT"}) +
                                   visits("CareerLaptop", {"MAILS", "SOCIAL", "BACK"}) + step("CareerMails", "BACK") +
-                                  step("CareerSocialNetwork", "BACK");
+                                  step("CareerSocialNetwork", "BACK") + step("CareerCalendar", "BACK");
   // The pre-race page is accepted `races` times, then left; the event's standings are left or
   // accepted.
   const auto writeAutomation = [&](int races, const char* fromStandings, const std::string& menu = "") {
@@ -1671,12 +1672,21 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                           "CareerMails entered", "mail 1: \"", "mail box: ", "CareerLaptop entered",
                           "laptop button 0: EMAIL\n", "CareerSocialNetwork entered", "social feed 1: ",
                           "social network: ", "CareerLaptop entered", "laptop button 1: SOCIAL\n",
+                          "CareerMotorhome entered", "CareerCalendar entered", "calendar row 1: ", "calendar row 2: ",
+                          ", past, the next, races ", "calendar row 3: ", "calendar: 3 weekend(s), next row 2",
                           "CareerMotorhome entered", "CareerEventStandings entered",
                           "standings 1: ", "point(s)", "standings 5: ",
                           "championship standings: 5 row(s) after weekend 1",
                           "the season's weekend \"Grand Prix of the Sample Track\"",
                           "MainMenu: state MainMenuRoot entered", "ended by quit, exit code 0"});
   EXPECT_EQ(racesRidden(second.errors), 1) << second.errors;
+  // The calendar shows the places of the two races ridden.
+  const size_t raced = second.errors.find(", past, the next, races ");
+  ASSERT_NE(raced, std::string::npos);
+  const std::string places = second.errors.substr(raced + 24, second.errors.find('\n', raced) - raced - 24);
+  EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(places[0])) && places.find(" and ") != std::string::npos &&
+              std::isdigit(static_cast<unsigned char>(places[places.find(" and ") + 5])))
+      << places;
   const size_t standings = second.errors.find("CareerEventStandings entered");
   EXPECT_NE(second.errors.find(", the player\n", standings), std::string::npos) << second.errors;
   const size_t leader = second.errors.find("standings 1: ", standings);

@@ -1,5 +1,6 @@
 #include "screens/career/CareerPages.h"
 
+#include "screens/career/CareerCalendarController.h"
 #include "screens/career/CareerCategoryInfoController.h"
 #include "screens/career/CareerDetailsLaptopController.h"
 #include "screens/career/CareerEndRaceMainController.h"
@@ -26,6 +27,7 @@ void RegisterCareerPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<CareerObjectivesRecapController>(factory);
   Screens::RegisterPage<CareerRewardsController>(factory);
   Screens::RegisterPage<CareerCategoryInfoController>(factory);
+  Screens::RegisterPage<CareerCalendarController>(factory);
   Screens::RegisterPage<CareerEndRaceMainController>(factory);
   Screens::RegisterPage<MotorhomeMainController>(factory);
   Screens::RegisterPage<CareerPreRaceOptionsController>(factory);

@@ -467,6 +467,118 @@ TEST_F(CareerPagesTest, TheSocialNetworkAndTheMagazineShowTheWeeksContent) {
   EXPECT_EQ(ValueAt<int>(magazine, "MagazineNumber"), m_career->GetSeasonInfo().GetCurrentEventIndex() + 1);
 }
 
+// The season's calendar over the three weekends of a new career's first season (an MX1 weekend, the
+// player's MX2 weekend, an MX1 weekend).
+class CareerCalendarPageTest : public CareerPagesTest {
+ protected:
+  void SetUp() override {
+    CareerPagesTest::SetUp();
+    view = m_views.Add(
+        "CareerCalendarDataView",
+        "Events:[EventState:id,EventType:id,EventNum:uint,EventNumTxt:text,WeekendName:text,NationName:text,"
+        "NationFlag:string,EventNumAndName:text,TrackPicture:string,TrackIcon:string,PlayerRace1Pos:uint,"
+        "PlayerRace2Pos:uint,PlayerRace1PosTxt:text,PlayerRace2PosTxt:text,TeamObjectivePoints:uint,"
+        "TeamObjectivePointsTxt:text,IsTeamObjectiveDone:bool,SpecialOpponentName:text,IsSpOpponentBeaten:bool],"
+        "StartingIndex:int,FocusIndex:int,Circular:bool");
+  }
+  Widgets::DataView::IModel* Row(unsigned i) {
+    Widgets::DataView::IArrayModel* rows = Screens::FindArrayChild(view, "Events");
+    return rows != nullptr ? rows->GetItem(i) : nullptr;
+  }
+  CObjectId State(unsigned i) { return ValueAt<CObjectId>(Row(i), "EventState"); }
+  // The ordinal shown: its "pos" parameter.
+  std::u16string Place(unsigned i, const char* name) {
+    const Text text = ValueAt<Text>(Row(i), name);
+    if (text.GetKey() != CObjectId("NUMBER_SUFFIX")) return Shown(text);
+    for (const Text::Param& param : text.GetParams()) {
+      if (std::u16string(param.name.c_str()) == u"pos") return std::u16string(param.value.text.c_str());
+    }
+    return u"?";
+  }
+  Widgets::DataView::IModel* view = nullptr;
+};
+
+TEST_F(CareerCalendarPageTest, TheSeasonsWeekendsShowWhatWasRacedAndMarkTheNext) {
+  {
+    pagetest::PagePtr page = Open("CareerCalendarController");
+    ASSERT_EQ(pagetest::RowsOf(view, "Events"), 3u);
+    EXPECT_EQ(State(0), CObjectId("future")) << "the other category's weekend is none of the player's";
+    EXPECT_EQ(State(1), CObjectId("next"));
+    EXPECT_EQ(State(2), CObjectId("future"));
+    EXPECT_EQ(ValueAt<Text>(Row(1), "PlayerRace1PosTxt").GetKey(), CObjectId("EMPTY_STRING")) << "not raced yet";
+    EXPECT_EQ(ValueAt<Text>(Row(1), "TeamObjectivePointsTxt").GetKey(), CObjectId("CALENDAR_TEAM_OBJECTIVE"))
+        << "the coming weekend's objective is known";
+    EXPECT_EQ(ValueAt<Text>(Row(2), "TeamObjectivePointsTxt").GetKey(), CObjectId("EMPTY_STRING"));
+    EXPECT_EQ(ShownAt(Row(1), "EventNumTxt"), u"02");
+    EXPECT_EQ(ValueAt<unsigned>(Row(2), "EventNum"), 2u);
+    const Text numberAndName = ValueAt<Text>(Row(1), "EventNumAndName");
+    EXPECT_EQ(numberAndName.GetKey(), CObjectId("TWO_PARAMS_STRING"));
+    const DB::Weekend* weekend = DB::FindWeekend(m_career->GetSeasonInfo().GetCurrentEventWeekendId());
+    ASSERT_NE(weekend, nullptr);
+    EXPECT_EQ(ValueAt<Text>(Row(1), "WeekendName").GetKey(), weekend->m_Name.GetKey());
+    EXPECT_EQ(ValueAt<String>(Row(1), "TrackIcon"), DB::FindTrack(weekend->m_Track)->m_Icon);
+  }
+
+  // The player's weekend raced: his two places, his objective and the opponent as they were booked.
+  ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+  const GameData::CareerSeasonEventInfo* entry =
+      m_career->GetSeasonInfo().FindEventInfo(m_career->GetSeasonInfo().GetCurrentEventWeekendId());
+  ASSERT_NE(entry, nullptr);
+  {
+    pagetest::PagePtr page = Open("CareerCalendarController");
+    EXPECT_EQ(State(1), CObjectId("next")) << "still the current event";
+    // A race skipped is one the player retired from: "DNF", its place left unwritten.
+    const struct {
+      bool retired;
+      KIV::uint32 place;
+      const char* position;
+      const char* text;
+    } races[] = {{entry->m_bIsPlayerRetiredFromRace1, entry->m_uiPlayerRace1Pos, "PlayerRace1Pos", "PlayerRace1PosTxt"},
+                 {entry->m_bIsPlayerRetiredFromRace2, entry->m_uiPlayerRace2Pos, "PlayerRace2Pos", "PlayerRace2PosTxt"}};
+    for (const auto& race : races) {
+      SCOPED_TRACE(race.text);
+      if (race.retired) {
+        EXPECT_EQ(ValueAt<Text>(Row(1), race.text).GetKey(), CObjectId("DNF"));
+        EXPECT_EQ(ValueAt<unsigned>(Row(1), race.position), 0u);
+      } else {
+        const std::string shown = std::to_string(race.place + 1);
+        EXPECT_EQ(Place(1, race.text), std::u16string(shown.begin(), shown.end()));
+        EXPECT_EQ(ValueAt<unsigned>(Row(1), race.position), race.place);
+      }
+    }
+    EXPECT_EQ(ValueAt<unsigned>(Row(1), "TeamObjectivePoints"), entry->m_uiTeamPointsObjective);
+    EXPECT_EQ(ValueAt<bool>(Row(1), "IsTeamObjectiveDone"), entry->IsTeamObjectiveAchieved());
+    EXPECT_EQ(ValueAt<bool>(Row(1), "IsSpOpponentBeaten"), entry->IsSpecialOpponentBeaten());
+  }
+
+  // The season ends with its last weekend: one more row leads to the next season.
+  Handle("GO_TO_NEXT_CAREER_SEASON_EVENT");
+  ASSERT_TRUE(m_career->GetSeasonInfo().IsSeasonEnded());
+  pagetest::PagePtr page = Open("CareerCalendarController");
+  ASSERT_EQ(pagetest::RowsOf(view, "Events"), 4u);
+  EXPECT_EQ(ValueAt<CObjectId>(Row(3), "EventType"), CObjectId("END_SEASON"));
+  EXPECT_EQ(ValueAt<Text>(Row(3), "EventNumAndName").GetKey(), CObjectId("GO_TO_NEXT_SEASON"));
+  EXPECT_EQ(State(3), CObjectId("next"));
+  EXPECT_EQ(State(1), CObjectId("past"));
+  for (unsigned i = 0; i < 3; ++i) EXPECT_NE(ValueAt<CObjectId>(Row(i), "EventType"), CObjectId("END_SEASON")) << i;
+}
+
+// Where the list opens: on the next weekend, moved back by the list's focus row when it turns round.
+TEST_F(CareerCalendarPageTest, TheListOpensOnTheNextWeekend) {
+  const struct {
+    bool circular;
+    int focus;
+    int start;
+  } cases[] = {{false, 2, 1}, {true, 0, 1}, {true, 1, 0}, {true, 2, 2}, {true, 7, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "circular " << c.circular << ", focus " << c.focus);
+    Screens::SetValue(view, "Circular", c.circular);
+    Screens::SetValue(view, "FocusIndex", c.focus);
+    pagetest::PagePtr page = Open("CareerCalendarController");
+    EXPECT_EQ(ValueAt<int>(view, "StartingIndex"), c.start);
+  }
+}
+
 // The category page of the career: the career's category unless the television page chose one.
 TEST_F(CareerPagesTest, TheCategoryPageTakesTheTelevisionsChoiceOverTheCareersCategory) {
   Widgets::DataView::IModel* view = m_views.Add("CategoryInfoDataView", "CategoryId:id");
