@@ -58,6 +58,7 @@ class FuzzMatchMaker : public ONLINE::ISessionMatchMakerAccess {
   void StartGame() override {}
   void EndGame() override {}
   void ReturnToLobby() override {}
+  bool Kick(KIV::uint64, KIV::uint32) override { return m_host; }
 
   ONLINE::SessionPlayerEntry m_players[2];
   KIV::uint32 m_state = ONLINE::kMMInSession;

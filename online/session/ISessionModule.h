@@ -44,15 +44,22 @@ class IGameModeSessionModule : public ISessionModule {
 };
 
 struct MsgLobbyTimer;
+struct MsgTimerClockSynch;
 
-// The lobby timer, as far as the session core calls it: its part of a joining player's welcome
-// stream, and that part read back on the joining side.
+// The lobby countdown (TimerModule.h): the host fixes an end time on the match time and every peer
+// counts down to it.
 class ITimerModule : public ISessionModule {
  public:
   static const ClassID s_ClassID;  // "ITimerModule" over ISessionModule
   using ISessionModule::ISessionModule;
-  virtual void FillLobbyTimer(MsgLobbyTimer& record) = 0;
+  // The host's record, or the one read from the welcome stream; false when refused.
   virtual bool OnLobbyTimer(const MsgLobbyTimer& record) = 0;
+  virtual void Restart() = 0;
+  virtual KIV::uint32 GetRemaining() const = 0;  // ms
+  virtual bool IsExpired() const = 0;
+  virtual void SetDuration(KIV::uint32 milliseconds) = 0;
+  // The record a joining player's welcome stream carries.
+  virtual void WriteState(MsgLobbyTimer& record) const = 0;
 };
 
 }  // namespace ONLINE

@@ -353,6 +353,10 @@ bool OnlineSessionBase::AddSyncTask(ISessionSyncTask* task) {
   return m_SyncTasks.emplace(task->GetKey(), std::move(owned)).second;
 }
 
+void OnlineSessionBase::ConfirmSyncTask(KIV::uint32 key) {
+  if (ISessionSyncTask* task = FindSyncTask(key)) task->Confirm();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Match-maker events
 
@@ -503,7 +507,7 @@ bool OnlineSessionBase::WriteJoinSnapshot(const SessionPlayerEntry* joining, NET
   stream.WriteUInt8(static_cast<KIV::uint8>(ids.size()));
   for (KIV::uint64 id : ids) WritePlayerDataMessage(kMsgPlayerData, *GetPlayerData(id).Get(), stream);
   MsgLobbyTimer timer;
-  if (ITimerModule* timerModule = Find<ITimerModule>()) timerModule->FillLobbyTimer(timer);
+  if (ITimerModule* timerModule = Find<ITimerModule>()) timerModule->WriteState(timer);
   timer.Write(stream);
   WriteJoinData(joining, stream);
   if (stream.HasFailed()) {

@@ -88,6 +88,8 @@ class ISessionSyncTask {
   virtual void OnPlayerLeft(KIV::uint64 id) = 0;
   virtual void OnPlayerRemoved(KIV::uint64 id) = 0;
   virtual bool OnSyncKick(const MsgSyncKick& message, KIV::uint64 sender) = 0;
+  // The local peer has reached the point the task waits for.
+  virtual void Confirm() = 0;
 };
 
 class OnlineSessionBase : public IModuleHandler, public IObject, public NET::MessageListenerT<unsigned int> {
@@ -245,6 +247,8 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   // Takes the task (made with new; the session deletes it when it ends or with the session); false,
   // the task deleted, when its key is held already.
   bool AddSyncTask(ISessionSyncTask* task);
+  // Confirms the task of the key; nothing when none is held.
+  void ConfirmSyncTask(KIV::uint32 key);
 
   // Message handlers (registered at construction).
   bool OnPlayerStatusChanged(const MsgPlayerStatusChanged& message, KIV::uint64 sender);

@@ -1,8 +1,8 @@
 #pragma once
 // What the online session asks of the match-maker, until the match-maker of the network layer is
 // built: its state, its players, the host and local entries, the match clock, sending to one player
-// or to all, the welcome stream of a join, and the start, end and return-to-lobby requests. The
-// match-maker installs its side through the session's owner (ISessionOwnerAccess::GetMatchMaker);
+// or to all, the welcome stream of a join, the start, end and return-to-lobby requests, and the
+// host's kick. The match-maker installs its side through the session's owner (ISessionOwnerAccess::GetMatchMaker);
 // with none, the session sends nothing and knows no player.
 #include <string>
 #include <vector>
@@ -79,6 +79,8 @@ class ISessionMatchMakerAccess {
   virtual void StartGame() = 0;
   virtual void EndGame() = 0;
   virtual void ReturnToLobby() = 0;
+  // Host only: removes the player from the session (unless already leaving). False when refused.
+  virtual bool Kick(KIV::uint64 id, KIV::uint32 reason) = 0;
 };
 
 }  // namespace ONLINE

@@ -18,6 +18,8 @@ class SynchronizableTimerClock : public TimerClockBase {
   void Tick(float seconds) override;
 
   KIV::int32 GetElapsed() const { return elapsed; }
+  // The session's clock synchronisation writes the host's elapsed time.
+  void SetElapsed(KIV::int32 milliseconds) { elapsed = milliseconds; }
   KIV::int32 GetEndTime() const { return endTime; }
 
  private:
