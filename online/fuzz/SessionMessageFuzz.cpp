@@ -3,7 +3,8 @@
 // The first input byte chooses the sender (the host, the other player, a stranger), whether this
 // machine hosts, and whether the rest is a welcome stream rather than one datagram; the second the
 // match-maker state. Checks: the session never holds a record of a player the match-maker does not
-// list, and no record's status is above the highest player status.
+// list, no record's status is above the highest player status, and the lobby timer takes no end
+// time past its countdown.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/SessionMatchMakerAccess.h"
 #include "online/session/SessionOwnerAccess.h"
+#include "online/session/TimerModule.h"
 
 namespace {
 
@@ -78,8 +80,14 @@ class FuzzOwner : public ONLINE::ISessionOwnerAccess {
 class FuzzSession : public ONLINE::OnlineSessionBase {
  public:
   static const ClassID s_ClassID;
-  using OnlineSessionBase::OnlineSessionBase;
+  // Embeds the lobby timer, as the game's session does.
+  explicit FuzzSession(ONLINE::ISessionOwnerAccess* owner) : OnlineSessionBase(owner), m_Timer(this) {
+    m_Timer.SetDuration(kLobbyTime);
+    AddModule(&m_Timer);
+  }
   const ClassID& GetClassID() const override { return s_ClassID; }
+  static constexpr KIV::uint32 kLobbyTime = 30000;
+  ONLINE::TimerModule m_Timer;
 };
 const ClassID FuzzSession::s_ClassID("FuzzSession", nullptr);
 
@@ -129,6 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SessionFuzzCheck(matchMaker.GetEntry(id) != nullptr);
     SessionFuzzCheck(records->Find(id)->BaseValue <= ONLINE::PlayerDataSessionModule::kMaxStatus);
   }
+  // No end time further ahead of the match time (0 here) than the countdown allows.
+  const KIV::int64 ahead = static_cast<KIV::int32>(session->m_Timer.GetEndTime() - matchMaker.GetMatchTime());
+  const KIV::int64 allowed = static_cast<KIV::int64>(FuzzSession::kLobbyTime) + ONLINE::TimerModule::kEndTimeTolerance;
+  SessionFuzzCheck(ahead <= allowed);
   session->Update(1.0f / 60);
   return 0;
 }

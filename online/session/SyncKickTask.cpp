@@ -86,7 +86,8 @@ bool SyncKickTask::OnSyncKick(const MsgSyncKick& message, KIV::uint64 sender) {
     if (message.m_PlayerId == 0) return false;
     ISessionMatchMakerAccess* matchMaker = m_pSession->GetMatchMaker();
     if (message.m_PlayerId != sender || matchMaker == nullptr || matchMaker->GetEntry(sender) == nullptr) {
-      TaskLog().Warning("confirmation of task %u for %016llx sent by %016llx, whom the match-maker does not list: refused",
+      TaskLog().Warning("confirmation of task %u for %016llx sent by %016llx: refused (another player, or one the "
+                        "match-maker does not list)",
                         m_Key, TaskHex(message.m_PlayerId), TaskHex(sender));
       return false;
     }

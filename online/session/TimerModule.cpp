@@ -87,6 +87,8 @@ bool TimerModule::OnLobbyTimer(const MsgLobbyTimer& record) {
   }
   if (record.m_EndTime == 0) {
     Restart();
+    // A host without a countdown: the joiner shows the whole time and waits for the host's.
+    if (!m_pSession->IsHost()) m_Running = record.m_Running != 0 ? 1 : 0;
     return true;
   }
   const KIV::uint32 now = MatchTime();

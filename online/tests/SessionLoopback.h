@@ -134,6 +134,7 @@ class LoopOwner : public ONLINE::ISessionOwnerAccess {
 // session knows the local player, and sends it once the match-maker has joined.
 class LocalRecordModule : public ONLINE::ISessionModule {
  public:
+  static const ClassID s_InterfaceID;
   static const ClassID s_ClassID;
   const ClassID& GetClassID() const override { return s_ClassID; }
   void OnLocalPlayerKnown(const SessionPlayerEntry* entry) override {
@@ -147,7 +148,10 @@ class LocalRecordModule : public ONLINE::ISessionModule {
   void OnAllBackInLobby() override { ++m_backInLobby; }
   int m_backInLobby = 0;
 };
-inline const ClassID LocalRecordModule::s_ClassID("LocalRecordModule", &ONLINE::ISessionModule::s_ClassID);
+// An interface of its own keeps it in the session's map when other modules are added: each takes
+// the map's ISessionModule entry in turn.
+inline const ClassID LocalRecordModule::s_InterfaceID("ILocalRecordModule", &ONLINE::ISessionModule::s_ClassID);
+inline const ClassID LocalRecordModule::s_ClassID("LocalRecordModule", &LocalRecordModule::s_InterfaceID);
 
 class TestSession : public ONLINE::OnlineSessionBase {
  public:

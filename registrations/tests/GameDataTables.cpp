@@ -26,6 +26,8 @@
 #include "online/session/OnlineSessionBase.h"
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/RTTModule.h"
+#include "online/session/TimerClockModule.h"
+#include "online/session/TimerModule.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/Options.h"
 #include "gamedata/options/ParticipantAddOns.h"
@@ -237,6 +239,10 @@ const Table& GameDataTable() {
           ClassIdentifier("IGameModeSessionModule", &ONLINE::IGameModeSessionModule::s_ClassID,
                           {&ONLINE::ISessionModule::s_ClassID}),
           ClassIdentifier("ITimerModule", &ONLINE::ITimerModule::s_ClassID, {&ONLINE::ISessionModule::s_ClassID}),
+          ClassIdentifier("TimerModule", &ONLINE::TimerModule::s_ClassID, {&ONLINE::ITimerModule::s_ClassID}),
+          ClassIdentifier("ITimerClockModule", &ONLINE::ITimerClockModule::s_ClassID, {&ONLINE::ISessionModule::s_ClassID}),
+          ClassIdentifier("TimerClockModule", &ONLINE::TimerClockModule::s_ClassID,
+                          {&ONLINE::ITimerClockModule::s_ClassID}),
           ClassIdentifier("IPlayerDataSessionModule", &ONLINE::IPlayerDataSessionModule::s_ClassID,
                           {&ONLINE::ISessionModule::s_ClassID}),
           ClassIdentifier("PlayerDataSessionModule", &ONLINE::PlayerDataSessionModule::s_ClassID,
