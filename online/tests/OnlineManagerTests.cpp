@@ -67,6 +67,7 @@ class FakeMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
   bool SendToAll(NET::BitStream&, int, int, int) override { return ++m_sends > 0; }
   const NET::BitStream* GetWelcomeStream() override { return m_welcome.get(); }
   void ReleaseWelcomeStream() override { m_welcome.reset(); }
+  bool Kick(KIV::uint64, KIV::uint32) override { return false; }
   void StartGame() override {}
   void EndGame() override {}
   void ReturnToLobby() override {}
