@@ -84,6 +84,14 @@ std::string OnlineServiceRequest::FormRequestText(const char* host, const char* 
   return RakNet::RakString::FormatForPOST(url.c_str(), kContentType, body.c_str(), "").Text();
 }
 
+std::string OnlineServiceRequest::FormGetRequestText(const char* host, const char* pathAndQuery) {
+  if (host == nullptr || host[0] == '\0' || pathAndQuery == nullptr) return std::string();
+  std::string url = host;
+  url += '/';
+  url += pathAndQuery;
+  return RakNet::RakString::FormatForGET(url.c_str(), "").Text();
+}
+
 OnlineServiceRequest::EReplyCode OnlineServiceRequest::ClassifyReply(const std::string& reply) {
   // "HTTP/1.1 ", three digits, then a space or the line's end.
   static const char kVersion[] = "HTTP/1.1 ";
@@ -107,6 +115,16 @@ OnlineServiceRequest::EReplyCode OnlineServiceRequest::ClassifyReply(const std::
 
 bool OnlineServiceRequest::Transmit(const char* host, const char* path, const std::string& body,
                                     uint64_t timeoutMicroseconds, bool ownReplyOnly) {
+  return Send(host, FormRequestText(host, path, body), timeoutMicroseconds, ownReplyOnly);
+}
+
+bool OnlineServiceRequest::TransmitGet(const char* host, const char* pathAndQuery, uint64_t timeoutMicroseconds,
+                                       bool ownReplyOnly) {
+  return Send(host, FormGetRequestText(host, pathAndQuery), timeoutMicroseconds, ownReplyOnly);
+}
+
+bool OnlineServiceRequest::Send(const char* host, std::string request, uint64_t timeoutMicroseconds,
+                                bool ownReplyOnly) {
   m_pending = false;
   m_reply.clear();
   m_contentOffset = -1;
@@ -116,7 +134,7 @@ bool OnlineServiceRequest::Transmit(const char* host, const char* path, const st
     RequestLog().Error("no request to the online service: %s", system == nullptr ? "no back-end system" : "no host set");
     return false;
   }
-  m_request = FormRequestText(host, path, body);
+  m_request = std::move(request);
   if (m_request.empty()) return false;
   m_host = host;
   unsigned short port = kDefaultPort;

@@ -53,6 +53,8 @@ class OnlineServiceRequest {
 
   // The POST request text for the path on the host ("name" or "name:port").
   static std::string FormRequestText(const char* host, const char* path, const std::string& body);
+  // The GET request text for the path, with its query, on the host.
+  static std::string FormGetRequestText(const char* host, const char* pathAndQuery);
   // What the reply's status line says. Only the status line counts: a body that quotes one does
   // not change the answer. An empty or malformed reply is kReplyOther.
   static EReplyCode ClassifyReply(const std::string& reply);
@@ -67,6 +69,8 @@ class OnlineServiceRequest {
   // system, a host or a request text.
   bool Transmit(const char* host, const char* path, const std::string& body, uint64_t timeoutMicroseconds,
                 bool ownReplyOnly);
+  // As Transmit, for a GET of the path with its query.
+  bool TransmitGet(const char* host, const char* pathAndQuery, uint64_t timeoutMicroseconds, bool ownReplyOnly);
   // Once per frame while running: time-out, the TCP interface's events and data, then the reply.
   EPoll Poll();
   // The request is forgotten; a reply that comes later is consumed by whoever polls next.
@@ -76,11 +80,15 @@ class OnlineServiceRequest {
   EReplyCode GetReplyCode() const { return m_code; }
   const std::string& GetRequestText() const { return m_request; }
   const std::string& GetReply() const { return m_reply; }
+  // The offset of the reply's body in it; -1 when it has none.
+  int GetContentOffset() const { return m_contentOffset; }
   // The reply's JSON document, parsed with duplicate members refused; null (logged, naming the host)
   // when there is no body or it is not a JSON object. The caller releases it with json_decref.
   json_t* ParseReplyBody() const;
 
  private:
+  bool Send(const char* host, std::string request, uint64_t timeoutMicroseconds, bool ownReplyOnly);
+
   std::string m_request;
   std::string m_host;
   std::string m_reply;

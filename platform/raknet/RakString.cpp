@@ -8,6 +8,13 @@ namespace {
 
 bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
 
+void AppendExtraHeaders(std::string& text, const char* extraHeaders) {
+  if (extraHeaders[0] == '\0') return;
+  text += extraHeaders;
+  const size_t n = std::strlen(extraHeaders);
+  if (n < 2 || std::strcmp(extraHeaders + n - 2, "\r\n") != 0) text += "\r\n";
+}
+
 }  // namespace
 
 RakString RakString::FormatForPOST(const char* url, const char* contentType, const char* body,
@@ -30,13 +37,28 @@ RakString RakString::FormatForPOST(const char* url, const char* contentType, con
   text += "\r\nContent-Length: ";
   text += std::to_string(static_cast<unsigned>(std::strlen(body)));
   text += "\r\n";
-  if (extraHeaders[0] != '\0') {
-    text += extraHeaders;
-    const size_t n = std::strlen(extraHeaders);
-    if (n < 2 || std::strcmp(extraHeaders + n - 2, "\r\n") != 0) text += "\r\n";
-  }
+  AppendExtraHeaders(text, extraHeaders);
   text += "\r\n";
   text += body;
+  return RakString(std::move(text));
+}
+
+RakString RakString::FormatForGET(const char* url, const char* extraHeaders) {
+  if (url == nullptr) return RakString();
+  if (extraHeaders == nullptr) extraHeaders = "";
+  const char* slash = std::strchr(url, '/');
+  const std::string host = slash != nullptr ? std::string(url, slash) : std::string(url);
+  const std::string path = slash != nullptr ? std::string(slash) : std::string("/");
+  if (host.empty() || HasLineBreak(url)) return RakString();
+  std::string text;
+  text.reserve(48 + std::strlen(url) + std::strlen(extraHeaders));
+  text += "GET ";
+  text += path;
+  text += " HTTP/1.1\r\nHost: ";
+  text += host;
+  text += "\r\n";
+  AppendExtraHeaders(text, extraHeaders);
+  text += "\r\n";
   return RakString(std::move(text));
 }
 

@@ -26,6 +26,9 @@ class RakString {
   // or any of the header texts holds a CR or LF (it would forge header lines).
   static RakString FormatForPOST(const char* url, const char* contentType, const char* body,
                                  const char* extraHeaders = "");
+  // The text of a GET request: the request line for the URL's path with its query, the Host header,
+  // the extra header lines when there are any, and an empty line. Empty as for FormatForPOST.
+  static RakString FormatForGET(const char* url, const char* extraHeaders = "");
 
  private:
   std::string m_text;
