@@ -80,8 +80,6 @@ class OnlineServiceRequest {
   EReplyCode GetReplyCode() const { return m_code; }
   const std::string& GetRequestText() const { return m_request; }
   const std::string& GetReply() const { return m_reply; }
-  // The offset of the reply's body in it; -1 when it has none.
-  int GetContentOffset() const { return m_contentOffset; }
   // The reply's JSON document, parsed with duplicate members refused; null (logged, naming the host)
   // when there is no body or it is not a JSON object. The caller releases it with json_decref.
   json_t* ParseReplyBody() const;
