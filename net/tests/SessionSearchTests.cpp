@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "LoopbackHttpServer.h"
+#include "net/tests/LoopbackServer.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "kiv/core/LogContext.h"
@@ -35,7 +35,7 @@ using NET::CRN_NetSessionQueryFormat;
 using NET::CRN_SessionSearch;
 using NET::NetAttribute;
 using NET::NetSessionSearch;
-using NetTest::LoopbackServer;
+using NetTests::LoopbackServer;
 
 constexpr const char* kExclude = "&__excludeCols=__city,__cityLon,__cityLat,__timeoutSec,__geoIP,__gameId";
 
@@ -305,7 +305,7 @@ class SessionSearchExchange : public ::testing::Test {
     return state;
   }
   static LoopbackServer::Answer Rows(const std::string& body) {
-    return NetTest::Reply("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return NetTests::Reply("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   }
   std::filesystem::path m_old;
   std::filesystem::path m_dir;
@@ -406,7 +406,7 @@ TEST_F(SessionSearchExchange, BadRepliesFailTheSearch) {
       {"duplicate members", Rows("{\"GET\":[],\"GET\":[]}"), "is not JSON"},
       {"rows not an array", Rows("{\"GET\":{\"__rowId\":1}}"), "\"GET\" is not an array of rows"},
       {"no body", Rows(""), "has no body"},
-      {"server error", NetTest::Reply("HTTP/1.1 500 Oops\r\nContent-Length: 9\r\n\r\n{\"GET\":[]}"), "no usable reply"},
+      {"server error", NetTests::Reply("HTTP/1.1 500 Oops\r\nContent-Length: 9\r\n\r\n{\"GET\":[]}"), "no usable reply"},
       {"closed without a reply", [](int, const std::string&) { return true; }, "no usable reply"},
   };
   for (const Case& c : cases) {
