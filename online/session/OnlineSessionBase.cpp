@@ -6,6 +6,7 @@
 #include "online/session/ISessionModule.h"
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/RTTModule.h"
+#include "online/session/VotingModule.h"
 #include "online/session/SessionMatchMakerAccess.h"
 #include "online/session/SessionOwnerAccess.h"
 
@@ -38,8 +39,10 @@ OnlineSessionBase::OnlineSessionBase(ISessionOwnerAccess* owner)
   RegisterMessages();
   m_pPlayerDataModule = std::make_unique<PlayerDataSessionModule>(this);
   m_pRTTModule = std::make_unique<RTTModule>(this);
+  m_pVotingModule = std::make_unique<VotingModule>(this);
   AddModule(m_pPlayerDataModule.get());
   AddModule(m_pRTTModule.get());
+  AddModule(m_pVotingModule.get());
 }
 
 OnlineSessionBase::~OnlineSessionBase() {
@@ -50,6 +53,7 @@ OnlineSessionBase::~OnlineSessionBase() {
     m_pCurrentState = nullptr;
   }
   // The modules' destructors ask this handler to let go of them: the map is still whole then.
+  m_pVotingModule.reset();
   m_pRTTModule.reset();
   m_pPlayerDataModule.reset();
   for (const auto& entry : m_ModuleMap.GetMap()) entry.value->handler = nullptr;
@@ -447,6 +451,7 @@ void OnlineSessionBase::ApplyMatchResult(const MatchData* matchData) {
   }
   m_ArrivedData.clear();
   m_pPlayerDataModule->Clear();
+  m_pVotingModule->AttachToSession();
   OnLobbyReset();
   const SessionPlayerEntry* local = GetLocalEntry();
   std::vector<ISessionModule*> modules;

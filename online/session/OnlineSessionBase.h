@@ -39,6 +39,7 @@ class ISessionMatchMakerAccess;
 class ISessionOwnerAccess;
 class PlayerDataSessionModule;
 class RTTModule;
+class VotingModule;
 struct SessionPlayerEntry;
 
 // Player status values.
@@ -272,6 +273,7 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   const std::vector<ChatLine>& GetChatLog() const { return m_ChatLog; }
   PlayerDataSessionModule* GetPlayerDataModule() const { return m_pPlayerDataModule.get(); }
   RTTModule* GetRTTModule() const { return m_pRTTModule.get(); }
+  VotingModule* GetVotingModule() const { return m_pVotingModule.get(); }
   PlayerDataRef GetPlayerData(KIV::uint64 id) const;
   ISessionOwnerAccess* GetOwner() const { return m_pOwner; }
   // The session's error (code 40 is none); the owner stores it by its own rule.
@@ -330,6 +332,7 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   std::vector<ISessionModule*> m_GameModules;
   std::unique_ptr<PlayerDataSessionModule> m_pPlayerDataModule;
   std::unique_ptr<RTTModule> m_pRTTModule;
+  std::unique_ptr<VotingModule> m_pVotingModule;
 };
 
 }  // namespace ONLINE
