@@ -279,8 +279,10 @@ void VotingStage::OnPlayerLeft(KIV::uint64 id) {
 
 bool VotingStage::OnAnnounce(const MsgVotingAnnounce& message) {
   m_AnnounceTime = message.m_AnnounceTime;
-  m_pAnnounceClock->SetElapsed(static_cast<KIV::int32>(std::min<KIV::uint32>(message.m_ClockElapsed, 0x7fffffff)));
+  // The duration counts from the clock's elapsed time: set before the host's elapsed time, so that
+  // a late joiner's countdown ends with the host's.
   m_pAnnounceClock->SetDuration(message.m_AnnounceTime);
+  m_pAnnounceClock->SetElapsed(static_cast<KIV::int32>(std::min<KIV::uint32>(message.m_ClockElapsed, 0x7fffffff)));
   m_pAnnounceClock->SetRunning(true);
   m_State = kAnnounced;
   Note(VotingModule::kAnnounced);
@@ -320,8 +322,8 @@ bool VotingStage::OnSpectatorState(const MsgVotingAnnounceSpectator& message) {
   m_State = kJoinedLate;
   Note(VotingModule::kLateJoinState);
   m_VotingTime = message.m_VotingTime;
-  m_pVotingClock->SetElapsed(static_cast<KIV::int32>(std::min<KIV::uint32>(message.m_ClockElapsed, 0x7fffffff)));
   m_pVotingClock->SetDuration(message.m_VotingTime);
+  m_pVotingClock->SetElapsed(static_cast<KIV::int32>(std::min<KIV::uint32>(message.m_ClockElapsed, 0x7fffffff)));
   m_pVotingClock->SetRunning(true);
   return true;
 }

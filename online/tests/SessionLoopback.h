@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "genericlib/IObject.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/engine/FrameClock.h"
 #include "net/BitStream.h"
 #include "online/Stopwatch.h"
@@ -297,6 +299,8 @@ class LoopbackSessionTest : public ::testing::Test {
     }
     joining.matchMaker.m_matchTime = host->matchMaker.m_matchTime;
     joining.matchMaker.SetWelcome(Bytes(welcome.GetData(), welcome.GetData() + welcome.GetByteLength()));
+    // The manager applies the match found before the session reads the host's welcome.
+    joining.session->ApplyMatchResult(nullptr);
     ASSERT_TRUE(joining.session->OnJoinResult());
     joining.session->OnMatchMakerJoined();
     for (Peer* peer : m_joined) peer->session->OnPlayerJoined(peer->matchMaker.GetEntry(joining.Id()));
@@ -342,6 +346,22 @@ class LoopbackSessionTest : public ::testing::Test {
   KIV::CFrameClock clock{KIV::EClockMode::FixedStep};
   KIV::uint64 m_clockMicroseconds = 0;
   KIV::uint32 m_matchStart = 1000;  // ms
+};
+
+// Captures what the session's log prints meanwhile.
+class SessionLogCapture {
+ public:
+  SessionLogCapture() {
+    setenv("ZEPH_LOG", "/GAME/ONLINE/SESSION", 1);
+    KIV::LogContext::ReloadFilter();
+    testing::internal::CaptureStderr();
+  }
+  std::string Take() {
+    const std::string text = testing::internal::GetCapturedStderr();
+    unsetenv("ZEPH_LOG");
+    KIV::LogContext::ReloadFilter();
+    return text;
+  }
 };
 
 template <class Record>

@@ -31,22 +31,6 @@ using ONLINE::TimerModule;
 constexpr KIV::uint32 kLobbyTime = 30000;  // ms
 constexpr KIV::uint32 kGoToRaceKey = 2;
 
-// Captures what the session's log prints meanwhile.
-class SessionLogCapture {
- public:
-  SessionLogCapture() {
-    setenv("ZEPH_LOG", "/GAME/ONLINE/SESSION", 1);
-    KIV::LogContext::ReloadFilter();
-    testing::internal::CaptureStderr();
-  }
-  std::string Take() {
-    const std::string text = testing::internal::GetCapturedStderr();
-    unsetenv("ZEPH_LOG");
-    KIV::LogContext::ReloadFilter();
-    return text;
-  }
-};
-
 // Every machine's session embeds a lobby timer, as the game's session does, with the same lobby time.
 class SessionTimerTest : public LoopbackSessionTest {
  protected:
