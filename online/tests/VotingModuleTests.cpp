@@ -101,7 +101,7 @@ TEST_F(VotingTest, VotesAreCountedOnEveryPeerAndTheWinnerIsArchivedEverywhere) {
     EXPECT_EQ(Votes(*peer).GetOption(kVote, 2), 0xC3u);
     EXPECT_TRUE(SawVotingNote(*peer, VotingModule::kOpened));
   }
-  // Before any vote a client shows the first option, the host none is leading either.
+  // Before any vote a client shows the first option.
   EXPECT_EQ(Votes(*client).GetWinningOption(kVote), 0xA1u);
 
   EXPECT_TRUE(Votes(*host).CastVote(kVote, 2));
