@@ -9,10 +9,12 @@
 #include "screens/career/CareerMailsController.h"
 #include "screens/career/CareerMailsRecapController.h"
 #include "screens/career/CareerObjectivesRecapController.h"
+#include "screens/career/CareerPreOffersController.h"
 #include "screens/career/CareerPreRaceOptionsController.h"
 #include "screens/career/CareerRecapController.h"
 #include "screens/career/CareerRewardsController.h"
 #include "screens/career/CareerSocialNetworkController.h"
+#include "screens/career/CareerTeamOffersController.h"
 #include "screens/career/MotorhomeMainController.h"
 
 void RegisterCareerPageControllers(CFSMFactory* factory) {
@@ -31,4 +33,6 @@ void RegisterCareerPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<CareerEndRaceMainController>(factory);
   Screens::RegisterPage<MotorhomeMainController>(factory);
   Screens::RegisterPage<CareerPreRaceOptionsController>(factory);
+  Screens::RegisterPage<CareerPreOffersController>(factory);
+  Screens::RegisterPage<CareerTeamOffersController>(factory);
 }

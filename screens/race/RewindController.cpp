@@ -20,6 +20,7 @@
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/replay/ReplayModules.h"
 #include "physics/world/Object.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"

@@ -9,8 +9,10 @@
 
 #include "career/CareerMacroController.h"
 #include "career/CareerRewardsState.h"
+#include "career/CareerTeamOffersGenerationState.h"
 #include "career/CareerTextNewsGenerationState.h"
 #include "career/tests/CareerPlaySupport.h"
+#include "db/CareerLookups.h"
 #include "db/CrossLookups.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
@@ -29,6 +31,11 @@
 #include "modules/choices/UIPlayerSelectionsModule.h"
 #include "modules/options/DefaultOptionsModule.h"
 #include "screens/career/CareerMailsController.h"
+#include "screens/career/CareerPageSupport.h"
+#include "screens/career/CareerTeamOffersController.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "db/records/CareerRecords.h"
+#include "db/records/KitRecords.h"
 #include "screens/tests/PageTestSupport.h"
 #include "widgets/views/ViewActions.h"
 
@@ -603,4 +610,115 @@ TEST_F(CareerPagesTest, TheCategoryPageTakesTheTelevisionsChoiceOverTheCareersCa
   m_career->RemoveModule(&shared);
 }
 
+// The transfer window of the season's last event, as the career's menus open it.
+class CareerTransferPagesTest : public CareerPagesTest {
+ protected:
+  void OpenTransferWindow(KIV::uint32 reputation) {
+    ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+    Module<ICareerSeasonInfoModule>()->SetReputation(reputation);
+    StateLabels labels;
+    CareerTeamOffersGenerationState offers(&labels, "Offers", m_career.get());
+    offers.SetTransferWindow(CObjectId("TW_MIDSEASON"));
+    offers.OnEnter();
+  }
+  struct Heard {
+    int count = 0;
+    void OnEvent() { ++count; }
+  };
+};
+
+TEST_F(CareerTransferPagesTest, TheOffersShowEachTeamWithItsRidersAndSigningOneMakesItTheCareersTeam) {
+  Widgets::DataView::IModel* view = m_views.Add(
+      "CareerTeamOffersDataView",
+      "Teams:[TeamName:text,ShortTeamName:text,TeamOfferText:text,TeamPerformance:int,TeamLogo:string,BikeImg:string,"
+      "TeamManager:text,TeamCategory:text,VehicleName:text,ConstructorLogo:string,"
+      "Pilots:[Picture:string,Number:int,CompleteName:text,NationFlag:string]]");
+  ASSERT_NO_FATAL_FAILURE(OpenTransferWindow(static_cast<KIV::uint32>(DB::GetCareerCfgValues()->m_StartingReputation)));
+  const KIV::CGrowableArray<CObjectId> offers = Module<ICareerTeamsModule>()->GetOffers();
+  ASSERT_GE(offers.Count(), 1) << "the first class's teams offer a ride";
+  const int signed_ = offers.Count() - 1;
+  const CObjectId before = Module<ICareerSeasonInfoModule>()->GetCurrentTeamId();
+  pagetest::PagePtr page = Open("CareerTeamOffersController");
+  ASSERT_EQ(pagetest::RowsOf(view, "Teams"), static_cast<unsigned>(offers.Count()));
+  Widgets::DataView::IArrayModel* rows = Screens::FindArrayChild(view, "Teams");
+  for (int i = 0; i < offers.Count(); ++i) {
+    SCOPED_TRACE(i);
+    Widgets::DataView::IModel* row = rows->GetItem(static_cast<unsigned>(i));
+    const DB::Team* team = DB::FindTeam(offers[i]);
+    ASSERT_NE(team, nullptr);
+    EXPECT_EQ(ShownAt(row, "TeamName"), Shown(team->m_Name));
+    EXPECT_EQ(ShownAt(row, "TeamOfferText"), Shown(DB::FindCareerTeam(offers[i])->m_TeamOfferText));
+    EXPECT_NE(ShownAt(row, "TeamOfferText"), u"<no text>") << "the team says why it wants the rider";
+    EXPECT_EQ(ValueAt<int>(row, "TeamPerformance"), team->m_Performance);
+    EXPECT_EQ(ShownAt(row, "TeamCategory"), Shown(DB::FindCategory(CObjectId("MX1"))->m_Name));
+    const DB::CareerTeamManager* manager = DB::FindCareerTeamManager(offers[i]);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(ShownAt(row, "TeamManager"), Shown(CareerPages::TwoParams(manager->m_Name, manager->m_Surname)));
+    KIV::CGrowableArray<CObjectId> riders;
+    GameData::GetTeamPilotsByPerformance(offers[i], &riders, true);
+    ASSERT_GT(riders.Count(), 0);
+    ASSERT_EQ(pagetest::RowsOf(row, "Pilots"), static_cast<unsigned>(riders.Count()));
+    Widgets::DataView::IModel* best = Screens::FindArrayChild(row, "Pilots")->GetItem(0);
+    EXPECT_EQ(ShownAt(best, "CompleteName"), Shown(GameData::FindPilot(riders[0])->GetCompleteName()));
+    EXPECT_EQ(ValueAt<int>(best, "Number"), GameData::FindPilot(riders[0])->GetNumber());
+  }
+
+  Heard heard;
+  RegistryMethodHandler<Heard, void> handler;
+  handler.Subscribe(CareerTeamOffersController::kMX1SignedEvent);
+  handler.Bind(&heard, &Heard::OnEvent);
+  m_sink.labels.clear();
+  pagetest::Act(*page, "BACK");
+  pagetest::Select("OtherList", 0);
+  EXPECT_TRUE(m_sink.labels.empty()) << "only the confirmation signs";
+  EXPECT_EQ(Module<ICareerSeasonInfoModule>()->GetCurrentTeamId(), before);
+  pagetest::Select(CareerTeamOffersController::kOfferList, signed_);
+  EXPECT_EQ(static_cast<CareerTeamOffersController*>(page.get())->GetSelectedOffer(), signed_);
+  pagetest::Act(*page, "TEAM_SEL_CONFIRMED");
+  EXPECT_EQ(m_sink.labels, (pagetest::Labels{"PROCEED"}));
+  EXPECT_EQ(Module<ICareerSeasonInfoModule>()->GetCurrentTeamId(), offers[signed_]);
+  EXPECT_EQ(Module<ICareerSeasonInfoModule>()->GetCurrentCategoryId(), CObjectId("MX1"));
+  EXPECT_EQ(heard.count, 1) << "a contract in the first class is announced";
+}
+
+// A confirmation for a row the offers do not hold signs nothing, yet the flow goes on.
+TEST_F(CareerTransferPagesTest, AConfirmationPastTheOffersKeepsTheTeamAndGoesOn) {
+  m_views.Add("CareerTeamOffersDataView", "Teams:[TeamName:text]");
+  ASSERT_NO_FATAL_FAILURE(OpenTransferWindow(static_cast<KIV::uint32>(DB::GetCareerCfgValues()->m_StartingReputation)));
+  const CObjectId before = Module<ICareerSeasonInfoModule>()->GetCurrentTeamId();
+  pagetest::PagePtr page = Open("CareerTeamOffersController");
+  Heard heard;
+  RegistryMethodHandler<Heard, void> handler;
+  handler.Subscribe(CareerTeamOffersController::kMX1SignedEvent);
+  handler.Bind(&heard, &Heard::OnEvent);
+  pagetest::Select(CareerTeamOffersController::kOfferList, Module<ICareerTeamsModule>()->GetOffers().Count());
+  m_sink.labels.clear();
+  pagetest::Act(*page, "TEAM_SEL_CONFIRMED");
+  EXPECT_EQ(m_sink.labels, (pagetest::Labels{"PROCEED"}));
+  EXPECT_EQ(Module<ICareerSeasonInfoModule>()->GetCurrentTeamId(), before);
+  EXPECT_EQ(heard.count, 0);
+}
+
+// The personal manager's word at an event that opens no window of its own: the rider's names and
+// team, and no staying in the debut season.
+TEST_F(CareerTransferPagesTest, ThePreOffersPageNamesTheRiderAndKeepsNoOneInHisTeamInTheDebutSeason) {
+  Widgets::DataView::IModel* view = m_views.Add(
+      "CareerPreOffersDataView",
+      "PlayerName:text,PlayedSurname:text,CurrTeamName:text,PersonalManagerName:text,ContentText:text,"
+      "Fired_TxtId:text,CanRemainInCurrentTeam:bool");
+  Screens::SetValue(view, "CanRemainInCurrentTeam", true);
+  ASSERT_NO_FATAL_FAILURE(OpenTransferWindow(static_cast<KIV::uint32>(DB::GetCareerCfgValues()->m_StartingReputation)));
+  CObjectId window;
+  ASSERT_FALSE(Module<ICareerSeasonInfoModule>()->GetCurrentTransferWindow(window)) << "the player's event opens none";
+  pagetest::PagePtr page = Open("CareerPreOffersController");
+  EXPECT_EQ(ShownAt(view, "PlayerName"), u"Ada");
+  EXPECT_EQ(ShownAt(view, "PlayedSurname"), u"Brenner");
+  const DB::Team* team = DB::FindTeam(m_side->profileModule.GetRiderTeam());
+  ASSERT_NE(team, nullptr);
+  EXPECT_EQ(ShownAt(view, "CurrTeamName"), Shown(team->m_Name));
+  EXPECT_EQ(ShownAt(view, "ContentText"), u"<no text>") << "no window, no word on it";
+  EXPECT_FALSE(ValueAt<bool>(view, "CanRemainInCurrentTeam"));
+}
+
 }  // namespace
+
