@@ -14,6 +14,7 @@
 #include "screens/career/CareerRecapController.h"
 #include "screens/career/CareerRewardsController.h"
 #include "screens/career/CareerSocialNetworkController.h"
+#include "screens/career/CareerTeamInterestController.h"
 #include "screens/career/CareerTeamOffersController.h"
 #include "screens/career/MotorhomeMainController.h"
 
@@ -35,4 +36,5 @@ void RegisterCareerPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<CareerPreRaceOptionsController>(factory);
   Screens::RegisterPage<CareerPreOffersController>(factory);
   Screens::RegisterPage<CareerTeamOffersController>(factory);
+  Screens::RegisterPage<CareerTeamInterestController>(factory);
 }

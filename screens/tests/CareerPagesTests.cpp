@@ -32,6 +32,7 @@
 #include "modules/options/DefaultOptionsModule.h"
 #include "screens/career/CareerMailsController.h"
 #include "screens/career/CareerPageSupport.h"
+#include "screens/career/CareerTeamInterestController.h"
 #include "screens/career/CareerTeamOffersController.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "db/records/CareerRecords.h"
@@ -718,6 +719,68 @@ TEST_F(CareerTransferPagesTest, ThePreOffersPageNamesTheRiderAndKeepsNoOneInHisT
   EXPECT_EQ(ShownAt(view, "CurrTeamName"), Shown(team->m_Name));
   EXPECT_EQ(ShownAt(view, "ContentText"), u"<no text>") << "no window, no word on it";
   EXPECT_FALSE(ValueAt<bool>(view, "CanRemainInCurrentTeam"));
+}
+
+TEST(CareerTeamInterestTest, TheInterestIsTheReputationAgainstTheTeamsHiringReputation) {
+  struct Case {
+    KIV::int32 hiring;
+    KIV::int64 reputation;
+    float interest;
+  };
+  const Case cases[] = {{500, 200, 40.0f}, {500, 900, 100.0f}, {500, 0, 0.0f}, {500, -20, 0.0f},
+                        {0, 0, 100.0f},    {-1, 0, 100.0f},     {-1, 700, 100.0f}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(CareerTeamInterestController::Interest(c.hiring, c.reputation), c.interest)
+        << c.hiring << " " << c.reputation;
+  }
+}
+
+TEST_F(CareerTransferPagesTest, TheTeamInterestListsTheCategorysCareerTeamsAndShowsTheSelectedOne) {
+  Widgets::DataView::IModel* view = m_views.Add(
+      "TeamInterestDV",
+      "Teams:[ID:id,Name:text,Image:string,Interest:float,CurrentInterestValue:float,ShowTeamInterestComplete:bool],"
+      "StartIndex:int,CurrentTeam:{Name:text,BikeName:text,ConstructorLogo:string,Performance:int,"
+      "Pilots:[Image:string,FlagNation:string,Name:text,Number:int]},ShowCurrentTeam:bool");
+  // The player selections are the application's, shared by every mode.
+  GameData::UIPlayerSelections remembered;
+  UIPlayerSelectionsModule shared{&remembered};
+  m_career->AddModule(&shared);
+  KIV::GVariant category;
+  category.SetId(careerplay::kMX1);
+  shared.SetValue(CObjectId("TeamInterestCategory"), category);
+  pagetest::PagePtr page = Open("CareerTeamInterestController");
+  m_career->RemoveModule(&shared);
+  KIV::CGrowableArray<CObjectId> teams;
+  GameData::CollectCareerTeamsOfCategory(CObjectId("MX1"), teams);
+  ASSERT_GT(teams.Count(), 0);
+  ASSERT_EQ(pagetest::RowsOf(view, "Teams"), static_cast<unsigned>(teams.Count()));
+  Widgets::DataView::IArrayModel* rows = Screens::FindArrayChild(view, "Teams");
+  for (unsigned i = 0; i < rows->GetCount(); ++i) {
+    SCOPED_TRACE(i);
+    const CObjectId id = ValueAt<CObjectId>(rows->GetItem(i), "ID");
+    EXPECT_GE(teams.Find(id), 0) << "a career team of the class";
+    const float interest = ValueAt<float>(rows->GetItem(i), "Interest");
+    EXPECT_GE(interest, 0.0f);
+    EXPECT_LE(interest, 100.0f);
+    EXPECT_FALSE(ValueAt<bool>(rows->GetItem(i), "ShowTeamInterestComplete")) << "the bars are still moving";
+  }
+  pagetest::Act(*page, "InterpolationEnded");
+  for (unsigned i = 0; i < rows->GetCount(); ++i) {
+    EXPECT_EQ(ValueAt<bool>(rows->GetItem(i), "ShowTeamInterestComplete"),
+              ValueAt<float>(rows->GetItem(i), "Interest") >= 100.0f)
+        << i;
+  }
+
+  pagetest::Select("AnyList", static_cast<int>(rows->GetCount()));
+  EXPECT_FALSE(ValueAt<bool>(view, "ShowCurrentTeam")) << "no such row";
+  pagetest::Select("AnyList", 0);
+  EXPECT_TRUE(ValueAt<bool>(view, "ShowCurrentTeam"));
+  const CObjectId first = ValueAt<CObjectId>(rows->GetItem(0), "ID");
+  EXPECT_EQ(ShownAt(view, "CurrentTeam/Name"), Shown(DB::FindTeam(first)->m_Name));
+  KIV::CGrowableArray<CObjectId> riders;
+  GameData::CollectTeamPilots(first, &riders);
+  EXPECT_EQ(pagetest::RowsOf(view->FindByPath("CurrentTeam"), "Pilots"), static_cast<unsigned>(riders.Count()));
+  EXPECT_GT(riders.Count(), 0);
 }
 
 }  // namespace
