@@ -1675,9 +1675,8 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                           "CareerMotorhome entered", "CareerCalendar entered", "calendar row 1: ", "calendar row 2: ",
                           ", past, the next, races ", "calendar row 3: ", "calendar: 3 weekend(s), next row 2",
                           "CareerMotorhome entered", "CareerEventStandings entered",
-                          "standings 1: ", "point(s)", "standings 5: ",
-                          "championship standings: 5 row(s) after weekend 1",
-                          "the season's weekend \"Grand Prix of the Sample Track\"",
+                          "career standings row 1: ", "point(s)", "career standings row 5: ",
+                          "career standings: ", ", 5 row(s) after event 2, moves since the event before",
                           "MainMenu: state MainMenuRoot entered", "ended by quit, exit code 0"});
   EXPECT_EQ(racesRidden(second.errors), 1) << second.errors;
   // The calendar shows the places of the two races ridden.
@@ -1689,7 +1688,7 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
       << places;
   const size_t standings = second.errors.find("CareerEventStandings entered");
   EXPECT_NE(second.errors.find(", the player\n", standings), std::string::npos) << second.errors;
-  const size_t leader = second.errors.find("standings 1: ", standings);
+  const size_t leader = second.errors.find("career standings row 1: ", standings);
   ASSERT_NE(leader, std::string::npos);
   EXPECT_GT(std::atoi(second.errors.c_str() + second.errors.find(", ", leader) + 2), 25)
       << "more than one race's win: both races count";
@@ -1703,7 +1702,7 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   inOrder(third.errors, {"enter GameModeConf label \"CAREER\" menu \"CareerGameModeConf\"",
                          "the saved career: found (1 saved, header started)", "LoadCareer entered",
                          "ends: PROCEED_MC", "the loaded career resumes at \"GoToEventReview\"",
-                         "CareerEventReview entered", "CareerEventStandings entered", "standings 5: ",
+                         "CareerEventReview entered", "CareerEventStandings entered", "career standings row 5: ",
                          "the season has ended: 1 season(s) completed", "CareerNextEvent entered",
                          "CareerSeasonEnd entered", "SaveCareerSeasonEnd entered", "ends: PROCEED_MC",
                          "CareerSeasonStandings entered", "MainMenu: state MainMenuRoot entered",

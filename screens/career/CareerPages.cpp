@@ -2,6 +2,7 @@
 
 #include "screens/career/CareerCalendarController.h"
 #include "screens/career/CareerCategoryInfoController.h"
+#include "screens/career/CareerChampRidersResultsController.h"
 #include "screens/career/CareerDetailsLaptopController.h"
 #include "screens/career/CareerEndRaceMainController.h"
 #include "screens/career/CareerLaptopController.h"
@@ -37,4 +38,5 @@ void RegisterCareerPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<CareerPreOffersController>(factory);
   Screens::RegisterPage<CareerTeamOffersController>(factory);
   Screens::RegisterPage<CareerTeamInterestController>(factory);
+  Screens::RegisterPage<CareerChampRidersResultsController>(factory);
 }

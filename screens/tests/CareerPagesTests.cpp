@@ -3,6 +3,7 @@
 // career's own states. The data views have the shapes the pages' descriptors give them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
 #include "db/cheats/Cheats.h"
+#include "db/records/KitRecords.h"
 #include "db/records/RaceRecords.h"
 #include "db/records/RiderRecords.h"
 #include "db/records/WeekendRecords.h"
@@ -781,6 +783,134 @@ TEST_F(CareerTransferPagesTest, TheTeamInterestListsTheCategorysCareerTeamsAndSh
   GameData::CollectTeamPilots(first, &riders);
   EXPECT_EQ(pagetest::RowsOf(view->FindByPath("CurrentTeam"), "Pilots"), static_cast<unsigned>(riders.Count()));
   EXPECT_GT(riders.Count(), 0);
+// The standings of the player's category between events, read back against the season's own tables.
+class CareerStandingsPageTest : public CareerPagesTest {
+ protected:
+  void SetUp() override {
+    CareerPagesTest::SetUp();
+    view = m_views.Add("ResultsDataView",
+                       "NumOfPlayers:uint,CategoryId:id,Sources:[Name:text,Nation:text,DriverNum:int,State:string,"
+                       "Position:uint,IsVersus:bool,Points:uint,DeltaPoints:text,DeltaPos:int,ParticipantId:id,"
+                       "Manufacturer:text,IsTextNumber:bool,DriverColor:color]");
+  }
+  Widgets::DataView::IModel* Row(unsigned i) {
+    Widgets::DataView::IArrayModel* rows = Screens::FindArrayChild(view, "Sources");
+    return rows != nullptr ? rows->GetItem(i) : nullptr;
+  }
+  void Standings(const CObjectId& category, GameData::EventResult& out, int event) {
+    out.InitForChampionship(100);
+    m_career->GetSeasonInfo().GetChampionshipResult(category, out, event);
+  }
+  Widgets::DataView::IModel* view = nullptr;
+};
+
+TEST_F(CareerStandingsPageTest, TheRowsAreTheCategorysStandingsWithGapsAndMovesOfOnePlace) {
+  ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+  const CObjectId category = m_career->GetSeasonInfo().GetCurrentCategoryId();
+  const int event = m_career->GetQueries().GetLastEndedEventIndex();
+  ASSERT_GE(event, 1) << "the other category's weekend and the player's have ended";
+  GameData::EventResult now, before;
+  Standings(category, now, event);
+  Standings(category, before, event - 1);
+  ASSERT_GT(now.GetUsedCount(), 1);
+  pagetest::PagePtr page = Open("CareerChampRidersResultsController");
+  EXPECT_EQ(ValueAt<unsigned>(view, "NumOfPlayers"), 1u);
+  EXPECT_EQ(ValueAt<CObjectId>(view, "CategoryId"), category);
+  ASSERT_EQ(pagetest::RowsOf(view, "Sources"), static_cast<unsigned>(now.GetUsedCount()));
+  const KIV::uint32 leaderPoints = now.GetChampItem(0)->ChampPoints;
+  bool playerSeen = false;
+  for (int i = 0; i < now.GetUsedCount(); ++i) {
+    SCOPED_TRACE(testing::Message() << "row " << i + 1);
+    const GameData::ChampItemResults* item = now.GetChampItem(i);
+    Widgets::DataView::IModel* row = Row(static_cast<unsigned>(i));
+    EXPECT_EQ(ValueAt<CObjectId>(row, "ParticipantId"), item->GetParticipant().GetId());
+    EXPECT_EQ(ValueAt<unsigned>(row, "Points"), item->ChampPoints);
+    EXPECT_EQ(ValueAt<unsigned>(row, "Position"), static_cast<unsigned>(i + 1));
+    if (i > 0) {
+      const std::string gap = std::to_string(static_cast<int>(item->ChampPoints) - static_cast<int>(leaderPoints));
+      EXPECT_EQ(Shown(ValueAt<Text>(row, "DeltaPoints")), std::u16string(gap.begin(), gap.end()));
+    }
+    int earlier = -1;
+    for (int j = 0; j < before.GetUsedCount(); ++j) {
+      if (before.GetItem(j)->GetParticipant() == item->GetParticipant()) earlier = j;
+    }
+    EXPECT_EQ(ValueAt<int>(row, "DeltaPos"), std::clamp(earlier - i, -1, 1));
+    const bool player = item->GetParticipant() == careerplay::Player();
+    playerSeen = playerSeen || player;
+    const String state = ValueAt<String>(row, "State");
+    EXPECT_EQ(std::string(state.c_str()), player ? (i == 0 ? "P_First_" : "Player_") : (i == 0 ? "First_" : ""));
+    const DB::IPilot* rider = GameData::FindPilot(player ? careerplay::kPlayerRider : item->GetParticipant().GetId());
+    ASSERT_NE(rider, nullptr);
+    EXPECT_EQ(Shown(ValueAt<Text>(row, "Name")), Shown(rider->GetCompleteName()));
+    EXPECT_EQ(ValueAt<int>(row, "DriverNum"), rider->GetNumber());
+    if (const DB::VehiclesConstructor* maker = GameData::FindPilotVehicleConstructor(rider->GetId())) {
+      EXPECT_EQ(Shown(ValueAt<Text>(row, "Manufacturer")), Shown(maker->m_Name));
+    }
+    const DB::Category* record = DB::FindCategory(category);
+    EXPECT_EQ(ValueAt<bool>(row, "IsTextNumber"), record == nullptr || !record->m_PreferPicNumber);
+  }
+  EXPECT_TRUE(playerSeen) << "the player rides in his category";
+}
+
+// The leader's gap is a blank text, not a number; after the season's first event there is nothing
+// to move from (the other class's standings, chosen on the television, before the player's event).
+TEST_F(CareerStandingsPageTest, TheLeaderShowsNoGapAndTheFirstEventNoMoves) {
+  GameData::UIPlayerSelections remembered;
+  UIPlayerSelectionsModule shared{&remembered};
+  m_career->AddModule(&shared);
+  KIV::GVariant chosen;
+  chosen.SetId(careerplay::kMX1);
+  static_cast<IUIPlayerSelectionsModule&>(shared).SetValue(CObjectId("CareerTVResultsCategory"), chosen);
+  for (const bool raced : {false, true}) {
+    SCOPED_TRACE(raced ? "after the player's event" : "before it");
+    if (raced) {
+      ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+    }
+    const int event = m_career->GetQueries().GetLastEndedEventIndex();
+    EXPECT_EQ(event >= 1, raced) << event;
+    GameData::EventResult table;
+    Standings(careerplay::kMX1, table, event);
+    ASSERT_GT(table.GetUsedCount(), 1) << "event " << event;
+    pagetest::PagePtr page = Open("CareerChampRidersResultsController");
+    ASSERT_EQ(pagetest::RowsOf(view, "Sources"), static_cast<unsigned>(table.GetUsedCount()));
+    EXPECT_EQ(ValueAt<Text>(Row(0), "DeltaPoints").GetKey(), CObjectId("EMPTY_STRING"));
+    EXPECT_NE(ValueAt<Text>(Row(1), "DeltaPoints").GetKey(), CObjectId("EMPTY_STRING"));
+    for (int i = 0; i < table.GetUsedCount(); ++i) {
+      const int move = ValueAt<int>(Row(static_cast<unsigned>(i)), "DeltaPos");
+      // Without earlier standings the rows keep the page's own zero.
+      if (!raced) {
+        EXPECT_EQ(move, 0) << "row " << i + 1;
+      }
+      EXPECT_TRUE(move >= -1 && move <= 1) << "row " << i + 1 << ": " << move;
+    }
+  }
+  m_career->RemoveModule(&shared);
+}
+
+// The television's category replaces the player's: the other class's standings, the player in none of its rows.
+TEST_F(CareerStandingsPageTest, TheTelevisionsCategoryReplacesThePlayers) {
+  GameData::UIPlayerSelections remembered;
+  UIPlayerSelectionsModule shared{&remembered};
+  m_career->AddModule(&shared);
+  const CObjectId own = m_career->GetSeasonInfo().GetCurrentCategoryId();
+  const CObjectId other = own == careerplay::kMX1 ? careerplay::kMX2 : careerplay::kMX1;
+  KIV::GVariant chosen;
+  chosen.SetId(other);
+  static_cast<IUIPlayerSelectionsModule&>(shared).SetValue(CObjectId("CareerTVResultsCategory"), chosen);
+  ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+  {
+    pagetest::PagePtr page = Open("CareerChampRidersResultsController");
+    EXPECT_EQ(ValueAt<CObjectId>(view, "CategoryId"), other);
+    GameData::EventResult table;
+    Standings(other, table, m_career->GetQueries().GetLastEndedEventIndex());
+    ASSERT_EQ(pagetest::RowsOf(view, "Sources"), static_cast<unsigned>(table.GetUsedCount()));
+    for (int i = 0; i < table.GetUsedCount(); ++i) {
+      EXPECT_EQ(ValueAt<CObjectId>(Row(static_cast<unsigned>(i)), "ParticipantId"), table.GetItem(i)->GetParticipant().GetId());
+      const String state = ValueAt<String>(Row(static_cast<unsigned>(i)), "State");
+      EXPECT_EQ(std::string(state.c_str()).find("Player"), std::string::npos) << i;
+    }
+  }
+  m_career->RemoveModule(&shared);
 }
 
 }  // namespace
