@@ -17,6 +17,7 @@
 #include "screens/career/CareerSocialNetworkController.h"
 #include "screens/career/CareerTeamInterestController.h"
 #include "screens/career/CareerTeamOffersController.h"
+#include "screens/career/CareerTVChampResultsController.h"
 #include "screens/career/MotorhomeMainController.h"
 
 void RegisterCareerPageControllers(CFSMFactory* factory) {
@@ -39,4 +40,5 @@ void RegisterCareerPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<CareerTeamOffersController>(factory);
   Screens::RegisterPage<CareerTeamInterestController>(factory);
   Screens::RegisterPage<CareerChampRidersResultsController>(factory);
+  Screens::RegisterPage<CareerTVChampResultsController>(factory);
 }

@@ -913,5 +913,53 @@ TEST_F(CareerStandingsPageTest, TheTelevisionsCategoryReplacesThePlayers) {
   m_career->RemoveModule(&shared);
 }
 
+// The television's standings of the chosen category: moves unlimited, the player's row marked.
+TEST_F(CareerPagesTest, TheTelevisionsStandingsShowTheChosenCategoryAndWholeMoves) {
+  Widgets::DataView::IModel* view =
+      m_views.Add("ResultsDataView", "TrackName:text,Title:text,NumCurrentEvent:int,Sources:[Name:text,State:string,"
+                                     "Position:uint,Points:uint,DeltaPos:int,DriverNum:int,IsVersus:bool]");
+  GameData::UIPlayerSelections remembered;
+  UIPlayerSelectionsModule shared{&remembered};
+  m_career->AddModule(&shared);
+  ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+  const CObjectId category = m_career->GetSeasonInfo().GetCurrentCategoryId();
+  {
+    pagetest::PagePtr page = Open("CareerTVChampResultsController");
+    EXPECT_EQ(pagetest::RowsOf(view, "Sources"), 0u) << "no category chosen yet";
+  }
+  KIV::GVariant chosen;
+  chosen.SetId(category);
+  static_cast<IUIPlayerSelectionsModule&>(shared).SetValue(CObjectId("RESULTS_INFO_FOCUS"), chosen);
+  pagetest::PagePtr page = Open("CareerTVChampResultsController");
+  const int event = m_career->GetQueries().GetLastEndedEventIndex();
+  ASSERT_GE(event, 1);
+  EXPECT_EQ(ValueAt<Text>(view, "TrackName").GetKey(), CObjectId("RIDER_STANDINGS"));
+  EXPECT_EQ(ValueAt<int>(view, "NumCurrentEvent"), event + 1);
+  EXPECT_EQ(ValueAt<Text>(view, "Title").GetKey(), DB::FindCategory(category)->m_Name.GetKey());
+  GameData::EventResult now, before;
+  now.InitForChampionship(100);
+  before.InitForChampionship(100);
+  m_career->GetSeasonInfo().GetChampionshipResult(category, now, event);
+  m_career->GetSeasonInfo().GetChampionshipResult(category, before, event - 1);
+  ASSERT_EQ(pagetest::RowsOf(view, "Sources"), static_cast<unsigned>(now.GetUsedCount()));
+  Widgets::DataView::IArrayModel* rows = Screens::FindArrayChild(view, "Sources");
+  for (int i = 0; i < now.GetUsedCount(); ++i) {
+    SCOPED_TRACE(testing::Message() << "row " << i + 1);
+    Widgets::DataView::IModel* row = rows->GetItem(static_cast<unsigned>(i));
+    const ParticipantId participant = now.GetItem(i)->GetParticipant();
+    EXPECT_EQ(ValueAt<unsigned>(row, "Points"), now.GetChampItem(i)->ChampPoints);
+    EXPECT_EQ(ValueAt<unsigned>(row, "Position"), static_cast<unsigned>(i + 1));
+    int earlier = 0;
+    for (int j = 0; j < before.GetUsedCount(); ++j) {
+      if (before.GetItem(j)->GetParticipant() == participant) earlier = j - i;
+    }
+    EXPECT_EQ(ValueAt<int>(row, "DeltaPos"), earlier);
+    const bool player = participant == careerplay::Player();
+    EXPECT_EQ(std::string(ValueAt<String>(row, "State").c_str()),
+              player ? (i == 0 ? "P_First_" : "Player_") : (i == 0 ? "First_" : ""));
+  }
+  m_career->RemoveModule(&shared);
+}
+
 }  // namespace
 
