@@ -39,7 +39,9 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "db/records/CareerRecords.h"
 #include "db/records/KitRecords.h"
+#include "screens/career/CareerTVInfoListController.h"
 #include "screens/tests/PageTestSupport.h"
+#include "widgets/controls/List.h"
 #include "widgets/views/ViewActions.h"
 
 namespace {
@@ -958,6 +960,51 @@ TEST_F(CareerPagesTest, TheTelevisionsStandingsShowTheChosenCategoryAndWholeMove
     EXPECT_EQ(std::string(ValueAt<String>(row, "State").c_str()),
               player ? (i == 0 ? "P_First_" : "Player_") : (i == 0 ? "First_" : ""));
   }
+  m_career->RemoveModule(&shared);
+}
+
+// The television's category list: the game mode's categories; a choice kept for the standings page
+// reopens the list on its row once.
+TEST_F(CareerPagesTest, TheTelevisionsListKeepsTheChosenCategoryAndReopensOnItOnce) {
+  Widgets::DataView::IModel* view =
+      m_views.Add("TVInfoListDataView", "CategoriesButtons:[Name:text,IsLocked:bool],StartingIndex:int");
+  GameData::UIPlayerSelections remembered;
+  UIPlayerSelectionsModule shared{&remembered};
+  m_career->AddModule(&shared);
+  IUIPlayerSelectionsModule* selections = &shared;
+  CObjectId mode;
+  IPlayerChoices* choices = Module<IPlayerChoices>();
+  ASSERT_NE(choices, nullptr);
+  choices->GetGameModeId(mode);
+  KIV::CGrowableArray<DB::CategoryRoster> pairs;
+  DB::GetCategoryRostersOfGameMode(mode, pairs);
+  ASSERT_GE(pairs.Count(), 2) << "the career races both classes";
+  const int last = pairs.Count() - 1;
+  {
+    pagetest::PagePtr page = Open("CareerTVInfoListController");
+    ASSERT_EQ(pagetest::RowsOf(view, "CategoriesButtons"), static_cast<unsigned>(pairs.Count()));
+    Widgets::DataView::IModel* row = Screens::FindArrayChild(view, "CategoriesButtons")->GetItem(static_cast<unsigned>(last));
+    EXPECT_EQ(ValueAt<Text>(row, "Name").GetKey(), DB::FindCategory(pairs[last].m_Category)->m_Name.GetKey());
+    auto* list = static_cast<CareerTVInfoListController*>(page.get());
+    for (const char* other : {"OtherList", "TvResultList"}) {
+      Widgets::ListEventParam outOfRange{other, pairs.Count()};
+      list->OnItemSelected(outOfRange);
+    }
+    KIV::GVariant kept;
+    EXPECT_FALSE(selections->GetValue(CObjectId("RESULTS_INFO_FOCUS"), kept)) << "no row there";
+    Widgets::ListEventParam chosen{"TvResultList", last};
+    list->OnItemSelected(chosen);
+    ASSERT_TRUE(selections->GetValue(CObjectId("RESULTS_INFO_FOCUS"), kept));
+    EXPECT_EQ(kept.GetId(), pairs[last].m_Category);
+  }
+  Screens::SetValue(view, "StartingIndex", -1);
+  { pagetest::PagePtr page = Open("CareerTVInfoListController"); }
+  EXPECT_EQ(ValueAt<int>(view, "StartingIndex"), last);
+  KIV::GVariant cleared;
+  EXPECT_FALSE(selections->GetValue(CObjectId("CATEGORY_INDEX_FOCUS"), cleared));
+  Screens::SetValue(view, "StartingIndex", -1);
+  { pagetest::PagePtr page = Open("CareerTVInfoListController"); }
+  EXPECT_EQ(ValueAt<int>(view, "StartingIndex"), -1) << "only once";
   m_career->RemoveModule(&shared);
 }
 
