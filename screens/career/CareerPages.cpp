@@ -18,6 +18,7 @@
 #include "screens/career/CareerTeamInterestController.h"
 #include "screens/career/CareerTeamOffersController.h"
 #include "screens/career/CareerTVChampResultsController.h"
+#include "screens/career/CareerTVInfoController.h"
 #include "screens/career/CareerTVInfoListController.h"
 #include "screens/career/MotorhomeMainController.h"
 
@@ -43,4 +44,5 @@ void RegisterCareerPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<CareerChampRidersResultsController>(factory);
   Screens::RegisterPage<CareerTVChampResultsController>(factory);
   Screens::RegisterPage<CareerTVInfoListController>(factory);
+  Screens::RegisterPage<CareerTVInfoController>(factory);
 }

@@ -39,6 +39,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "db/records/CareerRecords.h"
 #include "db/records/KitRecords.h"
+#include "screens/career/CareerTVInfoController.h"
 #include "screens/career/CareerTVInfoListController.h"
 #include "screens/tests/PageTestSupport.h"
 #include "widgets/controls/List.h"
@@ -1006,6 +1007,51 @@ TEST_F(CareerPagesTest, TheTelevisionsListKeepsTheChosenCategoryAndReopensOnItOn
   { pagetest::PagePtr page = Open("CareerTVInfoListController"); }
   EXPECT_EQ(ValueAt<int>(view, "StartingIndex"), -1) << "only once";
   m_career->RemoveModule(&shared);
+}
+
+// The television's top riders: the first four of each class, the leader without a gap.
+TEST_F(CareerPagesTest, TheTelevisionsTopRidersAreEachClasssFirstFour) {
+  Widgets::DataView::IModel* view = m_views.Add(
+      "CareerTVDataView", "ActualIndex:int,SourceTitle:text,NumCurrentEvent:int,CategoryRiders:[SourceRider:["
+                          "Name:text,Position:uint,Points:uint,DeltaPoints:int,DeltaPos:int,State:string]]");
+  ASSERT_NO_FATAL_FAILURE(RaceEventAndRunItsWeek());
+  CObjectId mode;
+  IPlayerChoices* choices = Module<IPlayerChoices>();
+  ASSERT_NE(choices, nullptr);
+  choices->GetGameModeId(mode);
+  KIV::CGrowableArray<DB::CategoryRoster> pairs;
+  DB::GetCategoryRostersOfGameMode(mode, pairs);
+  Widgets::DataView::IArrayModel* categories = Screens::FindArrayChild(view, "CategoryRiders");
+  categories->Resize(static_cast<unsigned>(pairs.Count()));
+  for (int c = 0; c < pairs.Count(); ++c) {
+    Screens::FindArrayChild(categories->GetItem(static_cast<unsigned>(c)), "SourceRider")->Resize(4);
+  }
+  pagetest::PagePtr page = Open("CareerTVInfoController");
+  const int event = m_career->GetQueries().GetLastEndedEventIndex();
+  EXPECT_EQ(ValueAt<int>(view, "NumCurrentEvent"), event);
+  EXPECT_EQ(ValueAt<Text>(view, "SourceTitle").GetKey(), CObjectId("RIDER_STANDINGS"));
+  for (int c = 0; c < pairs.Count(); ++c) {
+    SCOPED_TRACE(testing::Message() << "category " << c);
+    GameData::EventResult table;
+    table.InitForChampionship(100);
+    m_career->GetSeasonInfo().GetChampionshipResult(pairs[c].m_Category, table, event);
+    ASSERT_GE(table.GetUsedCount(), 4);
+    Widgets::DataView::IArrayModel* riders =
+        Screens::FindArrayChild(categories->GetItem(static_cast<unsigned>(c)), "SourceRider");
+    for (int j = 0; j < 4; ++j) {
+      Widgets::DataView::IModel* row = riders->GetItem(static_cast<unsigned>(j));
+      EXPECT_EQ(ValueAt<unsigned>(row, "Position"), static_cast<unsigned>(j + 1));
+      EXPECT_EQ(ValueAt<unsigned>(row, "Points"), table.GetChampItem(j)->ChampPoints);
+      EXPECT_EQ(ValueAt<int>(row, "DeltaPoints"),
+                j == 0 ? 0 : static_cast<int>(table.GetChampItem(j)->ChampPoints) -
+                                 static_cast<int>(table.GetChampItem(0)->ChampPoints));
+      EXPECT_EQ(std::string(ValueAt<String>(row, "State").c_str()), j == 0 ? "First_" : "");
+    }
+  }
+  auto* top = static_cast<CareerTVInfoController*>(page.get());
+  Widgets::ListEventParam changed{"TvResultList", 1};
+  top->OnItemChanged(changed);
+  EXPECT_EQ(ValueAt<int>(view, "ActualIndex"), 1);
 }
 
 }  // namespace
