@@ -786,6 +786,8 @@ TEST_F(CareerTransferPagesTest, TheTeamInterestListsTheCategorysCareerTeamsAndSh
   GameData::CollectTeamPilots(first, &riders);
   EXPECT_EQ(pagetest::RowsOf(view->FindByPath("CurrentTeam"), "Pilots"), static_cast<unsigned>(riders.Count()));
   EXPECT_GT(riders.Count(), 0);
+}
+
 // The standings of the player's category between events, read back against the season's own tables.
 class CareerStandingsPageTest : public CareerPagesTest {
  protected:
