@@ -175,6 +175,13 @@ class SharedClockTest : public SessionTimerTest {
     clientClocks->SetClockList(&clientList);
     Join(*client);
   }
+  // The sessions' clock modules leave their lists as they go, so the sessions go before the lists.
+  void TearDown() override {
+    third.reset();
+    client.reset();
+    host.reset();
+    SessionTimerTest::TearDown();
+  }
   // The frames, with each machine's clock list advanced after its session, as the application does.
   void Run(int frames) {
     for (int i = 0; i < frames; ++i) {

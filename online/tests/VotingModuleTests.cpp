@@ -37,7 +37,13 @@ class VotingTest : public LoopbackSessionTest {
     AddClocks(*client);
     Join(*client);
   }
-  void TearDown() override { Stopwatch::UseManualClock(false); }
+  // The sessions' clock modules leave their lists as they go, so the sessions go before the lists.
+  void TearDown() override {
+    third.reset();
+    client.reset();
+    host.reset();
+    Stopwatch::UseManualClock(false);
+  }
 
   void AddClocks(Peer& peer) {
     TimerClockModule* clocks = peer.Embed<TimerClockModule>(true);
