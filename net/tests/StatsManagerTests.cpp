@@ -114,7 +114,10 @@ TEST_F(StatsManager, OneUpdatePerTableInAscendingOrderAndOneReportAfterTheLast) 
   // The first update's success reports nothing.
   for (int i = 0; i < 400 && server.Requests().size() < 2; ++i) {
     manager.Update();
-    EXPECT_EQ(slot, 99);
+    // Until the second table's request has reached the server its answer cannot have come back.
+    if (server.Requests().size() < 2) {
+      EXPECT_EQ(slot, 99);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   Run(manager);
