@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kiv/core/LogContext.h"
+#include "net/tests/LogCapture.h"
 #include "net/BitStream.h"
 #include "net/mesh/JoinPayload.h"
 #include "net/mesh/P2PMessage.h"
@@ -44,27 +45,8 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 Bytes Written(const BitStream& stream) { return Bytes(stream.GetData(), stream.GetData() + stream.GetByteLength()); }
 
 // Prints the mesh log while it lives and hands back what was printed.
-class MeshLogCapture {
- public:
-  MeshLogCapture() {
-    setenv("ZEPH_LOG", "/LIBS/NETWORK/MESH", 1);
-    KIV::LogContext::ReloadFilter();
-    testing::internal::CaptureStderr();
-  }
-  ~MeshLogCapture() { Stop(); }
-  std::string Stop() {
-    if (m_running) {
-      m_text = testing::internal::GetCapturedStderr();
-      unsetenv("ZEPH_LOG");
-      KIV::LogContext::ReloadFilter();
-      m_running = false;
-    }
-    return m_text;
-  }
-
- private:
-  bool m_running = true;
-  std::string m_text;
+struct MeshLogCapture : NetTests::LogCapture {
+  MeshLogCapture() : LogCapture("/LIBS/NETWORK/MESH") {}
 };
 
 MsgGraphRefresh TwoLinkRefresh() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "net/tests/LogCapture.h"
 #include "net/tests/LoopbackServer.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
@@ -39,27 +40,8 @@ using NetTests::LoopbackServer;
 
 constexpr const char* kExclude = "&__excludeCols=__city,__cityLon,__cityLat,__timeoutSec,__geoIP,__gameId";
 
-class NetworkLogCapture {
- public:
-  NetworkLogCapture() {
-    setenv("ZEPH_LOG", "/LIBS/NETWORK", 1);
-    KIV::LogContext::ReloadFilter();
-    testing::internal::CaptureStderr();
-  }
-  ~NetworkLogCapture() { Stop(); }
-  std::string Stop() {
-    if (m_running) {
-      m_text = testing::internal::GetCapturedStderr();
-      unsetenv("ZEPH_LOG");
-      KIV::LogContext::ReloadFilter();
-      m_running = false;
-    }
-    return m_text;
-  }
-
- private:
-  bool m_running = true;
-  std::string m_text;
+struct NetworkLogCapture : NetTests::LogCapture {
+  NetworkLogCapture() : LogCapture("/LIBS/NETWORK") {}
 };
 
 json_t* Parse(const char* text) {
