@@ -221,6 +221,33 @@ void ExpectInOrder(const std::string& log, std::initializer_list<const char*> te
   }
 }
 
+// Each text found in `log` from `at` on, after the one before it; `at` is left at the last one found
+// (a text not found fails the test and stops the walk there).
+bool ExpectFrom(const std::string& log, size_t& at, std::initializer_list<const char*> texts) {
+  for (const char* text : texts) {
+    const size_t next = log.find(text, at);
+    if (next == std::string::npos) {
+      ADD_FAILURE() << text << "\n" << log.substr(at);
+      return false;
+    }
+    at = next;
+  }
+  return true;
+}
+
+// The whole file at `path` ("" when it cannot be read).
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every `key` in `text` replaced by `value`.
+void ReplaceAll(std::string& text, const std::string& key, const std::string& value) {
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
+    text.replace(at, key.size(), value);
+  }
+}
+
 // Pieces of a QA automation file, as the game's menu automation reads them: a menu transition, a
 // press of the tester's pad on the menus' map, a sequence of actions (played once, or each time its
 // state is entered), the sequences run as a state is entered, and the automation of one machine.
@@ -329,6 +356,24 @@ class GameProgram : public ::testing::Test {
       if (made.exitCode != 0) return ::testing::AssertionFailure() << name << ": " << made.errors;
     }
     return ::testing::AssertionSuccess();
+  }
+  // The project's QA automation template `name` ("<name>.xml.in"), each key replaced by its value,
+  // installed in `game` with the project's descriptor list naming it in place of the retire walk.
+  ::testing::AssertionResult InstallAutomationTemplate(const std::string& game, const std::string& name,
+                                                       std::initializer_list<std::pair<const char*, std::string>> keys) {
+    std::string list = ReadFile(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml");
+    std::string script = ReadFile(std::string(ZEPH_AUTOMATIONS_DIR) + "/" + name + ".xml.in");
+    if (list.empty() || script.empty()) return ::testing::AssertionFailure() << "no template " << name;
+    ReplaceAll(list, "QuickRaceRetire", name);
+    for (const auto& [key, value] : keys) ReplaceAll(script, key, value);
+    return InstallAutomations(game, {{name, script}}, list);
+  }
+  // The QA game in `game` played in fixed steps for at most `frames`, pad 0 plugged in for the
+  // automation, the log contexts `logs` printed, its saves in `appData`.
+  ProgramResult PlayQa(const std::string& game, int frames, const std::string& logs, const std::string& appData) {
+    const std::string pad = ConnectedPad("qa-pad.txt");
+    return RunProgram(game + "/zeph", {"--frames", std::to_string(frames), "--fixed-step", "--input-script", pad},
+                      {{"ZEPH_LOG", logs}, {"ZEPH_APPDATA", appData}}, game, m_scratch.Path());
   }
   // A pad script `file` in the scratch folder that plugs pad 0 in at the first frame: the automation
   // presses its buttons.
@@ -2072,8 +2117,7 @@ TEST_F(GameProgram, ADamagedMovieOfAPageOrAQuestionEndsTheGameNamingItAndItsArch
   ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Menu.mix", menu}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
             0);
   const auto read = [&menu](const std::string& movie) {
-    std::ifstream in(menu + "/" + movie, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadFile(menu + "/" + movie);
   };
   const std::string mainMenu = read("Menu/MainMenu.kzf");
   const std::string question = read("Menu/dialogsave.kzf");
@@ -2255,10 +2299,7 @@ TEST_F(GameProgram, ADamagedTextDictionaryOrLanguageTableEndsTheGameNamingItAndW
     ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/" + archive, folder}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
               0);
   }
-  const auto read = [](const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
+  const auto read = ReadFile;
   const std::string game = read(data + "/Data/Text/Game.ztd");
   const std::string page = read(menu + "/Menu/Text/MainMenu.ztd");
   ASSERT_GT(game.size(), 1000u);
@@ -2434,10 +2475,7 @@ TEST_F(GameProgram, ADamagedQAAutomationFileEndsTheStartNamingIt) {
   ASSERT_EQ(
       RunProgram(kMixPack, {"--extract", demo + "/PATCH/Data.mix", patch}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
       0);
-  const auto read = [](const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
+  const auto read = ReadFile;
   const auto image = [&](const std::string& xml) {
     std::ofstream(m_scratch.Path() + "/list.xml") << xml;
     EXPECT_EQ(RunProgram(kBmlMake, {m_scratch.Path() + "/list.xml", m_scratch.Path() + "/list.bml"}, {}, m_scratch.Path(),
@@ -2532,8 +2570,7 @@ TEST_F(GameProgram, DamagedPhysicsDataStopsTheRaceLoadNamingTheFile) {
   ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
             0);
   const auto read = [&](const std::string& file) {
-    std::ifstream in(data + "/" + file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadFile(data + "/" + file);
   };
   const std::string world = "the bikes would have no physics world to ride in";
   const auto factoryFile = [&](const char* file) {
@@ -2706,8 +2743,7 @@ TEST_F(GameProgram, DamagedReplaySettingsEndTheStartAndADamagedGameConfiguration
   ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
             0);
   const auto read = [&](const std::string& file) {
-    std::ifstream in(data + "/" + file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadFile(data + "/" + file);
   };
   const std::string replay = read("Data/ReplaySettings.bml");
   const std::string config = read("Data/GameConfig.bml");
@@ -2791,8 +2827,7 @@ TEST_F(GameProgram, DamagedGameDocumentsAreSaidOnceAndTheScheduleOrOpponentsDama
   ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
             0);
   const auto read = [&](const std::string& file) {
-    std::ifstream in(data + "/" + file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadFile(data + "/" + file);
   };
   const std::string scheduler = read("Data/RaceSchedulerConfiguration.bml");
   const std::string opponents = read("Data/OpponentsConfig.bml");
@@ -2859,8 +2894,7 @@ TEST_F(GameProgram, ASaveSystemFileThatCannotBeReadEndsTheStartNamingIt) {
   ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
             0);
   const auto read = [&](const std::string& file) {
-    std::ifstream in(data + "/" + file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadFile(data + "/" + file);
   };
   const auto report = [](const char* file) {
     return std::string("zeph: the save system's file \"") + file +
@@ -2919,8 +2953,7 @@ TEST_F(GameProgram, ADamagedMenuDescriptorEndsTheGameNamingIt) {
   ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
             0);
   const auto read = [&](const std::string& file) {
-    std::ifstream in(data + "/" + file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadFile(data + "/" + file);
   };
   const std::string file = "zeph: the menus' descriptor file \"";
   const std::string fileEnd = "\" is damaged: the file is there but does not read back as a document; the game ends\n";
@@ -3025,8 +3058,7 @@ TEST_F(GameProgram, ADamagedTrackSceneGroundSplinePackageOrMarkersFileStopsTheRa
   ASSERT_EQ(RunProgram(kMixPack, {"--extract", demo + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
             0);
   const auto read = [&](const std::string& file) {
-    std::ifstream in(data + "/" + track + file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadFile(data + "/" + track + file);
   };
   const std::string ground = read("SampleTrack.adj");
   const std::string splines = read("SampleTrack.buf");
@@ -3347,8 +3379,7 @@ TEST_F(GameProgram, ADamagedDatabaseFileStopsTheStartNamingIt) {
   ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode,
             0);
   const auto read = [&data](const std::string& file) {
-    std::ifstream in(data + "/Data/DB/" + file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadFile(data + "/Data/DB/" + file);
   };
   const std::string pilots = read("DB_Pilots.bml");
   const std::string contents = read("DB_DataContents.bml");
@@ -3426,33 +3457,12 @@ TEST_F(GameProgram, TheQAAutomationRetiresFromEachQuickRaceAndComesBackToTheMain
     GameFolder game;
     ASSERT_FALSE(game.Path().empty());
     ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-    const std::string data = m_scratch.Path() + "/data";
-    // The automation of the tests' data, its waits filled in, as the game reads XML.
-    const std::string automations = m_scratch.Path() + "/RetireAutomations";
-    fs::create_directories(automations);
-    fs::create_directories(game.Path() + "/Debug/Automations");
-    fs::copy_file(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml",
-                  automations + "/AutomationDescriptorList.xml", fs::copy_options::overwrite_existing);
-    std::ifstream in(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceRetire.xml.in");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty());
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"@RACE_SECONDS@", "10"}}) {
-      for (size_t at = text.find(key); at != std::string::npos; at = text.find(key)) text.replace(at, key.size(), value);
-    }
-    std::ofstream(automations + "/QuickRaceRetire.xml") << text;
-    for (const char* name : {"AutomationDescriptorList", "QuickRaceRetire"}) {
-      const ProgramResult made = RunProgram(kBmlMake, {automations + "/" + name + ".xml",
-                                                       game.Path() + "/Debug/Automations/" + name + ".bml"},
-                                            {}, m_scratch.Path(), m_scratch.Path());
-      ASSERT_EQ(made.exitCode, 0) << made.errors;
-    }
-    const std::string pad = m_scratch.Path() + "/retire-pad.txt";
-    std::ofstream(pad) << "frame 1: connect pad0\n";
-    const ProgramResult run = RunProgram(game.Path() + "/zeph", {"--frames", "5000", "--fixed-step", "--input-script", pad},
-                                  {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS,"
-                                    "/UI/SCREENS/LOADING,/GAME/RACE/ELEMENTS/GRID,/FSM/Automation,/UI/RACE/PAGES,/UI/RACE/PAUSE"},
-                                   {"ZEPH_APPDATA", appData.Path()}},
-                                  game.Path(), m_scratch.Path());
+    ASSERT_TRUE(InstallAutomationTemplate(game.Path(), "QuickRaceRetire", {{"@RACE_SECONDS@", "10"}}));
+    const ProgramResult run =
+        PlayQa(game.Path(), 5000,
+               "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/FSM/ViewState,/UI/RESULTS,"
+               "/UI/SCREENS/LOADING,/GAME/RACE/ELEMENTS/GRID,/FSM/Automation,/UI/RACE/PAGES,/UI/RACE/PAUSE",
+               appData.Path());
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     log = run.errors;
   };
@@ -3577,52 +3587,17 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-  const std::string automations = m_scratch.Path() + "/RestartAutomations";
-  fs::create_directories(automations);
-  fs::create_directories(game.Path() + "/Debug/Automations");
-  auto read = [](const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
-  auto replaceAll = [](std::string& text, const std::string& key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-      text.replace(at, key.size(), value);
-    }
-  };
-  std::string list = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml");
-  std::string script = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceRestart.xml.in");
-  ASSERT_FALSE(list.empty());
-  ASSERT_FALSE(script.empty());
-  replaceAll(list, "QuickRaceRetire", "QuickRaceRestart");
-  replaceAll(script, "@RACE_SECONDS@", "90");
-  std::ofstream(automations + "/AutomationDescriptorList.xml") << list;
-  std::ofstream(automations + "/QuickRaceRestart.xml") << script;
-  for (const char* name : {"AutomationDescriptorList", "QuickRaceRestart"}) {
-    const ProgramResult made = RunProgram(
-        kBmlMake, {automations + "/" + name + ".xml", game.Path() + "/Debug/Automations/" + name + ".bml"}, {},
-        m_scratch.Path(), m_scratch.Path());
-    ASSERT_EQ(made.exitCode, 0) << made.errors;
-  }
-  const std::string pad = m_scratch.Path() + "/restart-pad.txt";
-  std::ofstream(pad) << "frame 1: connect pad0\n";
-  const ProgramResult run = RunProgram(
-      game.Path() + "/zeph", {"--frames", "24000", "--fixed-step", "--input-script", pad},
-      {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/PAUSE,/UI/RACE/HUD,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION,"
-                    "/LIBS/replayPlay,/UI/RESULTS,/GAME/MODULES/OPTIONS,/UI/RACE/HUD/DRAW"},
-       {"ZEPH_APPDATA", appData.Path()}},
-      game.Path(), m_scratch.Path());
+  ASSERT_TRUE(InstallAutomationTemplate(game.Path(), "QuickRaceRestart", {{"@RACE_SECONDS@", "90"}}));
+  const ProgramResult run =
+      PlayQa(game.Path(), 24000,
+             "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/PAUSE,/UI/RACE/HUD,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION,"
+                    "/LIBS/replayPlay,/UI/RESULTS,/GAME/MODULES/OPTIONS,/UI/RACE/HUD/DRAW",
+             appData.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string& log = run.errors;
   size_t at = log.find("MainMenu: state MainMenuRoot entered");
   ASSERT_NE(at, std::string::npos) << log;
-  auto expectInOrder = [&](const std::vector<const char*>& texts) {
-    for (const char* text : texts) {
-      const size_t next = log.find(text, at);
-      ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
-      at = next;
-    }
-  };
-  expectInOrder({"QuickRace: state QuickRaceGo entered", "the race's recording starts from its first frame (0 frame(s)",
+  ExpectFrom(log, at, {"QuickRace: state QuickRaceGo entered", "the race's recording starts from its first frame (0 frame(s)",
                  "QuickRace: state QuickRaceRunning entered",
                  "the HUD is hidden (draw counter 0)", "player 0 pauses the race, \"GOTO_PAUSE\"",
                  "QuickRace: state QuickRacePause entered", "QuickRace: state QuickRaceRestart entered",
@@ -3674,11 +3649,11 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   EXPECT_NE(before.substr(lastHud, before.find('\n', lastHud) - lastHud).find(" lap 2/5 "), std::string::npos)
       << before.substr(lastHud, 80);
   at = restartLine;
-  expectInOrder({"RestartMainController: the race starts again, \"PROCEED\"", "QuickRace: state QuickRaceLights entered",
+  ExpectFrom(log, at, {"RestartMainController: the race starts again, \"PROCEED\"", "QuickRace: state QuickRaceLights entered",
                  "SemaphoreMainController entered", "QuickRace: state QuickRaceRunning entered",
                  "GameMainController entered"});
   const size_t rerun = at;
-  expectInOrder({"player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered"});
+  ExpectFrom(log, at, {"player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered"});
   const std::string again = log.substr(rerun, at - rerun);
   // The race ridden again: its first lap lines count from lap 1, in times from the new start.
   const size_t firstLap = again.find(": lap ");
@@ -3701,7 +3676,7 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
   double overAt = 0.0;
   ASSERT_EQ(std::sscanf(log.c_str() + over, "the race is over at %lf s", &overAt), 1);
   EXPECT_LT(overAt, clock + 10.0) << log.substr(over, 80);
-  expectInOrder({"the race's results are final: 22 rider(s), the player classified"});
+  ExpectFrom(log, at, {"the race's results are final: 22 rider(s), the player classified"});
   const size_t finals = at;
   const size_t playerRow = log.find(" (no time)", finals);
   ASSERT_NE(playerRow, std::string::npos) << log.substr(finals);
@@ -3712,9 +3687,9 @@ TEST_F(GameProgram, TheQAAutomationRestartsTheQuickRaceFromItsPauseMenu) {
       << log.substr(rowStart, 80);
   EXPECT_EQ(laps, 1) << log.substr(rowStart, 80);
   EXPECT_LT(time, clock + 10.0) << log.substr(rowStart, 80);
-  expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)"});
+  ExpectFrom(log, at, {"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)"});
   // The second race's HUD is drawn, though the first was left from its pause menu.
-  expectInOrder({"QuickRace: state QuickRaceGo entered", "the HUD is shown (draw counter 1)",
+  ExpectFrom(log, at, {"QuickRace: state QuickRaceGo entered", "the HUD is shown (draw counter 1)",
                  "the HUD is hidden (draw counter 0)", "QuickRace: state QuickRacePause entered",
                  "the player retires from the race", "QuickRaceGameModeConf: state WeekendEnd entered"});
   // Only the first pause restarts.
@@ -3733,20 +3708,6 @@ TEST_F(GameProgram, TheQuitDialogOpensOverTheRaceAndItsAnswersEndTheGameOrGiveTh
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-  const auto read = [](const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
-  const auto replaceAll = [](std::string& text, const std::string& key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-      text.replace(at, key.size(), value);
-    }
-  };
-  std::string list = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml");
-  const std::string script = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceQuit.xml.in");
-  ASSERT_FALSE(list.empty());
-  ASSERT_FALSE(script.empty());
-  replaceAll(list, "QuickRaceRetire", "QuickRaceQuit");
   struct Case {
     const char* answer;
     std::string presses;  // on the tester's pad: the dialog's choices stand in a row, "NO" focused
@@ -3757,19 +3718,12 @@ TEST_F(GameProgram, TheQuitDialogOpensOverTheRaceAndItsAnswersEndTheGameOrGiveTh
       {"CANCEL", qa::Press("ZL_POV_RIGHT", "1.5") + qa::Press("ZL_BUTTON_OK"), false},
       {"YES", qa::Press("ZL_POV_LEFT", "1.5") + qa::Press("ZL_BUTTON_OK"), true},
   };
-  const std::string pad = ConnectedPad("pad.txt");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    std::string text = script;
-    replaceAll(text, "@RACE_SECONDS@", "10");
-    replaceAll(text, "@ANSWER_NAME@", c.answer);
-    replaceAll(text, "@ANSWER@", c.presses);
-    ASSERT_TRUE(InstallAutomations(game.Path(), {{"QuickRaceQuit", text}}, list));
+    ASSERT_TRUE(InstallAutomationTemplate(game.Path(), "QuickRaceQuit",
+                                          {{"@RACE_SECONDS@", "10"}, {"@ANSWER_NAME@", c.answer}, {"@ANSWER@", c.presses}}));
     TempFolder appData;
-    const ProgramResult run =
-        RunProgram(game.Path() + "/zeph", {"--frames", "4200", "--fixed-step", "--input-script", pad},
-                   {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/STAGE,/FSM/Menu/States"}, {"ZEPH_APPDATA", appData.Path()}},
-                   game.Path(), m_scratch.Path());
+    const ProgramResult run = PlayQa(game.Path(), 4200, "/GAME/DIRECTOR,/GAME/STAGE,/FSM/Menu/States", appData.Path());
     const std::string& log = run.errors;
     EXPECT_EQ(run.exitCode, 0) << log;
     const size_t racing = log.find("QuickRace: state QuickRaceRunning entered");
@@ -3807,52 +3761,17 @@ TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-  const std::string automations = m_scratch.Path() + "/WreckAutomations";
-  fs::create_directories(automations);
-  fs::create_directories(game.Path() + "/Debug/Automations");
-  auto read = [](const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
-  auto replaceAll = [](std::string& text, const std::string& key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-      text.replace(at, key.size(), value);
-    }
-  };
-  std::string list = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml");
-  std::string script = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceWreck.xml.in");
-  ASSERT_FALSE(list.empty());
-  ASSERT_FALSE(script.empty());
-  replaceAll(list, "QuickRaceRetire", "QuickRaceWreck");
-  replaceAll(script, "@RACE_SECONDS@", "20");
-  std::ofstream(automations + "/AutomationDescriptorList.xml") << list;
-  std::ofstream(automations + "/QuickRaceWreck.xml") << script;
-  for (const char* name : {"AutomationDescriptorList", "QuickRaceWreck"}) {
-    const ProgramResult made = RunProgram(
-        kBmlMake, {automations + "/" + name + ".xml", game.Path() + "/Debug/Automations/" + name + ".bml"}, {},
-        m_scratch.Path(), m_scratch.Path());
-    ASSERT_EQ(made.exitCode, 0) << made.errors;
-  }
-  const std::string pad = m_scratch.Path() + "/wreck-pad.txt";
-  std::ofstream(pad) << "frame 1: connect pad0\n";
-  const ProgramResult run = RunProgram(
-      game.Path() + "/zeph", {"--frames", "16000", "--fixed-step", "--input-script", pad},
-      {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/HUD/DRAW,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION,"
-                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS"},
-       {"ZEPH_APPDATA", appData.Path()}},
-      game.Path(), m_scratch.Path());
+  ASSERT_TRUE(InstallAutomationTemplate(game.Path(), "QuickRaceWreck", {{"@RACE_SECONDS@", "20"}}));
+  const ProgramResult run =
+      PlayQa(game.Path(), 16000,
+             "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/HUD/DRAW,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION,"
+                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS",
+             appData.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string& log = run.errors;
   size_t at = log.find("MainMenu: state MainMenuRoot entered");
   ASSERT_NE(at, std::string::npos) << log;
-  auto expectInOrder = [&](const std::vector<const char*>& texts) {
-    for (const char* text : texts) {
-      const size_t next = log.find(text, at);
-      ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
-      at = next;
-    }
-  };
-  expectInOrder({"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRaceWreck entered",
+  ExpectFrom(log, at, {"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRaceWreck entered",
                  "WreckMainController entered", "the HUD is hidden (draw counter 0)",
                  "CONFIRM_RESTART to the controller", "the HUD is shown (draw counter 1)",
                  "QuickRace: state QuickRaceRestart entered", "RestartMainController entered"});
@@ -3867,13 +3786,13 @@ TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
   EXPECT_GT(clock, 15.0);
   EXPECT_EQ(riders, 22);
   EXPECT_EQ(onLapZero, riders) << "every rider back on lap 0";
-  expectInOrder({"QuickRace: state QuickRaceLights entered", "SemaphoreMainController entered",
+  ExpectFrom(log, at, {"QuickRace: state QuickRaceLights entered", "SemaphoreMainController entered",
                  "QuickRace: state QuickRaceRunning entered", "player 0 pauses the race, \"GOTO_PAUSE\"",
                  "QuickRace: state QuickRacePause entered", "the race is over at "});
   double overAt = 0.0;
   ASSERT_EQ(std::sscanf(log.c_str() + at, "the race is over at %lf s", &overAt), 1);
   EXPECT_LT(overAt, 25.0) << "counted from the restart, not from the first start";
-  expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
+  ExpectFrom(log, at, {"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
                  "QuickRaceGameModeConf: state WeekendEnd entered"});
   EXPECT_EQ(log.find("QuickRace: state QuickRaceWreck entered", restartLine), std::string::npos) << "one wreck only";
   const RunSummary summary = ReadRunSummary(log);
@@ -3892,53 +3811,18 @@ TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-  const std::string automations = m_scratch.Path() + "/BoxAutomations";
-  fs::create_directories(automations);
-  fs::create_directories(game.Path() + "/Debug/Automations");
-  auto read = [](const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  };
-  auto replaceAll = [](std::string& text, const std::string& key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size())) {
-      text.replace(at, key.size(), value);
-    }
-  };
-  std::string list = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/AutomationDescriptorList.xml");
-  std::string script = read(std::string(ZEPH_AUTOMATIONS_DIR) + "/QuickRaceBox.xml.in");
-  ASSERT_FALSE(list.empty());
-  ASSERT_FALSE(script.empty());
-  replaceAll(list, "QuickRaceRetire", "QuickRaceBox");
-  replaceAll(script, "@RACE_SECONDS@", "20");
-  std::ofstream(automations + "/AutomationDescriptorList.xml") << list;
-  std::ofstream(automations + "/QuickRaceBox.xml") << script;
-  for (const char* name : {"AutomationDescriptorList", "QuickRaceBox"}) {
-    const ProgramResult made = RunProgram(
-        kBmlMake, {automations + "/" + name + ".xml", game.Path() + "/Debug/Automations/" + name + ".bml"}, {},
-        m_scratch.Path(), m_scratch.Path());
-    ASSERT_EQ(made.exitCode, 0) << made.errors;
-  }
-  const std::string pad = m_scratch.Path() + "/box-pad.txt";
-  std::ofstream(pad) << "frame 1: connect pad0\n";
-  const ProgramResult run = RunProgram(
-      game.Path() + "/zeph", {"--frames", "18000", "--fixed-step", "--input-script", pad},
-      {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/HUD/DRAW,/GAME/MACRO_CONTROLLER,/GAME/RACE,"
-                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS"},
-       {"ZEPH_APPDATA", appData.Path()}},
-      game.Path(), m_scratch.Path());
+  ASSERT_TRUE(InstallAutomationTemplate(game.Path(), "QuickRaceBox", {{"@RACE_SECONDS@", "20"}}));
+  const ProgramResult run =
+      PlayQa(game.Path(), 18000,
+             "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/HUD/DRAW,/GAME/MACRO_CONTROLLER,/GAME/RACE,"
+                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS",
+             appData.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string& log = run.errors;
   size_t at = log.find("MainMenu: state MainMenuRoot entered");
   ASSERT_NE(at, std::string::npos) << log;
-  auto expectInOrder = [&](const std::vector<const char*>& texts) {
-    for (const char* text : texts) {
-      const size_t next = log.find(text, at);
-      ASSERT_NE(next, std::string::npos) << text << "\n" << log.substr(at);
-      at = next;
-    }
-  };
   // Into the box from the crash page, its pause menu and back, then out through the bike.
-  expectInOrder({"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRaceWreck entered",
+  ExpectFrom(log, at, {"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRaceWreck entered",
                  "the HUD is hidden (draw counter 0)", "GO_TO_BOX to the controller", "the HUD is shown (draw counter 1)",
                  "QuickRace: state QuickRaceBox entered", "BoxMainController entered", "PAUSE to the controller",
                  "QuickRace: state QuickRaceBoxPause entered", "the HUD is hidden (draw counter 0)",
@@ -3947,11 +3831,11 @@ TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
                  "GoToBikeMainController entered", "QuickRace: state QuickRaceBoxToTrack entered",
                  "BoxToGameMainController entered", "QuickRace: state QuickRaceRunning entered"});
   // Out of the box the rider's pause hides his HUD again.
-  expectInOrder({"the HUD is hidden (draw counter 0)", "player 0 pauses the race, \"GOTO_PAUSE\"",
+  ExpectFrom(log, at, {"the HUD is hidden (draw counter 0)", "player 0 pauses the race, \"GOTO_PAUSE\"",
                  "QuickRace: state QuickRacePause entered"});
   EXPECT_EQ(log.find("(draw counter 2)"), std::string::npos) << "one grant at a time";
   // The quick restart: the race resumes, the rider's bike is put back on the track, the race goes on.
-  expectInOrder({"CONFIRM_QUICK_RESTART to the controller", "the HUD is shown (draw counter 1)",
+  ExpectFrom(log, at, {"CONFIRM_QUICK_RESTART to the controller", "the HUD is shown (draw counter 1)",
                  "QuickRace: state QuickRaceQuickRestart entered", "RestartMainController entered"});
   const size_t reset = log.find("the player's bike (vehicle ", at);
   ASSERT_NE(reset, std::string::npos) << log.substr(at);
@@ -3961,16 +3845,16 @@ TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
   const size_t placedAt = log.find(placed, reset);
   ASSERT_NE(placedAt, std::string::npos) << placed << "\n" << log.substr(reset);
   at = reset;
-  expectInOrder({"QuickRace: state QuickRaceRunning entered"});
+  ExpectFrom(log, at, {"QuickRace: state QuickRaceRunning entered"});
   EXPECT_LT(placedAt, log.find("player 0 pauses the race", at)) << "placed before he rides on";
   EXPECT_EQ(log.find("the race restarts from its grid at "), std::string::npos) << "no restart from the grid";
   // Retired at the next pause: the race was never restarted, its clock runs from the first start.
-  expectInOrder({"player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered",
+  ExpectFrom(log, at, {"player 0 pauses the race, \"GOTO_PAUSE\"", "QuickRace: state QuickRacePause entered",
                  "the race is over at "});
   double overAt = 0.0;
   ASSERT_EQ(std::sscanf(log.c_str() + at, "the race is over at %lf s", &overAt), 1);
   EXPECT_GT(overAt, 40.0) << "20 s, the box, 10 s and 10 s of one race";
-  expectInOrder({"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
+  ExpectFrom(log, at, {"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
                  "QuickRaceGameModeConf: state WeekendEnd entered"});
   const RunSummary summary = ReadRunSummary(log);
   ASSERT_TRUE(summary.found) << log;
