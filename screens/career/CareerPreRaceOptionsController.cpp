@@ -11,14 +11,6 @@
 #include "screens/career/CareerPageSupport.h"
 #include "widgets/views/ViewActions.h"
 
-namespace {
-
-// The AI difficulty names by level; levels past the last have none.
-const char* const kDifficultyKeys[] = {"AI_DIFFICULTY_EASY", "AI_DIFFICULTY_MEDIUM", "AI_DIFFICULTY_HARD",
-                                       "AI_DIFFICULTY_REALISTIC"};
-
-}  // namespace
-
 const ClassID& CareerPreRaceOptionsController::StaticClassId() {
   static const Screens::PageClassId id("CareerPreRaceOptionsController");
   return id;
@@ -33,15 +25,7 @@ CareerPreRaceOptionsController::CareerPreRaceOptionsController(const ViewControl
 CareerPreRaceOptionsController::~CareerPreRaceOptionsController() = default;
 
 void CareerPreRaceOptionsController::LoadTextureDirectly(const KIV::TString<char>& image) {
-  ActionRequest request = QueryDefaultProvider(Widgets::ViewActionId(Widgets::kDirectLoadTexture));
-  if (!request.IsValid()) return;
-  KIV::GVariant name;
-  name.SetString(image.c_str());
-  KIV::GVariant direct;
-  direct.SetBool(true);
-  request.AddArgument(name);
-  request.AddArgument(direct);
-  request.Send();
+  Screens::LoadTextureDirectly(*this, image);
 }
 
 bool CareerPreRaceOptionsController::Fill() {
@@ -81,16 +65,7 @@ bool CareerPreRaceOptionsController::Fill() {
     LoadTextureDirectly(rider->GetRidersBikeSmallImage());
   }
 
-  if (const DB::SimulationLevel* level = DB::FindSimulationLevel(options->GetSimulationLevelId())) {
-    Screens::SetValue(view, "Simulation", level->m_Text);
-  }
-  const KIV::int32 difficulty = raceOptions->GetAiDifficulty();
-  if (difficulty >= 0 && difficulty < 4) {
-    Screens::SetValue(view, "Difficulty", TextLib::TextEntry::FromKey(kDifficultyKeys[difficulty], 0));
-  }
-  if (const DB::OptionWeekendSessionSet* sessions = DB::FindOptionWeekendSessionSet(raceOptions->GetWeekendSession())) {
-    Screens::SetValue(view, "Session", sessions->m_Name);
-  }
+  const KIV::int32 difficulty = Screens::FillRaceOptionRows(view, options, raceOptions);
   const KIV::int32 laps = raceOptions->GetLapsCount(category, weekendId);
   TextLib::TextEntry length = TextLib::TextEntry::FromKey("OL_RACE_LENGTH", 0);
   length.SetParamUInt(TextLib::TextEntry::ParamName(u"value"), static_cast<KIV::uint32>(laps));
@@ -112,13 +87,7 @@ bool CareerPreRaceOptionsController::Fill() {
 
 void CareerPreRaceOptionsController::OnItemChanged(Widgets::ListEventParam& param) {
   if (!Screens::IsListEventFor(param.m_szName, kOptionList)) return;
-  Widgets::DataView::IModel* view = Screens::FindDataView(kDataView);
-  unsigned int current = 0;
-  if (!Screens::ReadValueAt(view, "CurrentIndex", current)) return;
-  const unsigned int item = static_cast<unsigned int>(param.m_iItem);
-  if (current == item) return;
-  Widgets::DataView::ModelCommitGuard commit(view);
-  ActionRequest reset = QueryDefaultProvider(Widgets::ViewActionId(Widgets::kSetResetAllAction));
-  if (reset.IsValid()) reset.Send();
-  Screens::SetValue(view, "CurrentIndex", item);
+  unsigned int was = 0;
+  bool restarted = false;
+  Screens::MoveListFocus(*this, Screens::FindDataView(kDataView), static_cast<unsigned int>(param.m_iItem), was, restarted);
 }

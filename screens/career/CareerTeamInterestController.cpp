@@ -112,15 +112,7 @@ void CareerTeamInterestController::OnAction(const ActionName& name, const KIV::G
 }
 
 void CareerTeamInterestController::LoadTextureDirectly(const KIV::TString<char>& image) {
-  ActionRequest request = QueryDefaultProvider(Widgets::ViewActionId(Widgets::kDirectLoadTexture));
-  if (!request.IsValid()) return;
-  KIV::GVariant name;
-  name.SetString(image.c_str());
-  KIV::GVariant direct;
-  direct.SetBool(true);
-  request.AddArgument(name);
-  request.AddArgument(direct);
-  request.Send();
+  Screens::LoadTextureDirectly(*this, image);
 }
 
 void CareerTeamInterestController::OnItemSelected(Widgets::ListEventParam& param) {

@@ -7,6 +7,7 @@
 #include "flow/layers/LayerManager.h"
 #include "genericlib/text/TextEntry.h"
 #include "modules/ModuleInterfaces.h"
+#include "widgets/views/ViewActions.h"
 #include "kiv/meta/MetadataRegistry.h"
 
 namespace Screens {
@@ -56,6 +57,49 @@ PublishedController::~PublishedController() {
 }  // namespace Screens
 
 namespace Screens {
+
+KIV::int32 FillRaceOptionRows(Widgets::DataView::IModel* view, IOptionsModule* options, IRaceOptionsModule* raceOptions) {
+  static const char* const kDifficultyKeys[] = {"AI_DIFFICULTY_EASY", "AI_DIFFICULTY_MEDIUM", "AI_DIFFICULTY_HARD",
+                                                "AI_DIFFICULTY_REALISTIC"};
+  if (options != nullptr) {
+    if (const DB::SimulationLevel* level = DB::FindSimulationLevel(options->GetSimulationLevelId())) {
+      SetValue(view, "Simulation", level->m_Text);
+    }
+  }
+  if (raceOptions == nullptr) return -1;
+  const KIV::int32 difficulty = raceOptions->GetAiDifficulty();
+  if (difficulty >= 0 && difficulty < 4) {
+    SetValue(view, "Difficulty", TextLib::TextEntry::FromKey(kDifficultyKeys[difficulty], 0));
+  }
+  if (const DB::OptionWeekendSessionSet* sessions = DB::FindOptionWeekendSessionSet(raceOptions->GetWeekendSession())) {
+    SetValue(view, "Session", sessions->m_Name);
+  }
+  return difficulty;
+}
+
+bool LoadTextureDirectly(ViewController& page, const KIV::TString<char>& image) {
+  ActionRequest request = page.QueryDefaultProvider(Widgets::ViewActionId(Widgets::kDirectLoadTexture));
+  if (!request.IsValid()) return false;
+  KIV::GVariant name;
+  name.SetString(image.c_str());
+  KIV::GVariant direct;
+  direct.SetBool(true);
+  request.AddArgument(name);
+  request.AddArgument(direct);
+  request.Send();
+  return true;
+}
+
+bool MoveListFocus(ViewController& page, Widgets::DataView::IModel* view, unsigned item, unsigned& was, bool& restarted) {
+  restarted = false;
+  if (!ReadValueAt(view, "CurrentIndex", was) || was == item) return false;
+  Widgets::DataView::ModelCommitGuard commit(view);
+  ActionRequest reset = page.QueryDefaultProvider(Widgets::ViewActionId(Widgets::kSetResetAllAction));
+  restarted = reset.IsValid();
+  if (restarted) reset.Send();
+  SetValue(view, "CurrentIndex", item);
+  return true;
+}
 
 void FillRidingHelpsData(Widgets::DataView::IModel* view, IOptionsModule* options) {
   if (view == nullptr || options == nullptr) return;

@@ -28,6 +28,7 @@
 #include "widgets/dataview/WrappedProperty.h"
 
 class IOptionsModule;
+class IRaceOptionsModule;
 
 namespace KIV {
 class MetadataRegistryContext;
@@ -139,6 +140,22 @@ int ComputeStartingIndex(Widgets::DataView::IModel* listView, int current, int r
 // name), "AutoBrake", "JointsBrake", "AutoRiderWeight" and "AutoTrasmission" below the view; a level
 // the database does not know leaves its name as it was. Nothing without either.
 void FillRidingHelpsData(Widgets::DataView::IModel* view, IOptionsModule* options);
+
+// The race option rows of a pre-race summary below the view: "Simulation" (the simulation level's
+// text), "Difficulty" (the AI level's name, levels past the last have none) and "Session" (the weekend
+// session set's name); a value the database does not know leaves its row as it was. Returns the AI
+// difficulty the race options hold (-1 without them).
+KIV::int32 FillRaceOptionRows(Widgets::DataView::IModel* view, IOptionsModule* options, IRaceOptionsModule* raceOptions);
+
+// Asks the page's default provider to load `image` as a texture directly (the pictures the game makes
+// itself, such as the custom rider's); false when no provider takes the request.
+bool LoadTextureDirectly(ViewController& page, const KIV::TString<char>& image);
+
+// The focus of a list whose view keeps "CurrentIndex" moved to `item`: the view's values restart (the
+// provider's reset-all, when there is one) and the index follows. False, with nothing changed, when
+// the view has no index or `item` is already current; `was` gets the index before, `restarted`
+// whether a provider took the reset.
+bool MoveListFocus(ViewController& page, Widgets::DataView::IModel* view, unsigned item, unsigned& was, bool& restarted);
 
 // A reflected page's entry "Controller" in its registry context: added on construction, removed on
 // destruction. Without a context or a class nothing is published.

@@ -33,10 +33,6 @@ const CObjectId& PreRaceCustomPilotId() {
   return id;
 }
 
-// The AI difficulty names by level; levels past the last have none.
-const char* const kPreRaceDifficultyKeys[] = {"AI_DIFFICULTY_EASY", "AI_DIFFICULTY_MEDIUM", "AI_DIFFICULTY_HARD",
-                                              "AI_DIFFICULTY_REALISTIC"};
-
 // "ShowGenericChampImg" counts only as a bool that is true.
 bool PreRaceShowsGenericChampionship(const ViewController& page) {
   KIV::GVariant value;
@@ -44,19 +40,11 @@ bool PreRaceShowsGenericChampionship(const ViewController& page) {
 }
 
 void PreRaceLoadTextureDirectly(ViewController& page, const KIV::TString<char>& image) {
-  ActionRequest request = page.QueryDefaultProvider(Widgets::ViewActionId(Widgets::kDirectLoadTexture));
-  if (!request.IsValid()) {
+  if (Screens::LoadTextureDirectly(page, image)) {
+    PreRacePageLog().Info("pre-race summary: the view loads \"%s\" as a texture", image.c_str());
+  } else {
     PreRacePageLog().Info("pre-race summary: no view loads \"%s\" as a texture", image.c_str());
-    return;
   }
-  KIV::GVariant name;
-  name.SetString(image.c_str());
-  KIV::GVariant direct;
-  direct.SetBool(true);
-  request.AddArgument(name);
-  request.AddArgument(direct);
-  request.Send();
-  PreRacePageLog().Info("pre-race summary: the view loads \"%s\" as a texture", image.c_str());
 }
 
 TextLib::TextEntry PreRaceWideLiteral(const char* text) {
@@ -123,16 +111,7 @@ void PreRaceOptionsController::OnEnter() {
     }
   }
 
-  if (const DB::SimulationLevel* level = DB::FindSimulationLevel(options->GetSimulationLevelId())) {
-    Screens::SetValue(view, "Simulation", level->m_Text);
-  }
-  const KIV::int32 difficulty = raceOptions->GetAiDifficulty();
-  if (difficulty >= 0 && difficulty < 4) {
-    Screens::SetValue(view, "Difficulty", TextLib::TextEntry::FromKey(kPreRaceDifficultyKeys[difficulty], 0));
-  }
-  if (const DB::OptionWeekendSessionSet* sessions = DB::FindOptionWeekendSessionSet(raceOptions->GetWeekendSession())) {
-    Screens::SetValue(view, "Session", sessions->m_Name);
-  }
+  const KIV::int32 difficulty = Screens::FillRaceOptionRows(view, options, raceOptions);
 
   const KIV::int32 laps = raceOptions->GetLapsCount(category, choices->GetWeekendId());
   TextLib::TextEntry length = TextLib::TextEntry::FromKey("LENGTH_IN_LAPS_PARAM", 0);
@@ -150,17 +129,12 @@ void PreRaceOptionsController::OnEnter() {
 
 void PreRaceOptionsController::OnItemChanged(Widgets::ListEventParam& param) {
   if (!Screens::IsListEventFor(param.m_szName, kPreRaceOptionList)) return;
-  Widgets::DataView::IModel* view = Screens::FindDataView(kPreRaceOptionsView);
-  unsigned int current = 0;
-  if (!Screens::ReadValueAt(view, "CurrentIndex", current)) return;
   const unsigned int item = static_cast<unsigned int>(param.m_iItem);
-  if (current == item) return;
-  Widgets::DataView::ModelCommitGuard commit(view);
-  ActionRequest reset = QueryDefaultProvider(Widgets::ViewActionId(Widgets::kSetResetAllAction));
-  if (reset.IsValid()) reset.Send();
-  Screens::SetValue(view, "CurrentIndex", item);
+  unsigned int current = 0;
+  bool restarted = false;
+  if (!Screens::MoveListFocus(*this, Screens::FindDataView(kPreRaceOptionsView), item, current, restarted)) return;
   PreRacePageLog().Info("pre-race summary: line %u focused (was %u)%s", item, current,
-                        reset.IsValid() ? ", the view restarts" : "");
+                        restarted ? ", the view restarts" : "");
 }
 
 // ---- the pre-race overprint
