@@ -269,9 +269,11 @@ std::string Presses(std::initializer_list<const char*> buttons) {
   return actions;
 }
 
-std::string Sequence(const std::string& actions, bool once = false) {
+// `executions` 0: each time its state is entered; else that many times (true: once).
+std::string Sequence(const std::string& actions, int executions = 0) {
   return std::string("<Sequence Name=\"S\" Type=\"AutomationSequence\">") +
-         (once ? "<Property Name=\"NumExecutions\" Value=\"1\"/>" : "") + actions + "</Sequence>";
+         (executions > 0 ? "<Property Name=\"NumExecutions\" Value=\"" + std::to_string(executions) + "\"/>" : "") +
+         actions + "</Sequence>";
 }
 
 std::string OnEnter(const char* state, const std::string& sequences) {
@@ -1589,43 +1591,26 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-  const std::string automations = m_scratch.Path() + "/Automations";
-  fs::create_directories(automations);
-  fs::create_directories(game.Path() + "/Debug/Automations");
-  std::ofstream(automations + "/AutomationDescriptorList.xml")
-      << "<DescriptorList><Descriptor file=\"Debug\\Automations\\Career.xml\"/></DescriptorList>";
-  auto action = [](const char* transition, const char* delay) {
-    return std::string("<Action Name=\"A\" Type=\"AutomationTransitionAction\"><Property Name=\"Transition\" Value=\"") +
-           transition + "\"/><Property Name=\"Delay\" Value=\"" + delay + "\"/></Action>";
+  const auto step = [](const char* state, const char* transition, const char* delay = "0.5") {
+    return qa::OnEnter(state, qa::Sequence(qa::Transition(transition, delay)));
   };
-  auto step = [&action](const char* state, const char* transition, const char* delay = "0.5") {
-    return std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
-           "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/><Sequence Name=\"S\" "
-           "Type=\"AutomationSequence\">" + action(transition, delay) + "</Sequence></Event>";
+  // The main menu's root takes `first` once each (in order), then quits, its dialog answered YES on
+  // the pad.
+  const auto mainMenuOf = [](std::initializer_list<const char*> first, const std::string& more = "") {
+    std::string root;
+    for (const char* transition : first) root += qa::Sequence(qa::Transition(transition), true);
+    return qa::Automation("MainMenu", qa::OnEnter("MainMenuRoot", root + qa::Sequence(qa::Transition("QUIT"))) + more +
+                                          qa::OnEnter("__Idle__", qa::Sequence(qa::Press("ZL_POV_LEFT", "1.5") +
+                                                                               qa::Press("ZL_BUTTON_OK"))));
   };
-  // The main menu opens the career once, then quits (its dialog answered YES on the pad).
-  const std::string mainMenu =
-      "<Automation Name=\"MainMenu\" Type=\"Automation\"><Event Name=\"Root\" Type=\"AutomationStateEvent\">"
-      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
-      "<Sequence Name=\"Career\" Type=\"AutomationSequence\"><Property Name=\"NumExecutions\" Value=\"1\"/>" +
-      action("CAREER", "0.5") + "</Sequence><Sequence Name=\"Quit\" Type=\"AutomationSequence\">" +
-      action("QUIT", "0.5") + "</Sequence></Event><Event Name=\"InDialog\" Type=\"AutomationStateEvent\">"
-      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"__Idle__\"/>"
-      "<Sequence Name=\"Yes\" Type=\"AutomationSequence\"><Action Name=\"L\" Type=\"AutomationInputAction\">"
-      "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
-      "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
-      "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
+  // The main menu opens the career once, then quits.
+  const std::string mainMenu = mainMenuOf({"CAREER"});
   // A state whose visits take the transitions in turn, the last one at every later visit.
-  auto visits = [&action](const char* state, std::initializer_list<const char*> transitions) {
-    std::string event = std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
-                        "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/>";
+  auto visits = [](const char* state, std::initializer_list<const char*> transitions) {
+    std::string sequences;
     int left = static_cast<int>(transitions.size());
-    for (const char* transition : transitions) {
-      event += "<Sequence Name=\"S" + std::to_string(left) + "\" Type=\"AutomationSequence\">";
-      if (--left > 0) event += "<Property Name=\"NumExecutions\" Value=\"1\"/>";
-      event += action(transition, "0.5") + "</Sequence>";
-    }
-    return event + "</Event>";
+    for (const char* transition : transitions) sequences += qa::Sequence(qa::Transition(transition), --left > 0);
+    return qa::OnEnter(state, sequences);
   };
   // The career's pages on the way: the season's recap, the event's rewards, the motor home with its
   // laptop (the mail box, then the social network) and the season's calendar before the standings.
@@ -1636,25 +1621,16 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   // The pre-race page is accepted `races` times, then left; the event's standings are left or
   // accepted.
   const auto writeAutomation = [&](int races, const char* fromStandings, const std::string& menu = "") {
-    std::string preRace = std::string("<Event Name=\"PreRace\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
-                                      "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"CareerPreRace\"/>");
-    if (races > 0) {
-      preRace += "<Sequence Name=\"Race\" Type=\"AutomationSequence\"><Property Name=\"NumExecutions\" Value=\"" +
-                 std::to_string(races) + "\"/>" + action("ACCEPT", "0.5") + "</Sequence>";
-    }
-    preRace += "<Sequence Name=\"Leave\" Type=\"AutomationSequence\">" + action("BACK", "0.5") + "</Sequence></Event>";
-    const std::string mode = "<Automation Name=\"CareerGameModeConf\" Type=\"Automation\">" + preRace +
-                             step("CareerEventStandings", fromStandings) + step("CareerSeasonStandings", "BACK") +
-                             careerPages + "</Automation>";
-    const std::string race = "<Automation Name=\"CareerChampQuickRace\" Type=\"Automation\">" +
-                             step("CareerRaceRunning", "LEAVE", "500") + step("CareerRaceResults", "PROCEED_XP", "1.0") +
-                             step("CareerRaceBikeRepair", "PROCEED", "1.0") + "</Automation>";
-    std::ofstream(automations + "/Career.xml", std::ios::trunc) << "<Automations>" << (menu.empty() ? mainMenu : menu)
-                                                                  << mode << race << "</Automations>";
-    for (const char* name : {"AutomationDescriptorList", "Career"}) {
-      const ProgramResult made = MakeAutomation(automations, game.Path(), name);
-      ASSERT_EQ(made.exitCode, 0) << made.errors;
-    }
+    const std::string preRace =
+        qa::OnEnter("CareerPreRace", (races > 0 ? qa::Sequence(qa::Transition("ACCEPT"), races) : std::string()) +
+                                         qa::Sequence(qa::Transition("BACK")));
+    const std::string mode = qa::Automation("CareerGameModeConf", preRace + step("CareerEventStandings", fromStandings) +
+                                                                      step("CareerSeasonStandings", "BACK") + careerPages);
+    const std::string race = qa::Automation("CareerChampQuickRace", step("CareerRaceRunning", "LEAVE", "500") +
+                                                                        step("CareerRaceResults", "PROCEED_XP", "1.0") +
+                                                                        step("CareerRaceBikeRepair", "PROCEED", "1.0"));
+    ASSERT_TRUE(InstallAutomations(
+        game.Path(), {{"Career", "<Automations>" + (menu.empty() ? mainMenu : menu) + mode + race + "</Automations>"}}));
   };
   const std::string logs =
       "/GAME/DIRECTOR,/GAME/MODES/CAREER,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,/UI/RESULTS,/UI/CAREER";
@@ -1758,32 +1734,12 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
 
   // A fourth start: the career is reset in the options hub (its question answered YES on the pad), so
   // the career saved is not offered: a new one starts, left at its first pre-race page.
-  auto pads = [](std::initializer_list<const char*> buttons) {
-    std::string actions;
-    for (const char* button : buttons) {
-      actions += std::string("<Action Name=\"P\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"") +
-                 button + "\"/><Property Name=\"Delay\" Value=\"0.5\"/></Action>";
-    }
-    return actions;
-  };
-  const std::string resetMenu =
-      "<Automation Name=\"MainMenu\" Type=\"Automation\"><Event Name=\"Root\" Type=\"AutomationStateEvent\">"
-      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
-      "<Sequence Name=\"Options\" Type=\"AutomationSequence\"><Property Name=\"NumExecutions\" Value=\"1\"/>" +
-      action("OPTIONS", "0.5") + "</Sequence><Sequence Name=\"Career\" Type=\"AutomationSequence\"><Property "
-      "Name=\"NumExecutions\" Value=\"1\"/>" + action("CAREER", "0.5") + "</Sequence><Sequence Name=\"Quit\" "
-      "Type=\"AutomationSequence\">" + action("QUIT", "0.5") + "</Sequence></Event>"
-      "<Event Name=\"Hub\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" Value=\"OnEnter\"/>"
-      "<Property Name=\"StateName\" Value=\"MainMenuOptions\"/><Sequence Name=\"Reset\" Type=\"AutomationSequence\">"
-      "<Property Name=\"NumExecutions\" Value=\"1\"/>" +
-      pads({"ZL_POV_RIGHT", "ZL_POV_DOWN", "ZL_POV_DOWN", "ZL_POV_DOWN", "ZL_BUTTON_OK", "ZL_POV_LEFT", "ZL_BUTTON_OK",
-            "ZL_BUTTON_BACK"}) +
-      "</Sequence></Event><Event Name=\"InDialog\" Type=\"AutomationStateEvent\">"
-      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"__Idle__\"/>"
-      "<Sequence Name=\"Yes\" Type=\"AutomationSequence\"><Action Name=\"L\" Type=\"AutomationInputAction\">"
-      "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
-      "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
-      "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
+  const std::string resetMenu = mainMenuOf(
+      {"OPTIONS", "CAREER"},
+      qa::OnEnter("MainMenuOptions", qa::Sequence(qa::Presses({"ZL_POV_RIGHT", "ZL_POV_DOWN", "ZL_POV_DOWN", "ZL_POV_DOWN",
+                                                              "ZL_BUTTON_OK", "ZL_POV_LEFT", "ZL_BUTTON_OK",
+                                                              "ZL_BUTTON_BACK"}),
+                                                  true)));
   ASSERT_NO_FATAL_FAILURE(writeAutomation(0, "BACK", resetMenu));
   const ProgramResult fourth = Run({"--frames", "8000", "--fixed-step", "--input-script", pad},
                                    {{"ZEPH_LOG", logs + ",/UI/OPTIONS"}}, game.Path(), game.Path() + "/zeph");
