@@ -1580,8 +1580,8 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
 // whose first season starts on the player's MX2 weekend (the MX1 weekend before it run without him);
 // its first race is ridden by the field and the career saved between the sessions, where the player
 // leaves. The next start finds the career saved and goes on inside the event: the second race, the
-// event's week (rewards, news, transfer window), the career saved at the event's review, where he
-// leaves again. The third start resumes at the review without running the week again; the season
+// event's week (rewards, news, the transfer window, where he signs the one team offer he gets), the
+// career saved at the event's review, where he leaves again. The third start resumes at the review without running the week again; the season
 // ends (its last MX1 weekend run without the player) and is saved. After a career reset in the
 // options the fourth start offers no saved career.
 TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStartsUnlessItIsReset) {
@@ -1617,7 +1617,11 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   const std::string careerPages = step("CareerSeasonRecap", "ACCEPT") + step("CareerRewardsScreen", "ACCEPT") +
                                   visits("CareerMotorhome", {"LAPTOP", "CALENDAR", "ACCEPT"}) +
                                   visits("CareerLaptop", {"MAILS", "SOCIAL", "BACK"}) + step("CareerMails", "BACK") +
-                                  step("CareerSocialNetwork", "BACK") + step("CareerCalendar", "BACK");
+                                  step("CareerSocialNetwork", "BACK") + step("CareerCalendar", "BACK") +
+                                  step("CareerPreOffers", "ACCEPT") +
+                                  qa::OnEnter("CareerTeamOffers",
+                                              qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0") +
+                                                           qa::Press("ZL_POV_LEFT", "1.5") + qa::Press("ZL_BUTTON_OK")));
   // The pre-race page is accepted `races` times, then left; the event's standings are left or
   // accepted.
   const auto writeAutomation = [&](int races, const char* fromStandings, const std::string& menu = "") {
@@ -1685,11 +1689,12 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                           "to the race of event 1: EXIT_TO_RACE_SESSION_CAREER",
                           "event 1 has ended, 1 event(s) left", "back from the race (FromRace): GoToEventEnd",
                           "CareerRewards entered", "CareerRewardsScreen entered", "rewards: reputation ",
-                          "CareerNews entered", "CareerOffers entered",
-                          "CareerEventReview entered", "SaveCareerEventEnd entered", "ends: PROCEED_MC",
+                          "CareerNews entered", "CareerOffers entered", "CareerPreOffers entered",
+                          "CareerTeamOffers entered", "offer 1: ", "team offers: 1 offer(s)",
+                          "contract signed: Kestrel Junior Factory, category MX2", "CareerEventReview entered", "SaveCareerEventEnd entered", "ends: PROCEED_MC",
                           "CareerEventEndProgression entered", "ends: PROCEED_MC", "CareerMotorhome entered",
                           "motor home: magazine closed, television closed", "CareerLaptop entered",
-                          "laptop rider card: team ", "laptop button 0: EMAIL, news", "laptop button 1: SOCIAL, news",
+                          "laptop rider card: team \"Kestrel Junior Factory\"", "laptop button 0: EMAIL, news", "laptop button 1: SOCIAL, news",
                           "CareerMails entered", "mail 1: \"", "mail box: ", "CareerLaptop entered",
                           "laptop button 0: EMAIL\n", "CareerSocialNetwork entered", "social feed 1: ",
                           "social network: ", "CareerLaptop entered", "laptop button 1: SOCIAL\n",

@@ -277,7 +277,10 @@ TEST_F(CareerControllerTest, ASessionWithoutARaceTransitionLeavesOnlyTheCareerSu
 class CareerOtherCategoryTest : public CareerControllerTest {
  protected:
   void EditDatabase() override {
-    Replace("Career/DB_CareerSeasons.xml", "<CareerEventsList Weekend_Key=\"WE_SAMPLETRACK\"/>", "");
+    Replace("Career/DB_CareerSeasons.xml",
+            "<CareerEventsList Weekend_Key=\"WE_SAMPLETRACK\"><CareerTransferWindow_Key>TW_ROOKIE"
+            "</CareerTransferWindow_Key></CareerEventsList>",
+            "");
     Replace("Career/DB_CareerSeasons.xml", "<CareerEventsList Weekend_Key=\"WE_ALDORIA\"/>",
             "<CareerEventsList Weekend_Key=\"WE_SAMPLETRACK\"/><CareerEventsList Weekend_Key=\"WE_ALDORIA\"/>");
   }

@@ -152,12 +152,13 @@ TEST_F(CareerTest, ANewSeasonHasAChampionshipForEachCareerCategoryAndEveryTeamAS
 
   const auto& states = config.m_oCareerTeamsData.m_aCareerTeamsState;
   ASSERT_EQ(states.Count(), 100);
-  ASSERT_EQ(DB::GetCareerTeamCount(), 4);
+  ASSERT_EQ(DB::GetCareerTeamCount(), 5);
   EXPECT_EQ(states[0].m_oTeamId, CObjectId("TEAM_VORTA"));
   EXPECT_EQ(states[1].m_oTeamId, CObjectId("TEAM_KESTREL"));
   EXPECT_EQ(states[2].m_oTeamId, CObjectId("TEAM_ORSK"));
   EXPECT_EQ(states[3].m_oTeamId, CObjectId("MX2_Riga_Motocross_Team"));
-  EXPECT_TRUE(states[4].m_oTeamId.IsEmpty());
+  EXPECT_EQ(states[4].m_oTeamId, CObjectId("TEAM_KESTREL_MX2"));
+  EXPECT_TRUE(states[5].m_oTeamId.IsEmpty());
   EXPECT_EQ(states[0].m_uiPrevSeasonBestPilotFinalPos, 31u);
   EXPECT_EQ(config.m_oCareerPlayerData.m_aoEventInfoHistory.Count(), 18);
   EXPECT_EQ(config.m_oCareerMailsData.m_aoMails.Count(), 15);

@@ -705,8 +705,8 @@ TEST_F(CareerTransferPagesTest, AConfirmationPastTheOffersKeepsTheTeamAndGoesOn)
   EXPECT_EQ(heard.count, 0);
 }
 
-// The personal manager's word at an event that opens no window of its own: the rider's names and
-// team, and no staying in the debut season.
+// The personal manager's word at the player's event, which opens the debut season's first window:
+// the rider's names and team, the window's word, and no staying in the debut season.
 TEST_F(CareerTransferPagesTest, ThePreOffersPageNamesTheRiderAndKeepsNoOneInHisTeamInTheDebutSeason) {
   Widgets::DataView::IModel* view = m_views.Add(
       "CareerPreOffersDataView",
@@ -715,14 +715,16 @@ TEST_F(CareerTransferPagesTest, ThePreOffersPageNamesTheRiderAndKeepsNoOneInHisT
   Screens::SetValue(view, "CanRemainInCurrentTeam", true);
   ASSERT_NO_FATAL_FAILURE(OpenTransferWindow(static_cast<KIV::uint32>(DB::GetCareerCfgValues()->m_StartingReputation)));
   CObjectId window;
-  ASSERT_FALSE(Module<ICareerSeasonInfoModule>()->GetCurrentTransferWindow(window)) << "the player's event opens none";
+  ASSERT_TRUE(Module<ICareerSeasonInfoModule>()->GetCurrentTransferWindow(window)) << "the player's event opens one";
+  EXPECT_EQ(window, CObjectId("TW_ROOKIE"));
   pagetest::PagePtr page = Open("CareerPreOffersController");
   EXPECT_EQ(ShownAt(view, "PlayerName"), u"Ada");
   EXPECT_EQ(ShownAt(view, "PlayedSurname"), u"Brenner");
   const DB::Team* team = DB::FindTeam(m_side->profileModule.GetRiderTeam());
   ASSERT_NE(team, nullptr);
   EXPECT_EQ(ShownAt(view, "CurrTeamName"), Shown(team->m_Name));
-  EXPECT_EQ(ShownAt(view, "ContentText"), u"<no text>") << "no window, no word on it";
+  EXPECT_EQ(ShownAt(view, "ContentText"), Shown(DB::FindCareerTransferWindow(window)->m_Presentation));
+  EXPECT_NE(ShownAt(view, "ContentText"), u"<no text>");
   EXPECT_FALSE(ValueAt<bool>(view, "CanRemainInCurrentTeam"));
 }
 

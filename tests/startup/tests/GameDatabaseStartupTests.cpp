@@ -134,6 +134,8 @@ TEST_F(GameStartupTest, TheCareerTablesAnswerOnTheSample) {
   EXPECT_EQ(season->m_CareerEventsList.m_Entries[1]->m_Weekend, CObjectId("WE_SAMPLETRACK")) << "a new career's";
   EXPECT_EQ(season->m_CareerEventsList.m_Entries[2]->m_TransferWindow, CObjectId("TW_MIDSEASON"));
   EXPECT_NE(DB::FindCareerTransferWindow(CObjectId("TW_MIDSEASON")), nullptr);
+  EXPECT_EQ(season->m_CareerEventsList.m_Entries[1]->m_TransferWindow, CObjectId("TW_ROOKIE")) << "at his weekend";
+  EXPECT_NE(DB::FindCareerTransferWindow(CObjectId("TW_ROOKIE")), nullptr);
   const DB::CareerTextsContext* context = DB::FindCareerTextsContext(CObjectId("MagazineContext"));
   ASSERT_NE(context, nullptr);
   EXPECT_EQ(context->m_Senders.Count(), 3);
