@@ -1705,6 +1705,8 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                           "career standings: ", ", 5 row(s) after event 2, moves since the event before",
                           "MainMenu: state MainMenuRoot entered", "ended by quit, exit code 0"});
   EXPECT_EQ(racesRidden(second.errors), 1) << second.errors;
+  // The mails and feeds are logged as the pages show them: their placeholders filled in.
+  EXPECT_EQ(second.errors.find("%%"), std::string::npos) << second.errors;
   // The calendar shows the places of the two races ridden.
   const size_t raced = second.errors.find(", past, the next, races ");
   ASSERT_NE(raced, std::string::npos);

@@ -177,9 +177,18 @@ KIV::TString<char> ParseMaterialRefText(const char* text) {
 
 std::string ShownTextUtf8(const TextLib::TextEntry& entry) {
   const char16_t* text = nullptr;
+  // A copy takes the parameters in, as the page's text does when it is drawn; the entry itself keeps
+  // its pattern.
+  TextLib::TextEntry built = entry;
+  TextsManager* texts = TextLib::GetTextsManager();
+  if (texts != nullptr) text = texts->GetBuiltText(&built);
+  if (text != nullptr && *text != 0 && !TextLib::IsUndefinedText(text)) {
+    return KIV::TStringW(text).ToUtf8().c_str();
+  }
+  text = nullptr;
   if (entry.HasText()) {
     text = entry.GetOwnText()->c_str();
-  } else if (TextsManager* texts = TextLib::GetTextsManager()) {
+  } else if (texts != nullptr) {
     text = texts->GetStringById(entry.GetKey().m_low, entry.GetKey().m_high, entry.GetRow());
   }
   if (text == nullptr || TextLib::IsUndefinedText(text) || *text == 0) return std::string();

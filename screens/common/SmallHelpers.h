@@ -103,8 +103,8 @@ void TrimWideWhitespace(KIV::TString<char16_t>& text);
 // The value of the last "AlphaRef" or "ColorRef" of a "key=value|key=value" text; empty when neither.
 KIV::TString<char> ParseMaterialRefText(const char* text);
 
-// The text as the game shows it, in UTF-8 (its own text, else its key's row in the game's texts);
-// empty when neither gives one. For the pages' log lines.
+// The text as the game shows it, in UTF-8 (its own text, else its key's row in the game's texts,
+// with its parameters put in); empty when neither gives one. For the pages' log lines.
 std::string ShownTextUtf8(const TextLib::TextEntry& entry);
 
 }  // namespace Screens
