@@ -102,7 +102,7 @@ class StartUpFlowRun : public ::testing::Test {
   StartUpRun Run(const std::string& gameDir, const std::string& program, int frames) {
     const std::vector<std::pair<std::string, std::string>> env = {
         {"ZEPH_APPDATA", m_appData.Path()},
-        {"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/FLOW/STATES,/GAME/MODULES/INIT_PHASE,/ENGINE/VIDEO"}};
+        {"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/FLOW/STATES,/GAME/MODULES/INIT_PHASE,/ENGINE/VIDEO,/UI/ONLINE"}};
     return RunStartUp(program, {"--frames", std::to_string(frames), "--fixed-step"}, env, gameDir, m_scratch.Path());
   }
   StartUpFolder m_appData;
@@ -114,6 +114,8 @@ TEST_F(StartUpFlowRun, TheStartRunsItsPhasesAndTheStartGameWorkBeforeTheMainMenu
   const StartUpRun run = Run(kStartUpGameDir, kStartUpProgram, 900);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("enter IntroFlow"), std::string::npos) << run.errors;
+  // The director hands the online pages' creators to the controller factory.
+  EXPECT_NE(run.errors.find("online page controllers registered: OL_BaseController"), std::string::npos) << run.errors;
   const char* const order[] = {
       "start-up: pre-legals",
       "start-up step \"physics\" done",

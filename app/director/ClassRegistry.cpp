@@ -26,6 +26,7 @@
 #include "kiv/core/Allocator.h"
 #include "savesystem/menu/SaveSystemState.h"
 #include "screens/frontend/FrontendPages.h"
+#include "screens/online/OnlinePages.h"
 #include "screens/options/OptionsPages.h"
 #include "widgets/controls/TextsCheckDataView.h"
 #include "widgets/descriptors/PageFactory.h"
@@ -138,6 +139,7 @@ void CGDController::RegisterViewControllers() {
   RegisterPageBehaviours(CFSMFactory::GetInstance());
   RegisterResultScreenControllers(CFSMFactory::GetInstance());
   RegisterOptionsPageControllers(CFSMFactory::GetInstance());
+  RegisterOnlinePageControllers(CFSMFactory::GetInstance());
   // The game's own page classes, in one inheritance cycle after the framework's: each takes the
   // keys of its framework base (View, Plugin, Behaviour), filled by the framework's cycle.
   if (Widgets::Descriptors::CPageFactory* pages = Widgets::Descriptors::CPageFactory::GetInstance()) {

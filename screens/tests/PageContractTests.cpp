@@ -42,7 +42,8 @@ const PageClass kPages[] = {{"StartPageController", "ViewController"},
                             {"TrackSelectionController", "ViewController"},
                             {"TrackPreviewController", "ViewController"},
                             {"PreRaceOptionsController", "ViewController"},
-                            {"PreRaceOverprintController", "ViewController"}};
+                            {"PreRaceOverprintController", "ViewController"},
+                            {"OL_BaseController", "ViewController"}};
 
 class PageContractTest : public ::testing::Test {
  protected:

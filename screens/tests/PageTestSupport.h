@@ -19,6 +19,7 @@
 #include "kiv/meta/BasicTypes.h"
 #include "screens/common/PageContract.h"
 #include "screens/frontend/FrontendPages.h"
+#include "screens/online/OnlinePages.h"
 #include "screens/options/OptionsPages.h"
 #include "widgets/dataview/DataViewConverterMap.h"
 #include "widgets/dataview/GenericDataView.h"
@@ -138,6 +139,7 @@ inline PagePtr MakePage(const char* className, CMacroController* macro, IFSMTran
   CFSMFactory* factory = CFSMFactory::GetInstance();
   RegisterFrontendPageControllers(factory);
   RegisterOptionsPageControllers(factory);
+  RegisterOnlinePageControllers(factory);
   ViewControllerCreationArgs args;
   args.pageRequester = view;
   args.registryContext = context;

@@ -1,0 +1,27 @@
+#include "screens/online/OnlinePagesAccess.h"
+
+#include "online/session/OnlineSessionBase.h"
+
+namespace Screens {
+
+namespace {
+IOnlinePagesAccess* g_pOnlinePagesAccess = nullptr;
+}  // namespace
+
+void SetOnlinePagesAccess(IOnlinePagesAccess* access) { g_pOnlinePagesAccess = access; }
+IOnlinePagesAccess* GetOnlinePagesAccess() { return g_pOnlinePagesAccess; }
+
+ONLINE::OnlineSessionBase* GetCurrentOnlineSession() {
+  return g_pOnlinePagesAccess != nullptr ? g_pOnlinePagesAccess->GetSession() : nullptr;
+}
+
+ONLINE::SearchManagerBase* GetOnlineSearchManager() {
+  return g_pOnlinePagesAccess != nullptr ? g_pOnlinePagesAccess->GetSearchManager() : nullptr;
+}
+
+bool IsOnlineSessionHost() {
+  const ONLINE::OnlineSessionBase* session = GetCurrentOnlineSession();
+  return session != nullptr && session->IsHost();
+}
+
+}  // namespace Screens
