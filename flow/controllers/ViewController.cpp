@@ -91,7 +91,7 @@ KIV::uint8 ViewController::ProcessAction(const ActionName& name, const KIV::GVar
                                          const CObjectId& source) {
   if (name.Equals("REFRESH")) {
     if (m_pPageRequester == nullptr) return 0;
-    m_pPageRequester->RequestData(m_pQueryContext);
+    RefreshView();
     return 1;
   }
   KIV::uint8 result = 0;
@@ -114,6 +114,10 @@ bool ViewController::OnAction(const ActionName& name, const KIV::GVariant& argum
 
 void ViewController::SendAction(const char* name) {
   if (m_pActionSink != nullptr && name != nullptr) m_pActionSink->ProcessLabel(name);
+}
+
+void ViewController::RefreshView() {
+  if (m_pPageRequester != nullptr) m_pPageRequester->RequestData(m_pQueryContext);
 }
 
 bool ViewController::ShowDialog(const char* name) {

@@ -137,6 +137,8 @@ class ViewController : public IActionController, public Widgets::IActionProvider
 
   // To the action sink (the menu state's label handler), when there is one.
   void SendAction(const char* name);
+  // The page's view pulls its bindings again from the query context; nothing without a view.
+  void RefreshView();
   // The dialog bound to the name as trigger, else the one registered under the name; false without
   // a dialog helper or when nothing was shown.
   bool ShowDialog(const char* name);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <tuple>
 
 #include <sys/time.h>
 
@@ -23,6 +24,25 @@ void FromTm(const std::tm& tm, int milliseconds, LocalDateTime& out) {
 }
 
 }  // namespace
+
+namespace {
+
+auto TimeOfDayKey(const LocalDateTime& t) {
+  return std::make_tuple(t.m_uiHour, t.m_uiMinute, t.m_uiSecond, t.m_uiMilliseconds);
+}
+
+}  // namespace
+
+bool TimeOfDayLess(const LocalDateTime& a, const LocalDateTime& b) { return TimeOfDayKey(a) < TimeOfDayKey(b); }
+
+bool TimeOfDayGreater(const LocalDateTime& a, const LocalDateTime& b) { return TimeOfDayKey(b) < TimeOfDayKey(a); }
+
+bool DateTimeLess(const LocalDateTime& a, const LocalDateTime& b) {
+  const auto dayA = std::make_tuple(a.m_uiYear, a.m_uiMonth, a.m_uiDay);
+  const auto dayB = std::make_tuple(b.m_uiYear, b.m_uiMonth, b.m_uiDay);
+  if (dayA != dayB) return dayA < dayB;
+  return TimeOfDayLess(a, b);
+}
 
 KIV::int64 GetTimeMicroseconds() {
   if (FixedTimeSource source = g_fixedSource.load()) return source();

@@ -17,6 +17,12 @@ struct LocalDateTime {
   KIV::uint16 m_uiMilliseconds = 0;
 };
 
+// Strict orders of the fields, most significant first: hour, minute, second, milliseconds; a date
+// by year, month and day, then its time of day (the day of the week plays no part).
+bool TimeOfDayLess(const LocalDateTime& a, const LocalDateTime& b);
+bool TimeOfDayGreater(const LocalDateTime& a, const LocalDateTime& b);
+bool DateTimeLess(const LocalDateTime& a, const LocalDateTime& b);
+
 // The performance counter in microseconds.
 KIV::int64 GetTimeMicroseconds();
 void GetLocalDateTime(LocalDateTime& out);
