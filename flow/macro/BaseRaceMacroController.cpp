@@ -22,6 +22,9 @@
 #include "modules/ModuleInterfaces.h"
 #include "modules/options/DefaultVehicleBoxSettingsModule.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/damage/DamageComponent.h"
 
 const ClassID BaseRaceMacroController::s_ClassID("BaseRaceMacroController", &CMacroController::s_ClassID);
 const ClassID OfflineRaceMacroController::s_ClassID("OfflineRaceMacroController", &BaseRaceMacroController::s_ClassID);
@@ -433,6 +436,17 @@ bool PauseGame(KIV::int32 reason) {
 
 void ResetPlayerVehicle() {
   if (auto* race = dynamic_cast<CRace*>(GetCurrentRace())) race->RaiseFirstHumanAIEvent();
+}
+
+void ResetAllDamage(CAbsRace& race) {
+  CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+  if (vehicles == nullptr) return;
+  for (int i = 0; i < vehicles->GetVehicleCount(); ++i) {
+    CZL_BaseVehicle* vehicle = vehicles->GetItem(i);
+    auto* damage = vehicle != nullptr ? dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent()) : nullptr;
+    // With restore, so that a bike that looks damaged is whole again, not only reset in its numbers.
+    if (damage != nullptr) damage->ResetDamage(true);
+  }
 }
 
 void ResumeGame(bool grant) {

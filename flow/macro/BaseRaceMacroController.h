@@ -312,6 +312,9 @@ void ResumeGame(bool grant);
 // notification 240); nothing outside an offline-kind race.
 void ResetPlayerVehicle();
 
+// Every participant's bike with a damage component is repaired (the start of each race).
+void ResetAllDamage(CAbsRace& race);
+
 // The game mode's in-race results for its race: the address of its configuration's pointer, set when
 // it leaves for a race, cleared when it sends its return label.
 void SetCurrentInRaceResultsSlot(GameData::InRaceResults** slot);

@@ -248,7 +248,7 @@ void BaseRaceMacroController::StartRace() {
       Opponents* opponents = Opponents::GetInstance();
       generator->SetGenerator(opponents != nullptr && opponents->HasReferenceTimes() ? opponents : nullptr);
     }
-    if (IRacePhaseAccess* access = GetRacePhaseAccess()) access->ResetAllDamage(*race);
+    ResetAllDamage(*race);
     SetRaceMode(CGDController::kRacePhaseRunning);
     ObserveRace(race);
   }

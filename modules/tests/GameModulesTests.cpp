@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "flow/macro/BaseRaceMacroController.h"
 #include "gamedata/options/WeatherConditions.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "genericlib/events/RegistryMethodHandler.h"
@@ -175,6 +176,28 @@ TEST_F(GameModulesRaceTest, TheDamageOfTheFirstThreeBikesIsKeptBetweenSessionsAn
   EXPECT_EQ(damage.GetRecord(1).stores, 2);
   EXPECT_EQ(damage.GetRecord(2).stores, 1) << "no damage component in third place";
   for (int v = 0; v < 4; ++v) vehicles->GetItem(v)->SetDamageComponent(nullptr);
+}
+
+TEST_F(GameModulesRaceTest, TheRaceStartRepairsEveryBikeThatHasADamageComponent) {
+  Make({{elementtest::kHuman, 0}, {elementtest::kAI, 1}, {elementtest::kAI, 2}});
+  CZL_BaseVehicleManager* vehicles = m_race->GetVehicleManager();
+  ASSERT_NE(vehicles, nullptr);
+  ASSERT_EQ(vehicles->GetVehicleCount(), 3);
+  // The second bike has no damage model: it is passed over.
+  DamageComponent damages[2];
+  for (DamageComponent& d : damages) {
+    d.GetDamageData().ScratchEffects.Resize(2);
+    d.GetDamageData().ScratchEffects[1] = 40.0f;
+    d.SetHasTechnicalProblems();
+  }
+  vehicles->GetItem(0)->SetDamageComponent(&damages[0]);
+  vehicles->GetItem(2)->SetDamageComponent(&damages[1]);
+  ResetAllDamage(*m_race);
+  for (const DamageComponent& d : damages) {
+    EXPECT_FLOAT_EQ(d.GetScratchLevel(1), 0.0f);
+    EXPECT_FALSE(d.GetHasTechnicalProblems());
+  }
+  for (int v = 0; v < 3; ++v) vehicles->GetItem(v)->SetDamageComponent(nullptr);
 }
 
 TEST_F(GameModulesRaceTest, TheKeptDamageIsThatOfTheFirstThreeClassifiedNotOfTheTableNorTheLiveStandings) {
