@@ -39,7 +39,7 @@ ITimerClockModule* Clocks(OnlineSessionBase* session) {
   return session != nullptr ? session->Find<ITimerClockModule>() : nullptr;
 }
 
-unsigned long long Hex(KIV::uint64 id) { return static_cast<unsigned long long>(id); }
+unsigned long long VoteHex(KIV::uint64 id) { return static_cast<unsigned long long>(id); }
 
 }  // namespace
 
@@ -204,7 +204,7 @@ bool VotingStage::CastLocalVote(KIV::uint32 index) {
 bool VotingStage::OnCast(const MsgVotingCast& message, KIV::uint64 sender) {
   if (message.m_VoterId == m_pSession->GetLocalPeerId()) return true;
   if (message.m_OptionIndex >= m_Options.size() || message.m_VotingId != m_VotingId) {
-    VoteLog().Warning("voting %u: vote of %016llx for option %u of %zu: refused", m_VotingId, Hex(message.m_VoterId),
+    VoteLog().Warning("voting %u: vote of %016llx for option %u of %zu: refused", m_VotingId, VoteHex(message.m_VoterId),
                       message.m_OptionIndex, m_Options.size());
     return false;
   }
@@ -212,7 +212,7 @@ bool VotingStage::OnCast(const MsgVotingCast& message, KIV::uint64 sender) {
     // A peer votes for itself only; the voter must still be on the list of those who may vote.
     if (sender != message.m_VoterId || !IsEligible(message.m_VoterId) || m_State != kVoting) {
       VoteLog().Warning("voting %u: vote of %016llx sent by %016llx, not an open voter: refused", m_VotingId,
-                        Hex(message.m_VoterId), Hex(sender));
+                        VoteHex(message.m_VoterId), VoteHex(sender));
       return false;
     }
     if (m_VoteChange == 0) RemoveEligible(message.m_VoterId);
@@ -519,7 +519,7 @@ KIV::uint32 VotingModule::Draw() {
 
 bool VotingModule::FromHost(KIV::uint64 sender, const char* what) const {
   if (m_pSession == nullptr || m_pSession->IsHost() || sender == 0 || sender != m_pSession->GetHostId()) {
-    VoteLog().Warning("%s from %016llx, which does not host the session: refused", what, Hex(sender));
+    VoteLog().Warning("%s from %016llx, which does not host the session: refused", what, VoteHex(sender));
     return false;
   }
   return true;
@@ -545,7 +545,7 @@ bool VotingModule::OnCastMessage(const MsgVotingCast& message, KIV::uint64 sende
   if (!m_pSession->IsHost() && !FromHost(sender, "vote")) return false;
   VotingStage* stage = FindStage(message.m_VotingId);
   if (stage == nullptr) {
-    VoteLog().Warning("vote of %016llx for voting %u, which does not run: refused", Hex(message.m_VoterId),
+    VoteLog().Warning("vote of %016llx for voting %u, which does not run: refused", VoteHex(message.m_VoterId),
                       message.m_VotingId);
     return false;
   }
