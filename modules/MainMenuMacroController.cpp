@@ -35,6 +35,7 @@
 #include "modules/profile/MyZEProfileModule.h"
 #include "modules/saves/SaveHeaderModule.h"
 #include "modules/services/PlayerProfileModule.h"
+#include "online/LoginModule.h"
 #include "app/ZL_App.h"
 #include "savesystem/binders/Binders.h"
 #include "savesystem/module/SaveSystemModule.h"
@@ -112,10 +113,10 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   m_pConfig = MemNew<GameData::MainMenuConfig>(CVEKSettings::GetInstance());
   if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
   // The modules every game mode finds behind it, in their order, each on its part of the
-  // configuration. (The data-registry, data-query, player profile,
-  // market-place and login modules (before the profile module) and the error module take their
-  // places in this order as they join the game; the error module last, with the login error
-  // table, and the online state registered with the data-registry module.)
+  // configuration. (The data-registry, data-query, player profile and
+  // market-place modules and the error module take their places in this order as they join the
+  // game; the error module last, with the login error table, and the online state registered with
+  // the data-registry module.)
   if (m_pConfig != nullptr) {
     CreateModule<DLCInfoModule>();
     CreateModule<GameStatsModule>(m_pConfig->GetRaceStatsObserver(), &m_pConfig->m_ZEPHStats);
@@ -142,6 +143,7 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
     CreateModule<RecordsModule>();
     CZL_App* app = CZL_App::GetApp();
     CreateModule<PlayerProfileModule>(app != nullptr ? app->GetPlayer() : nullptr);
+    CreateModule<ONLINE::LoginModule>();
     CreateModule<MyZEProfileModule>(&m_pConfig->GetMyZEProfileData());
     CreateModule<ShowRoomModule>();
   }

@@ -1371,28 +1371,6 @@ class IOnlineModule : public IModule {
   virtual bool IsAntiCheatDataReady() = 0;
 };
 
-// Told by the login module, from its own update on the main thread, that a login has ended; the
-// result is the login's kind (1 or 2, else another outcome).
-class ILoginListener {
- public:
-  virtual ~ILoginListener() = default;
-  virtual void OnLoginFinished(int result) = 0;
-};
-
-class ILoginModule : public IModule {
- public:
-  static const ClassID s_ClassID;  // "ILoginModule", parent "IModule"
-  const ClassID& GetClassID() const override { return s_ClassID; }
-
-  virtual void AddLoginListener(ILoginListener* listener) = 0;
-  // Starts a login; 0 or 1 when the request was accepted.
-  virtual int StartLogin(int mode, bool accountless, int first, int second) = 0;
-  virtual bool IsLoggedIn() = 0;
-  // The kind of the login that ended (1 or 2, else another outcome).
-  virtual int GetLoginKind() = 0;
-  virtual void RemoveLoginListener(ILoginListener* listener) = 0;
-};
-
 namespace GameData {
 class Participant;
 class ParticipantsList;

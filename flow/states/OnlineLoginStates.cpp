@@ -24,7 +24,33 @@ static T* OnlineLoginFindModule(CMacroController* controller) {
   return module != nullptr && module->GetClassID().IsA(T::s_ClassID) ? static_cast<T*>(module) : nullptr;
 }
 
-ILoginModule* OnlineLoginStateBase::FindLogin() const { return OnlineLoginFindModule<ILoginModule>(GetMacroController()); }
+OnlineLoginStateBase::OnlineLoginStateBase(IFSMTransitionHandler* labelHandler, const char* name,
+                                           CMacroController* controller)
+    : DefaultState(labelHandler, name, controller),
+      m_LoginFinished(this, &OnlineLoginStateBase::OnLoginFinished),
+      m_LoginFailed(this, &OnlineLoginStateBase::OnLoginFailed) {
+  m_LoginRecord.m_pOnSuccess = &m_LoginFinished;
+  m_LoginRecord.m_pOnError = &m_LoginFailed;
+}
+
+ONLINE::ILoginModule* OnlineLoginStateBase::FindLogin() const {
+  return OnlineLoginFindModule<ONLINE::ILoginModule>(GetMacroController());
+}
+
+void OnlineLoginStateBase::ListWithLogin() {
+  if (m_pLogin != nullptr) m_pLogin->AddListener(&m_LoginRecord);
+}
+
+// Through the record: the module may have gone first.
+void OnlineLoginStateBase::UnlistFromLogin() {
+  if (m_LoginRecord.m_pListedIn != nullptr) m_LoginRecord.m_pListedIn->RemoveListener(&m_LoginRecord);
+}
+
+void OnlineLoginStateBase::OnLoginFailed(int code) {
+  if (m_bPosted) return;
+  FlowStateLog().Info("%s: the login failed (%d)", GetName(), code);
+  m_bError = true;
+}
 
 IOnlineModule* OnlineLoginStateBase::FindOnline() const {
   return OnlineLoginFindModule<IOnlineModule>(GetMacroController());
@@ -87,7 +113,7 @@ void OnlineLoginStateBase::OnUpdateHook() {
 
 CheckOnlineLoginState::~CheckOnlineLoginState() {
   CloseWaitDialog();
-  if (m_pLogin != nullptr) m_pLogin->RemoveLoginListener(this);
+  UnlistFromLogin();
 }
 
 void CheckOnlineLoginState::OnEnterHook() {
@@ -101,16 +127,18 @@ void CheckOnlineLoginState::OnEnterHook() {
     m_bError = true;
     return;
   }
-  m_pLogin->AddLoginListener(this);
-  const int started = m_pLogin->StartLogin(1, false, 1, 1);
+  ListWithLogin();
+  const int started = m_pLogin->Login(true, 0, 1, true);
   // A refused request ends the login at once: nothing would end it, and no dialog is up to give up.
   if (started != 0 && started != 1) {
     FlowStateLog().Warning("%s: the login module refused the login (%d)", GetName(), started);
     m_bError = true;
     return;
   }
-  if (m_pLogin->IsLoggedIn()) {
-    OnLoginFinished(m_pLogin->GetLoginKind());
+  // A sign-in that failed at once has nothing to wait for.
+  if (m_bError) return;
+  if (m_pLogin->IsSignedIn()) {
+    OnLoginFinished(m_pLogin->QueryProfile());
     return;
   }
   if (DialogManager* dialogs = DialogManager::GetInstance()) {
@@ -119,8 +147,8 @@ void CheckOnlineLoginState::OnEnterHook() {
 }
 
 void CheckOnlineLoginState::OnLoginFinished(int /*result*/) {
-  ILoginModule* login = m_pLogin != nullptr ? m_pLogin : FindLogin();
-  const int kind = login != nullptr ? login->GetLoginKind() : 2;
+  ONLINE::ILoginModule* login = m_pLogin != nullptr ? m_pLogin : FindLogin();
+  const int kind = login != nullptr ? login->QueryProfile() : 2;
   const int status = kind == 2 ? 1 : kind == 1 ? 2 : 3;
   FinishWithStatus(status);
 }
@@ -142,15 +170,13 @@ void CheckOnlineLoginState::CloseWaitDialog() {
 
 void CheckOnlineLoginState::OnExitHook() {
   CloseWaitDialog();
-  if (m_pLogin != nullptr) m_pLogin->RemoveLoginListener(this);
+  UnlistFromLogin();
   m_pLogin = nullptr;
 }
 
 // ---- the skip menu's, without a dialog ----------------------------------------------------------------
 
-OL_SkipMenuCheckOnlineLoginState::~OL_SkipMenuCheckOnlineLoginState() {
-  if (m_pLogin != nullptr) m_pLogin->RemoveLoginListener(this);
-}
+OL_SkipMenuCheckOnlineLoginState::~OL_SkipMenuCheckOnlineLoginState() { UnlistFromLogin(); }
 
 void OL_SkipMenuCheckOnlineLoginState::OnEnterHook() {
   m_iStatus = kStatusUnknown;
@@ -162,11 +188,12 @@ void OL_SkipMenuCheckOnlineLoginState::OnEnterHook() {
     m_bError = true;
     return;
   }
-  m_pLogin->AddLoginListener(this);
+  ListWithLogin();
   bool accountless = false;
   if (!DebugIni.GetBool("DEBUG", "GS_LOGIN_ACCOUNTLESS", accountless)) accountless = false;
   m_bAccountless = accountless;
-  m_pLogin->StartLogin(1, m_bAccountless, 1, 1);
+  const int started = m_pLogin->Login(true, m_bAccountless ? 1 : 0, 1, true);
+  if (started != 0 && started != 1) m_bError = true;
 }
 
 void OL_SkipMenuCheckOnlineLoginState::OnLoginFinished(int result) {
@@ -174,6 +201,6 @@ void OL_SkipMenuCheckOnlineLoginState::OnLoginFinished(int result) {
 }
 
 void OL_SkipMenuCheckOnlineLoginState::OnExitHook() {
-  if (m_pLogin != nullptr) m_pLogin->RemoveLoginListener(this);
+  UnlistFromLogin();
   m_pLogin = nullptr;
 }

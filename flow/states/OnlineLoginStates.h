@@ -9,12 +9,14 @@
 //
 // Once the login has ended and the online module has the anti-cheat data (or does not need it) they
 // post "LOGGED_IN_SILVER" (status 1), "LOGGEDIN_NOCHAT" (2), "LOGGED_IN" (3) or "LOGIN_ERROR". Without
-// a login module, or when it refuses the login, the player is not logged in: "LOGIN_ERROR" at the first
-// update.
+// a login module, when it refuses the login or when the login fails, the player is not logged in:
+// "LOGIN_ERROR" at the next update.
 #include "flow/dialogs/AsyncMessageResponse.h"
 #include "flow/dialogs/MessageDispatcher.h"
 #include "flow/states/DefaultState.h"
+#include "kiv/core/Functor.h"
 #include "modules/ModuleInterfaces.h"
+#include "online/ILoginModule.h"
 
 // The online manager's login status: 0 while not known, then 1, 2 or 3. The online manager answers
 // once it is part of the game; until one is installed the states keep the status they set.
@@ -28,12 +30,16 @@ void SetOnlineLoginStatusAccess(IOnlineLoginStatusAccess* access);
 IOnlineLoginStatusAccess* GetOnlineLoginStatusAccess();
 
 // What both login states share: the login request, the status, the wait for the online module.
-class OnlineLoginStateBase : public DefaultState, public ILoginListener {
+class OnlineLoginStateBase : public DefaultState {
  public:
   static constexpr int kStatusUnknown = 0;
 
-  OnlineLoginStateBase(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller)
-      : DefaultState(labelHandler, name, controller) {}
+  OnlineLoginStateBase(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller);
+
+  // The login module's success, with the login's result.
+  virtual void OnLoginFinished(int result) = 0;
+  // The login module's failure: the player is not logged in.
+  void OnLoginFailed(int code);
 
   int GetStatus() const;
   bool HasPosted() const { return m_bPosted; }
@@ -41,15 +47,21 @@ class OnlineLoginStateBase : public DefaultState, public ILoginListener {
   static const char* LabelOfStatus(int status);
 
  protected:
-  ILoginModule* FindLogin() const;
+  ONLINE::ILoginModule* FindLogin() const;
   IOnlineModule* FindOnline() const;
+  // Lists the state's record with the login module (m_pLogin).
+  void ListWithLogin();
+  void UnlistFromLogin();
   void SetStatus(int status);
   // Status 1 needs nothing more; any other starts the anti-cheat download.
   void FinishWithStatus(int status);
   // The update both states run: the error first, then the status, then the online module.
   void OnUpdateHook() override;
 
-  ILoginModule* m_pLogin = nullptr;
+  ONLINE::ILoginModule* m_pLogin = nullptr;
+  ONLINE::LoginListenerRecord m_LoginRecord;
+  KIV::GFunctor1C<OnlineLoginStateBase, int> m_LoginFinished;
+  KIV::GFunctor1C<OnlineLoginStateBase, int> m_LoginFailed;
   int m_iStatus = kStatusUnknown;
   bool m_bError = false;
   bool m_bOnlineReady = false;

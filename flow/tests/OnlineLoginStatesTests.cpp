@@ -20,35 +20,45 @@ class LoginLabelRecorder : public IFSMTransitionHandler {
   std::vector<std::string> labels;
 };
 
-class FakeLogin : public ILoginModule {
+class FakeLogin : public ONLINE::ILoginModule {
  public:
   static const ClassID s_ClassID;
   const ClassID& GetClassID() const override { return s_ClassID; }
-  void AddLoginListener(ILoginListener* value) override { listener = value; }
-  int StartLogin(int mode, bool accountlessValue, int, int) override {
+  void AddListener(ONLINE::LoginListenerRecord* value) override {
+    listener = value;
+    value->m_pOwner = this;
+    value->m_pListedIn = this;
+  }
+  int Login(bool quiet, KIV::uint8 value, int, bool) override {
     ++starts;
-    lastMode = mode;
-    accountless = accountlessValue;
+    lastQuiet = quiet;
+    accountless = value != 0;
     return startResult;
   }
-  bool IsLoggedIn() override { return loggedIn; }
-  int GetLoginKind() override { return kind; }
-  void RemoveLoginListener(ILoginListener* value) override {
+  const char* GetErrorName(int) const override { return "DIALOG_OL_GENERIC_LOGIN_ERROR"; }
+  bool IsSignedIn() override { return loggedIn; }
+  int QueryProfile() override { return kind; }
+  void RemoveListener(ONLINE::LoginListenerRecord* value) override {
     if (listener == value) listener = nullptr;
+    value->m_pListedIn = nullptr;
+    value->m_pOwner = nullptr;
   }
-  // The login ends, as the module's update tells it.
+  // The login ends, as the module's sign-in result tells it.
   void Finish(int result) {
-    if (listener != nullptr) listener->OnLoginFinished(result);
+    if (listener != nullptr && listener->m_pOnSuccess != nullptr) (*listener->m_pOnSuccess)(result);
   }
-  ILoginListener* listener = nullptr;
-  int startResult = 0;
+  void Fail(int code) {
+    if (listener != nullptr && listener->m_pOnError != nullptr) (*listener->m_pOnError)(code);
+  }
+  ONLINE::LoginListenerRecord* listener = nullptr;
+  int startResult = 1;
   int starts = 0;
-  int lastMode = 0;
+  bool lastQuiet = false;
   bool accountless = false;
   bool loggedIn = false;
   int kind = 0;
 };
-const ClassID FakeLogin::s_ClassID("OnlineLoginTestLogin", &ILoginModule::s_ClassID);
+const ClassID FakeLogin::s_ClassID("OnlineLoginTestLogin", &ONLINE::ILoginModule::s_ClassID);
 
 class FakeOnline : public IOnlineModule {
  public:
@@ -99,9 +109,11 @@ TEST_F(OnlineLoginStateTest, TheLoginKindGivesTheLabelOnceTheOnlineModuleIsReady
     m_online.ready = false;
     m_online.downloads = 0;
     m_login.kind = c.kind;
+    m_login.starts = 0;
     CheckOnlineLoginState state(&m_machine, "Login", &m_controller);
     state.Enter();
-    EXPECT_EQ(m_login.starts > 0, true);
+    EXPECT_EQ(m_login.starts, 1);
+    EXPECT_TRUE(m_login.lastQuiet) << "the states force the checks again";
     EXPECT_FALSE(state.GetWaitDialog().IsNone()) << "the wait dialog is up while the login runs";
     Ticks(state, 3);
     EXPECT_TRUE(m_machine.labels.empty()) << "the login has not ended";
@@ -154,6 +166,29 @@ TEST_F(OnlineLoginStateTest, OkOnTheWaitDialogGivesUpWithALoginError) {
   EXPECT_EQ(m_machine.labels, std::vector<std::string>{"LOGIN_ERROR"});
   Ticks(state, 3);
   EXPECT_EQ(m_machine.labels.size(), 1u) << "posted once";
+}
+
+// A sign-in that fails ends both states at their next update, without waiting for the player.
+TEST_F(OnlineLoginStateTest, AFailedSignInEndsAsNotLoggedIn) {
+  CheckOnlineLoginState check(&m_machine, "Login", &m_controller);
+  check.Enter();
+  ASSERT_FALSE(check.GetWaitDialog().IsNone());
+  m_login.Fail(-987);
+  Ticks(check, 1);
+  EXPECT_EQ(m_machine.labels, std::vector<std::string>{"LOGIN_ERROR"});
+  check.Leave();
+  Ticks(check, 2);
+  EXPECT_TRUE(check.GetWaitDialog().IsNone());
+
+  m_machine.labels.clear();
+  OL_SkipMenuCheckOnlineLoginState skip(&m_machine, "SkipLogin", &m_controller);
+  skip.Enter();
+  m_login.Fail(-981);
+  Ticks(skip, 1);
+  EXPECT_EQ(m_machine.labels, std::vector<std::string>{"LOGIN_ERROR"});
+  skip.Leave();
+  Ticks(skip, 2);
+  EXPECT_EQ(m_login.listener, nullptr);
 }
 
 // Without a login module nobody logs the player in.

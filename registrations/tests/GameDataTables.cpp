@@ -23,6 +23,7 @@
 #include "gamedata/events/TimedSessionContainers.h"
 #include "gamedata/events/WeekendContainer.h"
 #include "gamedata/online/OLCustomData.h"
+#include "online/LoginModule.h"
 #include "online/session/OnlineSessionBase.h"
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/RTTModule.h"
@@ -234,6 +235,8 @@ const Table& GameDataTable() {
           ClassIdentifier("EventConfig", &GameData::ContainerClass::EventConfig, {nullptr}),
           ClassIdentifier("OLGameModeConf", &GameData::OLGameModeConf::s_ClassID, {nullptr}),
           ClassIdentifier("OLPlayerDataAddOn", &ONLINE::OLPlayerDataAddOn::s_ClassID, {&GameData::VehicleInfoAddOn::s_ClassID}),
+          ClassIdentifier("ILoginModule", &ONLINE::ILoginModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("LoginModule", &ONLINE::LoginModule::s_ClassID, {&ONLINE::ILoginModule::s_ClassID}),
           // The online session's modules and states.
           ClassIdentifier("ISessionModule", &ONLINE::ISessionModule::s_ClassID, {&IModule::s_ClassID}),
           ClassIdentifier("IGameModeSessionModule", &ONLINE::IGameModeSessionModule::s_ClassID,
