@@ -77,9 +77,7 @@ KIV::uint8 LoginModule::ProfileSigninListener::OnProfileEvent(KIV::uint32 eventC
 LoginModule::LoginModule() : m_SigninListener(this) { LoginLog().Info("login module created"); }
 
 LoginModule::~LoginModule() {
-  if (m_bSigninListening) {
-    if (CZL_ProfileMng* profiles = CZL_ProfileMng::FindInstance()) profiles->RemoveListener(&m_SigninListener);
-  }
+  if (CZL_ProfileMng* profiles = CZL_ProfileMng::FindInstance()) profiles->RemoveListener(&m_SigninListener);
   for (LoginListenerRecord* record : m_Listeners) {
     record->m_pOwner = nullptr;
     record->m_pListedIn = nullptr;

@@ -3,9 +3,11 @@
 // opened, answered and withdrawn through the views.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "flow/dialogs/AsyncMessageResponse.h"
 #include "flow/dialogs/DialogManager.h"
@@ -396,11 +398,21 @@ TEST_F(DialogMovieTest, ATypeWithoutAMovieOpensNothing) {
 }
 
 // The dialog manager's requests reach the views through the installed access.
+// Told each answer; reads it back from the response, whose lock is free by then.
+class AnswerLog : public IMessageResponseListener {
+ public:
+  void OnResponse(IMessageDispatcher::IMessageResponse* response) override { told.push_back(response->GetResponseId()); }
+  std::vector<CObjectId> told;
+};
+
 TEST_F(DialogMovieTest, TheDialogManagerOpensAnswersAndWithdrawsThroughTheViews) {
   InstallDialogViewAccess();
   DialogManager* manager = DialogManager::GetInstance();
   manager->SetUIPlayer(m_player);
   AsyncMessageResponse answered;
+  AnswerLog answers;
+  SubscriberHelper<IMessageResponseListener> subscription(&answers);
+  subscription.Subscribe(&answered.GetListeners());
   DialogManager::ExpectedResponses expected;
   expected.Add(CObjectId("YES"));
   expected.Add(CObjectId("NO"));
@@ -417,6 +429,9 @@ TEST_F(DialogMovieTest, TheDialogManagerOpensAnswersAndWithdrawsThroughTheViews)
   EXPECT_FALSE(manager->IsShown(first));  // closing: the manager lets it go
   for (int i = 0; i < 10 && m_player->GetOpenFileCount() > 0; ++i) Frame();
   EXPECT_EQ(answered.GetResponseId(), CObjectId("NO"));
+  ASSERT_FALSE(answers.told.empty());
+  EXPECT_EQ(answers.told.back(), CObjectId("NO")) << "the player's answer reached the response's listener";
+  EXPECT_EQ(std::count(answers.told.begin(), answers.told.end(), CObjectId("NO")), 1);
 
   // Withdrawn while shown: the view closes and both responses hear "CLOSED_RESPONSE".
   AsyncMessageResponse withdrawnAnswer;
