@@ -1705,6 +1705,14 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                           "career standings: ", ", 5 row(s) after event 2, moves since the event before",
                           "MainMenu: state MainMenuRoot entered", "ended by quit, exit code 0"});
   EXPECT_EQ(racesRidden(second.errors), 1) << second.errors;
+  // The event's rewards raise the rider's reputation: every place of the class's five pays.
+  {
+    const size_t rewards = second.errors.find("rewards: reputation ");
+    ASSERT_NE(rewards, std::string::npos) << second.errors;
+    int before = 0, after = 0;
+    ASSERT_EQ(std::sscanf(second.errors.c_str() + rewards, "rewards: reputation %d -> %d", &before, &after), 2);
+    EXPECT_GT(after, before) << second.errors.substr(rewards, 200);
+  }
   // The mails and feeds are logged as the pages show them: their placeholders filled in.
   EXPECT_EQ(second.errors.find("%%"), std::string::npos) << second.errors;
   // The calendar shows the places of the two races ridden.
