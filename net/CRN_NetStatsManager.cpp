@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "kiv/core/LogContext.h"
+#include "net/CRN_NetStatsReadTask.h"
 #include "net/CRN_NetStatsWriteTask.h"
 #include "net/CRN_System.h"
 #include "net/NetMemoryPool.h"
+#include "net/StatsReadRequest.h"
+#include "net/StatsReadResults.h"
 #include "net/StatsWriteSet.h"
 #include "raknet/HTTPConnection2.h"
 #include "raknet/TCPInterface.h"
@@ -76,6 +79,41 @@ void CRN_NetStatsManager::WriteStats(const StatsWriteSet* writeSet, int32_t* com
   }
 }
 
+void CRN_NetStatsManager::ReadStats(const StatsReadRequest* request, IStatsReadListener* listener) {
+  m_pListener = listener;
+  void* block = request != nullptr ? Alloc(sizeof(CRN_NetStatsReadTask)) : nullptr;
+  if (block == nullptr) {
+    StatsLog().Error("statistics read not queued: %s",
+                     request == nullptr ? "no request" : "the network memory pool is exhausted");
+    if (listener != nullptr) {
+      StatsReadResults empty;
+      listener->OnStatsComplete(-1, &empty, 1);
+    }
+    return;
+  }
+  m_bBusy = true;
+  m_Queue.push_back(new (block) CRN_NetStatsReadTask(*request));
+}
+
+bool CRN_NetStatsManager::CancelReads() {
+  bool dropped = false;
+  for (auto at = m_Queue.begin(); at != m_Queue.end();) {
+    if ((*at)->IsWrite()) {
+      ++at;
+      continue;
+    }
+    Destroy(*at);
+    at = m_Queue.erase(at);
+    dropped = true;
+  }
+  if (m_pCurrent != nullptr && !m_pCurrent->IsWrite()) {
+    Destroy(m_pCurrent);
+    m_pCurrent = nullptr;
+    dropped = true;
+  }
+  return dropped;
+}
+
 void CRN_NetStatsManager::Update() {
   if (!m_bBusy) return;
   if (m_pCurrent == nullptr) {
@@ -99,6 +137,15 @@ void CRN_NetStatsManager::Finish(int status) {
   CRN_NetStatsTask* task = m_pCurrent;
   m_pCurrent = nullptr;
   const bool failed = status == CRN_NetStatsTask::kFailed;
+  if (task != nullptr && !task->IsWrite()) {
+    StatsReadResults results;
+    static_cast<CRN_NetStatsReadTask*>(task)->CopyResult(results);
+    Destroy(task);
+    // Requests queued behind the read still run; the listener may queue the next one.
+    m_bBusy = !m_Queue.empty();
+    if (m_pListener != nullptr) m_pListener->OnStatsComplete(failed ? -1 : 0, &results, 1);
+    return;
+  }
   if (task != nullptr && task->IsWrite() && (failed || m_Queue.empty())) {
     Destroy(task);
     task = nullptr;

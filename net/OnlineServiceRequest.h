@@ -80,6 +80,10 @@ class OnlineServiceRequest {
   EReplyCode GetReplyCode() const { return m_code; }
   const std::string& GetRequestText() const { return m_request; }
   const std::string& GetReply() const { return m_reply; }
+  // The reply has bytes after its header.
+  bool HasReplyBody() const {
+    return m_contentOffset >= 0 && static_cast<size_t>(m_contentOffset) < m_reply.size();
+  }
   // The reply's JSON document, parsed with duplicate members refused; null (logged, naming the host)
   // when there is no body or it is not a JSON object. The caller releases it with json_decref.
   json_t* ParseReplyBody() const;
