@@ -38,6 +38,7 @@ OnlineManagerBase::OnlineManagerBase(IOnlineMatchMakerAccess* matchMaker, KIV::i
     m_pMatchMaker->SetCallback(this, callbackA, callbackB);
   }
   m_CreateFormat.m_Flag = true;
+  m_StatsHelper.AddObserver(this);
   g_hostManager = this;
   SetHostQuery(&CurrentSessionIsHost);
 }
@@ -52,6 +53,7 @@ OnlineManagerBase::~OnlineManagerBase() {
     m_pSession->OnBeforeDrop();
     m_pSession.reset();
   }
+  m_StatsHelper.RemoveObserver(this);
   if (m_pMatchMaker != nullptr) m_pMatchMaker->SetCallback(nullptr, 0, 0);
   m_pMatchMaker.reset();
 }
@@ -413,6 +415,7 @@ void OnlineManagerBase::DropSearchResults() {
 void OnlineManagerBase::Update(float seconds) {
   if (m_pMatchMaker != nullptr) m_pMatchMaker->Update(seconds);
   if (m_pSession != nullptr) m_pSession->Update(seconds);
+  m_StatsHelper.GetStatsManager().Update();
   PostUpdate(seconds);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // ONLINE::OnlineManagerBase: the base of the program's one online manager. It holds the match-maker,
 // the current session, the match description to create or search, the create and search formats,
-// the search manager the game's manager gives it, and the error slots the online screens turn into
-// dialogs. Every match-making event comes in as the match-maker's callback and is turned into
+// the search manager the game's manager gives it, the statistics helper (whose statistics manager
+// it steps each frame) and the error slots the online screens turn into dialogs. Every match-making event comes in as the match-maker's callback and is turned into
 // session calls, errors and notifications; the application steps it once per frame.
 //
 // Notifications (IObject): 0 a session was built; 1 the local peer hosts it; 2 it joined as a client;
@@ -20,6 +20,7 @@
 #include "kiv/core/Types.h"
 #include "online/MatchData.h"
 #include "online/OnlineMatchMakerAccess.h"
+#include "online/OnlineStatsHelper.h"
 #include "online/session/SessionOwnerAccess.h"
 
 namespace ONLINE {
@@ -146,6 +147,8 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   SearchManagerBase* GetSearchManager() const { return m_pSearchManager; }
   IOnlineMatchMakerAccess* GetOnlineMatchMaker() const { return m_pMatchMaker.get(); }
   MatchData& GetMatchData() { return m_MatchData; }
+  // The leaderboards' reads go through it; its statistics manager steps with the manager.
+  OnlineStatsHelper& GetStatsHelper() { return m_StatsHelper; }
   SessionFormat& GetCreateFormat() { return m_CreateFormat; }
   SessionFormat& GetSearchFormat() { return m_SearchFormat; }
   KIV::int32 GetActivity() const { return m_Activity; }
@@ -182,6 +185,7 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   std::unique_ptr<IOnlineMatchMakerAccess> m_pMatchMaker;
   std::unique_ptr<OnlineSessionBase> m_pSession;
   MatchData m_MatchData;
+  OnlineStatsHelper m_StatsHelper;
   IOnlineProfileAccess* m_pProfile = nullptr;
   KIV::int32 m_OnlineStatus = 0;
   bool m_RecordsRead = false;

@@ -19,6 +19,8 @@
 #include "online/OnlineManagerBase.h"
 #include "online/OnlineProfileAccess.h"
 #include "online/OnlineSessionAccess.h"
+#include "online/StatsReadingHelper.h"
+#include "net/StatsReadRequest.h"
 #include "online/SearchManagerBase.h"
 #include "online/SessionTemplate.h"
 #include "online/session/MessageListener.h"
@@ -290,6 +292,32 @@ class ManagerTest : public OnlineFolderTest {
   NoteRecorder m_hostNotes;
   NoteRecorder m_clientNotes;
 };
+
+// A leaderboard read queued with the manager's statistics helper runs in the manager's frame step
+// (this folder names no statistics host, so its first step fails it) and the manager hears of it.
+class FailingReader : public ONLINE::StatsReadingHelper {
+ public:
+  void PrepareRequest(NET::StatsReadRequest& query) override { query.AddTableId(3); }
+  void OnResults(const NET::StatsReadResults*, KIV::int32) override {}
+  void OnFailure() override { ++failures; }
+  void ClearResults() override {}
+  int failures = 0;
+};
+
+TEST_F(ManagerTest, TheStatisticsHelpersReadsStepWithTheManager) {
+  TestManager& manager = Host();
+  NoteRecorder helperNotes;
+  manager.GetStatsHelper().AddObserver(&helperNotes);
+  EXPECT_EQ(manager.GetStatsHelper().GetObserverCount(), 2) << "the manager observes its helper";
+  auto reader = std::make_shared<FailingReader>();
+  manager.GetStatsHelper().AddRequest(reader, 0);
+  EXPECT_EQ(reader->failures, 0);
+  manager.Update(1.0f / 60);
+  EXPECT_EQ(reader->failures, 1);
+  EXPECT_EQ(helperNotes.Codes(), (std::vector<int>{2, 3}));
+  EXPECT_EQ(manager.GetStatsHelper().GetQueuedCount(), 0u);
+  manager.GetStatsHelper().RemoveObserver(&helperNotes);
+}
 
 TEST_F(ManagerTest, CreatingBuildsAndHostsASessionAndLeavingDropsIt) {
   TestManager& host = Host();
