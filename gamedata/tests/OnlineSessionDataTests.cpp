@@ -198,7 +198,7 @@ TEST_F(OnlineSessionInfoTest, TheHostPublishesTheTrackAndPeersFollowIt) {
 
   // What the replication sends for value 0, received by a peer's synchroniser.
   NET::BitStream stream;
-  stream.WriteUInt32(static_cast<KIV::uint32>(sender.GetValue(0).Data));
+  stream.WriteUInt64(sender.GetValue(0).Data);
   oltest::TestRaceConf peer;
   peer.Activate();
   TrackRecorder other;
@@ -212,7 +212,7 @@ TEST_F(OnlineSessionInfoTest, TheHostPublishesTheTrackAndPeersFollowIt) {
 
   // A track no record has tells nobody; a clear mask bit reads nothing.
   NET::BitStream unknown;
-  unknown.WriteUInt32(0x0BADF00D);
+  unknown.WriteUInt64(0x0BADF00D);
   unknown.SetPosition(0);
   peer.m_Info.GetSynchronizer().OnReceive(unknown, 1u);
   EXPECT_EQ(other.calls, 1);

@@ -6,6 +6,7 @@
 #include "online/session/ISessionModule.h"
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/RTTModule.h"
+#include "online/session/SessionDataSynchronizerSessionModule.h"
 #include "online/session/VotingModule.h"
 #include "online/session/SessionMatchMakerAccess.h"
 #include "online/session/SessionOwnerAccess.h"
@@ -40,9 +41,11 @@ OnlineSessionBase::OnlineSessionBase(ISessionOwnerAccess* owner)
   m_pPlayerDataModule = std::make_unique<PlayerDataSessionModule>(this);
   m_pRTTModule = std::make_unique<RTTModule>(this);
   m_pVotingModule = std::make_unique<VotingModule>(this);
+  m_pSynchronizerModule = std::make_unique<SessionDataSynchronizerSessionModule>(this);
   AddModule(m_pPlayerDataModule.get());
   AddModule(m_pRTTModule.get());
   AddModule(m_pVotingModule.get());
+  AddModule(m_pSynchronizerModule.get());
 }
 
 OnlineSessionBase::~OnlineSessionBase() {
@@ -53,6 +56,7 @@ OnlineSessionBase::~OnlineSessionBase() {
     m_pCurrentState = nullptr;
   }
   // The modules' destructors ask this handler to let go of them: the map is still whole then.
+  m_pSynchronizerModule.reset();
   m_pVotingModule.reset();
   m_pRTTModule.reset();
   m_pPlayerDataModule.reset();

@@ -39,6 +39,7 @@ class ISessionMatchMakerAccess;
 class ISessionOwnerAccess;
 class PlayerDataSessionModule;
 class RTTModule;
+class SessionDataSynchronizerSessionModule;
 class VotingModule;
 struct SessionPlayerEntry;
 
@@ -61,6 +62,7 @@ enum SessionNotification : int {
   kNoteSession13 = 13,
   kNoteSession14 = 14,
   kNoteMatchData = 15,
+  kNoteSessionData = 15,  // the host's synchronised values arrived (message 73)
   kNoteMatchMakerReset = 16,
   kNoteGoingToRace = 17,
   kNoteRaceStartConfirmed = 18,
@@ -274,6 +276,7 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   PlayerDataSessionModule* GetPlayerDataModule() const { return m_pPlayerDataModule.get(); }
   RTTModule* GetRTTModule() const { return m_pRTTModule.get(); }
   VotingModule* GetVotingModule() const { return m_pVotingModule.get(); }
+  SessionDataSynchronizerSessionModule* GetSynchronizerModule() const { return m_pSynchronizerModule.get(); }
   PlayerDataRef GetPlayerData(KIV::uint64 id) const;
   ISessionOwnerAccess* GetOwner() const { return m_pOwner; }
   // The session's error (code 40 is none); the owner stores it by its own rule.
@@ -333,6 +336,7 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   std::unique_ptr<PlayerDataSessionModule> m_pPlayerDataModule;
   std::unique_ptr<RTTModule> m_pRTTModule;
   std::unique_ptr<VotingModule> m_pVotingModule;
+  std::unique_ptr<SessionDataSynchronizerSessionModule> m_pSynchronizerModule;
 };
 
 }  // namespace ONLINE

@@ -14,13 +14,30 @@ void BaseSessionDataSynchronizer::Reset() {
   Declare();
 }
 
+void BaseSessionDataSynchronizer::ClearValues() {
+  for (Value& value : m_values) {
+    value.Data = 0;
+    value.Changed = false;
+  }
+}
+
+int BaseSessionDataSynchronizer::GetCount() const {
+  int count = 0;
+  for (int i = 0; i < kValueCount; ++i) {
+    if (m_values[i].Size != 0) count = i + 1;
+  }
+  return count;
+}
+
 void BaseSessionDataSynchronizer::OnReceive(const NET::BitStream& stream, KIV::uint32 mask) {
   KIV::uint64 read[kValueCount] = {};
   for (int i = 0; i < kValueCount; ++i) {
-    if ((mask & (1u << i)) == 0 || m_values[i].Size == 0) continue;
+    if ((mask & (1u << i)) == 0) continue;
+    // An undeclared value's bytes are passed over, so the values after it stay in place.
     KIV::uint64 data = 0;
-    for (KIV::uint32 byte = 0; byte < m_values[i].Size && byte < 8; ++byte) {
-      data |= static_cast<KIV::uint64>(stream.ReadUInt8()) << (8 * byte);
+    for (KIV::uint32 byte = 0; byte < kWireBytes; ++byte) {
+      const KIV::uint64 value = stream.ReadUInt8();
+      if (byte < m_values[i].Size) data |= value << (8 * byte);
     }
     read[i] = data;
   }

@@ -15,10 +15,14 @@ class BaseSessionDataSynchronizer {
  public:
   static constexpr int kValueCount = 32;  // one bit each in the replication mask
 
+  // On the wire every value takes 8 bytes (its two 32-bit halves, low first); Size says how many
+  // of them it uses.
+  static constexpr KIV::uint32 kWireBytes = 8;
+
   struct Value {
     KIV::uint64 Data = 0;
     bool Changed = false;
-    KIV::uint32 Size = 0;  // bytes on the wire; 0 for an undeclared value
+    KIV::uint32 Size = 0;  // bytes of the value; 0 for an undeclared value
   };
 
   BaseSessionDataSynchronizer();
@@ -29,8 +33,8 @@ class BaseSessionDataSynchronizer {
   virtual bool IsActive() const = 0;
   // Value 0 (the track) has 4 bytes.
   virtual void Declare();
-  // Reads every declared value whose mask bit is set (in index order, each by its size) and
-  // publishes value 0; a stream that runs out changes nothing.
+  // Reads the 8 bytes of every value whose mask bit is set, in index order, keeping the declared
+  // values' bytes, and publishes value 0; a stream that runs out changes nothing.
   virtual void OnReceive(const NET::BitStream& stream, KIV::uint32 mask);
   // Value 0 := the id's 32-bit hash, marked changed.
   virtual void SetTrack(const CObjectId& trackId);
@@ -38,6 +42,10 @@ class BaseSessionDataSynchronizer {
 
   // Every value back to 0, unchanged, undeclared; then Declare.
   void Reset();
+  // Every value and mark back to 0; declarations kept (after the host sent them).
+  void ClearValues();
+  // The values that take part: up to the last declared one.
+  int GetCount() const;
   const Value& GetValue(int index) const { return m_values[index]; }
   // The mask of the changed values (bit i for value i).
   KIV::uint32 GetChangedMask() const;

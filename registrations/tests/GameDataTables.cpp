@@ -25,8 +25,10 @@
 #include "gamedata/online/OLCustomData.h"
 #include "online/LoginModule.h"
 #include "online/session/OnlineSessionBase.h"
+#include "online/session/BaseGameModeSessionModule.h"
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/RTTModule.h"
+#include "online/session/SessionDataSynchronizerSessionModule.h"
 #include "online/session/TimerClockModule.h"
 #include "online/session/TimerModule.h"
 #include "gamedata/options/GameModeConfigs.h"
@@ -252,6 +254,14 @@ const Table& GameDataTable() {
                           {&ONLINE::IPlayerDataSessionModule::s_ClassID}),
           ClassIdentifier("IRTTModule", &ONLINE::IRTTModule::s_ClassID, {&ONLINE::ISessionModule::s_ClassID}),
           ClassIdentifier("RTTModule", &ONLINE::RTTModule::s_ClassID, {&ONLINE::IRTTModule::s_ClassID}),
+          ClassIdentifier("ISessionDataSynchronizerSessionModule",
+                          &ONLINE::ISessionDataSynchronizerSessionModule::s_ClassID,
+                          {&ONLINE::ISessionModule::s_ClassID}),
+          ClassIdentifier("SessionDataSynchronizerSessionModule",
+                          &ONLINE::SessionDataSynchronizerSessionModule::s_ClassID,
+                          {&ONLINE::ISessionDataSynchronizerSessionModule::s_ClassID}),
+          ClassIdentifier("BaseGameModeSessionModule", &ONLINE::BaseGameModeSessionModule::s_ClassID,
+                          {&ONLINE::IGameModeSessionModule::s_ClassID}),
           ClassIdentifier("OnlineSessionBase::SessionState", &ONLINE::OnlineSessionBase::SessionState::s_ClassID,
                           {nullptr}),
           ClassIdentifier("OLParticipantInfoAddOn", &GameData::OLParticipantInfoAddOn::s_ClassID, {&GameData::BaseParticipantInfoAddOn::s_ClassID}),

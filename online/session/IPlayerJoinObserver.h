@@ -1,0 +1,16 @@
+#pragma once
+// ONLINE::IPlayerJoinObserver: told by the game-mode module when a player joins the match, is about
+// to leave its participants, and has left them (the player's 64-bit id).
+#include "kiv/core/Types.h"
+
+namespace ONLINE {
+
+class IPlayerJoinObserver {
+ public:
+  virtual ~IPlayerJoinObserver() = default;
+  virtual void OnPlayerJoined(KIV::uint64 id) = 0;
+  virtual void OnPlayerLeaving(KIV::uint64 id) { (void)id; }
+  virtual void OnPlayerLeft(KIV::uint64 id) = 0;
+};
+
+}  // namespace ONLINE
