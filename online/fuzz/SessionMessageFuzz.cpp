@@ -3,8 +3,8 @@
 // The first input byte chooses the sender (the host, the other player, a stranger), whether this
 // machine hosts, and whether the rest is a welcome stream rather than one datagram; the second the
 // match-maker state. Checks: the session never holds a record of a player the match-maker does not
-// list, no record's status is above the highest player status, and the lobby timer takes no end
-// time past its countdown.
+// list, no record's status is above the highest player status, the lobby timer takes no end time
+// past its countdown, and the synchronised values past the table's two stay untouched.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -15,8 +15,10 @@
 #include "online/session/OnlineSessionBase.h"
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/SessionMatchMakerAccess.h"
+#include "online/session/SessionDataSynchronizerSessionModule.h"
 #include "online/session/SessionOwnerAccess.h"
 #include "online/session/TimerModule.h"
+#include "online/sync/SessionDataSynchronizer.h"
 
 namespace {
 
@@ -77,17 +79,31 @@ class FuzzOwner : public ONLINE::ISessionOwnerAccess {
   FuzzMatchMaker m_matchMaker;
 };
 
+// Values 0 and 1 take part, as a session information record's track does.
+class FuzzTable : public BaseSessionDataSynchronizer {
+ public:
+  FuzzTable() { Reset(); }
+  bool IsActive() const override { return true; }
+  void Declare() override {
+    m_values[0].Size = 4;
+    m_values[1].Size = 8;
+  }
+  void Publish(KIV::uint32) override {}
+};
+
 class FuzzSession : public ONLINE::OnlineSessionBase {
  public:
   static const ClassID s_ClassID;
-  // Embeds the lobby timer, as the game's session does.
+  // Embeds the lobby timer and hands the synchroniser its table, as the game's session does.
   explicit FuzzSession(ONLINE::ISessionOwnerAccess* owner) : OnlineSessionBase(owner), m_Timer(this) {
     m_Timer.SetDuration(kLobbyTime);
     AddModule(&m_Timer);
+    GetSynchronizerModule()->SetTable(&m_Table);
   }
   const ClassID& GetClassID() const override { return s_ClassID; }
   static constexpr KIV::uint32 kLobbyTime = 30000;
   ONLINE::TimerModule m_Timer;
+  FuzzTable m_Table;
 };
 const ClassID FuzzSession::s_ClassID("FuzzSession", nullptr);
 
@@ -141,6 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const KIV::int64 ahead = static_cast<KIV::int32>(session->m_Timer.GetEndTime() - matchMaker.GetMatchTime());
   const KIV::int64 allowed = static_cast<KIV::int64>(FuzzSession::kLobbyTime) + ONLINE::TimerModule::kEndTimeTolerance;
   SessionFuzzCheck(ahead <= allowed);
+  for (int i = 2; i < BaseSessionDataSynchronizer::kValueCount; ++i) {
+    SessionFuzzCheck(session->m_Table.GetValue(i).Data == 0);
+  }
   session->Update(1.0f / 60);
   return 0;
 }
