@@ -12,12 +12,9 @@ ISyncOnlineAccess* GetSyncOnlineAccess() { return g_syncOnlineAccess; }
 void SetSyncOnlineAccess(ISyncOnlineAccess* access) { g_syncOnlineAccess = access; }
 }  // namespace SyncServices
 
-namespace {
-KIV::int32 SyncFrameNumber() {
-  SyncServices::ISyncOnlineAccess* access = SyncServices::GetSyncOnlineAccess();
-  return access != nullptr ? access->GetFrameNumber() : 0;
+SyncServices::ISyncOnlineAccess* Synchronizer::Access() const {
+  return m_pAccess != nullptr ? m_pAccess : SyncServices::GetSyncOnlineAccess();
 }
-}  // namespace
 
 Synchronizer::Synchronizer() = default;
 
@@ -31,7 +28,7 @@ bool Synchronizer::AddObject(std::unique_ptr<Synchronizable> object) {
   if (object == nullptr) return false;
   const SynchronizableKey key = object->GetKey();
   if (m_Objects.find(key) != m_Objects.end()) return false;
-  SyncServices::ISyncOnlineAccess* access = SyncServices::GetSyncOnlineAccess();
+  SyncServices::ISyncOnlineAccess* access = Access();
   const bool owned = access != nullptr && access->GetLocalPlayerId() == object->GetOwner();
   Synchronizable* raw = object.release();
   m_Objects.emplace(key, raw);
@@ -47,17 +44,19 @@ Synchronizable* Synchronizer::FindObject(const SynchronizableKey& key) const {
 }
 
 void Synchronizer::Update(float dt) {
-  const KIV::int32 frame = SyncFrameNumber();
+  SyncServices::ISyncOnlineAccess* access = Access();
+  const KIV::int32 frame = access != nullptr ? access->GetFrameNumber() : 0;
   for (auto& entry : m_Objects) entry.second->Update(frame, dt);
 }
 
 void Synchronizer::ApplyReceived(float dt) {
-  const KIV::int32 frame = SyncFrameNumber();
+  SyncServices::ISyncOnlineAccess* access = Access();
+  const KIV::int32 frame = access != nullptr ? access->GetFrameNumber() : 0;
   for (auto& entry : m_Objects) entry.second->Apply(frame, dt);
 }
 
 void Synchronizer::FrameStep(float dt) {
-  SyncServices::ISyncOnlineAccess* access = SyncServices::GetSyncOnlineAccess();
+  SyncServices::ISyncOnlineAccess* access = Access();
   if (access == nullptr) return;
   if (access->GetSessionState() != SyncServices::ISyncOnlineAccess::kStateInGame) return;
   if (access->GetParticipantCount() <= 1) return;
@@ -66,7 +65,7 @@ void Synchronizer::FrameStep(float dt) {
 }
 
 void Synchronizer::SendStep(float dt) {
-  SyncServices::ISyncOnlineAccess* access = SyncServices::GetSyncOnlineAccess();
+  SyncServices::ISyncOnlineAccess* access = Access();
   if (access == nullptr) return;
   const KIV::int32 frame = access->GetFrameNumber();
   m_Scheduler.BeginFrame(dt, frame);
@@ -86,7 +85,7 @@ void Synchronizer::SendStep(float dt) {
 }
 
 bool Synchronizer::SendBatch(int destination, KIV::int32 frame) {
-  SyncServices::ISyncOnlineAccess* access = SyncServices::GetSyncOnlineAccess();
+  SyncServices::ISyncOnlineAccess* access = Access();
   const SendRequests& requests = m_Scheduler.GetRequests(destination);
   KIV::GVector3 position;
   if (!access->GetDestinationPosition(destination, position)) position.SetZero();
@@ -112,4 +111,31 @@ bool Synchronizer::SendBatch(int destination, KIV::int32 frame) {
   access->SendToParticipant(destination, batch, SyncServices::ISyncOnlineAccess::kDeliveryStateBatch);
   m_Scheduler.Consume(static_cast<KIV::int32>(batch.GetByteLength()) + kBatchOverheadBytes);
   return true;
+}
+
+Synchronizable* Synchronizer::FindByHeader(KIV::uint64 creationOwner, KIV::uint8 serial) const {
+  for (auto at = m_Objects.lower_bound(SynchronizableKey{creationOwner, 0});
+       at != m_Objects.end() && at->first.m_uOwnerId == creationOwner; ++at) {
+    if ((at->first.m_uSerialWord & 0xFFu) == serial) return at->second;
+  }
+  return nullptr;
+}
+
+KIV::int32 Synchronizer::ReceiveBatch(const NET::BitStream& stream, KIV::uint64 sender) {
+  const KIV::uint32 frame = stream.ReadUIntBits(kFrameNumberBits);
+  if (stream.HasFailed()) return -1;
+  const KIV::uint32 end = stream.GetLength();
+  // Records follow while the read position lies before the stream's last byte (the rest is padding).
+  while (end >= 8 && stream.GetPosition() < end - 8) {
+    KIV::uint8 owner[8] = {};
+    if (!stream.ReadBytes(owner, sizeof(owner))) break;
+    KIV::uint64 creationOwner = 0;
+    for (int i = 0; i < 8; ++i) creationOwner |= static_cast<KIV::uint64>(owner[i]) << (8 * i);
+    const KIV::uint8 serial = stream.ReadUInt8();
+    if (stream.HasFailed()) break;
+    Synchronizable* object = FindByHeader(creationOwner, serial);
+    if (object == nullptr || object->GetOwner() != sender) break;
+    if (!object->Read(stream, static_cast<KIV::int32>(frame)) || stream.HasFailed()) break;
+  }
+  return static_cast<KIV::int32>(frame);
 }

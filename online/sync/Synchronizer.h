@@ -9,6 +9,10 @@
 // At most kMaxBatchesPerFrame destinations are served per frame, each batch charged with its bytes
 // and kBatchOverheadBytes.
 //
+// A batch received from another peer is read object by object: the record header (creation owner,
+// serial's low byte) names the object, which reads its record when the sender is its current owner;
+// reading stops at the first object that is unknown or not the sender's.
+//
 // Main thread only.
 #include <map>
 #include <memory>
@@ -17,6 +21,13 @@
 #include "online/sync/SendRequests.h"
 #include "online/sync/Synchronizable.h"
 #include "online/sync/SynchronizableScheduler.h"
+
+namespace NET {
+class BitStream;
+}
+namespace SyncServices {
+class ISyncOnlineAccess;
+}
 
 class Synchronizer {
  public:
@@ -27,6 +38,7 @@ class Synchronizer {
   static constexpr int kMaxBatchesPerFrame = 4;
 
   using ObjectMap = std::map<SynchronizableKey, Synchronizable*>;
+
 
   Synchronizer();
   // Frees every object it holds.
@@ -56,13 +68,23 @@ class Synchronizer {
   const ObjectMap& GetOwnedObjects() const { return m_OwnedObjects; }
   Synchronizable* FindObject(const SynchronizableKey& key) const;
 
+  // The access it serves (the race's network manager); null: the installed one.
+  void BindAccess(SyncServices::ISyncOnlineAccess* access) { m_pAccess = access; }
+  // Reads a state batch after its id byte: the sender's frame number, or -1 when the batch is too
+  // short for it. Records are applied until one is unknown, not the sender's or unreadable.
+  KIV::int32 ReceiveBatch(const NET::BitStream& stream, KIV::uint64 sender);
+  // The object of a record header: its creation owner and the serial's low byte.
+  Synchronizable* FindByHeader(KIV::uint64 creationOwner, KIV::uint8 serial) const;
+
  private:
   // Packs the owned objects queued for the destination into one batch and sends it; true when a
   // batch went out.
   bool SendBatch(int destination, KIV::int32 frame);
+  SyncServices::ISyncOnlineAccess* Access() const;
 
   ObjectMap m_Objects;
   ObjectMap m_OwnedObjects;
   SynchronizableScheduler m_Scheduler;
   KIV::uint16 m_uSerial = 0;
+  SyncServices::ISyncOnlineAccess* m_pAccess = nullptr;
 };

@@ -1,0 +1,94 @@
+#pragma once
+// The online race's side of the in-race network manager, as a test (or the fuzz target) needs it:
+// a results record per rider, the race state and flags, the extra time, and the calls and
+// notifications the manager made, kept to be read back.
+#include <memory>
+#include <vector>
+
+#include "genericlib/IObject.h"
+#include "genericlib/math/GVector.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/race/VehicleResults.h"
+#include "online/race/NetRaceAccess.h"
+
+namespace NetRaceTest {
+
+class FakeNetRace : public IObject, public ONLINE::INetRaceOnlineAccess {
+ public:
+  explicit FakeNetRace(int vehicles) : results(static_cast<size_t>(vehicles)) {
+    for (CAbsVehicleResults& record : results) {
+      record.fDistanceFromEnd = 999999.0f;
+      record.fRealDistanceFromEnd = 999999.0f;
+    }
+  }
+
+  IObject* GetRaceObject() override { return this; }
+  int GetRaceState() override { return state; }
+  bool GetFlag(RaceFlag flag) override { return flags[flag]; }
+  int GetVehicleCount() override { return static_cast<int>(results.size()); }
+  int GetLapCount() override { return laps; }
+  CAbsVehicleResults* GetResults(int vehicle) override {
+    return vehicle >= 0 && vehicle < GetVehicleCount() ? &results[static_cast<size_t>(vehicle)] : nullptr;
+  }
+  float GetInitialDistanceFromEnd() override { return 5000.0f; }
+  bool IsLapValid(int) override { return true; }
+  bool GetVehiclePosition(int vehicle, KIV::GVector3& out) override {
+    out.SetComponents(static_cast<float>(vehicle), 0.0f, 0.0f);
+    return true;
+  }
+  void RefreshDistances(int) override {}
+  bool IsInExtraTime() override { return extraTime; }
+  bool HasExtraTimeCountdownRun() override { return extraTime; }
+  void StartExtraTimeCountdown() override {
+    extraTime = true;
+    ++extraTimeStarts;
+  }
+  void FreezeStandingsScore(int) override {}
+  void SetResultsComplete() override { ++resultsComplete; }
+  int GetCurrentFinishLap() override { return finishLap; }
+  void SetCurrentFinishLap(int value) override { finishLap = value; }
+  void MarkFinished(int vehicle) override { finished.push_back(vehicle); }
+  void PublishRemoteEndLap(int vehicle, int lap, bool) override { remoteLaps.push_back({vehicle, lap}); }
+  void PublishRemoteCheckpoint(int vehicle, int checkpoint) override { remoteCheckpoints.push_back({vehicle, checkpoint}); }
+  void SelectFinisherCameras(int) override {}
+  void DeactivateVehicle(int vehicle) override { deactivated.push_back(vehicle); }
+  void SetVehicleCollisions(int vehicle, bool collide) override { collisions.push_back({vehicle, collide ? 1 : 0}); }
+  void SetLocalHalted(bool halted) override { localHalted = halted; }
+  void TakeIntoBox(int vehicle) override { boxed.push_back(vehicle); }
+  void BringBackOnTrack(int vehicle, int mode) override { backOnTrack.push_back({vehicle, mode}); }
+  bool IsInStartSequence() override { return false; }
+  void BeginRaceProper() override { ++raceProper; }
+
+  void OnNotify(IObject*, int, int) override {}
+  void Notify(int code, int value) override {
+    notes.push_back({code, value});
+    IObject::Notify(code, value);
+  }
+  bool Saw(int code) const {
+    for (const auto& note : notes) {
+      if (note.first == code) return true;
+    }
+    return false;
+  }
+
+  std::vector<CAbsVehicleResults> results;
+  int state = ERaceState_RaceStarted;
+  bool flags[4] = {false, false, true, false};
+  int laps = 3;
+  int finishLap = 3;
+  bool extraTime = false;
+  int extraTimeStarts = 0;
+  int resultsComplete = 0;
+  int raceProper = 0;
+  bool localHalted = false;
+  std::vector<int> finished;
+  std::vector<int> deactivated;
+  std::vector<int> boxed;
+  std::vector<std::pair<int, int>> remoteLaps;
+  std::vector<std::pair<int, int>> remoteCheckpoints;
+  std::vector<std::pair<int, int>> collisions;
+  std::vector<std::pair<int, int>> backOnTrack;
+  std::vector<std::pair<int, int>> notes;
+};
+
+}  // namespace NetRaceTest

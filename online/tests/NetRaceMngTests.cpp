@@ -1,0 +1,705 @@
+// The in-race messages and the in-race network manager: every record reads back what was written,
+// two and three peers over loopback sessions agree on the host and end with the same standings,
+// a host that leaves hands the results to the new host, and messages that no peer should send are
+// refused with a log line, the standings untouched.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gamelib/race/RaceSettings.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/EventRegistry.h"
+#include "online/race/NetRaceMessages.h"
+#include "online/race/NetRaceMng.h"
+#include "online/tests/FakeNetRace.h"
+#include "online/tests/SessionLoopback.h"
+#include "vehicle/VehicleCfg.h"
+
+namespace {
+
+using namespace SessionLoopback;
+using NetRaceTest::FakeNetRace;
+using ONLINE::NetParticipantKey;
+using ONLINE::NetRaceMng;
+using ONLINE::SNetLapResult;
+using ONLINE::SNetRaceResult;
+using ONLINE::SNetSectorResult;
+
+constexpr KIV::uint64 kAIRider = 0xA1A1A1A1ull;
+
+Bytes StreamBytes(const NET::BitStream& stream) {
+  return Bytes(stream.GetData(), stream.GetData() + stream.GetByteLength());
+}
+
+SNetRaceResult SampleResult() {
+  SNetRaceResult result;
+  result.fRaceTime = 184.25f;
+  result.fBestLap = 60.5f;
+  for (int i = 0; i < 3; ++i) result.fPartial[i] = 20.0f + static_cast<float>(i);
+  for (int i = 0; i < SNetRaceResult::kLaps; ++i) {
+    result.fLapEndRaceTime[i] = 61.0f * static_cast<float>(i + 1);
+    result.fLapTimeHistory[i] = 61.0f + 0.25f * static_cast<float>(i);
+  }
+  result.fDistanceFromEnd = 0.0f;
+  result.fRealDistanceFromEnd = 12.5f;
+  result.m_FinishedValue = 0xDEADBEEFu;
+  result.iLap = 3;
+  result.iPos = 2;
+  result.bFinish = true;
+  result.bFinishedOnTrack = true;
+  result.m_Key.m_PlayerId = 0x0102030405060708ull;
+  result.m_Key.m_AI = 1;
+  result.fDistanceRun = 4321.0f;
+  result.m_CustomCount = 2;
+  for (int v = 0; v < 2; ++v) {
+    for (int b = 0; b < 16; ++b) result.m_CustomValues[v][b] = static_cast<KIV::uint8>(v * 16 + b);
+  }
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Wire formats
+
+struct RoundTripCase {
+  const char* name;
+  std::function<std::unique_ptr<NET::SerializableInterface>()> make;     // a filled record
+  std::function<std::unique_ptr<NET::SerializableInterface>()> makeEmpty;
+  KIV::uint32 bits;  // on the wire, without the id
+};
+
+template <class T>
+std::unique_ptr<NET::SerializableInterface> Empty() {
+  return std::make_unique<T>();
+}
+
+TEST(NetRaceMessagesTest, EveryRecordReadsBackBitForBitAndRefusesATruncatedCopy) {
+  const std::vector<RoundTripCase> cases = {
+      {"race result, two custom values",
+       [] { return std::make_unique<SNetRaceResult>(SampleResult()); }, Empty<SNetRaceResult>, SNetRaceResult::kBaseBits + 2 * 128},
+      {"race result, none",
+       [] {
+         auto result = std::make_unique<SNetRaceResult>(SampleResult());
+         result->m_CustomCount = 0;
+         return result;
+       },
+       Empty<SNetRaceResult>, 183 * 8 + 3},
+      {"sector",
+       [] {
+         auto sector = std::make_unique<SNetSectorResult>();
+         sector->m_Checkpoint = 2;
+         sector->m_EventTime = 41.5f;
+         sector->fRaceTime = 102.75f;
+         sector->fDistanceFromEnd = 800.0f;
+         sector->m_Key.m_PlayerId = 0x55;
+         return sector;
+       },
+       Empty<SNetSectorResult>, 32 * 8},
+      {"lap, reset index -1",
+       [] {
+         auto lap = std::make_unique<SNetLapResult>();
+         lap->m_Lap = -1;
+         lap->m_LapTime = 59.125f;
+         lap->m_LapEndRaceTime = 120.0f;
+         lap->m_Key.m_PlayerId = 0x66;
+         lap->m_Key.m_AI = 1;
+         lap->m_Valid = 1;
+         return lap;
+       },
+       Empty<SNetLapResult>, 29 * 8},
+      {"start time",
+       [] {
+         auto start = std::make_unique<ONLINE::MsgRaceStartTime>();
+         start->m_SentAt = 1000;
+         start->m_DelayMs = 2000;
+         start->m_InitialEnd = 4034;
+         start->m_LightsOut = 9010;
+         start->m_Seed = 0x12345678u;
+         return start;
+       },
+       Empty<ONLINE::MsgRaceStartTime>, 20 * 8},
+      {"box",
+       [] {
+         auto box = std::make_unique<ONLINE::MsgRaceBox>();
+         box->m_AI = true;
+         box->m_PlayerId = 0xFEDCBA9876543210ull;
+         return box;
+       },
+       Empty<ONLINE::MsgRaceBox>, 65},
+      {"finish lap",
+       [] {
+         auto laps = std::make_unique<ONLINE::MsgRaceFinishLap>();
+         laps->m_FinishLap = 5;
+         return laps;
+       },
+       Empty<ONLINE::MsgRaceFinishLap>, 32},
+      {"AI ownership, one AI of three",
+       [] {
+         auto table = std::make_unique<ONLINE::NetAIOwnershipTable>();
+         table->m_Count = 3;
+         table->m_Rows[1].m_AI = true;
+         table->m_Rows[1].m_CreationOwner = 0x1111;
+         table->m_Rows[1].m_Serial = 7;
+         table->m_Rows[1].m_NewOwner = 0x2222;
+         return table;
+       },
+       Empty<ONLINE::NetAIOwnershipTable>, 32 + 3 + 64 + 8 + 64},
+  };
+  for (const RoundTripCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto record = c.make();
+    NET::BitStream written;
+    record->Serialize(written);
+    ASSERT_FALSE(written.HasFailed());
+    EXPECT_EQ(written.GetLength(), c.bits);
+
+    Bytes bytes = StreamBytes(written);
+    auto back = c.makeEmpty();
+    NET::BitStream reader;
+    reader.SetBuffer(bytes.data(), static_cast<KIV::uint32>(bytes.size()));
+    back->Deserialize(reader);
+    ASSERT_FALSE(reader.HasFailed());
+    NET::BitStream again;
+    back->Serialize(again);
+    EXPECT_EQ(StreamBytes(again), bytes);
+    EXPECT_EQ(again.GetLength(), c.bits);
+
+    // One byte short of the record.
+    Bytes cut(bytes.begin(), bytes.end() - (c.bits % 8 == 0 ? 1 : 2));
+    auto partial = c.makeEmpty();
+    NET::BitStream shortReader;
+    shortReader.SetBuffer(cut.data(), static_cast<KIV::uint32>(cut.size()));
+    partial->Deserialize(shortReader);
+    EXPECT_TRUE(shortReader.HasFailed());
+  }
+}
+
+TEST(NetRaceMessagesTest, FieldsLandWhereTheLayoutPutsThem) {
+  SNetRaceResult result = SampleResult();
+  NET::BitStream stream;
+  ASSERT_TRUE(ONLINE::WriteRaceMessage(ONLINE::kMsgRaceResult, result, stream));
+  const Bytes bytes = StreamBytes(stream);
+  ASSERT_GE(bytes.size(), 9u);
+  EXPECT_EQ(bytes[0], 138);
+  float raceTime = 0.0f;
+  KIV::uint32 bits = static_cast<KIV::uint32>(bytes[1]) | static_cast<KIV::uint32>(bytes[2]) << 8 |
+                     static_cast<KIV::uint32>(bytes[3]) << 16 | static_cast<KIV::uint32>(bytes[4]) << 24;
+  std::memcpy(&raceTime, &bits, sizeof(raceTime));
+  EXPECT_EQ(raceTime, 184.25f);
+  // iLap sits after the id, 40 floats and the finished word.
+  EXPECT_EQ(bytes[1 + 160], 3);
+  EXPECT_EQ(bytes[1 + 161], 2);
+
+  // The empty result each entry starts with.
+  SNetRaceResult empty;
+  EXPECT_EQ(empty.fDistanceFromEnd, 999999.0f);
+  EXPECT_EQ(empty.fRealDistanceFromEnd, 999999.0f);
+  EXPECT_EQ(empty.fRaceTime, 0.0f);
+  EXPECT_EQ(empty.m_CustomCount, 0);
+}
+
+// The record with a custom-value count of n (past the four it may hold too) and n values after it.
+void WriteWithCustomCount(const SNetRaceResult& result, int n, NET::BitStream& out) {
+  SNetRaceResult copy = result;
+  copy.m_CustomCount = 0;
+  NET::BitStream body;
+  copy.Serialize(body);
+  out.WriteBits(body.GetData(), SNetRaceResult::kBaseBits - 8);
+  out.WriteUInt8(static_cast<KIV::uint8>(n));
+  for (int i = 0; i < n * 16; ++i) out.WriteUInt8(static_cast<KIV::uint8>(i));
+}
+
+TEST(NetRaceMessagesTest, CountsPastTheRecordFailTheStream) {
+  for (int n : {4, 5}) {
+    SCOPED_TRACE(n);
+    NET::BitStream written;
+    WriteWithCustomCount(SampleResult(), n, written);
+    Bytes bytes = StreamBytes(written);
+    NET::BitStream reader;
+    reader.SetBuffer(bytes.data(), static_cast<KIV::uint32>(bytes.size()));
+    SNetRaceResult back;
+    back.Deserialize(reader);
+    EXPECT_EQ(reader.HasFailed(), n > SNetRaceResult::kMaxCustomValues);
+    EXPECT_EQ(back.m_CustomCount, n > SNetRaceResult::kMaxCustomValues ? 0 : n);
+    if (n == 4) {
+      EXPECT_EQ(back.m_CustomValues[3][15], 63);
+    }
+  }
+
+  ONLINE::NetAIOwnershipTable table;
+  NET::BitStream rows;
+  rows.WriteUInt32(13);
+  for (int i = 0; i < 13; ++i) rows.WriteBit(false);
+  Bytes rowBytes = StreamBytes(rows);
+  NET::BitStream rowReader;
+  rowReader.SetBuffer(rowBytes.data(), static_cast<KIV::uint32>(rowBytes.size()));
+  table.Deserialize(rowReader);
+  EXPECT_TRUE(rowReader.HasFailed());
+  EXPECT_EQ(table.m_Count, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Managers over loopback sessions
+
+struct RacePeer {
+  RacePeer(Peer& machine, const std::vector<KIV::uint64>& riders, KIV::uint64 localId)
+      : peer(&machine), race(static_cast<int>(riders.size())) {
+    for (KIV::uint64 id : riders) {
+      auto* cfg = MemNew<CVehicleCfg>();
+      const bool ai = id == kAIRider;
+      cfg->Flags = ai ? CVehicleCfg::kFlagAI : (id == localId ? CVehicleCfg::kFlagHuman
+                                                              : CVehicleCfg::kFlagHuman | CVehicleCfg::kFlagRemote);
+      cfg->m_PlayerInfo.m_ParticipantKey = id;
+      cfg->m_PlayerInfo.m_bComputerControlled = ai;
+      cfg->m_PlayerInfo.LocalPlayer = id == localId;
+      settings.Partecipant.PushBack(cfg);
+    }
+    settings.NumVehicles = static_cast<int>(riders.size());
+    NET::SetMessageListenerTableForTests(&machine.table);
+    manager = std::make_unique<NetRaceMng>(machine.session.get(), &race);
+    manager->Start(settings);
+    NET::SetMessageListenerTableForTests(nullptr);
+  }
+  ~RacePeer() { manager.reset(); }
+
+  int VehicleOf(KIV::uint64 id) const {
+    for (int i = 0; i < settings.Partecipant.Count(); ++i) {
+      if (settings.Partecipant[i]->m_PlayerInfo.m_ParticipantKey == id) return i;
+    }
+    return -1;
+  }
+  CAbsVehicleResults& Results(KIV::uint64 id) { return race.results[static_cast<size_t>(VehicleOf(id))]; }
+
+  // The rider of this machine closes a lap of that time.
+  void Lap(KIV::uint64 id, float time) {
+    CAbsVehicleResults& results = Results(id);
+    const int index = results.iLap;
+    results.fLapTimeHistory[index] = time;
+    results.m_LapEndRaceTime[index] = (index > 0 ? results.m_LapEndRaceTime[index - 1] : 0.0f) + time;
+    results.fRaceTime = results.m_LapEndRaceTime[index];
+    results.iLap = index + 1;
+    CAbsRace::EndLapEventParams params(VehicleOf(id));
+    params.lap = index + 1;
+    manager->OnPostEndLap(params);
+  }
+  void Checkpoint(KIV::uint64 id, int checkpoint, float lapTime) {
+    CAbsRace::CheckpointEventParams params(VehicleOf(id));
+    params.checkpoint = checkpoint;
+    params.checkpointLapTime = lapTime;
+    manager->OnPassedCheckpoint(params);
+  }
+  void Finish(KIV::uint64 id, float bestLap) {
+    CAbsVehicleResults& results = Results(id);
+    results.fBestLap = bestLap;
+    results.fDistanceFromEnd = 0.0f;
+    CAbsRace::VehicleEventParams params(VehicleOf(id));
+    manager->OnPreFinished(params);
+  }
+
+  Peer* peer;
+  FakeNetRace race;
+  CAbsRaceSettings settings;
+  std::unique_ptr<NetRaceMng> manager;
+};
+
+// What a player reads off the results table for a rider.
+struct Standing {
+  float raceTime;
+  float bestLap;
+  int lap;
+  bool finished;
+  bool disconnected;
+  float laps[3];
+  bool operator==(const Standing&) const = default;
+};
+
+Standing StandingOf(const CAbsVehicleResults& r) {
+  return {r.fRaceTime, r.fBestLap, r.iLap, r.bFinish, r.bDisconnected, {r.fLapTimeHistory[0], r.fLapTimeHistory[1], r.fLapTimeHistory[2]}};
+}
+
+class NetRaceLoopbackTest : public LoopbackSessionTest {
+ protected:
+  void SetUp() override {
+    LoopbackSessionTest::SetUp();
+    Join(*client);
+  }
+  void TearDown() override {
+    racers.clear();
+    LoopbackSessionTest::TearDown();
+  }
+  void StartRace(const std::vector<KIV::uint64>& riders) {
+    for (Peer* peer : m_joined) racers.push_back(std::make_unique<RacePeer>(*peer, riders, peer->Id()));
+    SetState(ONLINE::kMMInGame);
+  }
+  RacePeer& RacerOf(KIV::uint64 id) {
+    for (auto& racer : racers) {
+      if (racer->peer->Id() == id) return *racer;
+    }
+    ADD_FAILURE() << "no racer";
+    return *racers.front();
+  }
+  std::vector<std::unique_ptr<RacePeer>> racers;
+};
+
+TEST_F(NetRaceLoopbackTest, PeersAgreeOnTheHostAndTheirEntries) {
+  StartRace({kHostId, kClientId, kAIRider});
+  for (auto& racer : racers) {
+    SCOPED_TRACE(racer->peer->Id());
+    NetRaceMng& manager = *racer->manager;
+    EXPECT_EQ(manager.IsHost(), racer->peer->Id() == kHostId);
+    EXPECT_EQ(manager.GetHostId(), kHostId);
+    ASSERT_NE(manager.GetHostEntry(), nullptr);
+    EXPECT_EQ(manager.GetHostEntry()->m_Id.m_PlayerId, kHostId);
+    ASSERT_NE(manager.GetLocalEntry(), nullptr);
+    EXPECT_EQ(manager.GetLocalEntry()->m_Id.m_PlayerId, racer->peer->Id());
+    EXPECT_EQ(manager.GetEntryCount(), 3);
+    // The AI rider is replicated by the host's machine.
+    const NetRaceMng::Entry* ai = manager.GetEntry(2);
+    ASSERT_NE(ai, nullptr);
+    EXPECT_TRUE(ai->IsAI());
+    EXPECT_EQ(ai->m_SyncKey.m_uOwnerId, kHostId);
+    EXPECT_EQ(ai->m_SyncKey.m_uSerialWord, 1u);
+    EXPECT_EQ(manager.IsOwnedLocally(*ai), racer->peer->Id() == kHostId);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(manager.GetEntry(i)->IsConnected());
+  }
+}
+
+TEST_F(NetRaceLoopbackTest, ThreePeersSeeTheSameLapsSectorsAndResults) {
+  Join(AddThird(), u"Third Theo");
+  StartRace({kHostId, kClientId, kThirdId, kAIRider});
+  RacePeer& host = RacerOf(kHostId);
+  RacePeer& carla = RacerOf(kClientId);
+  RacePeer& theo = RacerOf(kThirdId);
+
+  // Laps go from a client to the host, who forwards them; sectors go to everybody directly.
+  carla.Checkpoint(kClientId, 0, 20.5f);
+  carla.Lap(kClientId, 61.25f);
+  host.Lap(kHostId, 60.75f);
+  host.Lap(kAIRider, 63.0f);
+  theo.Lap(kThirdId, 62.0f);
+  loop.Pump();
+  EXPECT_EQ(loop.refused, 0);
+  for (auto& racer : racers) {
+    SCOPED_TRACE(racer->peer->Id());
+    EXPECT_EQ(racer->Results(kClientId).fLapTimeHistory[0], 61.25f);
+    EXPECT_EQ(racer->Results(kHostId).fLapTimeHistory[0], 60.75f);
+    EXPECT_EQ(racer->Results(kAIRider).fLapTimeHistory[0], 63.0f);
+    EXPECT_EQ(racer->Results(kThirdId).fLapTimeHistory[0], 62.0f);
+  }
+  // The checkpoint reached the host and the third machine, written into the rider's record.
+  EXPECT_EQ(theo.Results(kClientId).fPartialLapTime[0], 20.5f);
+  EXPECT_EQ(host.race.remoteCheckpoints.size(), 1u);
+  // A remote lap is published on every other machine, lap numbers from 1.
+  ASSERT_FALSE(theo.race.remoteLaps.empty());
+  EXPECT_EQ(theo.race.remoteLaps.front().second, 1);
+
+  for (int lap = 1; lap < 3; ++lap) {
+    carla.Lap(kClientId, 61.0f);
+    host.Lap(kHostId, 60.0f + static_cast<float>(lap));
+    host.Lap(kAIRider, 64.0f);
+    theo.Lap(kThirdId, 62.5f);
+  }
+  loop.Pump();
+  host.Finish(kHostId, 60.75f);
+  loop.Pump();
+  // The first finisher starts the extra time on every machine that hears of him.
+  for (auto& racer : racers) EXPECT_EQ(racer->race.extraTimeStarts, 1);
+  carla.Finish(kClientId, 61.0f);
+  theo.Finish(kThirdId, 62.0f);
+  loop.Pump();
+  EXPECT_FALSE(host.manager->AreResultsFinal());
+  host.Finish(kAIRider, 63.0f);
+  loop.Pump();
+  EXPECT_EQ(loop.refused, 0);
+
+  // Everybody finished: the host closed the results and sent them; the standings agree.
+  for (auto& racer : racers) {
+    SCOPED_TRACE(racer->peer->Id());
+    EXPECT_TRUE(racer->manager->AreResultsFinal());
+    EXPECT_GE(racer->race.resultsComplete, 1);
+    for (KIV::uint64 id : {kHostId, kClientId, kThirdId, kAIRider}) {
+      EXPECT_EQ(StandingOf(racer->Results(id)), StandingOf(RacerOf(id == kAIRider ? kHostId : id).Results(id)))
+          << std::hex << id;
+      EXPECT_TRUE(racer->Results(id).bFinish);
+      EXPECT_FALSE(racer->Results(id).bDisconnected);
+    }
+  }
+  EXPECT_EQ(theo.Results(kClientId).fRaceTime, carla.Results(kClientId).fRaceTime);
+  EXPECT_EQ(host.manager->GetFinished().size(), 4u);
+}
+
+TEST_F(NetRaceLoopbackTest, TheHostLeavesAndTheNewHostClosesTheResults) {
+  Join(AddThird(), u"Third Theo");
+  StartRace({kHostId, kClientId, kThirdId});
+  RacePeer& carla = RacerOf(kClientId);
+  RacePeer& theo = RacerOf(kThirdId);
+  EXPECT_FALSE(carla.manager->IsHost());
+
+  // The session moves to the client when the host's machine goes.
+  for (Peer* peer : {client.get(), third.get()}) peer->matchMaker.m_hostId = kClientId;
+  Leave(*host);
+  loop.Pump();
+  EXPECT_TRUE(carla.manager->IsHost());
+  EXPECT_FALSE(theo.manager->IsHost());
+  EXPECT_EQ(theo.manager->GetHostId(), kClientId);
+  for (RacePeer* racer : {&carla, &theo}) {
+    const CAbsVehicleResults& gone = racer->Results(kHostId);
+    EXPECT_EQ(gone.fRaceTime, -1.0f);
+    EXPECT_TRUE(gone.bDisconnected);
+    EXPECT_TRUE(gone.bFinish);
+    EXPECT_FALSE(racer->manager->GetEntry(0)->IsConnected());
+    ASSERT_EQ(racer->race.deactivated.size(), 1u);
+    // A made-up result never starts the extra time.
+    EXPECT_EQ(racer->race.extraTimeStarts, 0);
+  }
+
+  carla.Lap(kClientId, 61.0f);
+  theo.Lap(kThirdId, 62.0f);
+  loop.Pump();
+  EXPECT_EQ(carla.Results(kThirdId).fLapTimeHistory[0], 62.0f);
+  carla.Finish(kClientId, 61.0f);
+  theo.Finish(kThirdId, 62.0f);
+  loop.Pump();
+  for (RacePeer* racer : {&carla, &theo}) {
+    SCOPED_TRACE(racer->peer->Id());
+    EXPECT_TRUE(racer->manager->AreResultsFinal());
+    for (KIV::uint64 id : {kHostId, kClientId, kThirdId}) {
+      EXPECT_EQ(StandingOf(racer->Results(id)), StandingOf(carla.Results(id))) << std::hex << id;
+    }
+  }
+}
+
+TEST_F(NetRaceLoopbackTest, TheClosingTimerMakesUpTheMissingResultsOnTheHost) {
+  StartRace({kHostId, kClientId});
+  RacePeer& host = RacerOf(kHostId);
+  RacePeer& carla = RacerOf(kClientId);
+  host.Finish(kHostId, 60.0f);
+  loop.Pump();
+  host.race.Notify(NetRaceMng::kNoteExtraTimeEnded, 0);
+  for (int i = 0; i < 60 * 15 - 1; ++i) host.manager->ApplyReceivedStates(1.0f / 60);
+  EXPECT_FALSE(host.manager->AreResultsFinal());
+  for (int i = 0; i < 2; ++i) host.manager->ApplyReceivedStates(1.0f / 60);
+  loop.Pump();
+  EXPECT_TRUE(host.manager->AreResultsFinal());
+  // The late rider is out of the classification on the host; his own machine keeps its record of
+  // his race and holds the host's verdict in his entry.
+  EXPECT_EQ(host.Results(kClientId).fRaceTime, -1.0f);
+  EXPECT_TRUE(host.Results(kClientId).bDisconnected);
+  EXPECT_EQ(carla.manager->GetLocalEntry()->m_Result.fRaceTime, -1.0f);
+  EXPECT_FALSE(carla.Results(kClientId).bDisconnected);
+  EXPECT_TRUE(carla.manager->AreResultsFinal());
+  EXPECT_EQ(StandingOf(carla.Results(kHostId)), StandingOf(host.Results(kHostId)));
+}
+
+TEST_F(NetRaceLoopbackTest, PauseAndBoxReachTheOtherPeer) {
+  StartRace({kHostId, kClientId});
+  RacePeer& host = RacerOf(kHostId);
+  RacePeer& carla = RacerOf(kClientId);
+  host.manager->OnAllReadyToStart();
+  carla.manager->OnAllReadyToStart();
+
+  carla.manager->PauseLocal();
+  loop.Pump();
+  EXPECT_TRUE(carla.race.localHalted);
+  EXPECT_TRUE(carla.race.Saw(NetRaceMng::kNoteLocalPause));
+  EXPECT_TRUE(host.manager->GetEntry(1)->Has(NetRaceMng::kFlagHalted));
+  ASSERT_FALSE(host.race.collisions.empty());
+  EXPECT_EQ(host.race.collisions.back(), (std::pair<int, int>{1, 0}));
+  carla.manager->ResumeLocal();
+  loop.Pump();
+  EXPECT_FALSE(host.manager->GetEntry(1)->Has(NetRaceMng::kFlagHalted));
+  EXPECT_EQ(host.race.collisions.back(), (std::pair<int, int>{1, 1}));
+
+  CAbsRace::VehicleEventParams pit(1);
+  carla.manager->OnEnterPit(pit);
+  loop.Pump();
+  EXPECT_TRUE(host.manager->GetEntry(1)->Has(NetRaceMng::kFlagInBox));
+  EXPECT_EQ(host.race.boxed, std::vector<int>{1});
+  carla.manager->OnExitPit(pit);
+  loop.Pump();
+  EXPECT_FALSE(host.manager->GetEntry(1)->Has(NetRaceMng::kFlagInBox));
+  // A human rider after the start comes back with mode 2.
+  ASSERT_EQ(host.race.backOnTrack.size(), 1u);
+  EXPECT_EQ(host.race.backOnTrack[0], (std::pair<int, int>{1, 2}));
+
+  // The grid flag and the laps to finish.
+  carla.peer->session->Notify(NetRaceMng::kNoteOnGrid, 0);
+  loop.Pump();
+  EXPECT_TRUE(host.manager->GetEntry(1)->Has(NetRaceMng::kFlagOnGrid));
+  EXPECT_EQ(carla.manager->GetPhase(), NetRaceMng::kPhaseStartSync);
+  host.race.finishLap = 2;
+  host.manager->BroadcastLapCount();
+  loop.Pump();
+  EXPECT_EQ(carla.race.finishLap, 2);
+  EXPECT_TRUE(carla.race.Saw(NetRaceMng::kNoteFinishLap));
+  EXPECT_EQ(loop.refused, 0);
+}
+
+TEST_F(NetRaceLoopbackTest, TheSessionsGameEndClosesTheManager) {
+  StartRace({kHostId, kClientId});
+  RacePeer& carla = RacerOf(kClientId);
+  NoteRecorder notes;
+  carla.manager->AddObserver(&notes);
+  carla.peer->session->Notify(ONLINE::kNoteGameEnded, 0);
+  EXPECT_TRUE(carla.manager->IsSessionOver());
+  EXPECT_TRUE(notes.Saw(NetRaceMng::kNoteSessionOver, 0));
+  carla.manager->RemoveObserver(&notes);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Refusals
+
+struct Refusal {
+  const char* name;
+  KIV::uint64 from;
+  std::function<void(NET::BitStream&)> write;
+  const char* logged;
+};
+
+TEST_F(NetRaceLoopbackTest, MessagesNoPeerShouldSendAreRefusedAndChangeNothing) {
+  StartRace({kHostId, kClientId, kAIRider});
+  RacePeer& carla = RacerOf(kClientId);
+  carla.manager->OnAllReadyToStart();
+  // One good result first: a second one for the same rider is refused.
+  RacePeer& host = RacerOf(kHostId);
+  host.Lap(kHostId, 60.0f);
+  host.Finish(kHostId, 60.0f);
+  loop.Pump();
+  ASSERT_EQ(loop.refused, 0);
+  ASSERT_TRUE(carla.Results(kHostId).bFinish);
+
+  auto resultFor = [](KIV::uint64 id, float time) {
+    SNetRaceResult result;
+    result.fRaceTime = time;
+    result.m_Key.m_PlayerId = id;
+    result.m_Key.m_AI = id == kAIRider ? 1 : 0;
+    return result;
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<Refusal> cases = {
+      {"short result", kHostId, [](NET::BitStream& s) { s.WriteUInt8(ONLINE::kMsgRaceResult); s.WriteUInt32(1); },
+       "too short"},
+      {"result with five custom values", kHostId,
+       [&](NET::BitStream& s) {
+         s.WriteUInt8(ONLINE::kMsgRaceResult);
+         WriteWithCustomCount(resultFor(kAIRider, 90.0f), 5, s);
+       },
+       "custom values"},
+      {"result with a NaN race time", kHostId,
+       [&](NET::BitStream& s) { ONLINE::WriteRaceMessage(ONLINE::kMsgRaceResult, resultFor(kAIRider, nan), s); },
+       "fRaceTime is not a finite number"},
+      {"result for nobody in the race", kHostId,
+       [&](NET::BitStream& s) { ONLINE::WriteRaceMessage(ONLINE::kMsgRaceResult, resultFor(0x7777, 80.0f), s); },
+       "is not in the race"},
+      {"second result for a finished rider", kHostId,
+       [&](NET::BitStream& s) { ONLINE::WriteRaceMessage(ONLINE::kMsgRaceResult, resultFor(kHostId, 10.0f), s); },
+       "has finished already"},
+      {"lap past the history", kHostId,
+       [](NET::BitStream& s) {
+         SNetLapResult lap;
+         lap.m_Lap = 16;
+         lap.m_LapTime = 60.0f;
+         lap.m_Key.m_PlayerId = kHostId;
+         ONLINE::WriteRaceMessage(ONLINE::kMsgRaceLap, lap, s);
+       },
+       "lap 16 is past"},
+      {"lap below the reset", kHostId,
+       [](NET::BitStream& s) {
+         SNetLapResult lap;
+         lap.m_Lap = -2;
+         lap.m_Key.m_PlayerId = kHostId;
+         ONLINE::WriteRaceMessage(ONLINE::kMsgRaceLap, lap, s);
+       },
+       "lap -2 is past"},
+      {"infinite lap time", kHostId,
+       [&](NET::BitStream& s) {
+         SNetLapResult lap;
+         lap.m_Lap = 1;
+         lap.m_LapTime = inf;
+         lap.m_Key.m_PlayerId = kHostId;
+         ONLINE::WriteRaceMessage(ONLINE::kMsgRaceLap, lap, s);
+       },
+       "lap time is not a finite number"},
+      {"checkpoint past the race", kHostId,
+       [](NET::BitStream& s) {
+         SNetSectorResult sector;
+         sector.m_Checkpoint = 4;
+         sector.m_Key.m_PlayerId = kHostId;
+         ONLINE::WriteRaceMessage(ONLINE::kMsgRaceSector, sector, s);
+       },
+       "checkpoint 4 is past"},
+      {"short sector", kHostId, [](NET::BitStream& s) { s.WriteUInt8(ONLINE::kMsgRaceSector); s.WriteUInt32(0); },
+       "too short"},
+      {"final results from a client", kClientId,
+       [&](NET::BitStream& s) {
+         s.WriteUInt8(ONLINE::kMsgRaceAllResults);
+         for (int i = 0; i < 3; ++i) resultFor(kHostId, 1.0f).Serialize(s);
+       },
+       "only the race's host"},
+      {"final results one short", kHostId,
+       [&](NET::BitStream& s) {
+         s.WriteUInt8(ONLINE::kMsgRaceAllResults);
+         for (int i = 0; i < 2; ++i) resultFor(kHostId, 1.0f).Serialize(s);
+       },
+       "2 results for 3 participants"},
+      {"pause from a stranger", 0x3333, [](NET::BitStream& s) { s.WriteUInt8(ONLINE::kMsgRacePause); },
+       "no participant"},
+      {"box exit for nobody", kHostId,
+       [](NET::BitStream& s) {
+         ONLINE::MsgRaceBox box;
+         box.m_PlayerId = 0x4444;
+         ONLINE::WriteRaceMessage(ONLINE::kMsgRaceExitBox, box, s);
+       },
+       "is not in the race"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The final results are sent to the host's machine; the rest to the client's.
+    const bool toHost = c.from == kClientId;
+    RacePeer& target = toHost ? host : carla;
+    const std::vector<CAbsVehicleResults> before = target.race.results;
+    NET::BitStream stream;
+    c.write(stream);
+    stream.AlignWritePosition();
+    const Bytes bytes = StreamBytes(stream);
+    SessionLogCapture capture;
+    setenv("ZEPH_LOG", "/GAME/ONLINE/RACE", 1);
+    KIV::LogContext::ReloadFilter();
+    const bool taken = target.peer->table.Dispatch(bytes[0], bytes.data() + 1, static_cast<KIV::uint32>(bytes.size() - 1),
+                                                   c.from);
+    const std::string log = capture.Take();
+    EXPECT_FALSE(taken);
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    for (size_t v = 0; v < before.size(); ++v) {
+      EXPECT_EQ(StandingOf(target.race.results[v]), StandingOf(before[v])) << "vehicle " << v;
+    }
+    EXPECT_FALSE(target.manager->AreResultsFinal());
+  }
+  EXPECT_EQ(carla.manager->GetFinished().size(), 1u);
+}
+
+// The race's own event reaches the manager that subscribed to it.
+TEST_F(NetRaceLoopbackTest, TheRacesCheckpointEventIsSentOn) {
+  StartRace({kHostId, kClientId});
+  RacePeer& carla = RacerOf(kClientId);
+  // Only the client's manager listens: the host's would send its own copy of the event.
+  racers.erase(racers.begin());
+  CAbsRace::CheckpointEventParams params(1);
+  params.checkpoint = 1;
+  params.checkpointLapTime = 33.0f;
+  carla.race.results[1].fRaceTime = 95.0f;
+  EventRegistry::GetInstance()->RaiseEvent("Race/Vehicle/PassedCheckpoint", CAbsRace::CheckpointEventParams::GetMetadata(),
+                                           &params);
+  ASSERT_EQ(loop.m_queue.size(), 1u);
+  EXPECT_EQ(loop.m_queue.front().to, kHostId);
+  EXPECT_EQ(loop.m_queue.front().bytes[0], ONLINE::kMsgRaceSector);
+  loop.m_queue.clear();
+}
+
+}  // namespace
