@@ -395,3 +395,80 @@ TEST(SynchronizerTest, ABatchNeverExceedsItsByteLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads a record of two bytes and keeps them.
+class ReadingObject : public Synchronizable {
+ public:
+  ReadingObject(KIV::uint64 creator, KIV::uint64 serial, KIV::uint64 owner)
+      : Synchronizable(SynchronizableKey{creator, serial}, owner) {}
+  bool Write(NET::BitStream&, KIV::int32) override { return false; }
+  bool Read(const NET::BitStream& stream, KIV::int32 frame) override {
+    const KIV::uint8 a = stream.ReadUInt8();
+    const KIV::uint8 b = stream.ReadUInt8();
+    if (stream.HasFailed()) return false;
+    records.push_back(a * 256 + b);
+    lastFrame = frame;
+    return true;
+  }
+  std::vector<int> records;
+  KIV::int32 lastFrame = -1;
+};
+
+void WriteRecord(NET::BitStream& batch, KIV::uint64 creator, KIV::uint8 serial, int value) {
+  for (int i = 0; i < 8; ++i) batch.WriteUInt8(static_cast<KIV::uint8>(creator >> (8 * i)));
+  batch.WriteUInt8(serial);
+  batch.WriteUInt8(static_cast<KIV::uint8>(value >> 8));
+  batch.WriteUInt8(static_cast<KIV::uint8>(value));
+}
+
+}  // namespace
+
+TEST(SynchronizerTest, AReceivedBatchIsAppliedUpToTheFirstObjectThatIsNotTheSenders) {
+  Synchronizer sync;
+  // Two riders of the other player, an AI rider he replicates and one replicated here.
+  auto add = [&](KIV::uint64 creator, KIV::uint64 serial, KIV::uint64 owner) {
+    auto object = std::make_unique<ReadingObject>(creator, serial, owner);
+    ReadingObject* raw = object.get();
+    EXPECT_TRUE(sync.AddObject(std::move(object)));
+    return raw;
+  };
+  ReadingObject* rider = add(kOtherPlayer, 0, kOtherPlayer);
+  ReadingObject* ai = add(kLocalPlayer, 0x0102, kOtherPlayer);
+  ReadingObject* mine = add(kLocalPlayer, 0x0103, kLocalPlayer);
+
+  struct Case {
+    const char* name;
+    std::vector<std::pair<KIV::uint64, int>> records;  // creator, serial byte
+    std::vector<int> riderReads, aiReads, mineReads;
+  };
+  const Case cases[] = {
+      {"both of the sender's", {{kOtherPlayer, 0}, {kLocalPlayer, 2}}, {1}, {2}, {}},
+      {"an unknown object stops the batch", {{kOtherPlayer, 0}, {0x5555, 0}, {kLocalPlayer, 2}}, {1}, {}, {}},
+      {"an object owned elsewhere stops it", {{kLocalPlayer, 3}, {kOtherPlayer, 0}}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (ReadingObject* object : {rider, ai, mine}) object->records.clear();
+    NET::BitStream batch;
+    batch.WriteUIntBits(0xABCDE, Synchronizer::kFrameNumberBits);
+    int value = 1;
+    for (const auto& record : c.records) WriteRecord(batch, record.first, static_cast<KIV::uint8>(record.second), value++);
+    batch.AlignWritePosition();
+    std::vector<KIV::uint8> bytes(batch.GetData(), batch.GetData() + batch.GetByteLength());
+    NET::BitStream reader;
+    reader.SetBuffer(bytes.data(), static_cast<KIV::uint32>(bytes.size()));
+    EXPECT_EQ(sync.ReceiveBatch(reader, kOtherPlayer), 0xABCDE);
+    EXPECT_EQ(rider->records, c.riderReads);
+    EXPECT_EQ(ai->records, c.aiReads);
+    EXPECT_EQ(mine->records, c.mineReads);
+  }
+  EXPECT_EQ(rider->lastFrame, 0xABCDE);
+
+  // Too short for the frame number.
+  std::vector<KIV::uint8> two = {1, 2};
+  NET::BitStream tiny;
+  tiny.SetBuffer(two.data(), 2);
+  EXPECT_EQ(sync.ReceiveBatch(tiny, kOtherPlayer), -1);
+}

@@ -1,0 +1,169 @@
+// Hands random datagrams to the in-race network manager of a race of two players and an AI rider.
+//
+// The first input byte chooses the sender (the host, the other player, a stranger, nobody), whether
+// this machine hosts and whether the race counts messages as accepted; the rest is one datagram,
+// or several when the second byte says so (each after a length byte). Checks: every rider's record
+// holds finite times and a lap within its history, the finished list holds each entry at most once,
+// and results are final only when every entry finished or the host said so.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "gamelib/race/RaceSettings.h"
+#include "genericlib/MemoryHelpers.h"
+#include "net/BitStream.h"
+#include "online/race/NetRaceMng.h"
+#include "online/session/MessageListener.h"
+#include "online/session/OnlineSessionBase.h"
+#include "online/session/PlayerDataSessionModule.h"
+#include "online/session/SessionMatchMakerAccess.h"
+#include "online/session/SessionOwnerAccess.h"
+#include "online/tests/FakeNetRace.h"
+#include "vehicle/VehicleCfg.h"
+
+namespace {
+
+constexpr KIV::uint64 kHost = 0x1111;
+constexpr KIV::uint64 kOther = 0x2222;
+constexpr KIV::uint64 kStranger = 0x3333;
+constexpr KIV::uint64 kAI = 0xA1A1;
+
+void RaceFuzzCheck(bool ok) {
+  if (!ok) std::abort();
+}
+
+class FuzzMatchMaker : public ONLINE::ISessionMatchMakerAccess {
+ public:
+  FuzzMatchMaker() {
+    m_players[0].m_Id = kHost;
+    m_players[1].m_Id = kOther;
+  }
+  KIV::uint32 GetState() const override { return ONLINE::kMMInGame; }
+  void GetPlayers(std::vector<ONLINE::SessionPlayerEntry*>& out) override {
+    for (auto& player : m_players) out.push_back(&player);
+  }
+  ONLINE::SessionPlayerEntry* GetHostEntry() override { return &m_players[0]; }
+  ONLINE::SessionPlayerEntry* GetLocalEntry() override { return &m_players[m_host ? 0 : 1]; }
+  ONLINE::SessionPlayerEntry* GetEntry(KIV::uint64 id) override {
+    for (auto& player : m_players) {
+      if (player.m_Id == id) return &player;
+    }
+    return nullptr;
+  }
+  bool IsHost() const override { return m_host; }
+  bool GetSessionFlag() const override { return true; }
+  KIV::uint32 GetMatchTime() const override { return 0; }
+  int GetPlayerCount() const override { return 2; }
+  int GetActivePlayerCount() const override { return 2; }
+  bool SendToPlayer(const ONLINE::SessionPlayerEntry&, NET::BitStream&, int, int, int) override { return true; }
+  bool SendToAll(NET::BitStream&, int, int, int) override { return true; }
+  const NET::BitStream* GetWelcomeStream() override { return nullptr; }
+  void ReleaseWelcomeStream() override {}
+  void StartGame() override {}
+  void EndGame() override {}
+  void ReturnToLobby() override {}
+  bool Kick(KIV::uint64, KIV::uint32) override { return false; }
+
+  ONLINE::SessionPlayerEntry m_players[2];
+  bool m_host = true;
+};
+
+class FuzzOwner : public ONLINE::ISessionOwnerAccess {
+ public:
+  ONLINE::ISessionMatchMakerAccess* GetMatchMaker() override { return &m_matchMaker; }
+  void SetActivity(KIV::int32) override {}
+  void SetError(KIV::int32, KIV::int32) override {}
+  bool StaysOnline() override { return false; }
+  FuzzMatchMaker m_matchMaker;
+};
+
+class FuzzSession : public ONLINE::OnlineSessionBase {
+ public:
+  static const ClassID s_ClassID;
+  using OnlineSessionBase::OnlineSessionBase;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+};
+const ClassID FuzzSession::s_ClassID("FuzzRaceSession", nullptr);
+
+CAbsRaceSettings* MakeSettings(bool host) {
+  auto* settings = MemNew<CAbsRaceSettings>();
+  for (KIV::uint64 id : {kHost, kOther, kAI}) {
+    auto* cfg = MemNew<CVehicleCfg>();
+    const bool local = id == (host ? kHost : kOther);
+    cfg->Flags = id == kAI ? CVehicleCfg::kFlagAI
+                           : (local ? CVehicleCfg::kFlagHuman : CVehicleCfg::kFlagHuman | CVehicleCfg::kFlagRemote);
+    cfg->m_PlayerInfo.m_ParticipantKey = id;
+    cfg->m_PlayerInfo.m_bComputerControlled = id == kAI;
+    cfg->m_PlayerInfo.LocalPlayer = local;
+    settings->Partecipant.PushBack(cfg);
+  }
+  settings->NumVehicles = 3;
+  return settings;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3 || size > 4096) return 0;
+  static NET::MessageListenerTable table;
+  static FuzzOwner owner;
+  static std::unique_ptr<FuzzSession> session = [] {
+    NET::SetMessageListenerTableForTests(&table);
+    auto made = std::make_unique<FuzzSession>(&owner);
+    NET::SetMessageListenerTableForTests(nullptr);
+    return made;
+  }();
+  const bool host = (data[0] & 4) == 0;
+  owner.m_matchMaker.m_host = host;
+  const KIV::uint64 senders[4] = {kHost, kOther, kStranger, 0};
+  const KIV::uint64 sender = senders[data[0] & 3];
+
+  session->ResetLobby();
+  for (KIV::uint64 id : {kHost, kOther}) {
+    ONLINE::PlayerData record;
+    record.Key = id;
+    record.BaseValue = ONLINE::kStatusRacing;
+    session->GetPlayerDataModule()->GetContainer()->Insert(record, id);
+  }
+
+  NetRaceTest::FakeNetRace race(3);
+  std::unique_ptr<CAbsRaceSettings, void (*)(CAbsRaceSettings*)> settings(MakeSettings(host),
+                                                                           [](CAbsRaceSettings* s) { MemDelete(s); });
+  NET::SetMessageListenerTableForTests(&table);
+  auto manager = std::make_unique<ONLINE::NetRaceMng>(session.get(), &race);
+  manager->Start(*settings);
+  NET::SetMessageListenerTableForTests(nullptr);
+  if ((data[0] & 8) != 0) manager->OnAllReadyToStart();
+
+  std::vector<std::uint8_t> bytes(data + 2, data + size);
+  if ((data[1] & 1) == 0) {
+    table.Dispatch(bytes[0], bytes.data() + 1, static_cast<KIV::uint32>(bytes.size() - 1), sender);
+  } else {
+    // Several datagrams, each after its length byte.
+    size_t at = 0;
+    while (at < bytes.size()) {
+      const size_t length = bytes[at++];
+      if (length == 0 || at + length > bytes.size()) break;
+      table.Dispatch(bytes[at], bytes.data() + at + 1, static_cast<KIV::uint32>(length - 1), sender);
+      at += length;
+    }
+  }
+  manager->Update(1.0f / 60);
+  manager->ApplyReceivedStates(1.0f / 60);
+
+  for (const CAbsVehicleResults& results : race.results) {
+    RaceFuzzCheck(std::isfinite(results.fRaceTime) && std::isfinite(results.fBestLap) && std::isfinite(results.fLapTime));
+    RaceFuzzCheck(std::isfinite(results.fDistanceFromEnd) && std::isfinite(results.fPrevRaceTime));
+    for (int i = 0; i < 16; ++i) RaceFuzzCheck(std::isfinite(results.fLapTimeHistory[i]));
+    for (int i = 0; i < 3; ++i) RaceFuzzCheck(std::isfinite(results.fPartialRaceTime[i]));
+    RaceFuzzCheck(results.iLap >= 0 && results.iLap <= 255);
+  }
+  const auto& finished = manager->GetFinished();
+  RaceFuzzCheck(static_cast<int>(finished.size()) <= manager->GetEntryCount());
+  for (size_t i = 1; i < finished.size(); ++i) RaceFuzzCheck(finished[i - 1] < finished[i]);
+  if (manager->AreResultsFinal() && host) RaceFuzzCheck(static_cast<int>(finished.size()) == manager->GetEntryCount());
+  manager.reset();
+  return 0;
+}
