@@ -97,6 +97,7 @@ CAbsRaceSettings* MakeSettings(bool host) {
     cfg->m_PlayerInfo.m_ParticipantKey = id;
     cfg->m_PlayerInfo.m_bComputerControlled = id == kAI;
     cfg->m_PlayerInfo.LocalPlayer = local;
+    cfg->ParticipantHash = ParticipantId::ParticipantIdFromGuid(id);
     settings->Partecipant.PushBack(cfg);
   }
   settings->NumVehicles = 3;
@@ -128,9 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session->GetPlayerDataModule()->GetContainer()->Insert(record, id);
   }
 
-  NetRaceTest::FakeNetRace race(3);
   std::unique_ptr<CAbsRaceSettings, void (*)(CAbsRaceSettings*)> settings(MakeSettings(host),
                                                                            [](CAbsRaceSettings* s) { MemDelete(s); });
+  NetRaceTest::FakeNetRace race(*settings);
   NET::SetMessageListenerTableForTests(&table);
   auto manager = std::make_unique<ONLINE::NetRaceMng>(session.get(), &race);
   manager->Start(*settings);
@@ -153,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   manager->Update(1.0f / 60);
   manager->ApplyReceivedStates(1.0f / 60);
 
-  for (const CAbsVehicleResults& results : race.results) {
+  for (const CAbsVehicleResults* record : race.results) {
+    const CAbsVehicleResults& results = *record;
     RaceFuzzCheck(std::isfinite(results.fRaceTime) && std::isfinite(results.fBestLap) && std::isfinite(results.fLapTime));
     RaceFuzzCheck(std::isfinite(results.fDistanceFromEnd) && std::isfinite(results.fPrevRaceTime));
     for (int i = 0; i < 16; ++i) RaceFuzzCheck(std::isfinite(results.fLapTimeHistory[i]));

@@ -11,6 +11,7 @@
 // The last three are installed once by their owners; with nothing installed their steps are skipped.
 #include <memory>
 
+#include "gamelib/AbsRace/Race.h"
 #include "kiv/core/Types.h"
 
 namespace KIV {
@@ -58,10 +59,11 @@ class INetRaceOnlineAccess {
   virtual void SetCurrentFinishLap(int laps) = 0;
   // The participant finished the race distance.
   virtual void MarkFinished(int vehicle) = 0;
-  // "Race/Vehicle/RemoteEndLap" for the vehicle (lap number from 1).
-  virtual void PublishRemoteEndLap(int vehicle, int lap, bool valid) = 0;
-  // Notification 208 and the checkpoint event of the vehicle.
-  virtual void PublishRemoteCheckpoint(int vehicle, int checkpoint) = 0;
+  // The race's hooks for another peer's lap and checkpoint of the vehicle's participant
+  // (CRace::OnRemoteLapResult, CRace::OnRemoteSectorResult): they write the rider's record and raise
+  // the remote end-of-lap and checkpoint events. False when the race ignores the rider.
+  virtual bool ApplyRemoteLap(int vehicle, const CRace::RemoteLapResult& result) = 0;
+  virtual bool ApplyRemoteSector(int vehicle, const CRace::RemoteSectorResult& result) = 0;
   virtual void SelectFinisherCameras(int vehicle) = 0;
 
   virtual void DeactivateVehicle(int vehicle) = 0;

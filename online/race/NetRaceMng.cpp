@@ -810,17 +810,13 @@ bool NetRaceMng::OnSectorMessage(const NET::BitStream& stream, KIV::uint64 sende
   bool ignored = false;
   Entry* entry = RemoteEntry(sector.m_Key, sender, "sector message", ignored);
   if (entry == nullptr) return ignored;
-  if (entry->m_pRaceResults == nullptr) return true;
-  CAbsVehicleResults& results = *entry->m_pRaceResults;
-  if (sector.m_Checkpoint < SNetRaceResult::kSectors) {
-    results.fPartialRaceTime[sector.m_Checkpoint] = sector.fRaceTime;
-    results.fPartialLapTime[sector.m_Checkpoint] = sector.m_EventTime;
-    results.fBestPartialTime[sector.m_Checkpoint] = sector.m_EventTime;
-  } else {
-    results.fPrevRaceTime = sector.fRaceTime;
-  }
-  entry->m_Kept = results;
-  if (m_pRace != nullptr) m_pRace->PublishRemoteCheckpoint(entry->m_Vehicle, sector.m_Checkpoint);
+  if (m_pRace == nullptr) return true;
+  CRace::RemoteSectorResult remote;
+  remote.sector = sector.m_Checkpoint;
+  remote.lapTime = sector.m_EventTime;
+  remote.raceTime = sector.fRaceTime;
+  if (!m_pRace->ApplyRemoteSector(entry->m_Vehicle, remote)) return true;
+  if (entry->m_pRaceResults != nullptr) entry->m_Kept = *entry->m_pRaceResults;
   return true;
 }
 
@@ -843,19 +839,13 @@ bool NetRaceMng::OnLapMessage(const NET::BitStream& stream, KIV::uint64 sender) 
   bool ignored = false;
   Entry* entry = RemoteEntry(lap.m_Key, sender, "lap message", ignored);
   if (entry == nullptr) return ignored;
-  if (entry->m_pRaceResults != nullptr) {
-    CAbsVehicleResults& results = *entry->m_pRaceResults;
-    if (lap.m_Lap < 0) {
-      results.iLap = 0;
-      results.fDistanceFromEnd = 0.0f;
-    } else {
-      results.fLapTimeHistory[lap.m_Lap] = lap.m_LapTime;
-      results.m_LapEndRaceTime[lap.m_Lap] = lap.m_LapEndRaceTime;
-      results.fLapTime = lap.m_LapTime;
-      results.iLap = lap.m_Lap;
-      results.fDistanceFromEnd = 0.0f;
-      entry->m_Kept = results;
-      if (m_pRace != nullptr) m_pRace->PublishRemoteEndLap(entry->m_Vehicle, lap.m_Lap + 1, lap.m_Valid != 0);
+  if (m_pRace != nullptr) {
+    CRace::RemoteLapResult remote;
+    remote.lap = lap.m_Lap;
+    remote.lapTime = lap.m_LapTime;
+    remote.raceTime = lap.m_LapEndRaceTime;
+    if (m_pRace->ApplyRemoteLap(entry->m_Vehicle, remote) && entry->m_pRaceResults != nullptr) {
+      entry->m_Kept = *entry->m_pRaceResults;
     }
   }
   if (m_bIsHost) {

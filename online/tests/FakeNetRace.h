@@ -1,13 +1,17 @@
 #pragma once
 // The online race's side of the in-race network manager, as a test (or the fuzz target) needs it:
-// a results record per rider, the race state and flags, the extra time, and the calls and
-// notifications the manager made, kept to be read back.
+// a real race (CRace) of the settings' riders, whose records and remote-result hooks the manager
+// uses, and around it the race state and flags, the extra time, and the calls and notifications the
+// manager made, kept to be read back.
 #include <memory>
 #include <vector>
 
 #include "genericlib/IObject.h"
 #include "genericlib/math/GVector.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "online/race/NetRaceAccess.h"
 
@@ -15,12 +19,17 @@ namespace NetRaceTest {
 
 class FakeNetRace : public IObject, public ONLINE::INetRaceOnlineAccess {
  public:
-  explicit FakeNetRace(int vehicles) : results(static_cast<size_t>(vehicles)) {
-    for (CAbsVehicleResults& record : results) {
-      record.fDistanceFromEnd = 999999.0f;
-      record.fRealDistanceFromEnd = 999999.0f;
+  // The settings' riders need distinct participant keys (they name the riders to the race's hooks).
+  explicit FakeNetRace(CAbsRaceSettings& settings) : race(std::make_unique<CRace>()) {
+    race->Init(&settings, nullptr);
+    for (int i = 0; i < settings.Partecipant.Count(); ++i) {
+      CAbsVehicleResults* record = race->VehicleData[i]->Results;
+      record->fDistanceFromEnd = 999999.0f;
+      record->fRealDistanceFromEnd = 999999.0f;
+      results.push_back(record);
     }
   }
+  CAbsVehicleResults& Results(int vehicle) { return *results[static_cast<size_t>(vehicle)]; }
 
   IObject* GetRaceObject() override { return this; }
   int GetRaceState() override { return state; }
@@ -28,7 +37,7 @@ class FakeNetRace : public IObject, public ONLINE::INetRaceOnlineAccess {
   int GetVehicleCount() override { return static_cast<int>(results.size()); }
   int GetLapCount() override { return laps; }
   CAbsVehicleResults* GetResults(int vehicle) override {
-    return vehicle >= 0 && vehicle < GetVehicleCount() ? &results[static_cast<size_t>(vehicle)] : nullptr;
+    return vehicle >= 0 && vehicle < GetVehicleCount() ? results[static_cast<size_t>(vehicle)] : nullptr;
   }
   float GetInitialDistanceFromEnd() override { return 5000.0f; }
   bool IsLapValid(int) override { return true; }
@@ -48,8 +57,16 @@ class FakeNetRace : public IObject, public ONLINE::INetRaceOnlineAccess {
   int GetCurrentFinishLap() override { return finishLap; }
   void SetCurrentFinishLap(int value) override { finishLap = value; }
   void MarkFinished(int vehicle) override { finished.push_back(vehicle); }
-  void PublishRemoteEndLap(int vehicle, int lap, bool) override { remoteLaps.push_back({vehicle, lap}); }
-  void PublishRemoteCheckpoint(int vehicle, int checkpoint) override { remoteCheckpoints.push_back({vehicle, checkpoint}); }
+  bool ApplyRemoteLap(int vehicle, const CRace::RemoteLapResult& result) override {
+    if (!race->OnRemoteLapResult(race->VehicleData[vehicle]->ParticipantHash, result)) return false;
+    if (result.lap >= 0) remoteLaps.push_back({vehicle, result.lap + 1});
+    return true;
+  }
+  bool ApplyRemoteSector(int vehicle, const CRace::RemoteSectorResult& result) override {
+    if (!race->OnRemoteSectorResult(race->VehicleData[vehicle]->ParticipantHash, result)) return false;
+    remoteCheckpoints.push_back({vehicle, result.sector});
+    return true;
+  }
   void SelectFinisherCameras(int) override {}
   void DeactivateVehicle(int vehicle) override { deactivated.push_back(vehicle); }
   void SetVehicleCollisions(int vehicle, bool collide) override { collisions.push_back({vehicle, collide ? 1 : 0}); }
@@ -71,7 +88,8 @@ class FakeNetRace : public IObject, public ONLINE::INetRaceOnlineAccess {
     return false;
   }
 
-  std::vector<CAbsVehicleResults> results;
+  std::unique_ptr<CRace> race;
+  std::vector<CAbsVehicleResults*> results;  // the race's records
   int state = ERaceState_RaceStarted;
   bool flags[4] = {false, false, true, false};
   int laps = 3;

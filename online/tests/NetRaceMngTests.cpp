@@ -248,7 +248,16 @@ TEST(NetRaceMessagesTest, CountsPastTheRecordFailTheStream) {
 
 struct RacePeer {
   RacePeer(Peer& machine, const std::vector<KIV::uint64>& riders, KIV::uint64 localId)
-      : peer(&machine), race(static_cast<int>(riders.size())) {
+      : peer(&machine), settings(MakeSettings(riders, localId)), race(*settings) {
+    NET::SetMessageListenerTableForTests(&machine.table);
+    manager = std::make_unique<NetRaceMng>(machine.session.get(), &race);
+    manager->Start(*settings);
+    NET::SetMessageListenerTableForTests(nullptr);
+  }
+  ~RacePeer() { manager.reset(); }
+
+  static CAbsRaceSettings* MakeSettings(const std::vector<KIV::uint64>& riders, KIV::uint64 localId) {
+    auto* made = MemNew<CAbsRaceSettings>();
     for (KIV::uint64 id : riders) {
       auto* cfg = MemNew<CVehicleCfg>();
       const bool ai = id == kAIRider;
@@ -257,23 +266,20 @@ struct RacePeer {
       cfg->m_PlayerInfo.m_ParticipantKey = id;
       cfg->m_PlayerInfo.m_bComputerControlled = ai;
       cfg->m_PlayerInfo.LocalPlayer = id == localId;
-      settings.Partecipant.PushBack(cfg);
+      cfg->ParticipantHash = ParticipantId::ParticipantIdFromGuid(id);
+      made->Partecipant.PushBack(cfg);
     }
-    settings.NumVehicles = static_cast<int>(riders.size());
-    NET::SetMessageListenerTableForTests(&machine.table);
-    manager = std::make_unique<NetRaceMng>(machine.session.get(), &race);
-    manager->Start(settings);
-    NET::SetMessageListenerTableForTests(nullptr);
+    made->NumVehicles = static_cast<int>(riders.size());
+    return made;
   }
-  ~RacePeer() { manager.reset(); }
 
   int VehicleOf(KIV::uint64 id) const {
-    for (int i = 0; i < settings.Partecipant.Count(); ++i) {
-      if (settings.Partecipant[i]->m_PlayerInfo.m_ParticipantKey == id) return i;
+    for (int i = 0; i < settings->Partecipant.Count(); ++i) {
+      if (settings->Partecipant[i]->m_PlayerInfo.m_ParticipantKey == id) return i;
     }
     return -1;
   }
-  CAbsVehicleResults& Results(KIV::uint64 id) { return race.results[static_cast<size_t>(VehicleOf(id))]; }
+  CAbsVehicleResults& Results(KIV::uint64 id) { return race.Results(VehicleOf(id)); }
 
   // The rider of this machine closes a lap of that time.
   void Lap(KIV::uint64 id, float time) {
@@ -302,8 +308,11 @@ struct RacePeer {
   }
 
   Peer* peer;
+  struct SettingsDelete {
+    void operator()(CAbsRaceSettings* s) const { MemDelete(s); }
+  };
+  std::unique_ptr<CAbsRaceSettings, SettingsDelete> settings;
   FakeNetRace race;
-  CAbsRaceSettings settings;
   std::unique_ptr<NetRaceMng> manager;
 };
 
@@ -663,7 +672,8 @@ TEST_F(NetRaceLoopbackTest, MessagesNoPeerShouldSendAreRefusedAndChangeNothing) 
     // The final results are sent to the host's machine; the rest to the client's.
     const bool toHost = c.from == kClientId;
     RacePeer& target = toHost ? host : carla;
-    const std::vector<CAbsVehicleResults> before = target.race.results;
+    std::vector<CAbsVehicleResults> before;
+    for (CAbsVehicleResults* record : target.race.results) before.push_back(*record);
     NET::BitStream stream;
     c.write(stream);
     stream.AlignWritePosition();
@@ -677,7 +687,7 @@ TEST_F(NetRaceLoopbackTest, MessagesNoPeerShouldSendAreRefusedAndChangeNothing) 
     EXPECT_FALSE(taken);
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
     for (size_t v = 0; v < before.size(); ++v) {
-      EXPECT_EQ(StandingOf(target.race.results[v]), StandingOf(before[v])) << "vehicle " << v;
+      EXPECT_EQ(StandingOf(*target.race.results[v]), StandingOf(before[v])) << "vehicle " << v;
     }
     EXPECT_FALSE(target.manager->AreResultsFinal());
   }
@@ -693,7 +703,7 @@ TEST_F(NetRaceLoopbackTest, TheRacesCheckpointEventIsSentOn) {
   CAbsRace::CheckpointEventParams params(1);
   params.checkpoint = 1;
   params.checkpointLapTime = 33.0f;
-  carla.race.results[1].fRaceTime = 95.0f;
+  carla.race.Results(1).fRaceTime = 95.0f;
   EventRegistry::GetInstance()->RaiseEvent("Race/Vehicle/PassedCheckpoint", CAbsRace::CheckpointEventParams::GetMetadata(),
                                            &params);
   ASSERT_EQ(loop.m_queue.size(), 1u);
