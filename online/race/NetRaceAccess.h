@@ -83,10 +83,11 @@ class INetRaceOnlineAccess {
 class INetRaceReplicationAccess {
  public:
   virtual ~INetRaceReplicationAccess() = default;
-  // The replicated object of an entry: a replicated vehicle when the race has real vehicles, a
-  // phantom otherwise (bound to the real vehicle for the local player). Null: not replicated.
+  // The replicated object of an entry: a replicated vehicle when the online set-up chose real
+  // vehicles (the race settings' byte for it), a phantom otherwise (bound to the real vehicle for the
+  // local player). Null: not replicated.
   virtual std::unique_ptr<Synchronizable> CreateObject(const SynchronizableKey& key, KIV::uint64 owner, int vehicle,
-                                                       bool realVehicles, bool localPlayer) = 0;
+                                                       bool localPlayer) = 0;
   virtual void SizePhantoms(int count) = 0;
   virtual void EnablePhantom(int vehicle, bool enabled) = 0;
   virtual void HidePhantom(int vehicle, int milliseconds) = 0;

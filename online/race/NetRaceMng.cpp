@@ -87,7 +87,6 @@ NetRaceMng::~NetRaceMng() {
 void NetRaceMng::SetupParticipants(const CAbsRaceSettings& settings) {
   ClearParticipants();
   m_Synchronizer.BindAccess(this);
-  m_bRealVehicles = settings.Ghost == false && settings.NumGhosts == 0;
   m_bAllowVehicleCollision = settings.AllowVehicleCollision;
   m_bTimeAttackRace = static_cast<int>(settings.RaceType) == kRaceTypeOnlineTimeAttack;
 
@@ -135,7 +134,7 @@ void NetRaceMng::SetupParticipants(const CAbsRaceSettings& settings) {
     entry->m_SyncKey.m_uSerialWord = entry->IsAI() ? m_Synchronizer.NextSerial() : 0;
     if (g_replication == nullptr) continue;
     std::unique_ptr<Synchronizable> object = g_replication->CreateObject(
-        entry->m_SyncKey, entry->m_SyncKey.m_uOwnerId, entry->m_Vehicle, m_bRealVehicles, entry->m_LocalPlayer);
+        entry->m_SyncKey, entry->m_SyncKey.m_uOwnerId, entry->m_Vehicle, entry->m_LocalPlayer);
     if (object == nullptr) continue;
     Synchronizable* raw = object.get();
     if (m_Synchronizer.AddObject(std::move(object))) raw->Start();
@@ -515,7 +514,6 @@ void NetRaceMng::CheckResultsComplete() {
     m_pRace->SetResultsComplete();
   }
   m_bResultsFinal = true;
-  BroadcastAllResults();
 }
 
 void NetRaceMng::SendResult(const Entry& entry) {

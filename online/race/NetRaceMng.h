@@ -176,7 +176,6 @@ class NetRaceMng : public GameOnlineManagerBase, public SyncServices::ISyncOnlin
   std::vector<Entry*> m_Finished;  // ordered by address
   bool m_bResultsFinal = false;
   bool m_bStartAccepted = false;
-  bool m_bRealVehicles = false;
   bool m_bAllowVehicleCollision = true;
   bool m_bTimeAttackRace = false;
   int m_PhantomCount = 0;

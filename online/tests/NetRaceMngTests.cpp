@@ -345,6 +345,16 @@ class NetRaceLoopbackTest : public LoopbackSessionTest {
     for (Peer* peer : m_joined) racers.push_back(std::make_unique<RacePeer>(*peer, riders, peer->Id()));
     SetState(ONLINE::kMMInGame);
   }
+  // The online race's results-final step on every machine: once results are final, the remote
+  // results go into the race and the host sends the final table.
+  void CloseResults() {
+    for (auto& racer : racers) {
+      if (!racer->manager->AreResultsFinal()) continue;
+      racer->manager->ApplyRemoteResults();
+      racer->manager->BroadcastAllResults();
+    }
+    loop.Pump();
+  }
   RacePeer& RacerOf(KIV::uint64 id) {
     for (auto& racer : racers) {
       if (racer->peer->Id() == id) return *racer;
@@ -424,6 +434,9 @@ TEST_F(NetRaceLoopbackTest, ThreePeersSeeTheSameLapsSectorsAndResults) {
   EXPECT_FALSE(host.manager->AreResultsFinal());
   host.Finish(kAIRider, 63.0f);
   loop.Pump();
+  EXPECT_TRUE(host.manager->AreResultsFinal());
+  EXPECT_FALSE(carla.manager->AreResultsFinal());
+  CloseResults();
   EXPECT_EQ(loop.refused, 0);
 
   // Everybody finished: the host closed the results and sent them; the standings agree.
@@ -474,6 +487,7 @@ TEST_F(NetRaceLoopbackTest, TheHostLeavesAndTheNewHostClosesTheResults) {
   carla.Finish(kClientId, 61.0f);
   theo.Finish(kThirdId, 62.0f);
   loop.Pump();
+  CloseResults();
   for (RacePeer* racer : {&carla, &theo}) {
     SCOPED_TRACE(racer->peer->Id());
     EXPECT_TRUE(racer->manager->AreResultsFinal());
@@ -493,7 +507,7 @@ TEST_F(NetRaceLoopbackTest, TheClosingTimerMakesUpTheMissingResultsOnTheHost) {
   for (int i = 0; i < 60 * 15 - 1; ++i) host.manager->ApplyReceivedStates(1.0f / 60);
   EXPECT_FALSE(host.manager->AreResultsFinal());
   for (int i = 0; i < 2; ++i) host.manager->ApplyReceivedStates(1.0f / 60);
-  loop.Pump();
+  CloseResults();
   EXPECT_TRUE(host.manager->AreResultsFinal());
   // The late rider is out of the classification on the host; his own machine keeps its record of
   // his race and holds the host's verdict in his entry.
