@@ -459,9 +459,10 @@ void NetRaceMng::OnParticipantLeft(KIV::uint64 playerId) {
     if (m_pRace != nullptr) m_pRace->DeactivateVehicle(entry->m_Vehicle);
     entry->m_Flags &= ~kFlagConnected;
     RaceLog().Info("participant %llx left the race", RaceHex(playerId));
-    if (!m_bResultsFinal) {
-      if (!IsFinished(entry) && entry->m_pRaceResults != nullptr) entry->m_Result.FillFrom(*entry->m_pRaceResults);
-      if (!IsFinished(entry)) MakeUpResult(*entry);
+    // A rider who finished before leaving keeps his result: only the others are made up.
+    if (!m_bResultsFinal && !IsFinished(entry)) {
+      if (entry->m_pRaceResults != nullptr) entry->m_Result.FillFrom(*entry->m_pRaceResults);
+      MakeUpResult(*entry);
     }
   }
   if (hostChanged) CheckResultsComplete();
@@ -915,7 +916,6 @@ bool NetRaceMng::OnAllResultsMessage(const NET::BitStream& stream, KIV::uint64 s
   }
   if (m_pRace != nullptr) m_pRace->SetResultsComplete();
   m_bResultsFinal = true;
-  ApplyRemoteResults();
   return true;
 }
 
@@ -942,7 +942,8 @@ bool NetRaceMng::OnFinishLapMessage(const NET::BitStream& stream, KIV::uint64 se
     return false;
   }
   if (SenderEntry(sender, "finish lap") == nullptr) return false;
-  if (message.m_FinishLap < 0 || message.m_FinishLap > SNetRaceResult::kLaps) {
+  // The results carry the lap count in 8 bits.
+  if (message.m_FinishLap < 0 || message.m_FinishLap > 255) {
     RaceLog().Warning("finish lap from %llx refused: %d laps is past the race's", RaceHex(sender),
                      static_cast<int>(message.m_FinishLap));
     return false;

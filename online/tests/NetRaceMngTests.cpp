@@ -4,6 +4,7 @@
 // refused with a log line, the standings untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -348,12 +349,19 @@ class NetRaceLoopbackTest : public LoopbackSessionTest {
   // The online race's results-final step on every machine: once results are final, the remote
   // results go into the race and the host sends the final table.
   void CloseResults() {
-    for (auto& racer : racers) {
-      if (!racer->manager->AreResultsFinal()) continue;
-      racer->manager->ApplyRemoteResults();
-      racer->manager->BroadcastAllResults();
+    std::vector<RacePeer*> closed;
+    // Twice: the clients' results turn final when the host's table arrives.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (auto& racer : racers) {
+        if (!racer->manager->AreResultsFinal() || std::find(closed.begin(), closed.end(), racer.get()) != closed.end()) {
+          continue;
+        }
+        closed.push_back(racer.get());
+        racer->manager->ApplyRemoteResults();
+        racer->manager->BroadcastAllResults();
+      }
+      loop.Pump();
     }
-    loop.Pump();
   }
   RacePeer& RacerOf(KIV::uint64 id) {
     for (auto& racer : racers) {
@@ -495,6 +503,29 @@ TEST_F(NetRaceLoopbackTest, TheHostLeavesAndTheNewHostClosesTheResults) {
       EXPECT_EQ(StandingOf(racer->Results(id)), StandingOf(carla.Results(id))) << std::hex << id;
     }
   }
+}
+
+TEST_F(NetRaceLoopbackTest, ARiderWhoFinishedAndLeftKeepsHisResult) {
+  Join(AddThird(), u"Third Theo");
+  StartRace({kHostId, kClientId, kThirdId});
+  RacePeer& host = RacerOf(kHostId);
+  RacePeer& theo = RacerOf(kThirdId);
+  RacerOf(kClientId).Lap(kClientId, 61.0f);
+  RacerOf(kClientId).Finish(kClientId, 61.0f);
+  loop.Pump();
+  const Standing finished = StandingOf(host.Results(kClientId));
+  ASSERT_TRUE(finished.finished);
+  ASSERT_FALSE(finished.disconnected);
+  Leave(*client);
+  loop.Pump();
+  for (RacePeer* racer : {&host, &theo}) {
+    SCOPED_TRACE(racer->peer->Id());
+    EXPECT_EQ(StandingOf(racer->Results(kClientId)), finished);
+    EXPECT_FALSE(racer->manager->GetEntry(1)->IsConnected());
+  }
+  // One finisher: the other two still ride.
+  EXPECT_FALSE(host.manager->AreResultsFinal());
+  EXPECT_EQ(host.manager->GetFinished().size(), 1u);
 }
 
 TEST_F(NetRaceLoopbackTest, TheClosingTimerMakesUpTheMissingResultsOnTheHost) {
