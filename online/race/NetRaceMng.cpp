@@ -86,7 +86,7 @@ NetRaceMng::~NetRaceMng() {
 
 void NetRaceMng::SetupParticipants(const CAbsRaceSettings& settings) {
   ClearParticipants();
-  m_Synchronizer.BindAccess(this);
+  m_Synchronizer.Bind(this, std::min(settings.Partecipant.Count(), kMaxEntries));
   m_bAllowVehicleCollision = settings.AllowVehicleCollision;
   m_bTimeAttackRace = static_cast<int>(settings.RaceType) == kRaceTypeOnlineTimeAttack;
 

@@ -68,8 +68,12 @@ class Synchronizer {
   const ObjectMap& GetOwnedObjects() const { return m_OwnedObjects; }
   Synchronizable* FindObject(const SynchronizableKey& key) const;
 
-  // The access it serves (the race's network manager); null: the installed one.
-  void BindAccess(SyncServices::ISyncOnlineAccess* access) { m_pAccess = access; }
+  // The race's network manager it serves (null: the installed access) and the race's participant
+  // entries, one request list each.
+  void Bind(SyncServices::ISyncOnlineAccess* access, int entryCount) {
+    m_pAccess = access;
+    m_Scheduler.InitRequests(entryCount);
+  }
   // Reads a state batch after its id byte: the sender's frame number, or -1 when the batch is too
   // short for it. Records are applied until one is unknown, not the sender's or unreadable.
   KIV::int32 ReceiveBatch(const NET::BitStream& stream, KIV::uint64 sender);

@@ -19,6 +19,8 @@
 #include "online/race/NetRaceMessages.h"
 #include "online/race/NetRaceMng.h"
 #include "online/tests/FakeNetRace.h"
+#include "online/sync/Synchronizable.h"
+#include "online/sync/SyncTransportAccess.h"
 #include "online/tests/SessionLoopback.h"
 #include "vehicle/VehicleCfg.h"
 
@@ -603,6 +605,108 @@ TEST_F(NetRaceLoopbackTest, TheSessionsGameEndClosesTheManager) {
   EXPECT_TRUE(carla.manager->IsSessionOver());
   EXPECT_TRUE(notes.Saw(NetRaceMng::kNoteSessionOver, 0));
   carla.manager->RemoveObserver(&notes);
+}
+
+// A replicated rider whose state is one 16-bit value.
+class RiderObject : public Synchronizable {
+ public:
+  RiderObject(const SynchronizableKey& key, KIV::uint64 owner) : Synchronizable(key, owner) {}
+  bool Write(NET::BitStream& stream, KIV::int32) override {
+    WriteHeader(stream);
+    return stream.WriteUInt16(value);
+  }
+  bool Read(const NET::BitStream& stream, KIV::int32) override {
+    value = stream.ReadUInt16();
+    ++reads;
+    return !stream.HasFailed();
+  }
+  void OnSent(int destination, const KIV::GVector3& position) override {
+    Synchronizable::OnSent(destination, position);
+    SetPeriod(destination, 0.2f);
+  }
+  KIV::uint16 value = 0;
+  int reads = 0;
+};
+
+// Makes a rider object per entry and lends the transport a fixed allowance.
+class RiderReplication : public ONLINE::INetRaceReplicationAccess, public SyncServices::ISyncTransportAccess {
+ public:
+  RiderReplication() {
+    ONLINE::SetNetRaceReplicationAccess(this);
+    SyncServices::SetSyncTransportAccess(this);
+  }
+  ~RiderReplication() override {
+    ONLINE::SetNetRaceReplicationAccess(nullptr);
+    SyncServices::SetSyncTransportAccess(nullptr);
+  }
+  std::unique_ptr<Synchronizable> CreateObject(const SynchronizableKey& key, KIV::uint64 owner, int, bool) override {
+    auto object = std::make_unique<RiderObject>(key, owner);
+    made.push_back(object.get());
+    return object;
+  }
+  void SizePhantoms(int) override {}
+  void EnablePhantom(int, bool) override {}
+  void HidePhantom(int, int) override {}
+  void PlacePhantomsOnGrid() override {}
+  void AdvancePhantoms(float) override {}
+  bool GetPhantomPosition(int, KIV::GVector3&) override { return false; }
+  KIV::int32 GetSendAllowance(float) override { return 4000; }
+  std::vector<RiderObject*> made;
+};
+
+TEST_F(NetRaceLoopbackTest, StateBatchesGoToTheOtherHumanAndAreReadThere) {
+  RiderReplication replication;
+  StartRace({kHostId, kClientId, kAIRider});
+  ASSERT_EQ(replication.made.size(), 6u);  // three riders on each machine
+  RacePeer& host = RacerOf(kHostId);
+  RacePeer& carla = RacerOf(kClientId);
+  auto objectOf = [](RacePeer& racer, KIV::uint64 creator, KIV::uint64 serial) {
+    return static_cast<RiderObject*>(racer.manager->GetSynchronizer().FindObject(SynchronizableKey{creator, serial}));
+  };
+  RiderObject* hostRider = objectOf(host, kHostId, 0);
+  RiderObject* hostAI = objectOf(host, kHostId, 1);
+  RiderObject* carlasCopy = objectOf(carla, kHostId, 0);
+  RiderObject* carlasAI = objectOf(carla, kHostId, 1);
+  ASSERT_TRUE(hostRider && hostAI && carlasCopy && carlasAI);
+  EXPECT_TRUE(hostRider->IsOwnedLocally());
+  EXPECT_FALSE(carlasCopy->IsOwnedLocally());
+  hostRider->value = 0x1234;
+  hostAI->value = 0x0A1A;
+
+  // Before the start is agreed nothing goes out.
+  for (auto& racer : racers) racer->manager->SendStates(1.0f / 60);
+  loop.Pump();
+  EXPECT_EQ(carlasCopy->reads, 0);
+
+  for (auto& racer : racers) racer->manager->OnAllReadyToStart();
+  for (int frame = 0; frame < 30; ++frame) {
+    for (auto& racer : racers) {
+      racer->manager->Update(1.0f / 60);
+      racer->manager->SendStates(1.0f / 60);
+    }
+    loop.Pump();
+  }
+  EXPECT_EQ(loop.refused, 0);
+  EXPECT_EQ(carlasCopy->value, 0x1234);
+  EXPECT_EQ(carlasAI->value, 0x0A1A);
+  // Every 0.2 s: three batches in half a second.
+  EXPECT_GE(carlasCopy->reads, 2);
+  EXPECT_LE(carlasCopy->reads, 3);
+  // The host reads the client's rider the same way.
+  EXPECT_GT(objectOf(host, kClientId, 0)->reads, 0);
+}
+
+TEST_F(NetRaceLoopbackTest, ARaceWithASingleHumanSendsNoStates) {
+  RiderReplication replication;
+  StartRace({kHostId, kAIRider});
+  RacePeer& host = RacerOf(kHostId);
+  host.manager->OnAllReadyToStart();
+  for (int frame = 0; frame < 30; ++frame) {
+    host.manager->Update(1.0f / 60);
+    host.manager->SendStates(1.0f / 60);
+  }
+  EXPECT_TRUE(loop.m_queue.empty());
+  loop.m_queue.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------
