@@ -2,7 +2,8 @@
 //
 // The first input byte chooses the sender (the host, the other player, a stranger, nobody), whether
 // this machine hosts and whether the race counts messages as accepted; the rest is one datagram,
-// or several when the second byte says so (each after a length byte). Checks: every rider's record
+// or several when the second byte says so (each after a length byte). Every rider is replicated, so
+// state batches are read into the riders' objects. Checks: every rider's record
 // holds finite times and a lap within its history, the finished list holds each entry at most once,
 // and results are final only when every entry finished or the host said so.
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/SessionMatchMakerAccess.h"
 #include "online/session/SessionOwnerAccess.h"
+#include "online/sync/Synchronizable.h"
 #include "online/tests/FakeNetRace.h"
 #include "vehicle/VehicleCfg.h"
 
@@ -87,6 +89,30 @@ class FuzzSession : public ONLINE::OnlineSessionBase {
 };
 const ClassID FuzzSession::s_ClassID("FuzzRaceSession", nullptr);
 
+// Every rider is replicated: a state batch's records are read into these.
+class FuzzRider : public Synchronizable {
+ public:
+  FuzzRider(const SynchronizableKey& key, KIV::uint64 owner) : Synchronizable(key, owner) {}
+  bool Write(NET::BitStream& stream, KIV::int32) override { return WriteHeader(stream); }
+  bool Read(const NET::BitStream& stream, KIV::int32) override {
+    stream.ReadUInt16();
+    return !stream.HasFailed();
+  }
+};
+
+class FuzzReplication : public ONLINE::INetRaceReplicationAccess {
+ public:
+  std::unique_ptr<Synchronizable> CreateObject(const SynchronizableKey& key, KIV::uint64 owner, int, bool) override {
+    return std::make_unique<FuzzRider>(key, owner);
+  }
+  void SizePhantoms(int) override {}
+  void EnablePhantom(int, bool) override {}
+  void HidePhantom(int, int) override {}
+  void PlacePhantomsOnGrid() override {}
+  void AdvancePhantoms(float) override {}
+  bool GetPhantomPosition(int, KIV::GVector3&) override { return false; }
+};
+
 CAbsRaceSettings* MakeSettings(bool host) {
   auto* settings = MemNew<CAbsRaceSettings>();
   for (KIV::uint64 id : {kHost, kOther, kAI}) {
@@ -116,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NET::SetMessageListenerTableForTests(nullptr);
     return made;
   }();
+  static FuzzReplication replication;
+  ONLINE::SetNetRaceReplicationAccess(&replication);
   const bool host = (data[0] & 4) == 0;
   owner.m_matchMaker.m_host = host;
   const KIV::uint64 senders[4] = {kHost, kOther, kStranger, 0};
@@ -167,5 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (size_t i = 1; i < finished.size(); ++i) RaceFuzzCheck(finished[i - 1] < finished[i]);
   if (manager->AreResultsFinal() && host) RaceFuzzCheck(static_cast<int>(finished.size()) == manager->GetEntryCount());
   manager.reset();
+  ONLINE::SetNetRaceReplicationAccess(nullptr);
   return 0;
 }
