@@ -227,11 +227,7 @@ NetRaceMng::Entry* NetRaceMng::FindByVehicle(int vehicle) const {
 
 bool NetRaceMng::IsOwnedLocally(const Entry& entry) const {
   const Entry* local = GetLocalEntry();
-  if (local == nullptr) return false;
-  if (const Synchronizable* object = m_Synchronizer.FindObject(entry.m_SyncKey)) {
-    return object->GetOwner() == local->m_Id.m_PlayerId;
-  }
-  return entry.m_SyncKey.m_uOwnerId == local->m_Id.m_PlayerId;
+  return local != nullptr && OwnerOf(entry) == local->m_Id.m_PlayerId;
 }
 
 bool NetRaceMng::IsFinished(const Entry* entry) const {
@@ -741,7 +737,18 @@ NetRaceMng::Entry* NetRaceMng::RemoteEntry(const NetParticipantKey& key, KIV::ui
     ignored = true;
     return nullptr;
   }
+  // Only the rider's own machine reports him, and the host forwards: nobody speaks for another.
+  if (sender != m_HostId && sender != OwnerOf(*entry)) {
+    RaceLog().Warning("%s from %llx refused: that machine does not ride participant %llx", message, RaceHex(sender),
+                      RaceHex(key.m_PlayerId));
+    return nullptr;
+  }
   return entry;
+}
+
+KIV::uint64 NetRaceMng::OwnerOf(const Entry& entry) const {
+  if (const Synchronizable* object = m_Synchronizer.FindObject(entry.m_SyncKey)) return object->GetOwner();
+  return entry.m_SyncKey.m_uOwnerId;
 }
 
 bool NetRaceMng::OnGridMessage(KIV::uint64 sender) {

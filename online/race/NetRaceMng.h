@@ -5,10 +5,11 @@
 // same standings, closes results on the host when everybody finished, left or timed out, and feeds
 // the synchroniser of the replicated riders.
 //
-// Messages come from other machines: a short message, an unknown participant or player, a lap or
-// checkpoint past the race, a second result for a rider whose result was reported, times that are
-// not finite, or host-only messages from a peer that does not host are refused with a log line
-// ("/GAME/ONLINE/RACE") and change nothing.
+// Messages come from other machines: a short message, an unknown participant or player, a record
+// about a rider from a machine that neither rides him nor hosts, a lap or checkpoint past the race,
+// a second result for a rider whose result was reported, times that are not finite, or host-only
+// messages from a peer that does not host are refused with a log line ("/GAME/ONLINE/RACE") and
+// change nothing.
 //
 // Notifications raised on the manager: 245 (peer ready), 246, 247, 249 (a participant reached the
 // grid), 0 (the session is over). On the race: 232 (finish lap received), 236 and 238 (pre-finish
@@ -118,6 +119,8 @@ class NetRaceMng : public GameOnlineManagerBase, public SyncServices::ISyncOnlin
   Entry* FindByVehicle(int vehicle) const;
   // The entry's replicated object belongs to the local player.
   bool IsOwnedLocally(const Entry& entry) const;
+  // The player whose machine replicates the entry's rider now.
+  KIV::uint64 OwnerOf(const Entry& entry) const;
   // Messages about riders are taken: after "Race/Online/AllReadyToStart", while the race counts
   // down, runs or is in the box.
   bool AcceptsMessages() const;

@@ -758,6 +758,9 @@ TEST_F(NetRaceLoopbackTest, MessagesNoPeerShouldSendAreRefusedAndChangeNothing) 
       {"second result for a finished rider", kHostId,
        [&](NET::BitStream& s) { ONLINE::WriteRaceMessage(ONLINE::kMsgRaceResult, resultFor(kHostId, 10.0f), s); },
        "has finished already"},
+      {"result from a machine that does not ride him", 0x3333,
+       [&](NET::BitStream& s) { ONLINE::WriteRaceMessage(ONLINE::kMsgRaceResult, resultFor(kAIRider, 80.0f), s); },
+       "does not ride participant a1a1a1a1"},
       {"lap past the history", kHostId,
        [](NET::BitStream& s) {
          SNetLapResult lap;
@@ -818,7 +821,7 @@ TEST_F(NetRaceLoopbackTest, MessagesNoPeerShouldSendAreRefusedAndChangeNothing) 
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
-    // The final results are sent to the host's machine; the rest to the client's.
+    // What the client sends goes to the host's machine; the rest to the client's.
     const bool toHost = c.from == kClientId;
     RacePeer& target = toHost ? host : carla;
     std::vector<CAbsVehicleResults> before;
