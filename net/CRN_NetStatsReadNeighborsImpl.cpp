@@ -50,6 +50,19 @@ uint64_t CRN_NetStatsReadNeighborsImpl::CentredOffset(uint64_t rankCount, int32_
 }
 
 int CRN_NetStatsReadNeighborsImpl::Start() {
+  // The nick goes into the search expression as it is (the request's JSON quotes it, the expression
+  // does not): one holding the expression's own marks or a control character could change what the
+  // host searches, so the read is refused before anything is sent.
+  const auto unsafe = [](unsigned char c) { return c < 0x20 || c == 0x7F || c == '(' || c == ')' || c == ','; };
+  for (const char c : m_nick) {
+    if (unsafe(static_cast<unsigned char>(c))) {
+      NeighboursLog().Error("statistics read of table %d refused: the player's nick holds a character the search "
+                            "expression gives a meaning to",
+                            m_customTableId);
+      m_step = kFail;
+      return 1;
+    }
+  }
   m_step = kSendOwnRow;
   return 1;
 }

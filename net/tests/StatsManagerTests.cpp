@@ -491,6 +491,19 @@ TEST_F(StatsRead, TheNeighboursReadOfAPlayerWithoutARowSucceedsEmptyAndBadStepsF
   }
 }
 
+// The player's nick is written into the search expression: one that would change the expression is
+// refused before anything is sent.
+TEST_F(StatsRead, TheNeighboursReadRefusesANickThatWouldChangeTheSearch) {
+  for (const char* nick : {"x),_or,KEY0.gt(0", "a,b", "open(", "line\nbreak"}) {
+    SCOPED_TRACE(nick);
+    requests.clear();
+    static_cast<CZL_PCProfileMng*>(CZL_ProfileMng::FindInstance())->GetPCProfile()->SetAccountData(nick, "", "pw");
+    const ReadRecorder read = Read(ReadRequest(1, 0, 10), {Ok(R"({"CustomTableRows":[]})")});
+    EXPECT_EQ(read.status, -1);
+    EXPECT_TRUE(requests.empty()) << requests.front();
+  }
+}
+
 TEST(StatsNeighbours, ThePageIsCentredOnThePlayersRank) {
   struct Case {
     uint64_t rankCount;
