@@ -31,6 +31,7 @@
 #include "online/session/SessionDataSynchronizerSessionModule.h"
 #include "online/session/TimerClockModule.h"
 #include "online/session/TimerModule.h"
+#include "online/session/VotingModule.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/Options.h"
 #include "gamedata/options/ParticipantAddOns.h"
@@ -262,6 +263,8 @@ const Table& GameDataTable() {
                           {&ONLINE::ISessionDataSynchronizerSessionModule::s_ClassID}),
           ClassIdentifier("BaseGameModeSessionModule", &ONLINE::BaseGameModeSessionModule::s_ClassID,
                           {&ONLINE::IGameModeSessionModule::s_ClassID}),
+          ClassIdentifier("IVotingModule", &ONLINE::IVotingModule::s_ClassID, {&ONLINE::ISessionModule::s_ClassID}),
+          ClassIdentifier("VotingModule", &ONLINE::VotingModule::s_ClassID, {&ONLINE::IVotingModule::s_ClassID}),
           ClassIdentifier("OnlineSessionBase::SessionState", &ONLINE::OnlineSessionBase::SessionState::s_ClassID,
                           {nullptr}),
           ClassIdentifier("OLParticipantInfoAddOn", &GameData::OLParticipantInfoAddOn::s_ClassID, {&GameData::BaseParticipantInfoAddOn::s_ClassID}),
