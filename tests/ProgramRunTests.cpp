@@ -1698,7 +1698,7 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                           "CareerMails entered", "mail 1: \"", "mail box: ", "CareerLaptop entered",
                           "laptop button 0: EMAIL\n", "CareerSocialNetwork entered", "social feed 1: ",
                           "social network: ", "CareerLaptop entered", "laptop button 1: SOCIAL\n",
-                          "CareerMotorhome entered", "CareerCalendar entered", "calendar row 1: ", "calendar row 2: ",
+                          "CareerMotorhome entered", "CareerCalendar entered", ", past, races - and -\n", "calendar row 2: ",
                           ", past, the next, races ", "calendar row 3: ", "calendar: 3 weekend(s), next row 2",
                           "CareerMotorhome entered", "CareerEventStandings entered",
                           "career standings row 1: ", "point(s)", "career standings row 5: ",

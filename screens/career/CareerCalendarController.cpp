@@ -106,6 +106,12 @@ void CareerCalendarController::FillRow(Widgets::DataView::IModel* row, ICareerSe
   char race2[16] = "-";
   const GameData::CareerSeasonEventInfo* entry =
       index <= m_iCurrentEventIndex ? season.FindEventInfo(weekendId) : nullptr;
+  // A weekend before the current one has been run, the player's or not (the other class's weekends
+  // have no entry in his history): it is past, with no places of his.
+  if (entry == nullptr && index < m_iCurrentEventIndex) {
+    state = "past";
+    Screens::SetValue(row, "EventState", CObjectId("past"));
+  }
   if (entry != nullptr) {
     CObjectId opponentId;
     if (entry->m_bIsEventEnded) {

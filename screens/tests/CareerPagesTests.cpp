@@ -515,7 +515,8 @@ TEST_F(CareerCalendarPageTest, TheSeasonsWeekendsShowWhatWasRacedAndMarkTheNext)
   {
     pagetest::PagePtr page = Open("CareerCalendarController");
     ASSERT_EQ(pagetest::RowsOf(view, "Events"), 3u);
-    EXPECT_EQ(State(0), CObjectId("future")) << "the other category's weekend is none of the player's";
+    EXPECT_EQ(State(0), CObjectId("past")) << "the other category's weekend, run before the player's";
+    EXPECT_EQ(ValueAt<Text>(Row(0), "PlayerRace1PosTxt").GetKey(), CObjectId("EMPTY_STRING")) << "none of his races";
     EXPECT_EQ(State(1), CObjectId("next"));
     EXPECT_EQ(State(2), CObjectId("future"));
     EXPECT_EQ(ValueAt<Text>(Row(1), "PlayerRace1PosTxt").GetKey(), CObjectId("EMPTY_STRING")) << "not raced yet";
