@@ -141,7 +141,7 @@ TEST_F(GameStartupTest, TheCareerTablesAnswerOnTheSample) {
   EXPECT_EQ(context->m_Senders.Count(), 3);
   EXPECT_EQ(context->m_Senders[2], CObjectId("Magazine")) << "the sender whose choices the magazine shows";
   for (const CObjectId& sender : context->m_Senders) EXPECT_NE(DB::FindCareerTextsSender(sender), nullptr);
-  EXPECT_EQ(DB::GetCareerPilotPerformanceLevelCount(), 23);
+  EXPECT_EQ(DB::GetCareerPilotPerformanceLevelCount(), 27) << "every rider of the database";
   for (const char* rider : {"PIL_01", "PIL_02"}) {
     ASSERT_NE(DB::FindCareerPilotPerformanceLevel(CObjectId(rider)), nullptr) << rider;
     EXPECT_GE(DB::FindCareerPilotPerformanceLevel(CObjectId(rider))->m_Performance, 0.95f) << rider;
