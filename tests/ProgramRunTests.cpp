@@ -1715,6 +1715,8 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   }
   // The mails and feeds are logged as the pages show them: their placeholders filled in.
   EXPECT_EQ(second.errors.find("%%"), std::string::npos) << second.errors;
+  EXPECT_NE(second.errors.find("social feed 1: T. Lind: Welcome to the team"), std::string::npos)
+      << "the team mate's welcome, from his team mate: " << second.errors;
   // The calendar shows the places of the two races ridden.
   const size_t raced = second.errors.find(", past, the next, races ");
   ASSERT_NE(raced, std::string::npos);
