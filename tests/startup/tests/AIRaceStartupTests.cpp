@@ -811,4 +811,56 @@ TEST_F(AIRaceTest, TwoRidersPutBackAtOneSpotInTurnAreNotDroppedOnEachOther) {
   EXPECT_GT(speedThen[2], 5.0f) << "too fast to count as standing on the spot";
 }
 
+// The sample track's sand (430-560 m along its centre line: the second bend's last 74 m and the
+// back straight beyond) is planned slower by the track's performance modifier, dry and wet, on every
+// line the riders follow: against the same point of the first bend, on dirt, a bend sample on the
+// sand takes the square root of the sand's tyre grip times the modifier's over the dirt's. (The
+// modifier's stretch is given as distances to the spline's end; given the other way round it never
+// matched and the sand was planned at the terrain's grip alone.)
+TEST_F(AIRaceTest, RidersPlanTheSandOfTheSecondBendSlowerByTheTracksModifier) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  // 37 m before the end of each bend (radius 65 about x = +-150), on the line across from each other.
+  const KIV::GVector3 onSand{185.0f, 0.0f, 54.8f}, onDirt{-185.0f, 0.0f, -54.8f};
+  auto nearest = [](const CZL_SampledSpline& spline, const KIV::GVector3& at) {
+    int best = -1;
+    float bestD = 1e30f;
+    for (int i = 0; i < spline.SampleCount; ++i) {
+      const float d = std::hypot(spline.Sample[i].Point.x - at.x, spline.Sample[i].Point.z - at.z);
+      if (d < bestD) bestD = d, best = i;
+    }
+    return bestD < 3.0f ? best : -1;
+  };
+  int lines = 0;
+  Ride(1, 1, [&](int, CRace&, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicles.GetItem(1)->GetAIComponent());
+    const CZL_PhysicsComponent* bike = vehicles.GetItem(1)->GetPhysicsComponent();
+    if (ai == nullptr || bike == nullptr) return false;
+    float sand[4], dirt[4];
+    bike->GetTyreGripOnTerrain(sand, CObjectId("SAND"));
+    bike->GetTyreGripOnTerrain(dirt, CObjectId("DIRT"));
+    EXPECT_GT(dirt[0], 0.0f);
+    for (const char* id : {"AIIdealSpline", "AIChangeSpline", "AIChangeSpline2"}) {
+      const CZL_SampledSpline* spline = ai->FindSpline(CObjectId(id));
+      const CZL_AIComponent::SpeedTable* table = ai->FindParamsById(CObjectId(id));
+      if (spline == nullptr || table == nullptr) {
+        ADD_FAILURE() << id << ": no line or no speed plan";
+        continue;
+      }
+      const int s = nearest(*spline, onSand), d = nearest(*spline, onDirt);
+      if (s < 0 || d < 0) {
+        ADD_FAILURE() << id << ": no sample at the bends";
+        continue;
+      }
+      ++lines;
+      const float dry = std::sqrt(sand[0] * 0.85f / dirt[0]), wet = std::sqrt(sand[0] * 0.8f / dirt[0]);
+      EXPECT_NEAR(table->Row(0)[s] / table->Row(0)[d], dry, 0.01f) << id << " dry: " << table->Row(0)[s] << " on sand, "
+                                                                  << table->Row(0)[d] << " on dirt";
+      EXPECT_NEAR(table->Row(1)[s] / table->Row(1)[d], wet, 0.01f) << id << " wet: " << table->Row(1)[s] << " on sand, "
+                                                                  << table->Row(1)[d] << " on dirt";
+    }
+    return false;
+  });
+  EXPECT_EQ(lines, 3);
+}
+
 }  // namespace ai_race
