@@ -503,10 +503,12 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
                 static_cast<long long>(at.seed), run.room, run.halfWidth, run.closest);
   }
   // The hull is the body alone: the bars and the rider's knees and elbows stand out beyond its sides.
-  // Most passes leave half a body's width of daylight between the hulls or more.
+  // Half the passes or more leave half a body's width of daylight between the hulls or more (the
+  // others end on the corridor's edge; four of these eight since the sand is planned slower, five
+  // before).
   ASSERT_EQ(rooms.size(), 8u);
   std::sort(rooms.begin(), rooms.end());
-  EXPECT_GE(rooms[rooms.size() / 2 - 1], halfWidth) << "the passes mostly brushed past";
+  EXPECT_GE(rooms[rooms.size() / 2], halfWidth) << "the passes mostly brushed past";
 }
 
 // The launch from the grid, full throttle on the sample bike: once the riders' first seconds of

@@ -311,7 +311,8 @@ TEST_F(GameStartupTest, TheAIFilesLoadAtStartupAndARaceLoadLayersTheSampleTrack)
     const Track_AIConfig* track = config->GetTrackConfig();
     ASSERT_NE(track, nullptr);
     ASSERT_EQ(track->PerfModifiers.Count(), 1);
-    EXPECT_EQ(track->PerfModifiers[0]->PerfModifier[0]->StartDistance, 430.0f);
+    EXPECT_EQ(track->PerfModifiers[0]->PerfModifier[0]->StartDistance, 579.0f);
+    EXPECT_EQ(track->PerfModifiers[0]->PerfModifier[0]->EndDistance, 449.0f);
   }
   KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
   KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
