@@ -112,7 +112,9 @@ bool IsHostSetting(const char* text) {
 bool CRN_System::LoadServiceHost(EServiceHost role, char* out, int outSize) {
   if (out == nullptr || outSize <= 0) return false;
   out[0] = '\0';
-  const char* key = role == EServiceHost::kStatistics ? "STATS_HOST" : "MATCHMAKING_HOST";
+  const char* key = role == EServiceHost::kStatistics    ? "STATS_HOST"
+                    : role == EServiceHost::kMatchMaking ? "MATCHMAKING_HOST"
+                                                         : "NATPUNCH_HOST";
   CZL_IniFile settings;
   char value[kMaxHost + 2] = "";
   if (!settings.Load("Data\\BackEnd.ini") || !settings.GetString("BACKEND", key, value, sizeof value) ||

@@ -24,8 +24,8 @@ class CRN_System {
   static constexpr int kMaxHost = 260;
   static constexpr KIV::uint16 kDefaultPeerPort = 61111;
 
-  // The two hosts of the online service, by role.
-  enum class EServiceHost { kStatistics, kMatchMaking };
+  // The hosts of the online service, by role.
+  enum class EServiceHost { kStatistics, kMatchMaking, kPunchthrough };
 
   // Makes the global object (once; a second call keeps the first object and returns false).
   static bool Create(const char* gameId, const char* signingKey);
@@ -52,7 +52,8 @@ class CRN_System {
   // programs can share a machine. 61111 when the file or the key is missing or the value is not a
   // port.
   static KIV::uint16 LoadPeerPort();
-  // The host of the role from section BACKEND of "Data\BackEnd.ini" (STATS_HOST, MATCHMAKING_HOST): a
+  // The host of the role from section BACKEND of "Data\BackEnd.ini" (STATS_HOST, MATCHMAKING_HOST,
+  // NATPUNCH_HOST: the NAT punch-through server, UDP): a
   // host name or IPv4 address, optionally followed by ":" and a port (80 without). False, with out
   // empty, when the file or the key is missing, the value is empty (the deployment sets no service),
   // or it is not a host name (logged naming the key).

@@ -94,6 +94,19 @@ bool HTTPConnection2::GetResponse(RakString& stringTransmitted, RakString& hostT
   return true;
 }
 
+bool HTTPConnection2::GetResponseTo(const RakString& stringTransmitted, RakString& responseReceived,
+                                    int& contentOffset) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  for (auto at = m_done.begin(); at != m_done.end(); ++at) {
+    if (at->request != stringTransmitted) continue;
+    responseReceived = std::move(at->reply);
+    contentOffset = at->contentOffset;
+    m_done.erase(at);
+    return true;
+  }
+  return false;
+}
+
 bool HTTPConnection2::IsBusy() const {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_active || !m_pending.empty();

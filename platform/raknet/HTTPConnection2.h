@@ -39,6 +39,9 @@ class HTTPConnection2 : public PluginInterface2 {
   // of the reply's body in it (-1 when it has none). False when none is complete.
   bool GetResponse(RakString& stringTransmitted, RakString& hostTransmitted, RakString& responseReceived,
                    SystemAddress& hostReceived, int& contentOffset);
+  // Takes the oldest completed exchange whose sent text is the given one, leaving the others' for
+  // their owners. False when there is none.
+  bool GetResponseTo(const RakString& stringTransmitted, RakString& responseReceived, int& contentOffset);
   // A request is queued or in progress.
   bool IsBusy() const;
   bool HasResponse() const;

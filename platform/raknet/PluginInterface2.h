@@ -1,6 +1,6 @@
 #pragma once
-// A plug-in of the TCP interface: told of the interface's events on the thread that pumps it
-// (Receive and the Has... calls), before the caller sees them.
+// A plug-in of the TCP interface or of the peer: told of the events on the thread that pumps its
+// owner (Receive and the Has... calls), before the caller sees them.
 #include <cstdint>
 
 #include "raknet/RakPeerInterface.h"
@@ -9,6 +9,7 @@ namespace RakNet {
 
 struct Packet;
 class TCPInterface;
+class RakPeerInterface;
 
 enum PluginReceiveResult {
   RR_STOP_PROCESSING_AND_DEALLOCATE = 0,  // the plug-in used the packet; nobody else sees it
@@ -41,8 +42,15 @@ class PluginInterface2 {
     (void)connection;
   }
 
+  // The peer's side: attached with RakPeerInterface::AttachPlugin; OnReceive sees each of its
+  // packets, PeerUpdate runs in each of its Receive calls.
+  virtual void OnAttachToPeer(RakPeerInterface* peer) { m_peer = peer; }
+  virtual void OnDetachFromPeer() { m_peer = nullptr; }
+  virtual void PeerUpdate() {}
+
  protected:
   TCPInterface* m_tcp = nullptr;
+  RakPeerInterface* m_peer = nullptr;
 };
 
 }  // namespace RakNet

@@ -62,4 +62,23 @@ RakString RakString::FormatForGET(const char* url, const char* extraHeaders) {
   return RakString(std::move(text));
 }
 
+RakString RakString::FormatForDELETE(const char* url, const char* extraHeaders) {
+  if (url == nullptr) return RakString();
+  if (extraHeaders == nullptr) extraHeaders = "";
+  const char* slash = std::strchr(url, '/');
+  const std::string host = slash != nullptr ? std::string(url, slash) : std::string(url);
+  const std::string path = slash != nullptr ? std::string(slash) : std::string("/");
+  if (host.empty() || HasLineBreak(url)) return RakString();
+  std::string text;
+  text.reserve(80 + std::strlen(url) + std::strlen(extraHeaders));
+  text += "DELETE ";
+  text += path;
+  text += " HTTP/1.1\r\nContent-Length: 0\r\nHost: ";
+  text += host;
+  text += "\r\nConnection: close\r\n";
+  AppendExtraHeaders(text, extraHeaders);
+  text += "\r\n";
+  return RakString(std::move(text));
+}
+
 }  // namespace RakNet

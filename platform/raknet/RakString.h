@@ -29,6 +29,10 @@ class RakString {
   // The text of a GET request: the request line for the URL's path with its query, the Host header,
   // the extra header lines when there are any, and an empty line. Empty as for FormatForPOST.
   static RakString FormatForGET(const char* url, const char* extraHeaders = "");
+  // The text of a DELETE request: the request line for the URL's path with its query, the header
+  // lines Content-Length (0), Host and Connection (close), the extra header lines when there are
+  // any, and an empty line. Empty as for FormatForPOST.
+  static RakString FormatForDELETE(const char* url, const char* extraHeaders = "");
 
  private:
   std::string m_text;

@@ -22,21 +22,6 @@
 
 namespace RakNet {
 
-// No address: what the Has... calls answer when nothing happened.
-inline constexpr SystemAddress UNASSIGNED_SYSTEM_ADDRESS{0xFFFFFFFFu, 0xFFFF};
-inline bool IsSameAddress(const SystemAddress& a, const SystemAddress& b) {
-  return a.address == b.address && a.port == b.port;
-}
-inline bool IsAssigned(const SystemAddress& a) { return !IsSameAddress(a, UNASSIGNED_SYSTEM_ADDRESS); }
-
-// Received bytes of one connection.
-struct Packet {
-  SystemAddress systemAddress;
-  unsigned int length = 0;
-  unsigned char* data = nullptr;
-  uint32_t connection = 0;  // the interface's own number of the connection
-};
-
 class TCPInterface {
  public:
   // A connection attempt that has not connected by then fails.
