@@ -361,6 +361,87 @@ TEST_F(SessionExchange, NoRouterMeansNoMappingAndTheSessionGoesOn) {
   EXPECT_TRUE(Pump(session, std::chrono::seconds(5), [&] { return session.IsReady(); }));
 }
 
+// A peer and the packets it handed out, with their senders' GUIDs and addresses.
+struct PumpedPeer {
+  RakNet::RakPeerInterface peer;
+  std::vector<RakNet::Packet> packets;  // data not kept: the id is in `ids`
+  std::vector<uint8_t> ids;
+  void Pump() {
+    while (RakNet::Packet* packet = peer.Receive()) {
+      ids.push_back(packet->data[0]);
+      packets.push_back(*packet);
+      packets.back().data = nullptr;
+      peer.DeallocatePacket(packet);
+    }
+  }
+  // The last packet of the id, or null.
+  const RakNet::Packet* Last(uint8_t id) const {
+    for (size_t i = ids.size(); i-- > 0;) {
+      if (ids[i] == id) return &packets[i];
+    }
+    return nullptr;
+  }
+};
+
+// Pumps both peers until a has handed out a packet of the id (at most 2 s).
+bool Until(PumpedPeer& a, PumpedPeer& b, uint8_t id) {
+  return Within(std::chrono::seconds(2), [&] {
+    a.Pump();
+    b.Pump();
+    return a.Last(id) != nullptr;
+  });
+}
+
+TEST(PeerConnections, AreAcceptedRefusedClosedAndLost) {
+  const RakNet::SocketDescriptor local(0, "127.0.0.1");
+  PumpedPeer a;
+  PumpedPeer b;
+  ASSERT_EQ(a.peer.Startup(4, &local, 1), RakNet::RAKNET_STARTED);
+  ASSERT_EQ(b.peer.Startup(4, &local, 1), RakNet::RAKNET_STARTED);
+  const uint16_t port = b.peer.GetBoundPort();
+
+  // b takes no incoming connections yet.
+  ASSERT_EQ(a.peer.Connect("127.0.0.1", port, nullptr, 0, nullptr, 0, 3, 50), RakNet::CONNECTION_ATTEMPT_STARTED);
+  EXPECT_TRUE(Until(a, b, RakNet::ID_NO_FREE_INCOMING_CONNECTIONS));
+
+  b.peer.SetMaximumIncomingConnections(1);
+  ASSERT_EQ(a.peer.Connect("127.0.0.1", port, nullptr, 0, nullptr, 0, 3, 50, 300), RakNet::CONNECTION_ATTEMPT_STARTED);
+  EXPECT_EQ(a.peer.Connect("127.0.0.1", port, nullptr, 0), RakNet::CONNECTION_ATTEMPT_ALREADY_IN_PROGRESS);
+  ASSERT_TRUE(Until(a, b, RakNet::ID_CONNECTION_REQUEST_ACCEPTED));
+  ASSERT_TRUE(Until(b, a, RakNet::ID_NEW_INCOMING_CONNECTION));
+  const RakNet::SystemAddress toB = a.Last(RakNet::ID_CONNECTION_REQUEST_ACCEPTED)->systemAddress;
+  EXPECT_EQ(a.Last(RakNet::ID_CONNECTION_REQUEST_ACCEPTED)->guid.g, b.peer.GetMyGUID().g);
+  EXPECT_EQ(b.Last(RakNet::ID_NEW_INCOMING_CONNECTION)->guid.g, a.peer.GetMyGUID().g);
+  EXPECT_EQ(a.peer.Connect("127.0.0.1", port, nullptr, 0), RakNet::ALREADY_CONNECTED_TO_ENDPOINT);
+  EXPECT_TRUE(RakNet::IsSameAddress(a.peer.GetSystemAddressFromGuid(b.peer.GetMyGUID()), toB));
+
+  // A user message arrives; one that does not fit a datagram is not sent.
+  const char message[] = {static_cast<char>(RakNet::ID_USER_PACKET_ENUM), 'h', 'i'};
+  EXPECT_TRUE(a.peer.Send(message, 3, RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, toB));
+  EXPECT_TRUE(Until(b, a, RakNet::ID_USER_PACKET_ENUM));
+  EXPECT_EQ(b.Last(RakNet::ID_USER_PACKET_ENUM)->length, 3u);
+  const std::string huge(RakNet::RakPeerInterface::kMaxFrameData + 1, 'x');
+  EXPECT_FALSE(a.peer.Send(huge.c_str(), static_cast<int>(huge.size()), RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, toB));
+
+  // Closed with a notice: the other side is told.
+  a.peer.CloseConnection(toB, true);
+  EXPECT_TRUE(Until(b, a, RakNet::ID_DISCONNECTION_NOTIFICATION));
+  EXPECT_EQ(b.peer.GetConnectionCount(), 0u);
+
+  // Connected again, then b goes away: a loses the connection after its time-out.
+  ASSERT_EQ(a.peer.Connect("127.0.0.1", port, nullptr, 0, nullptr, 0, 3, 50, 300), RakNet::CONNECTION_ATTEMPT_STARTED);
+  a.ids.clear();
+  a.packets.clear();
+  ASSERT_TRUE(Until(a, b, RakNet::ID_CONNECTION_REQUEST_ACCEPTED));
+  b.peer.Shutdown();
+  EXPECT_TRUE(Until(a, b, RakNet::ID_CONNECTION_LOST));
+
+  // Nobody there: every attempt goes unanswered.
+  ASSERT_EQ(a.peer.Connect("127.0.0.1", port, nullptr, 0, nullptr, 0, 3, 30), RakNet::CONNECTION_ATTEMPT_STARTED);
+  EXPECT_TRUE(Until(a, b, RakNet::ID_CONNECTION_ATTEMPT_FAILED));
+  EXPECT_EQ(a.peer.Connect("no.such.host.invalid", 5, nullptr, 0), RakNet::CANNOT_RESOLVE_DOMAIN_NAME);
+}
+
 // The other machine: a peer of its own with the punch-through client and the mesh plug-in.
 struct RemoteMachine {
   RemoteMachine() {
