@@ -41,6 +41,7 @@ const KIV::LogContext& SessionLog() {
 std::atomic<CRN_Session::BusyTest> g_busyTest{nullptr};
 std::atomic<CRN_Session::RouteTest> g_routeTest{nullptr};
 std::atomic<CRN_Session::PortMapper> g_portMapper{nullptr};
+std::atomic<unsigned> g_keepAliveMs{CRN_Session::kKeepAliveMs};
 
 bool OnlineManagerBusyTest() {
   const CRN_Session::BusyTest test = g_busyTest.load();
@@ -80,6 +81,9 @@ void JoinThread(std::thread& thread) {
 void CRN_Session::SetOnlineManagerBusyTest(BusyTest test) { g_busyTest = test; }
 void CRN_Session::SetDefaultRouteTest(RouteTest test) { g_routeTest = test; }
 void CRN_Session::SetPortMapper(PortMapper mapper) { g_portMapper = mapper; }
+void CRN_Session::SetKeepAliveInterval(unsigned milliseconds) {
+  g_keepAliveMs = milliseconds != 0 ? milliseconds : kKeepAliveMs;
+}
 
 std::string CRN_Session::FormRowBody(const char* gameId, uint64_t rowId, bool started, int32_t matchType,
                                      uint32_t gameMode, int32_t totalPublic, int32_t totalPrivate,
@@ -327,7 +331,7 @@ void CRN_Session::WorkerLoop() {
     const int32_t state = m_state;
     if (state != kCreating && state != kReady && state != kDeleting) continue;
     for (;;) {
-      WaitWake(kKeepAliveMs);
+      WaitWake(g_keepAliveMs.load());
       if (m_quit) break;
       const int32_t now = m_state;
       if (now == kDeleting && !m_deleteSent) {

@@ -64,6 +64,8 @@ class CRN_Session : public NetSession {
   // address, no lease end); when the router refuses, asks whether the mapping already exists. False,
   // with why set, when no router answers, none is connected or the mapping cannot be made.
   static bool MapPortByUpnp(uint16_t port, std::string& why);
+  // The keep-alive period of a hosted row (tests shorten it; 0 restores kKeepAliveMs).
+  static void SetKeepAliveInterval(unsigned milliseconds);
   // What the port-mapping thread calls (tests replace it; null restores MapPortByUpnp).
   using PortMapper = bool (*)(uint16_t port, std::string& why);
   static void SetPortMapper(PortMapper mapper);

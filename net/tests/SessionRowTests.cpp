@@ -288,6 +288,25 @@ TEST_F(SessionExchange, RowIsPostedConfirmedRepostedOnChangeAndRemovedOnce) {
       << requests.back();
 }
 
+TEST_F(SessionExchange, AConfirmedRowIsRepostedUnchangedEachKeepAlivePeriod) {
+  LoopbackServer server(Confirm());
+  UseHosts(server.Host());
+  CRN_Session::SetKeepAliveInterval(150);
+  {
+    CRN_Session session;
+    session.Create(Format());
+    ASSERT_TRUE(Pump(session, std::chrono::seconds(5), [&] { return session.IsReady(); }));
+    Pump(session, std::chrono::milliseconds(1000), [] { return false; });
+    const std::vector<std::string> requests = server.Requests();
+    // About one a period: neither silent nor sent in a loop.
+    EXPECT_GE(requests.size(), 3u);
+    EXPECT_LE(requests.size(), 12u);
+    for (const std::string& r : requests) EXPECT_EQ(r, requests.front());
+    EXPECT_TRUE(session.IsReady());
+  }
+  CRN_Session::SetKeepAliveInterval(0);
+}
+
 TEST_F(SessionExchange, HostileOrMissingConfirmationsLeaveTheRowUnconfirmed) {
   struct Case {
     const char* name;
