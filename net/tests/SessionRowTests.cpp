@@ -640,7 +640,24 @@ TEST_F(SessionExchange, DamagedServerMessagesAndStrayDatagramsAreDroppedWithALog
     const char junk[] = "\xA7\x5C\x63 not a frame";
     sendto(s, junk, sizeof junk, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     close(s);
-    Pump(session, std::chrono::milliseconds(300), [] { return false; });
+    // A machine that connects and sends mesh messages that lie about their list, or answer a join
+    // nobody started.
+    RemoteMachine liar;
+    ASSERT_EQ(liar.peer.Connect("127.0.0.1", port, nullptr, 0), RakNet::CONNECTION_ATTEMPT_STARTED);
+    ASSERT_TRUE(Pump(session, std::chrono::seconds(3), [&] { return liar.Pump(RakNet::ID_CONNECTION_REQUEST_ACCEPTED); }));
+    const RakNet::SystemAddress toSession =
+        liar.peer.GetSystemAddressFromGuid(RakNet::CRN_System::GetInstance()->GetRakPeer()->GetMyGUID());
+    const char start[2] = {static_cast<char>(RakNet::ID_FCM2_VERIFIED_JOIN_START), 5};  // five entries, none there
+    liar.peer.Send(start, 2, RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, toSession);
+    const char capable[1] = {static_cast<char>(RakNet::ID_FCM2_VERIFIED_JOIN_CAPABLE)};
+    liar.peer.DetachPlugin(&liar.mesh);  // so that it answers nothing itself
+    Pump(session, std::chrono::milliseconds(100), [&] { return liar.Pump(0); });
+    liar.peer.Send(capable, 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, toSession);
+    liar.peer.Send(capable, 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, toSession);
+    Pump(session, std::chrono::milliseconds(300), [&] {
+      liar.Pump(0);
+      return false;
+    });
     // The session still works after the hostile input.
     EXPECT_EQ(session.GetPendingPunchCount(), 1u);
     session.Create(Format());
@@ -649,6 +666,8 @@ TEST_F(SessionExchange, DamagedServerMessagesAndStrayDatagramsAreDroppedWithALog
   const std::string text = log.Stop();
   EXPECT_NE(text.find("punch-through: message"), std::string::npos) << text;
   EXPECT_NE(text.find("is no frame of ours"), std::string::npos) << text;
+  EXPECT_NE(text.find("does not hold its list"), std::string::npos) << text;
+  EXPECT_NE(text.find("a join answer from"), std::string::npos) << text;
 }
 
 TEST_F(SessionExchange, LosingThePunchthroughServerIsReportedOnceAndRefusesConfirmations) {
