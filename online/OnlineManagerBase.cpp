@@ -82,7 +82,7 @@ bool OnlineManagerBase::QuickMatch() {
   return QuickMatch(0, nullptr, current);
 }
 
-bool OnlineManagerBase::QuickMatch(KIV::int32 parameter, SessionFilter filter, const MatchData& match) {
+bool OnlineManagerBase::QuickMatch(KIV::int32 parameter, SessionOrder order, const MatchData& match) {
   (void)parameter;
   if (!CanDescribeMatches()) return false;
   SetMatchData(match);
@@ -92,12 +92,12 @@ bool OnlineManagerBase::QuickMatch(KIV::int32 parameter, SessionFilter filter, c
                          m_pMatchMaker == nullptr ? "a match-maker" : "a match converter");
     return false;
   }
-  converter->WriteMatch(m_MatchData, m_SearchFormat);
+  converter->MatchToQueryFormat(m_pMatchMaker.get(), m_MatchData, m_SearchFormat);
   m_pMatchMaker->SetPeerOption(GetSearchPeerOption());
-  return m_pMatchMaker->QuickJoin(m_SearchFormat, filter, m_CreateFormat);
+  return m_pMatchMaker->QuickJoin(m_SearchFormat, order, m_CreateFormat);
 }
 
-bool OnlineManagerBase::SearchMatches(KIV::int32 parameter, SessionFilter filter) {
+bool OnlineManagerBase::SearchMatches(KIV::int32 parameter, SessionOrder order) {
   if (!CanDescribeMatches()) return false;
   BaseMatchToSessionConverter* converter = m_pSearchManager != nullptr ? m_pSearchManager->GetConverter() : nullptr;
   if (converter == nullptr || m_pMatchMaker == nullptr) {
@@ -105,19 +105,19 @@ bool OnlineManagerBase::SearchMatches(KIV::int32 parameter, SessionFilter filter
                          m_pMatchMaker == nullptr ? "a match-maker" : "a match converter");
     return false;
   }
-  converter->WriteMatch(m_MatchData, m_SearchFormat);
+  converter->MatchToQueryFormat(m_pMatchMaker.get(), m_MatchData, m_SearchFormat);
   m_pMatchMaker->SetPeerOption(GetSearchPeerOption());
-  return m_pMatchMaker->Search(m_SearchFormat, parameter, m_pSearchManager, filter);
+  return m_pMatchMaker->Search(m_SearchFormat, parameter, m_pSearchManager, order);
 }
 
-bool OnlineManagerBase::SearchWithParameters(KIV::int32 a, KIV::int32 b, KIV::uint8 byte, SessionFilter filter) {
+bool OnlineManagerBase::SearchWithParameters(KIV::int32 a, KIV::int32 b, KIV::uint8 byte, SessionOrder order) {
   m_SearchFormat.Clear();
   m_SearchFormat.m_ParameterA = a;
   m_SearchFormat.m_ParameterB = b;
   m_SearchFormat.m_ParameterByte = byte;
   if (m_pMatchMaker == nullptr) return false;
   m_pMatchMaker->SetPeerOption(GetSearchPeerOption());
-  return m_pMatchMaker->Search(m_SearchFormat, 0, m_pSearchManager, filter);
+  return m_pMatchMaker->Search(m_SearchFormat, 0, m_pSearchManager, order);
 }
 
 void OnlineManagerBase::Leave() {
@@ -168,7 +168,7 @@ bool OnlineManagerBase::GetPendingSessionMatch(MatchData& match) {
   if (found == nullptr || converter == nullptr) return false;
   MatchData read;
   read.Assign(match);
-  if (!converter->ReadSession(*found, read)) {
+  if (!converter->FoundSessionToMatch(*found, read)) {
     ManagerLog().Warning("the session the quick match found does not describe a match: refused");
     return false;
   }
@@ -180,6 +180,11 @@ bool OnlineManagerBase::GetPendingSessionMatch(MatchData& match) {
 // Errors
 
 void OnlineManagerBase::RecordError(KIV::int32 code, KIV::int32 detail) {
+  StoreError(code, detail);
+  Notify(code, detail);
+}
+
+void OnlineManagerBase::StoreError(KIV::int32 code, KIV::int32 detail) {
   if (code == kErrorMatchMaking) {
     if (!m_FirstError.IsSet()) m_FirstError = Error{code, detail};
   } else if (code == kSessionErrorEnded) {
@@ -190,7 +195,6 @@ void OnlineManagerBase::RecordError(KIV::int32 code, KIV::int32 detail) {
   } else {
     m_GeneralError = Error{code, detail};
   }
-  Notify(code, detail);
 }
 
 OnlineManagerBase::Error OnlineManagerBase::GetError() const {

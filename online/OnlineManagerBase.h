@@ -90,9 +90,9 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   virtual void Leave();
   // With the current match data and no filter.
   virtual bool QuickMatch();
-  virtual bool QuickMatch(KIV::int32 parameter, SessionFilter filter, const MatchData& match);
-  virtual bool SearchMatches(KIV::int32 parameter, SessionFilter filter);
-  virtual bool SearchWithParameters(KIV::int32 a, KIV::int32 b, KIV::uint8 byte, SessionFilter filter);
+  virtual bool QuickMatch(KIV::int32 parameter, SessionOrder order, const MatchData& match);
+  virtual bool SearchMatches(KIV::int32 parameter, SessionOrder order);
+  virtual bool SearchWithParameters(KIV::int32 a, KIV::int32 b, KIV::uint8 byte, SessionOrder order);
   virtual Error SetLoginUser(KIV::int32 level);
   virtual void Reset();
   virtual KIV::int32 GetSearchPeerOption() const { return 0; }
@@ -102,6 +102,7 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   virtual void PostUpdate(float seconds) = 0;
   virtual OnlineSessionBase* BuildSession() = 0;
   virtual void PrepareCreateFormat() = 0;
+  // Stores the error by the rule below, then notifies its code with the detail.
   virtual void RecordError(KIV::int32 code, KIV::int32 detail);
 
   // IMatchMakingCallback: forwarded to the session (nothing without one), or handled here.
@@ -163,6 +164,9 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
 
  protected:
   void SetSearchManager(SearchManagerBase* searchManager) { m_pSearchManager = searchManager; }
+  // RecordError's storage without its notification: 49 in the first-error slot when that is empty,
+  // 46 as the session's error, 45 as the session's and the general error, any other as the general.
+  void StoreError(KIV::int32 code, KIV::int32 detail);
   // Steps 1 to 6 once the match-maker reached a session by creating or joining.
   void OnSessionReached(KIV::uint32 previousState);
 

@@ -1,9 +1,10 @@
 #pragma once
 // What the online manager asks of the match-maker of the network layer, until that match-maker is
 // built: on top of what the session reads (ISessionMatchMakerAccess), creating, searching for,
-// quick-joining, joining and leaving sessions, its reset and frame step, and the events it reports
-// back (IMatchMakingCallback, ISearchCompleteCallback). With no match-maker the manager starts
-// nothing; the defaults here answer "nothing started".
+// quick-joining, joining and leaving sessions, its reset and frame step, a hosted session's property
+// update, the transport option, whether the online service lists the session's row, and the events
+// it reports back (IMatchMakingCallback, ISearchCompleteCallback). With no match-maker the manager
+// starts nothing; the defaults here answer "nothing started".
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,15 +19,40 @@ class BitStream;
 
 namespace ONLINE {
 
-// The keyed attributes a session is created or searched with. The create format also carries three
-// option bytes and a flag; a search made from parameters carries two values and a byte instead.
+// The keyed attributes a session is created or searched with, and the header words the match
+// converter writes: the match type, the player limit (a search's maximum, 0 any; a created session's
+// public slots), the service's game-mode code (-1: none, or any in a search) and the search word. A
+// search also carries its filter text and the comparison of its attributes. The create format
+// carries three option bytes and a flag; a search made from parameters carries two values and a
+// byte instead.
 struct SessionFormat {
+  // The most attributes a format holds, and the longest attribute name, as the service takes them.
+  static constexpr int kMaxAttributes = 64;
+  static constexpr size_t kMaxNameLength = 31;
+  using Comparison = bool (*)(const NET::NetAttribute& a, const NET::NetAttribute& b);
+
   std::vector<std::pair<std::string, NET::NetAttribute>> m_Attributes;
   KIV::int32 m_ParameterA = 0;
   KIV::int32 m_ParameterB = 0;
   KIV::uint8 m_ParameterByte = 0;
   KIV::uint8 m_Options[3] = {0, 0, 0};
   bool m_Flag = false;
+  KIV::int32 m_MatchType = 2;
+  KIV::int32 m_PlayerLimit = 0;
+  KIV::int32 m_GameModeCode = -1;
+  KIV::int32 m_SearchWord = 0;
+  std::string m_Filter;
+  Comparison m_Comparison = nullptr;
+
+  // Appends an attribute; false, nothing added, when the format is full or the name is empty or
+  // longer than the service keeps.
+  bool AddAttribute(const std::string& name, const NET::NetAttribute& value) {
+    if (name.empty() || name.size() > kMaxNameLength || static_cast<int>(m_Attributes.size()) >= kMaxAttributes) {
+      return false;
+    }
+    m_Attributes.emplace_back(name, value);
+    return true;
+  }
 
   void Set(const char* key, const NET::NetAttribute& value) {
     for (auto& [name, attribute] : m_Attributes) {
@@ -48,6 +74,7 @@ struct SessionFormat {
     m_ParameterA = 0;
     m_ParameterB = 0;
     m_ParameterByte = 0;
+    m_Filter.clear();
   }
 };
 
@@ -60,8 +87,9 @@ struct FoundSession {
   SessionFormat m_Attributes;
 };
 using FoundSessionList = std::vector<FoundSession>;
-// Whether a found session is offered to the player; null offers every one.
-using SessionFilter = bool (*)(const FoundSession& session);
+// The order a search or a quick join lists found sessions in: true when a comes before b. Null
+// leaves the match-maker's own order.
+using SessionOrder = bool (*)(const FoundSession& a, const FoundSession& b);
 
 class ISearchCompleteCallback {
  public:
@@ -103,18 +131,18 @@ class IOnlineMatchMakerAccess : public ISessionMatchMakerAccess {
   }
   virtual void SetPeerOption(KIV::int32 option) { (void)option; }
   // Joins a fitting session, else creates one.
-  virtual bool QuickJoin(const SessionFormat& query, SessionFilter filter, const SessionFormat& create) {
+  virtual bool QuickJoin(const SessionFormat& query, SessionOrder order, const SessionFormat& create) {
     (void)query;
-    (void)filter;
+    (void)order;
     (void)create;
     return false;
   }
   virtual bool Search(const SessionFormat& query, KIV::int32 parameter, ISearchCompleteCallback* callback,
-                      SessionFilter filter) {
+                      SessionOrder order) {
     (void)query;
     (void)parameter;
     (void)callback;
-    (void)filter;
+    (void)order;
     return false;
   }
   virtual bool Join(const FoundSession& session) {
@@ -129,6 +157,16 @@ class IOnlineMatchMakerAccess : public ISessionMatchMakerAccess {
   // A client's one-byte acknowledgement to the host once it reached the session.
   virtual void SendJoinAck() {}
   virtual void OnSessionDropped() {}
+  // Host: one property of the hosted session's row changed. False when nothing was sent.
+  virtual bool UpdateSessionProperty(const std::string& name, const NET::NetAttribute& value) {
+    (void)name;
+    (void)value;
+    return false;
+  }
+  virtual void SetTransportOption(KIV::int32 option) { (void)option; }
+  // Whether the online service lists the current session's row; a match-maker that keeps no row
+  // answers true, so that nothing takes the link for lost.
+  virtual bool IsSessionRowRegistered() const { return true; }
 };
 
 }  // namespace ONLINE

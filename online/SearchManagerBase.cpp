@@ -16,9 +16,9 @@ SearchManagerBase::SearchManagerBase(IOnlineMatchMakerAccess* matchMaker) : m_pM
 
 SearchManagerBase::~SearchManagerBase() = default;
 
-bool SearchManagerBase::StartSearch(bool dropResults, SessionFilter filter) {
+bool SearchManagerBase::StartSearch(bool dropResults, SessionOrder order) {
   if (dropResults) m_pResults.reset();
-  return m_pMatchMaker != nullptr && m_pMatchMaker->Search(m_Query, m_SearchParameter, this, filter);
+  return m_pMatchMaker != nullptr && m_pMatchMaker->Search(m_Query, m_SearchParameter, this, order);
 }
 
 bool SearchManagerBase::JoinSelected() {

@@ -33,7 +33,7 @@ class SearchManagerBase : public IObject, public ISearchCompleteCallback {
   SearchManagerBase& operator=(const SearchManagerBase&) = delete;
 
   // False when there is no match-maker or it started nothing.
-  virtual bool StartSearch(bool dropResults, SessionFilter filter);
+  virtual bool StartSearch(bool dropResults, SessionOrder order);
   virtual void SetSelectedIndex(int index) { m_SelectedIndex = index; }
   // False (nothing asked) without a found session at the selected index.
   virtual bool JoinSelected();
@@ -55,7 +55,8 @@ class SearchManagerBase : public IObject, public ISearchCompleteCallback {
   void DropResults();
   void NewSearch(const MatchData& request, KIV::int32 parameter);
 
-  BaseMatchToSessionConverter* GetConverter() const { return m_pConverter; }
+  virtual BaseMatchToSessionConverter* GetConverter() const { return m_pConverter; }
+  IOnlineMatchMakerAccess* GetMatchMaker() const { return m_pMatchMaker; }
   SessionFormat& GetQuery() { return m_Query; }
   bool IsComplete() const { return m_Complete != 0; }
   int GetSelectedIndex() const { return m_SelectedIndex; }

@@ -29,17 +29,17 @@ TEST_F(OLMatchOptionsTest, RestoreDefaultsBringsTheLoadedOptionsBack) {
   CZL_OLMatchOptions options;
   ASSERT_TRUE(NamedXmlDataRegistry::GetInstance().Contains("CreateMatchData"));
   options.LoadFromTable(NamedXmlDataRegistry::GetInstance().Get("CreateMatchData"));
-  EXPECT_EQ(options.GetCurrent().GetIntValue("GameMode"), 1);
-  EXPECT_EQ(options.GetDefaults().GetIntValue("GameMode"), 1);
-  EXPECT_EQ(empty.GetCurrent().GetIntValue("GameMode"), -1) << "the match defaults: not set";
+  EXPECT_EQ(options.GetCurrent().GetIntValue("maxplayers"), 12);
+  EXPECT_EQ(options.GetDefaults().GetIntValue("maxplayers"), 12);
+  EXPECT_EQ(empty.GetCurrent().GetIntValue("maxplayers"), -1) << "the match defaults: not set";
 
-  options.GetCurrent().FindElement("GameMode")->value.SetUInt(4);
-  options.GetCurrent().FindElement("Laps")->value.SetUInt(9);
+  options.GetCurrent().FindElement("maxplayers")->value.SetUInt(4);
+  options.GetCurrent().FindElement("collisions")->value.SetUInt(0);
   options.GetCurrent().m_ValueA = 8;
-  EXPECT_EQ(options.GetCurrent().GetIntValue("Laps"), 9);
+  EXPECT_EQ(options.GetCurrent().GetIntValue("collisions"), 0);
   options.RestoreDefaults();
-  EXPECT_EQ(options.GetCurrent().GetIntValue("GameMode"), 1);
-  EXPECT_EQ(options.GetCurrent().GetIntValue("Laps"), 3);
+  EXPECT_EQ(options.GetCurrent().GetIntValue("maxplayers"), 12);
+  EXPECT_EQ(options.GetCurrent().GetIntValue("collisions"), 1);
   EXPECT_EQ(options.GetCurrent().m_ValueA, 2);
 }
 

@@ -116,12 +116,19 @@ TEST_F(SampleDataTest, OnlineTablesGiveTheMatchRecord) {
   registry.Clear();
   ASSERT_TRUE(registry.LoadFile("Data\\Online.xml"));
   const NamedXmlDataRegistry::Element& match = registry.Get("CreateMatchData");
-  ASSERT_NE(match.FindAttribute("MaxPlayers"), nullptr);
-  EXPECT_EQ(match.FindAttribute("MaxPlayers")->value.GetInt(), 12);
-  ASSERT_EQ(match.children.Count(), 3);
-  EXPECT_STREQ(match.children[2].name.c_str(), "Laps");
-  EXPECT_EQ(match.children[2].value.GetInt(), 3);
-  EXPECT_TRUE(registry.Contains("MatchData"));
+  ASSERT_EQ(match.children.Count(), 6);
+  EXPECT_STREQ(match.children[0].name.c_str(), "maxplayers");
+  EXPECT_EQ(match.children[0].value.GetInt(), 12);
+  ASSERT_TRUE(registry.Contains("MatchData"));
+  // The declared sub-attributes reach every element, each element's own values replacing them.
+  const NamedXmlDataRegistry::Element& defaults = registry.Get("MatchData");
+  ASSERT_GT(defaults.children.Count(), 2);
+  const NamedXmlDataRegistry::Element& version = defaults.children[2];
+  EXPECT_STREQ(version.name.c_str(), "game_version");
+  ASSERT_NE(version.FindAttribute("serverfilter"), nullptr);
+  EXPECT_TRUE(version.FindAttribute("serverfilter")->value.GetBool());
+  ASSERT_NE(defaults.children[0].FindAttribute("custom"), nullptr);
+  EXPECT_FALSE(defaults.children[0].FindAttribute("custom")->value.GetBool()) << "maxplayers is no attribute";
   registry.Clear();
 }
 

@@ -25,6 +25,7 @@
 #include "online/SessionTemplate.h"
 #include "online/session/MessageListener.h"
 #include "online/session/OnlineSessionBase.h"
+#include "online/tests/FakeMatchMaker.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
 namespace online_manager_tests {
@@ -33,99 +34,9 @@ using ONLINE::OnlineManagerBase;
 using ONLINE::SessionPlayerEntry;
 using Error = OnlineManagerBase::Error;
 
-constexpr KIV::uint64 kHostId = 0x1000000000000001ull;
-constexpr KIV::uint64 kClientId = 0x2000000000000002ull;
-
-// The match-maker as the manager and its session see it: a player list, a state the test sets, and
-// a count of every request.
-class FakeMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
- public:
-  explicit FakeMatchMaker(KIV::uint64 localId) : m_localId(localId) {
-    for (KIV::uint64 id : {kHostId, kClientId}) {
-      SessionPlayerEntry entry;
-      entry.m_Id = id;
-      entry.m_Name = id == kHostId ? u"Host" : u"Client";
-      m_players.push_back(entry);
-    }
-  }
-  KIV::uint32 GetState() const override { return m_state; }
-  void GetPlayers(std::vector<SessionPlayerEntry*>& out) override {
-    for (SessionPlayerEntry& entry : m_players) out.push_back(&entry);
-  }
-  SessionPlayerEntry* GetHostEntry() override { return GetEntry(kHostId); }
-  SessionPlayerEntry* GetLocalEntry() override { return GetEntry(m_localId); }
-  SessionPlayerEntry* GetEntry(KIV::uint64 id) override {
-    for (SessionPlayerEntry& entry : m_players) {
-      if (entry.m_Id == id) return &entry;
-    }
-    return nullptr;
-  }
-  bool IsHost() const override { return m_localId == kHostId; }
-  bool GetSessionFlag() const override { return true; }
-  KIV::uint32 GetMatchTime() const override { return 0; }
-  int GetPlayerCount() const override { return static_cast<int>(m_players.size()); }
-  int GetActivePlayerCount() const override { return GetPlayerCount(); }
-  bool SendToPlayer(const SessionPlayerEntry&, NET::BitStream&, int, int, int) override { return ++m_sends > 0; }
-  bool SendToAll(NET::BitStream&, int, int, int) override { return ++m_sends > 0; }
-  const NET::BitStream* GetWelcomeStream() override { return m_welcome.get(); }
-  void ReleaseWelcomeStream() override { m_welcome.reset(); }
-  bool Kick(KIV::uint64, KIV::uint32) override { return false; }
-  void StartGame() override {}
-  void EndGame() override {}
-  void ReturnToLobby() override {}
-
-  void SetCallback(ONLINE::IMatchMakingCallback* callback, KIV::int32, KIV::int32) override { m_callback = callback; }
-  void Update(float) override { ++m_updates; }
-  bool CreateSession(const ONLINE::SessionFormat& create) override {
-    m_createFlag = create.m_Flag;
-    return ++m_creates > 0;
-  }
-  void SetPeerOption(KIV::int32 option) override { m_peerOption = option; }
-  bool QuickJoin(const ONLINE::SessionFormat& query, ONLINE::SessionFilter, const ONLINE::SessionFormat&) override {
-    m_lastQuery = query;
-    return ++m_quickJoins > 0;
-  }
-  bool Search(const ONLINE::SessionFormat& query, KIV::int32, ONLINE::ISearchCompleteCallback* callback,
-              ONLINE::SessionFilter) override {
-    m_lastQuery = query;
-    m_searchCallback = callback;
-    return ++m_searches > 0;
-  }
-  bool Join(const ONLINE::FoundSession& session) override {
-    m_joined = session.m_Name;
-    return true;
-  }
-  void Leave() override { ++m_leaves; }
-  void Reset() override { ++m_resets; }
-  void SetUser(KIV::int32 user) override { m_user = user; }
-  const ONLINE::FoundSession* GetQuickJoinSession() const override { return m_quickFound.get(); }
-  void SendJoinAck() override { ++m_acks; }
-  void OnSessionDropped() override { ++m_dropped; }
-
-  // What the match-maker holds after the host's welcome: its own message byte first.
-  void SetWelcome(const std::vector<KIV::uint8>& bytes) {
-    m_welcomeBytes = bytes;
-    m_welcomeBytes.insert(m_welcomeBytes.begin(), 3);
-    m_welcome = std::make_unique<NET::BitStream>();
-    m_welcome->SetBuffer(m_welcomeBytes.data(), static_cast<KIV::uint32>(m_welcomeBytes.size()));
-  }
-
-  KIV::uint64 m_localId;
-  KIV::uint32 m_state = ONLINE::kMMIdle;
-  std::vector<SessionPlayerEntry> m_players;
-  std::vector<KIV::uint8> m_welcomeBytes;
-  std::unique_ptr<NET::BitStream> m_welcome;
-  std::unique_ptr<ONLINE::FoundSession> m_quickFound;
-  ONLINE::IMatchMakingCallback* m_callback = nullptr;
-  ONLINE::ISearchCompleteCallback* m_searchCallback = nullptr;
-  ONLINE::SessionFormat m_lastQuery;
-  std::u16string m_joined;
-  bool m_createFlag = false;
-  KIV::int32 m_peerOption = -1;
-  KIV::int32 m_user = -1;
-  int m_sends = 0, m_updates = 0, m_creates = 0, m_quickJoins = 0, m_searches = 0, m_leaves = 0, m_resets = 0,
-      m_acks = 0, m_dropped = 0;
-};
+using onlinetest::FakeMatchMaker;
+using onlinetest::kClientId;
+using onlinetest::kHostId;
 
 class TestSession : public ONLINE::OnlineSessionBase {
  public:
@@ -161,18 +72,22 @@ class TestTemplate : public ONLINE::SessionTemplate {
 // A converter by the match data's own rules, for the keys "GameMode" and "Laps".
 class TestConverter : public ONLINE::BaseMatchToSessionConverter {
  public:
-  void WriteMatch(const ONLINE::MatchData& match, ONLINE::SessionFormat& format) override {
+  void Init(const DB::OnlineSessionValues*) override {}
+  void MatchToCreateFormat(ONLINE::IOnlineMatchMakerAccess*, const ONLINE::MatchData&, ONLINE::SessionFormat&) override {}
+  void MatchToQueryFormat(ONLINE::IOnlineMatchMakerAccess*, const ONLINE::MatchData& match,
+                          ONLINE::SessionFormat& format) override {
     for (const char* key : {"GameMode", "Laps"}) {
       if (const KVElement* element = match.FindElement(key)) ONLINE::MatchData::ApplyElementValue(key, *element, format);
     }
   }
-  bool ReadSession(const ONLINE::FoundSession& session, ONLINE::MatchData& match) override {
+  bool FoundSessionToMatch(const ONLINE::FoundSession& session, ONLINE::MatchData& match) override {
     for (const auto& [key, attribute] : session.m_Attributes.m_Attributes) {
       KVElement* element = match.FindElement(key.c_str());
       if (element == nullptr || !ONLINE::MatchData::ReadElementValue(*element, attribute)) return false;
     }
     return true;
   }
+  bool ElementToProperty(ONLINE::IOnlineMatchMakerAccess*, const KVElement&) override { return false; }
 };
 
 class TestSearchManager : public ONLINE::SearchManagerBase {
@@ -180,9 +95,9 @@ class TestSearchManager : public ONLINE::SearchManagerBase {
   explicit TestSearchManager(ONLINE::IOnlineMatchMakerAccess* matchMaker) : SearchManagerBase(matchMaker) {
     SetConverter(&m_converter);
   }
-  void BuildQuery(const ONLINE::MatchData& request) override { m_converter.WriteMatch(request, m_Query); }
+  void BuildQuery(const ONLINE::MatchData& request) override { m_converter.MatchToQueryFormat(nullptr, request, m_Query); }
   bool ReadFoundSession(const ONLINE::FoundSession& session, ONLINE::MatchData& match) override {
-    return m_converter.ReadSession(session, match);
+    return m_converter.FoundSessionToMatch(session, match);
   }
   TestConverter m_converter;
 };
@@ -674,18 +589,18 @@ TEST_F(OnlineFolderTest, TheShippedFileDescribesMatches) {
   ASSERT_TRUE(MakeImage("Data/Online.xml", text.str()));
   ASSERT_TRUE(ONLINE::MatchData::LoadRecords());
   ONLINE::MatchData match;
-  EXPECT_FALSE(match.IsSetIntElement("TrackId")) << "nothing chosen by default";
-  EXPECT_EQ(match.GetIntValue("Laps"), 3);
+  EXPECT_FALSE(match.IsSetIntElement("track")) << "nothing chosen by default";
+  EXPECT_FALSE(match.IsSetIntElement("maxplayers"));
   match.ApplyCreateRecord();
-  EXPECT_TRUE(match.IsSetIntElement("TrackId"));
-  EXPECT_EQ(match.GetIntValue("GameMode"), 1);
+  EXPECT_FALSE(match.IsSetIntElement("track"));
+  EXPECT_EQ(match.GetIntValue("maxplayers"), 12);
   // Every value of the shipped description travels.
   NET::BitStream stream;
   ASSERT_TRUE(match.Write(stream));
   ONLINE::MatchData got;
   const NET::BitStream reader = NET::BitStream::BitStreamOnBuffer(stream.GetData(), stream.GetByteLength());
   ASSERT_TRUE(got.Read(reader));
-  EXPECT_EQ(got.GetIntValue("GameMode"), 1);
+  EXPECT_EQ(got.GetIntValue("maxplayers"), 12);
 }
 
 TEST_F(OnlineFolderTest, DamagedFilesAreRefused) {
