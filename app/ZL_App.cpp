@@ -14,6 +14,7 @@
 #include "net/PC_TUSTask.h"
 #include "net/ZL_PCProfile.h"
 #include "net/ZL_ProfileMng.h"
+#include "online/CZL_OnlineManager.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -162,9 +163,12 @@ void ZLAppWipe(void* block, size_t size) {
   for (size_t i = 0; i < size; ++i) p[i] = 0;
 }
 
-// The online manager's state while there is none: offline.
+// The online manager's match-making state; offline (0) while there is no manager.
 constexpr int kZLAppOfflineState = 0;
-int ZLAppOnlineState() { return kZLAppOfflineState; }
+int ZLAppOnlineState() {
+  const ONLINE::CZL_OnlineManager* online = ONLINE::CZL_OnlineManager::GetInstance();
+  return online != nullptr ? static_cast<int>(online->GetLastMatchMakerState()) : kZLAppOfflineState;
+}
 
 }  // namespace
 
@@ -296,6 +300,7 @@ CZL_App::~CZL_App() {
       RaceConfSet::Destroy(m_pRaceConfigs);
     }
   }
+  if (m_bOnlineManagerCreated) ONLINE::CZL_OnlineManager::Destroy();
   if (m_bBackEndCreated) RakNet::CRN_System::Destroy();
   m_pOnlineServiceManager.reset();
   if (g_pZLApp == this) g_pZLApp = nullptr;
@@ -447,6 +452,9 @@ void CZL_App::Start() {
   // The loading pages' manager lives from here to the end of the program.
   if (CZL_LoadingManager::GetInstance() == nullptr) ZLAppLog().Error("the loading manager cannot be created");
   InitBackEnd();
+  if (ONLINE::CZL_OnlineManager::GetInstance() == nullptr) {
+    m_bOnlineManagerCreated = ONLINE::CZL_OnlineManager::Create() != nullptr;
+  }
   ZLAppLog().Info("application started");
 }
 
@@ -799,7 +807,9 @@ void CZL_App::UpdateLogic(float time, float elapsed) {
   if (IsQAConfigEnabled() && m_pEngine != nullptr) {
     if (KIV::CInputManager* input = m_pEngine->GetInputManager()) GetCheatActions().Update(*input);
   }
-  // (The online manager comes here.)
+  if (!IsOnlineSuspended()) {
+    if (ONLINE::CZL_OnlineManager* online = ONLINE::CZL_OnlineManager::GetInstance()) online->Update(elapsed);
+  }
   if (SaveSystem::SaveSystemLayer::HasInstance()) SaveSystem::SaveSystemLayer::GetInstance()->Update();
   if (ContentBrowser::HasInstance()) ContentBrowser::GetInstance()->Update(elapsed);
   if (m_pDirector) m_pDirector->Update(time, elapsed);

@@ -195,6 +195,7 @@ class CZL_App : public IObject {
   // Whether the start gave the input-device observer the engine's input manager (taken back at the end).
   bool m_bDeviceObserverAttached = false;
   bool m_bBackEndCreated = false;  // this application made the back-end system object
+  bool m_bOnlineManagerCreated = false;  // and the online manager
   std::unique_ptr<PlatformServiceLayer::OnlineServiceManager> m_pOnlineServiceManager;
   // The movies' pads are re-read whenever the input-device observer sees a device come.
   class PadSlotReset;

@@ -514,6 +514,18 @@ TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
       << run.errors;
 }
 
+// The start makes the online manager over the shipped match descriptions; with no match-making host
+// and no match-maker in this build it stays offline, stepped every frame without a session.
+TEST_F(GameProgram, TheStartMakesTheOnlineManagerAndItStaysOffline) {
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/ONLINE"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("online manager created: match-making host none, no match-maker, no session"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find("error"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("warning"), std::string::npos) << run.errors;
+}
+
 // The graphic start-up script reads the team and bike graphic lists through the "GfxKiv" library; at
 // the start, before any race set is loaded, they are still empty.
 TEST_F(GameProgram, TheGraphicStartUpScriptReadsTheGraphicListsFromLua) {
