@@ -37,9 +37,9 @@ TEST_F(OnlineConfigStartupTest, TheDatabaseStepLoadsTheSampleOnlineFiles) {
   ASSERT_NE(config->GetMatchOptions(), nullptr);
   ASSERT_NE(config->GetCreateMatchOptions(), nullptr);
   EXPECT_TRUE(NamedXmlDataRegistry::GetInstance().Contains("game_to_platform"));
-  EXPECT_EQ(config->GetCreateMatchOptions()->Current.GetIntValue("GameMode"), 1);
-  EXPECT_EQ(config->GetCreateMatchOptions()->Defaults.GetIntValue("Laps"), 3);
-  EXPECT_FALSE(config->GetMatchOptions()->Current.IsSetIntElement("GameMode")) << "the match defaults leave it unset";
+  EXPECT_EQ(config->GetCreateMatchOptions()->Current.GetIntValue("maxplayers"), 12);
+  EXPECT_EQ(config->GetCreateMatchOptions()->Defaults.GetIntValue("collisions"), 1);
+  EXPECT_FALSE(config->GetMatchOptions()->Current.IsSetIntElement("maxplayers")) << "the match defaults leave it unset";
 
   const DB::OnlineRanks& ranks = config->GetRanks();
   EXPECT_EQ(ranks.RankList.Count(), 3);
