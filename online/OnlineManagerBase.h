@@ -88,7 +88,7 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   // False when the match-maker started nothing.
   virtual bool CreateSession();
   virtual void Leave();
-  // With the current match data and no filter.
+  // With the current match data and no session order.
   virtual bool QuickMatch();
   virtual bool QuickMatch(KIV::int32 parameter, SessionOrder order, const MatchData& match);
   virtual bool SearchMatches(KIV::int32 parameter, SessionOrder order);
