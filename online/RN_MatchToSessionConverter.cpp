@@ -8,6 +8,7 @@
 #include "gamedata/online/GameToPlatform.h"
 #include "kiv/core/LogContext.h"
 #include "net/NetAttribute.h"
+#include "net/session/CRN_NetHost.h"
 #include "net/session/CRN_NetSessionQueryFormat.h"
 
 namespace ONLINE {
@@ -203,8 +204,8 @@ bool RN_MatchToSessionConverter::FoundSessionToMatch(const FoundSession& session
   KIV::int32 slots = 0;
   if (ReadInt32(session, kTotalPublicKey, slots, false)) {
     KVElement* element = match.FindElement(kMaxPlayersKey);
-    if (slots < 0) {
-      ConverterLog().Warning("found session's \"%s\" %d is negative: skipped", kTotalPublicKey, static_cast<int>(slots));
+    if (slots < 0 || slots > NET::CRN_NetHost::kMaxSlots) {
+      ConverterLog().Warning("found session's \"%s\" %d is no slot count: skipped", kTotalPublicKey, static_cast<int>(slots));
     } else if (element != nullptr) {
       element->value.SetUInt(static_cast<KIV::uint32>(slots));
     }

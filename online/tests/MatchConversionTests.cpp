@@ -225,6 +225,8 @@ TEST_F(ConversionTest, DamagedFoundSessionsAreRefusedOrTheirBadValuesSkipped) {
        false, unset, unset, unset},
       {"a negative slot count", [](FoundSession& s) { s.m_Attributes.Set("TOTALPUBLIC", NET::NetAttribute(-4)); },
        true, sample, unset, 5},
+      {"more slots than a peer takes", [](FoundSession& s) { s.m_Attributes.Set("TOTALPUBLIC", NET::NetAttribute(5000)); },
+       true, sample, unset, 5},
       {"a track name that is a number", [](FoundSession& s) { s.m_Attributes.Set("GS_SYS_KEY_MAPNAME", NET::NetAttribute(3)); },
        true, undefined, 12, 5},
       {"an over-long track name",
