@@ -98,6 +98,9 @@
 #include "savesystem/layer/SaveSystemCore.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "screens/common/CommonHelpers.h"
+#include "screens/online/OnlinePagesAccess.h"
+#include "online/CZL_OnlineSearchManager.h"
+#include "online/LoginOnlineAccess.h"
 #include "kiv/core/SeedClock.h"
 #include "os/PerformanceCounter.h"
 #include "sound/game/ZL_SoundManager.h"
@@ -106,6 +109,21 @@
 #include "ui/textures/TextureManager.h"
 
 namespace {
+
+// The online pages' side of the game's online manager: its current session and search manager,
+// asked afresh each time (the manager makes and drops sessions as matches come and go).
+class OnlinePagesFromManager : public Screens::IOnlinePagesAccess {
+ public:
+  ONLINE::OnlineSessionBase* GetSession() override {
+    ONLINE::CZL_OnlineManager* online = ONLINE::CZL_OnlineManager::GetInstance();
+    return online != nullptr ? online->GetSession() : nullptr;
+  }
+  ONLINE::SearchManagerBase* GetSearchManager() override {
+    ONLINE::CZL_OnlineManager* online = ONLINE::CZL_OnlineManager::GetInstance();
+    return online != nullptr ? online->GetOnlineSearchManager() : nullptr;
+  }
+};
+OnlinePagesFromManager g_onlinePages;
 
 // The player's application-data folder as the launcher gives it; empty when it gives none.
 std::string LauncherApplicationDataPath() {
@@ -300,6 +318,8 @@ CZL_App::~CZL_App() {
       RaceConfSet::Destroy(m_pRaceConfigs);
     }
   }
+  if (Screens::GetOnlinePagesAccess() == &g_onlinePages) Screens::SetOnlinePagesAccess(nullptr);
+  if (ONLINE::GetLoginOnlineManager() == ONLINE::CZL_OnlineManager::GetInstance()) ONLINE::SetLoginOnlineManager(nullptr);
   if (m_bOnlineManagerCreated) ONLINE::CZL_OnlineManager::Destroy();
   if (m_bBackEndCreated) RakNet::CRN_System::Destroy();
   m_pOnlineServiceManager.reset();
@@ -454,6 +474,12 @@ void CZL_App::Start() {
   InitBackEnd();
   if (ONLINE::CZL_OnlineManager::GetInstance() == nullptr) {
     m_bOnlineManagerCreated = ONLINE::CZL_OnlineManager::Create() != nullptr;
+  }
+  // The login and the online pages reach the manager from now on.
+  if (ONLINE::CZL_OnlineManager* online = ONLINE::CZL_OnlineManager::GetInstance()) {
+    ONLINE::SetLoginOnlineManager(online);
+    Screens::SetOnlinePagesAccess(&g_onlinePages);
+    ZLAppLog().Info("the login and the online pages reach the online manager");
   }
   ZLAppLog().Info("application started");
 }

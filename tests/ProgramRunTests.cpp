@@ -517,11 +517,11 @@ TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
 // The start makes the online manager over the shipped match descriptions; with no match-making host
 // and no match-maker in this build it stays offline, stepped every frame without a session.
 TEST_F(GameProgram, TheStartMakesTheOnlineManagerAndItStaysOffline) {
-  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/ONLINE"}});
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/ONLINE,/GAME/APP"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_NE(run.errors.find("online manager created: match-making host none, no match-maker, no session"),
-            std::string::npos)
-      << run.errors;
+  ExpectInOrder(run.errors, {"online manager created: match-making host none, no match-maker, no session",
+                             "the login and the online pages reach the online manager"},
+                "\n" + run.errors);
   EXPECT_EQ(run.errors.find("error"), std::string::npos) << run.errors;
   EXPECT_EQ(run.errors.find("warning"), std::string::npos) << run.errors;
 }

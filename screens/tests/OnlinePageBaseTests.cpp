@@ -28,7 +28,7 @@ class FakeOnlineAccess : public Screens::IOnlinePagesAccess {
 class RecordingSearch : public ONLINE::SearchManagerBase {
  public:
   RecordingSearch() : SearchManagerBase(nullptr) {}
-  bool StartSearch(bool dropResults, ONLINE::SessionFilter filter) override {
+  bool StartSearch(bool dropResults, ONLINE::SessionOrder filter) override {
     starts.push_back({dropResults, filter});
     return answer;
   }
@@ -36,7 +36,7 @@ class RecordingSearch : public ONLINE::SearchManagerBase {
   bool ReadFoundSession(const ONLINE::FoundSession&, ONLINE::MatchData&) override { return false; }
   struct Start {
     bool dropResults;
-    ONLINE::SessionFilter filter;
+    ONLINE::SessionOrder filter;
   };
   std::vector<Start> starts;
   bool answer = true;
