@@ -32,7 +32,8 @@ class NamedXmlDataRegistry {
   static NamedXmlDataRegistry& GetInstance();
 
   // Stores the file's "element" nodes, each replacing the record of its key; false when the file
-  // could not be opened or loaded (nothing is added then).
+  // could not be opened or loaded, or a value is not wholly of its type (logged naming the file,
+  // record and field): nothing is added or replaced then.
   bool LoadFile(const char* fileName);
   // The record of name; an empty record is inserted and returned when there is none.
   Element& Get(const char* name);
@@ -45,7 +46,6 @@ class NamedXmlDataRegistry {
   struct Less {
     bool operator()(const Name& a, const Name& b) const { return a < b; }
   };
-  static void ReadNode(CZL_XmlElement* node, Element& record);
 
   std::map<Name, Element, Less> m_records;
 };

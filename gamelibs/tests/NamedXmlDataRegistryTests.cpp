@@ -1,6 +1,9 @@
 // The named XML data registry: typed records with attributes, declared child attributes and
 // children, keyed across files.
+#include <cstdlib>
 #include <string>
+
+#include "kiv/core/LogContext.h"
 
 #include "gamelibs/data/NamedXmlDataRegistry.h"
 #include "xmllib/tests/XmlTestSupport.h"
@@ -64,6 +67,61 @@ TEST_F(NamedXmlDataRegistryTest, LaterFilesReplaceWholeRecords) {
   EXPECT_FALSE(m_registry.Contains("Absent"));
   EXPECT_TRUE(m_registry.Get("Absent").name.IsEmpty());
   EXPECT_TRUE(m_registry.Contains("Absent"));
+}
+
+// A value that is not wholly of its type (a number with trailing text, past its width, no number,
+// a vector short of its items) is refused naming file, record and field, and the file changes
+// nothing: the records read before it keep their values.
+TEST_F(NamedXmlDataRegistryTest, AValueNotWhollyOfItsTypeRefusesTheFileNamingRecordAndField) {
+  Write("Data/Good.xml", "<root><element key=\"Limit\" type=\"int\" value=\"8\"/></root>");
+  ASSERT_TRUE(m_registry.LoadFile("Data/Good.xml"));
+  struct Case {
+    const char* body;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"<element key=\"Limit\" type=\"int\" value=\"12abc\"/>", "record \"Limit\", field \"value\": \"12abc\""},
+      {"<element key=\"Limit\" type=\"int\" value=\"2147483648\"/>", "field \"value\""},
+      {"<element key=\"Limit\" type=\"uint\" value=\"-1\"/>", "field \"value\""},
+      {"<element key=\"Limit\" type=\"real\" value=\"nan\"/>", "field \"value\""},
+      {"<element key=\"Limit\" type=\"real\" value=\"1e39\"/>", "field \"value\""},
+      {"<element key=\"Limit\" type=\"bool\" value=\"maybe\"/>", "field \"value\""},
+      {"<element key=\"Limit\" type=\"vector3\" value=\"1,2\"/>", "field \"value\""},
+      {"<element key=\"Limit\" type=\"integer\" value=\"3\"/>", "field \"type\": \"integer\""},
+      {"<element key=\"New\" type=\"struct\"><attribute key=\"Slots\" type=\"int\" value=\"4 slots\"/></element>",
+       "record \"New\", field \"Slots\""},
+      {"<element key=\"New\" type=\"struct\"><childattributes><attribute key=\"Mode\" type=\"int\" value=\"1\"/>"
+       "</childattributes><element key=\"Late\" Mode=\"0x1FFFFFFFF\"/></element>",
+       "record \"Late\", field \"Mode\""},
+  };
+  for (const Case& c : cases) {
+    Write("Data/Bad.xml", std::string("<root><element key=\"Other\" type=\"int\" value=\"1\"/>") + c.body + "</root>");
+    setenv("ZEPH_LOG", "/LIBS/NAMED_XML_DATA", 1);
+    KIV::LogContext::ReloadFilter();
+    testing::internal::CaptureStderr();
+    const bool loaded = m_registry.LoadFile("Data/Bad.xml");
+    const std::string log = testing::internal::GetCapturedStderr();
+    unsetenv("ZEPH_LOG");
+    KIV::LogContext::ReloadFilter();
+    EXPECT_FALSE(loaded) << c.body;
+    EXPECT_NE(log.find("Data/Bad.xml: "), std::string::npos) << log;
+    EXPECT_NE(log.find(c.field), std::string::npos) << c.body << "\n" << log;
+    EXPECT_EQ(m_registry.Get("Limit").value.GetInt(), 8) << c.body;
+    EXPECT_FALSE(m_registry.Contains("Other")) << c.body;
+    EXPECT_FALSE(m_registry.Contains("New")) << c.body;
+  }
+  // Whole values of every kind still read, spaces around them allowed.
+  Write("Data/Fine.xml",
+        "<root><element key=\"A\" type=\"int\" value=\" -2147483648 \"/><element key=\"B\" type=\"uint\" "
+        "value=\"0xFFFFFFFF\"/><element key=\"C\" type=\"real\" value=\"+1.5e3\"/><element key=\"D\" "
+        "type=\"bool\" value=\"TRUE\"/><element key=\"E\" type=\"vector3\" value=\"1, 2 ,3\"/>"
+        "<element key=\"F\" type=\"int\"/><element key=\"G\" type=\"string\" value=\"12abc\"/></root>");
+  ASSERT_TRUE(m_registry.LoadFile("Data/Fine.xml"));
+  EXPECT_EQ(m_registry.Get("A").value.GetInt(), -2147483647 - 1);
+  EXPECT_EQ(m_registry.Get("B").value.GetUInt(), 0xFFFFFFFFu);
+  EXPECT_FLOAT_EQ(m_registry.Get("C").value.GetReal(), 1500.0f);
+  EXPECT_TRUE(m_registry.Get("D").value.GetBool());
+  EXPECT_STREQ(m_registry.Get("G").value.GetString().c_str(), "12abc");
 }
 
 }  // namespace named_xml_data_tests
