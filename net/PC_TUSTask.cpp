@@ -96,13 +96,28 @@ int PC_TUSTask::Read() {
     m_result->m_valid = 0;  // no file yet: success without data
     return kFinished;
   }
-  uint8_t bytes[TUSFileResult::kBufferBytes];
+  // One byte more than a write makes, to tell a longer file.
+  uint8_t bytes[TUSFileResult::kBufferBytes + 1];
   const size_t n = std::fread(bytes, 1, sizeof bytes, file);
   const bool failed = std::ferror(file) != 0;
   std::fclose(file);
   if (failed) {
     UserFileLog().Error("%s cannot be read", path.c_str());
     return kFinished;  // the result is left as it was
+  }
+  // Every write is whole 8-byte blocks of at most the buffer's size: anything else is a cut or
+  // foreign file, whose deciphered bytes would be handed on as the player's data.
+  if (n > TUSFileResult::kBufferBytes || n % 8 != 0) {
+    UserFileLog().Error("%s: damaged user storage: its length (%s%zu bytes) is not whole 8-byte blocks of at most %u",
+                        path.c_str(), n > TUSFileResult::kBufferBytes ? "over " : "",
+                        std::min(n, static_cast<size_t>(TUSFileResult::kBufferBytes)), TUSFileResult::kBufferBytes);
+    m_status = 2;
+    return kFailed;
+  }
+  if (n == 0) {
+    m_result->m_valid = 0;  // an empty file holds no data
+    m_status = 0;
+    return kFinished;
   }
   if (!m_hasKey) {
     UserFileLog().Error("%s is not read: the user storage has no key", path.c_str());

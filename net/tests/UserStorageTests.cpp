@@ -191,6 +191,36 @@ TEST_F(UserStorage, MissingFileUnknownIdAndEmptyWrite) {
   EXPECT_EQ(FileBytes().size(), 8u);
 }
 
+// A cut or foreign "local.dat" (not whole blocks, longer than any write) fails the read: the
+// caller's buffer keeps its bytes, nothing is valid, and the file stays for the player to see. An
+// empty file is no data.
+TEST_F(UserStorage, ADamagedFileFailsTheReadAndLeavesBufferAndFileAlone) {
+  const size_t lengths[] = {5, 17, 1023, 1032, 4096};
+  for (const size_t length : lengths) {
+    const std::string damaged(length, '\x5A');
+    std::ofstream(m_dir / "user" / "local.dat", std::ios::binary | std::ios::trunc) << damaged;
+    std::vector<uint8_t> in;
+    auto read = Result(in);
+    std::memset(in.data(), 0xEE, in.size());
+    m_storage->ReadUserFile(kStats, read);
+    RunQueue();
+    EXPECT_EQ(read->m_done, 1u) << length;
+    EXPECT_EQ(read->m_error, 2) << length;
+    EXPECT_EQ(read->m_valid, 0) << length;
+    EXPECT_EQ(read->m_lengthRead, 0u) << length;
+    EXPECT_EQ(in, std::vector<uint8_t>(TUSFileResult::kBufferBytes, 0xEE)) << length;
+    EXPECT_EQ(FileBytes(), damaged) << length;
+  }
+  std::ofstream(m_dir / "user" / "local.dat", std::ios::binary | std::ios::trunc);
+  std::vector<uint8_t> in;
+  auto read = Result(in);
+  read->m_valid = 1;
+  m_storage->ReadUserFile(kStats, read);
+  RunQueue();
+  EXPECT_EQ(read->m_error, 0);
+  EXPECT_EQ(read->m_valid, 0);
+}
+
 TEST_F(UserStorage, WithoutKeyWordsNothingIsWrittenAndTheObserversAreTold) {
   std::ofstream(m_dir / "Data" / "BackEnd.ini") << "[BACKEND]\nUSER_STORAGE_KEY_1 = Sorrel\n";
   PC_TitleStorage storage(&m_queue, nullptr);
