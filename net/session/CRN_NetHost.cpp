@@ -72,6 +72,15 @@ bool CRN_NetHost::CheckRow(const json_t* row, std::string& why) {
   for (const char* name : {"TOTALPUBLIC", "TOTALPRIVATE", "FILLEDPUBLIC", "FILLEDPRIVATE"}) {
     if (!IntegerInRange(row, name, 0, kMaxSlots, why)) return false;
   }
+  // More players than slots would read as negative free slots, offered to a joiner.
+  for (const char* kind : {"PUBLIC", "PRIVATE"}) {
+    const std::string filled = std::string("FILLED") + kind, total = std::string("TOTAL") + kind;
+    if (json_integer_value(json_object_get(row, filled.c_str())) >
+        json_integer_value(json_object_get(row, total.c_str()))) {
+      why = "\"" + filled + "\" is above \"" + total + "\"";
+      return false;
+    }
+  }
   if (!IntegerInRange(row, "mi_eSessionMatchType", INT32_MIN, INT32_MAX, why)) return false;
   // Published unsigned: -1 ("none") arrives as 4294967295.
   if (!IntegerInRange(row, "mi_uiGameMode", INT32_MIN, UINT32_MAX, why)) return false;

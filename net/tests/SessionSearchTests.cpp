@@ -166,6 +166,10 @@ TEST(FoundHost, RowsThatCannotBeAHostAreRefusedWithTheReason) {
       {"{\"__rowId\":7,\"FILLEDPUBLIC\":-1}", "\"FILLEDPUBLIC\" is out of range"},
       {"{\"__rowId\":7,\"TOTALPRIVATE\":1025}", "\"TOTALPRIVATE\" is out of range"},
       {"{\"__rowId\":7,\"FILLEDPRIVATE\":1e3}", "\"FILLEDPRIVATE\" is not an integer"},
+      // More players than slots: negative free slots.
+      {"{\"__rowId\":7,\"TOTALPUBLIC\":2,\"FILLEDPUBLIC\":3}", "\"FILLEDPUBLIC\" is above \"TOTALPUBLIC\""},
+      {"{\"__rowId\":7,\"FILLEDPRIVATE\":1}", "\"FILLEDPRIVATE\" is above \"TOTALPRIVATE\""},
+      {"{\"__rowId\":7,\"TOTALPUBLIC\":2,\"FILLEDPUBLIC\":2,\"TOTALPRIVATE\":1,\"FILLEDPRIVATE\":1}", nullptr},
       {"{\"__rowId\":7,\"mi_eSessionMatchType\":4294967296}", "\"mi_eSessionMatchType\" is out of range"},
       {"{\"__rowId\":7,\"mi_uiGameMode\":[3]}", "\"mi_uiGameMode\" is not an integer"},
       {"{\"__rowId\":7,\"m_bStarted\":\"yes\"}", "\"m_bStarted\" is not a flag"},
