@@ -1781,6 +1781,105 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   EXPECT_EQ(fourth.errors.find("LoadCareer entered"), std::string::npos) << fourth.errors;
 }
 
+// A damaged career save through the real program. A first start begins a career and leaves at its
+// first pre-race page (the career saved at its event's start); each later start finds the save
+// damaged one way: the log names the file and what is wrong, and the program neither stops nor
+// replaces a save it could still read part of without asking (the question waits for the player).
+TEST_F(GameProgram, ADamagedCareerSaveIsReportedNamingItsFileAndNotReplacedUnasked) {
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
+  auto action = [](const char* transition) {
+    return std::string("<Action Name=\"A\" Type=\"AutomationTransitionAction\"><Property Name=\"Transition\" Value=\"") +
+           transition + "\"/><Property Name=\"Delay\" Value=\"0.5\"/></Action>";
+  };
+  auto step = [&action](const char* state, const char* transition) {
+    return std::string("<Event Name=\"") + state + "\" Type=\"AutomationStateEvent\"><Property Name=\"Event\" "
+           "Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/><Sequence Name=\"S\" "
+           "Type=\"AutomationSequence\">" + action(transition) + "</Sequence></Event>";
+  };
+  const std::string mainMenu =
+      "<Automation Name=\"MainMenu\" Type=\"Automation\"><Event Name=\"Root\" Type=\"AutomationStateEvent\">"
+      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
+      "<Sequence Name=\"Career\" Type=\"AutomationSequence\"><Property Name=\"NumExecutions\" Value=\"1\"/>" +
+      action("CAREER") + "</Sequence><Sequence Name=\"Quit\" Type=\"AutomationSequence\">" + action("QUIT") +
+      "</Sequence></Event><Event Name=\"InDialog\" Type=\"AutomationStateEvent\">"
+      "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"__Idle__\"/>"
+      "<Sequence Name=\"Yes\" Type=\"AutomationSequence\"><Action Name=\"L\" Type=\"AutomationInputAction\">"
+      "<Property Name=\"Action\" Value=\"ZL_POV_LEFT\"/><Property Name=\"Delay\" Value=\"1.5\"/></Action>"
+      "<Action Name=\"Y\" Type=\"AutomationInputAction\"><Property Name=\"Action\" Value=\"ZL_BUTTON_OK\"/>"
+      "<Property Name=\"Delay\" Value=\"0.5\"/></Action></Sequence></Event></Automation>";
+  const std::string mode = "<Automation Name=\"CareerGameModeConf\" Type=\"Automation\">" +
+                           step("CareerSeasonRecap", "ACCEPT") + step("CareerPreRace", "BACK") + "</Automation>";
+  ASSERT_TRUE(InstallAutomations(game.Path(), {{"Career", "<Automations>" + mainMenu + mode + "</Automations>"}}));
+  const std::string logs = "/GAME/MODES/CAREER,/FSM/Menu/States,/SaveSystem";
+  const std::string pad = ConnectedPad("pad.txt");
+  const std::string save = m_appData.Path() + "/Corvane/Trelmo/Saves/Career";
+  const ProgramResult first = Run({"--frames", "6000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
+                                  game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(first.exitCode, 0) << first.errors;
+  ExpectInOrder(first.errors, {"a new career starts", "SaveCareerEventStart entered", "CareerPreRace entered",
+                               "ended by quit, exit code 0"}, "\n" + first.errors);
+  ASSERT_TRUE(fs::exists(save));
+  std::string good;
+  {
+    std::ifstream in(save, std::ios::binary);
+    good.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(good.size(), 4096u);
+  // The container's directory at its end (entries of 56 bytes: name, size, offset) places the blocks.
+  const auto blockOffset = [&good](const char* name) -> size_t {
+    const size_t at = good.rfind(std::string(name) + std::string(1, '\0'));
+    return at == std::string::npos || at + 56 > good.size() ? 0 : static_cast<size_t>(
+        static_cast<unsigned char>(good[at + 48]) | static_cast<unsigned char>(good[at + 49]) << 8 |
+        static_cast<unsigned char>(good[at + 50]) << 16);
+  };
+  const size_t header = blockOffset("Header"), body = blockOffset("Body"), photo = blockOffset("Photo");
+  ASSERT_TRUE(header > 0 && body > header && photo > body && photo + 4096 < good.size()) << header << " " << body;
+  const auto damaged = [&good](size_t at, size_t count) {
+    std::string bytes = good;
+    for (size_t i = at; i < at + count; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* told;   // the load's line, after the file's name; null: the career loads
+    const char* then;   // what the career does next
+    bool kept;          // the file stays as it was: the player is asked before it is replaced
+  };
+  const Case cases[] = {
+      {"cut in half", good.substr(0, good.size() / 2), ": damaged save: the directory size at its end is",
+       "a new career starts", true},
+      {"cut by a byte", good.substr(0, good.size() - 1), ": damaged save: the directory size at its end is",
+       "a new career starts", true},
+      {"its header damaged", damaged(header + 16, 64), ": damaged save: the block \"Header\"", "a new career starts",
+       false},
+      {"its body damaged", damaged(body + 64, 32), ": damaged save: the block \"Body\"", "LoadCareer entered", true},
+      {"its body damaged further on", damaged(body + (photo - body) / 2, 32), ": damaged save: the block \"Body\"",
+       "LoadCareer entered", true},
+      // The photo is the picture's bytes: any damage reads as a picture.
+      {"its photo damaged", damaged(photo + 4096, 64), nullptr, "the loaded career resumes at \"GoToEventStart\"", false},
+  };
+  const std::string file = "Corvane/Trelmo\\Saves\\Career";
+  for (const Case& c : cases) {
+    std::ofstream(save, std::ios::binary | std::ios::trunc) << c.bytes;
+    const ProgramResult run = Run({"--frames", "6000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
+                                  game.Path(), game.Path() + "/zeph");
+    EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << run.errors;
+    if (c.told != nullptr) {
+      EXPECT_NE(run.errors.find(file + c.told), std::string::npos) << c.name << "\n" << run.errors;
+    } else {
+      EXPECT_EQ(run.errors.find("damaged save"), std::string::npos) << c.name << "\n" << run.errors;
+    }
+    EXPECT_NE(run.errors.find(c.then), std::string::npos) << c.name << "\n" << run.errors;
+    if (c.kept) {
+      std::ifstream in(save, std::ios::binary);
+      EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == c.bytes) << c.name;
+    }
+  }
+}
+
 // The championship's save slots through the real program: a first season goes to the first slot
 // (no slot holds one yet), a second is started in the second slot, chosen on the slot page with the
 // pad, and a third start loads that one from the page, where an empty slot cannot be taken.
