@@ -174,6 +174,13 @@ bool CareerMacroController::HandleLoadLabels(const char* label) {
       FSMText64 resume("GoTo");
       const char* checkpoint = m_Save.GetCheckpointName();
       if (checkpoint != nullptr) resume.Append(checkpoint);
+      // A checkpoint the menus do not know (another version's save, or damage) would leave the
+      // player on an empty page: the career resumes at its event, as one saved without a checkpoint.
+      if (GetLabelHandler() != nullptr && !GetLabelHandler()->HasLabel(resume.c_str())) {
+        CareerLog().Error("the saved career's checkpoint \"%s\" is none of the menus': it resumes at its event",
+                          checkpoint != nullptr ? checkpoint : "");
+        resume.Assign("GoTo");
+      }
       CareerLog().Info("the loaded career resumes at \"%s\"", resume.c_str());
       SendLabel(resume.c_str());
     }

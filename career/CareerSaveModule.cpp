@@ -7,7 +7,10 @@
 const ClassID CareerSaveModule::s_ClassID("CareerSaveModule", &ICareerSaveModule::s_ClassID);
 
 const char* CareerSaveModule::GetCheckpointName() {
-  return m_pCheckpoint != nullptr ? m_pCheckpoint->m_szCheckpointName : nullptr;
+  if (m_pCheckpoint == nullptr) return nullptr;
+  // A loaded name fills the whole field when the save is damaged: it ends within it all the same.
+  m_pCheckpoint->m_szCheckpointName[GameData::CareerSaveCheckpointData::kNameSize - 1] = '\0';
+  return m_pCheckpoint->m_szCheckpointName;
 }
 
 void CareerSaveModule::SetCheckpointName(const char* name) {

@@ -1841,6 +1841,10 @@ TEST_F(GameProgram, ADamagedCareerSaveIsReportedNamingItsFileAndNotReplacedUnask
     for (size_t i = at; i < at + count; ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
     return bytes;
   };
+  std::string renamed = good;
+  const size_t checkpoint = good.find(std::string("EventStart") + std::string(1, '\0'), body);
+  ASSERT_TRUE(checkpoint != std::string::npos && checkpoint < photo);
+  renamed[checkpoint + 9] = 'X';
   struct Case {
     const char* name;
     std::string bytes;
@@ -1860,6 +1864,9 @@ TEST_F(GameProgram, ADamagedCareerSaveIsReportedNamingItsFileAndNotReplacedUnask
        "LoadCareer entered", true},
       // The photo is the picture's bytes: any damage reads as a picture.
       {"its photo damaged", damaged(photo + 4096, 64), nullptr, "the loaded career resumes at \"GoToEventStart\"", false},
+      // Another version's checkpoint, which the menus do not have: the career resumes at its event.
+      {"a checkpoint the menus lack", renamed,
+       nullptr, "checkpoint \"EventStarX\" is none of the menus': it resumes at its event", false},
   };
   const std::string file = "Corvane/Trelmo\\Saves\\Career";
   for (const Case& c : cases) {
@@ -1873,7 +1880,10 @@ TEST_F(GameProgram, ADamagedCareerSaveIsReportedNamingItsFileAndNotReplacedUnask
       EXPECT_EQ(run.errors.find("damaged save"), std::string::npos) << c.name << "\n" << run.errors;
     }
     EXPECT_NE(run.errors.find(c.then), std::string::npos) << c.name << "\n" << run.errors;
-    if (c.kept) {
+    // The player goes on to the main menu and quits, unless the save's question waits for him.
+    if (!c.kept) {
+      EXPECT_NE(run.errors.find("ended by quit"), std::string::npos) << c.name << "\n" << run.errors;
+    } else {
       std::ifstream in(save, std::ios::binary);
       EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == c.bytes) << c.name;
     }

@@ -2,6 +2,8 @@
 // the season's progression event by event and its return from the races.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +222,16 @@ TEST_F(CareerControllerTest, ALoadedCareerResumesInItsEventOrAtItsCheckpoint) {
   EXPECT_EQ(m_menu.labels, (Labels{"GoTo"})) << "no checkpoint saved";
   m_career->GetSave().SetCheckpointName("EventReview");
   EXPECT_EQ(Handle("CHECK_EVENT_IN_PROGRESS_AFTER_LOAD"), (Labels{"GoToEventReview"}));
+  // A damaged save's name that fills its field is read to the field's end, not past it.
+  char* stored = Config().m_oCareerSaveCheckpointData.m_szCheckpointName;
+  std::memset(stored, 'X', GameData::CareerSaveCheckpointData::kNameSize);
+  EXPECT_EQ(Handle("CHECK_EVENT_IN_PROGRESS_AFTER_LOAD"), (Labels{"GoTo" + std::string(31, 'X')}));
+  // A checkpoint the menus lack resumes at the event.
+  m_menu.missingLabels = {"GoToEventWeek"};
+  m_career->GetSave().SetCheckpointName("EventWeek");
+  EXPECT_EQ(Handle("CHECK_EVENT_IN_PROGRESS_AFTER_LOAD"), (Labels{"GoTo"}));
+  m_menu.missingLabels.clear();
+  m_career->GetSave().SetCheckpointName("EventReview");
 
   ASSERT_NO_FATAL_FAILURE(StartCareerAndSeason());
   Handle("START_CAREER_RACE");

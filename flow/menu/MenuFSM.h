@@ -92,6 +92,7 @@ class MenuFSM : public IFSMTransitionHandler, public IFSMLabelHandler, public IF
 
   // IFSMLabelHandler.
   void JumpToLabel(const char* label) override;
+  bool HasLabel(const char* label) const override { return label != nullptr && FindLabel(label) != nullptr; }
   void PostJumpLabel(const char* label) override;
 
   // IFSMParameterHandler.

@@ -32,6 +32,8 @@ class IFSMLabelHandler {
   virtual ~IFSMLabelHandler() = default;
   virtual void JumpToLabel(const char* label) = 0;
   virtual void PostJumpLabel(const char* label) = 0;
+  // Whether the machine has the label (a jump to one it lacks does nothing).
+  virtual bool HasLabel(const char* /*label*/) const { return true; }
 };
 
 struct FSMParameter {

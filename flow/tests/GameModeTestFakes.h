@@ -14,6 +14,12 @@ class FakeMenu : public IFSMLabelHandler, public IFSMParameterHandler {
  public:
   void JumpToLabel(const char* label) override { labels.push_back(label); }
   void PostJumpLabel(const char* label) override { labels.push_back(std::string("post ") + label); }
+  bool HasLabel(const char* label) const override {
+    for (const std::string& missing : missingLabels) {
+      if (missing == label) return false;
+    }
+    return true;
+  }
   void SetParameter(const char* name, bool value) override {
     if (FSMParameter* found = list.Find(name)) {
       found->Value = value;
@@ -35,6 +41,7 @@ class FakeMenu : public IFSMLabelHandler, public IFSMParameterHandler {
     return found != nullptr ? (found->Value ? 1 : 0) : -1;
   }
   std::vector<std::string> labels;
+  std::vector<std::string> missingLabels;  // labels the machine lacks
   FSMParameterList list;
 };
 
