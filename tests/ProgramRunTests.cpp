@@ -1597,9 +1597,6 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
 // ends (its last MX1 weekend run without the player) and is saved. After a career reset in the
 // options the fourth start offers no saved career.
 TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStartsUnlessItIsReset) {
-#ifdef ZEPH_SANITIZED_BUILD
-  GTEST_SKIP() << "the career's races run in the normal build only";
-#endif
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
