@@ -3094,6 +3094,8 @@ TEST_F(GameProgram, ADamagedMenuDescriptorEndsTheGameNamingIt) {
       {"a state's element", "NoBackHistory",
        machine + "'s state \"QuickRaceHeaders\" has a property (or a transition) of a name no state of its type knows; "
                  "the game ends\n"},
+      // The machine started in no state: the game sat on an empty quick race to the frame limit.
+      {"the machine's entry", "EntryPoint", machine + " has no entry state (no \"EntryPoint\"); the game ends\n"},
   };
   for (const Renamed& r : renamed) {
     SCOPED_TRACE(r.what);

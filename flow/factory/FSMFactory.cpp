@@ -386,11 +386,17 @@ std::string CFSMFactory::FindUnheldName() const {
     const std::string machine = std::string("the menu machine \"") + fsm->GetName().c_str() + "\"";
     KIV::CGrowableArray<const char*> values;
     fsm->GetValues("EntryPoint", values);
+    bool entered = false;
     for (const char* value : values) {
       if (value != nullptr && value[0] != '\0' && !holds(value)) {
         return machine + " enters by the state \"" + value + "\", which it does not hold";
       }
+      entered = entered || (value != nullptr && value[0] != '\0');
     }
+    // Without one the machine starts in no state: the game would sit on an empty page for good.
+    KIV::CGrowableArray<const char*> none;
+    fsm->GetValues("NoEntryPoint", none);
+    if (!entered && none.Count() == 0) return machine + " has no entry state (no \"EntryPoint\")";
     for (int i = 0; i < fsm->GetChildCount(); ++i) {
       const Descriptor* state = fsm->GetChild(i);
       if (state == nullptr || state->GetFactoryId() != StateDescriptor::s_Kind) continue;
