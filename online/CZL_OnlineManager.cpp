@@ -196,8 +196,11 @@ void CZL_OnlineManager::RecordError(KIV::int32 code, KIV::int32 detail) {
   if (code == kErrorFatal) m_FatalLatched = 1;
   StoreError(code, detail);
   const KIV::uint32 bit = ErrorBit(code);
-  m_HeldErrors |= bit & m_HeldBackMask;
-  if ((bit & m_HeldBackMask) == 0) {
+  // A fatal error is told at once even while the others are held back: the reset that follows
+  // clears what is held, and the player would never hear of it.
+  const bool holdBack = (bit & m_HeldBackMask) != 0 && code != kErrorFatal;
+  if (holdBack) m_HeldErrors |= bit;
+  if (!holdBack) {
     GameManagerLog().Info("error %d (%d) reported", code, detail);
     Notify(kNoteError, 0);
     m_HeldErrors = 0;

@@ -159,7 +159,8 @@ TEST_F(GameManagerTest, AFatalErrorIsReportedAndResetsTheOnlineState) {
   m_manager->SetErrorNotifications(false);
   m_manager->RecordError(49, 0);
   EXPECT_EQ(m_matchMaker->m_resets, 2) << "a later fatal error resets again";
-  EXPECT_EQ(m_notes.Count(CZL_OnlineManager::kNoteError), 1) << "held back like the others";
+  EXPECT_EQ(m_notes.Count(CZL_OnlineManager::kNoteError), 2)
+      << "told even while the others are held back: the reset would drop it unheard";
   EXPECT_TRUE(m_manager->AreErrorNotificationsOn()) << "the reset opens the notifications again";
 }
 
