@@ -176,11 +176,18 @@ OnlineServiceRequest::EPoll OnlineServiceRequest::Poll() {
   // A lost connection ends its exchange in the HTTP connection with an empty reply; the loss itself
   // may be another request's, so it fails nothing here.
   tcp->HasLostConnection();
-  RakNet::RakString sent, host, reply;
-  RakNet::SystemAddress from;
+  RakNet::RakString reply;
   int offset = -1;
-  if (!system->GetHTTPConnection()->GetResponse(sent, host, reply, from, offset)) return kRunning;
-  if (m_ownReplyOnly && sent.Text() != m_request) return kRunning;  // another request's: consumed
+  if (m_ownReplyOnly) {
+    // Only the reply to this request's text; the others' stay for their own requests.
+    if (!system->GetHTTPConnection()->GetResponseTo(RakNet::RakString(m_request.c_str()), reply, offset)) {
+      return kRunning;
+    }
+  } else {
+    RakNet::RakString sent, host;
+    RakNet::SystemAddress from;
+    if (!system->GetHTTPConnection()->GetResponse(sent, host, reply, from, offset)) return kRunning;
+  }
   m_pending = false;
   m_reply = reply.Text();
   m_contentOffset = offset;

@@ -64,8 +64,9 @@ class OnlineServiceRequest {
   OnlineServiceRequest& operator=(const OnlineServiceRequest&) = delete;
 
   // Forms the request and hands it to the back-end system's HTTP connection, taking the start stamp.
-  // ownReplyOnly: only a reply to this request's text is taken (the statistics tasks); otherwise the
-  // oldest reply of the connection is (the profile upload). False, with nothing sent, without a back-end
+  // ownReplyOnly: only a reply to this request's text is taken, the others left for their requests
+  // (every caller: the session row, searches, statistics and the profile upload share the connection);
+  // otherwise the oldest reply of the connection is. False, with nothing sent, without a back-end
   // system, a host or a request text.
   bool Transmit(const char* host, const char* path, const std::string& body, uint64_t timeoutMicroseconds,
                 bool ownReplyOnly);

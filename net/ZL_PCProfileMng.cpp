@@ -103,7 +103,8 @@ void CZL_PCProfileMng::StartUpload() {
     return;
   }
   // The oldest reply of the connection is the upload's: nothing else waits for one while it runs.
-  if (!m_Upload.Transmit(host, kUploadPath, body, NET::OnlineServiceRequest::kProfileUploadTimeout, false)) {
+  // Its own reply only: the session row and the statistics share the connection.
+  if (!m_Upload.Transmit(host, kUploadPath, body, NET::OnlineServiceRequest::kProfileUploadTimeout, true)) {
     ProfileLog().Error("profile upload to %s not sent: the request could not be handed to the connection", host);
     FinishUpload(kEventNoReply);
     return;

@@ -356,7 +356,7 @@ TEST_F(RequestExchange, ARequestSkipsTheReplyToAnotherAndWaitsForItsOwn) {
   // Only the second polls: the first reply is the oldest and is not its own.
   EXPECT_EQ(Finish(second), OnlineServiceRequest::kSucceeded);
   EXPECT_EQ(server.Requests().size(), 2u);
-  EXPECT_EQ(first.Poll(), OnlineServiceRequest::kRunning) << "its reply went to the other request's poll";
+  EXPECT_EQ(first.Poll(), OnlineServiceRequest::kSucceeded) << "its reply waited for it, not lost to the other's poll";
 }
 
 TEST_F(RequestExchange, DestroyingTheSystemAbandonsAPendingRequest) {
