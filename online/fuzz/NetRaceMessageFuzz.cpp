@@ -67,6 +67,10 @@ class FuzzMatchMaker : public ONLINE::ISessionMatchMakerAccess {
   void EndGame() override {}
   void ReturnToLobby() override {}
   bool Kick(KIV::uint64, KIV::uint32) override { return false; }
+  void RestartClockSync() override {}
+  bool IsClockSyncComplete() const override { return true; }
+  KIV::uint32 GetHostRoundTrip() const override { return 0; }
+  void RequestStop() override {}
 
   ONLINE::SessionPlayerEntry m_players[2];
   bool m_host = true;

@@ -92,6 +92,21 @@ class GameOnlineManagerBase : public IObject, public NET::MessageListenerT<unsig
   // A message that is only its id.
   bool SendControl(KIV::uint8 id, int mode);
 
+  // The largest round-trip time (ms, at most 5000) of the humans racing on other machines: connected,
+  // not halted or in the box, not AI, not a local replica; 0 without a session.
+  KIV::uint32 GetMaxPeerRtt() const;
+  // A state batch of the host's frame hostFrame (20 bits) arrived at local frame localFrame, with
+  // that round-trip time to the host: the clock offset moves halfway to what the frames say. A frame
+  // earlier than the last one the host reported is refused (false): the batch arrived late.
+  bool UpdateClockOffset(KIV::uint32 hostFrame, KIV::uint32 localFrame, KIV::uint32 rttMs);
+  // The frame time to use: on a client, one frame longer or shorter at most every third of a second
+  // while the clock offset is beyond two frames; the host's own time unchanged.
+  virtual float AdjustFrameTime(float dt);
+  float GetClockOffset() const { return m_fClockOffset; }
+  float GetClockCooldown() const { return m_fClockCooldown; }
+  KIV::uint32 GetHostFrame() const { return m_uHostFrame; }
+  INetRaceOnlineAccess* GetRace() const { return m_pRace; }
+
   int GetEntryCount() const { return m_EntryCount; }
   Entry* GetEntry(int index) const { return index >= 0 && index < kMaxEntries ? m_Entries[index] : nullptr; }
   Entry* GetLocalEntry() const { return GetEntry(m_LocalEntry); }
@@ -114,6 +129,11 @@ class GameOnlineManagerBase : public IObject, public NET::MessageListenerT<unsig
   INetRaceOnlineAccess* m_pRace = nullptr;
   Entry* m_Entries[kMaxEntries] = {};
   int m_Phase = kPhaseIdle;
+  // The clock record: the host's last frame number, the correction's cooldown and the offset (s).
+  KIV::uint32 m_uHostFrame = 0;
+  bool m_bHostFrameKnown = false;
+  float m_fClockCooldown = 1.0f;
+  float m_fClockOffset = 0.0f;
   Synchronizer m_Synchronizer;
 };
 

@@ -6,9 +6,8 @@
 //   the manager's constructor; with none the manager keeps its entries but touches no race;
 // - INetRaceReplicationAccess: the replicated riders and phantoms (their synchronised objects, the
 //   remote phantom table);
-// - INetRaceAIMigrationAccess: handing AI riders to another peer;
-// - INetRaceStartSyncAccess: the start handshake and its messages.
-// The last three are installed once by their owners; with nothing installed their steps are skipped.
+// - INetRaceAIMigrationAccess: handing AI riders to another peer.
+// The last two are installed once by their owners; with nothing installed their steps are skipped.
 #include <memory>
 
 #include "gamelib/AbsRace/Race.h"
@@ -19,7 +18,9 @@ struct GVector3;
 }
 
 class CAbsVehicleResults;
+class CZL_AIManager;
 class IObject;
+class SemaphoreRaceState;
 class Synchronizable;
 struct SynchronizableKey;
 
@@ -78,6 +79,11 @@ class INetRaceOnlineAccess {
   virtual bool IsInStartSequence() = 0;
   // The race proper begins: prediction copies resynchronised, race state "Game".
   virtual void BeginRaceProper() = 0;
+  // The race's start lights and AI manager, or null.
+  virtual const SemaphoreRaceState* GetSemaphoreState() = 0;
+  virtual CZL_AIManager* GetAIManager() = 0;
+  // The agreed end of the lights' initial phase and lights-out time (session ms).
+  virtual void SetStartTimes(KIV::uint32 initialEnd, KIV::uint32 lightsOut) = 0;
 };
 
 class INetRaceReplicationAccess {
@@ -107,19 +113,9 @@ class INetRaceAIMigrationAccess {
   virtual void ApplyOwnership(const NetAIOwnershipTable& table, KIV::uint64 sender) = 0;
 };
 
-class INetRaceStartSyncAccess {
- public:
-  virtual ~INetRaceStartSyncAccess() = default;
-  virtual void Initialise() = 0;
-  virtual void Begin(int value) = 0;
-  virtual void Update(float dt) = 0;
-};
-
 INetRaceReplicationAccess* GetNetRaceReplicationAccess();
 void SetNetRaceReplicationAccess(INetRaceReplicationAccess* access);
 INetRaceAIMigrationAccess* GetNetRaceAIMigrationAccess();
 void SetNetRaceAIMigrationAccess(INetRaceAIMigrationAccess* access);
-INetRaceStartSyncAccess* GetNetRaceStartSyncAccess();
-void SetNetRaceStartSyncAccess(INetRaceStartSyncAccess* access);
 
 }  // namespace ONLINE

@@ -24,7 +24,6 @@ const KIV::LogContext& RaceLog() {
 
 INetRaceReplicationAccess* g_replication = nullptr;
 INetRaceAIMigrationAccess* g_migration = nullptr;
-INetRaceStartSyncAccess* g_startSync = nullptr;
 
 // The race type whose valid laps need a best lap and the event's own flag.
 constexpr int kRaceTypeOnlineTimeAttack = 24;
@@ -37,8 +36,6 @@ INetRaceReplicationAccess* GetNetRaceReplicationAccess() { return g_replication;
 void SetNetRaceReplicationAccess(INetRaceReplicationAccess* access) { g_replication = access; }
 INetRaceAIMigrationAccess* GetNetRaceAIMigrationAccess() { return g_migration; }
 void SetNetRaceAIMigrationAccess(INetRaceAIMigrationAccess* access) { g_migration = access; }
-INetRaceStartSyncAccess* GetNetRaceStartSyncAccess() { return g_startSync; }
-void SetNetRaceStartSyncAccess(INetRaceStartSyncAccess* access) { g_startSync = access; }
 
 bool NetRaceMng::Timer::Advance(float dt) {
   if (!m_bActive) return false;
@@ -178,7 +175,7 @@ void NetRaceMng::RegisterHandlers(const CAbsRaceSettings& settings) {
     }
   }
   for (KIV::uint64 id : gone) OnParticipantLeft(id);
-  if (g_startSync != nullptr) g_startSync->Initialise();
+  m_StartSync.Initialise(this);
   if (g_replication != nullptr) g_replication->PlacePhantomsOnGrid();
   m_Phase = kPhaseIdle;
 
@@ -270,7 +267,7 @@ void NetRaceMng::Update(float dt) {
   if (m_ShortPreFinish.Advance(dt) && race != nullptr) race->Notify(kNoteShortPreFinish, 0);
   m_Synchronizer.Update(dt);
   if (g_migration != nullptr) g_migration->Update(dt);
-  if (g_startSync != nullptr) g_startSync->Update(dt);
+  m_StartSync.Update(dt);
 }
 
 void NetRaceMng::ApplyReceivedStates(float dt) {
@@ -330,6 +327,29 @@ KIV::uint64 NetRaceMng::GetLocalPlayerId() {
 bool NetRaceMng::IsTimedDestination(int entry) {
   const Entry* found = GetEntry(entry);
   return found != nullptr && found->IsConnected() && !found->m_LocalPlayer && !found->IsAI();
+}
+
+bool NetRaceMng::HasLocalStarted() {
+  const Entry* local = GetLocalEntry();
+  return local != nullptr && local->m_Started;
+}
+
+int NetRaceMng::FindSenderEntry(KIV::uint64 sender) {
+  NetParticipantKey key;
+  key.m_PlayerId = sender;
+  const Entry* entry = FindParticipant(key);
+  return entry != nullptr ? entry->m_Index : -1;
+}
+
+void NetRaceMng::OnHostFrame(KIV::uint32 hostFrame) {
+  if (m_bIsHost) return;
+  OnlineSessionBase* session = GetSession();
+  const ISessionMatchMakerAccess* matchMaker = session != nullptr ? session->GetMatchMaker() : nullptr;
+  const KIV::uint32 rtt = matchMaker != nullptr ? matchMaker->GetHostRoundTrip() : 0;
+  if (!UpdateClockOffset(hostFrame, static_cast<KIV::uint32>(m_Frame), rtt)) {
+    RaceLog().Info("host frame %u is before the last one it sent (%u): the late batch does not move the clock",
+                   hostFrame, GetHostFrame());
+  }
 }
 
 bool NetRaceMng::GetDestinationPosition(int entry, KIV::GVector3& out) {
@@ -398,7 +418,14 @@ void NetRaceMng::OnLocalOnGrid() {
 
 void NetRaceMng::BeginStartSync(int value) {
   m_Phase = kPhaseStartSync;
-  if (g_startSync != nullptr) g_startSync->Begin(value);
+  m_StartSync.Begin(value);
+}
+
+void NetRaceMng::OnStartMoment(int value) {
+  // The peers' frame counters start together, so the host's frame numbers in its state batches
+  // measure how far this peer's clock runs ahead or behind.
+  m_Frame = 0;
+  Notify(kNoteStartMoment, value);
 }
 
 void NetRaceMng::EnableAIMigration() {
@@ -461,7 +488,10 @@ void NetRaceMng::OnParticipantLeft(KIV::uint64 playerId) {
       MakeUpResult(*entry);
     }
   }
-  if (hostChanged) CheckResultsComplete();
+  if (hostChanged) {
+    m_StartSync.OnHostChanged();
+    CheckResultsComplete();
+  }
 }
 
 // ---- finishing
@@ -763,7 +793,7 @@ bool NetRaceMng::OnBeginMessage(KIV::uint64 sender) {
   if (!FromHost(sender, "race start")) return false;
   if (m_Phase < kPhaseStartSync || m_Phase > kPhaseRacing) {
     OnlineSessionBase* session = GetSession();
-    if (session != nullptr && session->GetMatchMaker() != nullptr) session->GetMatchMaker()->EndGame();
+    if (session != nullptr && session->GetMatchMaker() != nullptr) session->GetMatchMaker()->RequestStop();
     return true;
   }
   if (m_pRace != nullptr && (m_pRace->IsInStartSequence() || !m_pRace->GetFlag(INetRaceOnlineAccess::kRaceStarted))) {
@@ -927,8 +957,15 @@ bool NetRaceMng::OnAllResultsMessage(const NET::BitStream& stream, KIV::uint64 s
 }
 
 bool NetRaceMng::OnStatesMessage(const NET::BitStream& stream, KIV::uint64 sender) {
-  if (SenderEntry(sender, "state batch") == nullptr) return false;
-  return m_Synchronizer.ReceiveBatch(stream, sender) >= 0;
+  switch (m_Synchronizer.OnStateBatch(stream, sender)) {
+    case Synchronizer::BatchResult::kUnknownSender:
+      RaceLog().Warning("state batch from %llx refused: no participant of the race", RaceHex(sender));
+      return false;
+    case Synchronizer::BatchResult::kTooShort:
+      RaceLog().Warning("state batch from %llx refused: too short for its frame number", RaceHex(sender));
+      return false;
+    default: return true;
+  }
 }
 
 bool NetRaceMng::OnObjectMessage(const NET::BitStream& stream, KIV::uint64 sender) {

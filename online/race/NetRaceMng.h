@@ -21,6 +21,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "online/race/GameOnlineManagerBase.h"
+#include "online/race/SynchronizationHelper.h"
 #include "online/sync/SyncOnlineAccess.h"
 
 namespace ONLINE {
@@ -90,6 +91,9 @@ class NetRaceMng : public GameOnlineManagerBase, public SyncServices::ISyncOnlin
   void SendStates(float dt) override;
 
   void BeginStartSync(int value);
+  // The agreed start moment came: the frame counter starts again and 247 is raised with the value.
+  void OnStartMoment(int value);
+  SynchronizationHelper& GetStartSync() { return m_StartSync; }
   bool AreResultsFinal() const { return m_bResultsFinal; }
   void ApplyRemoteResults();
   void BroadcastAllResults();
@@ -134,6 +138,10 @@ class NetRaceMng : public GameOnlineManagerBase, public SyncServices::ISyncOnlin
   KIV::int32 GetFrameNumber() override { return m_Frame; }
   KIV::uint64 GetLocalPlayerId() override;
   bool IsTimedDestination(int entry) override;
+  bool HasLocalStarted() override;
+  int FindSenderEntry(KIV::uint64 sender) override;
+  int GetHostEntryIndex() override { return m_HostEntry; }
+  void OnHostFrame(KIV::uint32 hostFrame) override;
   bool GetDestinationPosition(int entry, KIV::GVector3& out) override;
   bool SendToParticipant(int entry, const NET::BitStream& stream, int deliveryMode) override;
 
@@ -176,6 +184,7 @@ class NetRaceMng : public GameOnlineManagerBase, public SyncServices::ISyncOnlin
   // and for one ridden here (ignored: `ignored` is set).
   Entry* RemoteEntry(const NetParticipantKey& key, KIV::uint64 sender, const char* message, bool& ignored) const;
 
+  SynchronizationHelper m_StartSync;
   std::vector<Entry*> m_Finished;  // ordered by address
   bool m_bResultsFinal = false;
   bool m_bStartAccepted = false;

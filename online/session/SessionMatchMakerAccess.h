@@ -81,6 +81,13 @@ class ISessionMatchMakerAccess {
   virtual void ReturnToLobby() = 0;
   // Host only: removes the player from the session (unless already leaving). False when refused.
   virtual bool Kick(KIV::uint64 id, KIV::uint32 reason) = 0;
+  // The synchronisation of the match clock with the host's: started again, and whether it is done.
+  virtual void RestartClockSync() = 0;
+  virtual bool IsClockSyncComplete() const = 0;
+  // The round-trip time to the host, in ms.
+  virtual KIV::uint32 GetHostRoundTrip() const = 0;
+  // Gives the running match up.
+  virtual void RequestStop() = 0;
 };
 
 }  // namespace ONLINE

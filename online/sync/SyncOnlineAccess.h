@@ -36,6 +36,13 @@ class ISyncOnlineAccess {
   virtual bool GetDestinationPosition(int entry, KIV::GVector3& out) = 0;
   // Sends the stream's bytes to the entry's peer with that delivery mode.
   virtual bool SendToParticipant(int entry, const NET::BitStream& stream, int deliveryMode) = 0;
+  // The local entry's race has started (batches are read from then on).
+  virtual bool HasLocalStarted() = 0;
+  // The human entry of the player, or -1.
+  virtual int FindSenderEntry(KIV::uint64 sender) = 0;
+  virtual int GetHostEntryIndex() = 0;
+  // A batch from the host carried that frame number (20 bits): the race clock follows it.
+  virtual void OnHostFrame(KIV::uint32 hostFrame) = 0;
 };
 
 ISyncOnlineAccess* GetSyncOnlineAccess();

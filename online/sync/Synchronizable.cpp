@@ -15,7 +15,7 @@ void Synchronizable::OnSent(int destination, const KIV::GVector3& destinationPos
 
 void Synchronizable::SetOwner(KIV::uint64 owner) {
   m_uOwner = owner;
-  SyncServices::ISyncOnlineAccess* access = SyncServices::GetSyncOnlineAccess();
+  SyncServices::ISyncOnlineAccess* access = m_pAccess != nullptr ? m_pAccess : SyncServices::GetSyncOnlineAccess();
   m_bOwnedLocally = access != nullptr && access->GetLocalPlayerId() == owner;
 }
 

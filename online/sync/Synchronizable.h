@@ -18,6 +18,9 @@ class BitStream;
 }
 
 class SynchronizableScheduler;
+namespace SyncServices {
+class ISyncOnlineAccess;
+}
 
 class Synchronizable : public NET::MessageListenerT<NET::SynchronizableMsgID> {
  public:
@@ -68,7 +71,12 @@ class Synchronizable : public NET::MessageListenerT<NET::SynchronizableMsgID> {
   // The send period for the squared distance between the object's rider and the destination's.
   static float GetSendPeriod(float squaredDistance);
 
-  void Bind(SynchronizableScheduler* scheduler) { m_pScheduler = scheduler; }
+  // The scheduler it queues with and the race it is replicated for (null: the installed access),
+  // which tells whether a new owner is the local player.
+  void Bind(SynchronizableScheduler* scheduler, SyncServices::ISyncOnlineAccess* access = nullptr) {
+    m_pScheduler = scheduler;
+    m_pAccess = access;
+  }
   void SetOwnedLocally(bool owned) { m_bOwnedLocally = owned; }
 
   const SynchronizableKey& GetKey() const { return m_Key; }
@@ -85,5 +93,6 @@ class Synchronizable : public NET::MessageListenerT<NET::SynchronizableMsgID> {
   KIV::uint64 m_uOwner;
   DestinationTimer m_aTimers[kMaxDestinations];
   SynchronizableScheduler* m_pScheduler = nullptr;
+  SyncServices::ISyncOnlineAccess* m_pAccess = nullptr;
   bool m_bOwnedLocally = false;
 };

@@ -33,7 +33,7 @@ bool Synchronizer::AddObject(std::unique_ptr<Synchronizable> object) {
   Synchronizable* raw = object.release();
   m_Objects.emplace(key, raw);
   if (owned) m_OwnedObjects.emplace(key, raw);
-  raw->Bind(&m_Scheduler);
+  raw->Bind(&m_Scheduler, m_pAccess);
   raw->SetOwnedLocally(owned);
   return true;
 }
@@ -119,6 +119,21 @@ Synchronizable* Synchronizer::FindByHeader(KIV::uint64 creationOwner, KIV::uint8
     if ((at->first.m_uSerialWord & 0xFFu) == serial) return at->second;
   }
   return nullptr;
+}
+
+Synchronizer::BatchResult Synchronizer::OnStateBatch(const NET::BitStream& stream, KIV::uint64 sender) {
+  SyncServices::ISyncOnlineAccess* access = Access();
+  if (access == nullptr || !access->HasLocalStarted()) return BatchResult::kNotStarted;
+  const int entry = access->FindSenderEntry(sender);
+  if (entry < 0) return BatchResult::kUnknownSender;
+  const KIV::uint32 start = stream.GetPosition();
+  const KIV::uint32 frame = stream.ReadUIntBits(kFrameNumberBits);
+  if (stream.HasFailed()) return BatchResult::kTooShort;
+  if (entry == access->GetHostEntryIndex()) access->OnHostFrame(frame);
+  if (sender == access->GetLocalPlayerId()) return BatchResult::kOwnBatch;
+  stream.SetPosition(start);
+  ReceiveBatch(stream, sender);
+  return BatchResult::kRead;
 }
 
 KIV::int32 Synchronizer::ReceiveBatch(const NET::BitStream& stream, KIV::uint64 sender) {

@@ -77,6 +77,12 @@ class Synchronizer {
   // Reads a state batch after its id byte: the sender's frame number, or -1 when the batch is too
   // short for it. Records are applied until one is unknown, not the sender's or unreadable.
   KIV::int32 ReceiveBatch(const NET::BitStream& stream, KIV::uint64 sender);
+
+  enum class BatchResult { kRead, kNotStarted, kUnknownSender, kOwnBatch, kTooShort };
+  // A state batch as the race receives it: nothing before the local race has started; a sender
+  // without an entry is refused; the host's frame number drives the race clock; a batch of the local
+  // player's own is ignored; the rest is read as ReceiveBatch does.
+  BatchResult OnStateBatch(const NET::BitStream& stream, KIV::uint64 sender);
   // The object of a record header: its creation owner and the serial's low byte.
   Synchronizable* FindByHeader(KIV::uint64 creationOwner, KIV::uint8 serial) const;
 

@@ -47,6 +47,10 @@ class FakeMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
   const NET::BitStream* GetWelcomeStream() override { return m_welcome.get(); }
   void ReleaseWelcomeStream() override { m_welcome.reset(); }
   bool Kick(KIV::uint64, KIV::uint32) override { return false; }
+  void RestartClockSync() override {}
+  bool IsClockSyncComplete() const override { return true; }
+  KIV::uint32 GetHostRoundTrip() const override { return 0; }
+  void RequestStop() override {}
   void StartGame() override {}
   void EndGame() override {}
   void ReturnToLobby() override {}

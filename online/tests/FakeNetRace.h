@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/AIManager.h"
 #include "genericlib/IObject.h"
 #include "genericlib/math/GVector.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -75,6 +76,13 @@ class FakeNetRace : public IObject, public ONLINE::INetRaceOnlineAccess {
   void BringBackOnTrack(int vehicle, int mode) override { backOnTrack.push_back({vehicle, mode}); }
   bool IsInStartSequence() override { return false; }
   void BeginRaceProper() override { ++raceProper; }
+  const SemaphoreRaceState* GetSemaphoreState() override { return lights; }
+  CZL_AIManager* GetAIManager() override { return &ai; }
+  void SetStartTimes(KIV::uint32 initialEnd, KIV::uint32 lightsOut) override {
+    initialTime = initialEnd;
+    lightsOutTime = lightsOut;
+    ++startTimesSet;
+  }
 
   void OnNotify(IObject*, int, int) override {}
   void Notify(int code, int value) override {
@@ -107,6 +115,11 @@ class FakeNetRace : public IObject, public ONLINE::INetRaceOnlineAccess {
   std::vector<std::pair<int, int>> collisions;
   std::vector<std::pair<int, int>> backOnTrack;
   std::vector<std::pair<int, int>> notes;
+  const SemaphoreRaceState* lights = nullptr;
+  CZL_AIManager ai{static_cast<KIV::int32>(0)};
+  KIV::uint32 initialTime = 0;
+  KIV::uint32 lightsOutTime = 0;
+  int startTimesSet = 0;
 };
 
 }  // namespace NetRaceTest

@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/EventRegistry.h"
 #include "online/race/NetRaceMessages.h"
 #include "online/race/NetRaceMng.h"
+#include "online/race/SynchronizationHelper.h"
 #include "online/tests/FakeNetRace.h"
 #include "online/sync/Synchronizable.h"
 #include "online/sync/SyncTransportAccess.h"
@@ -33,6 +35,7 @@ using ONLINE::NetRaceMng;
 using ONLINE::SNetLapResult;
 using ONLINE::SNetRaceResult;
 using ONLINE::SNetSectorResult;
+using ONLINE::SynchronizationHelper;
 
 constexpr KIV::uint64 kAIRider = 0xA1A1A1A1ull;
 
@@ -679,6 +682,9 @@ TEST_F(NetRaceLoopbackTest, StateBatchesGoToTheOtherHumanAndAreReadThere) {
   EXPECT_EQ(carlasCopy->reads, 0);
 
   for (auto& racer : racers) racer->manager->OnAllReadyToStart();
+  // Batches are read once the local race has started.
+  for (auto& racer : racers) racer->race.Notify(NetRaceMng::kNoteRaceChanged, ERaceState_RaceStarted);
+  loop.Pump();
   for (int frame = 0; frame < 30; ++frame) {
     for (auto& racer : racers) {
       racer->manager->Update(1.0f / 60);
@@ -862,6 +868,380 @@ TEST_F(NetRaceLoopbackTest, TheRacesCheckpointEventIsSentOn) {
   EXPECT_EQ(loop.m_queue.front().to, kHostId);
   EXPECT_EQ(loop.m_queue.front().bytes[0], ONLINE::kMsgRaceSector);
   loop.m_queue.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Start synchronisation and race clock
+
+TEST(StartSyncTimesTest, DelaysIntervalsAndLightsFollowTheClock) {
+  const struct {
+    KIV::uint32 rtt;
+    float delay;
+  } delays[] = {{0, 2.0f}, {100, 2.0f}, {250, 2.0f}, {400, 3.2f}, {600, 4.8f}, {1000, 5.0f}, {5000, 5.0f}};
+  for (const auto& c : delays) EXPECT_FLOAT_EQ(SynchronizationHelper::StartDelayFromRtt(c.rtt), c.delay) << c.rtt;
+
+  const KIV::uint32 interval = SynchronizationHelper::StartInterval(1.0f / 60.0f);
+  EXPECT_EQ(interval, 34u);
+  EXPECT_EQ(SynchronizationHelper::AlignToInterval(34u * 300, interval), 34u * 300);
+  // Moved by its own remainder, not to the next multiple.
+  EXPECT_EQ(SynchronizationHelper::AlignToInterval(34u * 300 + 10, interval), 34u * 300 + 20);
+  EXPECT_EQ(SynchronizationHelper::StartInterval(std::numeric_limits<float>::quiet_NaN()), 0u);
+
+  KIV::uint32 initial = 0;
+  KIV::uint32 lightsOut = 0;
+  SynchronizationHelper::ComputeLightsTimes(nullptr, 3410, interval, initial, lightsOut);
+  EXPECT_EQ(initial, 3420u);
+  EXPECT_EQ(lightsOut, 3420u);
+
+  // Initial phase 1.5 s, a fake phase, 2.2 s, then the start phase: 3.7 s of lights count, 4 whole
+  // seconds; the initial phase ends after 2.
+  SemaphoreRaceState::Config config;
+  const float durations[] = {1.5f, 1.0f, 2.2f, 4.0f};
+  for (int i = 0; i < 4; ++i) {
+    SemaphoreRaceState::SZL_SemaphoreSubState phase;
+    phase.Duration = durations[i];
+    phase.FakeState = i == 1;
+    config.State.PushBack(phase);
+  }
+  config.InitialState = 0;
+  config.StartRaceState = 3;
+  SemaphoreRaceState lights;
+  lights.Init(&config, nullptr, nullptr);
+  SynchronizationHelper::ComputeLightsTimes(&lights, 3400, interval, initial, lightsOut);
+  EXPECT_EQ(initial, 5428u);    // 5400 + 5400 % 34
+  EXPECT_EQ(lightsOut, 7422u);  // 7400 + 7400 % 34
+  lights.Release(nullptr);
+}
+
+// When each machine's manager raised the start moment, in frames of the fixture's clock.
+class StartWatch : public IObject {
+ public:
+  explicit StartWatch(const int* frame) : m_frame(frame) {}
+  void OnNotify(IObject*, int code, int value) override {
+    if (code == NetRaceMng::kNoteStartMoment) {
+      startFrame = *m_frame;
+      startValue = value;
+      ++starts;
+    }
+    if (code == NetRaceMng::kNotePeerReady) ++readyReports;
+  }
+  const int* m_frame;
+  int startFrame = -1;
+  int startValue = -1;
+  int starts = 0;
+  int readyReports = 0;
+};
+
+class StartSyncTest : public NetRaceLoopbackTest {
+ protected:
+  void TearDown() override {
+    for (size_t i = 0; i < watches.size() && i < racers.size(); ++i) racers[i]->manager->RemoveObserver(watches[i].get());
+    NetRaceLoopbackTest::TearDown();
+    watches.clear();
+  }
+  // The one-way latencies of the machines; each match-maker measures its round trips from them.
+  void SetLatencies(const std::vector<std::pair<KIV::uint64, KIV::uint32>>& latencies) {
+    loop.m_latencyMs = latencies;
+    for (Peer* peer : m_joined) {
+      for (auto& entry : peer->matchMaker.m_players) {
+        entry->m_RoundTripMs = entry->m_Id == peer->Id() ? 0 : 2 * (loop.LatencyOf(entry->m_Id) + loop.LatencyOf(peer->Id()));
+      }
+    }
+  }
+  // Every machine's player reaches the grid: the start synchronisation begins with 1.
+  void ToGrid() {
+    for (auto& racer : racers) {
+      watches.push_back(std::make_unique<StartWatch>(&frame));
+      racer->manager->AddObserver(watches.back().get());
+      racer->peer->session->Notify(NetRaceMng::kNoteOnGrid, 0);
+    }
+    loop.Pump();
+  }
+  bool Frozen(KIV::uint64 id) const { return std::find(frozen.begin(), frozen.end(), id) != frozen.end(); }
+  void Frame() {
+    Frames(1);
+    ++frame;
+    for (auto& racer : racers) {
+      if (!Frozen(racer->peer->Id())) racer->manager->Update(1.0f / 60);
+    }
+    loop.Pump();
+    RacePeer& host = RacerOf(kHostId);
+    // The match-maker drops whom the host removed.
+    for (const auto& kick : host.peer->matchMaker.m_kicks) {
+      const auto at = std::find_if(m_joined.begin(), m_joined.end(), [&](Peer* p) { return p->Id() == kick.first; });
+      if (at != m_joined.end()) Leave(**at);
+    }
+    if (startSentAt == 0 && host.manager->GetStartSync().GetState() == SynchronizationHelper::kStateStartKnown) {
+      startSentAt = host.peer->matchMaker.GetMatchTime();
+    }
+  }
+  // Frames until every machine that runs has started, for at most that long.
+  bool RunUntilStarted(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      Frame();
+      bool all = true;
+      for (size_t r = 0; r < racers.size(); ++r) {
+        if (!Frozen(racers[r]->peer->Id()) && watches[r]->starts == 0) all = false;
+      }
+      if (all) return true;
+    }
+    return false;
+  }
+  StartWatch& WatchOf(KIV::uint64 id) {
+    for (size_t r = 0; r < racers.size(); ++r) {
+      if (racers[r]->peer->Id() == id) return *watches[r];
+    }
+    ADD_FAILURE() << "no watch";
+    return *watches.front();
+  }
+  // Every running machine saw the start once, on the same frame, with the host's moment, lights
+  // and AI seed.
+  void ExpectOneStart() {
+    RacePeer& host = RacerOf(kHostId);
+    const int hostFrame = WatchOf(kHostId).startFrame;
+    for (auto& racer : racers) {
+      if (Frozen(racer->peer->Id())) continue;
+      SCOPED_TRACE(racer->peer->Id());
+      const StartWatch& watch = WatchOf(racer->peer->Id());
+      EXPECT_EQ(watch.starts, 1);
+      EXPECT_EQ(watch.startValue, 1);
+      EXPECT_EQ(watch.startFrame, hostFrame);
+      EXPECT_EQ(racer->manager->GetStartSync().GetStartMoment(), host.manager->GetStartSync().GetStartMoment());
+      EXPECT_EQ(racer->manager->GetStartSync().GetState(), SynchronizationHelper::kStateIdle);
+      EXPECT_EQ(racer->race.startTimesSet, 1);
+      EXPECT_EQ(racer->race.lightsOutTime, host.race.lightsOutTime);
+      EXPECT_EQ(racer->race.initialTime, host.race.initialTime);
+      KIV::uint32 seed = 0;
+      racer->race.ai.GetRandomState(seed);
+      EXPECT_EQ(seed, 0xC0FFEEu);
+      // The frame counters the clock compares start together.
+      EXPECT_EQ(racer->manager->GetFrameNumber(), 0);
+    }
+    // The moment lies in the past of no machine: the lights go out on the session clock.
+    EXPECT_GE(host.peer->matchMaker.GetMatchTime(), host.manager->GetStartSync().GetStartMoment());
+  }
+
+  int frame = 0;
+  KIV::uint32 startSentAt = 0;
+  std::vector<KIV::uint64> frozen;
+  std::vector<std::unique_ptr<StartWatch>> watches;
+};
+
+TEST_F(StartSyncTest, TwoPeersSeeTheLightsGoOutOnTheSameFrame) {
+  StartRace({kHostId, kClientId, kAIRider});
+  RacerOf(kHostId).race.ai.SetRandomState(0xC0FFEEu);
+  SetLatencies({{kClientId, 60}});
+  ToGrid();
+  ASSERT_TRUE(RunUntilStarted(30.0));
+  ExpectOneStart();
+  // 120 ms of round trip asks for the shortest delay.
+  EXPECT_EQ(RacerOf(kHostId).manager->GetStartSync().GetStartMoment() - startSentAt, 2000u);
+  EXPECT_EQ(loop.refused, 0);
+  // The client reported ready to the host in both passes, and the host to the client.
+  EXPECT_GE(WatchOf(kHostId).readyReports, 2);
+  EXPECT_GE(WatchOf(kClientId).readyReports, 1);
+  EXPECT_EQ(RacerOf(kClientId).peer->matchMaker.m_clockSyncRestarts, 1);
+}
+
+TEST_F(StartSyncTest, ThreePeersWaitForTheSlowestConnection) {
+  Join(AddThird(), u"Third Theo");
+  StartRace({kHostId, kClientId, kThirdId, kAIRider});
+  RacerOf(kHostId).race.ai.SetRandomState(0xC0FFEEu);
+  SetLatencies({{kClientId, 30}, {kThirdId, 200}});
+  ToGrid();
+  ASSERT_TRUE(RunUntilStarted(30.0));
+  ExpectOneStart();
+  // The third machine's 400 ms round trip: 3.2 s.
+  EXPECT_EQ(RacerOf(kHostId).manager->GetStartSync().GetStartMoment() - startSentAt, 3200u);
+  EXPECT_EQ(loop.refused, 0);
+  EXPECT_TRUE(RacerOf(kHostId).peer->matchMaker.m_kicks.empty());
+}
+
+TEST_F(StartSyncTest, AMachineThatNeverAnswersIsRemovedAndTheOthersStart) {
+  Join(AddThird(), u"Third Theo");
+  StartRace({kHostId, kClientId, kThirdId});
+  RacerOf(kHostId).race.ai.SetRandomState(0xC0FFEEu);
+  frozen = {kThirdId};
+  ToGrid();
+  LoopMatchMaker& hostMatchMaker = RacerOf(kHostId).peer->matchMaker;
+  // Nothing starts while the host waits for the third machine's first report.
+  for (int i = 0; i < 15 * 60; ++i) Frame();
+  EXPECT_EQ(WatchOf(kHostId).starts, 0);
+  EXPECT_TRUE(hostMatchMaker.m_kicks.empty());
+  ASSERT_TRUE(RunUntilStarted(20.0));
+  ASSERT_EQ(hostMatchMaker.m_kicks.size(), 1u);
+  EXPECT_EQ(hostMatchMaker.m_kicks[0], (std::pair<KIV::uint64, KIV::uint32>{kThirdId, 0}));
+  ExpectOneStart();
+  // Within 16 s of waiting and a second pass: never a race that does not start.
+  EXPECT_LT(frame, 24 * 60);
+}
+
+TEST_F(StartSyncTest, AMachineWhoseSecondReportNeverComesIsRemovedSixteenSecondsAfterAllReady) {
+  Join(AddThird(), u"Third Theo");
+  StartRace({kHostId, kClientId, kThirdId});
+  RacerOf(kHostId).race.ai.SetRandomState(0xC0FFEEu);
+  // The third machine's clock never synchronises again after the all-ready message.
+  RacerOf(kThirdId).peer->matchMaker.m_holdClockSync = true;
+  ToGrid();
+  int allReadyFrame = -1;
+  for (int i = 0; i < 40 * 60 && startSentAt == 0; ++i) {
+    Frame();
+    if (allReadyFrame < 0 && RacerOf(kHostId).manager->GetStartSync().GetState() == SynchronizationHelper::kStateAllReady) {
+      allReadyFrame = frame;
+    }
+  }
+  ASSERT_GE(allReadyFrame, 0);
+  ASSERT_NE(startSentAt, 0u);
+  const int waited = frame - allReadyFrame;
+  EXPECT_GE(waited, 16 * 60 - 2);
+  EXPECT_LE(waited, 16 * 60 + 2);
+  LoopMatchMaker& hostMatchMaker = RacerOf(kHostId).peer->matchMaker;
+  ASSERT_EQ(hostMatchMaker.m_kicks.size(), 1u);
+  EXPECT_EQ(hostMatchMaker.m_kicks[0].first, kThirdId);
+  // The removed machine is out of the match: its clock no longer follows.
+  frozen = {kThirdId};
+  ASSERT_TRUE(RunUntilStarted(10.0));
+  ExpectOneStart();
+}
+
+TEST_F(StartSyncTest, AHostAloneStartsOneSecondAfterItsSecondUpdate) {
+  StartRace({kHostId, kAIRider});
+  RacePeer& host = RacerOf(kHostId);
+  host.manager->BeginStartSync(0);
+  SynchronizationHelper& sync = host.manager->GetStartSync();
+  host.manager->Update(1.0f / 60);
+  EXPECT_EQ(sync.GetState(), SynchronizationHelper::kStateHostWaiting);
+  host.manager->Update(1.0f / 60);
+  EXPECT_EQ(sync.GetState(), SynchronizationHelper::kStateAllReady);
+  for (int i = 0; i < 59; ++i) host.manager->Update(1.0f / 60);
+  EXPECT_EQ(sync.GetState(), SynchronizationHelper::kStateAllReady);
+  host.manager->Update(1.0f / 60);
+  host.manager->Update(1.0f / 60);
+  EXPECT_EQ(sync.GetState(), SynchronizationHelper::kStateStartKnown);
+  loop.m_queue.clear();
+}
+
+struct StartRefusal {
+  const char* name;
+  KIV::uint64 from;
+  std::function<void(NET::BitStream&, KIV::uint32 now)> write;
+  bool taken;
+  const char* logged;
+  bool givesUp;
+};
+
+TEST_F(StartSyncTest, StartMessagesNoHostWouldSendAreRefused) {
+  StartRace({kHostId, kClientId});
+  RacePeer& carla = RacerOf(kClientId);
+  auto startTime = [](KIV::uint32 sentAt, KIV::uint32 delay, KIV::int32 lightsAfterStart) {
+    return [=](NET::BitStream& s, KIV::uint32 now) {
+      ONLINE::MsgRaceStartTime message;
+      message.m_SentAt = now + sentAt;
+      message.m_DelayMs = delay;
+      message.m_InitialEnd = message.m_SentAt + delay;
+      message.m_LightsOut = message.m_SentAt + delay + static_cast<KIV::uint32>(lightsAfterStart);
+      ONLINE::WriteRaceMessage(ONLINE::kMsgRaceStartTime, message, s);
+    };
+  };
+  const KIV::uint32 before = static_cast<KIV::uint32>(-5000);
+  const std::vector<StartRefusal> cases = {
+      {"start time from a stranger", 0x3333, startTime(0, 2000, 4000), false, "only the race's host", false},
+      {"start time from the client himself", kClientId, startTime(0, 2000, 4000), false, "only the race's host", false},
+      {"short start time", kHostId,
+       [](NET::BitStream& s, KIV::uint32) {
+         s.WriteUInt8(ONLINE::kMsgRaceStartTime);
+         s.WriteUInt32(1);
+         s.WriteUInt32(2);
+       },
+       false, "too short", false},
+      {"all-ready from a stranger", 0x3333, [](NET::BitStream& s, KIV::uint32) { s.WriteUInt8(ONLINE::kMsgRaceAllReady); },
+       false, "only the race's host", false},
+      {"ready report from a stranger", 0x3333, [](NET::BitStream& s, KIV::uint32) { s.WriteUInt8(ONLINE::kMsgRaceReady); },
+       false, "no participant", false},
+      {"a minute of start delay", kHostId, startTime(0, 60000, 4000), false, "longer than a host waits", true},
+      {"a start moment ten seconds ahead", kHostId, startTime(10000, 2000, 4000), false, "further ahead", true},
+      {"lights out before the start", kHostId, startTime(0, 2000, -1000), false, "before the start moment", true},
+      {"lights out in an hour", kHostId, startTime(0, 2000, 3600000), false, "longer than any start sequence", true},
+      {"a start time whose moment has passed", kHostId, startTime(before, 2000, 4000), true, "after its moment", true},
+  };
+  for (const StartRefusal& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The client waits for the start time after the host's all-ready message.
+    carla.manager->BeginStartSync(1);
+    carla.manager->Update(1.0f / 60);
+    ASSERT_TRUE(carla.peer->table.Dispatch(ONLINE::kMsgRaceAllReady, nullptr, 0, kHostId));
+    ASSERT_EQ(carla.manager->GetStartSync().GetState(), SynchronizationHelper::kStateAllReady);
+    const int stopsBefore = carla.peer->matchMaker.m_stopRequests;
+
+    NET::BitStream stream;
+    c.write(stream, carla.peer->matchMaker.GetMatchTime());
+    stream.AlignWritePosition();
+    const Bytes bytes = StreamBytes(stream);
+    SessionLogCapture capture;
+    setenv("ZEPH_LOG", "/GAME/ONLINE/RACE", 1);
+    KIV::LogContext::ReloadFilter();
+    const bool taken = carla.peer->table.Dispatch(bytes[0], bytes.data() + 1, static_cast<KIV::uint32>(bytes.size() - 1),
+                                                  c.from);
+    const std::string log = capture.Take();
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_EQ(carla.peer->matchMaker.m_stopRequests - stopsBefore, c.givesUp ? 1 : 0);
+    // No refused message gives the client a start moment.
+    EXPECT_EQ(carla.manager->GetStartSync().GetState(), SynchronizationHelper::kStateAllReady);
+    EXPECT_EQ(carla.race.startTimesSet, 0);
+  }
+  loop.m_queue.clear();
+}
+
+TEST_F(StartSyncTest, TheHostsBatchesMoveTheClientsClockOffset) {
+  StartRace({kHostId, kClientId});
+  RacePeer& carla = RacerOf(kClientId);
+  NetRaceMng& manager = *carla.manager;
+  auto batch = [&](KIV::uint64 from, KIV::uint32 hostFrame) {
+    NET::BitStream stream;
+    stream.WriteUInt8(ONLINE::kMsgRaceStates);
+    stream.WriteUIntBits(hostFrame, 20);
+    stream.AlignWritePosition();
+    const Bytes bytes = StreamBytes(stream);
+    return carla.peer->table.Dispatch(bytes[0], bytes.data() + 1, static_cast<KIV::uint32>(bytes.size() - 1), from);
+  };
+  // Before the local race started a batch changes nothing.
+  EXPECT_TRUE(batch(kHostId, 5));
+  EXPECT_FLOAT_EQ(manager.GetClockOffset(), 0.0f);
+
+  carla.race.Notify(NetRaceMng::kNoteRaceChanged, ERaceState_RaceStarted);
+  loop.m_queue.clear();
+  // The host runs five frames ahead: half of that at once.
+  EXPECT_TRUE(batch(kHostId, 5));
+  EXPECT_NEAR(manager.GetClockOffset(), 2.5f / 60, 1e-6f);
+  // A late batch of an earlier frame leaves the clock alone; a batch from a stranger is refused.
+  EXPECT_TRUE(batch(kHostId, 3));
+  EXPECT_NEAR(manager.GetClockOffset(), 2.5f / 60, 1e-6f);
+  EXPECT_EQ(manager.GetHostFrame(), 5u);
+  EXPECT_FALSE(batch(0x3333, 100));
+  EXPECT_NEAR(manager.GetClockOffset(), 2.5f / 60, 1e-6f);
+
+  // The cooldown of one second runs out, then one frame is one frame longer and the offset falls
+  // within two frames: nothing more is corrected.
+  const float dt = 1.0f / 60;
+  std::vector<float> lengths;
+  for (int i = 0; i < 120; ++i) lengths.push_back(manager.AdjustFrameTime(dt));
+  const int longer = static_cast<int>(std::count_if(lengths.begin(), lengths.end(), [&](float t) { return t > dt * 1.5f; }));
+  EXPECT_EQ(longer, 1);
+  EXPECT_EQ(std::count(lengths.begin(), lengths.end(), dt), 119);
+  EXPECT_NEAR(manager.GetClockOffset(), 1.5f / 60, 1e-6f);
+
+  // A client behind the host by a lot catches up a frame every third of a second; the host's own
+  // frames are never touched.
+  EXPECT_TRUE(manager.UpdateClockOffset(6, 66, 0));
+  EXPECT_TRUE(manager.UpdateClockOffset(7, 67, 0));
+  EXPECT_LT(manager.GetClockOffset(), -0.5f);
+  int shorter = 0;
+  for (int i = 0; i < 60; ++i) shorter += manager.AdjustFrameTime(dt) < dt * 0.5f ? 1 : 0;
+  EXPECT_EQ(shorter, 3);
+  RacePeer& host = RacerOf(kHostId);
+  EXPECT_TRUE(host.manager->UpdateClockOffset(100, 0, 0));
+  for (int i = 0; i < 120; ++i) EXPECT_EQ(host.manager->AdjustFrameTime(dt), dt);
 }
 
 }  // namespace

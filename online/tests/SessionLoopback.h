@@ -78,6 +78,19 @@ class LoopMatchMaker : public ONLINE::ISessionMatchMakerAccess {
     return true;
   }
 
+  void RestartClockSync() override {
+    ++m_clockSyncRestarts;
+    m_clockSynced = !m_holdClockSync;
+  }
+  bool IsClockSyncComplete() const override { return m_clockSynced; }
+  KIV::uint32 GetHostRoundTrip() const override {
+    for (const auto& entry : m_players) {
+      if (entry->m_Id == m_hostId) return entry->m_RoundTripMs;
+    }
+    return 0;
+  }
+  void RequestStop() override { ++m_stopRequests; }
+
   void AddPlayer(KIV::uint64 id, const std::u16string& name, bool spectator = false) {
     auto entry = std::make_unique<SessionPlayerEntry>();
     entry->m_Id = id;
@@ -112,6 +125,11 @@ class LoopMatchMaker : public ONLINE::ISessionMatchMakerAccess {
   int m_endRequests = 0;
   KIV::uint32 m_matchTime = 1000;  // ms
   std::vector<std::pair<KIV::uint64, KIV::uint32>> m_kicks;
+  int m_clockSyncRestarts = 0;
+  bool m_clockSynced = true;
+  // The clock synchronisation never completes after a restart.
+  bool m_holdClockSync = false;
+  int m_stopRequests = 0;
 };
 
 class LoopOwner : public ONLINE::ISessionOwnerAccess {
@@ -228,16 +246,30 @@ class Loopback {
     KIV::uint64 from;
     KIV::uint64 to;
     Bytes bytes;
+    KIV::uint32 due = 0;  // ms of the loop's clock
   };
 
+  // A datagram from or to a peer of some latency (one way, ms) arrives that much later on the
+  // loop's clock, which the test moves on (m_now).
   void Queue(KIV::uint64 from, KIV::uint64 to, const NET::BitStream& stream) {
-    m_queue.push_back({from, to, Bytes(stream.GetData(), stream.GetData() + stream.GetByteLength())});
+    const KIV::uint32 due = m_now + LatencyOf(from) + LatencyOf(to);
+    m_queue.push_back({from, to, Bytes(stream.GetData(), stream.GetData() + stream.GetByteLength()), due});
   }
-  // Delivers until nothing is in flight; the answer of each dispatch is kept.
+  KIV::uint32 LatencyOf(KIV::uint64 id) const {
+    for (const auto& [peer, ms] : m_latencyMs) {
+      if (peer == id) return ms;
+    }
+    return 0;
+  }
+  // Delivers, in sending order, whatever is due until nothing due is in flight; the answer of each
+  // dispatch is kept.
   void Pump() {
-    while (!m_queue.empty()) {
-      Datagram datagram = std::move(m_queue.front());
-      m_queue.pop_front();
+    for (;;) {
+      auto at = std::find_if(m_queue.begin(), m_queue.end(),
+                             [this](const Datagram& d) { return static_cast<KIV::int32>(d.due - m_now) <= 0; });
+      if (at == m_queue.end()) return;
+      Datagram datagram = std::move(*at);
+      m_queue.erase(at);
       for (Peer* peer : m_peers) {
         if (peer->Id() != datagram.to || datagram.bytes.empty()) continue;
         refused += peer->table.Dispatch(datagram.bytes[0], datagram.bytes.data() + 1,
@@ -250,6 +282,8 @@ class Loopback {
   std::vector<Peer*> m_peers;
   std::deque<Datagram> m_queue;
   int refused = 0;
+  KIV::uint32 m_now = 0;
+  std::vector<std::pair<KIV::uint64, KIV::uint32>> m_latencyMs;
 };
 
 inline bool LoopMatchMaker::SendToPlayer(const SessionPlayerEntry& entry, NET::BitStream& stream, int, int, int) {
@@ -332,6 +366,7 @@ class LoopbackSessionTest : public ::testing::Test {
       Stopwatch::AdvanceManualClock(now - m_clockMicroseconds);
       m_clockMicroseconds = now;
       for (Peer* peer : m_joined) peer->matchMaker.m_matchTime = m_matchStart + static_cast<KIV::uint32>(now / 1000);
+      loop.m_now = static_cast<KIV::uint32>(now / 1000);
       for (Peer* peer : m_joined) peer->session->Update(step);
       loop.Pump();
     }

@@ -46,7 +46,20 @@ class FakeOnline : public SyncServices::ISyncOnlineAccess {
     sent.push_back(batch);
     return true;
   }
+  bool HasLocalStarted() override { return started; }
+  int FindSenderEntry(KIV::uint64 sender) override {
+    for (size_t i = 0; i < players.size(); ++i) {
+      if (players[i] == sender) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  int GetHostEntryIndex() override { return hostEntry; }
+  void OnHostFrame(KIV::uint32 hostFrame) override { hostFrames.push_back(hostFrame); }
 
+  bool started = true;
+  std::vector<KIV::uint64> players;
+  int hostEntry = -1;
+  std::vector<KIV::uint32> hostFrames;
   int state = ISyncOnlineAccess::kStateInGame;
   int participants = 2;
   int localEntry = 0;
@@ -471,4 +484,55 @@ TEST(SynchronizerTest, AReceivedBatchIsAppliedUpToTheFirstObjectThatIsNotTheSend
   NET::BitStream tiny;
   tiny.SetBuffer(two.data(), 2);
   EXPECT_EQ(sync.ReceiveBatch(tiny, kOtherPlayer), -1);
+}
+
+TEST(SynchronizerTest, ABatchIsReadOnlyOnceTheRaceStartedAndOnlyFromAnotherPlayersMachine) {
+  FakeOnline online;
+  online.players = {kLocalPlayer, kOtherPlayer};
+  online.hostEntry = 1;
+  Synchronizer sync;
+  auto object = std::make_unique<ReadingObject>(kOtherPlayer, 0, kOtherPlayer);
+  ReadingObject* rider = object.get();
+  ASSERT_TRUE(sync.AddObject(std::move(object)));
+  auto mineObject = std::make_unique<ReadingObject>(kLocalPlayer, 0, kLocalPlayer);
+  ReadingObject* mine = mineObject.get();
+  ASSERT_TRUE(sync.AddObject(std::move(mineObject)));
+
+  using Result = Synchronizer::BatchResult;
+  struct Case {
+    const char* name;
+    bool started;
+    KIV::uint64 sender;
+    KIV::uint64 creator;
+    Result result;
+    int riderReads, mineReads;
+    size_t hostFrames;
+  };
+  const Case cases[] = {
+      {"before the start", false, kOtherPlayer, kOtherPlayer, Result::kNotStarted, 0, 0, 0},
+      {"from a stranger", true, 0x7777, 0x7777, Result::kUnknownSender, 0, 0, 0},
+      {"the local player's own", true, kLocalPlayer, kLocalPlayer, Result::kOwnBatch, 0, 0, 0},
+      {"the host's rider", true, kOtherPlayer, kOtherPlayer, Result::kRead, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    online.started = c.started;
+    online.hostFrames.clear();
+    rider->records.clear();
+    mine->records.clear();
+    NET::BitStream batch;
+    batch.WriteUIntBits(0x12345, Synchronizer::kFrameNumberBits);
+    WriteRecord(batch, c.creator, 0, 7);
+    batch.AlignWritePosition();
+    std::vector<KIV::uint8> bytes(batch.GetData(), batch.GetData() + batch.GetByteLength());
+    NET::BitStream reader;
+    reader.SetBuffer(bytes.data(), static_cast<KIV::uint32>(bytes.size()));
+    EXPECT_EQ(sync.OnStateBatch(reader, c.sender), c.result);
+    EXPECT_EQ(static_cast<int>(rider->records.size()), c.riderReads);
+    EXPECT_EQ(static_cast<int>(mine->records.size()), c.mineReads);
+    ASSERT_EQ(online.hostFrames.size(), c.hostFrames);
+    if (c.hostFrames > 0) {
+      EXPECT_EQ(online.hostFrames[0], 0x12345u);
+    }
+  }
 }

@@ -92,12 +92,13 @@ class SemaphoreRaceState : public AbsSemaphoreRaceState {
   int GetClockMinutes() const { return m_iClockMinutes; }
   int GetClockSeconds() const { return m_iClockSeconds; }
   const KIV::CGrowableArray<float>& GetDurations() const { return m_durations; }
+  // The configured phases (the online start reads their durations), or null.
+  const Config* GetSemaphoreConfig() const;
 
  protected:
   bool m_bOnline = false;
 
  private:
-  const Config* GetSemaphoreConfig() const;
   // The initial and the start phase lie in the list, the initial one not after the start one.
   bool HasUsablePhases() const;
   void SetPhase(int ordinal, int counted, float duration);
