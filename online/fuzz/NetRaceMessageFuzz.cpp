@@ -169,6 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   manager->Start(*settings);
   NET::SetMessageListenerTableForTests(nullptr);
   if ((data[0] & 8) != 0) manager->OnAllReadyToStart();
+  // The start handshake under way, so that its messages reach every state.
+  if ((data[0] & 16) != 0) {
+    manager->BeginStartSync(1);
+    manager->Update(1.0f / 60);
+  }
 
   std::vector<std::uint8_t> bytes(data + 2, data + size);
   if ((data[1] & 1) == 0) {
