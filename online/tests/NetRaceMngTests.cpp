@@ -1104,6 +1104,37 @@ TEST_F(StartSyncTest, AMachineWhoseSecondReportNeverComesIsRemovedSixteenSeconds
   ExpectOneStart();
 }
 
+TEST_F(StartSyncTest, WhenTheHostLeavesDuringTheHandshakeTheNewHostStartsTheOthers) {
+  Join(AddThird(), u"Third Theo");
+  StartRace({kHostId, kClientId, kThirdId});
+  ToGrid();
+  // The host's machine goes while it waits for the first reports: nobody would ever send the
+  // all-ready message if the new host kept reporting as a client.
+  for (int i = 0; i < 30; ++i) Frame();
+  ASSERT_EQ(RacerOf(kHostId).manager->GetStartSync().GetState(), SynchronizationHelper::kStateHostWaiting);
+  ASSERT_EQ(RacerOf(kClientId).manager->GetStartSync().GetState(), SynchronizationHelper::kStateClientReporting);
+  frozen = {kHostId};
+  loop.m_queue.clear();
+  for (Peer* peer : m_joined) {
+    if (peer != host.get()) peer->matchMaker.m_hostId = kClientId;
+  }
+  Leave(*host);
+  RacerOf(kClientId).race.ai.SetRandomState(0xBEEFu);
+  ASSERT_TRUE(RunUntilStarted(30.0));
+  RacePeer& carla = RacerOf(kClientId);
+  RacePeer& theo = RacerOf(kThirdId);
+  EXPECT_TRUE(carla.manager->IsHost());
+  EXPECT_EQ(WatchOf(kClientId).starts, 1);
+  EXPECT_EQ(WatchOf(kThirdId).starts, 1);
+  EXPECT_EQ(WatchOf(kClientId).startFrame, WatchOf(kThirdId).startFrame);
+  EXPECT_EQ(carla.manager->GetStartSync().GetStartMoment(), theo.manager->GetStartSync().GetStartMoment());
+  EXPECT_EQ(theo.race.lightsOutTime, carla.race.lightsOutTime);
+  KIV::uint32 seed = 0;
+  theo.race.ai.GetRandomState(seed);
+  EXPECT_EQ(seed, 0xBEEFu);
+  EXPECT_EQ(WatchOf(kHostId).starts, 0);
+}
+
 TEST_F(StartSyncTest, AHostAloneStartsOneSecondAfterItsSecondUpdate) {
   StartRace({kHostId, kAIRider});
   RacePeer& host = RacerOf(kHostId);
