@@ -189,8 +189,6 @@ void NetRaceMng::RegisterHandlers(const CAbsRaceSettings& settings) {
   RegisterMessage(kMsgRaceLap, new Exec(this, &NetRaceMng::OnLapMessage));
   RegisterMessage(kMsgRaceResult, new Exec(this, &NetRaceMng::OnResultMessage));
   RegisterMessage(kMsgRaceAllResults, new Exec(this, &NetRaceMng::OnAllResultsMessage));
-  RegisterMessage(kMsgRaceStates, new Exec(this, &NetRaceMng::OnStatesMessage));
-  RegisterMessage(kMsgRaceObjectMessage, new Exec(this, &NetRaceMng::OnObjectMessage));
   RegisterMessage(kMsgRaceFinishLap, new Exec(this, &NetRaceMng::OnFinishLapMessage));
   RegisterMessage(kMsgRaceAIOwnership, new Exec(this, &NetRaceMng::OnOwnershipMessage));
   RegisterMessage(kMsgRaceEnterBox, new Exec(this, &NetRaceMng::OnEnterBoxMessage));
@@ -350,6 +348,12 @@ void NetRaceMng::OnHostFrame(KIV::uint32 hostFrame) {
     RaceLog().Info("host frame %u is before the last one it sent (%u): the late batch does not move the clock",
                    hostFrame, GetHostFrame());
   }
+}
+
+bool NetRaceMng::IsKnownPlayer(KIV::uint64 player) {
+  OnlineSessionBase* session = GetSession();
+  ISessionMatchMakerAccess* matchMaker = session != nullptr ? session->GetMatchMaker() : nullptr;
+  return matchMaker != nullptr && matchMaker->GetEntry(player) != nullptr;
 }
 
 bool NetRaceMng::GetDestinationPosition(int entry, KIV::GVector3& out) {
@@ -954,28 +958,6 @@ bool NetRaceMng::OnAllResultsMessage(const NET::BitStream& stream, KIV::uint64 s
   if (m_pRace != nullptr) m_pRace->SetResultsComplete();
   m_bResultsFinal = true;
   return true;
-}
-
-bool NetRaceMng::OnStatesMessage(const NET::BitStream& stream, KIV::uint64 sender) {
-  switch (m_Synchronizer.OnStateBatch(stream, sender)) {
-    case Synchronizer::BatchResult::kUnknownSender:
-      RaceLog().Warning("state batch from %llx refused: no participant of the race", RaceHex(sender));
-      return false;
-    case Synchronizer::BatchResult::kTooShort:
-      RaceLog().Warning("state batch from %llx refused: too short for its frame number", RaceHex(sender));
-      return false;
-    default: return true;
-  }
-}
-
-bool NetRaceMng::OnObjectMessage(const NET::BitStream& stream, KIV::uint64 sender) {
-  OnlineSessionBase* session = GetSession();
-  ISessionMatchMakerAccess* matchMaker = session != nullptr ? session->GetMatchMaker() : nullptr;
-  if (matchMaker == nullptr || matchMaker->GetEntry(sender) == nullptr) {
-    RaceLog().Warning("object message from %llx refused: not a player of the session", RaceHex(sender));
-    return false;
-  }
-  return NET::SynchronizableMsgDispatcher::Instance().Receive(stream, sender);
 }
 
 bool NetRaceMng::OnFinishLapMessage(const NET::BitStream& stream, KIV::uint64 sender) {

@@ -142,6 +142,7 @@ class NetRaceMng : public GameOnlineManagerBase, public SyncServices::ISyncOnlin
   int FindSenderEntry(KIV::uint64 sender) override;
   int GetHostEntryIndex() override { return m_HostEntry; }
   void OnHostFrame(KIV::uint32 hostFrame) override;
+  bool IsKnownPlayer(KIV::uint64 player) override;
   bool GetDestinationPosition(int entry, KIV::GVector3& out) override;
   bool SendToParticipant(int entry, const NET::BitStream& stream, int deliveryMode) override;
 
@@ -155,8 +156,6 @@ class NetRaceMng : public GameOnlineManagerBase, public SyncServices::ISyncOnlin
   bool OnLapMessage(const NET::BitStream& stream, KIV::uint64 sender);
   bool OnResultMessage(const NET::BitStream& stream, KIV::uint64 sender);
   bool OnAllResultsMessage(const NET::BitStream& stream, KIV::uint64 sender);
-  bool OnStatesMessage(const NET::BitStream& stream, KIV::uint64 sender);
-  bool OnObjectMessage(const NET::BitStream& stream, KIV::uint64 sender);
   bool OnFinishLapMessage(const NET::BitStream& stream, KIV::uint64 sender);
   bool OnOwnershipMessage(const NET::BitStream& stream, KIV::uint64 sender);
   bool OnEnterBoxMessage(const NET::BitStream& stream, KIV::uint64 sender);

@@ -43,6 +43,8 @@ class ISyncOnlineAccess {
   virtual int GetHostEntryIndex() = 0;
   // A batch from the host carried that frame number (20 bits): the race clock follows it.
   virtual void OnHostFrame(KIV::uint32 hostFrame) = 0;
+  // The session's match-maker lists the player.
+  virtual bool IsKnownPlayer(KIV::uint64 player) = 0;
 };
 
 ISyncOnlineAccess* GetSyncOnlineAccess();

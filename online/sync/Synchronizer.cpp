@@ -1,8 +1,21 @@
 #include "online/sync/Synchronizer.h"
 
 #include "genericlib/math/GVector.h"
+#include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
+#include "net/SynchronizableMessages.h"
 #include "online/sync/SyncOnlineAccess.h"
+
+namespace {
+
+const KIV::LogContext& SyncLog() {
+  static const KIV::LogContext log("/GAME/ONLINE/RACE");
+  return log;
+}
+
+unsigned long long SyncHex(KIV::uint64 value) { return static_cast<unsigned long long>(value); }
+
+}  // namespace
 
 namespace SyncServices {
 namespace {
@@ -119,6 +132,35 @@ Synchronizable* Synchronizer::FindByHeader(KIV::uint64 creationOwner, KIV::uint8
     if ((at->first.m_uSerialWord & 0xFFu) == serial) return at->second;
   }
   return nullptr;
+}
+
+void Synchronizer::Bind(SyncServices::ISyncOnlineAccess* access, int entryCount) {
+  m_pAccess = access;
+  m_Scheduler.InitRequests(entryCount);
+  using Exec = NET::MsgExecutor<Synchronizer>;
+  RegisterMessage(kStateBatchMessage, new Exec(this, &Synchronizer::OnStateBatchMessage));
+  RegisterMessage(kObjectMessage, new Exec(this, &Synchronizer::OnObjectMessage));
+}
+
+bool Synchronizer::OnStateBatchMessage(const NET::BitStream& stream, KIV::uint64 sender) {
+  switch (OnStateBatch(stream, sender)) {
+    case BatchResult::kUnknownSender:
+      SyncLog().Warning("state batch from %llx refused: no participant of the race", SyncHex(sender));
+      return false;
+    case BatchResult::kTooShort:
+      SyncLog().Warning("state batch from %llx refused: too short for its frame number", SyncHex(sender));
+      return false;
+    default: return true;
+  }
+}
+
+bool Synchronizer::OnObjectMessage(const NET::BitStream& stream, KIV::uint64 sender) {
+  SyncServices::ISyncOnlineAccess* access = Access();
+  if (access == nullptr || !access->IsKnownPlayer(sender)) {
+    SyncLog().Warning("object message from %llx refused: not a player of the session", SyncHex(sender));
+    return false;
+  }
+  return NET::SynchronizableMsgDispatcher::Instance().Receive(stream, sender);
 }
 
 Synchronizer::BatchResult Synchronizer::OnStateBatch(const NET::BitStream& stream, KIV::uint64 sender) {

@@ -9,7 +9,8 @@
 // At most kMaxBatchesPerFrame destinations are served per frame, each batch charged with its bytes
 // and kBatchOverheadBytes.
 //
-// A batch received from another peer is read object by object: the record header (creation owner,
+// Once bound to the race's manager it receives the state batches (141) and the messages addressed
+// to one object (142). A batch received from another peer is read object by object: the record header (creation owner,
 // serial's low byte) names the object, which reads its record when the sender is its current owner;
 // reading stops at the first object that is unknown or not the sender's.
 //
@@ -18,6 +19,7 @@
 #include <memory>
 
 #include "kiv/core/Types.h"
+#include "online/session/MessageListener.h"
 #include "online/sync/SendRequests.h"
 #include "online/sync/Synchronizable.h"
 #include "online/sync/SynchronizableScheduler.h"
@@ -29,9 +31,10 @@ namespace SyncServices {
 class ISyncOnlineAccess;
 }
 
-class Synchronizer {
+class Synchronizer : public NET::MessageListenerT<unsigned int> {
  public:
   static constexpr KIV::uint8 kStateBatchMessage = 141;
+  static constexpr KIV::uint8 kObjectMessage = 142;
   static constexpr KIV::uint32 kFrameNumberBits = 20;
   static constexpr KIV::uint32 kMaxBatchBytes = 1012;
   static constexpr KIV::int32 kBatchOverheadBytes = 36;
@@ -42,7 +45,7 @@ class Synchronizer {
 
   Synchronizer();
   // Frees every object it holds.
-  ~Synchronizer();
+  ~Synchronizer() override;
   Synchronizer(const Synchronizer&) = delete;
   Synchronizer& operator=(const Synchronizer&) = delete;
 
@@ -69,11 +72,12 @@ class Synchronizer {
   Synchronizable* FindObject(const SynchronizableKey& key) const;
 
   // The race's network manager it serves (null: the installed access) and the race's participant
-  // entries, one request list each.
-  void Bind(SyncServices::ISyncOnlineAccess* access, int entryCount) {
-    m_pAccess = access;
-    m_Scheduler.InitRequests(entryCount);
-  }
+  // entries, one request list each; the state batches (141) and the messages to one object (142)
+  // come to it from then on.
+  void Bind(SyncServices::ISyncOnlineAccess* access, int entryCount);
+  // The handlers of 141 and 142: what no peer should send is refused with a log line (false).
+  bool OnStateBatchMessage(const NET::BitStream& stream, KIV::uint64 sender);
+  bool OnObjectMessage(const NET::BitStream& stream, KIV::uint64 sender);
   // Reads a state batch after its id byte: the sender's frame number, or -1 when the batch is too
   // short for it. Records are applied until one is unknown, not the sender's or unreadable.
   KIV::int32 ReceiveBatch(const NET::BitStream& stream, KIV::uint64 sender);

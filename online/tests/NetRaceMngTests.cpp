@@ -729,6 +729,7 @@ TEST_F(NetRaceLoopbackTest, MessagesNoPeerShouldSendAreRefusedAndChangeNothing) 
   StartRace({kHostId, kClientId, kAIRider});
   RacePeer& carla = RacerOf(kClientId);
   carla.manager->OnAllReadyToStart();
+  carla.race.Notify(NetRaceMng::kNoteRaceChanged, ERaceState_RaceStarted);
   // One good result first: a second one for the same rider is refused.
   RacePeer& host = RacerOf(kHostId);
   host.Lap(kHostId, 60.0f);
@@ -817,6 +818,18 @@ TEST_F(NetRaceLoopbackTest, MessagesNoPeerShouldSendAreRefusedAndChangeNothing) 
        "2 results for 3 participants"},
       {"pause from a stranger", 0x3333, [](NET::BitStream& s) { s.WriteUInt8(ONLINE::kMsgRacePause); },
        "no participant"},
+      {"state batch from a stranger", 0x3333,
+       [](NET::BitStream& s) {
+         s.WriteUInt8(ONLINE::kMsgRaceStates);
+         s.WriteUIntBits(7, 20);
+       },
+       "no participant"},
+      {"object message from a stranger", 0x3333,
+       [](NET::BitStream& s) {
+         s.WriteUInt8(ONLINE::kMsgRaceObjectMessage);
+         for (int i = 0; i < 24; ++i) s.WriteUInt8(0);
+       },
+       "not a player of the session"},
       {"box exit for nobody", kHostId,
        [](NET::BitStream& s) {
          ONLINE::MsgRaceBox box;

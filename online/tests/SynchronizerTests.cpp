@@ -55,6 +55,7 @@ class FakeOnline : public SyncServices::ISyncOnlineAccess {
   }
   int GetHostEntryIndex() override { return hostEntry; }
   void OnHostFrame(KIV::uint32 hostFrame) override { hostFrames.push_back(hostFrame); }
+  bool IsKnownPlayer(KIV::uint64 player) override { return FindSenderEntry(player) >= 0; }
 
   bool started = true;
   std::vector<KIV::uint64> players;
