@@ -315,6 +315,57 @@ TEST(SynchronizerTest, AnEmptyBudgetStopsTheSending) {
   EXPECT_TRUE(scheduler.GetRequests(3).HasPending());
 }
 
+TEST(SynchronizerTest, TheBudgetIsHonouredForEveryAllowanceAndNumberOfRiders) {
+  struct Case {
+    KIV::int32 allowance;  // bytes a frame
+    int riders;
+    int fewestSends;  // per rider and destination in two seconds
+  };
+  // Each rider's record is a vehicle's 205 bytes; three destinations want one every 0.2 s.
+  const Case cases[] = {{0, 3, 0}, {60, 1, 0}, {400, 2, 2}, {400, 8, 0}, {5000, 4, 8}, {5000, 12, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.allowance << " bytes a frame, " << c.riders << " riders");
+    FakeOnline online;
+    online.participants = 4;
+    online.frame = 0;
+    FixedAllowance transport(c.allowance);
+    std::vector<std::string> log;
+    Synchronizer sync;
+    sync.GetScheduler().InitRequests(4);
+    std::vector<LoggingObject*> riders;
+    for (int r = 0; r < c.riders; ++r) riders.push_back(Add(sync, log, kLocalPlayer, static_cast<KIV::uint64>(r), 196, 205));
+    KIV::int64 allowed = 0;
+    KIV::int64 charged = 0;
+    for (int frame = 0; frame < 120; ++frame) {
+      ++online.frame;
+      const size_t before = online.sent.size();
+      sync.SendStep(1.0f / 60);
+      allowed += c.allowance;
+      ASSERT_LE(online.sent.size() - before, 4u);
+      for (size_t b = before; b < online.sent.size(); ++b) {
+        EXPECT_LE(online.sent[b].bytes.size(), Synchronizer::kMaxBatchBytes);
+        charged += static_cast<KIV::int64>(online.sent[b].bytes.size()) + Synchronizer::kBatchOverheadBytes;
+      }
+      // A batch may overdraw what is left, never more than one batch beyond the allowance.
+      ASSERT_LE(charged, allowed + Synchronizer::kMaxBatchBytes + Synchronizer::kBatchOverheadBytes);
+    }
+    int fewest = 1 << 20;
+    for (LoggingObject* rider : riders) {
+      for (int d = 1; d < 4; ++d) fewest = std::min(fewest, static_cast<int>(std::count(rider->sentTo.begin(), rider->sentTo.end(), d)));
+    }
+    EXPECT_GE(fewest, c.fewestSends);
+    if (c.allowance == 0) {
+      EXPECT_TRUE(online.sent.empty());
+      // Nothing went out, but the requests kept ageing.
+      EXPECT_GT(sync.GetScheduler().GetRequests(1).m_iPendingFrames, 100);
+    }
+    if (c.fewestSends >= 8) {
+      // With room enough the riders are not held back: each goes out about every 0.2 s.
+      EXPECT_LE(fewest, 11);
+    }
+  }
+}
+
 TEST(SynchronizerTest, ABatchCarriesTheFrameAndTheRecordsInKeyOrder) {
   FakeOnline online;
   online.participants = 1;
