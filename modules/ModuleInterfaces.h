@@ -991,6 +991,9 @@ class IErrorModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IErrorModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  // The online error checks go on: an active error context is presented, else the online manager's
+  // held error check is released. A module without online checks has nothing to resume.
+  virtual void Resume(bool online) { (void)online; }
 };
 
 // ---- weather, damage, time and session skipping, show room, challenges, real events, queries and event conversion

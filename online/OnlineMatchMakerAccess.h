@@ -150,6 +150,8 @@ class IOnlineMatchMakerAccess : public ISessionMatchMakerAccess {
     return false;
   }
   virtual void Leave() {}
+  // The password the next create or join uses (the match-maker keeps only its hash).
+  virtual void SetSessionPassword(const std::u16string& password) { (void)password; }
   virtual void Reset() {}
   virtual void SetUser(KIV::int32 user) { (void)user; }
   // The session a quick join found, or null.

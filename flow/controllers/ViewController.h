@@ -186,6 +186,11 @@ class ViewController : public IActionController, public Widgets::IActionProvider
   CMacroController* GetMacroController() const { return m_pMacroController; }
   const ViewParams* GetParams() const { return m_pParams; }
   bool IsForwarding() const { return m_bForwarding; }
+  // The view layer forgets the page's view as it releases the layer, before the page's exit: for
+  // pages whose notifications may still come while their view is gone.
+  void SetDetachViewOnRelease(bool on) { m_bDetachViewOnRelease = on; }
+  bool DetachesViewOnRelease() const { return m_bDetachViewOnRelease; }
+  void DetachView() { m_pPageRequester = nullptr; }
   ViewController* GetForwardTarget() const { return m_pForwardTarget; }
   DialogHelper* GetDialogHelper() const { return m_pDialogHelper; }
 
@@ -203,6 +208,7 @@ class ViewController : public IActionController, public Widgets::IActionProvider
   ViewParams m_OwnParams;
   bool m_bForwarding = false;
   bool m_bTreeEntered = false;
+  bool m_bDetachViewOnRelease = false;
   ViewController* m_pForwardTarget = nullptr;
   KIV::CGrowableArray<ViewController*> m_SubControllers;
   DialogHelper* m_pDialogHelper = nullptr;

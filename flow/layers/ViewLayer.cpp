@@ -99,6 +99,7 @@ void ViewLayer::DestroyController() {
   m_MessageSubscription.UnsubscribeAll();
   if (m_pController != nullptr) {
     if (m_pView != nullptr && m_pView->GetController() == m_pController) m_pView->SetController(nullptr);
+    if (m_pController->DetachesViewOnRelease()) m_pController->DetachView();
     ViewController* controller = m_pController;
     m_pController = nullptr;
     MemDelete(controller);
@@ -301,7 +302,10 @@ void ViewLayer::OnViewDisplayed(Widgets::View* view) {
 void ViewLayer::OnViewDestroyed(Widgets::View* view) {
   if (view == m_pView) {
     // The root view is going: nothing may reach it any more.
-    if (m_pController != nullptr) m_pController->RemoveViewProvider(GetPageId());
+    if (m_pController != nullptr) {
+      m_pController->RemoveViewProvider(GetPageId());
+      if (m_pController->DetachesViewOnRelease()) m_pController->DetachView();
+    }
     if (g_pLayerManager != nullptr) {
       if (LayerGroup* group = g_pLayerManager->FindGroup(m_oGroup)) {
         if (ViewController* main = group->GetMainController()) main->RemoveViewProvider(GetPageId());

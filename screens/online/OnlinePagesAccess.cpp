@@ -19,6 +19,14 @@ ONLINE::SearchManagerBase* GetOnlineSearchManager() {
   return g_pOnlinePagesAccess != nullptr ? g_pOnlinePagesAccess->GetSearchManager() : nullptr;
 }
 
+ONLINE::OnlineManagerBase* GetOnlineManager() {
+  return g_pOnlinePagesAccess != nullptr ? g_pOnlinePagesAccess->GetOnlineManager() : nullptr;
+}
+
+ONLINE::NetRaceMng* GetRaceNetManager(CAbsRace* race) {
+  return g_pOnlinePagesAccess != nullptr && race != nullptr ? g_pOnlinePagesAccess->GetRaceNetManager(race) : nullptr;
+}
+
 bool IsOnlineSessionHost() {
   const ONLINE::OnlineSessionBase* session = GetCurrentOnlineSession();
   return session != nullptr && session->IsHost();

@@ -1,10 +1,16 @@
 #pragma once
-// What the online pages ask of the online manager: its current session and its session search
-// manager. The game's online manager installs its side at start-up; with nothing installed there is
-// no session and no search manager, and the pages skip their online work.
+// What the online pages ask of the online manager: its current session, its session search manager,
+// the manager itself, and the in-race network manager of the running online race. The game's online
+// manager installs its side at start-up (the online race hands out its network manager); with
+// nothing installed there is no session, no search manager and no race manager, and the pages skip
+// their online work.
 //
 // Main thread only.
+class CAbsRace;
+
 namespace ONLINE {
+class NetRaceMng;
+class OnlineManagerBase;
 class OnlineSessionBase;
 class SearchManagerBase;
 }  // namespace ONLINE
@@ -17,6 +23,12 @@ class IOnlinePagesAccess {
   // Null while no session exists; asked afresh each time (sessions come and go).
   virtual ONLINE::OnlineSessionBase* GetSession() = 0;
   virtual ONLINE::SearchManagerBase* GetSearchManager() = 0;
+  virtual ONLINE::OnlineManagerBase* GetOnlineManager() { return nullptr; }
+  // The network manager of the race when it is an online race, else null.
+  virtual ONLINE::NetRaceMng* GetRaceNetManager(CAbsRace* race) {
+    (void)race;
+    return nullptr;
+  }
 };
 
 // Not owned; null uninstalls.
@@ -26,6 +38,8 @@ IOnlinePagesAccess* GetOnlinePagesAccess();
 // The current session, null without an access or a session.
 ONLINE::OnlineSessionBase* GetCurrentOnlineSession();
 ONLINE::SearchManagerBase* GetOnlineSearchManager();
+ONLINE::OnlineManagerBase* GetOnlineManager();
+ONLINE::NetRaceMng* GetRaceNetManager(CAbsRace* race);
 // True when there is a session and the local peer hosts it.
 bool IsOnlineSessionHost();
 
