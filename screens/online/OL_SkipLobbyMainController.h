@@ -19,7 +19,12 @@ class OL_SkipLobbyMainController : public OL_BaseController, public IObject {
   // "READY": the player is ready once the match-maker lists two players.
   void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
   void Update(float frameTime) override;
-  void OnNotify(IObject* source, int code, int value) override { (void)source, (void)code, (void)value; }
+  // The session is observed for its life on the page only; nothing it tells changes the fast path.
+  void OnNotify(IObject* source, int code, int value) override {
+    (void)source;
+    (void)code;
+    (void)value;
+  }
 
   bool HasStartedRace() const { return m_bRaceStarted != 0; }
 

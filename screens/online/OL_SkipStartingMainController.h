@@ -27,7 +27,10 @@ class OL_SkipStartingMainController : public ViewController, public IObject {
   void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
   void OnNotify(IObject* source, int code, int value) override;
   // The session tells of players with their id's address (9: a player left).
-  void OnNotifyPointer(IObject* source, int code, const void* value) override { OnNotify(source, code, 0); (void)value; }
+  void OnNotifyPointer(IObject* source, int code, const void* value) override {
+    (void)value;
+    OnNotify(source, code, 0);
+  }
 
   bool HasNoRaceSession() const { return m_bNoRaceSession != 0; }
   BaseRaceMacroController* GetObservedRaceController() const { return m_pRaceController; }

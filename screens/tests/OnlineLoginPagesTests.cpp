@@ -153,10 +153,13 @@ TEST_F(LoginPageTest, TheMainPageIsAMenuListThatLeavesItsActionsToTheState) {
 TEST_F(LoginPageTest, WithTheShippedSettingsThePageWaitsForTheErrorDialogToClose) {
   for (bool requireLogin : {true, false}) {
     m_sink.labels.clear();
+    Witness witness;
+    m_login->AddListener(&witness.record);
     pagetest::PagePtr page = MakeLoginPage(requireLogin);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(m_login->GetListenerCount(), 1) << "listening from its construction";
+    EXPECT_EQ(m_login->GetListenerCount(), 2) << "listening from its construction";
     page->OnEnter();
+    EXPECT_EQ(witness.told, std::vector<int>{LoginModule::kErrorServiceTemporarilyDown}) << "failed at once";
     EXPECT_EQ(m_login->ReportsErrors(), requireLogin) << "the descriptor's \"RequireLogin\"";
     EXPECT_FALSE(m_login->IsSignedIn());
     EXPECT_STREQ(m_login->GetErrorName(LoginModule::kErrorServiceTemporarilyDown), "DIALOG_OL_SERVICE_TEMP_DOWN");
@@ -165,7 +168,8 @@ TEST_F(LoginPageTest, WithTheShippedSettingsThePageWaitsForTheErrorDialogToClose
     EventRegistry::GetInstance()->RaiseEvent(OL_LoginMainController::kErrorClosedEvent, nullptr, nullptr);
     EXPECT_EQ(m_sink.labels, pagetest::Labels{"PROCEED"});
     page.reset();
-    EXPECT_EQ(m_login->GetListenerCount(), 0) << "the page's record left with it";
+    EXPECT_EQ(m_login->GetListenerCount(), 1) << "the page's record left with it";
+    m_login->RemoveListener(&witness.record);
     EventRegistry::GetInstance()->RaiseEvent(OL_LoginMainController::kErrorClosedEvent, nullptr, nullptr);
     EXPECT_EQ(m_sink.labels.size(), 1u) << "a closed page hears no more";
   }
