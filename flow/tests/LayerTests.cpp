@@ -88,6 +88,19 @@ class NestingProbe : public Probe {
   bool m_nested = false;
 };
 
+// A page controller that says, as it goes, whether it still holds its view; "Detaching" asks its
+// layer to forget the view when the layer is released.
+class ViewHoldingProbe : public Probe {
+ public:
+  ViewHoldingProbe(const std::string& tag, const ViewControllerCreationArgs& args) : Probe(tag, args), m_tag(tag) {
+    SetDetachViewOnRelease(tag == "Detaching");
+  }
+  ~ViewHoldingProbe() override { Note(m_tag + (GetPageRequester() != nullptr ? " holds its view" : " holds no view")); }
+
+ private:
+  std::string m_tag;
+};
+
 const char* const kControllerClasses[] = {"CtrlA", "CtrlB", "CtrlC", "MainCtrl", "SubCtrl"};
 
 ViewController* CreateProbe(const CObjectId& classId, const ViewControllerCreationArgs& args) {
@@ -96,6 +109,9 @@ ViewController* CreateProbe(const CObjectId& classId, const ViewControllerCreati
   }
   if (CObjectId("SelfMain") == classId) return MemNew<SelfEnteringProbe>("SelfMain", args);
   if (CObjectId("Nesting") == classId) return MemNew<NestingProbe>("Nesting", args);
+  for (const char* name : {"Detaching", "Keeping"}) {
+    if (CObjectId(name) == classId) return MemNew<ViewHoldingProbe>(name, args);
+  }
   return nullptr;
 }
 
@@ -175,6 +191,8 @@ class LayerTest : public ::testing::Test {
     for (const char* name : kControllerClasses) Factory()->RegisterViewController(&CreateProbe, CObjectId(name));
     Factory()->RegisterViewController(&CreateProbe, CObjectId("SelfMain"));
     Factory()->RegisterViewController(&CreateProbe, CObjectId("Nesting"));
+    Factory()->RegisterViewController(&CreateProbe, CObjectId("Detaching"));
+    Factory()->RegisterViewController(&CreateProbe, CObjectId("Keeping"));
     Layers::SetPageSource(&m_pages);
     Manager()->Reset();
     m_group = Manager()->GetGroup(CObjectId("Screen"));
@@ -332,6 +350,16 @@ TEST_F(LayerTest, ClosingAllLayersWaitsForTheirExitsThenReportsClosed) {
   EXPECT_EQ(m_group->GetPhase(), LayerGroup::kPhaseSwitching) << "the pages have ended";
   EXPECT_EQ(m_group->GetActiveTable().CountUsed(), 0);
   EXPECT_EQ(m_pages.Live(), 0);
+}
+
+TEST_F(LayerTest, APageThatAsksForItLosesItsViewBeforeItGoesWithItsLayer) {
+  ASSERT_TRUE(Enter({Record(2, "Header", "Keeping"), Record(3, "Body", "Detaching")}));
+  EXPECT_TRUE(m_group->CloseAllLayers());
+  m_pages.Frame();
+  Manager()->Update(0.0f);
+  EXPECT_EQ(m_pages.Live(), 0);
+  EXPECT_EQ(CountOf("Detaching holds no view"), 1);
+  EXPECT_EQ(CountOf("Keeping holds its view"), 1);
 }
 
 TEST_F(LayerTest, TheMainControllerIsEnteredUpdatedAndReplaced) {

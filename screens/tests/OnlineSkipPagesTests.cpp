@@ -131,6 +131,14 @@ class FakeErrorModule : public IErrorModule {
   std::vector<bool> resumes;
 };
 
+// The page's view: counts the refreshes it is asked for.
+class CountingView : public IDataRequester {
+ public:
+  void RequestData(void*) override { ++refreshes; }
+  bool OnModelChanged(Widgets::DataView::IModel*) override { return false; }
+  int refreshes = 0;
+};
+
 // The menu machine's parameters as the macro controller writes them.
 class Parameters : public IFSMParameterHandler {
  public:
@@ -362,8 +370,9 @@ TEST_F(SkipLobbyTest, TheStartReachesTheGridTheStartStageAndTheEndOfTheRace) {
   OfflineRaceMacroController controller(nullptr);
   FakeErrorModule errors;
   controller.AddModule(&errors);
+  CountingView view;
   {
-    pagetest::PagePtr page = pagetest::MakePage("OL_SkipStartingMainController", &controller, &sink);
+    pagetest::PagePtr page = pagetest::MakePage("OL_SkipStartingMainController", &controller, &sink, nullptr, &view);
     ASSERT_NE(page, nullptr);
     page->OnEnter();
     auto* start = static_cast<OL_SkipStartingMainController*>(page.get());
@@ -382,9 +391,20 @@ TEST_F(SkipLobbyTest, TheStartReachesTheGridTheStartStageAndTheEndOfTheRace) {
     EXPECT_EQ(sink.labels.back(), "CONFIRM_LEAVE_RACE");
     EXPECT_EQ(controller.GetExitReason(), BaseRaceMacroController::kExitForced);
 
+    // Peers getting ready or to the grid, a player leaving and the end of the race's session are
+    // shown; the race's own notifications are not the page's.
+    view.refreshes = 0;
+    network.Notify(ONLINE::NetRaceMng::kNotePeerReady, 0);
+    network.Notify(ONLINE::NetRaceMng::kNoteReachedGrid, 0);
+    const KIV::uint64 gone = SessionLoopback::kClientId;
+    host->session->NotifyPointer(ONLINE::kNotePlayerLost, &gone);
+    EXPECT_EQ(view.refreshes, 3);
+    EXPECT_FALSE(start->HasNoRaceSession());
     host->session->Notify(OL_SkipStartingMainController::kNoteNoRaceSession, 0);
     EXPECT_TRUE(start->HasNoRaceSession());
+    EXPECT_EQ(view.refreshes, 4);
     race.Notify(247, 0);
+    EXPECT_EQ(view.refreshes, 4);
     controller.Notify(BaseRaceMacroController::kEventEndScene, 0);
     EXPECT_EQ(sink.labels, (pagetest::Labels{"START_STAGE", "LEAVE_RACE_DIALOG", "CONFIRM_LEAVE_RACE", "FINISHED"}))
         << "the race's own notifications move nothing";
