@@ -122,6 +122,7 @@ class OnlinePagesFromManager : public Screens::IOnlinePagesAccess {
     ONLINE::CZL_OnlineManager* online = ONLINE::CZL_OnlineManager::GetInstance();
     return online != nullptr ? online->GetOnlineSearchManager() : nullptr;
   }
+  ONLINE::OnlineManagerBase* GetOnlineManager() override { return ONLINE::CZL_OnlineManager::GetInstance(); }
 };
 OnlinePagesFromManager g_onlinePages;
 

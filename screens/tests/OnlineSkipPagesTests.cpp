@@ -53,8 +53,12 @@ class RecordingMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
   void EndGame() override {}
   void ReturnToLobby() override {}
   bool Kick(KIV::uint64, KIV::uint32) override { return false; }
+  void RestartClockSync() override {}
+  bool IsClockSyncComplete() const override { return true; }
+  KIV::uint32 GetHostRoundTrip() const override { return 0; }
+  void RequestStop() override {}
   bool Search(const ONLINE::SessionFormat&, KIV::int32 parameter, ONLINE::ISearchCompleteCallback*,
-              ONLINE::SessionFilter filter) override {
+              ONLINE::SessionOrder filter) override {
     searches.push_back({parameter, filter == nullptr});
     return true;
   }
