@@ -987,6 +987,8 @@ class IMusicGame : public IModule {
 
 // ---- error reporting
 
+class ErrorContext;
+
 class IErrorModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IErrorModule", parent "IModule"
@@ -994,6 +996,15 @@ class IErrorModule : public IModule {
   // The online error checks go on: an active error context is presented, else the online manager's
   // held error check is released. A module without online checks has nothing to resume.
   virtual void Resume(bool online) { (void)online; }
+
+  // The contexts whose handlers present the errors raised (not owned).
+  virtual void AddErrorContext(ErrorContext* context) = 0;
+  virtual void RemoveErrorContext(ErrorContext* context) = 0;
+  // While on, errors of the online-service family raised with the suppressible flag are dropped
+  // (a profile change or an invite is under way: the lost service is expected).
+  virtual void SetOnlineServiceErrorsSuppressed(bool suppressed) = 0;
+  // Shows again what the active context holds back.
+  virtual void ResumePresentation() = 0;
 };
 
 // ---- weather, damage, time and session skipping, show room, challenges, real events, queries and event conversion

@@ -161,6 +161,9 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   KIV::uint8 GetCreateOption(int index) const;
   void SetCreateOption(int index, KIV::uint8 value);
   bool AreMatchRecordsRead() const { return m_RecordsRead; }
+  // A value taken from the clock when the online menus open, for what the session draws.
+  void SetClockSeed(KIV::uint32 seed) { m_uiClockSeed = seed; }
+  KIV::uint32 GetClockSeed() const { return m_uiClockSeed; }
 
  protected:
   void SetSearchManager(SearchManagerBase* searchManager) { m_pSearchManager = searchManager; }
@@ -193,6 +196,7 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   IOnlineProfileAccess* m_pProfile = nullptr;
   KIV::int32 m_OnlineStatus = 0;
   bool m_RecordsRead = false;
+  KIV::uint32 m_uiClockSeed = 0;
 };
 
 }  // namespace ONLINE

@@ -800,6 +800,37 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialogAndAnswersNo) {
   EXPECT_NE(run.errors.find("ended by frame limit"), std::string::npos) << run.errors;
 }
 
+// The main menu's online choice takes the director to its online state: the online controller is
+// made, its menu machine signs the player in, and with the shipped back-end settings (no service
+// host) the login is refused at once; the online menus go back to the main menu, whose next visit
+// quits.
+TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
+  const std::string mainMenu = qa::Automation(
+      "MainMenu", qa::OnEnter("MainMenuRoot", qa::Sequence(qa::Transition("ONLINE"), true) +
+                                                  qa::Sequence(qa::Transition("QUIT"))) +
+                      qa::OnEnter("__Idle__", qa::Sequence(qa::Press("ZL_POV_LEFT", "1.5") + qa::Press("ZL_BUTTON_OK"))));
+  ASSERT_TRUE(InstallAutomations(game.Path(), {{"Online", "<Automations>" + mainMenu + "</Automations>"}}));
+  const ProgramResult run =
+      PlayQa(game.Path(), 3000, "/GAME/DIRECTOR,/GAME/ONLINE,/FSM/Menu/States", m_appData.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  ExpectInOrder(run.errors,
+                {"enter MainMenu", "MainMenu: state MainMenuRoot entered", "online controller created",
+                 "OnlineMenu: state OnlineLogin entered", "login failed with error ",
+                 "enter Online label \"\" menu \"OnlineMenu\"", "online controller destroyed",
+                 "enter MainMenu", "MainMenu: state MainMenuRoot entered", "quit dialog \"QuitDialog\" answered YES"},
+                "\n" + run.errors);
+  // Nothing sets the profile manager's active user yet, so the login stops at the missing profile;
+  // with one, at the missing service host. Either way nothing is sent anywhere.
+  const size_t failed = run.errors.find("login failed with error ");
+  ASSERT_NE(failed, std::string::npos);
+  const std::string code = run.errors.substr(failed + 24, 4);
+  EXPECT_TRUE(code == "-998" || code == "-987") << code;
+  EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
+}
+
 // The player on the main menu's root page (reached by frame 800 of the fixed-step start) goes down to
 // the quit button and confirms it, and answers the quit dialog "NO" (its focused choice): the main
 // menu comes back with its page and answers the pad again. Its back button asks once more, and

@@ -2,6 +2,7 @@
 
 #include "app/director/DirectorAutomation.h"
 #include "app/director/GDController.h"
+#include "online/OLMenuFSM.h"
 #include "career/CareerRewardsState.h"
 #include "career/CareerSaveCheckpointStateBehaviour.h"
 #include "career/CareerTeamOffersGenerationState.h"
@@ -166,6 +167,9 @@ void CGDController::RegisterStatesAndBehaviours() {
     factory->BeginPropertyClasses();
     ClassRegistryAddState<SavedState>(factory);
     SaveSystemState::RegisterClass(factory);
+    // The online menus' machine takes the menu machine's properties.
+    factory->RegisterMenuFSM(&OLMenuFSM::Create, OLMenuFSM::s_ClassID.GetId());
+    factory->AddPropertyClass(OLMenuFSM::s_ClassID);
     RegisterGameFlowStates(factory);
     factory->EndPropertyClasses();
   }

@@ -11,6 +11,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "modules/InitPhaseMacroController.h"
 #include "modules/MainMenuMacroController.h"
+#include "online/OnlineMacroController.h"
 
 // The controllers the director's phases create, each through the engine allocator. The other phases'
 // game modes' controllers join this file with their modes.
@@ -26,6 +27,12 @@ static CMacroController* DirectorCreateMainMenuController(DynamicMetadataClass* 
 }
 
 DirectorControllerCreator DirectorMainMenuControllerCreator() { return &DirectorCreateMainMenuController; }
+
+static CMacroController* DirectorCreateOnlineController(DynamicMetadataClass* package) {
+  return MemNew<OnlineMacroController>(package);
+}
+
+DirectorControllerCreator DirectorOnlineControllerCreator() { return &DirectorCreateOnlineController; }
 
 static CMacroController* DirectorCreateOfflineRaceController(DynamicMetadataClass* package) {
   return MemNew<OfflineRaceMacroController>(package);

@@ -277,10 +277,30 @@ bool CGDController::CMainMenu::MapExitLabel(const char* label, FSMText64& out) {
 }
 
 void CGDController::COnline::OnEnter(const char* label, DynamicMetadataClass* package) {
-  // (The online controller joins here with the online game modes.)
-  if (!DirectorBuildMenu(*this)) DirectorReenter(*this, label, true);
-  DirectorEntryLabel(*this, label);
-  DirectorAttachMacroModules(GetMacroController());
+  // The online controller lives from the first entry until the online menus are left; the game
+  // modes' controllers come back to it. It is started once its menu machine is attached, so that
+  // its parameters reach the machine before the machine's first state runs.
+  if (GetMacroController() == nullptr) {
+    if (CMacroController* controller = DirectorOnlineControllerCreator()(package)) {
+      SetMacroController(controller);
+    } else {
+      DirectorLog().Error("%s: the phase's controller could not be created", GetFSMName());
+    }
+  }
+  CMacroController* controller = GetMacroController();
+  if (GetMenuFSM() == nullptr) {
+    BuildMenuFSM(false);
+    DirectorEndWithoutMenu(*this);
+    DirectorAttachHandlers(*this);
+    if (controller != nullptr) controller->Start();
+    StartMenuFSM();
+  } else {
+    DirectorReenter(*this, label, true);
+    if (controller != nullptr) controller->Start();
+  }
+  // A profile change or an invite went to the controller already.
+  if (!DirectorLabelIs(label, "EXIT_PROFILE") && !DirectorLabelIs(label, "EXIT_INVITE")) DirectorEntryLabel(*this, label);
+  DirectorAttachMacroModules(controller);
   DirectorLogEntry("Online", label, *this);
   FSMMenuState::OnEnter(label, package);
 }

@@ -34,6 +34,8 @@ using DirectorControllerCreator = CMacroController* (*)(DynamicMetadataClass* pa
 DirectorControllerCreator DirectorInitPhaseControllerCreator();
 // The main menu's controller.
 DirectorControllerCreator DirectorMainMenuControllerCreator();
+// The online menus' controller.
+DirectorControllerCreator DirectorOnlineControllerCreator();
 // The controller of an offline race.
 DirectorControllerCreator DirectorOfflineRaceControllerCreator();
 // The game mode's controller of that class name; null for the modes whose controllers are not part of

@@ -1,0 +1,337 @@
+// The online menus' controller: the labels it sends its menu machine for each entry of the online
+// state, profile changes and invites, the online section's error context, the errors it turns
+// into "ErrorMMLeave", and what its lifetime tells the director and the online manager.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/director/GDController.h"
+#include "flow/menu/MenuInterfaces.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/EventRegistry.h"
+#include "modules/ModuleInterfaces.h"
+#include "modules/OnlineSaveModules.h"
+#include "modules/errors/BlockingDialogErrorHandler.h"
+#include "modules/errors/ErrorContext.h"
+#include "modules/errors/NoUIErrorHandler.h"
+#include "online/ILoginModule.h"
+#include "online/LoginOnlineAccess.h"
+#include "online/OLMenuFSM.h"
+#include "online/OnlineMacroController.h"
+#include "online/OnlineManagerBase.h"
+
+namespace online_macro_controller_tests {
+
+using Log = std::vector<std::string>;
+
+// The menu machine as the controller drives it: every call is written down.
+class RecordingMenu : public IFSMLabelHandler, public IFSMParameterHandler, public IFSMTransitionHandler {
+ public:
+  explicit RecordingMenu(Log* log) : m_log(log) {}
+  void JumpToLabel(const char* label) override { m_log->push_back(std::string("jump ") + label); }
+  void PostJumpLabel(const char* label) override { m_log->push_back(std::string("post jump ") + label); }
+  void SetParameter(const char* name, bool value) override {
+    m_log->push_back(std::string("set ") + name + (value ? " true" : " false"));
+  }
+  FSMParameterList& GetParameters() override { return m_parameters; }
+  void PostLabel(const char* label) override { m_log->push_back(std::string("post ") + label); }
+  void ProcessLabel(const char* label) override { m_log->push_back(std::string("process ") + label); }
+  void SendAction(const char* action) override { m_log->push_back(std::string("action ") + action); }
+
+ private:
+  Log* m_log;
+  FSMParameterList m_parameters;
+};
+
+const ClassID kErrorsClass("OnlineTestErrorModule", &IErrorModule::s_ClassID);
+class Errors : public IErrorModule {
+ public:
+  explicit Errors(Log* log) : m_log(log) {}
+  const ClassID& GetClassID() const override { return kErrorsClass; }
+  void AddErrorContext(ErrorContext* context) override { contexts.push_back(context); }
+  void RemoveErrorContext(ErrorContext* context) override {
+    std::erase(contexts, context);
+    m_log->push_back("context removed");
+  }
+  void SetOnlineServiceErrorsSuppressed(bool suppressed) override {
+    m_log->push_back(suppressed ? "suppress on" : "suppress off");
+  }
+  void ResumePresentation() override { m_log->push_back("resume"); }
+  std::vector<ErrorContext*> contexts;
+
+ private:
+  Log* m_log;
+};
+
+const ClassID kInvitesClass("OnlineTestInviteModule", &IInviteModule::s_ClassID);
+class Invites : public IInviteModule {
+ public:
+  const ClassID& GetClassID() const override { return kInvitesClass; }
+  void Suspend() override {}
+  void Resume() override {}
+  bool IsForAnotherProfile() const override { return otherProfile; }
+  bool otherProfile = false;
+};
+
+const ClassID kLoginClass("OnlineTestLoginModule", &ONLINE::ILoginModule::s_ClassID);
+class FakeLogin : public ONLINE::ILoginModule {
+ public:
+  const ClassID& GetClassID() const override { return kLoginClass; }
+  void AddListener(ONLINE::LoginListenerRecord*) override {}
+  int Login(bool, KIV::uint8, int, bool) override { return 1; }
+  const char* GetErrorName(int) const override { return ""; }
+  bool IsSignedIn() override { return signedIn; }
+  int QueryProfile() override { return 0; }
+  void RemoveListener(ONLINE::LoginListenerRecord*) override {}
+  bool signedIn = true;
+};
+
+const ClassID kMusicClass("OnlineTestMusic", &IMusicGame::s_ClassID);
+class Music : public IMusicGame {
+ public:
+  explicit Music(Log* log) : m_log(log) {}
+  const ClassID& GetClassID() const override { return kMusicClass; }
+  void Play(int track) override { m_log->push_back("music " + std::to_string(track)); }
+  void Stop() override {}
+  void Resume() override {}
+
+ private:
+  Log* m_log;
+};
+
+// The online manager, counting its resets.
+class Manager : public ONLINE::OnlineManagerBase {
+ public:
+  explicit Manager(Log* log) : OnlineManagerBase(nullptr, 0, 0), m_log(log) {}
+  void Reset() override {
+    m_log->push_back("manager reset");
+    OnlineManagerBase::Reset();
+  }
+  void PostUpdate(float) override {}
+  ONLINE::OnlineSessionBase* BuildSession() override { return nullptr; }
+  void PrepareCreateFormat() override {}
+
+ private:
+  Log* m_log;
+};
+
+// The main menu's controller with the modules the online controller looks for behind it, and the
+// installed online manager.
+class OnlineControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mainMenu.AddModule(&errors);
+    mainMenu.AddModule(&invites);
+    mainMenu.AddModule(&login);
+    mainMenu.AddModule(&music);
+    ONLINE::SetLoginOnlineManager(&manager);
+  }
+  void TearDown() override { ONLINE::SetLoginOnlineManager(nullptr); }
+
+  // A controller attached to the recording menu, its construction's calls forgotten.
+  std::unique_ptr<OnlineMacroController> Make() {
+    auto controller = std::make_unique<OnlineMacroController>(nullptr);
+    controller->SetLabelHandler(&menu);
+    controller->SetParameterHandler(&menu);
+    log.clear();
+    return controller;
+  }
+
+  Log log;
+  RecordingMenu menu{&log};
+  CMacroController mainMenu{nullptr};
+  Errors errors{&log};
+  Invites invites;
+  FakeLogin login;
+  Music music{&log};
+  Manager manager{&log};
+};
+
+TEST_F(OnlineControllerTest, EachEntryLabelSendsItsMenuLabelLiftsTheSuppressionAndClearsTheExit) {
+  struct Case {
+    const char* entry;
+    Log expected;
+  };
+  const Case cases[] = {
+      {"ONLINE_MENU", {"jump BackMainPageLabel", "suppress off"}},
+      {"EXIT_SESSION_ERROR", {"jump BackMainPageLabel", "suppress off"}},
+      {"EXIT_MM_ERROR", {"manager reset", "jump ErrorMMLeave", "suppress off"}},
+      {"QUICK_JOIN", {"jump BackQuickJoinLabel", "suppress off"}},
+      {"ONLINE_RACES", {"suppress off"}},
+      {"", {"suppress off"}},
+  };
+  auto controller = Make();
+  for (const Case& test : cases) {
+    FSMText64 out;
+    ASSERT_TRUE(controller->HandleMenuLabel("EXIT_TO_ONLINE_QR", out));
+    log.clear();
+    // The director's entry-label call.
+    EXPECT_TRUE(controller->ClearExitTransition(test.entry)) << test.entry;
+    EXPECT_EQ(log, test.expected) << test.entry;
+    EXPECT_STREQ(controller->GetExitTransition().c_str(), "") << test.entry;
+  }
+}
+
+TEST_F(OnlineControllerTest, StartPlaysTheMenuMusicAndTurnsTheSkipMenuParametersOff) {
+  auto controller = Make();
+  controller->Start();
+  EXPECT_EQ(log, Log({"music 0", "set IsOnlineSkipMenu false", "set IsOnlineSkipMenuHost false"}));
+}
+
+TEST_F(OnlineControllerTest, AProfileChangeStartsTheOnlineManagerOver) {
+  auto controller = Make();
+  controller->OnProfileChange();
+  EXPECT_EQ(log, Log({"jump ProfileChangeLabel", "manager reset"}));
+  log.clear();
+  // Asked for from the menus: the lost service is expected, so its errors are held back.
+  controller->OnProfileChangeRequest();
+  EXPECT_EQ(log, Log({"manager reset", "suppress on", "post jump ProfileChangeLabel"}));
+  log.clear();
+  controller->OnInviteRequest();
+  EXPECT_EQ(log, Log({"suppress on", "post jump InviteRequestLabel"}));
+}
+
+TEST_F(OnlineControllerTest, AnInviteIsProcessedOnlyForTheSignedInProfile) {
+  struct Case {
+    bool otherProfile;
+    bool signedIn;
+    Log expected;
+  };
+  const Case cases[] = {
+      {false, true, {"resume", "jump ProcessInviteLabel"}},
+      // The base request: no suppression, the invite asked for first.
+      {true, true, {"post jump InviteRequestLabel"}},
+      {false, false, {"post jump InviteRequestLabel"}},
+      {true, false, {"post jump InviteRequestLabel"}},
+  };
+  auto controller = Make();
+  for (const Case& test : cases) {
+    invites.otherProfile = test.otherProfile;
+    login.signedIn = test.signedIn;
+    log.clear();
+    controller->OnInvite();
+    EXPECT_EQ(log, test.expected) << "other profile " << test.otherProfile << ", signed in " << test.signedIn;
+  }
+}
+
+TEST_F(OnlineControllerTest, TheErrorContextHasOneHandlerPerOnlineErrorAndJoinsTheErrorModule) {
+  {
+    auto controller = Make();
+    ErrorContext& context = controller->GetErrorContext();
+    EXPECT_EQ(context.GetName(), CObjectId("OnlineErrorContext"));
+    EXPECT_EQ(context.GetErrorModule(), &errors);
+    ASSERT_EQ(errors.contexts, std::vector<ErrorContext*>({&context}));
+    // Two errors share a dialog text; every identifier has its own handler.
+    EXPECT_EQ(context.GetHandlerCount(), 19);
+    for (const auto& row : OnlineMacroController::kErrorDialogs) {
+      IErrorHandler* handler = context.FindHandler(CObjectId(row.error));
+      ASSERT_NE(handler, nullptr) << row.error;
+      auto* dialog = dynamic_cast<BlockingDialogErrorHandler*>(handler);
+      if (row.text == nullptr) {
+        EXPECT_EQ(dialog, nullptr) << row.error;
+        EXPECT_NE(dynamic_cast<NoUIErrorHandler*>(handler), nullptr) << row.error;
+        continue;
+      }
+      ASSERT_NE(dialog, nullptr) << row.error;
+      EXPECT_EQ(dialog->GetDialog(), CObjectId("OL_DIALOG_ERROR")) << row.error;
+      EXPECT_EQ(dialog->GetText(), CObjectId(row.text)) << row.error;
+    }
+    auto* kicked = dynamic_cast<BlockingDialogErrorHandler*>(context.FindHandler(CObjectId("Error_Online_Kicked_Timeout")));
+    ASSERT_NE(kicked, nullptr);
+    EXPECT_EQ(kicked->GetText(), CObjectId("DIALOG_OL_HOST_CONN_TIMEOUT"));
+    EXPECT_EQ(context.FindHandler(CObjectId("Error_Login_GenericError")), nullptr) << "not an online-section error";
+    log.clear();
+  }
+  // The context leaves the module with its controller.
+  EXPECT_TRUE(errors.contexts.empty());
+  EXPECT_NE(std::find(log.begin(), log.end(), "context removed"), log.end());
+}
+
+// A handler that counts the instances alive.
+class CountedHandler : public IErrorHandler {
+ public:
+  explicit CountedHandler(int* alive, Log* log, std::string name) : m_alive(alive), m_log(log), m_name(std::move(name)) {
+    ++*m_alive;
+  }
+  ~CountedHandler() override { --*m_alive; }
+  void Present(const CObjectId&) override { m_log->push_back("present " + m_name); }
+
+ private:
+  int* m_alive;
+  Log* m_log;
+  std::string m_name;
+};
+
+TEST(ErrorContextTests, TheFirstHandlerOfAnErrorIsKeptAndALaterOneDestroyed) {
+  int alive = 0;
+  Log log;
+  {
+    ErrorContext context;
+    EXPECT_TRUE(context.AddHandler(CObjectId("Error_A"), MemNew<CountedHandler>(&alive, &log, "first")));
+    EXPECT_FALSE(context.AddHandler(CObjectId("Error_A"), MemNew<CountedHandler>(&alive, &log, "second")));
+    EXPECT_TRUE(context.AddHandler(CObjectId("Error_B"), MemNew<CountedHandler>(&alive, &log, "other")));
+    EXPECT_FALSE(context.AddHandler(CObjectId("Error_C"), nullptr));
+    EXPECT_EQ(alive, 2) << "the dropped handler does not leak";
+    EXPECT_EQ(context.GetHandlerCount(), 2);
+    EXPECT_TRUE(context.Present(CObjectId("Error_A")));
+    EXPECT_FALSE(context.Present(CObjectId("Error_C")));
+    EXPECT_EQ(log, Log({"present first"}));
+  }
+  EXPECT_EQ(alive, 0) << "the context owns its handlers";
+}
+
+void Raise(const char* path) {
+  EventRegistry* registry = EventRegistry::GetInstance();
+  ASSERT_NE(registry, nullptr);
+  EventRegistry::EventNode* node = registry->AcquireNode(path, 0, false);
+  ASSERT_NE(node, nullptr);
+  node->Fire(nullptr, nullptr);
+  registry->ReleaseNode(node);
+}
+
+TEST_F(OnlineControllerTest, ALoginOrServiceErrorInTheOnlineMenusPostsTheMatchMakingLeave) {
+  auto controller = Make();
+  Raise("ERROR_POST/Login");
+  Raise("ERROR_POST/Online/Service");
+  // Posted, for the machine's next update.
+  EXPECT_EQ(log, Log({"post ErrorMMLeave", "post ErrorMMLeave"}));
+  log.clear();
+  {
+    // A game mode's controller handles its errors itself.
+    CMacroController gameMode(nullptr);
+    Raise("ERROR_POST/Login");
+    EXPECT_TRUE(log.empty());
+  }
+  Raise("ERROR_POST/Other");
+  EXPECT_TRUE(log.empty());
+  controller.reset();
+  log.clear();
+  Raise("ERROR_POST/Login");
+  EXPECT_TRUE(log.empty()) << "the gone controller left its events";
+}
+
+TEST_F(OnlineControllerTest, ItsLifetimeIsTheDirectorsFlagAndItsEndResetsTheManagerOutsideARace) {
+  EXPECT_FALSE(IsOnlineControllerAlive());
+  auto controller = Make();
+  EXPECT_TRUE(IsOnlineControllerAlive());
+  EXPECT_TRUE(IsOnlineControllerAliveCondition(nullptr));
+  EXPECT_EQ(manager.GetObserverCount(), 1) << "listens to the online manager";
+  controller.reset();
+  EXPECT_FALSE(IsOnlineControllerAlive());
+  EXPECT_EQ(manager.GetObserverCount(), 0);
+  // No session: the manager starts over.
+  EXPECT_NE(std::find(log.begin(), log.end(), "manager reset"), log.end());
+}
+
+TEST(OLMenuFSMTests, TheOnlineMenuMachineIsAMenuMachineOfItsOwnClass) {
+  OLMenuFSM* machine = static_cast<OLMenuFSM*>(OLMenuFSM::Create("OnlineMenu", nullptr, nullptr));
+  ASSERT_NE(machine, nullptr);
+  EXPECT_EQ(&machine->GetClassID(), &OLMenuFSM::s_ClassID);
+  EXPECT_TRUE(OLMenuFSM::s_ClassID.IsA(MenuFSM::s_ClassID));
+  MemDelete(machine);
+}
+
+}  // namespace online_macro_controller_tests
