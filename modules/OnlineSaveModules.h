@@ -15,8 +15,8 @@ class IInviteModule : public IModule {
   virtual void Resume() = 0;
   // Whether an invitation waits to be answered.
   virtual bool IsInvitePending() const { return false; }
-  // Whether the pending invitation is addressed to another profile than the signed-in one.
-  virtual bool IsForAnotherProfile() const { return false; }
+  // Whether the pending invitation was accepted by another user than the active one.
+  virtual bool IsForOtherUser() const { return false; }
 };
 
 class IOnlineSaveSupport : public IModule {

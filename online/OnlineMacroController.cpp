@@ -208,7 +208,7 @@ void OnlineMacroController::OnProfileChange() {
 void OnlineMacroController::OnInvite() {
   auto* invites = FindModuleOf<IInviteModule>(*this);
   auto* login = FindModuleOf<ONLINE::ILoginModule>(*this);
-  const bool otherProfile = invites != nullptr && invites->IsForAnotherProfile();
+  const bool otherProfile = invites != nullptr && invites->IsForOtherUser();
   const bool signedOut = login != nullptr && !login->IsSignedIn();
   if (otherProfile || signedOut) {
     CMacroController::OnInviteRequest();

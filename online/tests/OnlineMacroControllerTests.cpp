@@ -72,7 +72,7 @@ class Invites : public IInviteModule {
   const ClassID& GetClassID() const override { return kInvitesClass; }
   void Suspend() override {}
   void Resume() override {}
-  bool IsForAnotherProfile() const override { return otherProfile; }
+  bool IsForOtherUser() const override { return otherProfile; }
   bool otherProfile = false;
 };
 
