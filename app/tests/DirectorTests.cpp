@@ -470,11 +470,13 @@ TEST_F(DirectorTest, EveryPhaseHoldsExactlyItsTransitionRows) {
         {"EXIT_TO_ONLINE_SS", "GameModeConf", "ONLINE_SPRINT_SEASON"},
         {"EXIT_TO_ONLINE_CH", "GameModeConf", "ONLINE_CHAMPIONSHIP"},
         {"EXIT_BACK", "MainMenu", nullptr}}},
+      // Entered from the online menus, whose controller lives on behind the mode: a profile change
+      // or an invite goes back to them.
       {"GameModeConf",
        "EXIT_TO_ONLINE_QR",
        31,
-       {{"EXIT_PROFILE", "MainMenu", "EXIT_PROFILE"},
-        {"EXIT_INVITE", "MainMenu", "EXIT_INVITE"},
+       {{"EXIT_PROFILE", "Online", "EXIT_PROFILE"},
+        {"EXIT_INVITE", "Online", "EXIT_INVITE"},
         {"EXIT_ERROR", "MainMenu", nullptr},
         {"EXIT_BACK", "MainMenu", nullptr},
         {"EXIT_TO_ONLINE_MENU", "Online", "ONLINE_MENU"},

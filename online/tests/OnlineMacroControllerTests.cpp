@@ -12,6 +12,8 @@
 #include "flow/menu/MenuInterfaces.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/EventRegistry.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "modules/MainMenuMacroController.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/OnlineSaveModules.h"
 #include "modules/errors/BlockingDialogErrorHandler.h"
@@ -324,6 +326,19 @@ TEST_F(OnlineControllerTest, ItsLifetimeIsTheDirectorsFlagAndItsEndResetsTheMana
   EXPECT_EQ(manager.GetObserverCount(), 0);
   // No session: the manager starts over.
   EXPECT_NE(std::find(log.begin(), log.end(), "manager reset"), log.end());
+}
+
+TEST_F(OnlineControllerTest, TheMenusReadWhetherTheOnlineControllerLives) {
+  CMainMenuMacroController::MainMenuInfo info;
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Menu.MainMenuInfo", &info, CMainMenuMacroController::MainMenuInfo::GetMetadata()));
+  auto controller = Make();
+  EXPECT_EQ(info.m_bisOnlineMCExist, 1);
+  controller.reset();
+  EXPECT_EQ(info.m_bisOnlineMCExist, 0);
+  KIV::MetadataRegistry::RemoveEntry("Menu.MainMenuInfo");
+  // Without the main menu's entry nothing is written, and nothing fails.
+  controller = Make();
+  EXPECT_TRUE(IsOnlineControllerAlive());
 }
 
 TEST(OLMenuFSMTests, TheOnlineMenuMachineIsAMenuMachineOfItsOwnClass) {
