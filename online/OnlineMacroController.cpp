@@ -110,8 +110,9 @@ OnlineMacroController::OnlineMacroController(DynamicMetadataClass* descriptor)
   m_LoginErrorHandler.Subscribe("ERROR_POST/Login");
   m_LoginErrorHandler.Bind(this, &OnlineMacroController::OnPostError);
   AddModule(&m_TimerClock);
-  OnlineMacroLog().Info("online controller created (track %s)",
-                        m_PlayerChoice.TrackId.IsEmpty() ? "none" : "set");
+  OnlineMacroLog().Info("online controller created (track %s, menu sounds %s)",
+                        m_PlayerChoice.TrackId.IsEmpty() ? "none" : "set",
+                        m_MenuSounds.GetLibrary() != nullptr ? "loaded" : "not loaded");
   FireRegistryEvent("OnlineMacroController/Created");
 }
 

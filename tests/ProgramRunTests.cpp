@@ -828,6 +828,9 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
   ASSERT_NE(failed, std::string::npos);
   const std::string code = run.errors.substr(failed + 24, 4);
   EXPECT_TRUE(code == "-998" || code == "-987") << code;
+  // The online menus' extra sounds are there while they run.
+  EXPECT_NE(run.errors.find("online controller created (track set, menu sounds loaded)"), std::string::npos)
+      << run.errors;
   EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
 }
 
