@@ -9,6 +9,13 @@
 #include <vector>
 
 #include "app/director/GDController.h"
+#include "db/DataBaseMng.h"
+#include "db/RaceLookups.h"
+#include "db/tests/DbTestSupport.h"
+#include "flow/fsm/DynamicMetadataClass.h"
+#include "flow/macro/PackageRecords.h"
+#include "flow/modes/GameModeSupport.h"
+#include "gamedata/options/Options.h"
 #include "flow/menu/MenuInterfaces.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/EventRegistry.h"
@@ -339,6 +346,59 @@ TEST_F(OnlineControllerTest, TheMenusReadWhetherTheOnlineControllerLives) {
   // Without the main menu's entry nothing is written, and nothing fails.
   controller = Make();
   EXPECT_TRUE(IsOnlineControllerAlive());
+}
+
+// The main menu's package as the director hands it to the online state, over a database of two tracks.
+class OnlineTrackTest : public dbtest::DbFolderTest {
+ protected:
+  void SetUp() override {
+    dbtest::DbFolderTest::SetUp();
+    WriteTable("Data/DB/DB_Tracks.xml", R"(<Track Key="TRK_ALDORIA_HILLS"/><Track Key="TRK_KNOWN"/>)");
+    ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+    DB::Load();
+    DeclarePackageRecord(&package, "Options", GameData::Options::GetMetadata());
+    DeclarePackageRecord(&package, "PlayerChoice", GameData::PlayerChoice::GetMetadata());
+    package.Allocate();
+    StorePackageRecord(&package, "Options", &options);
+    StorePackageRecord(&package, "PlayerChoice", &menuChoice);
+  }
+
+  GameData::Options options;
+  GameData::PlayerChoice menuChoice;
+  DynamicMetadataClass package{"MainMenuPackage"};
+};
+
+TEST_F(OnlineTrackTest, AStoredTrackTheDatabaseDoesNotKnowGivesWayToTheDefaultTrack) {
+  struct Case {
+    const char* stored;
+    const char* expected;
+  };
+  const Case cases[] = {{"", "TRK_ALDORIA_HILLS"}, {"TRK_GONE", "TRK_ALDORIA_HILLS"}, {"TRK_KNOWN", "TRK_KNOWN"}};
+  for (const Case& test : cases) {
+    menuChoice.TrackId = CObjectId(test.stored);
+    OnlineMacroController controller(&package);
+    EXPECT_EQ(controller.GetPlayerChoice().TrackId, CObjectId(test.expected)) << test.stored;
+    EXPECT_EQ(menuChoice.TrackId, CObjectId(test.stored)) << "the main menu's choice is a copy's source only";
+    EXPECT_EQ(controller.GetOptions(), &options);
+  }
+}
+
+TEST_F(OnlineTrackTest, TheOnlineGameModeFindsTheControllersRecordsInThePackageItLeavesWith) {
+  OnlineMacroController controller(&package);
+  Log log;
+  RecordingMenu menu(&log);
+  controller.SetParameterHandler(&menu);
+  DynamicMetadataClass exit("OnlineExitPackage");
+  controller.DeclareExitTransitionProperty(&exit);
+  exit.Allocate();
+  FSMText64 out;
+  ASSERT_TRUE(controller.HandleMenuLabel("EXIT_TO_ONLINE_QR", out));
+  controller.StoreExitTransition(&exit, nullptr);
+  EXPECT_EQ(ReadPackageRecord(&exit, "Options"), &options);
+  EXPECT_EQ(ReadPackageRecord(&exit, "PlayerChoice"), &controller.GetPlayerChoice());
+  EXPECT_EQ(ReadPackageRecord(&exit, "FSMParams"), &menu.GetParameters());
+  EXPECT_EQ(ReadPackageRecord(&exit, "RaceOptions"), nullptr) << "the main menu handed none";
+  EXPECT_STREQ(GameModes::ReadSavedExitTransition(&exit), "EXIT_TO_ONLINE_QR");
 }
 
 TEST(OLMenuFSMTests, TheOnlineMenuMachineIsAMenuMachineOfItsOwnClass) {
