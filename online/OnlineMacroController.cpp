@@ -90,8 +90,7 @@ OnlineMacroController::OnlineMacroController(DynamicMetadataClass* descriptor)
   AddModule(&m_PlayerChoices);
   ReadDescriptorProperties(descriptor);
 
-  m_pManager = ONLINE::GetLoginOnlineManager();
-  if (m_pManager != nullptr) m_pManager->AddObserver(this);
+  if (ONLINE::OnlineManagerBase* manager = ONLINE::GetLoginOnlineManager()) manager->AddObserver(this);
 
   // A track the database no longer has would leave the online pages on nothing.
   if (m_PlayerChoice.TrackId.IsEmpty() || DB::FindTrack(m_PlayerChoice.TrackId) == nullptr) {
@@ -99,9 +98,9 @@ OnlineMacroController::OnlineMacroController(DynamicMetadataClass* descriptor)
     if (DB::FindTrack(fallback) != nullptr) m_PlayerChoice.TrackId = fallback;
   }
 
-  if (m_pManager != nullptr) {
+  if (ONLINE::OnlineManagerBase* manager = ONLINE::GetLoginOnlineManager()) {
     const auto micro = static_cast<KIV::uint64>(os::GetPerformanceTimeMicroseconds());
-    m_pManager->SetClockSeed(static_cast<KIV::uint32>(micro ^ (micro >> 32)));
+    manager->SetClockSeed(static_cast<KIV::uint32>(micro ^ (micro >> 32)));
   }
 
   SetupErrorContext();
@@ -121,11 +120,12 @@ OnlineMacroController::~OnlineMacroController() {
   PublishOnlineControllerExists(false);
   m_ServiceErrorHandler.Leave();
   m_LoginErrorHandler.Leave();
-  if (m_pManager != nullptr) {
-    m_pManager->RemoveObserver(this);
+  // The manager installed now: one that went before this controller took its listeners with it.
+  if (ONLINE::OnlineManagerBase* manager = ONLINE::GetLoginOnlineManager()) {
+    manager->RemoveObserver(this);
     // A session that races on keeps its manager: the race's controller ends it.
-    ONLINE::OnlineSessionBase* session = m_pManager->GetSession();
-    if (session == nullptr || session->IsInLobby()) m_pManager->Reset();
+    ONLINE::OnlineSessionBase* session = manager->GetSession();
+    if (session == nullptr || session->IsInLobby()) manager->Reset();
   }
   if (GameStats::StatsContainer* stats = GameStats::FindStatsContainer()) {
     stats->m_oAchievementStats.m_uiModeHash = 0;
@@ -159,6 +159,10 @@ void OnlineMacroController::SetupErrorContext() {
   if (errors != nullptr) errors->AddErrorContext(&m_ErrorContext);
 }
 
+void OnlineMacroController::ResetManager() {
+  if (ONLINE::OnlineManagerBase* manager = ONLINE::GetLoginOnlineManager()) manager->Reset();
+}
+
 void OnlineMacroController::SetErrorSuppression(bool suppressed) {
   if (auto* errors = FindModuleOf<IErrorModule>(*this)) errors->SetOnlineServiceErrorsSuppressed(suppressed);
 }
@@ -173,7 +177,7 @@ bool OnlineMacroController::OnEnterLabel(const char* label) {
   if (OnlineLabelIs(label, "ONLINE_MENU") || OnlineLabelIs(label, "EXIT_SESSION_ERROR")) {
     SendLabel("BackMainPageLabel");
   } else if (OnlineLabelIs(label, "EXIT_MM_ERROR")) {
-    if (m_pManager != nullptr) m_pManager->Reset();
+    ResetManager();
     SendLabel("ErrorMMLeave");
   } else if (OnlineLabelIs(label, "QUICK_JOIN")) {
     SendLabel("BackQuickJoinLabel");
@@ -203,7 +207,7 @@ void OnlineMacroController::StoreExitTransition(DynamicMetadataClass* record, IP
 
 void OnlineMacroController::OnProfileChange() {
   CMacroController::OnProfileChange();
-  if (m_pManager != nullptr) m_pManager->Reset();
+  ResetManager();
 }
 
 void OnlineMacroController::OnInvite() {
@@ -220,7 +224,7 @@ void OnlineMacroController::OnInvite() {
 }
 
 void OnlineMacroController::OnProfileChangeRequest() {
-  if (m_pManager != nullptr) m_pManager->Reset();
+  ResetManager();
   SetErrorSuppression(true);
   CMacroController::OnProfileChangeRequest();
 }

@@ -27,10 +27,6 @@ class Options;
 class RaceOptions;
 }  // namespace GameData
 
-namespace ONLINE {
-class OnlineManagerBase;
-}
-
 class OnlineMacroController : public CMacroController, public IObject {
  public:
   static const ClassID s_ClassID;  // "OnlineMacroController", parent CMacroController
@@ -81,6 +77,8 @@ class OnlineMacroController : public CMacroController, public IObject {
   void ReadDescriptorProperties(DynamicMetadataClass* descriptor);
   void SetupErrorContext();
   void SetErrorSuppression(bool suppressed);
+  // The installed online manager's reset (nothing without one).
+  void ResetManager();
 
   // The player choice and the records the descriptor hands it (owned by the main menu).
   GameData::PlayerChoice m_PlayerChoice;
@@ -92,6 +90,4 @@ class OnlineMacroController : public CMacroController, public IObject {
   RegistryMethodHandler<OnlineMacroController, void> m_ServiceErrorHandler;
   RegistryMethodHandler<OnlineMacroController, void> m_LoginErrorHandler;
   ONLINE::TimerClockModule m_TimerClock{nullptr, false};
-  // The manager this controller listens to (the one installed when it was built).
-  ONLINE::OnlineManagerBase* m_pManager = nullptr;
 };

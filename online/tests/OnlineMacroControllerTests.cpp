@@ -333,6 +333,23 @@ TEST_F(OnlineControllerTest, ItsLifetimeIsTheDirectorsFlagAndItsEndResetsTheMana
   EXPECT_EQ(manager.GetObserverCount(), 0);
   // No session: the manager starts over.
   EXPECT_NE(std::find(log.begin(), log.end(), "manager reset"), log.end());
+
+  // A manager that goes first is not touched when the controller goes.
+  std::unique_ptr<OnlineMacroController> second;
+  {
+    Manager gone(&log);
+    ONLINE::SetLoginOnlineManager(&gone);
+    second = Make();
+    EXPECT_EQ(gone.GetObserverCount(), 1);
+    second.reset();
+    EXPECT_EQ(gone.GetObserverCount(), 0);
+    second = Make();
+    ONLINE::SetLoginOnlineManager(nullptr);
+  }
+  log.clear();
+  second.reset();
+  EXPECT_EQ(std::find(log.begin(), log.end(), "manager reset"), log.end()) << "no manager installed: none reset";
+  ONLINE::SetLoginOnlineManager(&manager);
 }
 
 TEST_F(OnlineControllerTest, TheMenusReadWhetherTheOnlineControllerLives) {
