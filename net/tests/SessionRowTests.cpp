@@ -651,10 +651,11 @@ TEST_F(SessionExchange, DamagedServerMessagesAndStrayDatagramsAreDroppedWithALog
     liar.peer.Send(start, 2, RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, toSession);
     const char capable[1] = {static_cast<char>(RakNet::ID_FCM2_VERIFIED_JOIN_CAPABLE)};
     liar.peer.DetachPlugin(&liar.mesh);  // so that it answers nothing itself
-    Pump(session, std::chrono::milliseconds(100), [&] { return liar.Pump(0); });
+    // Fixed spells, long enough for a loaded machine: the lines they should bring are read at the end.
+    Pump(session, std::chrono::milliseconds(500), [&] { return liar.Pump(0); });
     liar.peer.Send(capable, 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, toSession);
     liar.peer.Send(capable, 1, RakNet::HIGH_PRIORITY, RakNet::RELIABLE, 0, toSession);
-    Pump(session, std::chrono::milliseconds(300), [&] {
+    Pump(session, std::chrono::milliseconds(1500), [&] {
       liar.Pump(0);
       return false;
     });

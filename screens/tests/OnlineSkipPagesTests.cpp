@@ -132,6 +132,10 @@ class FakeErrorModule : public IErrorModule {
   static inline const ClassID s_ClassID{"SkipTestErrorModule", &IErrorModule::s_ClassID};
   const ClassID& GetClassID() const override { return s_ClassID; }
   void Resume(bool online) override { resumes.push_back(online); }
+  void AddErrorContext(ErrorContext*) override {}
+  void RemoveErrorContext(ErrorContext*) override {}
+  void SetOnlineServiceErrorsSuppressed(bool) override {}
+  void ResumePresentation() override {}
   std::vector<bool> resumes;
 };
 
