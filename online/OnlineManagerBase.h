@@ -124,6 +124,11 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   void SetActivity(KIV::int32 activity) override { m_Activity = activity; }
   void SetError(KIV::int32 code, KIV::int32 detail) override { RecordError(code, detail); }
   bool StaysOnline() override;
+  // The late joiner is caught up: idle again, and the pages hear it as a client's arrival.
+  void OnLateJoinComplete() override {
+    m_Activity = kIdle;
+    Notify(kNoteJoinedAsClient, 0);
+  }
 
   void OnMatchMakerState(KIV::uint32 state);
   void OnMatchMakerError(KIV::uint32 code, KIV::uint32 reason);

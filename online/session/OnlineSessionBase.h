@@ -158,7 +158,12 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   virtual void OnWelcomeStreamRead() {}
   virtual void SendJoinDataRequest() {}
   virtual void SendShortStatsRequest() {}
-  virtual void FillPlayerDataReply() {}
+  // The host's answer to a player's data request, after its id byte; false when it cannot be built.
+  virtual bool FillPlayerDataReply(KIV::uint64 requester, NET::BitStream& stream) {
+    (void)requester;
+    (void)stream;
+    return false;
+  }
   virtual void OnJoinFinished() {}
   virtual void OnLobbyReached() {}
   virtual void OnReturnToLobby() {}
@@ -309,6 +314,7 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   void SwitchState();
   bool AllPlayersBackOrReady() const;
   void ClearArrivedData() { m_ArrivedData.clear(); }
+  void SetLobbyMarker(KIV::uint32 marker) { m_LobbyMarker = marker; }
   KIV::uint32 MatchMakerState() const;
   IGameModeSessionModule* GetGameModeModule();
 

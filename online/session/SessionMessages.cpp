@@ -1,5 +1,6 @@
 #include "online/session/SessionMessages.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "kiv/core/LogContext.h"
@@ -129,6 +130,79 @@ bool MsgSyncKick::Read(const NET::BitStream& stream) {
   if (!ReadAfterId(stream, bytes)) return false;
   m_TaskKey = Get32(bytes + 3);
   m_PlayerId = Get64(bytes + 7);
+  return true;
+}
+
+namespace {
+
+KIV::uint32 FloatBits(float value) {
+  KIV::uint32 bits = 0;
+  std::memcpy(&bits, &value, sizeof(bits));
+  return bits;
+}
+
+}  // namespace
+
+bool MsgSpectatorInfo::Write(NET::BitStream& stream) const {
+  if (m_Count > kMaxRiders) {
+    stream.MarkFailed();
+    return false;
+  }
+  stream.WriteUInt8(kId);
+  stream.WriteUInt8(m_Count);
+  for (KIV::uint32 i = 0; i < m_Count; ++i) {
+    const Rider& rider = m_Riders[i];
+    stream.WriteBit(rider.m_Ai != 0);
+    stream.WriteUInt64(rider.m_ParticipantId);
+    stream.WriteUInt32(rider.m_PositionIndex);
+    stream.WriteBit(rider.m_FlagA != 0);
+    stream.WriteUInt32(FloatBits(rider.m_X));
+    stream.WriteUInt32(FloatBits(rider.m_Z));
+    stream.WriteBit(rider.m_FlagB != 0);
+  }
+  stream.WriteUInt8(m_Lap);
+  stream.WriteUInt32(0);
+  stream.WriteUInt8(m_AllFlag);
+  return !stream.HasFailed();
+}
+
+bool MsgSpectatorInfo::Read(const NET::BitStream& stream) {
+  constexpr KIV::uint32 kRiderBits = 1 + 64 + 32 + 1 + 32 + 32 + 1;
+  constexpr KIV::uint32 kTailBits = 8 + 32 + 8;
+  if (stream.HasFailed() || stream.GetRemainingBits() < 8) {
+    stream.MarkFailed();
+    return false;
+  }
+  const KIV::uint8 count = stream.ReadUInt8();
+  if (count > kMaxRiders || stream.GetRemainingBits() < count * kRiderBits + kTailBits) {
+    stream.MarkFailed();
+    return false;
+  }
+  Rider riders[kMaxRiders];
+  for (KIV::uint32 i = 0; i < count; ++i) {
+    Rider& rider = riders[i];
+    rider.m_Ai = stream.ReadBit() ? 1 : 0;
+    rider.m_ParticipantId = stream.ReadUInt64();
+    rider.m_PositionIndex = stream.ReadUInt32();
+    rider.m_FlagA = stream.ReadBit() ? 1 : 0;
+    rider.m_X = stream.ReadFloat();
+    rider.m_Z = stream.ReadFloat();
+    rider.m_FlagB = stream.ReadBit() ? 1 : 0;
+    // A position that is no number would reach the spectators' track map.
+    if (!std::isfinite(rider.m_X) || !std::isfinite(rider.m_Z)) {
+      stream.MarkFailed();
+      return false;
+    }
+  }
+  const KIV::uint8 lap = stream.ReadUInt8();
+  stream.ReadUInt32();
+  const KIV::uint8 allFlag = stream.ReadUInt8();
+  if (stream.HasFailed()) return false;
+  m_Count = count;
+  for (KIV::uint32 i = 0; i < kMaxRiders; ++i) m_Riders[i] = riders[i];
+  m_Lap = lap;
+  m_Reserved = 0;
+  m_AllFlag = allFlag == 1 ? 1 : 0;
   return true;
 }
 

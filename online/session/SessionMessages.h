@@ -49,6 +49,18 @@ enum SessionMessageId : KIV::uint8 {
   kMsgVotingAnnounceSpectator = 78,
   kMsgChat = 79,
   kMsgTimerClockSynch = 81,
+  // The game's session.
+  kMsgPlayerGameData = 89,
+  kMsgSpectatorInfo = 90,
+  kMsgRaceResults = 91,
+  kMsgRaceSetup = 92,
+  kMsgPlayerShortStats = 93,
+  kMsgPlayerDataRequest = 101,
+  kMsgPlayerDataReply = 102,
+  kMsgJoinDataRequest = 103,
+  kMsgJoinDataReply = 104,
+  kMsgShortStatsRequest = 105,
+  kMsgShortStatsReply = 106,
 };
 
 // Session messages go to the match-maker with the delivery mode 1 and the two values 4 and 4.
@@ -96,6 +108,30 @@ struct MsgSyncKick {
   KIV::uint32 m_TaskKey = 0;
   KIV::uint64 m_PlayerId = 0;  // the confirming peer; 0 in the host's completion message
   bool Write(NET::BitStream& stream) const;
+  bool Read(const NET::BitStream& stream);
+};
+
+// The host's snapshot of the race for the spectators.
+struct MsgSpectatorInfo {
+  static constexpr KIV::uint8 kId = kMsgSpectatorInfo;
+  static constexpr KIV::uint8 kMaxRiders = 16;
+  struct Rider {
+    KIV::uint64 m_ParticipantId = 0;
+    KIV::uint8 m_Ai = 0;
+    KIV::uint32 m_PositionIndex = 0;
+    KIV::uint8 m_FlagA = 0;
+    float m_X = 0.0f;
+    float m_Z = 0.0f;
+    KIV::uint8 m_FlagB = 0;
+  };
+  KIV::uint8 m_Count = 0;
+  KIV::uint8 m_Lap = 0;
+  KIV::uint32 m_Reserved = 0;
+  KIV::uint8 m_AllFlag = 1;
+  Rider m_Riders[kMaxRiders];
+  bool Write(NET::BitStream& stream) const;
+  // After the id byte. All or nothing: a count above 16, a stream that runs out or a position that
+  // is not a number leaves the record as it was.
   bool Read(const NET::BitStream& stream);
 };
 

@@ -22,6 +22,8 @@ class ISessionOwnerAccess {
   virtual void SetActivity(KIV::int32 activity) = 0;
   virtual void SetError(KIV::int32 code, KIV::int32 detail) = 0;
   virtual bool StaysOnline() = 0;
+  // A late joiner has every player's data, the host's join data and the short statistics.
+  virtual void OnLateJoinComplete() {}
 };
 
 }  // namespace ONLINE
