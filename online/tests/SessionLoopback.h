@@ -142,12 +142,14 @@ class LoopOwner : public ONLINE::ISessionOwnerAccess {
     m_errorDetail = detail;
   }
   bool StaysOnline() override { return m_staysOnline; }
+  void OnLateJoinComplete() override { ++m_lateJoins; }
 
   LoopMatchMaker* m_matchMaker;
   KIV::int32 m_activity = -1;
   KIV::int32 m_errorCode = ONLINE::kSessionErrorNone;
   KIV::int32 m_errorDetail = 0;
   bool m_staysOnline = false;
+  int m_lateJoins = 0;
 };
 
 // Stands for the game's player game-data module: it makes the local player's record when the
@@ -207,15 +209,27 @@ class NoteRecorder : public IObject {
 };
 
 // One machine: its message table, match-maker, owner, session and observers.
-struct Peer {
-  Peer(Loopback* loop, KIV::uint64 id) : matchMaker(loop, id), owner(&matchMaker) {
+struct PeerCore {
+  PeerCore(Loopback* loop, KIV::uint64 id) : matchMaker(loop, id), owner(&matchMaker) {}
+  virtual ~PeerCore() = default;
+  NET::MessageListenerTable table;
+  LoopMatchMaker matchMaker;
+  LoopOwner owner;
+  LocalRecordModule records;
+  NoteRecorder recorder;
+  KIV::uint64 Id() const { return matchMaker.m_localId; }
+};
+
+template <class Session>
+struct BasicPeer : PeerCore {
+  BasicPeer(Loopback* loop, KIV::uint64 id) : PeerCore(loop, id) {
     NET::SetMessageListenerTableForTests(&table);
-    session = std::make_unique<TestSession>(&owner);
+    session = std::make_unique<Session>(&owner);
     NET::SetMessageListenerTableForTests(nullptr);
     session->AddModule(&records);
     session->AddObserver(&recorder);
   }
-  ~Peer() {
+  ~BasicPeer() override {
     modules.clear();
     session.reset();
   }
@@ -230,15 +244,10 @@ struct Peer {
     modules.push_back(std::move(module));
     return raw;
   }
-  NET::MessageListenerTable table;
-  LoopMatchMaker matchMaker;
-  LoopOwner owner;
-  LocalRecordModule records;
-  std::unique_ptr<TestSession> session;
-  NoteRecorder recorder;
+  std::unique_ptr<Session> session;
   std::vector<std::unique_ptr<ONLINE::ISessionModule>> modules;
-  KIV::uint64 Id() const { return matchMaker.m_localId; }
 };
+using Peer = BasicPeer<TestSession>;
 
 class Loopback {
  public:
@@ -270,8 +279,9 @@ class Loopback {
       if (at == m_queue.end()) return;
       Datagram datagram = std::move(*at);
       m_queue.erase(at);
-      for (Peer* peer : m_peers) {
+      for (PeerCore* peer : m_peers) {
         if (peer->Id() != datagram.to || datagram.bytes.empty()) continue;
+        delivered.push_back({datagram.from, datagram.to, datagram.bytes[0]});
         refused += peer->table.Dispatch(datagram.bytes[0], datagram.bytes.data() + 1,
                                         static_cast<KIV::uint32>(datagram.bytes.size() - 1), datagram.from)
                        ? 0
@@ -279,8 +289,15 @@ class Loopback {
       }
     }
   }
-  std::vector<Peer*> m_peers;
+  struct Delivery {
+    KIV::uint64 from;
+    KIV::uint64 to;
+    KIV::uint8 id;
+    bool operator==(const Delivery&) const = default;
+  };
+  std::vector<PeerCore*> m_peers;
   std::deque<Datagram> m_queue;
+  std::vector<Delivery> delivered;
   int refused = 0;
   KIV::uint32 m_now = 0;
   std::vector<std::pair<KIV::uint64, KIV::uint32>> m_latencyMs;
@@ -300,11 +317,12 @@ inline bool LoopMatchMaker::SendToAll(NET::BitStream& stream, int, int, int) {
   return true;
 }
 
-class LoopbackSessionTest : public ::testing::Test {
+template <class PeerT>
+class BasicLoopbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host = std::make_unique<Peer>(&loop, kHostId);
-    client = std::make_unique<Peer>(&loop, kClientId);
+    host = std::make_unique<PeerT>(&loop, kHostId);
+    client = std::make_unique<PeerT>(&loop, kClientId);
     loop.m_peers = {host.get(), client.get()};
     host->matchMaker.AddPlayer(kHostId, u"Hosting Harry");
     // The host's session is created with the match; the manager applies its match data.
@@ -313,8 +331,8 @@ class LoopbackSessionTest : public ::testing::Test {
     m_joined = {host.get()};
   }
 
-  Peer& AddThird() {
-    third = std::make_unique<Peer>(&loop, kThirdId);
+  PeerT& AddThird() {
+    third = std::make_unique<PeerT>(&loop, kThirdId);
     loop.m_peers.push_back(third.get());
     return *third;
   }
@@ -322,11 +340,11 @@ class LoopbackSessionTest : public ::testing::Test {
   // A player joins as the manager would drive it: every machine in the session lists him, the
   // host's match-maker asks for his welcome stream, and his match-maker reaches the session with it
   // and the list of the host's.
-  void Join(Peer& joining, const std::u16string& name = u"Client Carla") {
-    for (Peer* peer : m_joined) peer->matchMaker.AddPlayer(joining.Id(), name);
+  void Join(PeerT& joining, const std::u16string& name = u"Client Carla", bool spectator = false) {
+    for (PeerT* peer : m_joined) peer->matchMaker.AddPlayer(joining.Id(), name, spectator);
     NET::BitStream welcome;
     ASSERT_TRUE(host->session->WriteJoinSnapshot(host->matchMaker.GetEntry(joining.Id()), welcome));
-    for (Peer* peer : m_joined) peer->session->OnPlayerAdded(peer->matchMaker.GetEntry(joining.Id()));
+    for (PeerT* peer : m_joined) peer->session->OnPlayerAdded(peer->matchMaker.GetEntry(joining.Id()));
     joining.matchMaker.m_players.clear();
     for (const auto& entry : host->matchMaker.m_players) {
       joining.matchMaker.AddPlayer(entry->m_Id, entry->m_Name, entry->m_Spectator);
@@ -337,24 +355,24 @@ class LoopbackSessionTest : public ::testing::Test {
     joining.session->ApplyMatchResult(nullptr);
     ASSERT_TRUE(joining.session->OnJoinResult());
     joining.session->OnMatchMakerJoined();
-    for (Peer* peer : m_joined) peer->session->OnPlayerJoined(peer->matchMaker.GetEntry(joining.Id()));
+    for (PeerT* peer : m_joined) peer->session->OnPlayerJoined(peer->matchMaker.GetEntry(joining.Id()));
     m_joined.push_back(&joining);
     loop.Pump();
   }
 
   // A player's machine goes: the others' match-makers drop him and their sessions hear it.
-  void Leave(Peer& leaving) {
+  void Leave(PeerT& leaving) {
     m_joined.erase(std::remove(m_joined.begin(), m_joined.end(), &leaving), m_joined.end());
     SessionPlayerEntry gone;
     gone.m_Id = leaving.Id();
-    for (Peer* peer : m_joined) {
+    for (PeerT* peer : m_joined) {
       peer->matchMaker.RemovePlayer(leaving.Id());
       peer->session->OnPlayerLost(&gone);
     }
   }
 
   void SetState(KIV::uint32 state) {
-    for (Peer* peer : loop.m_peers) peer->matchMaker.m_state = state;
+    for (PeerCore* peer : loop.m_peers) peer->matchMaker.m_state = state;
   }
 
   // Frames of the engine's fixed clock: every machine's match time and the stopwatches follow it,
@@ -365,23 +383,25 @@ class LoopbackSessionTest : public ::testing::Test {
       const auto now = static_cast<KIV::uint64>(std::llround(static_cast<double>(clock.GetTime()) * 1e6));
       Stopwatch::AdvanceManualClock(now - m_clockMicroseconds);
       m_clockMicroseconds = now;
-      for (Peer* peer : m_joined) peer->matchMaker.m_matchTime = m_matchStart + static_cast<KIV::uint32>(now / 1000);
+      for (PeerT* peer : m_joined) peer->matchMaker.m_matchTime = m_matchStart + static_cast<KIV::uint32>(now / 1000);
       loop.m_now = static_cast<KIV::uint32>(now / 1000);
-      for (Peer* peer : m_joined) peer->session->Update(step);
+      for (PeerT* peer : m_joined) peer->session->Update(step);
       loop.Pump();
     }
   }
   void Seconds(double seconds) { Frames(static_cast<int>(std::lround(seconds * 60))); }
 
   Loopback loop;
-  std::unique_ptr<Peer> host;
-  std::unique_ptr<Peer> client;
-  std::unique_ptr<Peer> third;
-  std::vector<Peer*> m_joined;
+  std::unique_ptr<PeerT> host;
+  std::unique_ptr<PeerT> client;
+  std::unique_ptr<PeerT> third;
+  std::vector<PeerT*> m_joined;
   KIV::CFrameClock clock{KIV::EClockMode::FixedStep};
   KIV::uint64 m_clockMicroseconds = 0;
   KIV::uint32 m_matchStart = 1000;  // ms
 };
+
+using LoopbackSessionTest = BasicLoopbackTest<Peer>;
 
 // Captures what the session's log prints meanwhile.
 class SessionLogCapture {
