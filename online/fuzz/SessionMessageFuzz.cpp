@@ -4,7 +4,10 @@
 // machine hosts, and whether the rest is a welcome stream rather than one datagram; the second the
 // match-maker state. Checks: the session never holds a record of a player the match-maker does not
 // list, no record's status is above the highest player status, the lobby timer takes no end time
-// past its countdown, and the synchronised values past the table's two stay untouched.
+// past its countdown, the synchronised values past the table's two stay untouched, the spectators'
+// snapshots hold at most 16 riders at real positions, and short statistics reach only a player with
+// game data.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -12,7 +15,9 @@
 
 #include "net/BitStream.h"
 #include "online/session/MessageListener.h"
-#include "online/session/OnlineSessionBase.h"
+#include "gamedata/online/OLPlayerStats.h"
+#include "online/session/GameSessionAccess.h"
+#include "online/session/OnlineSession.h"
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/SessionMatchMakerAccess.h"
 #include "online/session/SessionDataSynchronizerSessionModule.h"
@@ -95,21 +100,52 @@ class FuzzTable : public BaseSessionDataSynchronizer {
   void Publish(KIV::uint32) override {}
 };
 
-class FuzzSession : public ONLINE::OnlineSessionBase {
+// Every snapshot handed on holds at most 16 riders at real positions.
+class FuzzTracker : public ONLINE::ISpectatorTrackerAccess {
  public:
-  static const ClassID s_ClassID;
-  // Embeds the lobby timer and hands the synchroniser its table, as the game's session does.
-  explicit FuzzSession(ONLINE::ISessionOwnerAccess* owner) : OnlineSessionBase(owner), m_Timer(this) {
-    m_Timer.SetDuration(kLobbyTime);
-    AddModule(&m_Timer);
-    GetSynchronizerModule()->SetTable(&m_Table);
+  bool OnSpectatorInfo(const ONLINE::MsgSpectatorInfo& info) override {
+    SessionFuzzCheck(info.m_Count <= ONLINE::MsgSpectatorInfo::kMaxRiders);
+    SessionFuzzCheck(info.m_AllFlag <= 1);
+    for (KIV::uint32 i = 0; i < info.m_Count; ++i) {
+      SessionFuzzCheck(std::isfinite(info.m_Riders[i].m_X) && std::isfinite(info.m_Riders[i].m_Z));
+    }
+    return true;
   }
-  const ClassID& GetClassID() const override { return s_ClassID; }
-  static constexpr KIV::uint32 kLobbyTime = 30000;
-  ONLINE::TimerModule m_Timer;
-  FuzzTable m_Table;
+  void WriteParticipants(NET::BitStream& stream) const override { stream.WriteUInt8(0); }
+  bool ReadParticipants(const NET::BitStream& stream) override {
+    const KIV::uint32 count = stream.ReadUInt8();
+    for (KIV::uint32 i = 0; i < count; ++i) stream.ReadUInt64();
+    return !stream.HasFailed();
+  }
+  void AdvancePlayback(float) override {}
 };
-const ClassID FuzzSession::s_ClassID("FuzzSession", nullptr);
+
+// The host's player has game data; statistics for anyone else are skipped.
+class FuzzGameData : public ONLINE::IPlayerGameDataAccess {
+ public:
+  bool HasGameData(KIV::uint64 id) const override { return id == kHost; }
+  bool GetShortStats(KIV::uint64 id, OLPlayerShortStats&) const override { return id == kHost; }
+  bool SetShortStats(KIV::uint64 id, const OLPlayerShortStats&) override {
+    SessionFuzzCheck(id == kHost);
+    return true;
+  }
+  void Refresh() override {}
+};
+
+// The game's session, with the synchroniser's table handed over as its templates do.
+class FuzzSession : public ONLINE::OnlineSession {
+ public:
+  explicit FuzzSession(ONLINE::ISessionOwnerAccess* owner) : OnlineSession(owner) {
+    GetTimerModule().SetDuration(kLobbyTime);
+    GetSynchronizerModule()->SetTable(&m_Table);
+    SetSpectatorTracker(&m_Tracker);
+    SetPlayerGameData(&m_GameData);
+  }
+  static constexpr KIV::uint32 kLobbyTime = 30000;
+  FuzzTable m_Table;
+  FuzzTracker m_Tracker;
+  FuzzGameData m_GameData;
+};
 
 }  // namespace
 
@@ -158,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SessionFuzzCheck(records->Find(id)->BaseValue <= ONLINE::PlayerDataSessionModule::kMaxStatus);
   }
   // No end time further ahead of the match time (0 here) than the countdown allows.
-  const KIV::int64 ahead = static_cast<KIV::int32>(session->m_Timer.GetEndTime() - matchMaker.GetMatchTime());
+  const KIV::int64 ahead = static_cast<KIV::int32>(session->GetTimerModule().GetEndTime() - matchMaker.GetMatchTime());
   const KIV::int64 allowed = static_cast<KIV::int64>(FuzzSession::kLobbyTime) + ONLINE::TimerModule::kEndTimeTolerance;
   SessionFuzzCheck(ahead <= allowed);
   for (int i = 2; i < BaseSessionDataSynchronizer::kValueCount; ++i) {
