@@ -329,7 +329,11 @@ bool OnlineSession::OnShortStatsReply(const NET::BitStream& stream, KIV::uint64 
 // Spectators
 
 void OnlineSession::HostGameStep(KIV::uint32 matchTimeMs) {
-  if (m_pSpectatorRace == nullptr || !m_pSpectatorRace->IsRaceRunning() || m_SpectatorFeed == 0) return;
+  ISessionMatchMakerAccess* matchMaker = GetMatchMaker();
+  if (matchMaker == nullptr || m_pSpectatorRace == nullptr || !m_pSpectatorRace->IsRaceRunning() ||
+      m_SpectatorFeed == 0) {
+    return;
+  }
   if (static_cast<KIV::uint32>(matchTimeMs - m_LastSnapshotTime) <= kSnapshotIntervalMs) return;
   m_LastSnapshotTime = matchTimeMs;
   std::vector<SpectatorRider> standings;
@@ -355,7 +359,7 @@ void OnlineSession::HostGameStep(KIV::uint32 matchTimeMs) {
   NET::BitStream stream;
   if (!info.Write(stream)) return;
   std::vector<SessionPlayerEntry*> players;
-  GetMatchMaker()->GetPlayers(players);
+  matchMaker->GetPlayers(players);
   for (const SessionPlayerEntry* player : players) {
     if (player->m_Spectator) SendToPlayer(player->m_Id, stream);
   }
