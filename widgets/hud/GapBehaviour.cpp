@@ -149,24 +149,17 @@ void GapBehaviour::Split(int vehicleIndex, float time, int split) {
 }
 
 void GapBehaviour::FillPlayerRow(int row) {
-  FastWidget* widget = GetTarget(0);
-  if (widget == nullptr) return;
-  Hud::RowFill fill;
-  fill.prefix = m_prefix.c_str();
-  fill.nameField = m_nameField.c_str();
-  fill.positionField = m_positionField.c_str();
-  fill.timeField = m_timeField.c_str();
-  fill.lapTime = m_lastTime;
-  fill.targetIndex = targetIndex.GetStored();
-  Hud::FillHudRow(widget, Hud::CurrentVehicleManager(), row, targetIndex.GetStored(), fill);
+  CZL_BaseVehicleManager* manager = Hud::CurrentVehicleManager();
+  FillRow(row, manager != nullptr ? manager->GetItem(targetIndex.GetStored()) : nullptr, 0, 0.0f, true);
 }
 
 bool GapBehaviour::FillNeighbour(int neighbourIndex, int row) {
   CZL_BaseVehicleManager* manager = Hud::CurrentVehicleManager();
+  CZL_BaseVehicle* neighbour = nullptr;
   CAbsVehicleResults* other = nullptr;
   CAbsVehicleResults* player = nullptr;
   // Nobody ahead of the leader (nor behind the last): no gap, no show action.
-  if (!Hud::FindVehicleResults(manager, neighbourIndex, nullptr, &other)) return false;
+  if (!Hud::FindVehicleResults(manager, neighbourIndex, &neighbour, &other)) return false;
   if (!Hud::FindVehicleResults(manager, targetIndex.GetStored(), nullptr, &player)) return false;
   if (m_split < 0 || m_split > 2) return false;
   int laps = 0;
@@ -176,33 +169,63 @@ bool GapBehaviour::FillNeighbour(int neighbourIndex, int row) {
   } else if (!RoundPositiveDifferenceToDecimals(SplitRaceTime(*other, m_split), SplitRaceTime(*player, m_split), &gap, 3)) {
     return false;
   }
-  FastWidget* widget = GetTarget(0);
-  if (widget == nullptr) return true;
-  Hud::RowFill fill;
-  fill.prefix = m_prefix.c_str();
-  fill.nameField = m_nameField.c_str();
-  fill.positionField = m_positionField.c_str();
-  fill.targetIndex = targetIndex.GetStored();
-  Hud::FillHudRow(widget, manager, row, neighbourIndex, fill);
+  FillRow(row, neighbour, laps, gap, false);
+  return true;
+}
 
+void GapBehaviour::FillRow(int row, const CZL_BaseVehicle* participant, int lapDifference, float timeGap,
+                           bool playerRow) {
+  FastWidget* widget = GetTarget(0);
+  if (participant == nullptr || widget == nullptr) return;
+
+  // The row and the state it shows; with an empty prefix, or without the row, both stay empty and
+  // the labels are looked up by the paths as they come out.
   char rowName[160] = "";
-  if (!m_prefix.IsEmpty()) Hud::FormatRowName(rowName, sizeof(rowName), m_prefix.c_str(), row);
   const char* state = "";
   if (!m_prefix.IsEmpty()) {
-    if (Widget* rowWidget = Hud::FindRowWidget(widget, rowName)) state = rowWidget->GetState();
-  }
-  if (Label* label = Hud::FindRowLabel(widget, rowName, state, m_timeField.c_str())) {
-    TextLib::TextEntry& text = label->GetText();
-    if (laps != 0) {
-      const int count = std::abs(laps);
-      text.SetKeyName(count >= 2 ? "FORMAT_SIGN_LAPS_GAP" : "FORMAT_SIGN_LAP_GAP", 0);
-      text.SetParamText(TextLib::TextEntry::ParamName(u"sign"), TextLib::TextEntry::ParamText(laps > 0 ? u"+" : u"-"));
-      text.SetParamInt(TextLib::TextEntry::ParamName(u"laps"), count);
-    } else {
-      FormatTimeGapText(text, gap, 3, false);
+    Hud::FormatRowName(rowName, sizeof(rowName), m_prefix.c_str(), row);
+    if (Widget* rowWidget = Hud::FindRowWidget(widget, rowName)) {
+      if (playerRow) {
+        state = "State_Player";
+      } else {
+        state = Hud::IsSpecialOpponent(participant->GetParticipantObjId()) ? "State_VS" : "State_Default";
+      }
+      rowWidget->SetState(state);
     }
   }
-  return true;
+
+  if (Label* position = Hud::FindRowLabel(widget, rowName, state, m_positionField.c_str())) {
+    const CAbsVehicleResults* results = participant->GetPlayResults();
+    if (playerRow) {
+      position->GetText().SetInt(m_position, 0);
+    } else if (results != nullptr) {
+      position->GetText().SetInt(results->iPos + 1, 0);
+    }
+  }
+
+  if (Label* time = Hud::FindRowLabel(widget, rowName, state, m_timeField.c_str())) {
+    TextLib::TextEntry text;
+    if (playerRow) {
+      // A time that is no number shows as none rather than as a formatted NaN.
+      TextLib::TextEntry::SetTimeSeconds(text, std::isfinite(m_lastTime) ? m_lastTime : 0.0f, 3, "TIME_FORMAT_2", 0);
+    } else if (lapDifference != 0) {
+      const int count = std::abs(lapDifference);
+      text.SetKeyName(count == 1 ? "FORMAT_SIGN_LAP_GAP" : "FORMAT_SIGN_LAPS_GAP", 0);
+      text.SetParamText(TextLib::TextEntry::ParamName(u"sign"),
+                        TextLib::TextEntry::ParamText(lapDifference > 0 ? u"+" : u"-"));
+      text.SetParamInt(TextLib::TextEntry::ParamName(u"laps"), count);
+    } else {
+      FormatTimeGapText(text, timeGap, 3, false);
+    }
+    time->SetTextEntry(text);
+  }
+
+  if (Label* name = Hud::FindRowLabel(widget, rowName, state, m_nameField.c_str())) {
+    TextLib::TextEntry entry;
+    if (Hud::IHudQueryAccess* access = Hud::GetHudQueryAccess()) {
+      if (access->GetParticipantName(participant->GetParticipantObjId(), &entry)) name->SetTextEntry(entry);
+    }
+  }
 }
 
 void GapBehaviour::OnShow() {

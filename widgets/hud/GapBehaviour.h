@@ -11,6 +11,7 @@
 
 class CPropertiesRegister;
 class CAbsVehicleResults;
+class CZL_BaseVehicle;
 class CZL_BaseVehicleManager;
 
 namespace Widgets {
@@ -43,6 +44,10 @@ class GapBehaviour : public TBehaviour<FastWidget> {
   void OnPostEndLap(CAbsRace::VehicleEventParams& params);
   void OnShow();
   void Reset();
+  // Row `row` of the box for the participant's vehicle: the player's row shows his place and time
+  // at his split, another rider's row his place and his gap to the player (in laps when they are on
+  // different laps). Nothing without a participant or while the box is disabled.
+  void FillRow(int row, const CZL_BaseVehicle* participant, int lapDifference, float timeGap, bool playerRow);
 
   bool IsRunning() const { return m_timer.IsRunning(); }
   bool IsAwaitingNext() const { return m_awaitingNext; }

@@ -2,6 +2,7 @@
 // reference at each split, and the riders ahead and behind the player with their gaps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,104 @@ TEST(HudGapBox, NoGapNoShowAndLateCheckpointsIgnored) {
   EXPECT_EQ(g.box.actions, Strings{"FillDataMiddleFinished"});
   auto* title = static_cast<Label*>(g.box.box.FindChildOfClass("Title", LabelClassId(), false));
   EXPECT_EQ(title->GetText().GetKey(), CObjectId("BOX_TITLE_LAP_TIME"));
+}
+
+// ---- gap rows as the player reads them
+
+struct GapRows : GapBox {
+  explicit GapRows(int player, int riders = 4) : GapBox(player, riders) {
+    gap->SetNamePilotField("Name");
+    for (int i = 0; i < riders; ++i) {
+      const std::string id = "RIDER_" + std::to_string(i);
+      queries.names[CObjectId(id.c_str()).ToUInt64()] = "Rider " + std::to_string(i);
+    }
+  }
+  // Place, name and time of a row in the state it shows.
+  std::string Row(const char* row) {
+    const std::string state = box.State(row);
+    auto label = [&](const char* field) {
+      return hudtest::Shown(Hud::FindRowLabel(&box.box, row, state.c_str(), field));
+    };
+    return state + " " + label("Pos") + " " + label("Name") + " " + label("Time");
+  }
+  hudtest::FakeQueries queries;
+};
+
+// The riders' split times are 100 + 1.5 s per place; the player sees the rider ahead 1.5 s ahead
+// of him, and the rider behind 1.5 s behind once he reaches the same checkpoint. (The race rounds a
+// difference by adding a half and truncating, so a gap ahead reads a thousandth short.)
+TEST(HudGapRows, TheBoxReadsAsThePlayerSeesIt) {
+  struct Case {
+    const char* what;
+    int player;
+    int lapsOfRiderAhead;  // 0: the player's laps
+    Strings rows;          // after the player's split and the next rider's
+  };
+  const Case cases[] = {
+      {"leader", 0, 0,
+       {"State_Player 1 Rider 0 +00:40.500", "State_Default 2 Rider 1 +1.500", "<none>"}},
+      {"middle", 1, 0,
+       {"State_Default 1 Rider 0 -1.499", "State_Player 2 Rider 1 +00:40.500", "State_Default 3 Rider 2 +1.500"}},
+      {"lapped by the rider ahead", 3, 3,
+       {"State_Default 3 Rider 2 -1 lap", "State_Player 4 Rider 3 +00:40.500", "<none>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GapRows g(c.player);
+    if (c.lapsOfRiderAhead != 0) g.race.Results(c.player - 1).iLap = c.lapsOfRiderAhead;
+    Raise("Race/Vehicle/PassedCheckpoint", Passed(c.player, 0, 40.5f));
+    if (c.player + 1 < 4) Raise("Race/Vehicle/PassedCheckpoint", Passed(c.player + 1, 0));
+    Strings rows;
+    for (const char* row : {"Row00", "Row01", "Row02"}) rows.push_back(g.box.State(row).empty() ? "<none>" : g.Row(row));
+    EXPECT_EQ(rows, c.rows);
+  }
+}
+
+// One row at a time, as the box's handlers fill it: the player's row shows his place and time at
+// his split whatever gap comes with it; another rider's row his place and gap, in laps across laps.
+TEST(HudGapRows, FillRowWritesTheRowOfItsRider) {
+  struct Case {
+    int row;
+    int rider;
+    int laps;
+    float gap;
+    bool player;
+    const char* shows;
+  };
+  const Case cases[] = {
+      {2, 3, 0, 1.5f, false, "State_Default 4 Rider 3 +1.500"},
+      {0, 0, -2, 9.0f, false, "State_Default 1 Rider 0 -2 laps"},
+      {0, 2, 1, 0.0f, false, "State_Default 3 Rider 2 +1 lap"},
+      {1, 0, 0, -0.25f, false, "State_VS 1 Rider 0 -0.250"},  // the career's rival
+      {1, 1, 3, 7.0f, true, "State_Player 2 Rider 1 +00:41.250"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    GapRows g(1);
+    if (std::string(c.shows).rfind("State_VS", 0) == 0) g.queries.special = CObjectId("RIDER_0");
+    // The player's split keeps his place and time; he has moved up since.
+    Raise("Race/Vehicle/PassedCheckpoint", Passed(1, 0, 41.25f));
+    g.race.Results(1).iPos = 0;
+    char row[8];
+    std::snprintf(row, sizeof(row), "Row%02d", c.row);
+    g.gap->FillRow(c.row, g.race.vehicles[c.rider]->vehicle.get(), c.laps, c.gap, c.player);
+    EXPECT_EQ(g.Row(row), c.shows);
+  }
+}
+
+TEST(HudGapRows, NothingIsWrittenWithoutARiderOrWhileDisabled) {
+  GapRows g(1);
+  g.gap->FillRow(0, nullptr, 0, 1.0f, false);
+  EXPECT_EQ(g.box.State("Row00"), "");
+  g.gap->SetEnabled(false);
+  g.gap->FillRow(0, g.race.vehicles[0]->vehicle.get(), 0, 1.0f, false);
+  EXPECT_EQ(g.box.State("Row00"), "");
+  EXPECT_EQ(g.box.Text("Row00", "State_Default", "Pos"), "");
+  // An empty prefix names no row: nothing is found to write.
+  g.gap->SetEnabled(true);
+  g.gap->SetPrefix("");
+  g.gap->FillRow(0, g.race.vehicles[0]->vehicle.get(), 0, 1.0f, false);
+  EXPECT_EQ(g.box.State("Row00"), "");
 }
 
 }  // namespace hud_split_behaviour_tests

@@ -33,6 +33,34 @@ inline std::string TextOf(Widgets::Label* label) {
   return text != nullptr ? Narrow(text->c_str()) : "";
 }
 
+// What a label reads on screen with the shipped English texts of the HUD's time and gap keys: its
+// own text, else its key's format with the parameters put in.
+inline std::string Shown(Widgets::Label* label) {
+  if (label == nullptr) return "<none>";
+  const TextLib::TextEntry& entry = label->GetText();
+  const std::string own = TextOf(label);
+  if (!own.empty()) return own;
+  static const std::pair<const char*, const char*> kFormats[] = {
+      {"TIME_FORMAT_2", "%%sign%%%%mm%%:%%ss%%.%%ms%%"},
+      {"TIME_GAP_FORMAT_1", "%%sign%%%%mm%%:%%ss%%.%%ms%%"},
+      {"TIME_GAP_FORMAT_2", "%%sign%%%%ss%%.%%ms%%"},
+      {"FORMAT_SIGN_LAP_GAP", "%%sign%%%%laps%% lap"},
+      {"FORMAT_SIGN_LAPS_GAP", "%%sign%%%%laps%% laps"},
+  };
+  for (const auto& format : kFormats) {
+    if (entry.GetKey() != CObjectId(format.first)) continue;
+    std::string out = format.second;
+    for (const auto& param : entry.GetParams()) {
+      const std::string mark = "%%" + Narrow(param.name.c_str()) + "%%";
+      for (size_t at = out.find(mark); at != std::string::npos; at = out.find(mark)) {
+        out.replace(at, mark.size(), Narrow(param.value.text.c_str()));
+      }
+    }
+    return out;
+  }
+  return "";
+}
+
 class HudRace : public racetest::TestRace {
  public:
   explicit HudRace(int riders) {
@@ -55,6 +83,8 @@ class HudRace : public racetest::TestRace {
   }
   CAbsVehicleResults& Results(int i) { return vehicles[i]->results; }
   void SetLocalHuman(int i) { configs[i]->Flags = CVehicleCfg::kFlagHuman; }
+  // A player who rides on another machine of an online race.
+  void SetRemoteHuman(int i) { configs[i]->Flags = CVehicleCfg::kFlagHuman | CVehicleCfg::kFlagRemote; }
 
   std::vector<std::unique_ptr<CVehicleCfg>> configs;
   std::vector<std::unique_ptr<playtest::PlayVehicle<>>> vehicles;
