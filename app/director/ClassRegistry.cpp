@@ -148,6 +148,7 @@ void CGDController::RegisterViewControllers() {
     RegisterFrontendViews(pages);
     RegisterOptionsViews(pages);
     Widgets::Hud::RegisterHudBehaviours(pages);
+    RegisterOnlineHudBehaviours(pages);
     pages->RegisterPluginCreator(&Widgets::Descriptors::CreatePluginOf<Widgets::TextureBrowser>,
                                  Widgets::TextureBrowser::StaticClassId().GetId());
     pages->AddPropertyClass(Widgets::TextureBrowser::StaticClassId());
@@ -172,6 +173,7 @@ void CGDController::RegisterStatesAndBehaviours() {
     factory->AddPropertyClass(OLMenuFSM::s_ClassID);
     RegisterGameFlowStates(factory);
     factory->EndPropertyClasses();
+    RegisterOnlineStateBehaviours(factory);
   }
 
   AutomationFactory* automation = AutomationFactory::GetInstance();

@@ -1,5 +1,6 @@
 #include "screens/online/OnlinePages.h"
 
+#include "flow/factory/FSMFactory.h"
 #include "kiv/core/LogContext.h"
 #include "screens/common/PageContract.h"
 #include "screens/online/OL_BaseController.h"
@@ -9,6 +10,11 @@
 #include "screens/online/OL_SkipLobbyMainController.h"
 #include "screens/online/OL_SkipMenuMainController.h"
 #include "screens/online/OL_SkipStartingMainController.h"
+#include "screens/online/OL_CheckpointBehaviour.h"
+#include "screens/online/OL_FlagsBehaviour.h"
+#include "screens/online/OL_HideDisconnectedPlayerBehaviour.h"
+#include "widgets/descriptors/ClassCreators.h"
+#include "widgets/descriptors/PageFactory.h"
 
 const KIV::LogContext& OnlinePagesLog() {
   static const KIV::LogContext log("/UI/ONLINE");
@@ -28,4 +34,27 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
   OnlinePagesLog().Info(
       "online page controllers registered: OL_MainPageController, OL_LoginMainController, OL_SkipMenuMainController, "
       "OL_SearchSessionMainController, OL_SkipLobbyMainController, OL_SkipStartingMainController");
+}
+
+namespace {
+template <class T>
+void RegisterOnlineHudClass(Widgets::Descriptors::CPageFactory* pages) {
+  pages->RegisterPluginCreator(&Widgets::Descriptors::CreatePluginOf<T>, T::StaticClassId().GetId());
+  pages->AddPropertyClass(T::StaticClassId());
+  T::RegisterProperties(pages->GetPropertiesRegister());
+}
+}  // namespace
+
+void RegisterOnlineHudBehaviours(Widgets::Descriptors::CPageFactory* pages) {
+  if (pages == nullptr) return;
+  RegisterOnlineHudClass<Widgets::OL_FlagsBehaviour>(pages);
+  RegisterOnlineHudClass<Widgets::OL_CheckpointBehaviour>(pages);
+  OnlinePagesLog().Info("online race HUD behaviours registered: OL_FlagsBehaviour, OL_CheckpointBehaviour");
+}
+
+void RegisterOnlineStateBehaviours(CFSMFactory* factory) {
+  if (factory == nullptr) return;
+  factory->RegisterStateBehaviour(&OL_HideDisconnectedPlayerBehaviour::Create,
+                                  OL_HideDisconnectedPlayerBehaviour::s_ClassID.GetId());
+  OnlinePagesLog().Info("online state behaviours registered: OL_HideDisconnectedPlayerBehaviour");
 }
