@@ -7,6 +7,7 @@
 #include "db/records/RaceRecords.h"
 #include "db/records/RiderRecords.h"
 #include "gamedata/common/PilotLookups.h"
+#include "gamedata/online/OLPlayerAddOns.h"
 #include "gamelib/race/ParticipantId.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleResults.h"
@@ -111,6 +112,13 @@ bool RaceHudQueries::IsSpecialOpponent(const CObjectId& participant) {
 
 bool RaceHudQueries::GetParticipantName(const CObjectId& participant, TextLib::TextEntry* out) {
   if (m_pParticipants == nullptr || out == nullptr) return false;
+  // A player of an online race goes by the name he plays under, not by his rider's.
+  if (const GameData::Participant* record = m_pParticipants->FindParticipant(ParticipantId(participant))) {
+    if (const auto* info = record->FindAddOn<GameData::OLParticipantInfoAddOn>()) {
+      *out = info->GetDisplayName();
+      return true;
+    }
+  }
   const CObjectId rider = m_pParticipants->GetRiderId(ParticipantId(participant));
   DB::IPilot* pilot = GameData::FindPilot(rider);
   if (pilot == nullptr) return false;
