@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "career/CareerDynamicQueriesModule.h"
+#include "gamedata/online/OLPlayerAddOns.h"
+#include "gamedata/options/ParticipantsList.h"
+#include "modules/services/ParticipantsModule.h"
 #include "PageTestSupport.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -548,6 +551,26 @@ TEST_F(RaceHudFeedTest, TheQueriesNameARiderThroughTheParticipantsAndTheCareerNa
   float degrees = 7.0f;
   EXPECT_FALSE(queries.GetTrackMapRotation(&degrees)) << "the test track is not in the database";
   EXPECT_FLOAT_EQ(degrees, 7.0f);
+}
+
+// In an online race a player is named by the name he plays under, not by his rider's.
+TEST_F(RaceHudFeedTest, TheQueriesNameAnOnlinePlayerByHisPlayersName) {
+  GameData::ParticipantsList list(2);
+  ASSERT_TRUE(list.AttachAddOnKind(&GameData::CreateOLParticipantInfoAddOn));
+  GameData::Participant* online = list.AddParticipant(ParticipantId(CObjectId("PIL_1")));
+  ASSERT_NE(online, nullptr);
+  ONLINE::PlayerDataRef player = ONLINE::MakePlayerData();
+  player->Name = u"Olga";
+  online->FindAddOn<GameData::OLParticipantInfoAddOn>()->SetPlayerData(player);
+  ParticipantsModule participants;
+  participants.SetParticipantsList(&list);
+  RaceHudQueries queries;
+  queries.SetParticipants(&participants);
+  TextLib::TextEntry name;
+  ASSERT_TRUE(queries.GetParticipantName(CObjectId("PIL_1"), &name));
+  EXPECT_EQ(hudtest::Narrow(name.GetOwnText()->c_str()), "Olga");
+  // Not in the list: the rider's name, and this rider is in no database.
+  EXPECT_FALSE(queries.GetParticipantName(CObjectId("PIL_2"), &name));
 }
 
 }  // namespace race_hud_feed_tests
