@@ -76,6 +76,7 @@
 #include "career/CareerMetadataOwner.h"
 #include "career/CareerRewardsModule.h"
 #include "career/CareerSaveCheckpointStateBehaviour.h"
+#include "screens/online/OL_HideDisconnectedPlayerBehaviour.h"
 #include "career/CareerSaveHeader.h"
 #include "career/CareerSaveModule.h"
 #include "career/CareerSeasonInfoModule.h"
@@ -448,6 +449,8 @@ const Table& GameDataTable() {
           ClassIdentifier("CareerSocialNetworkModule", &CareerSocialNetworkModule::s_ClassID,
                           {&ICareerSocialNetworkModule::s_ClassID}),
           ClassIdentifier("CareerSaveCheckpointStateBehaviour", &CareerSaveCheckpointStateBehaviour::s_ClassID,
+                          {&StateBehaviour::s_ClassID}),
+          ClassIdentifier("OL_HideDisconnectedPlayerBehaviour", &OL_HideDisconnectedPlayerBehaviour::s_ClassID,
                           {&StateBehaviour::s_ClassID}),
       }};
   return table;

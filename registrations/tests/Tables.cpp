@@ -115,6 +115,8 @@
 #include "replay/VehicleReplay.h"
 #include "savesystem/SaveSystemIds.h"
 #include "widgets/DataFiller.h"
+#include "screens/online/OL_CheckpointBehaviour.h"
+#include "screens/online/OL_FlagsBehaviour.h"
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/behaviours/Interpolation.h"
 #include "widgets/controls/Box.h"
@@ -1056,6 +1058,10 @@ const Table& UiTable() {
           ClassIdentifier("TooltipValuesBehaviour", &Widgets::TooltipValuesBehaviourClassId(),
                           {&Widgets::BehaviourClassId()}),
           ClassIdentifier("TextEntryResolver", &Widgets::TextEntryResolverClassId(), {&Widgets::BehaviourClassId()}),
+          // The online race HUD's behaviours.
+          ClassIdentifier("OL_CheckpointBehaviour", &Widgets::OL_CheckpointBehaviourClassId(),
+                          {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("OL_FlagsBehaviour", &Widgets::OL_FlagsBehaviourClassId(), {&Widgets::BehaviourClassId()}),
           // The widget elements and the text, time and image controls.
           ClassIdentifier("UIElement", &Widgets::UIElementClassId(), {nullptr}),
           ClassIdentifier("UIElementCommon", &Widgets::UIElementCommonClassId(), {&Widgets::UIElementClassId()}),
