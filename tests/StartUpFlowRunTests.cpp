@@ -115,7 +115,7 @@ TEST_F(StartUpFlowRun, TheStartRunsItsPhasesAndTheStartGameWorkBeforeTheMainMenu
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("enter IntroFlow"), std::string::npos) << run.errors;
   // The director hands the online pages' creators to the controller factory.
-  EXPECT_NE(run.errors.find("online page controllers registered: OL_BaseController"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("online page controllers registered: OL_BaseController, OL_LobbyBodyController"), std::string::npos) << run.errors;
   // And the online race HUD's behaviours to the page factory, its state behaviour to the machines'.
   EXPECT_NE(run.errors.find("online race HUD behaviours registered: OL_FlagsBehaviour, OL_CheckpointBehaviour"),
             std::string::npos)

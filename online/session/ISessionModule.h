@@ -2,8 +2,10 @@
 // ONLINE::ISessionModule: an object the online session holds in its module map and tells about the
 // session's events; it may register session messages of its own. The events and Update do nothing
 // here; a module overrides what it needs.
+#include "genericlib/events/Subscriber.h"
 #include "genericlib/modules/IModule.h"
 #include "online/session/MessageListener.h"
+#include "online/session/PlayerJoinObserver.h"
 
 namespace ONLINE {
 
@@ -41,6 +43,15 @@ class IGameModeSessionModule : public ISessionModule {
   virtual void OnPlayerDataUpdated(const SessionPlayerEntry* entry) = 0;
   // The spectator byte sent with MsgAllAgainInLobby.
   virtual KIV::uint8 GetAllAgainInLobbyByte() = 0;
+  // Who is told of players joining and leaving the lobby; null for a module that tells nobody.
+  virtual Publisher<IPlayerJoinObserver>* GetPlayerJoinPublisher() { return nullptr; }
+  // False when the module tells nobody.
+  bool AddSubscriber(SubscriberBase<IPlayerJoinObserver>& subscription) {
+    Publisher<IPlayerJoinObserver>* publisher = GetPlayerJoinPublisher();
+    if (publisher == nullptr) return false;
+    subscription.Subscribe(publisher);
+    return true;
+  }
 };
 
 struct MsgLobbyTimer;

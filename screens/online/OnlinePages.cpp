@@ -15,6 +15,7 @@
 #include "screens/online/OL_HideDisconnectedPlayerBehaviour.h"
 #include "widgets/descriptors/ClassCreators.h"
 #include "widgets/descriptors/PageFactory.h"
+#include "screens/online/OL_LobbyBodyController.h"
 
 const KIV::LogContext& OnlinePagesLog() {
   static const KIV::LogContext log("/UI/ONLINE");
@@ -24,7 +25,8 @@ const KIV::LogContext& OnlinePagesLog() {
 void RegisterOnlinePageControllers(CFSMFactory* factory) {
   if (factory == nullptr) return;
   Screens::RegisterPage<OL_BaseController>(factory);
-  OnlinePagesLog().Info("online page controllers registered: OL_BaseController");
+  Screens::RegisterPage<OL_LobbyBodyController>(factory);
+  OnlinePagesLog().Info("online page controllers registered: OL_BaseController, OL_LobbyBodyController");
   Screens::RegisterPage<OL_MainPageController>(factory);
   Screens::RegisterPage<OL_LoginMainController>(factory);
   Screens::RegisterPage<OL_SkipMenuMainController>(factory);

@@ -1,0 +1,21 @@
+#include "screens/online/OnlineLobbyAccess.h"
+
+namespace Screens {
+
+namespace {
+IOnlineLobbyAccess* g_pOnlineLobbyAccess = nullptr;
+}  // namespace
+
+void SetOnlineLobbyAccess(IOnlineLobbyAccess* access) { g_pOnlineLobbyAccess = access; }
+IOnlineLobbyAccess* GetOnlineLobbyAccess() { return g_pOnlineLobbyAccess; }
+
+const OnlineLobbyConfiguration* GetOnlineLobbyConfiguration(CMacroController* macroController) {
+  return g_pOnlineLobbyAccess != nullptr ? g_pOnlineLobbyAccess->GetLobbyConfiguration(macroController) : nullptr;
+}
+
+GameData::EventContainer* GetOnlineCurrentEvent(IOnlineModule* onlineModule) {
+  if (onlineModule == nullptr || g_pOnlineLobbyAccess == nullptr) return nullptr;
+  return g_pOnlineLobbyAccess->GetCurrentEventContainer(onlineModule);
+}
+
+}  // namespace Screens
