@@ -1,5 +1,7 @@
 #include "screens/online/OL_BaseLobbyBodyController.h"
 
+#include <algorithm>
+
 #include "db/CrossLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/KitRecords.h"
