@@ -28,7 +28,9 @@ class BaseGameModeSessionModule : public IGameModeSessionModule {
   void OnJoined() override { m_PendingJoined = 1; }
 
   virtual void OnPlayerLeft(const SessionPlayerEntry* entry) = 0;
+  using IGameModeSessionModule::AddSubscriber;
   void AddSubscriber(SubscriberBase<IPlayerJoinObserver>* subscriber);
+  Publisher<IPlayerJoinObserver>* GetPlayerJoinPublisher() override { return &m_Publisher; }
   virtual void AddLocalPlayer() = 0;
   virtual void OnInitEnd() { ClearPending(); }
   virtual void OnRaceStarted() {}

@@ -5,7 +5,7 @@
 #include "genericlib/events/Subscriber.h"
 #include "genericlib/modules/IModule.h"
 #include "online/session/MessageListener.h"
-#include "online/session/PlayerJoinObserver.h"
+#include "online/session/IPlayerJoinObserver.h"
 
 namespace ONLINE {
 

@@ -340,12 +340,12 @@ Standing StandingOf(const CAbsVehicleResults& r) {
 class NetRaceLoopbackTest : public LoopbackSessionTest {
  protected:
   void SetUp() override {
-    LoopbackSessionTest::SetUp();
+    SessionLoopback::LoopbackSessionTest::SetUp();
     Join(*client);
   }
   void TearDown() override {
     racers.clear();
-    LoopbackSessionTest::TearDown();
+    SessionLoopback::LoopbackSessionTest::TearDown();
   }
   void StartRace(const std::vector<KIV::uint64>& riders) {
     for (Peer* peer : m_joined) racers.push_back(std::make_unique<RacePeer>(*peer, riders, peer->Id()));

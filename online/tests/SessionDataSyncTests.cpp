@@ -37,7 +37,7 @@ class TestTable : public BaseSessionDataSynchronizer {
 class SessionDataSyncTest : public LoopbackSessionTest {
  protected:
   void SetUp() override {
-    LoopbackSessionTest::SetUp();
+    SessionLoopback::LoopbackSessionTest::SetUp();
     Join(*client);
     Module(*host).SetTable(&hostTable);
     Module(*client).SetTable(&clientTable);

@@ -36,7 +36,7 @@ class SessionTimerTest : public LoopbackSessionTest {
  protected:
   void SetUp() override {
     Stopwatch::UseManualClock(true);
-    LoopbackSessionTest::SetUp();
+    SessionLoopback::LoopbackSessionTest::SetUp();
     Equip(*host);
     Equip(*client);
   }

@@ -32,7 +32,7 @@ class VotingTest : public LoopbackSessionTest {
  protected:
   void SetUp() override {
     Stopwatch::UseManualClock(true);
-    LoopbackSessionTest::SetUp();
+    SessionLoopback::LoopbackSessionTest::SetUp();
     AddClocks(*host);
     AddClocks(*client);
     Join(*client);

@@ -7,7 +7,7 @@
 // Main thread only.
 #include "genericlib/IObject.h"
 #include "genericlib/events/Subscriber.h"
-#include "online/session/PlayerJoinObserver.h"
+#include "online/session/IPlayerJoinObserver.h"
 #include "screens/common/PageContract.h"
 #include "screens/online/OL_BaseController.h"
 

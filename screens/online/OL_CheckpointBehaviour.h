@@ -8,6 +8,7 @@
 #include "kiv/core/TString.h"
 #include "screens/online/OnlineRaceHudAccess.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "widgets/core/FastWidget.h"
 #include "widgets/dataview/UIProperty.h"
 
 class CPropertiesRegister;

@@ -9,6 +9,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/TString.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "widgets/core/FastWidget.h"
 #include "widgets/dataview/UIProperty.h"
 
 class CPropertiesRegister;

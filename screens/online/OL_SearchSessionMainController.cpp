@@ -1,5 +1,7 @@
 #include "screens/online/OL_SearchSessionMainController.h"
 
+#include "kiv/core/LogContext.h"
+
 #include "db/OnlineConfig.h"
 #include "db/OnlineLookups.h"
 #include "gamedata/online/OLMatchOptions.h"

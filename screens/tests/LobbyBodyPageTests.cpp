@@ -124,7 +124,7 @@ std::string NameOf(const TextLib::TextEntry& text) {
 class LobbyBodyTest : public SessionLoopback::LoopbackSessionTest {
  protected:
   void SetUp() override {
-    LoopbackSessionTest::SetUp();
+    SessionLoopback::LoopbackSessionTest::SetUp();
     Join(*client, u"Client Carla");
     Screens::SetOnlinePagesAccess(&pages);
     Screens::SetOnlineLobbyAccess(&lobby);
@@ -146,7 +146,7 @@ class LobbyBodyTest : public SessionLoopback::LoopbackSessionTest {
     Screens::SetOnlinePagesAccess(nullptr);
     Screens::SetOnlineLobbyAccess(nullptr);
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
-    LoopbackSessionTest::TearDown();
+    SessionLoopback::LoopbackSessionTest::TearDown();
   }
 
   void NewParticipants() {

@@ -315,13 +315,13 @@ TEST_F(SkipSearchTest, TheSearchSessionPageCreatesAPrivateQuickRaceOnAnyTrackOnl
 class SkipLobbyTest : public SessionLoopback::LoopbackSessionTest {
  protected:
   void SetUp() override {
-    LoopbackSessionTest::SetUp();
+    SessionLoopback::LoopbackSessionTest::SetUp();
     Screens::SetOnlinePagesAccess(&access);
   }
   void TearDown() override {
     Screens::SetOnlinePagesAccess(nullptr);
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
-    LoopbackSessionTest::TearDown();
+    SessionLoopback::LoopbackSessionTest::TearDown();
   }
   KIV::int32 StatusOf(SessionLoopback::Peer& peer) { return peer.session->GetPlayerStatus(peer.Id()); }
   FakeAccess access;
