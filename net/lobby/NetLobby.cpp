@@ -261,7 +261,7 @@ void NetLobby::OnMemberLost(uint64_t node) {
 void NetLobby::OnMessage(uint64_t sender, uint32_t channel, const BitStream& payload) {
   if ((payload.GetPosition() & 7) != 0) payload.AlignReadPosition();
   const uint8_t* bytes = payload.GetData() + payload.GetPosition() / 8;
-  const uint32_t count = payload.GetRemainingBits() / 8;
+  const uint32_t count = (payload.GetRemainingBits() + 7) / 8;
   CNetClientBase* active = m_members.FindActive(sender);
   if (channel == 0) {
     if (active != nullptr && m_voice != nullptr) m_voice->OnVoicePayload(*active, bytes, count);
