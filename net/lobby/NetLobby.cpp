@@ -120,6 +120,7 @@ bool NetLobby::OnJoinRequest(uint64_t node, EConnectionResult result, const BitS
   ++m_joinCounter;
   if (joiner->Player().HasDetails()) joiner->Player().SetJoinNumber(m_joinCounter);
   if (!AddMember(joiner, false)) {
+    --m_joinCounter;
     LobbyLog().Warning("join from %016llx refused: the lobby is full", Id(node));
     answer = JoinReplyData();
     answer.m_result = kJoinReplyFull;

@@ -232,7 +232,8 @@ class HostDecision : public ::testing::Test {
   void SetUp() override {
     mm.hosting = true;
     mm.state = NetLobby::kStateLobby;
-    lobby.Attach(nullptr, nullptr, nullptr, &mm);
+    session.joinInProgress = true;
+    lobby.Attach(nullptr, &session, nullptr, &mm);
     lobby.SetLocalIdentity(1, 1001, u"Host");
     lobby.SetSlotTotals(2, 0);
     lobby.AddLocalMember();
@@ -260,38 +261,65 @@ class HostDecision : public ::testing::Test {
     return answer.m_result;
   }
   FakeMatchMaker mm;
+  FakeSession session;
   NetLobby lobby;
 };
 
 TEST_F(HostDecision, RefusesJoinsInTheOrderOfItsChecks) {
   struct Case {
     const char* what;
-    std::function<void(FakeMatchMaker&)> setUp;
+    std::function<void(FakeMatchMaker&, FakeSession&)> setUp;
     uint64_t sessionId;
     bool quick;
     bool privateSlot;
     int64_t code;
   };
   const Case cases[] = {
-      {"accepted", [](FakeMatchMaker&) {}, 0, false, false, 0},
-      {"any id when the host has none", [](FakeMatchMaker&) {}, 0x55, false, false, 0},
-      {"the host's own id", [](FakeMatchMaker& m) { m.sessionId = 0x55; }, 0x55, false, false, 0},
-      {"another id", [](FakeMatchMaker& m) { m.sessionId = 0x55; }, 0x56, false, false, 6},
-      {"no id against the host's", [](FakeMatchMaker& m) { m.sessionId = 0x55; }, 0, false, false, 6},
-      {"not in session", [](FakeMatchMaker& m) { m.state = 2; }, 0, false, false, 3},
-      {"not joinable before a wrong id", [](FakeMatchMaker& m) { m.joinable = false; m.sessionId = 9; }, 0, false,
+      {"accepted", [](FakeMatchMaker&, FakeSession&) {}, 0, false, false, 0},
+      {"any id when the host has none", [](FakeMatchMaker&, FakeSession&) {}, 0x55, false, false, 0},
+      {"the host's own id", [](FakeMatchMaker& m, FakeSession&) { m.sessionId = 0x55; }, 0x55, false, false, 0},
+      {"another id", [](FakeMatchMaker& m, FakeSession&) { m.sessionId = 0x55; }, 0x56, false, false, 6},
+      {"no id against the host's", [](FakeMatchMaker& m, FakeSession&) { m.sessionId = 0x55; }, 0, false, false, 6},
+      {"not in session", [](FakeMatchMaker& m, FakeSession&) { m.state = 2; }, 0, false, false, 3},
+      {"not joinable before a wrong id", [](FakeMatchMaker& m, FakeSession&) { m.joinable = false; m.sessionId = 9; }, 0, false,
        false, 2},
-      {"the game runs without join in progress", [](FakeMatchMaker& m) { m.state = 13; }, 0, false, false, 2},
-      {"banned", [](FakeMatchMaker& m) { m.banned.insert(1050); }, 0, false, false, 4},
-      {"banned before a wrong session", [](FakeMatchMaker& m) { m.banned.insert(1050); }, 0, false, false, 4},
-      {"quick join in the lobby", [](FakeMatchMaker&) {}, 0, true, false, 0},
+      {"the game runs without join in progress",
+       [](FakeMatchMaker& m, FakeSession& s) {
+         m.state = 13;
+         s.joinInProgress = false;
+       },
+       0, false, false, 2},
+      {"the game runs in a session mode without it",
+       [](FakeMatchMaker& m, FakeSession& s) {
+         m.state = 7;
+         s.mode = 0;
+       },
+       0, false, false, 2},
+      {"banned", [](FakeMatchMaker& m, FakeSession&) { m.banned.insert(1050); }, 0, false, false, 4},
+      {"another session before a ban",
+       [](FakeMatchMaker& m, FakeSession&) {
+         m.banned.insert(1050);
+         m.sessionId = 0x55;
+       },
+       0x56, false, false, 6},
+      {"a ban before a quick join in game",
+       [](FakeMatchMaker& m, FakeSession&) {
+         m.banned.insert(1050);
+         m.state = 7;
+       },
+       0, true, false, 4},
+      {"a quick join in game", [](FakeMatchMaker& m, FakeSession&) { m.state = 13; }, 0, true, false, 7},
+      {"a join in game", [](FakeMatchMaker& m, FakeSession&) { m.state = 13; }, 0, false, false, 0},
+      {"quick join in the lobby", [](FakeMatchMaker&, FakeSession&) {}, 0, true, false, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     mm = FakeMatchMaker();
     mm.hosting = true;
     mm.state = NetLobby::kStateLobby;
-    k.setUp(mm);
+    session = FakeSession();
+    session.joinInProgress = true;
+    k.setUp(mm, session);
     BitStream request;
     Request(request, 50, k.sessionId, k.quick, k.privateSlot);
     bool accepted = false;
@@ -538,6 +566,8 @@ TEST_F(LobbyTest, MembersJoinUpdateAndLeaveAtEveryMachine) {
   EXPECT_EQ(host.mm.calls, (std::vector<std::string>{"added 1012", "added 1013"}));
   EXPECT_EQ(a.mm.calls, (std::vector<std::string>{"added 1011", "added 1013"}));
   EXPECT_EQ(b.mm.calls, (std::vector<std::string>{"added 1011", "added 1012"})) << "each member added once";
+  EXPECT_EQ(host.session.members, (std::vector<uint64_t>{12, 13})) << "the session hears of a member once it is in";
+  EXPECT_EQ(b.session.members, (std::vector<uint64_t>{11, 12}));
   EXPECT_EQ(host.lobby.GetSlots().filledPublic, 3);
   EXPECT_EQ(b.lobby.Members().Local().GetMemberIndex(), 1) << "its record's place at the host";
 
@@ -562,6 +592,8 @@ TEST_F(LobbyTest, MembersJoinUpdateAndLeaveAtEveryMachine) {
   EXPECT_TRUE(host.mm.Called("removed 1012"));
   EXPECT_TRUE(b.mm.Called("removed 1012"));
   EXPECT_EQ(host.lobby.GetSlots().filledPublic, 2);
+  EXPECT_EQ(host.session.members, (std::vector<uint64_t>{13}));
+  EXPECT_EQ(b.session.members, (std::vector<uint64_t>{11}));
   EXPECT_EQ(host.lobby.GetRelayEntryCount() <= 2, true) << "her relay entries went with her";
 
   // The host kicks b with a reason: b's owner is told.

@@ -16,6 +16,7 @@
 #include "net/lobby/ILobbyMatchMakerAccess.h"
 #include "net/lobby/NetLobby.h"
 #include "net/mesh/Peer.h"
+#include "net/session/NetSession.h"
 #include "net/tests/TransportTestSupport.h"
 
 namespace NET::test {
@@ -84,6 +85,41 @@ struct FakeMatchMaker : ILobbyMatchMakerAccess {
   }
 };
 
+// The session as far as the lobby uses it: its slot totals, its join-in-progress rule and the
+// members it was given.
+struct FakeSession : NetSession {
+  bool joinInProgress = false;
+  int32_t mode = 1;
+  std::vector<uint64_t> members;
+  uint32_t GetStatus() const override { return 0; }
+  int32_t GetTotalPublic() const override { return 6; }
+  int32_t GetFilledPublic() const override { return 0; }
+  int32_t GetTotalPrivate() const override { return 1; }
+  int32_t GetFilledPrivate() const override { return 0; }
+  int32_t GetSessionMode() const override { return mode; }
+  bool AllowsJoinInProgress() const override { return joinInProgress; }
+  bool GetSecondCreateFlag() const override { return false; }
+  void Reset() override {}
+  void Reserved() override {}
+  int Create(const CRN_NetSessionCreateFormat&) override { return 0; }
+  int Join(const INetHost&) override { return 0; }
+  void JoinByInvite(const void*) override {}
+  void RemoveRow() override {}
+  void SetStarted() override {}
+  void ClearStarted() override {}
+  void CountPlayer(const INetSessionMember&) override {}
+  void AddMember(INetSessionMember* member) override { members.push_back(member->GetNodeId()); }
+  void RemoveMember(INetSessionMember* member) override { std::erase(members, member->GetNodeId()); }
+  void SetAttribute(const char*, const NetAttribute&) override {}
+  int Update() override { return 0; }
+  bool IsBusy() const override { return false; }
+  bool IsStarted() const override { return false; }
+  bool IsReady() const override { return true; }
+  bool IsNotStarted() const override { return true; }
+  void WriteStats(const StatsWriteSet*, int32_t*) override {}
+  bool PrepareJoin(int32_t, uint32_t, int32_t, int32_t, bool) override { return true; }
+};
+
 // The channels the match-maker gives its peer.
 inline std::vector<ChannelDescriptor> MatchChannels() {
   const KIV::uint32 rows[5][5] = {{1, 0, 0, 1, 0}, {1, 2, 1, 0, 3}, {1, 0, 2, 0, 0}, {0, 1, 3, 0, 0}, {1, 2, 4, 0, 3}};
@@ -106,6 +142,7 @@ struct LobbyMachine {
   KIV::uint64 id;
   std::unique_ptr<RakNet::RakPeerInterface> rak = std::make_unique<RakNet::RakPeerInterface>();
   FakeMatchMaker mm;
+  FakeSession session;
   NetLobby lobby;
   NoResolver resolver;
   bool sentFlag = false;
@@ -131,7 +168,7 @@ struct LobbyMachine {
     peer.GetTransport()->SetRandomSeed(static_cast<KIV::int32>(id));
     peer.SetAddressResolver(&resolver);
     EXPECT_TRUE(peer.Start(16, Peer::kDefaultPort, id, name));
-    lobby.Attach(&peer, nullptr, nullptr, &mm);
+    lobby.Attach(&peer, &session, nullptr, &mm);
     lobby.SetLocalIdentity(id, id + 1000, name);
   }
   ~LobbyMachine() {
