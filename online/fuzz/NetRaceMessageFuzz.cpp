@@ -15,6 +15,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "net/BitStream.h"
+#include "online/fuzz/FuzzMatchMaker.h"
 #include "online/race/NetRaceMng.h"
 #include "online/session/MessageListener.h"
 #include "online/session/OnlineSessionBase.h"
@@ -27,54 +28,16 @@
 
 namespace {
 
-constexpr KIV::uint64 kHost = 0x1111;
-constexpr KIV::uint64 kOther = 0x2222;
-constexpr KIV::uint64 kStranger = 0x3333;
+using OnlineFuzz::FuzzMatchMaker;
+using OnlineFuzz::kHost;
+using OnlineFuzz::kOther;
+using OnlineFuzz::kStranger;
 constexpr KIV::uint64 kAI = 0xA1A1;
 
 void RaceFuzzCheck(bool ok) {
   if (!ok) std::abort();
 }
 
-class FuzzMatchMaker : public ONLINE::ISessionMatchMakerAccess {
- public:
-  FuzzMatchMaker() {
-    m_players[0].m_Id = kHost;
-    m_players[1].m_Id = kOther;
-  }
-  KIV::uint32 GetState() const override { return ONLINE::kMMInGame; }
-  void GetPlayers(std::vector<ONLINE::SessionPlayerEntry*>& out) override {
-    for (auto& player : m_players) out.push_back(&player);
-  }
-  ONLINE::SessionPlayerEntry* GetHostEntry() override { return &m_players[0]; }
-  ONLINE::SessionPlayerEntry* GetLocalEntry() override { return &m_players[m_host ? 0 : 1]; }
-  ONLINE::SessionPlayerEntry* GetEntry(KIV::uint64 id) override {
-    for (auto& player : m_players) {
-      if (player.m_Id == id) return &player;
-    }
-    return nullptr;
-  }
-  bool IsHost() const override { return m_host; }
-  bool GetSessionFlag() const override { return true; }
-  KIV::uint32 GetMatchTime() const override { return 0; }
-  int GetPlayerCount() const override { return 2; }
-  int GetActivePlayerCount() const override { return 2; }
-  bool SendToPlayer(const ONLINE::SessionPlayerEntry&, NET::BitStream&, int, int, int) override { return true; }
-  bool SendToAll(NET::BitStream&, int, int, int) override { return true; }
-  const NET::BitStream* GetWelcomeStream() override { return nullptr; }
-  void ReleaseWelcomeStream() override {}
-  void StartGame() override {}
-  void EndGame() override {}
-  void ReturnToLobby() override {}
-  bool Kick(KIV::uint64, KIV::uint32) override { return false; }
-  void RestartClockSync() override {}
-  bool IsClockSyncComplete() const override { return true; }
-  KIV::uint32 GetHostRoundTrip() const override { return 0; }
-  void RequestStop() override {}
-
-  ONLINE::SessionPlayerEntry m_players[2];
-  bool m_host = true;
-};
 
 class FuzzOwner : public ONLINE::ISessionOwnerAccess {
  public:
@@ -82,7 +45,12 @@ class FuzzOwner : public ONLINE::ISessionOwnerAccess {
   void SetActivity(KIV::int32) override {}
   void SetError(KIV::int32, KIV::int32) override {}
   bool StaysOnline() override { return false; }
-  FuzzMatchMaker m_matchMaker;
+  FuzzMatchMaker m_matchMaker = InGame();
+  static FuzzMatchMaker InGame() {
+    FuzzMatchMaker maker;
+    maker.m_state = ONLINE::kMMInGame;
+    return maker;
+  }
 };
 
 class FuzzSession : public ONLINE::OnlineSessionBase {
