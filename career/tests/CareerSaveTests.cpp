@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,8 @@
 #include "savesystem/binders/Binders.h"
 #include "savesystem/layer/SaveSystemCore.h"
 #include "savesystem/layer/SaveSystemLayer.h"
+#include "savesystem/stream/Serializable.h"
+#include "savesystem/stream/Serializer.h"
 
 // The classes the career's units build at start-up.
 extern const KIV::Metadata::Class* const g_CareerSaveHeaderClass;
@@ -290,6 +293,77 @@ TEST_F(CareerSaveTest, APlayedCareerIsSavedInItsPackageAndReadBackByTheNextLayer
   bool same = true;
   for (size_t i = 0; i < loaded.photo.size() && same; ++i) same = loaded.photo[i] == static_cast<KIV::uint8>(i * 7);
   EXPECT_TRUE(same) << "the photo buffer";
+}
+
+// A career body with one byte changed is read into a new career as the save system reads it (the
+// check walk, then the read): a refused read leaves the new career byte for byte as it was, a taken
+// one leaves a career that saves again, and none crashes (the sanitizer build sees stale pointers).
+// The bytes are every byte of the body's first stretch (identities, counts, the history's owning
+// pointers) and a spread over the rest, each with a low bit and with a high byte changed.
+TEST_F(CareerSaveTest, ACareerBodyWithOneByteChangedIsReadWholeOrNotAtAll) {
+  SaveSystem::SerializerRegistry registry;
+  DB::ObjectIdSerializer::Register(registry);
+  SaveSystem::Serializable::RegisterSerializer(registry);
+  const SaveSystem::SerializerContext context{&registry, true, 0};
+  const KIV::Metadata::Class* cls = CareerConfig::GetMetadata();
+  const auto bytesOf = [&](CareerConfig& config) {
+    std::vector<KIV::uint8> bytes(static_cast<size_t>(context.CalculateSize(cls, &config)));
+    EXPECT_EQ(context.Serialize(cls, &config, bytes.data(), static_cast<KIV::uint32>(bytes.size())), 0);
+    return bytes;
+  };
+  std::vector<KIV::uint8> good;
+  {
+    SavedCareer career;
+    career.season.SetCurrentTeam(CObjectId("TEAM_VORTA"));
+    career.config.StartCareer(false);
+    career.config.m_bStarted = true;
+    ASSERT_TRUE(career.config.PrepareNewSeason());
+    career.config.NewSeasonReset();
+    ASSERT_EQ(career.config.AdvanceSeason(), CareerSeason::eInProgress);
+    ASSERT_TRUE(career.season.AddCurrentEventInfo());
+    career.season.CompleteCurrentEventInfo(false);
+    ASSERT_EQ(career.config.AdvanceSeason(), CareerSeason::eInProgress);
+    good = bytesOf(career.config);
+  }
+  {
+    SavedCareer empty;
+    ASSERT_TRUE(context.Verify(cls, &empty.config, good.data(), static_cast<KIV::uint32>(good.size())));
+    ASSERT_EQ(context.Deserialize(cls, &empty.config, good.data(), static_cast<KIV::uint32>(good.size())), 0);
+    EXPECT_EQ(bytesOf(empty.config), good) << "the whole body reads back as it was saved";
+  }
+  std::vector<size_t> positions;
+  for (size_t at = 0; at < 160 && at < good.size(); ++at) positions.push_back(at);
+  for (size_t at = 160; at < good.size(); at += good.size() / 40 + 1) positions.push_back(at);
+  int refused = 0;
+  int taken = 0;
+  for (size_t at : positions) {
+    for (KIV::uint8 change : {KIV::uint8{0x01}, KIV::uint8{0x80}}) {
+      std::vector<KIV::uint8> damaged = good;
+      damaged[at] = static_cast<KIV::uint8>(damaged[at] ^ change);
+      SavedCareer career;
+      // A taken damaged read may have changed what careers share (class identities): the career
+      // as it is before this read is the one a refused read must leave.
+      const std::vector<KIV::uint8> before = bytesOf(career.config);
+      const auto size = static_cast<KIV::uint32>(damaged.size());
+      if (!context.Verify(cls, &career.config, damaged.data(), size)) {
+        ++refused;
+        continue;
+      }
+      if (context.Deserialize(cls, &career.config, damaged.data(), size) != 0) {
+        ++refused;
+        const std::vector<KIV::uint8> after = bytesOf(career.config);
+        size_t differs = 0;
+        while (differs < after.size() && differs < before.size() && after[differs] == before[differs]) ++differs;
+        ASSERT_TRUE(after == before) << "a refused read left the career half read (byte " << at << "; from byte "
+                                     << differs << " of " << after.size() << ", not " << before.size() << ")";
+      } else {
+        ++taken;
+        bytesOf(career.config);
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(taken, 0) << "values of the body read as other values";
 }
 
 }  // namespace career_save_tests

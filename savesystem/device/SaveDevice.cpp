@@ -497,6 +497,12 @@ EResult PC_SaveDevice::Save(DeviceOperation& operation, KIV::uint64& size) {
   // damaged, and the player may delete it and save again. Blocks that outgrew their file's limits
   // still make a container that a save may replace.
   const auto replaceable = [&](const std::string& file, bool withHeader, EPart part) {
+    const std::string block = FindDamaged(file);
+    if (!block.empty()) {
+      SaveSystemLog().Error("%s: damaged save: its block \"%s\" did not read back when it was loaded; it is not "
+                            "replaced unasked", file.c_str(), block.c_str());
+      return false;
+    }
     Container old;
     return ReadContainer(file, operation, withHeader, part, old, false) != CORRUPTED;
   };
@@ -667,12 +673,35 @@ EResult PC_SaveDevice::LoadContainer(const std::string& path, DeviceOperation& o
     }
     const EResult closed = element.m_pTarget->Close();
     if (closed == CORRUPTED) {
+      MarkDamaged(path, element.m_pFile->m_szFileName);
       return Damaged(path, "the block \"%s\" (%llu byte(s) at offset %llu) does not read back as its data",
                      element.m_pFile->m_szFileName, Ull(entry.m_uiSize), Ull(entry.m_uiOffset));
     }
     if (closed != SUCCESS) return closed;
+    // The block found damaged before reads back now (the file was replaced meanwhile).
+    if (FindDamaged(path) == element.m_pFile->m_szFileName) ForgetDamaged(path, false);
   }
   return SUCCESS;
+}
+
+void PC_SaveDevice::MarkDamaged(const std::string& path, const char* block) const {
+  std::lock_guard<std::mutex> guard(m_DamagedLock);
+  m_DamagedBlocks[path] = block != nullptr && block[0] != '\0' ? block : "?";
+}
+
+void PC_SaveDevice::ForgetDamaged(const std::string& path, bool withSlots) const {
+  std::lock_guard<std::mutex> guard(m_DamagedLock);
+  for (auto it = m_DamagedBlocks.begin(); it != m_DamagedBlocks.end();) {
+    const bool inside = withSlots && it->first.size() > path.size() && it->first.compare(0, path.size(), path) == 0 &&
+                        it->first[path.size()] == '\\';
+    it = it->first == path || inside ? m_DamagedBlocks.erase(it) : std::next(it);
+  }
+}
+
+std::string PC_SaveDevice::FindDamaged(const std::string& path) const {
+  std::lock_guard<std::mutex> guard(m_DamagedLock);
+  const auto found = m_DamagedBlocks.find(path);
+  return found != m_DamagedBlocks.end() ? found->second : std::string();
 }
 
 EResult PC_SaveDevice::Load(DeviceOperation& operation, KIV::int32 typeMask) {
@@ -731,10 +760,12 @@ EResult PC_SaveDevice::Delete(DeviceOperation& operation) {
     os::ListSaveFolder(path, [&names](const char* name, bool) { names.emplace_back(name); });
     for (const std::string& name : names) os::DeleteSaveFile(path + "\\" + name);
     os::RemoveSaveFolder(path);
+    ForgetDamaged(path, true);
   } else {
     const std::string file = operation.m_iSlot >= 0 ? SlotPath(path, operation.m_iSlot) : path;
     const int error = os::DeleteSaveFile(file);
     if (error != 0) return MapError(error);
+    ForgetDamaged(file, false);
   }
   RemoveInstance(package.m_PackageId, operation.m_InstanceName.c_str(), operation.m_iSlot);
   return SUCCESS;

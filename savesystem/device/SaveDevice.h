@@ -15,6 +15,7 @@
 // The core calls the device on its worker thread; the instance map is guarded by its own lock, so the
 // main thread may ask for instance states and counts meanwhile.
 #include <bitset>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -183,8 +184,17 @@ class PC_SaveDevice : public BaseSaveDevice {
                         EnumeratedInstance& item) const;
   void FillHeaderTexts(DeviceOperation& operation) const;
 
+  // A container found damaged in a block by a load (its own layout reads well): a save does not
+  // replace it unasked, whatever the load's caller made of the refusal; a delete or a good load ends it.
+  void MarkDamaged(const std::string& path, const char* block) const;
+  void ForgetDamaged(const std::string& path, bool withSlots) const;
+  // The block found damaged in the container, or empty.
+  std::string FindDamaged(const std::string& path) const;
+
   char m_szRoot[kMaxRoot + 1] = {};
   const PackageMap* m_pPackages = nullptr;
+  mutable std::mutex m_DamagedLock;
+  mutable std::map<std::string, std::string> m_DamagedBlocks;
 };
 
 }  // namespace SaveSystem

@@ -236,7 +236,7 @@ KIV::uint32 BufferStream::NamedToken(const void* object, const KIV::Metadata::Cl
   return inserted.first != nullptr ? inserted.first->value.token : 0;
 }
 
-bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnly,
+bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnly, bool owned,
                                 const KIV::Metadata::Class* declared, const KIV::Metadata::Class*& objectClass,
                                 void*& object) {
   void* live = nullptr;
@@ -259,12 +259,19 @@ bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnl
       }
     }
     if (token > m_uiLastToken) m_uiLastToken = token;
-    if (live == nullptr) {
+    const KIV::Metadata::Class* liveClass = live != nullptr ? declared->ResolveType(live, nullptr) : nullptr;
+    // A live object read once already (a damaged stream names it again under a new identity) is not
+    // read twice: its lists would be sized again under the objects read into them. The stored one is
+    // read over, and the member keeps what it holds.
+    const bool readBefore = live != nullptr && m_bTrackObjects && IsTracked(liveClass) &&
+                            (m_marks.Find(KeyOf(live, liveClass)) != nullptr || FindRelatedMark(live, liveClass, false) != nullptr);
+    if (live == nullptr || readBefore) {
       if (!EnterScratchObject(token, referenceOnly, declared, objectClass, object)) return false;
+      if (readBefore) m_keptFields.InsertOrAssign(fieldKey, true);
       m_uiExpectedToken = token;
       return true;
     }
-    objectClass = declared->ResolveType(live, nullptr);
+    objectClass = liveClass;
     object = live;
     m_uiExpectedToken = token;
     return true;
@@ -273,9 +280,11 @@ bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnl
   if (m_iMode == kModeFixup) {
     const KIV::uint32* token = m_pFixupSource != nullptr ? m_pFixupSource->m_fieldTokens.Find(fieldKey) : nullptr;
     if (token == nullptr) return false;  // the read pass did not reach this member
+    if (m_pFixupSource->m_keptFields.Find(fieldKey) != nullptr) return false;
     void* target = nullptr;
+    const ReadTarget* found = nullptr;
     if (*token != 0) {
-      const ReadTarget* found = m_pFixupSource->m_readMap.Find(*token);
+      found = m_pFixupSource->m_readMap.Find(*token);
       // Only an object of the member's class (or a class derived from it) may be pointed at: a
       // stored token can name any object the read met, the root or a member of another kind.
       if (found != nullptr && m_pFixupSource->IsScratch(found->object)) {
@@ -285,10 +294,26 @@ bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnl
                  (declared == nullptr || (found->objectClass != nullptr && found->objectClass->IsA(declared)))) {
         target = found->object;
       } else {
+        // Never followed: nothing the read met answers to it.
         Mismatch();
+        return false;
       }
     }
-    std::memcpy(field, &target, sizeof(target));
+    if (owned && !referenceOnly && *token != 0) {
+      // An owning member keeps the object it holds; the one it would take instead would have two
+      // owners, and its own would be lost. One that held none takes no object held by value.
+      if (live != nullptr) m_ownedLive.InsertOrAssign(reinterpret_cast<std::uintptr_t>(live), true);
+      if ((live != nullptr && target != live) || (live == nullptr && target != nullptr && found->held)) {
+        Mismatch();
+        return false;
+      }
+    } else if (owned && live != nullptr) {
+      m_ownedLive.InsertOrAssign(reinterpret_cast<std::uintptr_t>(live), true);
+    }
+    if (target != live && !m_links.PushBack(Link{field, target, owned && !referenceOnly && live == nullptr})) {
+      Mismatch();
+      return false;
+    }
     if (target == nullptr || referenceOnly) return false;
     objectClass = declared->ResolveType(target, nullptr);
     object = target;
@@ -341,7 +366,35 @@ void BufferStream::SerializeObjectRef(const char* name, void* field) {
   const KIV::Metadata::Class* objectClass = nullptr;
   void* object = nullptr;
   // Without a class the pointed object cannot be walked: only the pointer passes.
-  EnterPointer(name, field, true, nullptr, objectClass, object);
+  EnterPointer(name, field, true, false, nullptr, objectClass, object);
+}
+
+void BufferStream::CheckOwnedLinks() {
+  KIV::MapArray<std::uintptr_t, bool> taken;
+  for (const Link& link : m_links) {
+    if (!link.owned || link.target == nullptr) continue;
+    const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(link.target);
+    if (m_ownedLive.Find(key) != nullptr || taken.Find(key) != nullptr) {
+      Mismatch();
+      return;
+    }
+    taken.InsertOrAssign(key, true);
+  }
+}
+
+void BufferStream::ApplyLinks() {
+  for (const Link& link : m_links) std::memcpy(link.field, &link.target, sizeof(link.target));
+  m_links.Clear();
+}
+
+void BufferStream::DeferShrink(const KIV::Metadata::Property& property, void* object, int count) {
+  if (!m_shrinks.PushBack(Shrink{&property, object, count})) Mismatch();
+}
+
+void BufferStream::ApplyShrinks() {
+  // Inner lists were met after the lists holding them: cut first, while their holders are whole.
+  for (int i = m_shrinks.Count() - 1; i >= 0; --i) m_shrinks[i].property->Resize(m_shrinks[i].object, m_shrinks[i].count);
+  m_shrinks.Clear();
 }
 
 bool BufferStream::BeginObject(ObjectContext& context) {
@@ -365,11 +418,11 @@ bool BufferStream::BeginObject(ObjectContext& context) {
     KIV::uint32 identity = 0;
     if (MoveWord(identity)) {
       if (expected != 0 && identity != expected) Mismatch();
-      if (identity != 0) m_readMap.Insert(identity, ReadTarget{context.object, context.objectClass});
+      if (identity != 0) m_readMap.Insert(identity, ReadTarget{context.object, context.objectClass, expected == 0});
       if (identity > m_uiLastToken) m_uiLastToken = identity;
     }
-    if (expected != 0) m_readMap.Insert(expected, ReadTarget{context.object, context.objectClass});
-    if (tracked) m_marks.InsertOrAssign(key, Mark{identity, true});
+    if (expected != 0) m_readMap.Insert(expected, ReadTarget{context.object, context.objectClass, false});
+    if (tracked) m_marks.InsertOrAssign(key, Mark{identity, true, false, context.objectClass});
   } else {
     KIV::uint32 identity = 0;
     if (tracked) {

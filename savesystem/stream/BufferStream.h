@@ -90,6 +90,16 @@ class BufferStream : public Stream, public ISettingsStream {
 
   // Read pass whose maps the fix-up pass uses (mode 5).
   void SetFixupSource(const BufferStream* readPass) { m_pFixupSource = readPass; }
+  // Fix-up: the pointer members are written only by ApplyLinks, once the whole walk has found every
+  // stored pointer good; CheckOwnedLinks refuses, as a mismatch, an object two owning members would
+  // take (each would destroy it).
+  void CheckOwnedLinks();
+  void ApplyLinks();
+  // Read: a stored list shorter than the live one is cut only by ApplyShrinks, once the read is taken,
+  // so that a refused read leaves every element the object had (a grown list is cut back by reading
+  // the object's own copy over it).
+  void DeferShrink(const KIV::Metadata::Property& property, void* object, int count);
+  void ApplyShrinks();
 
   bool IsTrackingObjects() const { return m_bTrackObjects; }
   KIV::int32 GetByteOrder() const { return m_iByteOrder; }
@@ -110,7 +120,7 @@ class BufferStream : public Stream, public ISettingsStream {
   bool VerifyStoredValue(const char* name, KIV::int32& value);
 
  protected:
-  bool EnterPointer(const char* name, void* field, bool referenceOnly, const KIV::Metadata::Class* declared,
+  bool EnterPointer(const char* name, void* field, bool referenceOnly, bool owned, const KIV::Metadata::Class* declared,
                     const KIV::Metadata::Class*& objectClass, void*& object) override;
 
  private:
@@ -171,10 +181,22 @@ class BufferStream : public Stream, public ISettingsStream {
   struct ReadTarget {
     void* object;
     const KIV::Metadata::Class* objectClass;
+    bool held = false;  // read as a member held by value (or the root), not behind a pointer
+  };
+  struct Link {
+    void* field;
+    void* target;
+    bool owned;  // an owning member that was null: its object must be no other owner's
+  };
+  struct Shrink {
+    const KIV::Metadata::Property* property;
+    void* object;
+    int count;
   };
   KIV::MapArray<KIV::uint32, ReadTarget> m_readMap;    // identity read -> live object and its class
   KIV::MapArray<VisitKey, Mark> m_marks;                // objects met: token, walked
   KIV::MapArray<std::uintptr_t, KIV::uint32> m_fieldTokens;  // pointer member -> token stored for it (read)
+  KIV::MapArray<std::uintptr_t, bool> m_keptFields;          // pointer members the fix-up leaves as they are
   const BufferStream* m_pFixupSource = nullptr;
   // Objects made to read stored objects that the live record does not hold, with their classes.
   KIV::CGrowableArray<ReadTarget> m_scratch;
@@ -183,6 +205,9 @@ class BufferStream : public Stream, public ISettingsStream {
   KIV::MapArray<KIV::uint32, bool> m_verifiedIdentities;
   KIV::uint32 m_uiLastToken = 0;
   KIV::uint32 m_uiExpectedToken = 0;  // token of the pointed object the read is entering
+  KIV::CGrowableArray<Link> m_links;
+  KIV::MapArray<std::uintptr_t, bool> m_ownedLive;  // objects that owning members hold and keep (fix-up)
+  KIV::CGrowableArray<Shrink> m_shrinks;
 };
 
 }  // namespace SaveSystem

@@ -1,5 +1,7 @@
 #include "savesystem/stream/Serializer.h"
 
+#include <vector>
+
 #include "kiv/meta/Accessor.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
@@ -83,7 +85,10 @@ void MetadataSerializer::Serialize(ObjectContext& context) {
       // fixed one must match the class.
       const bool resizable = IsResizableProperty(*property) && IsPlausibleStoredCount(buffer, stored);
       if (mode == Stream::kModeRead) {
-        if (resizable && property->Resize(context.object, stored)) {
+        if (resizable && stored < count) {
+          buffer->DeferShrink(*property, context.object, stored);
+          count = stored;
+        } else if (resizable && property->Resize(context.object, stored)) {
           count = property->GetCount(context.object);
           if (count != stored) stream->SetError(Stream::kErrorMismatch);
         } else {
@@ -172,16 +177,45 @@ bool SerializerContext::Verify(const KIV::Metadata::Class* objectClass, void* ob
   return stream.IsEqual() && !stream.HasOverflow() && (stream.GetErrors() & Stream::kErrorMismatch) == 0;
 }
 
-KIV::int32 SerializerContext::Deserialize(const KIV::Metadata::Class* objectClass, void* object, const void* buffer,
-                                          KIV::uint32 size) const {
-  BufferStream read(*this, Stream::kModeRead, const_cast<void*>(buffer), size);
+namespace {
+
+// One read and its fix-up; the pointers are linked and the shorter lists cut only when both found
+// nothing wrong.
+KIV::int32 ReadAndLink(const SerializerContext& context, const KIV::Metadata::Class* objectClass, void* object,
+                       const void* buffer, KIV::uint32 size) {
+  BufferStream read(context, Stream::kModeRead, const_cast<void*>(buffer), size);
   read.SerializeRoot(objectClass, object);
   KIV::int32 errors = read.GetErrors() | (read.HasOverflow() ? Stream::kErrorMismatch : 0);
   // The fix-up pass walks without a buffer: its overflow is expected, only its mismatches count.
-  BufferStream fixup(*this, Stream::kModeFixup, nullptr, 0);
+  BufferStream fixup(context, Stream::kModeFixup, nullptr, 0);
   fixup.SetFixupSource(&read);
   fixup.SerializeRoot(objectClass, object);
-  return errors | fixup.GetErrors();
+  fixup.CheckOwnedLinks();
+  errors |= fixup.GetErrors();
+  if (errors == 0) {
+    fixup.ApplyLinks();
+    read.ApplyShrinks();
+  }
+  return errors;
+}
+
+}  // namespace
+
+KIV::int32 SerializerContext::Deserialize(const KIV::Metadata::Class* objectClass, void* object, const void* buffer,
+                                          KIV::uint32 size) const {
+  // What the object holds now, read back over it when the stored data is refused: a refused read
+  // leaves no value half read (its links and cuts are never made).
+  std::vector<KIV::uint8> before;
+  const KIV::int32 beforeSize = objectClass != nullptr && object != nullptr ? CalculateSize(objectClass, object) : 0;
+  if (beforeSize > 0) {
+    before.resize(static_cast<size_t>(beforeSize));
+    if (Serialize(objectClass, object, before.data(), static_cast<KIV::uint32>(beforeSize)) != 0) before.clear();
+  }
+  const KIV::int32 errors = ReadAndLink(*this, objectClass, object, buffer, size);
+  if (errors != 0 && !before.empty()) {
+    ReadAndLink(*this, objectClass, object, before.data(), static_cast<KIV::uint32>(before.size()));
+  }
+  return errors;
 }
 
 }  // namespace SaveSystem

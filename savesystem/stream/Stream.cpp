@@ -28,6 +28,7 @@ void Stream::SerializeProperty(const KIV::Metadata::Property& property, void* da
   }
   if (data == nullptr) return;
   const bool referenceOnly = property.HasFlag(KIV::Metadata::kPropertyReferenceOnly);
+  const bool owned = property.HasFlag(KIV::Metadata::kPropertyOwned);
   const KIV::uint32 elementSize = property.GetElementSize();
   for (int i = 0; i < count; ++i) {
     void* element = static_cast<char*>(data) + static_cast<size_t>(elementSize) * static_cast<size_t>(i);
@@ -36,7 +37,7 @@ void Stream::SerializeProperty(const KIV::Metadata::Property& property, void* da
     context.name = property.GetName();
     context.referenceOnly = referenceOnly;
     if (property.IsIndirect()) {
-      if (!EnterPointer(context.name, element, referenceOnly, declared, context.objectClass, context.object)) continue;
+      if (!EnterPointer(context.name, element, referenceOnly, owned, declared, context.objectClass, context.object)) continue;
     } else {
       context.object = element;
       context.objectClass = declared->ResolveType(element, nullptr);

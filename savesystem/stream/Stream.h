@@ -72,9 +72,10 @@ class Stream {
 
  protected:
   // A pointer element: passes the pointer value and says whether the object it leads to is walked
-  // here (objectClass and object receive it).
-  virtual bool EnterPointer(const char* name, void* field, bool referenceOnly, const KIV::Metadata::Class* declared,
-                            const KIV::Metadata::Class*& objectClass, void*& object) = 0;
+  // here (objectClass and object receive it). owned: the member owns the object it points at.
+  virtual bool EnterPointer(const char* name, void* field, bool referenceOnly, bool owned,
+                            const KIV::Metadata::Class* declared, const KIV::Metadata::Class*& objectClass,
+                            void*& object) = 0;
 
   SerializerRegistry* m_pRegistry;
   KIV::int32 m_iMode;
