@@ -1882,14 +1882,16 @@ TEST_F(GameProgram, ADamagedCareerSaveIsReportedNamingItsFileAndNotReplacedUnask
     const char* told;   // the load's line, after the file's name; null: the career loads
     const char* then;   // what the career does next
     bool kept;          // the file stays as it was: the player is asked before it is replaced
+    const char* asked = nullptr;  // the save's line, after the file's name, as it asks instead
   };
   const Case cases[] = {
       {"cut in half", good.substr(0, good.size() / 2), ": damaged save: the directory size at its end is",
        "a new career starts", true},
       {"cut by a byte", good.substr(0, good.size() - 1), ": damaged save: the directory size at its end is",
        "a new career starts", true},
+      // The new career's first save asks before it replaces a file whose header did not read back.
       {"its header damaged", damaged(header + 16, 64), ": damaged save: the block \"Header\"", "a new career starts",
-       false},
+       true, ": damaged save: its block \"Header\" did not read back when it was loaded; it is not replaced unasked"},
       {"its body damaged", damaged(body + 64, 32), ": damaged save: the block \"Body\"", "LoadCareer entered", true},
       {"its body damaged further on", damaged(body + (photo - body) / 2, 32), ": damaged save: the block \"Body\"",
        "LoadCareer entered", true},
@@ -1911,6 +1913,9 @@ TEST_F(GameProgram, ADamagedCareerSaveIsReportedNamingItsFileAndNotReplacedUnask
       EXPECT_EQ(run.errors.find("damaged save"), std::string::npos) << c.name << "\n" << run.errors;
     }
     EXPECT_NE(run.errors.find(c.then), std::string::npos) << c.name << "\n" << run.errors;
+    if (c.asked != nullptr) {
+      EXPECT_NE(run.errors.find(file + c.asked), std::string::npos) << c.name << "\n" << run.errors;
+    }
     // The player goes on to the main menu and quits, unless the save's question waits for him.
     if (!c.kept) {
       EXPECT_NE(run.errors.find("ended by quit"), std::string::npos) << c.name << "\n" << run.errors;

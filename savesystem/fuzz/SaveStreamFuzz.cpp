@@ -1,5 +1,5 @@
 // libFuzzer target of the save stream: any bytes are verified and read into a small object graph
-// (pointers, a cycle, a growable array, a base class, a fixed text, an identifier) and loaded into a
+// (pointers, a cycle, owning members, a growable array, a base class, a fixed text, an identifier) and loaded into a
 // record that reads itself through ISettingsStream. Nothing may crash, hang or read out of bounds.
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.right = &c;
     context.Verify(savetest::Node::GetMetadata(), &a, data, length);
     context.Deserialize(savetest::Node::GetMetadata(), &a, data, length);
+
+    // Owning members, a record held by value and a pointer to it: a damaged stream must not give
+    // an object two owners (the nodes are the record's own, on the stack).
+    savetest::Node first, second;
+    savetest::Owners owners;
+    owners.first = &first;
+    owners.second = &second;
+    owners.borrowed = &owners.held;
+    context.Verify(savetest::Owners::GetMetadata(), &owners, data, length);
+    context.Deserialize(savetest::Owners::GetMetadata(), &owners, data, length);
+    if ((owners.first != nullptr && owners.first == owners.second) || owners.first == &owners.held ||
+        owners.second == &owners.held) {
+      __builtin_trap();
+    }
 
     savetest::DerivedRecord record;
     record.list.Resize(4);

@@ -17,7 +17,14 @@
 // object now: an options record it was given, say) is read into a scratch object of the member's
 // class, which the stream owns and destroys, so that what follows stays in step; the member stays
 // null, and so does every pointer to that object. Verification walks the same scratch object. A
-// member class that cannot be created makes it a mismatch.
+// member class that cannot be created makes it a mismatch. A live object that a damaged stream names
+// again under another identity is not read twice (its lists would be sized again under what was
+// read into them): the stored one goes to a scratch object and the member keeps what it holds.
+//
+// The fix-up pass checks every stored pointer before it writes one: a token that names nothing the
+// read met (or an object of another class), or that would give an owning member an object another
+// owner keeps or one held by value, is a mismatch and is never followed; the members are written
+// (ApplyLinks) only when the read and the whole fix-up found nothing wrong.
 //
 // Stream layout of SerializeRoot: 'B', 'S', 0, the byte-order letter ('L' or 'B'), four reserved
 // 32-bit zeros, then the root object as a structure property named "Root". An object is its identity,

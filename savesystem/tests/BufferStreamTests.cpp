@@ -21,6 +21,7 @@ using SaveSystem::Stream;
 using savetest::DerivedRecord;
 using savetest::Node;
 using savetest::OneInt;
+using savetest::Owners;
 
 KIV::uint32 Ror1(KIV::uint32 v) { return (v >> 1) | (v << 31); }
 KIV::uint32 Step(KIV::uint32 s, const char* name, KIV::uint32 size) { return Ror1(Ror1(s ^ KIV::Hash32(name)) ^ size); }
@@ -482,9 +483,12 @@ TEST_F(BufferStreamTest, PointersThatOnlyNameARecordHeldByValueFindItAfterTheLoa
   }
 }
 
-TEST_F(BufferStreamTest, UnknownTokenGivesNull) {
+// A read refused anywhere links no pointer and leaves no value read: the record is as it was.
+TEST_F(BufferStreamTest, AnUnknownTokenRefusesTheReadAndLeavesTheRecordAsItWas) {
   Node child;
+  child.value = 5;
   Node root;
+  root.value = 3;
   root.left = &child;
   root.right = &child;
   std::vector<KIV::uint8> bytes = Save(root);
@@ -496,12 +500,98 @@ TEST_F(BufferStreamTest, UnknownTokenGivesNull) {
   std::memcpy(bytes.data() + right, &unknown, 4);
 
   Node other;
+  other.value = 70;
   Node loaded;
+  loaded.value = 7;
   loaded.left = &other;
-  loaded.right = &other;
+  loaded.right = nullptr;
   EXPECT_EQ(Load(loaded, bytes) & Stream::kErrorMismatch, Stream::kErrorMismatch);
+  EXPECT_EQ(loaded.value, 7);
+  EXPECT_EQ(other.value, 70);
   EXPECT_EQ(loaded.left, &other);
-  EXPECT_EQ(loaded.right, nullptr);
+  EXPECT_EQ(loaded.right, nullptr) << "never linked to what the stored token does not name";
+}
+
+// Stored tokens of a damaged stream that would give an object two owners, or an owner an object
+// held by value, refuse the read: nothing is linked and each owner keeps its own object.
+TEST_F(BufferStreamTest, AnOwningMemberNeverTakesAnObjectAnotherOwnerOrHolderKeeps) {
+  Node a, b;
+  a.value = 1;
+  b.value = 2;
+  Owners saved;
+  saved.first = &a;
+  saved.second = &b;
+  saved.held.value = 3;
+  saved.borrowed = &saved.held;
+  const std::vector<KIV::uint8> good = Save(saved);
+  // Tokens: root 1, first's node 2, second's node 3, the held node 4.
+  const auto tokenAt = [&good](KIV::uint32 token, size_t from) {
+    for (size_t at = from; at + 4 <= good.size(); at += 4) {
+      if (WordAt(good, at) == token) return at;
+    }
+    return good.size();
+  };
+  const size_t second = tokenAt(3, 24);
+  ASSERT_LT(second, good.size());
+  struct Case {
+    const char* name;
+    KIV::uint32 secondToken;
+    bool secondLiveNull;
+  };
+  const Case cases[] = {
+      {"the first owner's object", 2, false},
+      {"the first owner's object, for an owner that held none", 2, true},
+      {"an object held by value, for an owner that held none", 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<KIV::uint8> bytes = good;
+    std::memcpy(bytes.data() + second, &c.secondToken, 4);
+    Node mineA, mineB;
+    mineA.value = 10;
+    mineB.value = 20;
+    Owners loaded;
+    loaded.first = &mineA;
+    loaded.second = c.secondLiveNull ? nullptr : &mineB;
+    EXPECT_EQ(Load(loaded, bytes) & Stream::kErrorMismatch, Stream::kErrorMismatch);
+    EXPECT_EQ(loaded.first, &mineA);
+    EXPECT_EQ(loaded.second, c.secondLiveNull ? nullptr : &mineB);
+    EXPECT_EQ(mineA.value, 10) << "nothing read";
+    EXPECT_EQ(mineB.value, 20);
+    EXPECT_EQ(loaded.borrowed, nullptr);
+  }
+  // Intact, each owner keeps its object and the borrowed pointer finds the held node.
+  Node mineA, mineB;
+  Owners loaded;
+  loaded.first = &mineA;
+  loaded.second = &mineB;
+  EXPECT_EQ(Load(loaded, good), 0);
+  EXPECT_EQ(loaded.first, &mineA);
+  EXPECT_EQ(loaded.second, &mineB);
+  EXPECT_EQ(mineB.value, 2);
+  EXPECT_EQ(loaded.borrowed, &loaded.held);
+}
+
+// A live object two pointers share, which the stream stored as two objects, is read once: the
+// second stored object is read over, and what follows stays in step.
+TEST_F(BufferStreamTest, ALiveObjectTheStreamNamesTwiceIsReadOnce) {
+  Node a, b;
+  a.value = 1;
+  b.value = 2;
+  Node root;
+  root.value = 9;
+  root.left = &a;
+  root.right = &b;
+  const std::vector<KIV::uint8> bytes = Save(root);
+  Node shared;
+  Node loaded;
+  loaded.left = &shared;
+  loaded.right = &shared;
+  EXPECT_EQ(Load(loaded, bytes), 0);
+  EXPECT_EQ(loaded.value, 9);
+  EXPECT_EQ(loaded.left, &shared);
+  EXPECT_EQ(loaded.right, &shared);
+  EXPECT_EQ(shared.value, 1);
 }
 
 TEST_F(BufferStreamTest, SkippedValuesAdvanceWithoutTouchingTheBytes) {

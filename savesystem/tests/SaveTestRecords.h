@@ -130,6 +130,31 @@ struct LapList {
   }
 };
 
+// Two members that own their objects: each destroys what it holds.
+struct Owners {
+  Node* first = nullptr;
+  Node* second = nullptr;
+  Node held;
+  Node* borrowed = nullptr;
+  static KIV::Metadata::Class* GetMetadata() {
+    static constinit KIV::Metadata::BuildOnce s_built;
+    const KIV::Metadata::BuildGuard build(s_built);
+    static KIV::Metadata::Class s_class(sizeof(Owners), nullptr, 0, "savetest::Owners", nullptr, 0, nullptr, nullptr,
+                                        nullptr);
+    static KIV::Metadata::Property s_properties[4];
+    if (build.First()) {
+      Saved(MakeProperty<Node*>(s_properties[0], "First", offsetof(Owners, first), sizeof(void*), false))
+          .SetFlag(KIV::Metadata::kPropertyOwned, true);
+      Saved(MakeProperty<Node*>(s_properties[1], "Second", offsetof(Owners, second), sizeof(void*), false))
+          .SetFlag(KIV::Metadata::kPropertyOwned, true);
+      Saved(MakeProperty<Node>(s_properties[2], "Held", offsetof(Owners, held), sizeof(Node), false));
+      Saved(MakeProperty<Node*>(s_properties[3], "Borrowed", offsetof(Owners, borrowed), sizeof(void*), false));
+      s_class.SetProperties(s_properties, 4);
+    }
+    return &s_class;
+  }
+};
+
 }  // namespace savetest
 
 #pragma GCC diagnostic pop
