@@ -248,7 +248,7 @@ namespace {
 class PhantomSlotPointerTest : public PhantomSlotStreamTest {};
 
 // A stored token may name an object of another class (here the root): the slot pointer must not be
-// pointed at it.
+// pointed at it, and the refused read leaves it at the slot it held.
 TEST_F(PhantomSlotPointerTest, APointerToAnObjectOfAnotherClassIsRefused) {
   PhantomDataSlots saved;
   saved.BufferSize = 4;
@@ -268,10 +268,11 @@ TEST_F(PhantomSlotPointerTest, APointerToAnObjectOfAnotherClassIsRefused) {
   PhantomDataSlots loaded;
   loaded.BufferSize = 4;
   ASSERT_TRUE(loaded.CreateSlots(1));
+  const auto* slot = loaded.Data[0];
   EXPECT_NE(m_context.Deserialize(PhantomDataSlots::GetMetadata(), &loaded, bytes.data(), static_cast<KIV::uint32>(size)), 0);
   ASSERT_EQ(loaded.Data.Count(), 1);
   EXPECT_NE(static_cast<void*>(loaded.Data[0]), static_cast<void*>(&loaded));
-  EXPECT_EQ(loaded.Data[0], nullptr);
+  EXPECT_EQ(loaded.Data[0], slot);
 }
 
 }  // namespace

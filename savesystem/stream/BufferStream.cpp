@@ -263,8 +263,9 @@ bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnl
     // A live object read once already (a damaged stream names it again under a new identity) is not
     // read twice: its lists would be sized again under the objects read into them. The stored one is
     // read over, and the member keeps what it holds.
-    const bool readBefore = live != nullptr && m_bTrackObjects && IsTracked(liveClass) &&
-                            (m_marks.Find(KeyOf(live, liveClass)) != nullptr || FindRelatedMark(live, liveClass, false) != nullptr);
+    const bool readBefore =
+        live != nullptr && m_bTrackObjects && IsTracked(liveClass) &&
+        (m_marks.Find(KeyOf(live, liveClass)) != nullptr || FindRelatedMark(live, liveClass, false) != nullptr);
     if (live == nullptr || readBefore) {
       if (!EnterScratchObject(token, referenceOnly, declared, objectClass, object)) return false;
       if (readBefore) m_keptFields.InsertOrAssign(fieldKey, true);
@@ -393,7 +394,9 @@ void BufferStream::DeferShrink(const KIV::Metadata::Property& property, void* ob
 
 void BufferStream::ApplyShrinks() {
   // Inner lists were met after the lists holding them: cut first, while their holders are whole.
-  for (int i = m_shrinks.Count() - 1; i >= 0; --i) m_shrinks[i].property->Resize(m_shrinks[i].object, m_shrinks[i].count);
+  for (int i = m_shrinks.Count() - 1; i >= 0; --i) {
+    m_shrinks[i].property->Resize(m_shrinks[i].object, m_shrinks[i].count);
+  }
   m_shrinks.Clear();
 }
 
