@@ -131,8 +131,11 @@ OnlineMacroController::~OnlineMacroController() {
     stats->m_oAchievementStats.m_uiModeHash = 0;
     stats->m_oAchievementStats.m_uiRaceTypeHash = 0;
   }
-  RemoveModule(&m_TimerClock);
-  RemoveModule(&m_PlayerChoices);
+  // Each module stands in the map once per interface.
+  while (RemoveModule(&m_TimerClock)) {
+  }
+  while (RemoveModule(&m_PlayerChoices)) {
+  }
   OnlineMacroLog().Info("online controller destroyed");
 }
 

@@ -58,8 +58,9 @@ OnlineSession::OnlineSession(ISessionOwnerAccess* owner) : OnlineSessionBase(own
 }
 
 OnlineSession::~OnlineSession() {
-  // The timer leaves the module map while the map is whole.
-  RemoveModule(&m_TimerModule);
+  // The timer leaves the module map while the map is whole: it stands there once per interface.
+  while (RemoveModule(&m_TimerModule)) {
+  }
   m_TimerModule.handler = nullptr;
 }
 
