@@ -98,15 +98,19 @@ void CZL_ProfileMng::SetUserValue2(int user, uint32_t key, uint32_t value, uint8
   if (profile != nullptr && profile->HasPlatform()) CZL_Profile::SetValue(profile->m_Values2, key, value, extra);
 }
 
-void CZL_ProfileMng::AddListener(CZL_ProfileNotify* listener, uint32_t mask) {
-  if (listener == nullptr) return;
+bool CZL_ProfileMng::AddListener(CZL_ProfileNotify* listener, uint32_t mask) {
+  if (listener == nullptr) return false;
   for (Listener& slot : m_Listeners) {
     if (slot.m_pListener == nullptr) {
       slot.m_uMask = mask;
       slot.m_pListener = listener;
-      return;
+      return true;
     }
   }
+  static const KIV::LogContext log("/GAME/ONLINE/PROFILE");
+  log.Warning("profile manager: all %d listener slots are taken; a listener of mask %08X is not registered",
+              kMaxListeners, mask);
+  return false;
 }
 
 void CZL_ProfileMng::RemoveListener(CZL_ProfileNotify* listener) {

@@ -68,8 +68,9 @@ class CZL_ProfileMng : public ITitleStorageOwner {
   virtual void OnActiveUserChanged() {}
   virtual void SetOnlineEnabled(uint8_t flag) { m_uOnlineEnabled = flag; }
 
-  // Ignored when all five slots are taken or the listener is null.
-  void AddListener(CZL_ProfileNotify* listener, uint32_t mask);
+  // False, with a warning, when all five slots are taken (the listener would never be told); false
+  // for a null listener.
+  bool AddListener(CZL_ProfileNotify* listener, uint32_t mask);
   void RemoveListener(CZL_ProfileNotify* listener);
   // Tells every listener whose mask shares a bit with the code, in slot order; the OR of answers.
   uint8_t Notify(uint32_t eventCode, int32_t argument);

@@ -130,7 +130,12 @@ int LoginModule::Login(bool quiet, KIV::uint8 value, int /*unused*/, bool report
   }
   // Listed once, however many logins were asked for before the result came back.
   profiles->RemoveListener(&m_SigninListener);
-  profiles->AddListener(&m_SigninListener, kSigninMask);
+  if (!profiles->AddListener(&m_SigninListener, kSigninMask)) {
+    // Without a slot the sign-in's answer would never reach the module: it fails at once.
+    LoginLog().Warning("sign-in not started: the profile manager has no room for the login's listener");
+    ReportFailure(kErrorServiceTemporarilyDown);
+    return kErrorServiceTemporarilyDown;
+  }
   m_bSigninListening = true;
   LoginLog().Info("sign-in of the current profile started");
   profiles->StartUpload();

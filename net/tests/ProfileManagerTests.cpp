@@ -112,12 +112,12 @@ TEST_F(ProfileManager, InitialisedAsTheDirectorMakesIt) {
 
 TEST_F(ProfileManager, ListenersAreToldByMaskInSlotOrderAndASixthIsNotRegistered) {
   ProfileListener login(1), change(2), a, b, c, sixth;
-  m_manager->AddListener(&login, 0x50000000u);
-  m_manager->AddListener(&change, 0x10000009u);
-  m_manager->AddListener(&a, 0xFFFFFFFFu);
-  m_manager->AddListener(&b, 0xFFFFFFFFu);
-  m_manager->AddListener(&c, 0xFFFFFFFFu);
-  m_manager->AddListener(&sixth, 0xFFFFFFFFu);
+  EXPECT_TRUE(m_manager->AddListener(&login, 0x50000000u));
+  EXPECT_TRUE(m_manager->AddListener(&change, 0x10000009u));
+  EXPECT_TRUE(m_manager->AddListener(&a, 0xFFFFFFFFu));
+  EXPECT_TRUE(m_manager->AddListener(&b, 0xFFFFFFFFu));
+  EXPECT_TRUE(m_manager->AddListener(&c, 0xFFFFFFFFu));
+  EXPECT_FALSE(m_manager->AddListener(&sixth, 0xFFFFFFFFu)) << "all five slots taken: said, not dropped unheard";
   struct Case {
     uint32_t code;
     uint8_t answer;

@@ -353,6 +353,23 @@ TEST_F(LoginModuleTest, WithTheShippedSettingsTheLoginFailsAtOnceWithTheServiceD
   EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
 }
 
+// With every listener slot of the profile manager taken the sign-in's answer could never arrive: the
+// login fails at once instead of waiting for it.
+TEST_F(LoginModuleTest, WithNoListenerSlotLeftTheLoginFailsAtOnce) {
+  StartBackEnd();
+  struct Quiet : CZL_ProfileNotify {
+    uint8_t OnProfileEvent(uint32_t, int32_t) override { return 0; }
+  } others[5];
+  for (Quiet& other : others) ASSERT_TRUE(m_profiles->AddListener(&other, 0xFFFFFFFFu));
+  std::vector<std::string> told;
+  Listener listener(&told);
+  m_module->AddListener(&listener.record);
+  EXPECT_EQ(m_module->Login(false, 0, 0, true), -987);
+  EXPECT_EQ(told, std::vector<std::string>{"error -987"});
+  EXPECT_FALSE(m_profiles->IsUploadPending()) << "nothing sent that nobody would hear";
+  for (Quiet& other : others) m_profiles->RemoveListener(&other);
+}
+
 TEST_F(LoginModuleTest, WithoutReportingErrorsTheSecondCallbackIsToldAndTheRecordStaysOwned) {
   WriteRoutes(false);
   std::vector<std::string> told;
