@@ -87,7 +87,7 @@ bool CRN_NetStatsReadTaskImpl::Transmit(const std::string& searchExpression, con
     return false;
   }
   const uint64_t timeout = static_cast<uint64_t>(GetTimeoutMs()) * 1000;
-  return m_request.Transmit(host, "customTable/search", text, timeout, true);
+  return m_request.Transmit(host, "customTable/search", text, timeout);
 }
 
 CRN_NetStatsReadTaskImpl::EReply CRN_NetStatsReadTaskImpl::PollReply(json_t** document) {

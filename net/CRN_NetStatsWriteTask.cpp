@@ -135,7 +135,7 @@ int CRN_NetStatsWriteTask::Start() {
                      m_tableId);
     return kFailed;
   }
-  if (!m_request.Transmit(host, "customTable/update", body, OnlineServiceRequest::kStatsUpdateTimeout, true)) {
+  if (!m_request.Transmit(host, "customTable/update", body, OnlineServiceRequest::kStatsUpdateTimeout)) {
     return kFailed;
   }
   return kRunning;

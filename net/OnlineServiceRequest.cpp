@@ -114,17 +114,15 @@ OnlineServiceRequest::EReplyCode OnlineServiceRequest::ClassifyReply(const std::
 }
 
 bool OnlineServiceRequest::Transmit(const char* host, const char* path, const std::string& body,
-                                    uint64_t timeoutMicroseconds, bool ownReplyOnly) {
-  return Send(host, FormRequestText(host, path, body), timeoutMicroseconds, ownReplyOnly);
+                                    uint64_t timeoutMicroseconds) {
+  return Send(host, FormRequestText(host, path, body), timeoutMicroseconds);
 }
 
-bool OnlineServiceRequest::TransmitGet(const char* host, const char* pathAndQuery, uint64_t timeoutMicroseconds,
-                                       bool ownReplyOnly) {
-  return Send(host, FormGetRequestText(host, pathAndQuery), timeoutMicroseconds, ownReplyOnly);
+bool OnlineServiceRequest::TransmitGet(const char* host, const char* pathAndQuery, uint64_t timeoutMicroseconds) {
+  return Send(host, FormGetRequestText(host, pathAndQuery), timeoutMicroseconds);
 }
 
-bool OnlineServiceRequest::Send(const char* host, std::string request, uint64_t timeoutMicroseconds,
-                                bool ownReplyOnly) {
+bool OnlineServiceRequest::Send(const char* host, std::string request, uint64_t timeoutMicroseconds) {
   m_pending = false;
   m_reply.clear();
   m_contentOffset = -1;
@@ -149,7 +147,6 @@ bool OnlineServiceRequest::Send(const char* host, std::string request, uint64_t 
   }
   m_watch.Start();
   m_timeout = timeoutMicroseconds;
-  m_ownReplyOnly = ownReplyOnly;
   m_pending = true;
   return true;
 }
@@ -178,15 +175,9 @@ OnlineServiceRequest::EPoll OnlineServiceRequest::Poll() {
   tcp->HasLostConnection();
   RakNet::RakString reply;
   int offset = -1;
-  if (m_ownReplyOnly) {
-    // Only the reply to this request's text; the others' stay for their own requests.
-    if (!system->GetHTTPConnection()->GetResponseTo(RakNet::RakString(m_request.c_str()), reply, offset)) {
-      return kRunning;
-    }
-  } else {
-    RakNet::RakString sent, host;
-    RakNet::SystemAddress from;
-    if (!system->GetHTTPConnection()->GetResponse(sent, host, reply, from, offset)) return kRunning;
+  // Only the reply to this request's text; the others' stay for their own requests.
+  if (!system->GetHTTPConnection()->GetResponseTo(RakNet::RakString(m_request.c_str()), reply, offset)) {
+    return kRunning;
   }
   m_pending = false;
   m_reply = reply.Text();

@@ -64,14 +64,12 @@ class OnlineServiceRequest {
   OnlineServiceRequest& operator=(const OnlineServiceRequest&) = delete;
 
   // Forms the request and hands it to the back-end system's HTTP connection, taking the start stamp.
-  // ownReplyOnly: only a reply to this request's text is taken, the others left for their requests
-  // (every caller: the session row, searches, statistics and the profile upload share the connection);
-  // otherwise the oldest reply of the connection is. False, with nothing sent, without a back-end
-  // system, a host or a request text.
-  bool Transmit(const char* host, const char* path, const std::string& body, uint64_t timeoutMicroseconds,
-                bool ownReplyOnly);
+  // Only the reply to this request's text is taken, the others left for their requests (the session
+  // row, searches, statistics and the profile upload share the connection). False, with nothing sent,
+  // without a back-end system, a host or a request text.
+  bool Transmit(const char* host, const char* path, const std::string& body, uint64_t timeoutMicroseconds);
   // As Transmit, for a GET of the path with its query.
-  bool TransmitGet(const char* host, const char* pathAndQuery, uint64_t timeoutMicroseconds, bool ownReplyOnly);
+  bool TransmitGet(const char* host, const char* pathAndQuery, uint64_t timeoutMicroseconds);
   // Once per frame while running: time-out, the TCP interface's events and data, then the reply.
   EPoll Poll();
   // The request is forgotten; a reply that comes later is consumed by whoever polls next.
@@ -90,7 +88,7 @@ class OnlineServiceRequest {
   json_t* ParseReplyBody() const;
 
  private:
-  bool Send(const char* host, std::string request, uint64_t timeoutMicroseconds, bool ownReplyOnly);
+  bool Send(const char* host, std::string request, uint64_t timeoutMicroseconds);
 
   std::string m_request;
   std::string m_host;
@@ -98,7 +96,6 @@ class OnlineServiceRequest {
   int m_contentOffset = -1;
   Stopwatch m_watch;
   uint64_t m_timeout = 0;
-  bool m_ownReplyOnly = true;
   bool m_pending = false;
   EReplyCode m_code = kReplyOther;
 };

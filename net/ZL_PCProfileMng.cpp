@@ -104,7 +104,7 @@ void CZL_PCProfileMng::StartUpload() {
   }
   // The oldest reply of the connection is the upload's: nothing else waits for one while it runs.
   // Its own reply only: the session row and the statistics share the connection.
-  if (!m_Upload.Transmit(host, kUploadPath, body, NET::OnlineServiceRequest::kProfileUploadTimeout, true)) {
+  if (!m_Upload.Transmit(host, kUploadPath, body, NET::OnlineServiceRequest::kProfileUploadTimeout)) {
     ProfileLog().Error("profile upload to %s not sent: the request could not be handed to the connection", host);
     FinishUpload(kEventNoReply);
     return;

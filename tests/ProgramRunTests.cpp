@@ -285,6 +285,17 @@ std::string Automation(const char* fsm, const std::string& events) {
   return std::string("<Automation Name=\"") + fsm + "\" Type=\"Automation\">" + events + "</Automation>";
 }
 
+// The main menu's automation: its root takes `first` once each, in order, then quits, the quit
+// dialog answered YES on the pad (its left choice, after `yesDelay` seconds); `more` adds events of
+// other main menu states.
+std::string MainMenuThenQuit(std::initializer_list<const char*> first, const std::string& more = "",
+                             const char* yesDelay = "1.5") {
+  std::string root;
+  for (const char* transition : first) root += Sequence(Transition(transition), true);
+  return Automation("MainMenu", OnEnter("MainMenuRoot", root + Sequence(Transition("QUIT"))) + more +
+                                    OnEnter("__Idle__", Sequence(Press("ZL_POV_LEFT", yesDelay) + Press("ZL_BUTTON_OK"))));
+}
+
 }  // namespace qa
 
 // A game folder in `folder` made of links to the built game's files, but for those named in
@@ -808,10 +819,7 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-  const std::string mainMenu = qa::Automation(
-      "MainMenu", qa::OnEnter("MainMenuRoot", qa::Sequence(qa::Transition("ONLINE"), true) +
-                                                  qa::Sequence(qa::Transition("QUIT"))) +
-                      qa::OnEnter("__Idle__", qa::Sequence(qa::Press("ZL_POV_LEFT", "1.5") + qa::Press("ZL_BUTTON_OK"))));
+  const std::string mainMenu = qa::MainMenuThenQuit({"ONLINE"});
   ASSERT_TRUE(InstallAutomations(game.Path(), {{"Online", "<Automations>" + mainMenu + "</Automations>"}}));
   const ProgramResult run =
       PlayQa(game.Path(), 3000, "/GAME/DIRECTOR,/GAME/ONLINE,/FSM/Menu/States", m_appData.Path());
@@ -1411,10 +1419,7 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
   // The main menu opens the championship once, then quits (its dialog answered YES on the pad).
-  const std::string mainMenu = qa::Automation(
-      "MainMenu", qa::OnEnter("MainMenuRoot", qa::Sequence(qa::Transition("CHAMPIONSHIP"), true) +
-                                                  qa::Sequence(qa::Transition("QUIT"))) +
-                      qa::OnEnter("__Idle__", qa::Sequence(qa::Press("ZL_POV_LEFT", "1.5") + qa::Press("ZL_BUTTON_OK"))));
+  const std::string mainMenu = qa::MainMenuThenQuit({"CHAMPIONSHIP"});
   const auto step = [](const char* state, const char* transition, const char* delay = "0.5") {
     return qa::OnEnter(state, qa::Sequence(qa::Transition(transition, delay)));
   };
@@ -1637,17 +1642,8 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   const auto step = [](const char* state, const char* transition, const char* delay = "0.5") {
     return qa::OnEnter(state, qa::Sequence(qa::Transition(transition, delay)));
   };
-  // The main menu's root takes `first` once each (in order), then quits, its dialog answered YES on
-  // the pad.
-  const auto mainMenuOf = [](std::initializer_list<const char*> first, const std::string& more = "") {
-    std::string root;
-    for (const char* transition : first) root += qa::Sequence(qa::Transition(transition), true);
-    return qa::Automation("MainMenu", qa::OnEnter("MainMenuRoot", root + qa::Sequence(qa::Transition("QUIT"))) + more +
-                                          qa::OnEnter("__Idle__", qa::Sequence(qa::Press("ZL_POV_LEFT", "1.5") +
-                                                                               qa::Press("ZL_BUTTON_OK"))));
-  };
   // The main menu opens the career once, then quits.
-  const std::string mainMenu = mainMenuOf({"CAREER"});
+  const std::string mainMenu = qa::MainMenuThenQuit({"CAREER"});
   // A state whose visits take the transitions in turn, the last one at every later visit.
   auto visits = [](const char* state, std::initializer_list<const char*> transitions) {
     std::string sequences;
@@ -1794,7 +1790,7 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
 
   // A fourth start: the career is reset in the options hub (its question answered YES on the pad), so
   // the career saved is not offered: a new one starts, left at its first pre-race page.
-  const std::string resetMenu = mainMenuOf(
+  const std::string resetMenu = qa::MainMenuThenQuit(
       {"OPTIONS", "CAREER"},
       qa::OnEnter("MainMenuOptions", qa::Sequence(qa::Presses({"ZL_POV_RIGHT", "ZL_POV_DOWN", "ZL_POV_DOWN", "ZL_POV_DOWN",
                                                               "ZL_BUTTON_OK", "ZL_POV_LEFT", "ZL_BUTTON_OK",
@@ -1934,10 +1930,7 @@ TEST_F(GameProgram, AChampionshipIsSavedInTheSlotThePlayerChoosesAndLoadedFromIt
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
   // Each play opens the championship once from the main menu, then quits (its dialog answered YES).
-  const std::string mainMenu = qa::Automation(
-      "MainMenu", qa::OnEnter("MainMenuRoot", qa::Sequence(qa::Transition("CHAMPIONSHIP"), true) +
-                                                  qa::Sequence(qa::Transition("QUIT"))) +
-                      qa::OnEnter("__Idle__", qa::Sequence(qa::Presses({"ZL_POV_LEFT", "ZL_BUTTON_OK"}))));
+  const std::string mainMenu = qa::MainMenuThenQuit({"CHAMPIONSHIP"}, "", "0.5");
   const auto play = [&](const std::string& slotPresses, const char* newOrLoad, int frames) {
     std::string mode;
     for (const char* state : {"ChampionshipSelection", "ChampionshipCalendar", "ChampRiderModeSelection",

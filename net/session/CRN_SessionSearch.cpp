@@ -84,7 +84,7 @@ int CRN_SessionSearch::Search(void* owner, const CNetSessionQueryFormatBase* que
     return kFailed;
   }
   const KIV::TString<char> path = FormPathAndQuery(system->GetGameId(), wantedCount);
-  if (!m_request.TransmitGet(host, path.c_str(), kReplyTimeout, true)) {
+  if (!m_request.TransmitGet(host, path.c_str(), kReplyTimeout)) {
     SearchLog().Error("session search refused: the request to %s cannot be sent", host);
     DestroyPending();
     m_state = kIdle;

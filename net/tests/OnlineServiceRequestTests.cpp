@@ -221,7 +221,7 @@ TEST_F(RequestExchange, SignedUpdateReachesTheServerByteForByteAndItsReplyIsRead
 
   OnlineServiceRequest request;
   ASSERT_TRUE(request.Transmit(server.Host().c_str(), "customTable/update", text,
-                               OnlineServiceRequest::kStatsUpdateTimeout, true));
+                               OnlineServiceRequest::kStatsUpdateTimeout));
   EXPECT_EQ(Finish(request), OnlineServiceRequest::kSucceeded);
   EXPECT_EQ(request.GetReplyCode(), OnlineServiceRequest::kReplySuccess);
   json_t* reply = request.ParseReplyBody();
@@ -277,7 +277,7 @@ TEST_F(RequestExchange, BadRepliesFail) {
     LoopbackServer server(c.answer);
     OnlineServiceRequest request;
     ASSERT_TRUE(request.Transmit(server.Host().c_str(), "customTable/search", "{}",
-                                 OnlineServiceRequest::kLeaderboardReadTimeout, true));
+                                 OnlineServiceRequest::kLeaderboardReadTimeout));
     const OnlineServiceRequest::EPoll state = Finish(request);
     EXPECT_EQ(state, c.code == OnlineServiceRequest::kReplySuccess ? OnlineServiceRequest::kSucceeded
                                                                     : OnlineServiceRequest::kFailed)
@@ -293,7 +293,7 @@ TEST_F(RequestExchange, ReplyEndedByTheServerClosingIsComplete) {
   LoopbackServer server(Reply("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"ok\":true}"));
   OnlineServiceRequest request;
   ASSERT_TRUE(request.Transmit(server.Host().c_str(), "customTable/search", "{}",
-                               OnlineServiceRequest::kLeaderboardReadTimeout, false));
+                               OnlineServiceRequest::kLeaderboardReadTimeout));
   EXPECT_EQ(Finish(request), OnlineServiceRequest::kSucceeded);
   json_t* reply = request.ParseReplyBody();
   ASSERT_NE(reply, nullptr);
@@ -310,12 +310,12 @@ TEST_F(RequestExchange, NoServerOrNoHostFails) {
   }
   OnlineServiceRequest refused;
   ASSERT_TRUE(refused.Transmit(("127.0.0.1:" + std::to_string(port)).c_str(), "customTable/update", "{}",
-                               OnlineServiceRequest::kStatsUpdateTimeout, true));
+                               OnlineServiceRequest::kStatsUpdateTimeout));
   EXPECT_EQ(Finish(refused), OnlineServiceRequest::kFailed);
   EXPECT_EQ(refused.GetReplyCode(), OnlineServiceRequest::kReplyOther);
 
   OnlineServiceRequest noHost;
-  EXPECT_FALSE(noHost.Transmit("", "customTable/update", "{}", OnlineServiceRequest::kStatsUpdateTimeout, true));
+  EXPECT_FALSE(noHost.Transmit("", "customTable/update", "{}", OnlineServiceRequest::kStatsUpdateTimeout));
   EXPECT_FALSE(noHost.IsPending());
 }
 
@@ -331,7 +331,7 @@ TEST_F(RequestExchange, SilentServerEndsByTheOwnersTimeOutAndFreesTheConnection)
   m_system->GetHTTPConnection()->SetExchangeLimitMs(300);
   OnlineServiceRequest silent;
   ASSERT_TRUE(silent.Transmit(server.Host().c_str(), "customTable/update", "{\"n\":1}",
-                              OnlineServiceRequest::kStatsUpdateTimeout, true));
+                              OnlineServiceRequest::kStatsUpdateTimeout));
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(silent.Poll(), OnlineServiceRequest::kRunning);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -342,7 +342,7 @@ TEST_F(RequestExchange, SilentServerEndsByTheOwnersTimeOutAndFreesTheConnection)
   // The connection gives the silent exchange up by its own limit; the next request gets through.
   OnlineServiceRequest next;
   ASSERT_TRUE(next.Transmit(server.Host().c_str(), "customTable/update", "{\"n\":2}",
-                            OnlineServiceRequest::kStatsUpdateTimeout, true));
+                            OnlineServiceRequest::kStatsUpdateTimeout));
   EXPECT_EQ(Finish(next), OnlineServiceRequest::kSucceeded);
 }
 
@@ -350,9 +350,9 @@ TEST_F(RequestExchange, ARequestSkipsTheReplyToAnotherAndWaitsForItsOwn) {
   LoopbackServer server(Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"));
   OnlineServiceRequest first, second;
   ASSERT_TRUE(first.Transmit(server.Host().c_str(), "customTable/update", "{\"n\":1}",
-                             OnlineServiceRequest::kStatsUpdateTimeout, true));
+                             OnlineServiceRequest::kStatsUpdateTimeout));
   ASSERT_TRUE(second.Transmit(server.Host().c_str(), "customTable/update", "{\"n\":2}",
-                              OnlineServiceRequest::kStatsUpdateTimeout, true));
+                              OnlineServiceRequest::kStatsUpdateTimeout));
   // Only the second polls: the first reply is the oldest and is not its own.
   EXPECT_EQ(Finish(second), OnlineServiceRequest::kSucceeded);
   EXPECT_EQ(server.Requests().size(), 2u);
@@ -363,7 +363,7 @@ TEST_F(RequestExchange, DestroyingTheSystemAbandonsAPendingRequest) {
   LoopbackServer server([](int, const std::string&) { return false; });
   OnlineServiceRequest request;
   ASSERT_TRUE(request.Transmit(server.Host().c_str(), "customTable/update", "{}",
-                               OnlineServiceRequest::kStatsUpdateTimeout, true));
+                               OnlineServiceRequest::kStatsUpdateTimeout));
   EXPECT_EQ(request.Poll(), OnlineServiceRequest::kRunning);
   RakNet::CRN_System::Destroy();
   EXPECT_EQ(request.Poll(), OnlineServiceRequest::kFailed);

@@ -470,8 +470,7 @@ TEST_F(SessionSearchExchange, AReplyToAnotherRequestIsNotTakenForTheRows) {
   UseHost(server.Host());
   // Another owner's request goes first; its reply would read as an empty search.
   NET::OnlineServiceRequest other;
-  ASSERT_TRUE(other.Transmit(server.Host().c_str(), "testServer", "{}", NET::OnlineServiceRequest::kStatsUpdateTimeout,
-                             false));
+  ASSERT_TRUE(other.Transmit(server.Host().c_str(), "testServer", "{}", NET::OnlineServiceRequest::kStatsUpdateTimeout));
   CRN_SessionSearch search;
   NET::CNetHostListBase* list = nullptr;
   ASSERT_EQ(search.Search(&m_owner, nullptr, 5, &list, nullptr), 0);

@@ -1,11 +1,12 @@
 #pragma once
-// The match-maker of the online fuzz targets' sessions: two players, the host and the other, sends
+// The match-maker and the session owner of the online fuzz targets' sessions: two players, the host and the other, sends
 // taken and dropped; the target chooses whether this machine hosts, the state and the welcome
 // stream it hands over.
 #include <vector>
 
 #include "net/BitStream.h"
 #include "online/session/SessionMatchMakerAccess.h"
+#include "online/session/SessionOwnerAccess.h"
 
 namespace OnlineFuzz {
 
@@ -55,6 +56,17 @@ class FuzzMatchMaker : public ONLINE::ISessionMatchMakerAccess {
   KIV::uint32 m_state = ONLINE::kMMInSession;
   bool m_host = true;
   const NET::BitStream* m_welcome = nullptr;
+};
+
+// The session's owner: its match-maker in the state given, nothing else.
+class FuzzOwner : public ONLINE::ISessionOwnerAccess {
+ public:
+  explicit FuzzOwner(KIV::uint32 state = ONLINE::kMMInSession) { m_matchMaker.m_state = state; }
+  ONLINE::ISessionMatchMakerAccess* GetMatchMaker() override { return &m_matchMaker; }
+  void SetActivity(KIV::int32) override {}
+  void SetError(KIV::int32, KIV::int32) override {}
+  bool StaysOnline() override { return false; }
+  FuzzMatchMaker m_matchMaker;
 };
 
 }  // namespace OnlineFuzz

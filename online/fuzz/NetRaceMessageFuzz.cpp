@@ -29,6 +29,7 @@
 namespace {
 
 using OnlineFuzz::FuzzMatchMaker;
+using OnlineFuzz::FuzzOwner;
 using OnlineFuzz::kHost;
 using OnlineFuzz::kOther;
 using OnlineFuzz::kStranger;
@@ -37,21 +38,6 @@ constexpr KIV::uint64 kAI = 0xA1A1;
 void RaceFuzzCheck(bool ok) {
   if (!ok) std::abort();
 }
-
-
-class FuzzOwner : public ONLINE::ISessionOwnerAccess {
- public:
-  ONLINE::ISessionMatchMakerAccess* GetMatchMaker() override { return &m_matchMaker; }
-  void SetActivity(KIV::int32) override {}
-  void SetError(KIV::int32, KIV::int32) override {}
-  bool StaysOnline() override { return false; }
-  FuzzMatchMaker m_matchMaker = InGame();
-  static FuzzMatchMaker InGame() {
-    FuzzMatchMaker maker;
-    maker.m_state = ONLINE::kMMInGame;
-    return maker;
-  }
-};
 
 class FuzzSession : public ONLINE::OnlineSessionBase {
  public:
@@ -107,7 +93,7 @@ CAbsRaceSettings* MakeSettings(bool host) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3 || size > 4096) return 0;
   static NET::MessageListenerTable table;
-  static FuzzOwner owner;
+  static FuzzOwner owner(ONLINE::kMMInGame);
   static std::unique_ptr<FuzzSession> session = [] {
     NET::SetMessageListenerTableForTests(&table);
     auto made = std::make_unique<FuzzSession>(&owner);

@@ -29,6 +29,7 @@
 namespace {
 
 using OnlineFuzz::FuzzMatchMaker;
+using OnlineFuzz::FuzzOwner;
 using OnlineFuzz::kHost;
 using OnlineFuzz::kOther;
 using OnlineFuzz::kStranger;
@@ -36,16 +37,6 @@ using OnlineFuzz::kStranger;
 void SessionFuzzCheck(bool ok) {
   if (!ok) std::abort();
 }
-
-
-class FuzzOwner : public ONLINE::ISessionOwnerAccess {
- public:
-  ONLINE::ISessionMatchMakerAccess* GetMatchMaker() override { return &m_matchMaker; }
-  void SetActivity(KIV::int32) override {}
-  void SetError(KIV::int32, KIV::int32) override {}
-  bool StaysOnline() override { return false; }
-  FuzzMatchMaker m_matchMaker;
-};
 
 // Values 0 and 1 take part, as a session information record's track does.
 class FuzzTable : public BaseSessionDataSynchronizer {

@@ -8,6 +8,14 @@ namespace {
 
 bool HasLineBreak(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
 
+// "host/path" into its host and its path ("/" without one); false for an empty host or a line break.
+bool SplitUrl(const char* url, std::string& host, std::string& path) {
+  const char* slash = std::strchr(url, '/');
+  host = slash != nullptr ? std::string(url, slash) : std::string(url);
+  path = slash != nullptr ? std::string(slash) : std::string("/");
+  return !host.empty() && !HasLineBreak(url);
+}
+
 void AppendExtraHeaders(std::string& text, const char* extraHeaders) {
   if (extraHeaders[0] == '\0') return;
   text += extraHeaders;
@@ -22,10 +30,8 @@ RakString RakString::FormatForPOST(const char* url, const char* contentType, con
   if (url == nullptr || contentType == nullptr) return RakString();
   if (body == nullptr) body = "";
   if (extraHeaders == nullptr) extraHeaders = "";
-  const char* slash = std::strchr(url, '/');
-  const std::string host = slash != nullptr ? std::string(url, slash) : std::string(url);
-  const std::string path = slash != nullptr ? std::string(slash) : std::string("/");
-  if (host.empty() || HasLineBreak(url) || HasLineBreak(contentType)) return RakString();
+  std::string host, path;
+  if (!SplitUrl(url, host, path) || HasLineBreak(contentType)) return RakString();
   std::string text;
   text.reserve(96 + std::strlen(url) + std::strlen(contentType) + std::strlen(body) + std::strlen(extraHeaders));
   text += "POST ";
@@ -46,10 +52,8 @@ RakString RakString::FormatForPOST(const char* url, const char* contentType, con
 RakString RakString::FormatForGET(const char* url, const char* extraHeaders) {
   if (url == nullptr) return RakString();
   if (extraHeaders == nullptr) extraHeaders = "";
-  const char* slash = std::strchr(url, '/');
-  const std::string host = slash != nullptr ? std::string(url, slash) : std::string(url);
-  const std::string path = slash != nullptr ? std::string(slash) : std::string("/");
-  if (host.empty() || HasLineBreak(url)) return RakString();
+  std::string host, path;
+  if (!SplitUrl(url, host, path)) return RakString();
   std::string text;
   text.reserve(48 + std::strlen(url) + std::strlen(extraHeaders));
   text += "GET ";
@@ -65,10 +69,8 @@ RakString RakString::FormatForGET(const char* url, const char* extraHeaders) {
 RakString RakString::FormatForDELETE(const char* url, const char* extraHeaders) {
   if (url == nullptr) return RakString();
   if (extraHeaders == nullptr) extraHeaders = "";
-  const char* slash = std::strchr(url, '/');
-  const std::string host = slash != nullptr ? std::string(url, slash) : std::string(url);
-  const std::string path = slash != nullptr ? std::string(slash) : std::string("/");
-  if (host.empty() || HasLineBreak(url)) return RakString();
+  std::string host, path;
+  if (!SplitUrl(url, host, path)) return RakString();
   std::string text;
   text.reserve(80 + std::strlen(url) + std::strlen(extraHeaders));
   text += "DELETE ";
