@@ -183,7 +183,16 @@ void TCPInterface::DeallocatePacket(Packet* packet) {
 
 bool TCPInterface::TakeEvent(EventKind kind, Event& event) {
   std::lock_guard<std::mutex> hold(m_lock);
-  auto it = std::find_if(m_events.begin(), m_events.end(), [&](const Event& e) { return e.kind == kind; });
+  // A loss is told only once the data that came before it has been received: the worker queues a
+  // reply's last bytes and then the close, and a caller reading the events between the two would
+  // otherwise see the connection end before its reply.
+  const auto dataPending = [this](const SystemAddress& address) {
+    return std::any_of(m_packets.begin(), m_packets.end(),
+                       [&](const Packet* packet) { return IsSameAddress(packet->systemAddress, address); });
+  };
+  auto it = std::find_if(m_events.begin(), m_events.end(), [&](const Event& e) {
+    return e.kind == kind && (kind != EventKind::kLost || !dataPending(e.address));
+  });
   if (it == m_events.end()) return false;
   event = *it;
   m_events.erase(it);
