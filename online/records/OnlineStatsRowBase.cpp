@@ -1,5 +1,6 @@
 #include "online/records/OnlineStatsRowBase.h"
 
+#include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
 
 namespace ONLINE {
@@ -29,6 +30,41 @@ void OnlineStatsRowBase::Deserialize(const NET::BitStream& stream) {
 }
 
 void OnlineStatsRowBase::FillFromRow(const StatsReadRow& row) { (void)row; }
+
+void OnlineStatsRowBase::FillFromResult(const NET::StatsReadResults::Row& row, int attribute) {
+  ResetToDefaults();
+  SetName(row.m_nick);
+  UserId = row.m_nickHash;
+  Rank = static_cast<KIV::int32>(row.m_rank);
+  IsValid = true;
+  ReadAttributes(row, attribute);
+}
+
+bool OnlineStatsRowBase::ReadPackedColumn(const NET::StatsReadResults::Row& row, int attribute, const char* table,
+                                          KIV::uint64& value) const {
+  value = 0;
+  const int count = row.m_fields.Count();
+  if (count == 0) return true;
+  if (attribute < 0 || attribute >= count || !row.m_fields[attribute].HasValue()) return false;
+  const NET::CStatField& field = row.m_fields[0];
+  if (field.GetType() == NET::NetAttribute::kInt64) {
+    value = static_cast<KIV::uint64>(field.GetInt64Value());
+    return true;
+  }
+  if (field.GetType() == NET::NetAttribute::kInt32) {
+    value = static_cast<KIV::uint32>(field.GetInt32Value());
+    return true;
+  }
+  static const KIV::LogContext log("/GAME/ONLINE/STATS");
+  log.Warning("%s row of rank %d dropped: column 0 holds a value of type %d, not a packed integer", table, Rank,
+              static_cast<int>(field.GetType()));
+  return false;
+}
+
+void OnlineStatsRowBase::ReadAttributes(const NET::StatsReadResults::Row& row, int attribute) {
+  (void)row;
+  (void)attribute;
+}
 
 void OnlineStatsRowBase::Assign(const OnlineStatsRowBase& other) {
   if (&other == this) return;
