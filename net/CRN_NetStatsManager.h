@@ -28,6 +28,10 @@ class CRN_NetStatsManager : public CNetStatsManagerBase {
   void WriteStats(const StatsWriteSet* writeSet, int32_t* completionSlot);
   // Without a request, or without memory for its task, the listener hears -1 at once.
   void ReadStats(const StatsReadRequest* request, IStatsReadListener* listener) override;
+  // The slot's owner goes away before its batch ends: the batch reports nowhere.
+  void ForgetCompletionSlot(const int32_t* completionSlot) {
+    if (m_pCompletionSlot == completionSlot) m_pCompletionSlot = nullptr;
+  }
   // Drops the queued reads and the running one, unreported; true when there was one.
   bool CancelReads();
   // Drops everything, unreported, and restarts the connection layer.

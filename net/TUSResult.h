@@ -32,3 +32,20 @@ class TUSFileResult : public TUSResult {
   uint32_t m_lengthRead = 0;
   uint8_t m_valid = 0;
 };
+
+// A file result that carries its own buffer, for requesters that may go before their request ends.
+class TUSBufferedFileResult : public TUSFileResult {
+ public:
+  TUSBufferedFileResult() { m_data = m_bytes; }
+  TUSBufferedFileResult(const TUSBufferedFileResult&) = delete;
+  TUSBufferedFileResult& operator=(const TUSBufferedFileResult&) = delete;
+  // Reset, with the whole buffer zero.
+  void Clear() {
+    Reset();
+    m_data = m_bytes;
+    for (uint8_t& byte : m_bytes) byte = 0;
+  }
+
+ private:
+  uint8_t m_bytes[kBufferBytes] = {};
+};

@@ -61,6 +61,10 @@ bool HasCurrentProfile(const CZL_ProfileMng* profiles) {
 void SetLoginOnlineManager(OnlineManagerBase* manager) { g_pLoginOnlineManager = manager; }
 OnlineManagerBase* GetLoginOnlineManager() { return g_pLoginOnlineManager; }
 
+bool LoginModule::HasNetworkRoute() {
+  return os::HasDefaultRoute(g_routeTable.empty() ? os::kRouteTableFile : g_routeTable.c_str());
+}
+
 void LoginModule::SetRouteTableFile(const char* path) { g_routeTable = path != nullptr ? path : ""; }
 
 bool LoginModule::HasSignedInUser(const CZL_ProfileMng* profiles) {
@@ -117,7 +121,7 @@ int LoginModule::Login(bool quiet, KIV::uint8 value, int /*unused*/, bool report
   m_uValue = value;
   m_bQuiet = quiet ? 1 : 0;
   int error = 0;
-  if (!os::HasDefaultRoute(g_routeTable.empty() ? os::kRouteTableFile : g_routeTable.c_str())) {
+  if (!HasNetworkRoute()) {
     error = kErrorNoNetwork;
   } else if (!HasCurrentProfile(profiles)) {
     error = kErrorNoProfile;

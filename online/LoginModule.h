@@ -67,6 +67,8 @@ class LoginModule : public ILoginModule {
 
   // Whether the profile manager has a user signed in online (false without a manager).
   static bool HasSignedInUser(const CZL_ProfileMng* profiles);
+  // Whether the machine has a default network route (the login's network check).
+  static bool HasNetworkRoute();
   // Tests point the network check at a routing table of their own (empty: the kernel's).
   static void SetRouteTableFile(const char* path);
 

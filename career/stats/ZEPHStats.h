@@ -293,6 +293,11 @@ struct StatsContainer : dblib::Statistic {
   const KIV::uint64* GetId() const override { return &kStatsContainerId; }
   static KIV::Metadata::Class* GetMetadata();
 
+  // The network form of the statistics (the online record's), as the online storage keeps it.
+  void Serialize(NET::BitStream& stream) const { m_oOnlineStats.Serialize(stream); }
+  // All or nothing, as the online record reads.
+  void Deserialize(const NET::BitStream& stream) { m_oOnlineStats.Deserialize(stream); }
+
   OnlineStats m_oOnlineStats;
   RaceStats m_oRaceStats;
   SinglePlayerStats m_oSinglePlayerStats;
