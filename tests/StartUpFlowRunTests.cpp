@@ -116,11 +116,14 @@ TEST_F(StartUpFlowRun, TheStartRunsItsPhasesAndTheStartGameWorkBeforeTheMainMenu
   EXPECT_NE(run.errors.find("enter IntroFlow"), std::string::npos) << run.errors;
   // The director hands the online pages' creators to the controller factory.
   EXPECT_NE(run.errors.find("online page controllers registered: OL_BaseController, OL_LobbyBodyController"), std::string::npos) << run.errors;
-  // And the online race HUD's behaviours to the page factory, its state behaviour to the machines'.
+  // And the online race HUD's behaviours to the page factory, the online state behaviours to the
+  // machines'.
   EXPECT_NE(run.errors.find("online race HUD behaviours registered: OL_FlagsBehaviour, OL_CheckpointBehaviour"),
             std::string::npos)
       << run.errors;
-  EXPECT_NE(run.errors.find("online state behaviours registered: OL_HideDisconnectedPlayerBehaviour"), std::string::npos)
+  EXPECT_NE(run.errors.find("online state behaviours registered: OL_HideDisconnectedPlayerBehaviour, "
+                            "OL_StatsDownloadFromTUSBehaviour, OL_LeaderboardErrorContextStateBehaviour"),
+            std::string::npos)
       << run.errors;
   const char* const order[] = {
       "start-up: pre-legals",

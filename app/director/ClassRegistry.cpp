@@ -3,8 +3,6 @@
 #include "app/director/DirectorAutomation.h"
 #include "app/director/GDController.h"
 #include "online/OLMenuFSM.h"
-#include "online/stats/OL_LeaderboardErrorContextStateBehaviour.h"
-#include "online/stats/OL_StatsDownloadFromTUSBehaviour.h"
 #include "career/CareerRewardsState.h"
 #include "career/CareerSaveCheckpointStateBehaviour.h"
 #include "career/CareerTeamOffersGenerationState.h"
@@ -176,10 +174,6 @@ void CGDController::RegisterStatesAndBehaviours() {
     RegisterGameFlowStates(factory);
     factory->EndPropertyClasses();
     RegisterOnlineStateBehaviours(factory);
-    factory->RegisterStateBehaviour(&OL_StatsDownloadFromTUSBehaviour::Create,
-                                    OL_StatsDownloadFromTUSBehaviour::s_ClassID.GetId());
-    factory->RegisterStateBehaviour(&OL_LeaderboardErrorContextStateBehaviour::Create,
-                                    OL_LeaderboardErrorContextStateBehaviour::s_ClassID.GetId());
   }
 
   AutomationFactory* automation = AutomationFactory::GetInstance();

@@ -2,6 +2,8 @@
 
 #include "flow/factory/FSMFactory.h"
 #include "kiv/core/LogContext.h"
+#include "online/stats/OL_LeaderboardErrorContextStateBehaviour.h"
+#include "online/stats/OL_StatsDownloadFromTUSBehaviour.h"
 #include "screens/common/PageContract.h"
 #include "screens/online/OL_BaseController.h"
 #include "screens/online/OL_LoginMainController.h"
@@ -58,5 +60,11 @@ void RegisterOnlineStateBehaviours(CFSMFactory* factory) {
   if (factory == nullptr) return;
   factory->RegisterStateBehaviour(&OL_HideDisconnectedPlayerBehaviour::Create,
                                   OL_HideDisconnectedPlayerBehaviour::s_ClassID.GetId());
-  OnlinePagesLog().Info("online state behaviours registered: OL_HideDisconnectedPlayerBehaviour");
+  factory->RegisterStateBehaviour(&OL_StatsDownloadFromTUSBehaviour::Create,
+                                  OL_StatsDownloadFromTUSBehaviour::s_ClassID.GetId());
+  factory->RegisterStateBehaviour(&OL_LeaderboardErrorContextStateBehaviour::Create,
+                                  OL_LeaderboardErrorContextStateBehaviour::s_ClassID.GetId());
+  OnlinePagesLog().Info(
+      "online state behaviours registered: OL_HideDisconnectedPlayerBehaviour, OL_StatsDownloadFromTUSBehaviour, "
+      "OL_LeaderboardErrorContextStateBehaviour");
 }
