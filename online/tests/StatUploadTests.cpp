@@ -352,6 +352,44 @@ TEST_F(StatUploadTest, TheDownloadLoadsTheStoredBlobOnlyForALoggedInPlayer) {
   context.RemoveModule(m_module.get());
 }
 
+// A read that is not answered in 30 s ends the download and is cancelled: the stored blob never
+// reaches the statistics afterwards.
+TEST_F(StatUploadTest, ADownloadWithoutAnAnswerEndsAfterThirtySecondsAndIsCancelled) {
+  ASSERT_TRUE(ONLINE::WriteLocalBestTime(m_stats, kTrack, GameDataIds::kMX1, 0xABCD));
+  NET::BitStream stream;
+  ASSERT_TRUE(TimeAttackStatUpload::WriteStatsBlob(stream));
+  auto write = std::make_shared<TUSBufferedFileResult>();
+  write->Clear();
+  for (KIV::uint32 i = 0; i < stream.GetByteLength(); ++i) write->m_data[i] = stream.GetData()[i];
+  write->m_writeLength = stream.GetByteLength();
+  m_profiles->GetTitleStorage()->WriteUserFile(KIV::Hash64("playerstats.dat"), write);
+  RunFrames([&] { return write->m_done != 0; });
+  ASSERT_TRUE(ONLINE::WriteLocalBestTime(m_stats, kTrack, GameDataIds::kMX1, 0));
+
+  Stopwatch::UseManualClock(true);
+  CMacroController context(nullptr);
+  context.AddModule(m_module.get());
+  {
+    OL_StatsDownloadFromTUSBehaviour download;
+    download.SetContext(&context);
+    download.OnEnter();
+    ASSERT_TRUE(download.IsDownloading());
+    EXPECT_EQ(m_profiles->GetTaskQueue().GetQueuedCount(), 1u) << "no frame has run the read";
+    Stopwatch::AdvanceManualClock(OL_StatsDownloadFromTUSBehaviour::kTimeoutMicroseconds - 1);
+    download.Update();
+    EXPECT_FALSE(download.IsDone());
+    Stopwatch::AdvanceManualClock(1);
+    download.Update();
+    EXPECT_TRUE(download.IsDone());
+    EXPECT_FALSE(download.IsDownloading());
+    EXPECT_EQ(m_profiles->GetTaskQueue().GetQueuedCount(), 0u) << "the read is cancelled";
+    m_profiles->Update();
+  }
+  Stopwatch::UseManualClock(false);
+  EXPECT_EQ(LocalBest(), 0u) << "the cancelled read loaded nothing";
+  context.RemoveModule(m_module.get());
+}
+
 // ---- the leaderboard's error context
 
 const ClassID kLeaderboardErrorsClass("LeaderboardTestErrorModule", &IErrorModule::s_ClassID);
