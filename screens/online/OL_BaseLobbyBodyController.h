@@ -6,6 +6,7 @@
 //
 // Main thread only.
 #include "genericlib/IObject.h"
+#include "gamelib/race/ParticipantId.h"
 #include "genericlib/events/Subscriber.h"
 #include "online/session/IPlayerJoinObserver.h"
 #include "screens/common/PageContract.h"

@@ -18,6 +18,8 @@
 #include "widgets/descriptors/ClassCreators.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "screens/online/OL_LobbyBodyController.h"
+#include "screens/online/OL_TrackVotingRandomController.h"
+#include "screens/online/OL_TrackVotingSelectionController.h"
 
 const KIV::LogContext& OnlinePagesLog() {
   static const KIV::LogContext log("/UI/ONLINE");
@@ -28,7 +30,11 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
   if (factory == nullptr) return;
   Screens::RegisterPage<OL_BaseController>(factory);
   Screens::RegisterPage<OL_LobbyBodyController>(factory);
-  OnlinePagesLog().Info("online page controllers registered: OL_BaseController, OL_LobbyBodyController");
+  Screens::RegisterPage<OL_TrackVotingSelectionController>(factory);
+  Screens::RegisterPage<OL_TrackVotingRandomController>(factory);
+  OnlinePagesLog().Info(
+      "online page controllers registered: OL_BaseController, OL_LobbyBodyController, "
+      "OL_TrackVotingSelectionController, OL_TrackVotingRandomController");
   Screens::RegisterPage<OL_MainPageController>(factory);
   Screens::RegisterPage<OL_LoginMainController>(factory);
   Screens::RegisterPage<OL_SkipMenuMainController>(factory);

@@ -1,0 +1,1 @@
+#include "screens/online/OL_VotingControllerTemplate.h"
