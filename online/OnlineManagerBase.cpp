@@ -145,6 +145,11 @@ void OnlineManagerBase::Reset() {
   DropSearchResults();
 }
 
+void OnlineManagerBase::OnMatchPropertyChanged(const NamedXmlDataRegistry::Element& element) {
+  BaseMatchToSessionConverter* converter = m_pSearchManager != nullptr ? m_pSearchManager->GetConverter() : nullptr;
+  if (converter != nullptr && m_pMatchMaker != nullptr) converter->ElementToProperty(m_pMatchMaker.get(), element);
+}
+
 bool OnlineManagerBase::StaysOnline() { return m_pProfile != nullptr && m_pProfile->StaysOnline(); }
 
 KIV::uint8 OnlineManagerBase::GetCreateOption(int index) const {

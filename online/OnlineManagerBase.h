@@ -123,6 +123,8 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   ISessionMatchMakerAccess* GetMatchMaker() override { return m_pMatchMaker.get(); }
   void SetActivity(KIV::int32 activity) override { m_Activity = activity; }
   void SetError(KIV::int32 code, KIV::int32 detail) override { RecordError(code, detail); }
+  // Through the search manager's match converter.
+  void OnMatchPropertyChanged(const NamedXmlDataRegistry::Element& element) override;
   bool StaysOnline() override;
   // The late joiner is caught up: idle again, and the pages hear it as a client's arrival.
   void OnLateJoinComplete() override {

@@ -58,6 +58,10 @@ OnlineSession::OnlineSession(ISessionOwnerAccess* owner) : OnlineSessionBase(own
 }
 
 OnlineSession::~OnlineSession() {
+  // A state leaves while its modules are there; the modules leave the map while it is whole.
+  LeaveState();
+  m_OwnedStates.clear();
+  while (!m_OwnedModules.empty()) m_OwnedModules.pop_back();
   // The timer leaves the module map while the map is whole: it stands there once per interface.
   while (RemoveModule(&m_TimerModule)) {
   }
@@ -65,6 +69,18 @@ OnlineSession::~OnlineSession() {
 }
 
 const ClassID& OnlineSession::GetClassID() const { return s_GameSessionClassID; }
+
+OnlineSessionBase::SessionState* OnlineSession::AdoptState(std::unique_ptr<SessionState> state) {
+  if (state == nullptr || !RegisterState(state.get())) return nullptr;
+  m_OwnedStates.push_back(std::move(state));
+  return m_OwnedStates.back().get();
+}
+
+ISessionModule* OnlineSession::AdoptGameModule(std::unique_ptr<ISessionModule> module) {
+  if (module == nullptr || !AddGameModule(module.get())) return nullptr;
+  m_OwnedModules.push_back(std::move(module));
+  return m_OwnedModules.back().get();
+}
 
 BaseGameModeSessionModule* OnlineSession::GetMode() {
   return dynamic_cast<BaseGameModeSessionModule*>(GetGameModeModule());

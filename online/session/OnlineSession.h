@@ -12,6 +12,9 @@
 // short or whose count passes its data is refused with a log line before anything is applied.
 //
 // Main thread only.
+#include <memory>
+#include <vector>
+
 #include "online/session/OnlineSessionBase.h"
 #include "online/session/TimerModule.h"
 
@@ -66,6 +69,12 @@ class OnlineSession : public OnlineSessionBase {
   // Starts the synchronised go-to-race confirmation unless one runs.
   void StartGoToRaceTask();
 
+  // The session keeps what its template built for it and destroys it with itself: a state is
+  // registered (null when its identifier is taken, the state destroyed), a module added as a game
+  // module (null when refused, the module destroyed).
+  SessionState* AdoptState(std::unique_ptr<SessionState> state);
+  ISessionModule* AdoptGameModule(std::unique_ptr<ISessionModule> module);
+
   void SetPlayerGameData(IPlayerGameDataAccess* access) { m_pPlayerGameData = access; }
   void SetSpectatorTracker(ISpectatorTrackerAccess* access) { m_pSpectatorTracker = access; }
   void SetSpectatorRace(ISpectatorRaceAccess* access) { m_pSpectatorRace = access; }
@@ -92,6 +101,8 @@ class OnlineSession : public OnlineSessionBase {
   void StartSyncTask(KIV::uint32 key, KIV::uint32 timeoutMs);
 
   TimerModule m_TimerModule;
+  std::vector<std::unique_ptr<SessionState>> m_OwnedStates;
+  std::vector<std::unique_ptr<ISessionModule>> m_OwnedModules;
   IPlayerGameDataAccess* m_pPlayerGameData = nullptr;
   ISpectatorTrackerAccess* m_pSpectatorTracker = nullptr;
   ISpectatorRaceAccess* m_pSpectatorRace = nullptr;

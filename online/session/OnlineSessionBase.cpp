@@ -50,11 +50,7 @@ OnlineSessionBase::OnlineSessionBase(ISessionOwnerAccess* owner)
 
 OnlineSessionBase::~OnlineSessionBase() {
   m_SyncTasks.clear();
-  if (m_pCurrentState != nullptr) {
-    m_pCurrentState->Leave();
-    m_pCurrentState->SetSession(nullptr);
-    m_pCurrentState = nullptr;
-  }
+  LeaveState();
   // The modules' destructors ask this handler to let go of them: the map is still whole then.
   m_pSynchronizerModule.reset();
   m_pVotingModule.reset();
@@ -259,6 +255,22 @@ bool OnlineSessionBase::BroadcastMatchData() {
   return !stream.HasFailed() && SendToAll(stream);
 }
 
+bool OnlineSessionBase::SetMatchProperty(const char* name, KIV::uint32 value, bool broadcast) {
+  if (!IsHost() || name == nullptr) return false;
+  KVElement* element = m_MatchData.FindElement(name);
+  if (element == nullptr) {
+    SessionLog().Warning("match property \"%s\": the match data has no such element, nothing set", name);
+    return false;
+  }
+  element->value.SetUInt(value);
+  if (m_pOwner != nullptr) m_pOwner->OnMatchPropertyChanged(*element);
+  if (broadcast) {
+    BroadcastMatchData();
+    Notify(kNoteMatchData, 0);
+  }
+  return true;
+}
+
 bool OnlineSessionBase::SendMatchData(const SessionPlayerEntry* player) {
   if (player == nullptr) return false;
   NET::BitStream stream;
@@ -282,13 +294,16 @@ void OnlineSessionBase::SetLocalStatus(KIV::int32 status) {
 // ---------------------------------------------------------------------------------------------------
 // Frame step
 
+void OnlineSessionBase::LeaveState() {
+  if (m_pCurrentState == nullptr) return;
+  m_pCurrentState->Leave();
+  m_pCurrentState->SetSession(nullptr);
+  m_pCurrentState = nullptr;
+}
+
 void OnlineSessionBase::SwitchState() {
   if (m_pCurrentState != nullptr && m_pCurrentState->GetId() == m_RequestedState) return;
-  if (m_pCurrentState != nullptr) {
-    m_pCurrentState->Leave();
-    m_pCurrentState->SetSession(nullptr);
-    m_pCurrentState = nullptr;
-  }
+  LeaveState();
   auto at = std::lower_bound(m_States.begin(), m_States.end(), m_RequestedState,
                              [](const auto& entry, const CObjectId& id) { return CObjectIdLess()(entry.first, id); });
   if (at == m_States.end() || at->first != m_RequestedState) return;

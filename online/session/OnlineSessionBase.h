@@ -236,6 +236,10 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   bool BroadcastLocalPlayerData(bool raceData = false);
   bool BroadcastMatchData();
   bool SendMatchData(const SessionPlayerEntry* player);
+  // Host only: the match data's element of that name := value; the owner updates its session
+  // property, and with broadcast the players get the match data (notification 15). False when
+  // nothing was set (a client, or no such element).
+  bool SetMatchProperty(const char* name, KIV::uint32 value, bool broadcast);
 
   // Going to the race and back.
   void GoToRace();
@@ -312,6 +316,8 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   void SetError(KIV::int32 code, KIV::int32 detail);
   void StepSyncTasks();
   void SwitchState();
+  // The current state leaves and the session has none.
+  void LeaveState();
   bool AllPlayersBackOrReady() const;
   void ClearArrivedData() { m_ArrivedData.clear(); }
   void SetLobbyMarker(KIV::uint32 marker) { m_LobbyMarker = marker; }

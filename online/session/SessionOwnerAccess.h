@@ -3,6 +3,7 @@
 // hands itself to the sessions it builds): the match-maker it holds, its activity value, the error
 // it records by its own rule (code 40 is none), and the profile manager's answer whether the player
 // stays online after a match. With no owner the session reaches no match-maker and keeps its errors.
+#include "gamelibs/data/NamedXmlDataRegistry.h"
 #include "kiv/core/Types.h"
 
 namespace ONLINE {
@@ -24,6 +25,9 @@ class ISessionOwnerAccess {
   virtual bool StaysOnline() = 0;
   // A late joiner has every player's data, the host's join data and the short statistics.
   virtual void OnLateJoinComplete() {}
+  // The host changed an element of the match data: the owner's match converter updates the
+  // match-maker's session property it stands for, when there is one.
+  virtual void OnMatchPropertyChanged(const NamedXmlDataRegistry::Element& element) { (void)element; }
 };
 
 }  // namespace ONLINE

@@ -1,0 +1,13 @@
+#pragma once
+// ONLINE::QuickRaceSessionTemplate: the quick race's session: the lobby, pre-race, race and default states; the match's race settings go to the quick race's configuration.
+#include "online/SessionTemplate.h"
+
+namespace ONLINE {
+
+class QuickRaceSessionTemplate : public SessionTemplate {
+ public:
+  OnlineSessionBase* BuildSession(OnlineManagerBase& manager) override;
+  void ConfigureFromMatch(OnlineSessionBase& session, const MatchData& match) override;
+};
+
+}  // namespace ONLINE

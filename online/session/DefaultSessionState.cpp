@@ -1,0 +1,1 @@
+#include "online/session/DefaultSessionState.h"
