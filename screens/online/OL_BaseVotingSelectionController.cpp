@@ -71,7 +71,9 @@ void OL_BaseVotingSelectionController::OnNotify(IObject* source, int code, int v
     WriteWinner();
     Widgets::DataView::IModel* view = GetView();
     Widgets::DataView::ModelCommitGuard commit(view);
-    for (KIV::uint32 i = 0; i < m_Candidates.size(); ++i) SetVotingState(i, "State_Dis");
+    Widgets::DataView::IArrayModel* items = GetItems();
+    const KIV::uint32 count = items != nullptr ? items->GetCount() : 0;
+    for (KIV::uint32 i = 0; i < count; ++i) SetVotingState(i, "State_Dis");
     for (KIV::uint8 position : m_Highlight) SetVotingState(position, "State_Default");
     StartHighlight();
   }
