@@ -152,6 +152,8 @@ class IOnlineMatchMakerAccess : public ISessionMatchMakerAccess {
   virtual void Leave() {}
   // The password the next create or join uses (the match-maker keeps only its hash).
   virtual void SetSessionPassword(const std::u16string& password) { (void)password; }
+  // The password the next join of a private session answers with (kept as its hash too).
+  virtual void SetJoinPassword(const std::u16string& password) { (void)password; }
   virtual void Reset() {}
   virtual void SetUser(KIV::int32 user) { (void)user; }
   // The session a quick join found, or null.

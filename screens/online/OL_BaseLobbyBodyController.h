@@ -72,6 +72,8 @@ class OL_BaseLobbyBodyController : public OL_BaseController, public IObject, pub
   int GetItemCount() const { return static_cast<int>(m_ItemCount); }
   KIV::uint32 GetItem(int index) const { return m_Items[index]; }
   bool IsRefreshPending() const { return m_DelayedRefresh != 0; }
+  // The focused row stays within the list when it shrinks (the lobby list shares it).
+  static void ClampFocus(Widgets::DataView::IModel* view, int rows);
 
  protected:
   Widgets::DataView::IModel* FindView() const { return Screens::FindDataView(GetDataViewId()); }
@@ -79,8 +81,6 @@ class OL_BaseLobbyBodyController : public OL_BaseController, public IObject, pub
   void FillVoiceIcon(Widgets::DataView::IModel* row, KIV::uint64 playerId) const;
   // The 64-bit id of the participant's player record; false without a record.
   static bool PlayerIdOf(const GameData::Participant* participant, KIV::uint64& id);
-  // The focused row stays within the list when it shrinks.
-  static void ClampFocus(Widgets::DataView::IModel* view, int rows);
   void ObserveSession();
 
   SubscriberHelper<ONLINE::IPlayerJoinObserver> m_JoinSubscription;

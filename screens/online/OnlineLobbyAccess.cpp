@@ -18,4 +18,9 @@ GameData::EventContainer* GetOnlineCurrentEvent(IOnlineModule* onlineModule) {
   return g_pOnlineLobbyAccess->GetCurrentEventContainer(onlineModule);
 }
 
+ONLINE::OLCommonRaceSessionData* GetOnlineSessionData(ONLINE::OnlineSessionBase* session) {
+  if (session == nullptr || g_pOnlineLobbyAccess == nullptr) return nullptr;
+  return g_pOnlineLobbyAccess->GetSessionData(session);
+}
+
 }  // namespace Screens

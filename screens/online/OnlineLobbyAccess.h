@@ -11,6 +11,11 @@
 class CMacroController;
 class IOnlineModule;
 
+namespace ONLINE {
+class OLCommonRaceSessionData;
+class OnlineSessionBase;
+}  // namespace ONLINE
+
 namespace GameData {
 class EventContainer;
 class ParticipantsList;
@@ -27,6 +32,15 @@ struct OnlineLobbyConfiguration {
   KIV::uint32 m_NumRaces = 0;
   KIV::uint32 m_MaxPlayers = 12;
   GameData::ParticipantsList* m_pParticipants = nullptr;  // not owned
+  // What the lobby's header shows of the match besides the above.
+  CObjectId m_TrackId;
+  CObjectId m_TrackSelectionId;  // stage-selection policy
+  CObjectId m_AiLevelId;
+  CObjectId m_SimulationLevelId;
+  KIV::uint32 m_Laps = 0;
+  bool m_Collisions = false;
+  bool m_AiEnabled = false;
+  bool m_Qualifying = false;
 };
 
 class IOnlineLobbyAccess {
@@ -36,6 +50,11 @@ class IOnlineLobbyAccess {
   virtual const OnlineLobbyConfiguration* GetLobbyConfiguration(CMacroController* macroController) = 0;
   // The online module's current event container; null while it has none.
   virtual GameData::EventContainer* GetCurrentEventContainer(IOnlineModule* onlineModule) = 0;
+  // The session's session-data record of its mode (the session-data module's); null without one.
+  virtual ONLINE::OLCommonRaceSessionData* GetSessionData(ONLINE::OnlineSessionBase* session) {
+    (void)session;
+    return nullptr;
+  }
 };
 
 // Not owned; null uninstalls.
@@ -45,5 +64,7 @@ IOnlineLobbyAccess* GetOnlineLobbyAccess();
 const OnlineLobbyConfiguration* GetOnlineLobbyConfiguration(CMacroController* macroController);
 // Null without an online module, an access or an event.
 GameData::EventContainer* GetOnlineCurrentEvent(IOnlineModule* onlineModule);
+// Null without a session, an access or a record.
+ONLINE::OLCommonRaceSessionData* GetOnlineSessionData(ONLINE::OnlineSessionBase* session);
 
 }  // namespace Screens

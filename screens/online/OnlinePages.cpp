@@ -20,10 +20,40 @@
 #include "screens/online/OL_LobbyBodyController.h"
 #include "screens/online/OL_TrackVotingRandomController.h"
 #include "screens/online/OL_TrackVotingSelectionController.h"
+#include "screens/online/OL_LobbyHeaderController.h"
+#include "screens/online/OL_LobbyInfoPopupController.h"
+#include "screens/online/OL_LobbyListController.h"
+#include "screens/online/OL_LobbyListMainController.h"
+#include "screens/online/OL_LobbyLoadController.h"
+#include "screens/online/OL_LobbyLoadMainController.h"
+#include "screens/online/OL_LobbyMainController.h"
+#include "screens/online/OL_LobbyMenuController.h"
+#include "screens/online/OL_LobbyUnloadMainController.h"
+#include "screens/online/OL_SearchResultsHeaderController.h"
 
 const KIV::LogContext& OnlinePagesLog() {
   static const KIV::LogContext log("/UI/ONLINE");
   return log;
+}
+
+std::u16string BoundOnlineName(const std::u16string& name) {
+  std::u16string shown;
+  size_t characters = 0;
+  for (size_t i = 0; i < name.size() && characters < kMaxShownNameLength; ++i) {
+    const char16_t c = name[i];
+    if (c == u'\0') break;
+    if (c < 0x20 || c == 0x7F) continue;
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    const bool low = c >= 0xDC00 && c <= 0xDFFF;
+    if (high && i + 1 < name.size() && name[i + 1] >= 0xDC00 && name[i + 1] <= 0xDFFF) {
+      shown.push_back(c);
+      shown.push_back(name[++i]);
+    } else {
+      shown.push_back(high || low ? u'\xFFFD' : c);
+    }
+    ++characters;
+  }
+  return shown;
 }
 
 void RegisterOnlinePageControllers(CFSMFactory* factory) {
@@ -44,6 +74,20 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
   OnlinePagesLog().Info(
       "online page controllers registered: OL_MainPageController, OL_LoginMainController, OL_SkipMenuMainController, "
       "OL_SearchSessionMainController, OL_SkipLobbyMainController, OL_SkipStartingMainController");
+  Screens::RegisterPage<OL_LobbyMainController>(factory);
+  Screens::RegisterPage<OL_LobbyLoadMainController>(factory);
+  Screens::RegisterPage<OL_LobbyLoadController>(factory);
+  Screens::RegisterPage<OL_LobbyUnloadMainController>(factory);
+  Screens::RegisterPage<OL_LobbyHeaderController>(factory);
+  Screens::RegisterPage<OL_LobbyInfoPopupController>(factory);
+  Screens::RegisterPage<OL_SearchResultsHeaderController>(factory);
+  Screens::RegisterPage<OL_LobbyMenuController>(factory);
+  Screens::RegisterPage<OL_LobbyListMainController>(factory);
+  Screens::RegisterPage<OL_LobbyListController>(factory);
+  OnlinePagesLog().Info(
+      "online page controllers registered: OL_LobbyMainController, OL_LobbyLoadMainController, OL_LobbyLoadController, "
+      "OL_LobbyUnloadMainController, OL_LobbyHeaderController, OL_LobbyInfoPopupController, "
+      "OL_SearchResultsHeaderController, OL_LobbyMenuController, OL_LobbyListMainController, OL_LobbyListController");
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #pragma once
 // The online menus' page controllers, registered with the controller factory under their class
 // names.
+#include <cstddef>
+#include <string>
+
 class CFSMFactory;
 
 namespace Widgets::Descriptors {
@@ -17,6 +20,12 @@ void RegisterOnlinePageControllers(CFSMFactory* factory);
 void RegisterOnlineHudBehaviours(Widgets::Descriptors::CPageFactory* pages);
 // The online state behaviours in the machine factory.
 void RegisterOnlineStateBehaviours(CFSMFactory* factory);
+
+// A name another peer or the online service sent (a host's, a player's), as a page shows it: at most
+// kMaxShownNameLength characters, cut before a terminating zero, without control characters, and
+// with a broken surrogate pair shown as U+FFFD.
+inline constexpr size_t kMaxShownNameLength = 32;
+std::u16string BoundOnlineName(const std::u16string& name);
 
 // "/UI/ONLINE".
 const KIV::LogContext& OnlinePagesLog();

@@ -1,5 +1,6 @@
 #include "screens/online/OnlinePagesAccess.h"
 
+#include "online/OnlineManagerBase.h"
 #include "online/session/OnlineSessionBase.h"
 
 namespace Screens {
@@ -30,6 +31,20 @@ ONLINE::NetRaceMng* GetRaceNetManager(CAbsRace* race) {
 bool IsOnlineSessionHost() {
   const ONLINE::OnlineSessionBase* session = GetCurrentOnlineSession();
   return session != nullptr && session->IsHost();
+}
+
+bool IsActionableManagerNote(IObject* source, int code) {
+  ONLINE::OnlineManagerBase* manager = GetOnlineManager();
+  if (manager == nullptr || source != manager || code == ONLINE::OnlineManagerBase::kErrorSession) return false;
+  return !manager->HasFirstError() && !manager->GetGeneralError().IsSet();
+}
+
+bool IsOnlineMatchMakerIdle() {
+  ONLINE::OnlineManagerBase* manager = GetOnlineManager();
+  const ONLINE::IOnlineMatchMakerAccess* matchMaker = manager != nullptr ? manager->GetOnlineMatchMaker() : nullptr;
+  if (matchMaker == nullptr) return true;
+  const KIV::uint32 state = matchMaker->GetState();
+  return state == ONLINE::kMMIdle || state == ONLINE::kMMFailed;
 }
 
 }  // namespace Screens

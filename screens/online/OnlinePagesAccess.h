@@ -7,6 +7,7 @@
 //
 // Main thread only.
 class CAbsRace;
+class IObject;
 
 namespace ONLINE {
 class NetRaceMng;
@@ -42,5 +43,11 @@ ONLINE::OnlineManagerBase* GetOnlineManager();
 ONLINE::NetRaceMng* GetRaceNetManager(CAbsRace* race);
 // True when there is a session and the local peer hosts it.
 bool IsOnlineSessionHost();
+// A notification the loading pages act on: the online manager's, not code 43, and only while the
+// manager holds no error (the online flow's error handling shows that one).
+bool IsActionableManagerNote(IObject* source, int code);
+// No match-maker operation runs (state 0 or 17); also true without a manager or a match-maker, as
+// nothing can then be waited for.
+bool IsOnlineMatchMakerIdle();
 
 }  // namespace Screens
