@@ -36,7 +36,8 @@ void OL_BaseLobbyMainController::OnEnter() {
 
 void OL_BaseLobbyMainController::Update(float frameTime) {
   (void)frameTime;
-  if (m_bPlayerDataSent != 0 || m_Timer.GetRemainingSeconds() != 0) return;
+  // The whole delay, not its whole seconds: those run out a second early.
+  if (m_bPlayerDataSent != 0 || m_Timer.GetRemainingMilliseconds() != 0) return;
   m_bPlayerDataSent = 1;
   if (ONLINE::OnlineSessionBase* session = GetOnlineSession()) session->BroadcastLocalPlayerData(false);
 }

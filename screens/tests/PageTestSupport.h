@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flow/factory/FSMFactory.h"
@@ -94,8 +95,8 @@ class DataViews : public Layers::IDataViewSource {
     Layers::LayerManager::GetInstance()->SetDataViewSource(this);
   }
   ~DataViews() override {
-    for (const std::string& name : m_shared) {
-      Layers::LayerManager::GetInstance()->ReleaseSharedDataView(CObjectId(name.c_str()), CObjectId("PageTest"));
+    for (const auto& [name, key] : m_shared) {
+      Layers::LayerManager::GetInstance()->ReleaseSharedDataView(CObjectId(name.c_str()), CObjectId(key.c_str()));
     }
     Layers::LayerManager::GetInstance()->SetDataViewSource(nullptr);
   }
@@ -105,17 +106,19 @@ class DataViews : public Layers::IDataViewSource {
     }
     return nullptr;
   }
-  // Makes the data view now (as a page's view binding it would).
-  Widgets::DataView::IModel* Add(const std::string& name, const std::string& fields) {
+  // Makes the data view now (as a page's view binding it would), shared under the view's name and
+  // its data element's.
+  Widgets::DataView::IModel* Add(const std::string& name, const std::string& fields,
+                                 const std::string& key = "PageTest") {
     m_specs[name] = fields;
-    m_shared.push_back(name);
-    return Layers::LayerManager::GetInstance()->AcquireSharedDataView(CObjectId(name.c_str()), CObjectId("PageTest"));
+    m_shared.emplace_back(name, key);
+    return Layers::LayerManager::GetInstance()->AcquireSharedDataView(CObjectId(name.c_str()), CObjectId(key.c_str()));
   }
   static Widgets::DataView::IModel* Find(const char* name) { return Screens::FindDataView(name); }
 
  private:
   std::map<std::string, std::string> m_specs;
-  std::vector<std::string> m_shared;
+  std::vector<std::pair<std::string, std::string>> m_shared;
 };
 
 // A list's event, raised on the registry as the list widget raises it.
