@@ -13,8 +13,9 @@ class OL_SearchResultsHeaderController : public OL_BaseLobbyHeaderController {
   ~OL_SearchResultsHeaderController() override;
 
   const ClassID& GetClassID() const override { return StaticClassId(); }
-  const char* GetViewId() const override { return "SearchResultsHeaderDataView"; }
-  const char* GetDataViewId() const override { return "SearchResultsHeaderDv"; }
+  // The search page's header shares the lobby header's layout.
+  const char* GetViewId() const override { return "LobbyHeaderDataView"; }
+  const char* GetDataViewId() const override { return "LobbyHeaderDv"; }
   // The snapshot comes only with a selection.
   void CopySettings() override {}
   void ShowResult(int index);

@@ -763,7 +763,7 @@ class LobbyListTest : public LobbyHeaderTest {
     list = views.Add("OL_LobbyListDataView",
                      "DropDownEnabled:bool,StartingIndex:int,FocusIndex:int,Lobbies:[Number:uint,HostName:text,"
                      "IsPrivate:bool,CurrentPlayers:uint,MaxPlayers:uint,RetireRate:uint,SessionState:text]");
-    header = views.Add("SearchResultsHeaderDataView", kHeaderFields, "SearchResultsHeaderDv");
+    header = views.Add("LobbyHeaderDataView", kHeaderFields, "LobbyHeaderDv");
     wait = views.Add("PleaseWaitDataView", "IsPleaseWaitVisible:bool");
     root = pagetest::MakePage("OL_LobbyListMainController", &macro, &sink);
     listPage = pagetest::MakePage("OL_LobbyListController", &macro, &sink);
@@ -834,7 +834,8 @@ TEST_F(LobbyListTest, EachFoundSessionIsARowWithItsValuesBounded) {
       {u"Harry", 3, Quick({{"privacy", 1}, {"maxplayers", 12}, {"maxretire", 100}})},
       {longName, 0, Quick({{"maxplayers", 8}, {"maxretire", 150}, {"raceinfo", H("OnlineSessionRace")},
                            {"current_session", H("Online_Qualifying")}})},
-      {u"Carla", 5, Quick({{"maxretire", 20}, {"raceinfo", H("OnlineSessionRace")}, {"current_session", H("Online_Race")}})},
+      {u"Carla\U0001F3CD", 5,
+       Quick({{"maxretire", 20}, {"raceinfo", H("OnlineSessionRace")}, {"current_session", H("Online_Race")}})},
   });
   ASSERT_EQ(pagetest::RowsOf(list, "Lobbies"), 3u);
   EXPECT_EQ(Row<unsigned>(0, "Number"), 1u);
@@ -842,6 +843,8 @@ TEST_F(LobbyListTest, EachFoundSessionIsARowWithItsValuesBounded) {
   EXPECT_EQ(Literal(Row<TextLib::TextEntry>(0, "HostName")), "Harry");
   EXPECT_EQ(Literal(Row<TextLib::TextEntry>(1, "HostName")), std::string(kMaxShownNameLength, 'n'))
       << "cut, the control character dropped";
+  EXPECT_EQ(std::u16string(Row<TextLib::TextEntry>(2, "HostName").GetText(nullptr)), u"Carla\U0001F3CD")
+      << "a whole surrogate pair stays";
   EXPECT_TRUE(Row<bool>(0, "IsPrivate"));
   EXPECT_FALSE(Row<bool>(1, "IsPrivate"));
   EXPECT_EQ(Row<unsigned>(0, "CurrentPlayers"), 3u);
