@@ -1060,3 +1060,39 @@ TEST_F(LobbyMenuTest, AClientNeverSeesStartAndTheDropDownTakesTheBackAndTheMoves
 }
 
 }  // namespace lobby_pages_tests
+
+namespace lobby_pages_tests {
+
+// With no online manager, session or search installed (the program today), every lobby page runs
+// its actions without one and goes back where going back needs no match-maker.
+TEST(LobbyPagesWithoutOnline, EveryPageRunsAndTheLoadingAndLeavingPagesStillGoBack) {
+  struct Case {
+    const char* page;
+    std::vector<const char*> actions;
+    Labels sent;
+  };
+  const Case cases[] = {
+      {"OL_LobbyMainController", {"START", "LOBBY_INFO", "VIEW_RIGHT"}, {}},
+      {"OL_LobbyLoadMainController", {"GO_BACK"}, {"GO_BACK"}},
+      {"OL_LobbyLoadController", {"GO_BACK"}, {"GOTO_MAIN"}},
+      {"OL_LobbyUnloadMainController", {}, {"PROCEED"}},
+      {"OL_LobbyHeaderController", {"GO_BACK"}, {}},
+      {"OL_LobbyInfoPopupController", {"GO_BACK"}, {}},
+      {"OL_SearchResultsHeaderController", {}, {}},
+      {"OL_LobbyMenuController", {"GO_BACK"}, {"GO_BACK_REQUEST"}},
+      {"OL_LobbyListMainController", {"SEARCH", "VIEW_RIGHT", "JOIN_MATCH", "OL_PASS_GOT_TEXT,x"}, {}},
+      {"OL_LobbyListController", {"GO_BACK"}, {"BACK"}},
+  };
+  for (const Case& c : cases) {
+    pagetest::LabelSink sink;
+    pagetest::PagePtr page = pagetest::MakePage(c.page, nullptr, &sink);
+    ASSERT_NE(page, nullptr) << c.page;
+    page->OnEnter();
+    for (const char* action : c.actions) pagetest::Act(*page, action);
+    for (int i = 0; i < 150; ++i) page->Update(1.0f / 60.0f);
+    EXPECT_EQ(sink.labels, c.sent) << c.page;
+  }
+  KIV::TSingleton<CFSMFactory>::DestroyInstance();
+}
+
+}  // namespace lobby_pages_tests
