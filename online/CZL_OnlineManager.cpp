@@ -11,6 +11,7 @@
 #include "net/ZL_ProfileMng.h"
 #include "online/BaseMatchToSessionConverter.h"
 #include "online/CZL_OnlineSearchManager.h"
+#include "online/OnlineNetMatchMaker.h"
 #include "online/OnlineSessionAccess.h"
 #include "online/SessionTemplate.h"
 #include "online/session/OnlineSessionBase.h"
@@ -63,8 +64,9 @@ CZL_OnlineManager* CZL_OnlineManager::Create() {
   if (g_onlineManager != nullptr) return g_onlineManager;
   // A pool made earlier (a second manager of the same run) is used as it is.
   if (!NET::InitMemoryPool(kNetPoolBytes)) GameManagerLog().Debug("the NET memory pool was there already");
-  // The network layer's match-maker is not part of this build: the manager has none.
-  CZL_OnlineManager* manager = MemNew<CZL_OnlineManager>(nullptr);
+  auto matchMaker = std::make_unique<OnlineNetMatchMaker>();
+  CZL_OnlineManager* manager = MemNew<CZL_OnlineManager>(matchMaker.get());
+  if (manager != nullptr) matchMaker.release();
   if (manager == nullptr) {
     GameManagerLog().Error("the online manager cannot be made: the game stays offline");
     return nullptr;

@@ -31,7 +31,7 @@ struct Owner : NET::ILobbyMatchMakerAccess {
   bool IsJoinable() const override { return true; }
   uint64_t GetSessionId() const override { return 0; }
   bool IsBanned(uint64_t id) const override { return id % 7 == 0; }
-  uint32_t GetSyncedTime() const override { return 0; }
+  int64_t GetSyncedTime() const override { return 0; }
   void OnLobbyDataRequested(NET::CNetPlayerBase&, NET::BitStream& stream) override { stream.WriteUInt32(5); }
   void OnMemberAdded(NET::CNetPlayerBase&) override {}
   void OnMemberRemoved(NET::CNetPlayerBase&) override {}

@@ -23,7 +23,7 @@ class ILobbyMatchMakerAccess {
   virtual uint64_t GetSessionId() const = 0;
   virtual bool IsBanned(uint64_t playerId) const = 0;
   // The synchronised time (ms) a kick is stamped with.
-  virtual uint32_t GetSyncedTime() const = 0;
+  virtual int64_t GetSyncedTime() const = 0;
 
   // The owner's callback.
   virtual void OnLobbyDataRequested(CNetPlayerBase& player, BitStream& stream) = 0;

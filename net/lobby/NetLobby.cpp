@@ -592,7 +592,7 @@ bool NetLobby::SendKick(CNetClientBase& member, uint32_t reason) {
   if (!Hosting() || member.IsLocal()) return false;
   m_message.Reset();
   WriteKick(m_message, member.GetNodeId(), reason);
-  member.SetLastKickTime(m_access != nullptr ? m_access->GetSyncedTime() : 0);
+  member.SetLastKickTime(m_access != nullptr ? static_cast<uint32_t>(m_access->GetSyncedTime()) : 0);
   return SendToMember(member, m_message, 0);
 }
 

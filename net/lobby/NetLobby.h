@@ -66,6 +66,11 @@ class NetLobby {
   // punch-through).
   void SetLocalIdentity(uint64_t node, uint64_t playerId, const char16_t* name);
   void SetSlotTotals(int32_t totalPublic, int32_t totalPrivate);
+  // Totals and filled counts 0.
+  void ResetSlots(bool active) {
+    m_slots = SlotBook();
+    m_slots.active = active;
+  }
 
   // The joiner's request data: 16 bytes, then the local member.
   bool WriteJoinRequest(BitStream& stream, bool quickJoin) const;

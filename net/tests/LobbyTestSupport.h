@@ -45,7 +45,7 @@ struct FakeMatchMaker : ILobbyMatchMakerAccess {
   bool IsJoinable() const override { return joinable; }
   uint64_t GetSessionId() const override { return sessionId; }
   bool IsBanned(uint64_t id) const override { return banned.count(id) != 0; }
-  uint32_t GetSyncedTime() const override { return 4321; }
+  int64_t GetSyncedTime() const override { return 4321; }
   void OnLobbyDataRequested(CNetPlayerBase&, BitStream& stream) override {
     stream.WriteBytes(lobbyData.data(), static_cast<uint32_t>(lobbyData.size()));
   }
