@@ -456,8 +456,12 @@ void NetMatchMakerBase::Update(float seconds) {
     m_peer->Update(events);
     for (const PeerEvent& event : events) {
       switch (event.m_kind) {
-        case kPeerEventJoinResult:
         case kPeerEventDisconnected:
+          Log().Debug("node %016llx disconnected (reason %u) in state %d", MatchMakerId(event.m_node),
+                      unsigned(event.m_value), m_state);
+          m_lobby.HandleEvent(event);
+          break;
+        case kPeerEventJoinResult:
         case kPeerEventMessageReceived:
           m_lobby.HandleEvent(event);
           break;
