@@ -40,9 +40,8 @@ class CZL_OnlineManager : public OnlineManagerBase {
 
   // Null before Create (and after Destroy).
   static CZL_OnlineManager* GetInstance();
-  // Once: the NET memory pool, then the manager (it becomes the instance). There is no match-maker
-  // in this build, so the manager creates, searches for and joins nothing. Null when it cannot be
-  // made; a second call answers the instance.
+  // Once: the NET memory pool, then the manager (it becomes the instance) with the network layer's
+  // match-maker. Null when it cannot be made; a second call answers the instance.
   static CZL_OnlineManager* Create();
   static void Destroy();
 

@@ -525,12 +525,12 @@ TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
       << run.errors;
 }
 
-// The start makes the online manager over the shipped match descriptions; with no match-making host
-// and no match-maker in this build it stays offline, stepped every frame without a session.
+// The start makes the online manager over the shipped match descriptions, with the network layer's
+// match-maker; with no match-making host it stays offline, stepped every frame without a session.
 TEST_F(GameProgram, TheStartMakesTheOnlineManagerAndItStaysOffline) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/ONLINE,/GAME/APP"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  ExpectInOrder(run.errors, {"online manager created: match-making host none, no match-maker, no session",
+  ExpectInOrder(run.errors, {"online manager created: match-making host none, a match-maker, no session",
                              "the login and the online pages reach the online manager"},
                 "\n" + run.errors);
   EXPECT_EQ(run.errors.find("error"), std::string::npos) << run.errors;

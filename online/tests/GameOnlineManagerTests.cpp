@@ -16,6 +16,7 @@
 #include "net/NetMemoryPool.h"
 #include "online/CZL_OnlineManager.h"
 #include "online/CZL_OnlineSearchManager.h"
+#include "online/OnlineNetMatchMaker.h"
 #include "online/OnlineSessionAccess.h"
 #include "online/SessionTemplate.h"
 #include "online/Stopwatch.h"
@@ -278,17 +279,23 @@ TEST_F(GameManagerTest, TheManagerRegistersItsCheatsAndTakesThemAway) {
   EXPECT_EQ(GetCheatActions().Find(CZL_OnlineManager::kCheatGainOneLevel), nullptr);
 }
 
-TEST_F(GameManagerTest, MadeWithoutAMatchMakerItStartsNothing) {
+// Create gives the manager the network layer's match-maker; until the session tasks exist it
+// creates, searches for and joins nothing.
+TEST_F(GameManagerTest, MadeWithTheNetworksMatchMakerItStartsNothingWithoutSessionTasks) {
   m_manager.reset();
   CZL_OnlineManager* made = CZL_OnlineManager::Create();
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(CZL_OnlineManager::Create(), made) << "once";
-  EXPECT_EQ(made->GetOnlineMatchMaker(), nullptr);
+  auto* maker = dynamic_cast<ONLINE::OnlineNetMatchMaker*>(made->GetOnlineMatchMaker());
+  ASSERT_NE(maker, nullptr);
+  EXPECT_TRUE(maker->IsInitialised()) << "the manager's callback started it";
+  EXPECT_EQ(maker->GetTransportOption(), 1);
   ASSERT_NE(made->GetOnlineSearchManager(), nullptr);
-  EXPECT_EQ(made->GetOnlineSearchManager()->GetConverter(), nullptr) << "no converter without a match-maker";
+  EXPECT_NE(made->GetOnlineSearchManager()->GetConverter(), nullptr) << "the converter comes with a match-maker";
   EXPECT_FALSE(made->SearchMatches(0, nullptr));
   EXPECT_FALSE(made->QuickMatch());
   EXPECT_FALSE(made->CreateSession());
+  EXPECT_EQ(maker->GetState(), 0u);
   made->Update(0.016f);
   EXPECT_EQ(made->GetSession(), nullptr);
   CZL_OnlineManager::Destroy();
