@@ -3,6 +3,7 @@
 // over loopback (joining, the lobby data, start and end, the host leaving, the refusals); and the
 // online service's match-maker over the back-end system and a loopback punch-through server.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -449,6 +450,18 @@ TEST_F(MatchMakerTest, ABannedPlayerIsKickedAndCannotJoinAgain) {
   EXPECT_EQ(host.Order(), (std::vector<uint64_t>{11}));
 }
 
+uint16_t FreeUdpPort() {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  close(s);
+  return ntohs(address.sin_port);
+}
+
 // The online service's match-maker in a folder whose "Data/BackEnd.ini" names a loopback
 // punch-through server.
 class ServiceMatchMaker : public ::testing::Test {
@@ -461,7 +474,7 @@ class ServiceMatchMaker : public ::testing::Test {
     std::filesystem::create_directories(m_dir / "Data");
     std::filesystem::current_path(m_dir);
     std::ofstream(m_dir / "Data" / "BackEnd.ini") << "[BACKEND]\nMATCHMAKING_HOST = \nNATPUNCH_HOST = "
-                                                   << m_server.Host() << "\nPEER_PORT = 0\n";
+                                                   << m_server.Host() << "\nPEER_PORT = " << FreeUdpPort() << "\n";
     ASSERT_TRUE(RakNet::CRN_System::Create("Trelmo", "key"));
     CRN_Session::SetPortMapper([](uint16_t, std::string& why) {
       why = "no router in the tests";
