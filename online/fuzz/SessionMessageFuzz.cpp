@@ -5,8 +5,9 @@
 // match-maker state. Checks: the session never holds a record of a player the match-maker does not
 // list, no record's status is above the highest player status, the lobby timer takes no end time
 // past its countdown, the synchronised values past the table's two stay untouched, the spectators'
-// snapshots hold at most 16 riders at real positions, and short statistics reach only a player with
-// game data.
+// snapshots keep only known players at real positions in a bounded playback, a race setup or
+// results from anyone but the host change nothing, and the game mode's participant order stays
+// within its bounds.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,9 +17,10 @@
 #include "net/BitStream.h"
 #include "online/fuzz/FuzzMatchMaker.h"
 #include "online/session/MessageListener.h"
-#include "gamedata/online/OLPlayerStats.h"
-#include "online/session/GameSessionAccess.h"
+#include "gamelib/race/ParticipantId.h"
+#include "online/session/GameModeConfAccess.h"
 #include "online/session/OnlineSession.h"
+#include "online/session/QuickRaceSessionModule.h"
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/SessionMatchMakerAccess.h"
 #include "online/session/SessionDataSynchronizerSessionModule.h"
@@ -50,36 +52,44 @@ class FuzzTable : public BaseSessionDataSynchronizer {
   void Publish(KIV::uint32) override {}
 };
 
-// Every snapshot handed on holds at most 16 riders at real positions.
-class FuzzTracker : public ONLINE::ISpectatorTrackerAccess {
+// The quick race's configuration: what the host's race setup and results hand it stays in bounds.
+class FuzzConf : public ONLINE::IGameModeConfAccess {
  public:
-  bool OnSpectatorInfo(const ONLINE::MsgSpectatorInfo& info) override {
-    SessionFuzzCheck(info.m_Count <= ONLINE::MsgSpectatorInfo::kMaxRiders);
-    SessionFuzzCheck(info.m_AllFlag <= 1);
-    for (KIV::uint32 i = 0; i < info.m_Count; ++i) {
-      SessionFuzzCheck(std::isfinite(info.m_Riders[i].m_X) && std::isfinite(info.m_Riders[i].m_Z));
-    }
+  void AddPlayer(const ONLINE::PlayerDataRef&) override {}
+  void UpdatePlayer(const ONLINE::PlayerDataRef&) override {}
+  void RemovePlayer(const ONLINE::PlayerDataRef&) override {}
+  void SetLocalParticipantId(const ParticipantId&) override {}
+  void OnInitEnd() override {}
+  KIV::uint8 GetAllAgainInLobbyByte() const override { return 0; }
+  void WriteState(NET::BitStream& stream) const override { stream.WriteUInt8(m_State); }
+  bool ReadState(const NET::BitStream& stream) override {
+    const KIV::uint8 state = stream.ReadUInt8();
+    if (stream.HasFailed()) return false;
+    m_State = state;
     return true;
   }
-  void WriteParticipants(NET::BitStream& stream) const override { stream.WriteUInt8(0); }
-  bool ReadParticipants(const NET::BitStream& stream) override {
-    const KIV::uint32 count = stream.ReadUInt8();
-    for (KIV::uint32 i = 0; i < count; ++i) stream.ReadUInt64();
+  void BuildGrid() override {}
+  const KIV::CGrowableArray<ParticipantId>* GetParticipantList() const override { return &m_Order; }
+  void SetParticipantOrder(const KIV::CGrowableArray<ParticipantId>& order) override {
+    SessionFuzzCheck(order.Count() <= static_cast<int>(ONLINE::BaseGameModeSessionModule::kMaxParticipants));
+    m_Order = order;
+  }
+  void SetStartTime(KIV::uint32) override { ++m_StartTimes; }
+  KIV::uint64 GetCurrentStepId() const override { return 0; }
+  bool IsUniqueQualifyingRunning() override { return true; }
+  bool IsUniqueQualifyingCompleted() override { return true; }
+  bool IsQuickRaceRunning() override { return false; }
+  bool IsSeasonRaceRunning() override { return false; }
+  void WriteQualifyingResults(NET::BitStream& stream) const override { stream.WriteUInt32(0); }
+  bool ReadQualifyingResults(const NET::BitStream& stream) override {
+    stream.ReadUInt32();
     return !stream.HasFailed();
   }
-  void AdvancePlayback(float) override {}
-};
-
-// The host's player has game data; statistics for anyone else are skipped.
-class FuzzGameData : public ONLINE::IPlayerGameDataAccess {
- public:
-  bool HasGameData(KIV::uint64 id) const override { return id == kHost; }
-  bool GetShortStats(KIV::uint64 id, OLPlayerShortStats&) const override { return id == kHost; }
-  bool SetShortStats(KIV::uint64 id, const OLPlayerShortStats&) override {
-    SessionFuzzCheck(id == kHost);
-    return true;
-  }
-  void Refresh() override {}
+  void WriteChampionshipResults(NET::BitStream&) const override {}
+  bool ReadChampionshipResults(const NET::BitStream&) override { return true; }
+  KIV::CGrowableArray<ParticipantId> m_Order;
+  KIV::uint8 m_State = 0;
+  int m_StartTimes = 0;
 };
 
 // The game's session, with the synchroniser's table handed over as its templates do.
@@ -88,13 +98,12 @@ class FuzzSession : public ONLINE::OnlineSession {
   explicit FuzzSession(ONLINE::ISessionOwnerAccess* owner) : OnlineSession(owner) {
     GetTimerModule().SetDuration(kLobbyTime);
     GetSynchronizerModule()->SetTable(&m_Table);
-    SetSpectatorTracker(&m_Tracker);
-    SetPlayerGameData(&m_GameData);
+    AddGameModule(&m_Mode);
   }
   static constexpr KIV::uint32 kLobbyTime = 30000;
   FuzzTable m_Table;
-  FuzzTracker m_Tracker;
-  FuzzGameData m_GameData;
+  FuzzConf m_Conf;
+  ONLINE::QuickRaceSessionModule m_Mode{nullptr, &m_Conf};
 };
 
 }  // namespace
@@ -112,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzMatchMaker& matchMaker = owner.m_matchMaker;
   matchMaker.m_host = (data[0] & 4) == 0;
   matchMaker.m_state = data[1] % 18;
+  // The other player may watch as a spectator: the host's snapshots then reach his tracker.
+  matchMaker.m_players[1].m_Spectator = (data[0] & 16) != 0;
   const KIV::uint64 senders[4] = {kHost, kOther, kStranger, 0};
   const KIV::uint64 sender = senders[data[0] & 3];
 
@@ -125,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     records->Insert(record, id);
   }
 
+  const int startTimes = session->m_Conf.m_StartTimes;
   std::vector<std::uint8_t> bytes(data + 2, data + size);
   if ((data[0] & 8) != 0) {
     NET::BitStream welcome;
@@ -141,8 +153,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   records->CollectIds(ids);
   for (KIV::uint64 id : ids) {
     SessionFuzzCheck(matchMaker.GetEntry(id) != nullptr);
-    SessionFuzzCheck(records->Find(id)->BaseValue <= ONLINE::PlayerDataSessionModule::kMaxStatus);
+    const KIV::uint32 status = records->Find(id)->BaseValue;
+    SessionFuzzCheck(status <= ONLINE::PlayerDataSessionModule::kMaxStatus ||
+                     status == ONLINE::SpectatorDataTrackerSessionModule::kStatusSpectated);
   }
+  // A race setup only from the host, and only the host's (or this machine's own) start time taken.
+  if (sender != kHost) SessionFuzzCheck(session->m_Conf.m_StartTimes == startTimes);
+  // The spectator's playback: riders the session knows (or AI riders), at most four snapshots of
+  // twelve slots, a progress below one snapshot once it advanced.
+  const ONLINE::SpectatorDataTrackerSessionModule& tracker = session->GetSpectatorTracker();
+  for (const auto& [key, entry] : tracker.GetRiders()) {
+    SessionFuzzCheck(key.m_Ai != 0 || matchMaker.GetEntry(key.m_ParticipantId) != nullptr);
+    SessionFuzzCheck(std::isfinite(entry.m_X) && std::isfinite(entry.m_Z));
+  }
+  const ONLINE::SpectatorPlayback& playback = tracker.GetPlayback();
+  SessionFuzzCheck(playback.GetQueue().size() <= ONLINE::SpectatorPlayback::kMaxQueued);
+  for (const auto& snapshot : playback.GetQueue()) SessionFuzzCheck(snapshot.m_Used <= ONLINE::SpectatorPlayback::kSlots);
+  SessionFuzzCheck(tracker.GetParticipants().Count() <= static_cast<int>(ONLINE::BaseGameModeSessionModule::kMaxParticipants));
   // No end time further ahead of the match time (0 here) than the countdown allows.
   const KIV::int64 ahead = static_cast<KIV::int32>(session->GetTimerModule().GetEndTime() - matchMaker.GetMatchTime());
   const KIV::int64 allowed = static_cast<KIV::int64>(FuzzSession::kLobbyTime) + ONLINE::TimerModule::kEndTimeTolerance;

@@ -51,6 +51,15 @@ class BaseGameModeSessionModule : public IGameModeSessionModule {
   void PublishEvent2(const SessionPlayerEntry* entry);
   void PublishEvent3(const SessionPlayerEntry* entry);
 
+  // A participant list on the wire: its count (32 bits), then each entry as 16 raw bytes (the
+  // object id and the custom GUID, 64 bits each).
+  static constexpr KIV::uint32 kParticipantEntryBits = 128;
+  static bool WriteParticipantList(const KIV::CGrowableArray<ParticipantId>* list, NET::BitStream& stream);
+  // All or nothing: a count the stream cannot hold, or one above kMaxParticipants, leaves `out` as
+  // it was and fails the stream.
+  static bool ReadParticipantList(const NET::BitStream& stream, KIV::CGrowableArray<ParticipantId>& out);
+  static constexpr KIV::uint32 kMaxParticipants = 64;
+
   void ClearPending() {
     m_Pending = 0;
     m_PendingJoined = 0;

@@ -33,8 +33,11 @@ KIV::uint32 OnlineSession::s_GoToRaceTimeout = 0;
 KIV::uint32 OnlineSession::s_GoToLobbyTimeout = 0;
 KIV::uint32 OnlineSession::s_BoxTimeout = 0;
 
-OnlineSession::OnlineSession(ISessionOwnerAccess* owner) : OnlineSessionBase(owner), m_TimerModule(this) {
+OnlineSession::OnlineSession(ISessionOwnerAccess* owner)
+    : OnlineSessionBase(owner), m_PlayerGameData(this), m_TimerModule(this), m_SpectatorTracker(this) {
+  AddModule(&m_PlayerGameData);
   AddModule(&m_TimerModule);
+  AddModule(&m_SpectatorTracker);
   GetPlayerDataModule()->SetContainer(new TPlayerDataContainer<PlayerData>());
   if (const DB::OnlineConfig* config = DB::GetOnlineConfig()) {
     const DB::OnlineTimers& timers = config->GetTimers();
@@ -62,10 +65,15 @@ OnlineSession::~OnlineSession() {
   LeaveState();
   m_OwnedStates.clear();
   while (!m_OwnedModules.empty()) m_OwnedModules.pop_back();
-  // The timer leaves the module map while the map is whole: it stands there once per interface.
-  while (RemoveModule(&m_TimerModule)) {
+  // The embedded modules leave the module map while the map is whole: each stands there once per
+  // interface.
+  for (ISessionModule* module : {static_cast<ISessionModule*>(&m_SpectatorTracker),
+                                 static_cast<ISessionModule*>(&m_TimerModule),
+                                 static_cast<ISessionModule*>(&m_PlayerGameData)}) {
+    while (RemoveModule(module)) {
+    }
+    module->handler = nullptr;
   }
-  m_TimerModule.handler = nullptr;
 }
 
 const ClassID& OnlineSession::GetClassID() const { return s_GameSessionClassID; }
@@ -99,8 +107,7 @@ void OnlineSession::HandlePlayerLost(const SessionPlayerEntry* player) {
 
 void OnlineSession::Update(float seconds) {
   OnlineSessionBase::Update(seconds);
-  if (GetMatchMaker() != nullptr && MatchMakerState() == kMMInSession2 && m_pSpectatorTracker != nullptr) {
-    m_pSpectatorTracker->AdvancePlayback(seconds);
+  if (GetMatchMaker() != nullptr && MatchMakerState() == kMMInSession2 && m_SpectatorTracker.Advance(seconds)) {
     Notify(kNoteSpectatorPlayback, 0);
   }
 }
@@ -153,7 +160,7 @@ void OnlineSession::WriteJoinData(const SessionPlayerEntry* player, NET::BitStre
   if (BaseGameModeSessionModule* mode = GetMode()) mode->WriteState(player, stream);
   const bool spectator = player != nullptr && player->m_Spectator;
   stream.WriteBit(spectator);
-  if (spectator && m_pSpectatorTracker != nullptr) m_pSpectatorTracker->WriteParticipants(stream);
+  if (spectator) m_SpectatorTracker.WriteParticipants(player, stream);
 }
 
 bool OnlineSession::ReadJoinData(const NET::BitStream& stream) {
@@ -162,7 +169,7 @@ bool OnlineSession::ReadJoinData(const NET::BitStream& stream) {
   }
   if (stream.GetRemainingBits() < 1) return false;
   const bool spectator = stream.ReadBit();
-  if (spectator && m_pSpectatorTracker != nullptr) return m_pSpectatorTracker->ReadParticipants(stream);
+  if (spectator) return m_SpectatorTracker.ReadParticipants(stream);
   return !stream.HasFailed();
 }
 
@@ -296,10 +303,9 @@ bool OnlineSession::OnShortStatsRequest(KIV::uint64 sender) {
   std::vector<SessionPlayerEntry*> players;
   matchMaker->GetPlayers(players);
   std::vector<std::pair<KIV::uint64, OLPlayerShortStats>> rows;
-  if (m_pPlayerGameData != nullptr) {
-    for (const SessionPlayerEntry* player : players) {
-      OLPlayerShortStats stats;
-      if (m_pPlayerGameData->GetShortStats(player->m_Id, stats)) rows.emplace_back(player->m_Id, stats);
+  for (const SessionPlayerEntry* player : players) {
+    if (const PlayerGameData* record = m_PlayerGameData.Find(player->m_Id)) {
+      rows.emplace_back(player->m_Id, record->m_ShortStats);
     }
   }
   if (rows.size() > 255) {
@@ -332,11 +338,11 @@ bool OnlineSession::OnShortStatsReply(const NET::BitStream& stream, KIV::uint64 
   }
   for (const auto& [id, stats] : rows) {
     // Rows of players without game data are read and skipped.
-    if (m_pPlayerGameData == nullptr || !m_pPlayerGameData->HasGameData(id)) continue;
-    if (m_pPlayerGameData->SetShortStats(id, stats)) NotifyPlayer(kNotePlayerChanged, id);
+    if (!m_PlayerGameData.Contains(id)) continue;
+    m_PlayerGameData.SetShortStats(stats, id);
   }
   BroadcastLocalPlayerData();
-  if (m_pPlayerGameData != nullptr) m_pPlayerGameData->Refresh();
+  m_PlayerGameData.FillLocalPlayerData();
   SetLobbyMarker(kMarkerNone);
   if (ISessionOwnerAccess* owner = GetOwner()) owner->OnLateJoinComplete();
   return true;
@@ -390,7 +396,9 @@ bool OnlineSession::OnSpectatorInfo(const NET::BitStream& stream, KIV::uint64 se
                          GameHex(sender));
     return false;
   }
-  return m_pSpectatorTracker == nullptr || m_pSpectatorTracker->OnSpectatorInfo(info);
+  // Only a spectator waiting in the lobby follows the race this way.
+  if (!IsInLobby() || !IsLocalSpectator()) return true;
+  return m_SpectatorTracker.OnSpectatorInfo(info);
 }
 
 bool OnlineSession::OnRaceResultsMessage(const NET::BitStream& stream, KIV::uint64 sender) {

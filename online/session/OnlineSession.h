@@ -1,12 +1,11 @@
 #pragma once
-// ONLINE::OnlineSession: the game's session of one match. Over the session core it embeds the lobby
-// timer, fetches for a player who joins a running lobby the other players' data, the host's join
+// ONLINE::OnlineSession: the game's session of one match. Over the session core it embeds the
+// player game data, the lobby timer and the spectator data tracker, fetches for a player who joins a running lobby the other players' data, the host's join
 // data and the short statistics (messages 101 to 106, each reply to the requester only), and on the
 // host sends the spectators a snapshot of the race every 1.5 s (message 90).
 //
-// The player game data, the spectator tracker and the race's standings are reached through
-// online/session/GameSessionAccess.h; with nothing installed their steps are skipped. The game mode
-// is the session's game-mode module when it has one.
+// The race's standings are reached through online/session/GameSessionAccess.h; with nothing
+// installed no snapshot is sent. The game mode is the session's game-mode module when it has one.
 //
 // Every reply and snapshot comes from another machine: one from anyone but the host, one that runs
 // short or whose count passes its data is refused with a log line before anything is applied.
@@ -16,14 +15,14 @@
 #include <vector>
 
 #include "online/session/OnlineSessionBase.h"
+#include "online/session/PlayerGameDataSessionModule.h"
+#include "online/session/SpectatorDataTrackerSessionModule.h"
 #include "online/session/TimerModule.h"
 
 namespace ONLINE {
 
 class BaseGameModeSessionModule;
-class IPlayerGameDataAccess;
 class ISpectatorRaceAccess;
-class ISpectatorTrackerAccess;
 
 class OnlineSession : public OnlineSessionBase {
  public:
@@ -75,10 +74,10 @@ class OnlineSession : public OnlineSessionBase {
   SessionState* AdoptState(std::unique_ptr<SessionState> state);
   ISessionModule* AdoptGameModule(std::unique_ptr<ISessionModule> module);
 
-  void SetPlayerGameData(IPlayerGameDataAccess* access) { m_pPlayerGameData = access; }
-  void SetSpectatorTracker(ISpectatorTrackerAccess* access) { m_pSpectatorTracker = access; }
   void SetSpectatorRace(ISpectatorRaceAccess* access) { m_pSpectatorRace = access; }
   TimerModule& GetTimerModule() { return m_TimerModule; }
+  PlayerGameDataSessionModule& GetPlayerGameDataModule() { return m_PlayerGameData; }
+  SpectatorDataTrackerSessionModule& GetSpectatorTracker() { return m_SpectatorTracker; }
   bool IsSpectatorFeedOn() const { return m_SpectatorFeed != 0; }
   KIV::uint32 GetLastSnapshotTime() const { return m_LastSnapshotTime; }
 
@@ -100,11 +99,11 @@ class OnlineSession : public OnlineSessionBase {
   bool HostRequest(KIV::uint64 sender, const char* message) const;
   void StartSyncTask(KIV::uint32 key, KIV::uint32 timeoutMs);
 
+  PlayerGameDataSessionModule m_PlayerGameData;
   TimerModule m_TimerModule;
   std::vector<std::unique_ptr<SessionState>> m_OwnedStates;
   std::vector<std::unique_ptr<ISessionModule>> m_OwnedModules;
-  IPlayerGameDataAccess* m_pPlayerGameData = nullptr;
-  ISpectatorTrackerAccess* m_pSpectatorTracker = nullptr;
+  SpectatorDataTrackerSessionModule m_SpectatorTracker;
   ISpectatorRaceAccess* m_pSpectatorRace = nullptr;
   KIV::uint32 m_LastSnapshotTime = 0;  // match time, ms
   KIV::uint8 m_SpectatorFeed = 0;

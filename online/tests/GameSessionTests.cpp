@@ -1,5 +1,5 @@
 // The game's session over loopback: a late joiner's three requests and replies, the spectators'
-// snapshots, and what is refused from other machines.
+// snapshots and their playback, and what is refused from other machines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,8 @@
 #include "gamedata/online/OLPlayerStats.h"
 #include "online/session/GameSessionAccess.h"
 #include "online/session/OnlineSession.h"
+#include "online/session/QuickRaceSessionModule.h"
+#include "online/tests/FakeGameModeConf.h"
 #include "online/tests/SessionLoopback.h"
 
 namespace {
@@ -22,51 +24,17 @@ using ONLINE::SpectatorRider;
 
 using GamePeer = BasicPeer<OnlineSession>;
 
-class LobbyGameData : public ONLINE::IPlayerGameDataAccess {
- public:
-  void Add(KIV::uint64 id, KIV::int32 rankPoints) {
-    m_points[id] = rankPoints;
-  }
-  bool HasGameData(KIV::uint64 id) const override { return m_points.count(id) != 0; }
-  bool GetShortStats(KIV::uint64 id, OLPlayerShortStats& out) const override {
-    auto at = m_points.find(id);
-    if (at == m_points.end()) return false;
-    out.GetValue("RankPoints")->SetInt(at->second);
-    return true;
-  }
-  bool SetShortStats(KIV::uint64 id, const OLPlayerShortStats& stats) override {
-    if (!HasGameData(id)) return false;
-    m_points[id] = stats.FindValue("RankPoints")->GetInt();
-    return true;
-  }
-  void Refresh() override { ++m_refreshes; }
-  std::map<KIV::uint64, KIV::int32> m_points;
-  int m_refreshes = 0;
-};
+// The rank points of a short-statistics row.
+OLPlayerShortStats PointsRow(KIV::int32 rankPoints) {
+  OLPlayerShortStats row;
+  row.GetValue("RankPoints")->SetInt(rankPoints);
+  return row;
+}
 
-class LobbyTracker : public ONLINE::ISpectatorTrackerAccess {
- public:
-  bool OnSpectatorInfo(const MsgSpectatorInfo& info) override {
-    snapshots.push_back(info);
-    return true;
-  }
-  void WriteParticipants(NET::BitStream& stream) const override {
-    stream.WriteUInt8(static_cast<KIV::uint8>(participants.size()));
-    for (KIV::uint64 id : participants) stream.WriteUInt64(id);
-  }
-  bool ReadParticipants(const NET::BitStream& stream) override {
-    const KIV::uint32 count = stream.ReadUInt8();
-    std::vector<KIV::uint64> read;
-    for (KIV::uint32 i = 0; i < count; ++i) read.push_back(stream.ReadUInt64());
-    if (stream.HasFailed()) return false;
-    participants = read;
-    return true;
-  }
-  void AdvancePlayback(float seconds) override { played += seconds; }
-  std::vector<MsgSpectatorInfo> snapshots;
-  std::vector<KIV::uint64> participants;
-  float played = 0.0f;
-};
+KIV::int32 PointsOf(OnlineSession& session, KIV::uint64 id) {
+  const ONLINE::PlayerGameData* record = session.GetPlayerGameDataModule().Find(id);
+  return record != nullptr ? record->m_ShortStats.FindValue("RankPoints")->GetInt() : -1;
+}
 
 class LobbyRace : public ONLINE::ISpectatorRaceAccess {
  public:
@@ -93,11 +61,10 @@ class GameSessionTest : public BasicLoopbackTest<GamePeer> {
  protected:
   void SetUp() override {
     BasicLoopbackTest<GamePeer>::SetUp();
-    host->session->SetPlayerGameData(&hostData);
     host->session->SetSpectatorRace(&race);
-    // Every machine's session has its tracker.
-    host->session->SetSpectatorTracker(&hostTracker);
-    client->session->SetSpectatorTracker(&clientTracker);
+  }
+  const ONLINE::SpectatorDataTrackerSessionModule& TrackerOf(GamePeer& peer) {
+    return peer.session->GetSpectatorTracker();
   }
 
   // Hands the bytes to the machine as if `from` had sent them.
@@ -114,11 +81,7 @@ class GameSessionTest : public BasicLoopbackTest<GamePeer> {
     return ids;
   }
 
-  LobbyGameData hostData;
-  LobbyGameData thirdData;
   LobbyRace race;
-  LobbyTracker hostTracker;
-  LobbyTracker clientTracker;
 };
 
 Bytes SentBytes(const NET::BitStream& stream) {
@@ -127,12 +90,11 @@ Bytes SentBytes(const NET::BitStream& stream) {
 
 TEST_F(GameSessionTest, LateJoinerFetchesPlayersGameDataAndShortStatsFromTheHost) {
   Join(*client);
-  hostData.Add(kHostId, 1200);
-  hostData.Add(kClientId, 800);
+  host->session->GetPlayerGameDataModule().SetShortStats(PointsRow(1200), kHostId);
+  host->session->GetPlayerGameDataModule().SetShortStats(PointsRow(800), kClientId);
   GamePeer& theo = AddThird();
   // The third knows game data of the host only: the client's row is read and skipped.
-  thirdData.Add(kHostId, 0);
-  theo.session->SetPlayerGameData(&thirdData);
+  theo.session->GetPlayerGameDataModule().SetShortStats(PointsRow(0), kHostId);
   loop.delivered.clear();
   Join(theo, u"Third Theo");
 
@@ -144,10 +106,9 @@ TEST_F(GameSessionTest, LateJoinerFetchesPlayersGameDataAndShortStatsFromTheHost
     ASSERT_TRUE(theo.session->GetPlayerData(id)) << std::hex << id;
   }
   EXPECT_EQ(theo.session->GetPlayerData(kClientId)->Name.c_str(), std::u16string(u"Client Carla"));
-  EXPECT_EQ(thirdData.m_points.at(kHostId), 1200);
-  EXPECT_EQ(thirdData.m_points.count(kClientId), 0u);
+  EXPECT_EQ(PointsOf(*theo.session, kHostId), 1200);
+  EXPECT_FALSE(theo.session->GetPlayerGameDataModule().Contains(kClientId));
   EXPECT_TRUE(theo.recorder.Saw(ONLINE::kNotePlayerChanged, kHostId));
-  EXPECT_EQ(thirdData.m_refreshes, 1);
   EXPECT_EQ(theo.owner.m_lateJoins, 1);
   EXPECT_EQ(theo.session->GetLobbyMarker(), ONLINE::OnlineSessionBase::kMarkerNone);
   // Its own data went to everyone once the statistics arrived.
@@ -183,65 +144,99 @@ TEST_F(GameSessionTest, PlayerDataReplyDropsUnknownPlayersAndAsksForTheJoinData)
 TEST_F(GameSessionTest, SpectatorsGetASnapshotEveryIntervalAndOneAtTheEnd) {
   Join(*client, u"Spectating Sam", true);
   GamePeer& theo = AddThird();
-  LobbyTracker theoTracker;
-  theo.session->SetSpectatorTracker(&theoTracker);
   Join(theo, u"Third Theo");
-  race.riders = {StandingsRider(0xA, 1.0f), StandingsRider(0xB, 2.0f, false), StandingsRider(0xC, 3.0f, true, true), StandingsRider(0xD, 4.0f)};
+  // The host and an AI rider are taken; the third is not active, 0xC has withdrawn, and 0xE is in
+  // the host's standings but no player the spectator's session knows.
+  race.riders = {StandingsRider(kHostId, 1.0f), StandingsRider(kThirdId, 2.0f, false),
+                 StandingsRider(0xC, 3.0f, true, true), StandingsRider(0xD, 4.0f), StandingsRider(0xE, 5.0f)};
   race.riders[3].m_Ai = true;
   race.riders[3].m_StateFlag = false;
   race.riders[3].m_RecordFlags = 0x100;
   SetState(ONLINE::kMMInGame);
   host->session->OnGameStarting();
   ASSERT_TRUE(host->session->IsSpectatorFeedOn());
+  // The spectator waits in the lobby while the others race.
+  client->matchMaker.m_state = ONLINE::kMMInSession2;
 
   host->session->HostGameStep(1500);
   loop.Pump();
-  EXPECT_TRUE(clientTracker.snapshots.empty());
+  EXPECT_TRUE(TrackerOf(*client).GetRiders().empty());
   host->session->HostGameStep(1501);
   loop.Pump();
-  ASSERT_EQ(clientTracker.snapshots.size(), 1u);
-  const MsgSpectatorInfo& info = clientTracker.snapshots[0];
-  ASSERT_EQ(info.m_Count, 2);
-  EXPECT_EQ(info.m_Riders[0].m_ParticipantId, 0xAu);
-  EXPECT_EQ(info.m_Riders[1].m_ParticipantId, 0xDu);
-  EXPECT_EQ(info.m_Riders[1].m_PositionIndex, 1u);
-  EXPECT_EQ(info.m_Riders[1].m_Ai, 1);
-  EXPECT_EQ(info.m_Riders[1].m_FlagB, 1);
-  EXPECT_FLOAT_EQ(info.m_Riders[1].m_Z, -4.0f);
-  EXPECT_EQ(info.m_Lap, 2);
-  EXPECT_EQ(info.m_AllFlag, 0);
+  const auto& riders = TrackerOf(*client).GetRiders();
+  ASSERT_EQ(riders.size(), 2u);
+  const auto hostAt = riders.find({kHostId, 0});
+  const auto aiAt = riders.find({0xD, 1});
+  ASSERT_NE(hostAt, riders.end());
+  ASSERT_NE(aiAt, riders.end());
+  EXPECT_EQ(hostAt->second.m_PositionIndex, 0u);
+  EXPECT_EQ(aiAt->second.m_PositionIndex, 1u);
+  EXPECT_EQ(aiAt->second.m_FlagB, 1);
+  EXPECT_FLOAT_EQ(aiAt->second.m_Z, -4.0f);
+  const ONLINE::SpectatorPlayback& playback = TrackerOf(*client).GetPlayback();
+  ASSERT_EQ(playback.GetQueue().size(), 1u);
+  EXPECT_EQ(playback.GetQueue()[0].m_Used, 2) << "the stranger has no slot";
+  EXPECT_EQ(playback.GetLap(), 2);
+  EXPECT_EQ(playback.GetAllFlag(), 0);
+  // The spectator sees the host racing.
+  EXPECT_EQ(client->session->GetPlayerStatus(kHostId), ONLINE::SpectatorDataTrackerSessionModule::kStatusSpectated);
+  EXPECT_TRUE(client->recorder.Saw(ONLINE::SpectatorDataTrackerSessionModule::kNoteSnapshot, 0));
   // The player who rides gets no snapshot.
-  EXPECT_TRUE(theoTracker.snapshots.empty());
+  EXPECT_TRUE(TrackerOf(theo).GetRiders().empty());
 
   // The game's end forces one more, well inside the interval, and the return to the lobby waits
   // for every player's confirmation.
   host->session->HostGameStep(1600);
   host->session->OnGameEnded();
   loop.Pump();
-  EXPECT_EQ(clientTracker.snapshots.size(), 2u);
+  EXPECT_EQ(TrackerOf(*client).GetPlayback().GetQueue().size(), 2u);
   EXPECT_NE(host->session->FindSyncTask(OnlineSession::kGoToLobbyTask), nullptr);
   // Back in the lobby the feed stops.
   SetState(ONLINE::kMMInSession);
   host->session->OnMatchMakerJoined();
   host->session->HostGameStep(9000);
   loop.Pump();
-  EXPECT_EQ(clientTracker.snapshots.size(), 2u);
+  EXPECT_EQ(TrackerOf(*client).GetPlayback().GetQueue().size(), 2u);
 }
 
 TEST_F(GameSessionTest, SpectatorJoinerReadsTheParticipantsAndPlaysBackInTheLobby) {
-  hostTracker.participants = {0xA, 0xD};
+  FakeGameModeConf hostConf;
+  hostConf.SetKeys({kHostId, 0xD});
+  host->Embed<ONLINE::QuickRaceSessionModule>(&hostConf);
+  FakeGameModeConf clientConf;
+  client->Embed<ONLINE::QuickRaceSessionModule>(&clientConf);
   Join(*client, u"Spectating Sam", true);
-  EXPECT_EQ(clientTracker.participants, (std::vector<KIV::uint64>{0xA, 0xD}));
-  SetState(ONLINE::kMMInSession2);
-  Frames(30);
-  EXPECT_NEAR(clientTracker.played, 0.5f, 1e-4f);
+  std::vector<KIV::uint64> participants;
+  for (const ParticipantId& id : TrackerOf(*client).GetParticipants()) participants.push_back(id.GetKey());
+  EXPECT_EQ(participants, (std::vector<KIV::uint64>{kHostId, 0xD}));
+  // The game mode's own state came first in the welcome stream.
+  EXPECT_EQ(clientConf.Keys(), hostConf.Keys());
+
+  // Three snapshots 1.5 s apart end the buffering; the playback then moves one snapshot on every
+  // 1.5 s of the lobby's frames.
+  race.riders = {StandingsRider(kHostId, 1.0f)};
+  SetState(ONLINE::kMMInGame);
+  host->session->OnGameStarting();
+  client->matchMaker.m_state = ONLINE::kMMInSession2;
+  for (KIV::uint32 t : {2000u, 3600u, 5200u}) host->session->HostGameStep(t);
+  loop.Pump();
+  ASSERT_EQ(TrackerOf(*client).GetPlayback().GetQueue().size(), 3u);
+  EXPECT_FALSE(TrackerOf(*client).GetPlayback().IsBuffering());
+  // The race ends: no more snapshots, the spectator plays back what he has.
+  race.running = false;
+  Frames(85);
+  EXPECT_FALSE(client->recorder.Saw(OnlineSession::kNoteSpectatorPlayback, 0));
+  Frames(10);
   EXPECT_TRUE(client->recorder.Saw(OnlineSession::kNoteSpectatorPlayback, 0));
+  EXPECT_EQ(TrackerOf(*client).GetPlayback().GetQueue().size(), 2u);
+  // Only the host's samples of the two snapshots still queued are kept.
+  EXPECT_EQ(TrackerOf(*client).GetPlayback().GetTracks().at({kHostId, 0}).m_Samples.size(), 2u);
 }
 
 // Every message below is refused and changes nothing the player would see.
 TEST_F(GameSessionTest, RefusesDamagedAndMisaddressedMessages) {
   Join(*client);
-  hostData.Add(kClientId, 5);
+  host->session->GetPlayerGameDataModule().SetShortStats(PointsRow(5), kClientId);
   auto spectatorInfo = [](KIV::uint8 count, float x, bool cut) {
     NET::BitStream stream;
     MsgSpectatorInfo info;
@@ -294,7 +289,7 @@ TEST_F(GameSessionTest, RefusesDamagedAndMisaddressedMessages) {
     EXPECT_FALSE(log.Take().empty());
     loop.Pump();
     EXPECT_TRUE(loop.delivered.empty());
-    EXPECT_TRUE(clientTracker.snapshots.empty());
+    EXPECT_TRUE(TrackerOf(*client).GetRiders().empty());
     EXPECT_EQ(client->owner.m_lateJoins, lateJoins);
   }
   EXPECT_FALSE(client->session->GetPlayerData(0));
