@@ -46,6 +46,17 @@ class UIPlayerSelectionsModule : public IUIPlayerSelectionsModule {
   bool GetValue(const CObjectId& id, KIV::GVariant& out) override;
   void ClearValues() override { m_Values.clear(); }
 
+  // The online match's selections that the host's session hands its clients: the stage-selection
+  // policy, one selections byte and the two championship selections.
+  void SetStageSelectionPolicy(const CObjectId& id) { m_StageSelectionPolicy = id; }
+  const CObjectId& GetStageSelectionPolicy() const { return m_StageSelectionPolicy; }
+  void SetSelectionsByte(KIV::uint8 value) { m_SelectionsByte = value; }
+  KIV::uint8 GetSelectionsByte() const { return m_SelectionsByte; }
+  void SetChampSelection(int index, KIV::uint8 value) {
+    if (index >= 0 && index < 2) m_ChampSelections[index] = value;
+  }
+  KIV::uint8 GetChampSelection(int index) const { return index >= 0 && index < 2 ? m_ChampSelections[index] : 0; }
+
  private:
   struct IdLess {
     bool operator()(const CObjectId& a, const CObjectId& b) const { return a.ToUInt64() < b.ToUInt64(); }
@@ -62,4 +73,7 @@ class UIPlayerSelectionsModule : public IUIPlayerSelectionsModule {
   CObjectId m_ContextId;
   ParticipantId m_Participant;
   std::map<CObjectId, KIV::GVariant, IdLess> m_Values;
+  CObjectId m_StageSelectionPolicy;
+  KIV::uint8 m_SelectionsByte = 0;
+  KIV::uint8 m_ChampSelections[2] = {};
 };

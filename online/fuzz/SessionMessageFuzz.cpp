@@ -7,7 +7,7 @@
 // past its countdown, the synchronised values past the table's two stay untouched, the spectators'
 // snapshots keep only known players at real positions in a bounded playback, a race setup or
 // results from anyone but the host change nothing, and the game mode's participant order stays
-// within its bounds.
+// within its bounds, and session data reaches the listeners only from the host.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +20,9 @@
 #include "gamelib/race/ParticipantId.h"
 #include "online/session/GameModeConfAccess.h"
 #include "online/session/OnlineSession.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "modules/choices/UIPlayerSelectionsModule.h"
+#include "online/session/QuickRaceSessionDataSessionModule.h"
 #include "online/session/QuickRaceSessionModule.h"
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/SessionMatchMakerAccess.h"
@@ -92,6 +95,13 @@ class FuzzConf : public ONLINE::IGameModeConfAccess {
   int m_StartTimes = 0;
 };
 
+// Counts the session-data records handed on.
+class FuzzDataLog : public ONLINE::SessionDataListener {
+ public:
+  void OnSessionData(const void*, const ONLINE::OLCommonRaceSessionData&) override { ++records; }
+  int records = 0;
+};
+
 // The game's session, with the synchroniser's table handed over as its templates do.
 class FuzzSession : public ONLINE::OnlineSession {
  public:
@@ -99,11 +109,20 @@ class FuzzSession : public ONLINE::OnlineSession {
     GetTimerModule().SetDuration(kLobbyTime);
     GetSynchronizerModule()->SetTable(&m_Table);
     AddGameModule(&m_Mode);
+    AddGameModule(&m_Data);
+    m_Selections.SetCurrentContext(CObjectId("Online_QuickRace"));
+    m_Selections.SetTrack(kTrack);
+    m_Data.AddListener(&m_DataLog);
   }
+  static constexpr CObjectId kTrack{"FUZZ_TRACK"};
   static constexpr KIV::uint32 kLobbyTime = 30000;
   FuzzTable m_Table;
   FuzzConf m_Conf;
   ONLINE::QuickRaceSessionModule m_Mode{nullptr, &m_Conf};
+  GameData::UIPlayerSelections m_SelectionsRecord;
+  UIPlayerSelectionsModule m_Selections{&m_SelectionsRecord};
+  ONLINE::QuickRaceSessionDataSessionModule m_Data{this, &m_Selections};
+  FuzzDataLog m_DataLog;
 };
 
 }  // namespace
@@ -137,6 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const int startTimes = session->m_Conf.m_StartTimes;
+  const int dataRecords = session->m_DataLog.records;
+  const KIV::uint8 ownStep = session->m_Data.GetSessionData()->SessionStep;
   std::vector<std::uint8_t> bytes(data + 2, data + size);
   if ((data[0] & 8) != 0) {
     NET::BitStream welcome;
@@ -159,6 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A race setup only from the host, and only the host's (or this machine's own) start time taken.
   if (sender != kHost) SessionFuzzCheck(session->m_Conf.m_StartTimes == startTimes);
+  // The session data: a record from anyone but the host reaches no listener, the machine's own
+  // record never changes from outside, and no database means no track can be taken.
+  if (sender != kHost && (data[0] & 8) == 0) SessionFuzzCheck(session->m_DataLog.records == dataRecords);
+  SessionFuzzCheck(session->m_Data.GetSessionData()->SessionStep == ownStep);
+  SessionFuzzCheck(session->m_Selections.GetTrack() == FuzzSession::kTrack || session->m_Selections.GetTrack().IsEmpty());
   // The spectator's playback: riders the session knows (or AI riders), at most four snapshots of
   // twelve slots, a progress below one snapshot once it advanced.
   const ONLINE::SpectatorDataTrackerSessionModule& tracker = session->GetSpectatorTracker();

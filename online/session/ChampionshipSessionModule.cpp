@@ -7,7 +7,7 @@
 
 namespace ONLINE {
 
-const ClassID ChampionshipSessionModule::s_ClassID("ChampionshipSessionModule", &RaceModeSessionModule::s_ClassID);
+const ClassID ChampionshipSessionModule::s_ClassID("ChampionshipSessionModule", &BaseGameModeSessionModule::s_ClassID);
 
 bool ChampionshipSessionModule::RunsStep(KIV::uint64 stepId) {
   if (stepId == s_QualifyingStep.ToUInt64()) return m_pConfiguration->IsUniqueQualifyingRunning();

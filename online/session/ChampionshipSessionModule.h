@@ -10,7 +10,7 @@ namespace ONLINE {
 
 class ChampionshipSessionModule : public RaceModeSessionModule {
  public:
-  static const ClassID s_ClassID;  // "ChampionshipSessionModule" over RaceModeSessionModule
+  static const ClassID s_ClassID;  // "ChampionshipSessionModule" over BaseGameModeSessionModule
 
   using RaceModeSessionModule::RaceModeSessionModule;
   const ClassID& GetClassID() const override { return s_ClassID; }

@@ -10,6 +10,7 @@
 #include "online/session/BaseGameModeSessionModule.h"
 #include "online/session/GameSessionAccess.h"
 #include "online/session/PlayerDataSessionModule.h"
+#include "online/session/SessionDataSessionModule.h"
 #include "online/session/SessionMatchMakerAccess.h"
 #include "online/session/SessionOwnerAccess.h"
 #include "online/session/SyncKickTask.h"
@@ -157,6 +158,7 @@ void OnlineSession::StartSyncTask(KIV::uint32 key, KIV::uint32 timeoutMs) {
 // Join data
 
 void OnlineSession::WriteJoinData(const SessionPlayerEntry* player, NET::BitStream& stream) {
+  if (auto* data = Find<ISessionDataSessionModule>()) data->WriteJoinData(player, stream);
   if (BaseGameModeSessionModule* mode = GetMode()) mode->WriteState(player, stream);
   const bool spectator = player != nullptr && player->m_Spectator;
   stream.WriteBit(spectator);
@@ -164,6 +166,9 @@ void OnlineSession::WriteJoinData(const SessionPlayerEntry* player, NET::BitStre
 }
 
 bool OnlineSession::ReadJoinData(const NET::BitStream& stream) {
+  if (auto* data = Find<ISessionDataSessionModule>()) {
+    if (!data->ReadJoinData(stream)) return false;
+  }
   if (BaseGameModeSessionModule* mode = GetMode()) {
     if (!mode->ReadState(stream)) return false;
   }

@@ -5,7 +5,8 @@
 // host sends the spectators a snapshot of the race every 1.5 s (message 90).
 //
 // The race's standings are reached through online/session/GameSessionAccess.h; with nothing
-// installed no snapshot is sent. The game mode is the session's game-mode module when it has one.
+// installed no snapshot is sent. The game mode is the session's game-mode module when it has one,
+// the session data its session-data module's.
 //
 // Every reply and snapshot comes from another machine: one from anyone but the host, one that runs
 // short or whose count passes its data is refused with a log line before anything is applied.

@@ -7,7 +7,7 @@
 
 namespace ONLINE {
 
-const ClassID QuickRaceSessionModule::s_ClassID("QuickRaceSessionModule", &RaceModeSessionModule::s_ClassID);
+const ClassID QuickRaceSessionModule::s_ClassID("QuickRaceSessionModule", &BaseGameModeSessionModule::s_ClassID);
 
 bool QuickRaceSessionModule::RunsStep(KIV::uint64 stepId) {
   if (stepId == s_QualifyingStep.ToUInt64()) return m_pConfiguration->IsUniqueQualifyingRunning();

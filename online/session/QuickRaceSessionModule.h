@@ -10,7 +10,7 @@ namespace ONLINE {
 
 class QuickRaceSessionModule : public RaceModeSessionModule {
  public:
-  static const ClassID s_ClassID;  // "QuickRaceSessionModule" over RaceModeSessionModule
+  static const ClassID s_ClassID;  // "QuickRaceSessionModule" over BaseGameModeSessionModule
 
   using RaceModeSessionModule::RaceModeSessionModule;
   const ClassID& GetClassID() const override { return s_ClassID; }

@@ -10,7 +10,6 @@
 
 namespace ONLINE {
 
-const ClassID RaceModeSessionModule::s_ClassID("RaceModeSessionModule", &BaseGameModeSessionModule::s_ClassID);
 const CObjectId RaceModeSessionModule::s_QualifyingStep("Online_Qualifying");
 const CObjectId RaceModeSessionModule::s_RaceStep("Online_Race");
 
@@ -21,7 +20,7 @@ const KIV::LogContext& ModeLog() {
   return log;
 }
 
-unsigned long long Hex(KIV::uint64 id) { return static_cast<unsigned long long>(id); }
+unsigned long long ModeHex(KIV::uint64 id) { return static_cast<unsigned long long>(id); }
 
 }  // namespace
 
@@ -39,7 +38,7 @@ KIV::uint32 RaceModeSessionModule::StartTimeNow() {
 
 bool RaceModeSessionModule::FromHost(KIV::uint64 sender, const char* message) const {
   if (m_pSession != nullptr && sender == m_pSession->GetHostId()) return true;
-  ModeLog().Warning("%s from %016llx, who does not host the session: refused", message, Hex(sender));
+  ModeLog().Warning("%s from %016llx, who does not host the session: refused", message, ModeHex(sender));
   return false;
 }
 
@@ -124,14 +123,14 @@ bool RaceModeSessionModule::OnRaceSetup(const NET::BitStream& stream, KIV::uint6
   const KIV::uint32 start = stream.ReadUInt32();
   if (stream.HasFailed()) {
     ModeLog().Warning("race setup of %u bytes from %016llx does not hold its participants and start time: refused",
-                      stream.GetByteLength(), Hex(sender));
+                      stream.GetByteLength(), ModeHex(sender));
     return false;
   }
   if (m_pConfiguration == nullptr) return true;
   m_pConfiguration->SetParticipantOrder(order);
   if (!RunsStep(step)) {
     ModeLog().Info("race setup from %016llx names a step this machine does not run: leaving the session",
-                   Hex(sender));
+                   ModeHex(sender));
     if (ISessionMatchMakerAccess* matchMaker = m_pSession->GetMatchMaker()) matchMaker->RequestStop();
   }
   m_pConfiguration->SetStartTime(start);

@@ -17,7 +17,6 @@ class IGameModeConfAccess;
 
 class RaceModeSessionModule : public BaseGameModeSessionModule {
  public:
-  static const ClassID s_ClassID;  // "RaceModeSessionModule" over BaseGameModeSessionModule
   // The weekend steps the race setup names.
   static const CObjectId s_QualifyingStep;  // "Online_Qualifying"
   static const CObjectId s_RaceStep;        // "Online_Race"

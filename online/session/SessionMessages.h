@@ -49,6 +49,9 @@ enum SessionMessageId : KIV::uint8 {
   kMsgVotingAnnounceSpectator = 78,
   kMsgChat = 79,
   kMsgTimerClockSynch = 81,
+  // The race modes' session-data modules.
+  kMsgSessionData = 83,
+  kMsgSessionTrack = 84,
   // The game's session.
   kMsgPlayerGameData = 89,
   kMsgSpectatorInfo = 90,

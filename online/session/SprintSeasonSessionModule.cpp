@@ -4,7 +4,7 @@
 
 namespace ONLINE {
 
-const ClassID SprintSeasonSessionModule::s_ClassID("SprintSeasonSessionModule", &RaceModeSessionModule::s_ClassID);
+const ClassID SprintSeasonSessionModule::s_ClassID("SprintSeasonSessionModule", &BaseGameModeSessionModule::s_ClassID);
 
 bool SprintSeasonSessionModule::RunsStep(KIV::uint64 stepId) {
   if (stepId == s_RaceStep.ToUInt64()) return m_pConfiguration->IsSeasonRaceRunning();

@@ -9,7 +9,7 @@ namespace ONLINE {
 
 class SprintSeasonSessionModule : public RaceModeSessionModule {
  public:
-  static const ClassID s_ClassID;  // "SprintSeasonSessionModule" over RaceModeSessionModule
+  static const ClassID s_ClassID;  // "SprintSeasonSessionModule" over BaseGameModeSessionModule
 
   using RaceModeSessionModule::RaceModeSessionModule;
   const ClassID& GetClassID() const override { return s_ClassID; }

@@ -26,6 +26,14 @@
 #include "online/LoginModule.h"
 #include "online/session/OnlineSessionBase.h"
 #include "online/session/BaseGameModeSessionModule.h"
+#include "online/session/ChampionshipSessionDataSessionModule.h"
+#include "online/session/ChampionshipSessionModule.h"
+#include "online/session/PlayerGameDataSessionModule.h"
+#include "online/session/QuickRaceSessionDataSessionModule.h"
+#include "online/session/QuickRaceSessionModule.h"
+#include "online/session/SpectatorDataTrackerSessionModule.h"
+#include "online/session/SprintSeasonSessionDataSessionModule.h"
+#include "online/session/SprintSeasonSessionModule.h"
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/session/RTTModule.h"
 #include "online/session/SessionDataSynchronizerSessionModule.h"
@@ -264,6 +272,32 @@ const Table& GameDataTable() {
                           {&ONLINE::ISessionDataSynchronizerSessionModule::s_ClassID}),
           ClassIdentifier("BaseGameModeSessionModule", &ONLINE::BaseGameModeSessionModule::s_ClassID,
                           {&ONLINE::IGameModeSessionModule::s_ClassID}),
+          ClassIdentifier("QuickRaceSessionModule", &ONLINE::QuickRaceSessionModule::s_ClassID,
+                          {&ONLINE::BaseGameModeSessionModule::s_ClassID}),
+          ClassIdentifier("ChampionshipSessionModule", &ONLINE::ChampionshipSessionModule::s_ClassID,
+                          {&ONLINE::BaseGameModeSessionModule::s_ClassID}),
+          ClassIdentifier("SprintSeasonSessionModule", &ONLINE::SprintSeasonSessionModule::s_ClassID,
+                          {&ONLINE::BaseGameModeSessionModule::s_ClassID}),
+          ClassIdentifier("IPlayerGameDataSessionModule", &ONLINE::IPlayerGameDataSessionModule::s_ClassID,
+                          {&ONLINE::ISessionModule::s_ClassID}),
+          ClassIdentifier("PlayerGameDataSessionModule", &ONLINE::PlayerGameDataSessionModule::s_ClassID,
+                          {&ONLINE::IPlayerGameDataSessionModule::s_ClassID}),
+          ClassIdentifier("ISpectatorDataTrackerSessionModule", &ONLINE::ISpectatorDataTrackerSessionModule::s_ClassID,
+                          {&ONLINE::ISessionModule::s_ClassID}),
+          ClassIdentifier("SpectatorDataTrackerSessionModule", &ONLINE::SpectatorDataTrackerSessionModule::s_ClassID,
+                          {&ONLINE::ISpectatorDataTrackerSessionModule::s_ClassID}),
+          ClassIdentifier("ISessionDataSessionModule", &ONLINE::ISessionDataSessionModule::s_ClassID,
+                          {&ONLINE::ISessionModule::s_ClassID}),
+          ClassIdentifier("SessionDataSessionModule", &ONLINE::SessionDataSessionModule::s_ClassID,
+                          {&ONLINE::ISessionDataSessionModule::s_ClassID}),
+          ClassIdentifier("QuickRaceSessionDataSessionModule", &ONLINE::QuickRaceSessionDataSessionModule::s_ClassID,
+                          {&ONLINE::SessionDataSessionModule::s_ClassID}),
+          ClassIdentifier("ChampionshipSessionDataSessionModule",
+                          &ONLINE::ChampionshipSessionDataSessionModule::s_ClassID,
+                          {&ONLINE::SessionDataSessionModule::s_ClassID}),
+          ClassIdentifier("SprintSeasonSessionDataSessionModule",
+                          &ONLINE::SprintSeasonSessionDataSessionModule::s_ClassID,
+                          {&ONLINE::SessionDataSessionModule::s_ClassID}),
           ClassIdentifier("IVotingModule", &ONLINE::IVotingModule::s_ClassID, {&ONLINE::ISessionModule::s_ClassID}),
           ClassIdentifier("VotingModule", &ONLINE::VotingModule::s_ClassID, {&ONLINE::IVotingModule::s_ClassID}),
           ClassIdentifier("OnlineSessionBase::SessionState", &ONLINE::OnlineSessionBase::SessionState::s_ClassID,
