@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "gamedata/online/OLPlayerStats.h"
+#include "gamedata/tests/SampleDbTest.h"
+#include "gamelibs/data/NamedXmlDataRegistry.h"
 #include "net/BitStream.h"
 #include "online/session/OnlineSession.h"
 #include "online/session/PlayerGameData.h"
@@ -143,6 +145,51 @@ TEST_F(GameDataTest, JoinSendsTheShortStatisticsAndRecordsAreRemovedById) {
   EXPECT_FALSE(GameDataOf(*host).Contains(kClientId));
   EXPECT_EQ(GameDataOf(*host).Find(kClientId), nullptr);
   EXPECT_TRUE(GameDataOf(*host).Contains(kHostId));
+}
+
+// The match's category gives the player-data record its rider, on the sample database.
+class GameDataRiderTest : public gdtest::SampleDbTest {
+ protected:
+  void SetUp() override {
+    gdtest::SampleDbTest::SetUp();
+    NamedXmlDataRegistry::GetInstance().Clear();
+    ASSERT_TRUE(MakeImage("Data/Online.xml", R"(<?xml version="1.0"?>
+<root>
+  <element key="MatchData" type="struct">
+    <element key="category" type="uint" value="4294967295"/>
+  </element>
+</root>
+)"));
+  }
+  void TearDown() override {
+    NamedXmlDataRegistry::GetInstance().Clear();
+    gdtest::SampleDbTest::TearDown();
+  }
+  Loopback loop;
+};
+
+TEST_F(GameDataRiderTest, TheRecordRidesTheMatchCategorysFirstRider) {
+  struct Case {
+    const char* what;
+    KIV::uint32 category;
+    CObjectId rider;
+  };
+  const Case cases[] = {
+      {"MX2", CObjectId("MX2").GetHash(), CObjectId("PIL_21")},
+      {"no category", 0xffffffffu, CObjectId()},
+      {"a category the database lacks", 0x1234u, CObjectId()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GamePeer peer(&loop, kClientId);
+    peer.matchMaker.AddPlayer(kClientId, u"Client Carla");
+    ONLINE::MatchData match;
+    ASSERT_NE(match.FindElement("category"), nullptr);
+    match.FindElement("category")->value.SetUInt(c.category);
+    peer.session->ApplyMatchResult(&match);
+    ASSERT_TRUE(peer.session->GetPlayerData(kClientId));
+    EXPECT_EQ(peer.session->GetPlayerData(kClientId)->PilotId, c.rider);
+  }
 }
 
 TEST(PlayerGameDataRecord, ReadsBackAndACutRecordChangesNothing) {
