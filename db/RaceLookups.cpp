@@ -395,6 +395,7 @@ int GetUnlockableTypeCount() { return Count(&DataBaseMng::m_pUnlockableTypeList)
 
 const NamedDescribed* FindOLLobbyMode(const CObjectId& key) { return Find(&DataBaseMng::m_pOLLobbyModeList, key); }
 const NamedDescribed* GetOLLobbyModeAt(KIV::uint32 index) { return At(&DataBaseMng::m_pOLLobbyModeList, index); }
+int GetOLLobbyModeCount() { return Count(&DataBaseMng::m_pOLLobbyModeList); }
 const NamedDescribed* FindOLLobbyModeByNumber(KIV::uint32 number) {
   return FindByNumber(&DataBaseMng::m_pOLLobbyModeList, number);
 }
@@ -404,6 +405,7 @@ const NamedDescribed* FindOLStageSelectionPolicy(const CObjectId& key) {
 const NamedDescribed* GetOLStageSelectionPolicyAt(KIV::uint32 index) {
   return At(&DataBaseMng::m_pOLStageSelectionPolicyList, index);
 }
+int GetOLStageSelectionPolicyCount() { return Count(&DataBaseMng::m_pOLStageSelectionPolicyList); }
 const NamedDescribed* FindOLStageSelectionPolicyByNumber(KIV::uint32 number) {
   return FindByNumber(&DataBaseMng::m_pOLStageSelectionPolicyList, number);
 }

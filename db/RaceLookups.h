@@ -195,9 +195,11 @@ int GetUnlockableTypeCount();
 
 const NamedDescribed* FindOLLobbyMode(const CObjectId& key);
 const NamedDescribed* GetOLLobbyModeAt(KIV::uint32 index);
+int GetOLLobbyModeCount();
 const NamedDescribed* FindOLLobbyModeByNumber(KIV::uint32 number);
 const NamedDescribed* FindOLStageSelectionPolicy(const CObjectId& key);
 const NamedDescribed* GetOLStageSelectionPolicyAt(KIV::uint32 index);
+int GetOLStageSelectionPolicyCount();
 const NamedDescribed* FindOLStageSelectionPolicyByNumber(KIV::uint32 number);
 const OLMatchParamsConfigOptionType* FindOLMatchParamsConfigOptionType(const CObjectId& key);
 const OLMatchParamsConfigOptionType* GetOLMatchParamsConfigOptionTypeAt(KIV::uint32 index);

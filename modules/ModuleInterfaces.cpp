@@ -47,6 +47,7 @@ const ClassID IViewConfiguratorModule::s_ClassID("IViewConfiguratorModule", &IMo
 const ClassID ILuaModule::s_ClassID("ILuaModule", &IModule::s_ClassID);
 const ClassID IDLCInfoModule::s_ClassID("IDLCInfoModule", &IModule::s_ClassID);
 const ClassID IOnlineModule::s_ClassID("IOnlineModule", &IModule::s_ClassID);
+const ClassID IOnlineMatchParamsModule::s_ClassID("IOnlineMatchParamsModule", &IModule::s_ClassID);
 const ClassID IParticipantsModule::s_ClassID("IParticipantsModule", &IModule::s_ClassID);
 const ClassID IFreeCameraModule::s_ClassID("IFreeCameraModule", &IModule::s_ClassID);
 

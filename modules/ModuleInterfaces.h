@@ -13,6 +13,7 @@
 #include "gamelib/setup/BoxSettings.h"
 #include "vehicle/InputFilter.h"
 #include "genericlib/CObjectId.h"
+#include "genericlib/IObject.h"
 #include "genericlib/modules/IModule.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
@@ -1383,6 +1384,36 @@ class IOnlineModule : public IModule {
   virtual bool IsAntiCheatEnabled() = 0;
   virtual void DownloadAntiCheatData() = 0;
   virtual bool IsAntiCheatDataReady() = 0;
+};
+
+class OL_MatchParamsDataViewOptionFiller;
+namespace ONLINE {
+class MatchData;
+}
+
+// The match description a match-parameter page edits, the option fillers by option identifier, and
+// the conversion between the options' selected indexes (in "MatchParamsDataView") and the
+// description's elements. Observers hear code 0 once the indexes were selected from the description.
+class IOnlineMatchParamsModule : public IModule, public IObject {
+ public:
+  static const ClassID s_ClassID;  // "IOnlineMatchParamsModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Drops the description (not owned) and deletes every registered filler.
+  virtual void Reset() = 0;
+  virtual void SetMatchData(ONLINE::MatchData* match) = 0;
+  virtual ONLINE::MatchData* GetMatchData() const = 0;
+  // Takes the filler; one registered before under the option is deleted. A null filler removes it.
+  virtual void RegisterFiller(const CObjectId& option, OL_MatchParamsDataViewOptionFiller* filler) = 0;
+  virtual OL_MatchParamsDataViewOptionFiller* GetFiller(const CObjectId& option) const = 0;
+  // The number of the option's value at index; false without a filler or such a value.
+  virtual bool GetOptionValue(const CObjectId& option, KIV::uint32 index, KIV::uint32& number) const = 0;
+  // Each option's selected index from the description; then code 0 to the observers when notify.
+  virtual void SelectCurrentIndexes(bool notify) = 0;
+  // The switches' selected values into the description.
+  virtual void WriteSwitches() = 0;
+  virtual void SetGameMode(const CObjectId& gameMode) = 0;
+  virtual const CObjectId& GetGameMode() const = 0;
 };
 
 namespace GameData {

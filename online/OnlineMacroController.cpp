@@ -109,6 +109,7 @@ OnlineMacroController::OnlineMacroController(DynamicMetadataClass* descriptor)
   m_LoginErrorHandler.Subscribe("ERROR_POST/Login");
   m_LoginErrorHandler.Bind(this, &OnlineMacroController::OnPostError);
   AddModule(&m_TimerClock);
+  AddModule(&m_MatchParams);
   OnlineMacroLog().Info("online controller created (track %s, menu sounds %s)",
                         m_PlayerChoice.TrackId.IsEmpty() ? "none" : "set",
                         m_MenuSounds.GetLibrary() != nullptr ? "loaded" : "not loaded");
@@ -132,6 +133,8 @@ OnlineMacroController::~OnlineMacroController() {
     stats->m_oAchievementStats.m_uiRaceTypeHash = 0;
   }
   // Each module stands in the map once per interface.
+  while (RemoveModule(&m_MatchParams)) {
+  }
   while (RemoveModule(&m_TimerClock)) {
   }
   while (RemoveModule(&m_PlayerChoices)) {

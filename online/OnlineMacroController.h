@@ -18,6 +18,7 @@
 #include "genericlib/IObject.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/OnlineMatchParamsModule.h"
 #include "modules/errors/ErrorContext.h"
 #include "online/session/TimerClockModule.h"
 #include "app/content/SoundLibraryloader.h"
@@ -90,4 +91,6 @@ class OnlineMacroController : public CMacroController, public IObject {
   RegistryMethodHandler<OnlineMacroController, void> m_ServiceErrorHandler;
   RegistryMethodHandler<OnlineMacroController, void> m_LoginErrorHandler;
   ONLINE::TimerClockModule m_TimerClock{nullptr, false};
+  // The match creation and search pages' description and fillers.
+  OnlineMatchParamsModule m_MatchParams;
 };

@@ -154,6 +154,12 @@ class IOnlineMatchMakerAccess : public ISessionMatchMakerAccess {
   virtual void SetSessionPassword(const std::u16string& password) { (void)password; }
   // The password the next join of a private session answers with (kept as its hash too).
   virtual void SetJoinPassword(const std::u16string& password) { (void)password; }
+  // The same with the password's hash already made (an invitation's typed password).
+  virtual void SetSessionPasswordHash(KIV::uint64 hash) { (void)hash; }
+  // Voice chat: whether the match-maker has a voice channel, and the local player's transmission on
+  // it (push-to-talk).
+  virtual bool IsVoiceAvailable() const { return false; }
+  virtual void SetVoiceTransmission(bool on) { (void)on; }
   virtual void Reset() {}
   virtual void SetUser(KIV::int32 user) { (void)user; }
   // The session a quick join found, or null.

@@ -30,6 +30,7 @@
 #include "screens/online/OnlinePages.h"
 #include "screens/options/OptionsPages.h"
 #include "widgets/controls/TextsCheckDataView.h"
+#include "screens/online/MatchParamsDataView.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/hud/HudBehaviourClasses.h"
 
@@ -158,6 +159,8 @@ void CGDController::RegisterViewControllers() {
     // The data views of the menu screens that no page descriptor describes.
     pages->RegisterDataViewCreator(&Widgets::DataView::TextsCheckDataView::Create,
                                    CObjectId(Widgets::DataView::TextsCheckDataView::kClassName));
+    pages->RegisterDataViewCreator(&Widgets::DataView::MatchParamsDataView::Create,
+                                   CObjectId(Widgets::DataView::MatchParamsDataView::kClassName));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "genericlib/IObject.h"
 #include "gamelib/race/ParticipantId.h"
 #include "genericlib/events/Subscriber.h"
+#include "gamelib/race/ParticipantId.h"
 #include "online/session/IPlayerJoinObserver.h"
 #include "screens/common/PageContract.h"
 #include "screens/online/OL_BaseController.h"

@@ -6,8 +6,16 @@
 #include "online/stats/OL_StatsDownloadFromTUSBehaviour.h"
 #include "screens/common/PageContract.h"
 #include "screens/online/OL_BaseController.h"
+#include "screens/online/OL_CreateMatchController.h"
+#include "screens/online/OL_CreateMatchMainController.h"
+#include "screens/online/OL_FriendsListController.h"
+#include "screens/online/OL_InviteDialogResponseMainController.h"
+#include "screens/online/OL_LIVE_GamercardCtrlBehaviour.h"
 #include "screens/online/OL_LoginMainController.h"
 #include "screens/online/OL_MainPageController.h"
+#include "screens/online/OnlineOverlayController.h"
+#include "screens/online/OL_SearchMatchController.h"
+#include "screens/online/OL_SearchMatchMainController.h"
 #include "screens/online/OL_SearchSessionMainController.h"
 #include "screens/online/OL_SkipLobbyMainController.h"
 #include "screens/online/OL_SkipMenuMainController.h"
@@ -88,6 +96,21 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
       "online page controllers registered: OL_LobbyMainController, OL_LobbyLoadMainController, OL_LobbyLoadController, "
       "OL_LobbyUnloadMainController, OL_LobbyHeaderController, OL_LobbyInfoPopupController, "
       "OL_SearchResultsHeaderController, OL_LobbyMenuController, OL_LobbyListMainController, OL_LobbyListController");
+  Screens::RegisterPage<OL_BaseMatchParamsController>(factory);
+  Screens::RegisterPage<OL_CreateMatchController>(factory);
+  Screens::RegisterPage<OL_SearchMatchController>(factory);
+  Screens::RegisterPage<OL_CreateMatchMainController>(factory);
+  Screens::RegisterPage<OL_SearchMatchMainController>(factory);
+  OnlinePagesLog().Info(
+      "online page controllers registered: OL_BaseMatchParamsController, OL_CreateMatchController, "
+      "OL_SearchMatchController, OL_CreateMatchMainController, OL_SearchMatchMainController");
+  Screens::RegisterPage<OL_FriendsListController>(factory);
+  Screens::RegisterPage<OL_InviteDialogResponseMainController>(factory);
+  Screens::RegisterPage<OnlineOverlayController>(factory);
+  Screens::RegisterPage<OL_LIVE_GamercardCtrlBehaviour>(factory);
+  OnlinePagesLog().Info(
+      "online page controllers registered: OL_FriendsListController, OL_InviteDialogResponseMainController, "
+      "OnlineOverlayController, OL_LIVE_GamercardCtrlBehaviour");
 }
 
 namespace {

@@ -58,16 +58,23 @@ TEST_F(OnlineConfigStartupTest, TheDatabaseStepLoadsTheSampleOnlineFiles) {
   EXPECT_GT(timers.BoxDisconnectionTimeout, 0u);
   EXPECT_EQ(timers.RTTQualityThresholds.Count(), 3);
 
-  const CObjectId matchConfig("MPC_CREATE_MATCH");
-  ASSERT_EQ(DB::GetOLMatchParamsConfigItemCount(matchConfig), 2);
-  for (KIV::uint32 i = 0; i < 2; ++i) {
-    const DB::NamedDescribed* lobbyMode = DB::GetOLMatchParamsConfigLobbyModeAt(matchConfig, i);
-    ASSERT_NE(lobbyMode, nullptr) << "every lobby mode of the configuration is in the lobby-mode table";
-    ASSERT_EQ(DB::GetMatchParamsOptionCount(matchConfig, lobbyMode->m_Key), 2);
-    for (KIV::uint32 o = 0; o < 2; ++o) {
-      const DB::OLMatchParamsConfigOption* option = DB::GetMatchParamsOption(matchConfig, lobbyMode->m_Key, o);
-      ASSERT_NE(option, nullptr);
-      EXPECT_NE(DB::FindOLMatchParamsConfigOptionType(option->m_Key), nullptr) << "options name known option types";
+  // The match creation and search pages' configurations: both lobby modes, each listing the lobby
+  // mode first and then only option types the database knows.
+  for (const char* name : {"MatchCreation", "MatchSearch"}) {
+    const CObjectId matchConfig(name);
+    ASSERT_EQ(DB::GetOLMatchParamsConfigItemCount(matchConfig), 2) << name;
+    for (KIV::uint32 i = 0; i < 2; ++i) {
+      const DB::NamedDescribed* lobbyMode = DB::GetOLMatchParamsConfigLobbyModeAt(matchConfig, i);
+      ASSERT_NE(lobbyMode, nullptr) << "every lobby mode of the configuration is in the lobby-mode table";
+      const int count = DB::GetMatchParamsOptionCount(matchConfig, lobbyMode->m_Key);
+      ASSERT_GE(count, 9) << name;
+      for (int o = 0; o < count; ++o) {
+        const DB::OLMatchParamsConfigOption* option =
+            DB::GetMatchParamsOption(matchConfig, lobbyMode->m_Key, static_cast<KIV::uint32>(o));
+        ASSERT_NE(option, nullptr);
+        EXPECT_NE(DB::FindOLMatchParamsConfigOptionType(option->m_Key), nullptr) << "options name known option types";
+        if (o == 0) EXPECT_EQ(option->m_Key, CObjectId("LobbyMode"));
+      }
     }
   }
   EXPECT_NE(DB::FindSprintSeasonLeaderboardBinding(), nullptr);
