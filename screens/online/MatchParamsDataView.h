@@ -46,6 +46,7 @@ class OptionInfo : public IModel {
   IModel* Clone() const override;
 
   GenericDataViewArray& GetValues() { return m_Values; }
+  const GenericDataViewArray& GetValues() const { return m_Values; }
   // Null past the end.
   OptionValue* GetValue(unsigned index) const;
   KIV::uint32 currentIndex = 0;

@@ -5,6 +5,7 @@
 
 #include "flow/modes/ChampionshipSlotConverter.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/meta/Class.h"
 #include "modules/saves/SaveHeaders.h"
 #include "savesystem/SaveSystemIds.h"
 #include "savesystem/core/Enumeration.h"
