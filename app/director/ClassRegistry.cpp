@@ -148,13 +148,14 @@ void CGDController::RegisterViewControllers() {
     pages->BeginPropertyClasses();
     RegisterFrontendViews(pages);
     RegisterOptionsViews(pages);
+    RegisterOnlineViews(pages);
     Widgets::Hud::RegisterHudBehaviours(pages);
     RegisterOnlineHudBehaviours(pages);
     pages->RegisterPluginCreator(&Widgets::Descriptors::CreatePluginOf<Widgets::TextureBrowser>,
                                  Widgets::TextureBrowser::StaticClassId().GetId());
     pages->AddPropertyClass(Widgets::TextureBrowser::StaticClassId());
-    // The game's other views (the controller-options, respawn and friends-list views) and the race
-    // overlay's behaviours join here with their classes.
+    // The game's other views (the respawn view) and the race overlay's behaviours join here with
+    // their classes.
     pages->EndPropertyClasses();
     // The data views of the menu screens that no page descriptor describes.
     pages->RegisterDataViewCreator(&Widgets::DataView::TextsCheckDataView::Create,

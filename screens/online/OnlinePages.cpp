@@ -9,6 +9,7 @@
 #include "screens/online/OL_CreateMatchController.h"
 #include "screens/online/OL_CreateMatchMainController.h"
 #include "screens/online/OL_FriendsListController.h"
+#include "screens/online/OL_FriendsListView.h"
 #include "screens/online/OL_InviteDialogResponseMainController.h"
 #include "screens/online/OL_LIVE_GamercardCtrlBehaviour.h"
 #include "screens/online/OL_LoginMainController.h"
@@ -121,6 +122,13 @@ void RegisterOnlineHudClass(Widgets::Descriptors::CPageFactory* pages) {
   T::RegisterProperties(pages->GetPropertiesRegister());
 }
 }  // namespace
+
+void RegisterOnlineViews(Widgets::Descriptors::CPageFactory* pages) {
+  if (pages == nullptr) return;
+  pages->RegisterViewCreator(&Widgets::Descriptors::CreateViewOf<OL_FriendsListView>, OL_FriendsListView::StaticClassId().GetId());
+  pages->AddPropertyClass(OL_FriendsListView::StaticClassId());
+  OnlinePagesLog().Info("online page views registered: OL_FriendsListView");
+}
 
 void RegisterOnlineHudBehaviours(Widgets::Descriptors::CPageFactory* pages) {
   if (pages == nullptr) return;

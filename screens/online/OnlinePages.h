@@ -15,6 +15,9 @@ class LogContext;
 }
 
 void RegisterOnlinePageControllers(CFSMFactory* factory);
+// The online pages' own views (the friends list) in the page factory, in the game's inheritance
+// cycle.
+void RegisterOnlineViews(Widgets::Descriptors::CPageFactory* pages);
 // The online race HUD's behaviours in the page factory, each creator with its descriptor keys (the
 // caller frames the game's inheritance cycle), after the race HUD's own.
 void RegisterOnlineHudBehaviours(Widgets::Descriptors::CPageFactory* pages);

@@ -14,7 +14,11 @@
 #include "online/OnlineManagerBase.h"
 #include "online/session/TimerClockModule.h"
 #include "online/tests/FakeMatchMaker.h"
+#include "widgets/controls/Image.h"
+#include "widgets/controls/Label.h"
+#include "widgets/controls/OldButton.h"
 #include "screens/online/OL_FriendsListController.h"
+#include "screens/online/OL_FriendsListView.h"
 #include "screens/online/OL_InviteDialogResponseMainController.h"
 #include "screens/online/OL_LIVE_GamercardCtrlBehaviour.h"
 #include "screens/online/OnlineLobbyAccess.h"
@@ -185,6 +189,44 @@ TEST_F(JoinPagesTest, TheFriendsPageShowsATypedPasswordForOneRefresh) {
   EXPECT_EQ(friends->GetPublished().PasswordResponse, 0u);
   EXPECT_EQ(sink.labels, (pagetest::Labels{"OL_JOIN_FRIEND", "JOIN_FRIEND", "EMPTY_PWD"}));
   EXPECT_TRUE(matchMaker->calls.empty()) << "the friends page sends nothing to the match-maker";
+}
+
+TEST(FriendsListViewTest, RowsNumberTheirEntriesFromOneAndAlternateTheReadyImages) {
+  OL_FriendsListView view(nullptr, "FriendsPage", nullptr);
+  struct Row {
+    Widgets::OldButton* button;
+    Widgets::Label* player;
+    Widgets::Label* status;
+    Widgets::Bitmap* avatar;
+  };
+  std::vector<Row> rows;
+  for (int i = 0; i < OL_FriendsListView::kRowButtons; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "BTN_Friend%02d", i);
+    Row row{new Widgets::OldButton(name, nullptr), new Widgets::Label("TXT_Player", nullptr),
+            new Widgets::Label("TXT_Status", nullptr), new Widgets::Bitmap("IMG_avatar", nullptr)};
+    ASSERT_TRUE(view.AddChild(row.button));
+    ASSERT_TRUE(row.button->AddChild(row.player));
+    ASSERT_TRUE(row.button->AddChild(row.status));
+    ASSERT_TRUE(row.button->AddChild(row.avatar));
+    rows.push_back(row);
+  }
+  auto* empty = new Widgets::Widget("MOV_NoFriends", nullptr);
+  ASSERT_TRUE(view.AddChild(empty));
+  view.Refresh();
+  EXPECT_FALSE(empty->IsVisible()) << "the list is never empty here";
+  EXPECT_EQ(view.GetScroller().GetItemCount(), OL_FriendsListView::kEntries);
+  for (int i : {0, 1, 14}) {
+    const Row& row = rows[static_cast<size_t>(i)];
+    const std::u16string number = i == 14 ? u"15" : i == 1 ? u"2" : u"1";
+    ASSERT_NE(row.player->GetText().GetOwnText(), nullptr) << i;
+    EXPECT_EQ(std::u16string(row.player->GetText().GetOwnText()->c_str()), number) << i;
+    EXPECT_EQ(std::u16string(row.status->GetText().GetOwnText()->c_str()), number) << i;
+    EXPECT_EQ(row.avatar->GetTextureId(), CObjectId(i % 2 == 0 ? "ol_NOready" : "ol_ready")) << i;
+  }
+  EXPECT_TRUE(view.OnInputPressed(1)) << "down scrolls the list";
+  EXPECT_TRUE(view.OnInputReleased(1));
+  EXPECT_FALSE(view.IsNavigationEnabled());
 }
 
 TEST_F(JoinPagesTest, TheGamercardControlKeepsTheLastButtonName) {
