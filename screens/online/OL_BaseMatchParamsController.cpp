@@ -24,10 +24,8 @@ OL_BaseMatchParamsController::OL_BaseMatchParamsController(const ViewControllerC
   Screens::SubscribeListEvent(m_ItemChanged, this, Screens::kListItemChanged, &OL_BaseMatchParamsController::OnListChanged);
 }
 
-OL_BaseMatchParamsController::~OL_BaseMatchParamsController() {
-  m_ItemChanged.Leave();
-  if (m_pObserved != nullptr) m_pObserved->RemoveObserver(&m_Observer);
-}
+// The observer leaves the module's list as it goes (IObject), also when the module went first.
+OL_BaseMatchParamsController::~OL_BaseMatchParamsController() { m_ItemChanged.Leave(); }
 
 void OL_BaseMatchParamsController::ModuleObserver::OnNotify(IObject* source, int code, int) {
   if (code == 0 && source == m_pPage->m_pObserved) m_pPage->Rebuild(true);
@@ -60,6 +58,9 @@ void OL_BaseMatchParamsController::OnEnter() {
     m_pObserved = module;
   }
   m_bInitialised = 0;
+  // A page entered again takes the main switch's first change, whatever it chose last time.
+  m_LastList.Clear();
+  m_iLastItem = -1;
   PrepareMatchData();
   RegisterOptionFillers();
   BuildOptions();
