@@ -12,6 +12,8 @@
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
 #include "db/tests/DbTestSupport.h"
+#include "flow/controllers/ViewController.h"
+#include "flow/factory/FSMFactory.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/PackageRecords.h"
 #include "flow/modes/GameModeSupport.h"
@@ -22,6 +24,7 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "modules/MainMenuMacroController.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/OnlineMatchParamsModule.h"
 #include "modules/OnlineSaveModules.h"
 #include "modules/errors/BlockingDialogErrorHandler.h"
 #include "modules/errors/ErrorContext.h"
@@ -31,6 +34,7 @@
 #include "online/OLMenuFSM.h"
 #include "online/OnlineMacroController.h"
 #include "online/OnlineManagerBase.h"
+#include "screens/online/OnlinePages.h"
 
 namespace online_macro_controller_tests {
 
@@ -363,6 +367,33 @@ TEST_F(OnlineControllerTest, TheMenusReadWhetherTheOnlineControllerLives) {
   // Without the main menu's entry nothing is written, and nothing fails.
   controller = Make();
   EXPECT_TRUE(IsOnlineControllerAlive());
+}
+
+// The match creation and search pages find their module on the online menus' controller: entering one
+// registers its option fillers there, and the controller's end takes them with it.
+TEST_F(OnlineControllerTest, TheMatchPagesRegisterTheirFillersWithTheControllersModule) {
+  auto controller = Make();
+  auto* module = static_cast<IOnlineMatchParamsModule*>(controller->FindModule(IOnlineMatchParamsModule::s_ClassID));
+  ASSERT_NE(module, nullptr);
+  RegisterOnlinePageControllers(CFSMFactory::GetInstance());
+  struct Case {
+    const char* page;
+    const char* registered;
+    const char* notRegistered;
+  };
+  for (const Case& c : {Case{"OL_CreateMatchController", "NumberOfRaces", "MaxRetirementRate"},
+                        Case{"OL_SearchMatchController", "MaxRetirementRate", "NumberOfRaces"}}) {
+    ViewControllerCreationArgs args;
+    args.macroController = controller.get();
+    ViewController* page = CFSMFactory::GetInstance()->CreateViewController(CObjectId(c.page), args);
+    ASSERT_NE(page, nullptr) << c.page;
+    page->OnEnter();
+    EXPECT_NE(module->GetFiller(CObjectId("LobbyMode")), nullptr) << c.page;
+    EXPECT_NE(module->GetFiller(CObjectId(c.registered)), nullptr) << c.page;
+    EXPECT_EQ(module->GetFiller(CObjectId(c.notRegistered)), nullptr) << c.page << ": the page before dropped its fillers";
+    MemDelete(page);
+  }
+  KIV::TSingleton<CFSMFactory>::DestroyInstance();
 }
 
 // The main menu's package as the director hands it to the online state, over a database of two tracks.
