@@ -45,16 +45,13 @@ void OL_FriendsListController::OnAction(const ActionName& name, const KIV::GVari
     }
     m_Published.PasswordResult = true;
     m_Published.PasswordResponse = Screens::HashWideName(password);
-    m_bResultShown = true;
     RefreshView();
     m_Published.PasswordResult = false;
   } else if (words.action == "OL_REINPUT_PWD") {
-    m_bResultShown = false;
     RefreshView();
   } else if (words.action == "OL_PASS_CANCEL") {
     m_Published.PasswordResponse = 0;
     m_Published.PasswordResult = false;
-    m_bResultShown = false;
     RefreshView();
   }
 }

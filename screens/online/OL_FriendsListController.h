@@ -32,11 +32,8 @@ class OL_FriendsListController : public OL_BaseController {
   void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
 
   const FriendsListPublished& GetPublished() const { return m_Published; }
-  // Whether the password result was set while the view refreshed last.
-  bool WasResultShown() const { return m_bResultShown; }
 
  private:
   FriendsListPublished m_Published;
   Screens::PublishedController* m_pPublished = nullptr;
-  bool m_bResultShown = false;
 };
