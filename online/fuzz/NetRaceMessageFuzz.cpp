@@ -47,30 +47,8 @@ class FuzzSession : public ONLINE::OnlineSessionBase {
 };
 const ClassID FuzzSession::s_ClassID("FuzzRaceSession", nullptr);
 
-// Every rider is replicated: a state batch's records are read into these.
-class FuzzRider : public Synchronizable {
- public:
-  FuzzRider(const SynchronizableKey& key, KIV::uint64 owner) : Synchronizable(key, owner) {}
-  bool Write(NET::BitStream& stream, KIV::int32) override { return WriteHeader(stream); }
-  bool Read(const NET::BitStream& stream, KIV::int32) override {
-    stream.ReadUInt16();
-    return !stream.HasFailed();
-  }
-};
-
-class FuzzReplication : public ONLINE::INetRaceReplicationAccess {
- public:
-  std::unique_ptr<Synchronizable> CreateObject(const SynchronizableKey& key, KIV::uint64 owner, int, bool) override {
-    return std::make_unique<FuzzRider>(key, owner);
-  }
-  void SizePhantoms(int) override {}
-  void EnablePhantom(int, bool) override {}
-  void HidePhantom(int, int) override {}
-  void PlacePhantomsOnGrid() override {}
-  void AdvancePhantoms(float) override {}
-  bool GetPhantomPosition(int, KIV::GVector3&) override { return false; }
-};
-
+// Every rider is replicated as the manager makes him (a phantom, the race having no real vehicles):
+// a state batch's records are read by the phantoms' own reader.
 CAbsRaceSettings* MakeSettings(bool host) {
   auto* settings = MemNew<CAbsRaceSettings>();
   for (KIV::uint64 id : {kHost, kOther, kAI}) {
@@ -100,8 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NET::SetMessageListenerTableForTests(nullptr);
     return made;
   }();
-  static FuzzReplication replication;
-  ONLINE::SetNetRaceReplicationAccess(&replication);
   const bool host = (data[0] & 4) == 0;
   owner.m_matchMaker.m_host = host;
   const KIV::uint64 senders[4] = {kHost, kOther, kStranger, 0};
@@ -158,6 +134,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (size_t i = 1; i < finished.size(); ++i) RaceFuzzCheck(finished[i - 1] < finished[i]);
   if (manager->AreResultsFinal() && host) RaceFuzzCheck(static_cast<int>(finished.size()) == manager->GetEntryCount());
   manager.reset();
-  ONLINE::SetNetRaceReplicationAccess(nullptr);
   return 0;
 }

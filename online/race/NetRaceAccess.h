@@ -1,13 +1,11 @@
 #pragma once
-// What the in-race network manager asks of its neighbours that are not built yet, one small
-// interface each:
-// - INetRaceOnlineAccess: the online race that creates the manager (its results records, vehicles,
-//   race state and flags, extra time, the events and notifications it raises). The race hands it to
-//   the manager's constructor; with none the manager keeps its entries but touches no race;
-// - INetRaceReplicationAccess: the replicated riders and phantoms (their synchronised objects, the
-//   remote phantom table);
-// - INetRaceAIMigrationAccess: handing AI riders to another peer.
-// The last two are installed once by their owners; with nothing installed their steps are skipped.
+// What the in-race network manager asks of the online race that creates it (INetRaceOnlineAccess:
+// its results records, vehicles, race state and flags, extra time, the events and notifications it
+// raises). The race hands it to the manager's constructor; with none the manager keeps its entries
+// but touches no race.
+// The race answers with its vehicles, terrain, grid and phantom register for the replicated riders
+// (the manager's prediction world, replicated objects and remote phantom table) and for the AI
+// riders' hand-over; the defaults of those operations answer for a race without them.
 #include <memory>
 
 #include "gamelib/AbsRace/Race.h"
@@ -15,14 +13,19 @@
 
 namespace KIV {
 struct GVector3;
-}
+struct GQuaternion;
+}  // namespace KIV
 
 class CAbsVehicleResults;
+class CZL_BaseVehicle;
+class CZL_SampledSpline;
+class Phantom;
+namespace CollisionLib {
+class Terrain;
+}
 class CZL_AIManager;
 class IObject;
 class SemaphoreRaceState;
-class Synchronizable;
-struct SynchronizableKey;
 
 namespace ONLINE {
 
@@ -84,38 +87,45 @@ class INetRaceOnlineAccess {
   virtual CZL_AIManager* GetAIManager() = 0;
   // The agreed end of the lights' initial phase and lights-out time (session ms).
   virtual void SetStartTimes(KIV::uint32 initialEnd, KIV::uint32 lightsOut) = 0;
-};
 
-class INetRaceReplicationAccess {
- public:
-  virtual ~INetRaceReplicationAccess() = default;
-  // The replicated object of an entry: a replicated vehicle when the online set-up chose real
-  // vehicles (the race settings' byte for it), a phantom otherwise (bound to the real vehicle for the
-  // local player). Null: not replicated.
-  virtual std::unique_ptr<Synchronizable> CreateObject(const SynchronizableKey& key, KIV::uint64 owner, int vehicle,
-                                                       bool localPlayer) = 0;
-  virtual void SizePhantoms(int count) = 0;
-  virtual void EnablePhantom(int vehicle, bool enabled) = 0;
-  virtual void HidePhantom(int vehicle, int milliseconds) = 0;
-  virtual void PlacePhantomsOnGrid() = 0;
-  virtual void AdvancePhantoms(float dt) = 0;
-  // The phantom's position of a participant beyond the race's vehicles; false without phantom.
-  virtual bool GetPhantomPosition(int vehicle, KIV::GVector3& out) = 0;
-};
+  // For the AI riders' hand-over; the defaults answer for a race without AI riders.
+  // "MaxRaceExtraTime": the settings' extra time until its countdown starts, then what is left.
+  virtual float GetMaxRaceExtraTime() { return -1.0f; }
+  // The rider's AI drives him on this machine (true) or follows another machine's state (false).
+  virtual void SetAIDriving(int vehicle, bool drivenHere) {
+    (void)vehicle;
+    (void)drivenHere;
+  }
+  // A rider taken over here carries the result another machine reported: the race raises the
+  // notification (201: he finished, with his vehicle data, and his physics vehicle's flag 0x100
+  // set; 203: he closed more laps).
+  virtual void NotifyResultsTakenOver(int vehicle, int code) {
+    (void)vehicle;
+    (void)code;
+  }
 
-class INetRaceAIMigrationAccess {
- public:
-  virtual ~INetRaceAIMigrationAccess() = default;
-  virtual void Enable() = 0;
-  virtual void Update(float dt) = 0;
-  // The AI riders the leaving player replicated get new owners.
-  virtual void ReassignFrom(KIV::uint64 playerId) = 0;
-  virtual void ApplyOwnership(const NetAIOwnershipTable& table, KIV::uint64 sender) = 0;
+  // For the phantoms of other machines' riders; the defaults answer for a race without them.
+  // The race's phantom register shows the rider (not owned) until it is removed.
+  virtual void AddPhantom(Phantom* phantom) { (void)phantom; }
+  virtual void RemovePhantom(Phantom* phantom) { (void)phantom; }
+  // The pose of the participant's place on the race's "StartingGrid", the first race vehicle's centre
+  // offset applied; false without one.
+  virtual bool GetGridPose(int participant, KIV::GVector3& position, KIV::GQuaternion& orientation) {
+    (void)participant;
+    (void)position;
+    (void)orientation;
+    return false;
+  }
+  // The track's main spline (the phantoms count their laps along it), or null.
+  virtual const CZL_SampledSpline* GetMainSpline() { return nullptr; }
+  // The race's terrain and fixed step, for the prediction world.
+  virtual CollisionLib::Terrain* GetTerrain() { return nullptr; }
+  virtual float GetFixedTimeStep() { return 1.0f / 60.0f; }
+  // The race vehicle of a participant (its physics, graphics and AI), or null.
+  virtual CZL_BaseVehicle* GetVehicle(int vehicle) {
+    (void)vehicle;
+    return nullptr;
+  }
 };
-
-INetRaceReplicationAccess* GetNetRaceReplicationAccess();
-void SetNetRaceReplicationAccess(INetRaceReplicationAccess* access);
-INetRaceAIMigrationAccess* GetNetRaceAIMigrationAccess();
-void SetNetRaceAIMigrationAccess(INetRaceAIMigrationAccess* access);
 
 }  // namespace ONLINE

@@ -11,6 +11,8 @@
 #include "online/race/NetRaceAccess.h"
 #include "online/session/OnlineSessionBase.h"
 #include "online/session/SessionMatchMakerAccess.h"
+#include "online/sync/SyncPhantom.h"
+#include "online/sync/SyncVehicle.h"
 #include "vehicle/VehicleCfg.h"
 
 namespace ONLINE {
@@ -22,8 +24,10 @@ const KIV::LogContext& RaceLog() {
   return log;
 }
 
-INetRaceReplicationAccess* g_replication = nullptr;
-INetRaceAIMigrationAccess* g_migration = nullptr;
+NetRaceMng::ObjectMaker& TestObjectMaker() {
+  static NetRaceMng::ObjectMaker maker;
+  return maker;
+}
 
 // The race type whose valid laps need a best lap and the event's own flag.
 constexpr int kRaceTypeOnlineTimeAttack = 24;
@@ -32,10 +36,7 @@ unsigned long long RaceHex(KIV::uint64 value) { return static_cast<unsigned long
 
 }  // namespace
 
-INetRaceReplicationAccess* GetNetRaceReplicationAccess() { return g_replication; }
-void SetNetRaceReplicationAccess(INetRaceReplicationAccess* access) { g_replication = access; }
-INetRaceAIMigrationAccess* GetNetRaceAIMigrationAccess() { return g_migration; }
-void SetNetRaceAIMigrationAccess(INetRaceAIMigrationAccess* access) { g_migration = access; }
+void NetRaceMng::SetObjectMakerForTests(ObjectMaker maker) { TestObjectMaker() = std::move(maker); }
 
 bool NetRaceMng::Timer::Advance(float dt) {
   if (!m_bActive) return false;
@@ -121,7 +122,18 @@ void NetRaceMng::SetupParticipants(const CAbsRaceSettings& settings) {
 
   const int simulated = settings.NumVehicles + settings.NumGhosts;
   m_PhantomCount = m_EntryCount > simulated ? m_EntryCount - simulated : 0;
-  if (g_replication != nullptr) g_replication->SizePhantoms(m_PhantomCount);
+  if (m_pRace != nullptr) {
+    m_PredictionWorld.Create(m_pRace->GetTerrain(), m_pRace->GetFixedTimeStep(), settings.UseFullEvolvePredictedWorld,
+                             settings.UseInputPrediction);
+    m_PredictionWorld.SetSpline(m_pRace->GetMainSpline());
+  }
+  m_Phantoms.Setup(m_EntryCount, m_pRace);
+  const float initial = m_pRace != nullptr ? m_pRace->GetInitialDistanceFromEnd() : 999999.0f;
+  for (int i = std::max(simulated, 0); i < m_EntryCount; ++i) {
+    Entry* entry = m_Entries[i];
+    if (entry == nullptr) continue;
+    m_Phantoms.AddRider(i, entry->m_Id.m_PlayerId, entry->m_Id.m_AI, settings.Partecipant[i], entry->m_pRaceResults, initial);
+  }
 
   const KIV::uint64 ownerOfAI = m_HostId != 0 ? m_HostId : hostId;
   for (int i = 0; i < m_EntryCount; ++i) {
@@ -129,9 +141,9 @@ void NetRaceMng::SetupParticipants(const CAbsRaceSettings& settings) {
     if (entry == nullptr) continue;
     entry->m_SyncKey.m_uOwnerId = entry->IsAI() ? ownerOfAI : entry->m_Id.m_PlayerId;
     entry->m_SyncKey.m_uSerialWord = entry->IsAI() ? m_Synchronizer.NextSerial() : 0;
-    if (g_replication == nullptr) continue;
-    std::unique_ptr<Synchronizable> object = g_replication->CreateObject(
-        entry->m_SyncKey, entry->m_SyncKey.m_uOwnerId, entry->m_Vehicle, entry->m_LocalPlayer);
+    std::unique_ptr<Synchronizable> object =
+        TestObjectMaker() ? TestObjectMaker()(entry->m_SyncKey, entry->m_SyncKey.m_uOwnerId)
+                          : MakeReplicatedObject(*entry, settings.OnlineRealVehicles);
     if (object == nullptr) continue;
     Synchronizable* raw = object.get();
     if (m_Synchronizer.AddObject(std::move(object))) raw->Start();
@@ -165,7 +177,7 @@ void NetRaceMng::RegisterHandlers(const CAbsRaceSettings& settings) {
     Entry* entry = m_Entries[i];
     if (entry == nullptr) continue;
     if (entry->m_pRaceResults != nullptr) entry->m_pRaceResults->fRealDistanceFromEnd = initial;
-    if (!entry->m_LocalPlayer && g_replication != nullptr) g_replication->EnablePhantom(entry->m_Vehicle, true);
+    if (!entry->m_LocalPlayer) m_Phantoms.EnablePhantom(entry->m_Vehicle, true);
     entry->m_Flags |= kFlagConnected;
     if (entry->IsAI() || entry->m_LocalPlayer || entry->m_LocalReplica) continue;
     // A player whose connection is gone already is treated as having left.
@@ -174,9 +186,10 @@ void NetRaceMng::RegisterHandlers(const CAbsRaceSettings& settings) {
       gone.push_back(entry->m_Id.m_PlayerId);
     }
   }
+  m_AIMigration.Register();
   for (KIV::uint64 id : gone) OnParticipantLeft(id);
   m_StartSync.Initialise(this);
-  if (g_replication != nullptr) g_replication->PlacePhantomsOnGrid();
+  m_Phantoms.PlaceOnGrid(initial);
   m_Phase = kPhaseIdle;
 
   using Exec = NET::MsgExecutor<NetRaceMng>;
@@ -196,6 +209,11 @@ void NetRaceMng::RegisterHandlers(const CAbsRaceSettings& settings) {
 }
 
 void NetRaceMng::ClearParticipants() {
+  // The replicated objects use the prediction world and the phantom table: they go first.
+  m_Synchronizer.RemoveAll();
+  m_AIMigration.Clear();
+  m_Phantoms.Clear();
+  m_PredictionWorld.Destroy();
   m_Finished.clear();
   for (Entry*& entry : m_Entries) {
     delete entry;
@@ -204,6 +222,26 @@ void NetRaceMng::ClearParticipants() {
   m_EntryCount = 0;
   m_LocalEntry = -1;
   m_HostEntry = -1;
+}
+
+std::unique_ptr<Synchronizable> NetRaceMng::MakeReplicatedObject(const Entry& entry, bool realVehicles) {
+  CZL_BaseVehicle* vehicle = m_pRace != nullptr ? m_pRace->GetVehicle(entry.m_Vehicle) : nullptr;
+  const KIV::uint64 owner = entry.m_SyncKey.m_uOwnerId;
+  if (realVehicles) {
+    auto object = std::make_unique<SyncVehicle>(entry.m_SyncKey, owner, vehicle, &m_PredictionWorld);
+    const int index = entry.m_Index;
+    object->SetEntryQuery([this, index] {
+      const Entry* now = GetEntry(index);
+      SyncVehicle::EntryState state;
+      state.m_bConnected = now != nullptr && now->IsConnected();
+      state.m_bHalted = now != nullptr && now->Has(kFlagHalted);
+      return state;
+    });
+    object->SetBroadcaster([this](NET::BitStream& stream) { return Broadcast(stream, kRaceDeliveryReliable); });
+    return object;
+  }
+  return std::make_unique<SyncPhantom>(entry.m_SyncKey, owner, entry.m_LocalPlayer ? vehicle : nullptr, &m_PredictionWorld,
+                                       &m_Phantoms, entry.m_Index);
 }
 
 NetRaceMng::Entry* NetRaceMng::FindParticipant(const NetParticipantKey& id) const {
@@ -251,7 +289,7 @@ bool NetRaceMng::GetParticipantPosition(int entry, KIV::GVector3& out) const {
   if (found == nullptr || m_pRace == nullptr) return false;
   if (found->m_LocalPlayer) return m_pRace->GetVehiclePosition(0, out);
   if (found->m_Vehicle >= m_pRace->GetVehicleCount()) {
-    return g_replication != nullptr && g_replication->GetPhantomPosition(found->m_Vehicle, out);
+    return m_Phantoms.GetPosition(found->m_Vehicle, out);
   }
   return m_pRace->GetVehiclePosition(found->m_Vehicle, out);
 }
@@ -263,16 +301,17 @@ void NetRaceMng::Update(float dt) {
   IObject* race = m_pRace != nullptr ? m_pRace->GetRaceObject() : nullptr;
   if (m_LongPreFinish.Advance(dt) && race != nullptr) race->Notify(kNoteLongPreFinish, 0);
   if (m_ShortPreFinish.Advance(dt) && race != nullptr) race->Notify(kNoteShortPreFinish, 0);
+  m_PredictionWorld.SetFrameBudget(PredictionWorld::kBudgetMicroseconds);
   m_Synchronizer.Update(dt);
-  if (g_migration != nullptr) g_migration->Update(dt);
+  m_AIMigration.Tick();
   m_StartSync.Update(dt);
 }
 
 void NetRaceMng::ApplyReceivedStates(float dt) {
   m_Synchronizer.ApplyReceived(dt);
   const Entry* local = GetLocalEntry();
-  if (AcceptsMessages() && local != nullptr && local->m_Started && g_replication != nullptr) {
-    g_replication->AdvancePhantoms(dt);
+  if (AcceptsMessages() && local != nullptr && local->m_Started) {
+    m_Phantoms.UpdateAll(static_cast<KIV::uint32>(m_Frame), dt);
   }
   if (!m_ClosingTimer.m_bActive || m_pRace == nullptr) return;
   if (m_pRace->GetFlag(INetRaceOnlineAccess::kEndRace) || m_pRace->GetFlag(INetRaceOnlineAccess::kEndRaceInBox)) return;
@@ -402,13 +441,13 @@ void NetRaceMng::OnNotifyPointer(IObject* source, int code, const void* value) {
 
 void NetRaceMng::OnRaceStateChanged(int state) {
   if (state != ERaceState_RaceStarted) return;
-  if (g_replication != nullptr) g_replication->PlacePhantomsOnGrid();
+  m_Phantoms.PlaceOnGrid(m_pRace != nullptr ? m_pRace->GetInitialDistanceFromEnd() : 999999.0f);
   m_Phase = kPhaseRacing;
   for (int i = 0; i < m_EntryCount; ++i) {
     Entry* entry = m_Entries[i];
     if (entry == nullptr) continue;
     entry->m_Started = true;
-    if (!entry->m_LocalPlayer && g_replication != nullptr) g_replication->EnablePhantom(entry->m_Vehicle, true);
+    if (!entry->m_LocalPlayer) m_Phantoms.EnablePhantom(entry->m_Vehicle, true);
   }
   if (m_bIsHost) SendControl(kMsgRaceBegin, kRaceDeliveryReliable);
 }
@@ -432,9 +471,7 @@ void NetRaceMng::OnStartMoment(int value) {
   Notify(kNoteStartMoment, value);
 }
 
-void NetRaceMng::EnableAIMigration() {
-  if (g_migration != nullptr) g_migration->Enable();
-}
+void NetRaceMng::EnableAIMigration() { m_AIMigration.Arm(); }
 
 // ---- leaving
 
@@ -453,7 +490,7 @@ void NetRaceMng::DeactivateAbsentParticipants() {
     Entry* entry = m_Entries[i];
     if (entry == nullptr || entry->m_LocalPlayer || entry->IsConnected()) continue;
     if (m_pRace != nullptr) m_pRace->DeactivateVehicle(entry->m_Vehicle);
-    if (g_replication != nullptr) g_replication->EnablePhantom(entry->m_Vehicle, false);
+    m_Phantoms.EnablePhantom(entry->m_Vehicle, false);
   }
 }
 
@@ -479,9 +516,10 @@ void NetRaceMng::OnParticipantLeft(KIV::uint64 playerId) {
   key.m_PlayerId = playerId;
   Entry* entry = FindParticipant(key);
   if (entry == nullptr) return;
-  if (g_migration != nullptr) g_migration->ReassignFrom(playerId);
-  // A host that left leaves its place to the session's new host, who closes the results.
+  // A host that left leaves its place to the session's new host, who closes the results and takes
+  // over the AI riders the old host drove (so the new host is known first).
   const bool hostChanged = RefreshHost();
+  m_AIMigration.OnParticipantLeft(playerId);
   if (entry->IsConnected()) {
     if (m_pRace != nullptr) m_pRace->DeactivateVehicle(entry->m_Vehicle);
     entry->m_Flags &= ~kFlagConnected;
@@ -515,7 +553,7 @@ void NetRaceMng::MakeUpResult(Entry& entry) {
   entry.m_Result.bDisconnected = true;
   entry.m_Result.bFinish = true;
   StoreResult(entry);
-  if (g_replication != nullptr) g_replication->EnablePhantom(entry.m_Vehicle, false);
+  m_Phantoms.EnablePhantom(entry.m_Vehicle, false);
   RegisterFinished(entry);
 }
 
@@ -801,6 +839,7 @@ bool NetRaceMng::OnBeginMessage(KIV::uint64 sender) {
     return true;
   }
   if (m_pRace != nullptr && (m_pRace->IsInStartSequence() || !m_pRace->GetFlag(INetRaceOnlineAccess::kRaceStarted))) {
+    ResyncPredictionVehicles();
     m_pRace->BeginRaceProper();
   }
   return true;
@@ -826,7 +865,7 @@ bool NetRaceMng::OnRespawnMessage(KIV::uint64 sender) {
   if (!AcceptsMessages()) return true;
   Entry* entry = SenderEntry(sender, "respawn");
   if (entry == nullptr) return false;
-  if (g_replication != nullptr) g_replication->HidePhantom(entry->m_Vehicle, kRespawnHideMs);
+  m_Phantoms.HideForRespawn(entry->m_Vehicle);
   return true;
 }
 
@@ -989,8 +1028,7 @@ bool NetRaceMng::OnOwnershipMessage(const NET::BitStream& stream, KIV::uint64 se
     return false;
   }
   if (!FromHost(sender, "AI ownership")) return false;
-  if (g_migration != nullptr) g_migration->ApplyOwnership(table, sender);
-  return true;
+  return m_AIMigration.OnOwnershipTable(table);
 }
 
 bool NetRaceMng::OnEnterBoxMessage(const NET::BitStream& stream, KIV::uint64 sender) {

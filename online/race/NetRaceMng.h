@@ -16,12 +16,17 @@
 // timers), 237 (a participant was registered as finished), 250 and 251 (local pause, resume).
 //
 // Main thread only.
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "online/race/AIMigrationHelper.h"
 #include "online/race/GameOnlineManagerBase.h"
+#include "online/race/RemotePhantomTable.h"
 #include "online/race/SynchronizationHelper.h"
+#include "online/sync/PredictionWorld.h"
 #include "online/sync/SyncOnlineAccess.h"
 
 namespace ONLINE {
@@ -101,6 +106,18 @@ class NetRaceMng : public GameOnlineManagerBase, public SyncServices::ISyncOnlin
 
   void Leave();
   void EnableAIMigration();
+  // Every prediction copy takes its real bike's state again.
+  void ResyncPredictionVehicles() { m_PredictionWorld.ResyncAll(); }
+  PredictionWorld& GetPredictionWorld() { return m_PredictionWorld; }
+  RemotePhantomTable& GetPhantoms() { return m_Phantoms; }
+  AIMigrationHelper& GetAIMigration() { return m_AIMigration; }
+  // The replicated object of an entry: a SyncVehicle when the race is run with real vehicles, a
+  // SyncPhantom otherwise (bound to the real bike for the local player, to the entry's phantom slot
+  // for the others).
+  std::unique_ptr<Synchronizable> MakeReplicatedObject(const Entry& entry, bool realVehicles);
+  // Tests of the synchroniser's traffic may replace the replicated objects by their own.
+  using ObjectMaker = std::function<std::unique_ptr<Synchronizable>(const SynchronizableKey&, KIV::uint64 owner)>;
+  static void SetObjectMakerForTests(ObjectMaker maker);
   void BroadcastLapCount();
 
   void OnRemoteEndLap(const CAbsRace::EndLapEventParams& params, int lap);
@@ -184,6 +201,9 @@ class NetRaceMng : public GameOnlineManagerBase, public SyncServices::ISyncOnlin
   Entry* RemoteEntry(const NetParticipantKey& key, KIV::uint64 sender, const char* message, bool& ignored) const;
 
   SynchronizationHelper m_StartSync;
+  PredictionWorld m_PredictionWorld;
+  RemotePhantomTable m_Phantoms;
+  AIMigrationHelper m_AIMigration{*this};
   std::vector<Entry*> m_Finished;  // ordered by address
   bool m_bResultsFinal = false;
   bool m_bStartAccepted = false;

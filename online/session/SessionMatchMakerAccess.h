@@ -50,6 +50,8 @@ struct SessionPlayerEntry {
   bool m_Muted = false;
   bool m_Blocked = false;
   KIV::uint32 m_RoundTripMs = 0;
+  // The figure the peer mesh keeps for the player's network address (larger: a better link).
+  KIV::int32 m_LinkFigure = 0;
   // Written by the session when the game starts.
   KIV::int32 m_GridNumber = -1;
   KIV::uint32 m_EntryState = 0;

@@ -31,10 +31,17 @@ SyncServices::ISyncOnlineAccess* Synchronizer::Access() const {
 
 Synchronizer::Synchronizer() = default;
 
-Synchronizer::~Synchronizer() {
+Synchronizer::~Synchronizer() { RemoveAll(); }
+
+void Synchronizer::RemoveAll() {
   m_OwnedObjects.clear();
-  for (auto& entry : m_Objects) delete entry.second;
+  for (auto& entry : m_Objects) {
+    // Its queued sends name a key that no longer exists.
+    for (int d = 0; d < Synchronizable::kMaxDestinations; ++d) m_Scheduler.GetRequests(d).Dequeue(entry.first);
+    delete entry.second;
+  }
   m_Objects.clear();
+  m_uSerial = 0;
 }
 
 bool Synchronizer::AddObject(std::unique_ptr<Synchronizable> object) {
@@ -48,6 +55,16 @@ bool Synchronizer::AddObject(std::unique_ptr<Synchronizable> object) {
   if (owned) m_OwnedObjects.emplace(key, raw);
   raw->Bind(&m_Scheduler, m_pAccess);
   raw->SetOwnedLocally(owned);
+  return true;
+}
+
+bool Synchronizer::ChangeOwner(Synchronizable* object, KIV::uint64 owner) {
+  if (object == nullptr) return false;
+  const auto held = m_Objects.find(object->GetKey());
+  if (held == m_Objects.end() || held->second != object) return false;
+  object->SetOwner(owner);
+  m_OwnedObjects.erase(object->GetKey());
+  if (object->IsOwnedLocally()) m_OwnedObjects.emplace(object->GetKey(), object);
   return true;
 }
 

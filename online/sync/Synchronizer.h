@@ -53,6 +53,11 @@ class Synchronizer : public NET::MessageListenerT<unsigned int> {
   // player, the map of owned objects; it is bound to the scheduler and its owned-locally flag set.
   // False (the object is freed) for no object or a key already held.
   bool AddObject(std::unique_ptr<Synchronizable> object);
+  // A new current owner for a held object (its SetOwner); it is in the map of owned objects exactly
+  // while the new owner is the local player. False for an object not held here.
+  bool ChangeOwner(Synchronizable* object, KIV::uint64 owner);
+  // Frees every object; the serial counter starts again.
+  void RemoveAll();
   // The next serial of an AI rider's object: the first is 1.
   KIV::uint16 NextSerial() { return ++m_uSerial; }
 

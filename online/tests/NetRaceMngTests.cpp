@@ -632,27 +632,20 @@ class RiderObject : public Synchronizable {
 };
 
 // Makes a rider object per entry and lends the transport a fixed allowance.
-class RiderReplication : public ONLINE::INetRaceReplicationAccess, public SyncServices::ISyncTransportAccess {
+class RiderReplication : public SyncServices::ISyncTransportAccess {
  public:
   RiderReplication() {
-    ONLINE::SetNetRaceReplicationAccess(this);
+    NetRaceMng::SetObjectMakerForTests([this](const SynchronizableKey& key, KIV::uint64 owner) {
+      auto object = std::make_unique<RiderObject>(key, owner);
+      made.push_back(object.get());
+      return std::unique_ptr<Synchronizable>(std::move(object));
+    });
     SyncServices::SetSyncTransportAccess(this);
   }
   ~RiderReplication() override {
-    ONLINE::SetNetRaceReplicationAccess(nullptr);
+    NetRaceMng::SetObjectMakerForTests(nullptr);
     SyncServices::SetSyncTransportAccess(nullptr);
   }
-  std::unique_ptr<Synchronizable> CreateObject(const SynchronizableKey& key, KIV::uint64 owner, int, bool) override {
-    auto object = std::make_unique<RiderObject>(key, owner);
-    made.push_back(object.get());
-    return object;
-  }
-  void SizePhantoms(int) override {}
-  void EnablePhantom(int, bool) override {}
-  void HidePhantom(int, int) override {}
-  void PlacePhantomsOnGrid() override {}
-  void AdvancePhantoms(float) override {}
-  bool GetPhantomPosition(int, KIV::GVector3&) override { return false; }
   KIV::int32 GetSendAllowance(float) override { return 4000; }
   std::vector<RiderObject*> made;
 };

@@ -62,6 +62,7 @@ void CAbsRaceSettings::CopyFrom(const CAbsRaceSettings& source) {
   AllowVehicleCollision = source.AllowVehicleCollision;
   UseFullEvolvePredictedWorld = source.UseFullEvolvePredictedWorld;
   UseInputPrediction = source.UseInputPrediction;
+  OnlineRealVehicles = source.OnlineRealVehicles;
   UseLowFreqWorld = source.UseLowFreqWorld;
   SimulateAllPhysicsObjects = source.SimulateAllPhysicsObjects;
   DifficultyLevel = source.DifficultyLevel;

@@ -57,6 +57,9 @@ class CAbsRaceSettings {
   bool AllowVehicleCollision = true;
   bool UseFullEvolvePredictedWorld = false;
   bool UseInputPrediction = false;
+  // Not reflected: set by the online set-ups for races run with real vehicles (else remote riders
+  // are phantoms).
+  bool OnlineRealVehicles = false;
   bool UseLowFreqWorld = true;
   bool SimulateAllPhysicsObjects = false;
   KIV::int32 DifficultyLevel = 0;
