@@ -84,6 +84,18 @@ class FakeNetRace : public IObject, public ONLINE::INetRaceOnlineAccess {
     ++startTimesSet;
   }
 
+  float GetMaxRaceExtraTime() override { return maxExtraTime; }
+  void SetAIDriving(int vehicle, bool drivenHere) override { aiDriving.push_back({vehicle, drivenHere ? 1 : 0}); }
+  void NotifyResultsTakenOver(int vehicle, int code) override { takenOver.push_back({vehicle, code}); }
+  // Whether the rider's AI drives him here, after the last switch (-1: never switched).
+  int DrivenHere(int vehicle) const {
+    int last = -1;
+    for (const auto& [v, here] : aiDriving) {
+      if (v == vehicle) last = here;
+    }
+    return last;
+  }
+
   void OnNotify(IObject*, int, int) override {}
   void Notify(int code, int value) override {
     notes.push_back({code, value});
@@ -117,6 +129,9 @@ class FakeNetRace : public IObject, public ONLINE::INetRaceOnlineAccess {
   std::vector<std::pair<int, int>> notes;
   const SemaphoreRaceState* lights = nullptr;
   CZL_AIManager ai{static_cast<KIV::int32>(0)};
+  float maxExtraTime = -1.0f;
+  std::vector<std::pair<int, int>> aiDriving;
+  std::vector<std::pair<int, int>> takenOver;
   KIV::uint32 initialTime = 0;
   KIV::uint32 lightsOutTime = 0;
   int startTimesSet = 0;

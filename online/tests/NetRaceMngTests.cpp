@@ -38,6 +38,9 @@ using ONLINE::SNetSectorResult;
 using ONLINE::SynchronizationHelper;
 
 constexpr KIV::uint64 kAIRider = 0xA1A1A1A1ull;
+// More AI riders: every key 0xA....... is one.
+constexpr KIV::uint64 AIRider(int n) { return 0xA0000000ull + static_cast<KIV::uint64>(n); }
+constexpr bool IsAIRider(KIV::uint64 id) { return id >> 28 == 0xA; }
 
 Bytes StreamBytes(const NET::BitStream& stream) {
   return Bytes(stream.GetData(), stream.GetData() + stream.GetByteLength());
@@ -266,7 +269,7 @@ struct RacePeer {
     auto* made = MemNew<CAbsRaceSettings>();
     for (KIV::uint64 id : riders) {
       auto* cfg = MemNew<CVehicleCfg>();
-      const bool ai = id == kAIRider;
+      const bool ai = IsAIRider(id);
       cfg->Flags = ai ? CVehicleCfg::kFlagAI : (id == localId ? CVehicleCfg::kFlagHuman
                                                               : CVehicleCfg::kFlagHuman | CVehicleCfg::kFlagRemote);
       cfg->m_PlayerInfo.m_ParticipantKey = id;
@@ -706,6 +709,216 @@ TEST_F(NetRaceLoopbackTest, ARaceWithASingleHumanSendsNoStates) {
   }
   EXPECT_TRUE(loop.m_queue.empty());
   loop.m_queue.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// AI riders shared out among the machines
+
+class AIMigrationTest : public NetRaceLoopbackTest {
+ protected:
+  // The figure the host's peer mesh keeps for a player's link.
+  void Link(KIV::uint64 id, int figure) { host->matchMaker.GetEntry(id)->m_LinkFigure = figure; }
+  // The start is agreed: every machine's migration is armed and runs a frame.
+  void ArmAndRun(int frames = 2) {
+    for (auto& racer : racers) racer->manager->EnableAIMigration();
+    for (int f = 0; f < frames; ++f) {
+      for (auto& racer : racers) racer->manager->Update(1.0f / 60);
+      loop.Pump();
+    }
+  }
+  // Who drives each rider, as this machine sees it.
+  std::vector<KIV::uint64> Drivers(RacePeer& racer, const std::vector<KIV::uint64>& riders) {
+    std::vector<KIV::uint64> drivers;
+    for (KIV::uint64 id : riders) drivers.push_back(racer.manager->OwnerOf(*racer.manager->GetEntry(racer.VehicleOf(id))));
+    return drivers;
+  }
+  // Every machine still in the race agrees with this one, and each rider's AI drives him on the
+  // machine that owns him only.
+  void ExpectDrivers(const std::vector<KIV::uint64>& riders, const std::vector<KIV::uint64>& expected) {
+    for (auto& racer : racers) {
+      if (std::find(m_joined.begin(), m_joined.end(), racer->peer) == m_joined.end()) continue;
+      SCOPED_TRACE(racer->peer->Id());
+      EXPECT_EQ(Drivers(*racer, riders), expected);
+      for (size_t i = 0; i < riders.size(); ++i) {
+        const int vehicle = racer->VehicleOf(riders[i]);
+        const bool here = expected[i] == racer->peer->Id();
+        // A rider never handed over keeps the driving he started with.
+        const int switched = racer->race.DrivenHere(vehicle);
+        if (switched >= 0) {
+          EXPECT_EQ(switched, here ? 1 : 0) << "rider " << i;
+        }
+        const Synchronizable* object = racer->manager->GetSynchronizer().FindObject(racer->manager->GetEntry(vehicle)->m_SyncKey);
+        if (object != nullptr) {
+          EXPECT_EQ(object->IsOwnedLocally(), here) << "rider " << i;
+          EXPECT_EQ(racer->manager->GetSynchronizer().GetOwnedObjects().count(object->GetKey()), here ? 1u : 0u);
+        }
+      }
+    }
+  }
+};
+
+TEST_F(AIMigrationTest, TheHostSpreadsTheRidersByLinkAndLoadAndTheNewDriverSendsThem) {
+  RiderReplication replication;
+  const std::vector<KIV::uint64> ai = {AIRider(1), AIRider(2), AIRider(3), AIRider(4)};
+  StartRace({kHostId, kClientId, ai[0], ai[1], ai[2], ai[3]});
+  Link(kHostId, 3);
+  Link(kClientId, 2);
+  // Before the start is agreed every AI rider stays with the host.
+  for (auto& racer : racers) racer->manager->Update(1.0f / 60);
+  loop.Pump();
+  ExpectDrivers(ai, {kHostId, kHostId, kHostId, kHostId});
+  ArmAndRun();
+  // The client scores 2 + 2 - 0 = 4 against the host's 3: the last two riders; then 2 against 3.
+  ExpectDrivers(ai, {kHostId, kHostId, kClientId, kClientId});
+  EXPECT_TRUE(RacerOf(kHostId).manager->GetAIMigration().GetPending().empty());
+
+  // The client's machine now replicates its riders: what it sends is what the host shows.
+  RacePeer& host = RacerOf(kHostId);
+  RacePeer& carla = RacerOf(kClientId);
+  auto objectOf = [](RacePeer& racer, KIV::uint64 rider) {
+    return static_cast<RiderObject*>(
+        racer.manager->GetSynchronizer().FindObject(racer.manager->GetEntry(racer.VehicleOf(rider))->m_SyncKey));
+  };
+  objectOf(carla, ai[3])->value = 0x0A04;
+  objectOf(host, ai[0])->value = 0x0A01;
+  for (auto& racer : racers) racer->manager->OnAllReadyToStart();
+  for (auto& racer : racers) racer->race.Notify(NetRaceMng::kNoteRaceChanged, ERaceState_RaceStarted);
+  loop.Pump();
+  for (int frame = 0; frame < 30; ++frame) {
+    for (auto& racer : racers) {
+      racer->manager->Update(1.0f / 60);
+      racer->manager->SendStates(1.0f / 60);
+    }
+    loop.Pump();
+  }
+  EXPECT_EQ(objectOf(host, ai[3])->value, 0x0A04);
+  EXPECT_GT(objectOf(host, ai[3])->reads, 0);
+  EXPECT_EQ(objectOf(carla, ai[0])->value, 0x0A01);
+  // A machine reads no batch for a rider it drives itself.
+  EXPECT_EQ(objectOf(carla, ai[3])->reads, 0);
+}
+
+TEST_F(AIMigrationTest, ThreeMachinesShareFiveRidersAndTheLeaversGoAgain) {
+  Join(AddThird(), u"Third Theo");
+  const std::vector<KIV::uint64> ai = {AIRider(1), AIRider(2), AIRider(3), AIRider(4), AIRider(5)};
+  StartRace({kHostId, kClientId, kThirdId, ai[0], ai[1], ai[2], ai[3], ai[4]});
+  ArmAndRun();
+  // Equal links: the client (first of the best) takes two from the end, the third two, the host one.
+  ExpectDrivers(ai, {kHostId, kThirdId, kThirdId, kClientId, kClientId});
+
+  Leave(*third);
+  loop.Pump();
+  ArmAndRun();
+  // Theo's two came back to the host and went to the client, who scored 2 - 2 = 0 against the
+  // host's 0 - 1.
+  ExpectDrivers(ai, {kHostId, kClientId, kClientId, kClientId, kClientId});
+  for (KIV::uint64 id : ai) EXPECT_TRUE(RacerOf(kClientId).manager->GetEntry(RacerOf(kClientId).VehicleOf(id))->IsConnected());
+}
+
+TEST_F(AIMigrationTest, WhenTheHostLeavesTheNewHostTakesItsRiders) {
+  Join(AddThird(), u"Third Theo");
+  const std::vector<KIV::uint64> ai = {AIRider(1), AIRider(2)};
+  StartRace({kHostId, kClientId, kThirdId, ai[0], ai[1]});
+  Link(kHostId, 9);  // the host keeps both
+  ArmAndRun();
+  ExpectDrivers(ai, {kHostId, kHostId});
+  for (Peer* peer : {client.get(), third.get()}) peer->matchMaker.m_hostId = kClientId;
+  Leave(*host);
+  loop.Pump();
+  ArmAndRun();
+  // Nobody drives a rider whose machine is gone.
+  const std::vector<KIV::uint64> carlas = Drivers(RacerOf(kClientId), ai);
+  for (KIV::uint64 driver : carlas) EXPECT_NE(driver, kHostId);
+  ExpectDrivers(ai, carlas);
+}
+
+TEST_F(AIMigrationTest, InTheLastSecondsOfExtraTimeTheHostKeepsEveryRider) {
+  struct Case {
+    const char* name;
+    float extraTime;
+    std::vector<KIV::uint64> expected;
+  };
+  const Case cases[] = {
+      {"no extra time", -1.0f, {kClientId, kClientId}},
+      {"3 s left", 3.0f, {kHostId, kHostId}},
+      {"none left", 0.0f, {kHostId, kHostId}},
+      {"5 s left", 5.0f, {kClientId, kClientId}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    racers.clear();
+    StartRace({kHostId, kClientId, AIRider(1), AIRider(2)});
+    RacerOf(kHostId).race.maxExtraTime = c.extraTime;
+    ArmAndRun();
+    ExpectDrivers({AIRider(1), AIRider(2)}, c.expected);
+  }
+}
+
+TEST_F(AIMigrationTest, ARiderTakenOverKeepsTheResultReportedForHim) {
+  StartRace({kHostId, kClientId, AIRider(1), AIRider(2)});
+  RacePeer& carla = RacerOf(kClientId);
+  const int finished = carla.VehicleOf(AIRider(2));
+  const int lapped = carla.VehicleOf(AIRider(1));
+  // What the host last reported of the riders: one finished, one two laps on.
+  NetRaceMng::Entry* finishedEntry = carla.manager->GetEntry(finished);
+  finishedEntry->m_Kept.bFinish = true;
+  finishedEntry->m_Kept.iLap = 3;
+  finishedEntry->m_Kept.fRaceTime = 190.5f;
+  carla.manager->GetEntry(lapped)->m_Kept.iLap = 2;
+  Link(kClientId, 5);  // the client takes both
+  ArmAndRun();
+  ExpectDrivers({AIRider(1), AIRider(2)}, {kClientId, kClientId});
+  EXPECT_TRUE(carla.Results(AIRider(2)).bFinish);
+  EXPECT_EQ(carla.Results(AIRider(2)).fRaceTime, 190.5f);
+  EXPECT_EQ(carla.Results(AIRider(1)).iLap, 2);
+  EXPECT_FALSE(carla.Results(AIRider(1)).bFinish);
+  std::vector<std::pair<int, int>> expected = {{finished, 201}, {lapped, 203}};
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::pair<int, int>> notes = carla.race.takenOver;
+  std::sort(notes.begin(), notes.end());
+  EXPECT_EQ(notes, expected);
+}
+
+TEST_F(AIMigrationTest, OwnershipRowsNoHostWouldSendAreRefused) {
+  StartRace({kHostId, kClientId, AIRider(1), AIRider(2)});
+  RacePeer& carla = RacerOf(kClientId);
+  const SynchronizableKey first = carla.manager->GetEntry(2)->m_SyncKey;
+  struct Case {
+    const char* name;
+    KIV::uint64 from;
+    KIV::uint64 creator;
+    KIV::uint64 owner;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"from a machine that does not host", kClientId, first.m_uOwnerId, kClientId, "AI ownership"},
+      {"a rider not in the race", kHostId, 0xBAD, kClientId, "no rider"},
+      {"an owner who is not racing", kHostId, first.m_uOwnerId, 0x7777, "is not a racing player"},
+      {"an AI rider as owner", kHostId, first.m_uOwnerId, AIRider(2), "is not a racing player"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RacePeer& target = c.from == kClientId ? RacerOf(kHostId) : carla;
+    ONLINE::NetAIOwnershipTable table;
+    table.m_Count = 4;
+    table.m_Rows[2].m_AI = true;
+    table.m_Rows[2].m_CreationOwner = c.creator;
+    table.m_Rows[2].m_Serial = static_cast<KIV::uint8>(first.m_uSerialWord);
+    table.m_Rows[2].m_NewOwner = c.owner;
+    NET::BitStream stream;
+    ASSERT_TRUE(ONLINE::WriteRaceMessage(ONLINE::kMsgRaceAIOwnership, table, stream));
+    stream.AlignWritePosition();
+    const Bytes bytes = StreamBytes(stream);
+    SessionLogCapture capture;
+    setenv("ZEPH_LOG", "/GAME/ONLINE/RACE", 1);
+    KIV::LogContext::ReloadFilter();
+    const bool taken =
+        target.peer->table.Dispatch(bytes[0], bytes.data() + 1, static_cast<KIV::uint32>(bytes.size() - 1), c.from);
+    const std::string log = capture.Take();
+    EXPECT_FALSE(taken);
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    ExpectDrivers({AIRider(1), AIRider(2)}, {kHostId, kHostId});
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------
