@@ -1,0 +1,211 @@
+// A rider replicated with his real bike on the sample track: the owner's machine predicts his bike
+// in a prediction world and sends records a few times a second; the receiving machine's copy of the
+// bike, ridden by nothing but what arrives, follows him on the track, placed where the predictions
+// say he is by the time a record arrives. A record no sender could have made leaves the copy where
+// it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ai/AIComponent.h"
+#include "gamelib/play/PlayComponent.h"
+#include "kiv/core/LogContext.h"
+#include "net/BitStream.h"
+#include "online/sync/PredictionWorld.h"
+#include "online/sync/SyncVehicle.h"
+#include "tests/startup/tests/AIRaceFixture.h"
+
+namespace {
+
+using ai_race::kStep;
+
+constexpr KIV::uint64 kOwner = 0x51;
+constexpr int kSender = 0;
+constexpr int kCopy = 1;
+// Frames between the owner's records and the record's way to the other machine.
+constexpr int kPeriod = 12;
+constexpr int kLatency = 4;
+
+using Bytes = std::vector<KIV::uint8>;
+
+float Distance(const KIV::GVector3& a, const KIV::GVector3& b) {
+  const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool OnTrack(const CZL_BaseVehicle& rider) {
+  const auto* play = dynamic_cast<const CZL_PlayComponent*>(rider.GetPlayComponent());
+  return play != nullptr && play->GetRightMargin() > 0.0f && play->GetLeftMargin() > 0.0f;
+}
+
+// Hands a record (after its object header) to the receiving bike.
+bool Deliver(SyncVehicle& receiver, Bytes batch, KIV::int32 frame) {
+  NET::BitStream in;
+  in.SetBuffer(batch.data(), static_cast<KIV::uint32>(batch.size()));
+  KIV::uint8 owner[8];
+  in.ReadBytes(owner, sizeof(owner));
+  in.ReadUInt8();
+  return receiver.Read(in, frame);
+}
+
+class RemoteBikeTest : public ai_race::AIRaceFixture {
+ protected:
+  struct Run {
+    int records = 0;
+    int corrections = 0;
+    float worstGap = 0.0f;      // copy to rider, after the first record
+    float worstForecast = 0.0f; // the last predicted state to where the rider was by then
+    int offTrackFrames = 0;
+    int framesFollowed = 0;
+    float riddenDistance = 0.0f;
+    std::string refusalLog;
+  };
+
+  // Three AI riders without vehicle collisions (the copy rides through the rider it copies); the
+  // second one's AI is switched to remote driving once the lights are out, and from then on he is
+  // the first one's copy on the other machine.
+  Run RideCopy(int frames, bool tamper = false) {
+    Run run;
+    std::vector<racetest::Rider> riders(3, racetest::Rider{CVehicleCfg::kFlagAI});
+    CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+    for (int i = 0; i < 3; ++i) {
+      settings->Partecipant[i]->Vehicle = CObjectId("MX250");
+      settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("MX250");
+    }
+    settings->Track = CObjectId("SampleTrack");
+    settings->GameMode = CObjectId("QuickRace");
+    settings->Category = CObjectId("MX2");
+    settings->UseLowFreqWorld = false;
+    settings->AllowVehicleCollision = false;
+    racetest::AddLapSession(*settings, 2);
+
+    PredictionWorld world;
+    // The budgets are measured on a clock that never moves: every fill completes, in any build.
+    world.SetClock([] { return KIV::int64{0}; });
+    EXPECT_TRUE(world.Create(&m_map, kStep, false, false));
+    std::unique_ptr<SyncVehicle> sender;
+    std::unique_ptr<SyncVehicle> receiver;
+    std::vector<std::pair<int, Bytes>> inFlight;
+    std::vector<std::pair<int, KIV::GVector3>> forecasts;  // frame, predicted position
+    std::vector<KIV::GVector3> track;                      // the rider's position by frame
+    int lightsOut = -1;
+    KIV::GVector3 copyStart;
+
+    RideWith(settings, frames, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+      CZL_BaseVehicle& rider = *vehicles.GetItem(kSender);
+      CZL_BaseVehicle& copy = *vehicles.GetItem(kCopy);
+      track.push_back(rider.GetPhysicsComponent()->m_reference.m_position);
+      if (lightsOut < 0 && race.RaceTime > 0.0f) {
+        lightsOut = frame;
+        sender = std::make_unique<SyncVehicle>(SynchronizableKey{kOwner, 0}, kOwner, &rider, &world);
+        sender->SetOwnedLocally(true);
+        sender->Start();
+        receiver = std::make_unique<SyncVehicle>(SynchronizableKey{kOwner, 0}, kOwner, &copy, nullptr);
+        receiver->SetOwnedLocally(false);
+        if (auto* ai = dynamic_cast<CZL_AIComponent*>(copy.GetAIComponent())) ai->SetRemoteDriving();
+        copyStart = copy.GetPhysicsComponent()->m_reference.m_position;
+      }
+      if (lightsOut < 0) return true;
+      const KIV::int32 f = frame;
+      world.SetFrameBudget(PredictionWorld::kBudgetMicroseconds);
+      if ((frame - lightsOut) % kPeriod == 0) {
+        NET::BitStream batch;
+        if (sender->Write(batch, f)) {
+          ++run.records;
+          Bytes bytes(batch.GetData(), batch.GetData() + batch.GetByteLength());
+          if (tamper && run.records == 20) {
+            // Cut short: the record claims more bits than the batch holds.
+            Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+            inFlight.push_back({frame + kLatency, cut});
+          } else if (tamper && run.records == 21) {
+            // The friction value before the physics state: a NaN (bytes 9, 10 are the length).
+            Bytes nan = bytes;
+            nan[11] |= 0x7F;
+            nan[12] = 0xFF;
+            nan[13] = 0xFF;
+            nan[14] = 0xFF;
+            inFlight.push_back({frame + kLatency, nan});
+          } else {
+            inFlight.push_back({frame + kLatency, bytes});
+          }
+          forecasts.push_back({static_cast<int>(sender->GetState(7).m_Frame), sender->GetState(7).m_Position});
+        }
+      }
+      for (auto it = inFlight.begin(); it != inFlight.end();) {
+        if (it->first != frame) {
+          ++it;
+          continue;
+        }
+        const KIV::GVector3 before = copy.GetPhysicsComponent()->m_reference.m_position;
+        const bool refusedHere = tamper && (run.records == 20 || run.records == 21) && run.refusalLog.empty();
+        if (refusedHere) {
+          setenv("ZEPH_LOG", "/GAME/ONLINE/RACE", 1);
+          KIV::LogContext::ReloadFilter();
+          testing::internal::CaptureStderr();
+        }
+        if (Deliver(*receiver, it->second, f)) {
+          receiver->Update(f, kStep);
+          ++run.corrections;
+        }
+        if (refusedHere) {
+          run.refusalLog = testing::internal::GetCapturedStderr();
+          unsetenv("ZEPH_LOG");
+          KIV::LogContext::ReloadFilter();
+          const KIV::GVector3 after = copy.GetPhysicsComponent()->m_reference.m_position;
+          EXPECT_EQ(after.x, before.x);
+          EXPECT_EQ(after.z, before.z);
+        }
+        it = inFlight.erase(it);
+      }
+      receiver->Apply(f, kStep);
+      if (run.corrections > 0) {
+        const KIV::GVector3& here = copy.GetPhysicsComponent()->m_reference.m_position;
+        EXPECT_TRUE(std::isfinite(here.x) && std::isfinite(here.y) && std::isfinite(here.z));
+        run.worstGap = std::max(run.worstGap, Distance(here, rider.GetPhysicsComponent()->m_reference.m_position));
+        if (!OnTrack(copy)) ++run.offTrackFrames;
+        ++run.framesFollowed;
+        run.riddenDistance = Distance(here, copyStart);
+      }
+      return true;
+    });
+    for (const auto& [frame, predicted] : forecasts) {
+      if (frame >= 0 && frame < static_cast<int>(track.size())) {
+        run.worstForecast = std::max(run.worstForecast, Distance(predicted, track[static_cast<size_t>(frame)]));
+      }
+    }
+    racetest::DeleteSettings(settings);
+    return run;
+  }
+};
+
+TEST_F(RemoteBikeTest, TheCopyOnTheOtherMachineFollowsTheRiderOnTheTrack) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const Run run = RideCopy(60 * 4 + 600);
+  // Ten seconds of riding after the lights: a record every 0.2 s, each four states over half a
+  // second that foresee where the rider is half a second on.
+  EXPECT_GE(run.records, 45);
+  EXPECT_GE(run.corrections, run.records - 1);  // the last may still be on its way
+  EXPECT_LT(run.worstForecast, 1.5f);
+  ASSERT_GT(run.framesFollowed, 300);
+  // The copy rides with the rider, on the track, all the way: placed where the predictions put him
+  // by the time a record arrives (the record's own pose, four frames old, would leave it most of a
+  // metre behind).
+  EXPECT_LT(run.worstGap, 0.4f);
+  EXPECT_EQ(run.offTrackFrames, 0);
+  EXPECT_GT(run.riddenDistance, 80.0f);
+}
+
+TEST_F(RemoteBikeTest, RecordsNoSenderCouldMakeLeaveTheCopyWhereItWas) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const Run run = RideCopy(60 * 4 + 300, true);
+  EXPECT_NE(run.refusalLog.find("refused"), std::string::npos) << run.refusalLog;
+  // The two bad records were refused; the copy still follows on the next ones.
+  EXPECT_GE(run.corrections, run.records - 3);
+  EXPECT_LE(run.corrections, run.records - 2);
+  EXPECT_LT(run.worstGap, 0.4f);
+  EXPECT_EQ(run.offTrackFrames, 0);
+}
+
+}  // namespace
