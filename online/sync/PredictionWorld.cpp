@@ -26,7 +26,8 @@ constexpr KIV::uint32 kPredictionScratchBytes = 4096;
 }  // namespace
 
 void PredictionBuffer::SetTimeStep(float step) {
-  m_Spacing = step > 0.0f ? static_cast<int>(kHorizon / step / 3.0f) : 10;
+  // A hair over the quotient: 0.5 / (1 / 60 as a float) / 3 lies just below 10.
+  m_Spacing = step > 0.0f ? static_cast<int>(kHorizon / step / 3.0f + 1e-3f) : 10;
   if (m_Spacing < 1) m_Spacing = 1;
 }
 
@@ -83,7 +84,8 @@ int PredictionWorld::AddVehicle(CZL_PhysicsComponent* real, bool wet) {
     return -1;
   }
   copy->m_bWet = wet;
-  copy->m_uiFlags = real->m_uiFlags;
+  // Marked remote: a fall of the copy must raise no race event (it would name the real rider).
+  copy->m_uiFlags = static_cast<KIV::uint16>(real->m_uiFlags | CZL_PhysicsComponent::kFlagRemote);
   copy->SetConfig(real->GetConfig());
   copy->SetTerrain(m_pTerrain);
   copy->Reset();
@@ -102,6 +104,7 @@ bool PredictionWorld::Resync(Item& item) {
     PredictionLog().Warning("a prediction copy did not take its bike's state: its rider sends nothing");
     return false;
   }
+  item.m_pCopy->m_uiFlags = static_cast<KIV::uint16>(item.m_pReal->m_uiFlags | CZL_PhysicsComponent::kFlagRemote);
   item.m_pCopy->SetInput(item.m_pReal->m_sInput);
   if (m_pSpline != nullptr) item.m_Follower.Reset(m_pSpline, item.m_pCopy->m_reference.m_position);
   return true;
@@ -163,9 +166,7 @@ void PredictionWorld::Predict(KIV::int64 callBudget, KIV::uint32 frame, Predicti
   while (!buffer.IsFull() && !stopped) {
     while (buffer.m_StepsLeft > 0 && !stopped) {
       item.m_pCopy->SetInput(item.m_pReal->m_sInput);
-      if (m_bInputPrediction && (item.m_pCopy->m_uiFlags & CZL_PhysicsComponent::kFlagRemote) == 0) {
-        PredictSteering(item, buffer);
-      }
+      if (m_bInputPrediction) PredictSteering(item, buffer);
       if (m_bFullEvolve) {
         m_pSimulation->Step();
       } else {

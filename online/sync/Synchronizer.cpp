@@ -208,7 +208,17 @@ KIV::int32 Synchronizer::ReceiveBatch(const NET::BitStream& stream, KIV::uint64 
     const KIV::uint8 serial = stream.ReadUInt8();
     if (stream.HasFailed()) break;
     Synchronizable* object = FindByHeader(creationOwner, serial);
-    if (object == nullptr || object->GetOwner() != sender) break;
+    if (object == nullptr) {
+      SyncLog().Warning("state batch from %llx: rider %llx/%u is not in the race, the rest of the batch is dropped",
+                        SyncHex(sender), SyncHex(creationOwner), static_cast<unsigned>(serial));
+      break;
+    }
+    if (object->GetOwner() != sender) {
+      SyncLog().Warning("state batch from %llx: rider %llx/%u is ridden %s, the rest of the batch is dropped",
+                        SyncHex(sender), SyncHex(creationOwner), static_cast<unsigned>(serial),
+                        object->IsOwnedLocally() ? "here" : "by another machine");
+      break;
+    }
     if (!object->Read(stream, static_cast<KIV::int32>(frame)) || stream.HasFailed()) break;
   }
   return static_cast<KIV::int32>(frame);

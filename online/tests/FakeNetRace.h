@@ -23,7 +23,8 @@ class FakeNetRace : public IObject, public ONLINE::INetRaceOnlineAccess {
   // The settings' riders need distinct participant keys (they name the riders to the race's hooks).
   explicit FakeNetRace(CAbsRaceSettings& settings) : race(std::make_unique<CRace>()) {
     race->Init(&settings, nullptr);
-    for (int i = 0; i < settings.Partecipant.Count(); ++i) {
+    // The race makes vehicles for its first "NumVehicles" participants; the others are phantoms.
+    for (int i = 0; i < settings.Partecipant.Count() && race->VehicleData[i] != nullptr; ++i) {
       CAbsVehicleResults* record = race->VehicleData[i]->Results;
       record->fDistanceFromEnd = 999999.0f;
       record->fRealDistanceFromEnd = 999999.0f;

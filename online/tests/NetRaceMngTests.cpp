@@ -18,6 +18,8 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/EventRegistry.h"
 #include "online/race/NetRaceMessages.h"
+#include "online/race/RemotePhantomTable.h"
+#include "online/sync/StateCodec.h"
 #include "online/race/NetRaceMng.h"
 #include "online/race/SynchronizationHelper.h"
 #include "online/tests/FakeNetRace.h"
@@ -256,8 +258,9 @@ TEST(NetRaceMessagesTest, CountsPastTheRecordFailTheStream) {
 // Managers over loopback sessions
 
 struct RacePeer {
-  RacePeer(Peer& machine, const std::vector<KIV::uint64>& riders, KIV::uint64 localId)
-      : peer(&machine), settings(MakeSettings(riders, localId)), race(*settings) {
+  // Riders past `vehicles` (all when -1) are phantoms.
+  RacePeer(Peer& machine, const std::vector<KIV::uint64>& riders, KIV::uint64 localId, int vehicles = -1)
+      : peer(&machine), settings(MakeSettings(riders, localId, vehicles)), race(*settings) {
     NET::SetMessageListenerTableForTests(&machine.table);
     manager = std::make_unique<NetRaceMng>(machine.session.get(), &race);
     manager->Start(*settings);
@@ -265,7 +268,7 @@ struct RacePeer {
   }
   ~RacePeer() { manager.reset(); }
 
-  static CAbsRaceSettings* MakeSettings(const std::vector<KIV::uint64>& riders, KIV::uint64 localId) {
+  static CAbsRaceSettings* MakeSettings(const std::vector<KIV::uint64>& riders, KIV::uint64 localId, int vehicles) {
     auto* made = MemNew<CAbsRaceSettings>();
     for (KIV::uint64 id : riders) {
       auto* cfg = MemNew<CVehicleCfg>();
@@ -278,7 +281,7 @@ struct RacePeer {
       cfg->ParticipantHash = ParticipantId::ParticipantIdFromGuid(id);
       made->Partecipant.PushBack(cfg);
     }
-    made->NumVehicles = static_cast<int>(riders.size());
+    made->NumVehicles = vehicles < 0 ? static_cast<int>(riders.size()) : vehicles;
     return made;
   }
 
@@ -350,8 +353,8 @@ class NetRaceLoopbackTest : public LoopbackSessionTest {
     racers.clear();
     SessionLoopback::LoopbackSessionTest::TearDown();
   }
-  void StartRace(const std::vector<KIV::uint64>& riders) {
-    for (Peer* peer : m_joined) racers.push_back(std::make_unique<RacePeer>(*peer, riders, peer->Id()));
+  void StartRace(const std::vector<KIV::uint64>& riders, int vehicles = -1) {
+    for (Peer* peer : m_joined) racers.push_back(std::make_unique<RacePeer>(*peer, riders, peer->Id(), vehicles));
     SetState(ONLINE::kMMInGame);
   }
   // The online race's results-final step on every machine: once results are final, the remote
@@ -709,6 +712,74 @@ TEST_F(NetRaceLoopbackTest, ARaceWithASingleHumanSendsNoStates) {
   }
   EXPECT_TRUE(loop.m_queue.empty());
   loop.m_queue.clear();
+}
+
+// The phantom records of a race without real vehicles, as the host receives them: the client's
+// rider moves, a record for a rider ridden here or not in the race is refused with a log line.
+TEST_F(NetRaceLoopbackTest, PhantomRecordsMoveTheRemoteRiderAndNoOneElses) {
+  StartRace({kHostId, kClientId}, 1);
+  RacePeer& host = RacerOf(kHostId);
+  ONLINE::RemotePhantomTable& phantoms = host.manager->GetPhantoms();
+  ASSERT_NE(phantoms.GetSlot(1)->m_pRider, nullptr);
+  EXPECT_EQ(phantoms.GetSlot(0)->m_pRider, nullptr);
+  for (auto& racer : racers) racer->manager->OnAllReadyToStart();
+  for (auto& racer : racers) racer->race.Notify(NetRaceMng::kNoteRaceChanged, ERaceState_RaceStarted);
+  loop.Pump();
+
+  const auto batch = [](KIV::uint64 creator, KIV::uint8 serial, float x) {
+    NET::BitStream s;
+    s.WriteUInt8(Synchronizer::kStateBatchMessage);
+    s.WriteUIntBits(200, Synchronizer::kFrameNumberBits);
+    for (int i = 0; i < 8; ++i) s.WriteUInt8(static_cast<KIV::uint8>(creator >> (8 * i)));
+    s.WriteUInt8(serial);
+    s.WriteUIntBits(2, 3);
+    PredictedState first;
+    first.m_Position = {x, 3.0f, 40.0f};
+    first.SetOrientation({0.0f, 0.0f, 0.0f, 1.0f});
+    first.m_Frame = 210;
+    first.SetScalar(900.0f);
+    PredictedState second = first;
+    second.m_Position.x += 5.0f;
+    StateCodec::WriteFull(s, first, false);
+    StateCodec::WriteDelta(s, second, StateCodec::QuantiseFull(first, false), false);
+    s.WriteUInt8(0);  // the batch's last byte is padding
+    return Bytes(s.GetData(), s.GetData() + s.GetByteLength());
+  };
+  struct Case {
+    const char* name;
+    KIV::uint64 creator;
+    const char* logged;  // null: taken
+  };
+  const Case cases[] = {
+      {"the client's rider", kClientId, nullptr},
+      {"the host's own rider", kHostId, "is ridden here"},
+      {"a rider not in the race", 0xBAD, "is not in the race"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.manager->GetPhantoms().PlaceOnGrid(5000.0f);
+    std::vector<KIV::uint32> before;
+    for (const auto& state : phantoms.GetSlot(1)->m_Buffer) before.push_back(state.Frame);
+    const Bytes bytes = batch(c.creator, 0, 100.0f);
+    SessionLogCapture capture;
+    setenv("ZEPH_LOG", "/GAME/ONLINE/RACE", 1);
+    KIV::LogContext::ReloadFilter();
+    host.peer->table.Dispatch(bytes[0], bytes.data() + 1, static_cast<KIV::uint32>(bytes.size() - 1), kClientId);
+    const std::string log = capture.Take();
+    std::vector<KIV::uint32> frames;
+    for (const auto& state : phantoms.GetSlot(1)->m_Buffer) frames.push_back(state.Frame);
+    if (c.logged == nullptr) {
+      EXPECT_EQ(frames, (std::vector<KIV::uint32>{210, 220}));
+      // Half-way between the two poses at frame 215.
+      for (KIV::uint32 f = 200; f <= 215; ++f) phantoms.UpdateAll(f, 1.0f / 60);
+      ONLINE::NetPhantomState target;
+      ASSERT_TRUE(phantoms.Evaluate(*phantoms.GetSlot(1), 215, target));
+      EXPECT_NEAR(target.Position.x, 102.5f, 0.01f);
+    } else {
+      EXPECT_EQ(frames, before);
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------

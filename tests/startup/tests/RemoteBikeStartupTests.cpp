@@ -59,8 +59,11 @@ class RemoteBikeTest : public ai_race::AIRaceFixture {
     float worstForecast = 0.0f; // the last predicted state to where the rider was by then
     int offTrackFrames = 0;
     int framesFollowed = 0;
-    float riddenDistance = 0.0f;
+    float riddenDistance = 0.0f;  // the copy's race distance since the first record
+    float riderDistance = 0.0f;   // the rider's, over the same frames
     std::string refusalLog;
+    int firstWrite = -1;
+    std::vector<KIV::uint32> firstFrames;  // of the first record's predicted states
   };
 
   // Three AI riders without vehicle collisions (the copy rides through the rider it copies); the
@@ -91,7 +94,8 @@ class RemoteBikeTest : public ai_race::AIRaceFixture {
     std::vector<std::pair<int, KIV::GVector3>> forecasts;  // frame, predicted position
     std::vector<KIV::GVector3> track;                      // the rider's position by frame
     int lightsOut = -1;
-    KIV::GVector3 copyStart;
+    float copyFrom = 0.0f;
+    float riderFrom = 0.0f;
 
     RideWith(settings, frames, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
       CZL_BaseVehicle& rider = *vehicles.GetItem(kSender);
@@ -105,7 +109,6 @@ class RemoteBikeTest : public ai_race::AIRaceFixture {
         receiver = std::make_unique<SyncVehicle>(SynchronizableKey{kOwner, 0}, kOwner, &copy, nullptr);
         receiver->SetOwnedLocally(false);
         if (auto* ai = dynamic_cast<CZL_AIComponent*>(copy.GetAIComponent())) ai->SetRemoteDriving();
-        copyStart = copy.GetPhysicsComponent()->m_reference.m_position;
       }
       if (lightsOut < 0) return true;
       const KIV::int32 f = frame;
@@ -114,6 +117,10 @@ class RemoteBikeTest : public ai_race::AIRaceFixture {
         NET::BitStream batch;
         if (sender->Write(batch, f)) {
           ++run.records;
+          if (run.firstWrite < 0) {
+            run.firstWrite = frame;
+            for (int i = 4; i < 8; ++i) run.firstFrames.push_back(sender->GetState(i).m_Frame);
+          }
           Bytes bytes(batch.GetData(), batch.GetData() + batch.GetByteLength());
           if (tamper && run.records == 20) {
             // Cut short: the record claims more bits than the batch holds.
@@ -166,7 +173,12 @@ class RemoteBikeTest : public ai_race::AIRaceFixture {
         run.worstGap = std::max(run.worstGap, Distance(here, rider.GetPhysicsComponent()->m_reference.m_position));
         if (!OnTrack(copy)) ++run.offTrackFrames;
         ++run.framesFollowed;
-        run.riddenDistance = Distance(here, copyStart);
+        if (run.framesFollowed == 1) {
+          copyFrom = ai_race::RaceDistance(copy);
+          riderFrom = ai_race::RaceDistance(rider);
+        }
+        run.riddenDistance = ai_race::RaceDistance(copy) - copyFrom;
+        run.riderDistance = ai_race::RaceDistance(rider) - riderFrom;
       }
       return true;
     });
@@ -186,6 +198,9 @@ TEST_F(RemoteBikeTest, TheCopyOnTheOtherMachineFollowsTheRiderOnTheTrack) {
   // Ten seconds of riding after the lights: a record every 0.2 s, each four states over half a
   // second that foresee where the rider is half a second on.
   EXPECT_GE(run.records, 45);
+  // At 60 Hz the four states lie 10 frames apart from the frame the record was written in.
+  const auto s0 = static_cast<KIV::uint32>(run.firstWrite);
+  EXPECT_EQ(run.firstFrames, (std::vector<KIV::uint32>{s0, s0 + 10, s0 + 20, s0 + 30}));
   EXPECT_GE(run.corrections, run.records - 1);  // the last may still be on its way
   EXPECT_LT(run.worstForecast, 1.5f);
   ASSERT_GT(run.framesFollowed, 300);
@@ -194,7 +209,9 @@ TEST_F(RemoteBikeTest, TheCopyOnTheOtherMachineFollowsTheRiderOnTheTrack) {
   // metre behind).
   EXPECT_LT(run.worstGap, 0.4f);
   EXPECT_EQ(run.offTrackFrames, 0);
-  EXPECT_GT(run.riddenDistance, 80.0f);
+  // Its own race counts the same way along the track as the rider's.
+  EXPECT_GT(run.riddenDistance, 30.0f);
+  EXPECT_NEAR(run.riddenDistance, run.riderDistance, 0.5f);
 }
 
 TEST_F(RemoteBikeTest, RecordsNoSenderCouldMakeLeaveTheCopyWhereItWas) {
