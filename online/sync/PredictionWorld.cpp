@@ -21,7 +21,7 @@ const KIV::LogContext& PredictionLog() {
 }
 
 // Room for a bike's full state.
-constexpr KIV::uint32 kPredictionScratchBytes = 4096;
+constexpr KIV::uint32 kPredictionScratchBytes = 16384;
 
 }  // namespace
 

@@ -27,7 +27,7 @@ constexpr KIV::int64 kVehicleCallBudget = PredictionWorld::kBudgetMicroseconds;
 constexpr KIV::uint32 kVehicleLengthBits = 16;
 constexpr KIV::uint32 kVehicleCountBits = 3;
 // Room for a bike's state and its record.
-constexpr KIV::uint32 kVehicleScratchBytes = 4096;
+constexpr KIV::uint32 kVehicleScratchBytes = 16384;
 
 KIV::GMatrix BodyTransform(const CZL_PhysicsComponent& physics) {
   KIV::GMatrix matrix;
@@ -237,7 +237,8 @@ bool SyncVehicle::Refuse(const char* why) {
 }
 
 bool SyncVehicle::DecodeRecord(KIV::uint32 frame) {
-  if (m_pPhysics == nullptr || m_PendingBytes.empty()) return false;
+  if (m_pPhysics == nullptr) return false;
+  if (m_PendingBytes.empty()) return Refuse("its record is empty");
   NET::BitStream stream;
   stream.SetBuffer(m_PendingBytes.data(), static_cast<KIV::uint32>(m_PendingBytes.size()));
   // The bike's state before, to put back when a later part of the record is refused.

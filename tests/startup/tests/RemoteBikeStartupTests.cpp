@@ -15,6 +15,7 @@
 #include "net/BitStream.h"
 #include "online/sync/PredictionWorld.h"
 #include "online/sync/SyncVehicle.h"
+#include "online/sync/Synchronizer.h"
 #include "tests/startup/tests/AIRaceFixture.h"
 
 namespace {
@@ -63,6 +64,7 @@ class RemoteBikeTest : public ai_race::AIRaceFixture {
     float riderDistance = 0.0f;   // the rider's, over the same frames
     std::string refusalLog;
     int firstWrite = -1;
+    size_t largestRecord = 0;  // bytes, with the object header
     std::vector<KIV::uint32> firstFrames;  // of the first record's predicted states
   };
 
@@ -122,6 +124,7 @@ class RemoteBikeTest : public ai_race::AIRaceFixture {
             for (int i = 4; i < 8; ++i) run.firstFrames.push_back(sender->GetState(i).m_Frame);
           }
           Bytes bytes(batch.GetData(), batch.GetData() + batch.GetByteLength());
+          run.largestRecord = std::max(run.largestRecord, bytes.size());
           if (tamper && run.records == 20) {
             // Cut short: the record claims more bits than the batch holds.
             Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
@@ -198,6 +201,8 @@ TEST_F(RemoteBikeTest, TheCopyOnTheOtherMachineFollowsTheRiderOnTheTrack) {
   // Ten seconds of riding after the lights: a record every 0.2 s, each four states over half a
   // second that foresee where the rider is half a second on.
   EXPECT_GE(run.records, 45);
+  // A record fits a state batch with the batch's id and frame number.
+  EXPECT_LE(run.largestRecord + 4, Synchronizer::kMaxBatchBytes);
   // At 60 Hz the four states lie 10 frames apart from the frame the record was written in.
   const auto s0 = static_cast<KIV::uint32>(run.firstWrite);
   EXPECT_EQ(run.firstFrames, (std::vector<KIV::uint32>{s0, s0 + 10, s0 + 20, s0 + 30}));
