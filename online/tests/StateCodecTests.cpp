@@ -11,6 +11,7 @@
 
 #include "genericlib/math/HalfFloat.h"
 #include "net/BitStream.h"
+#include "online/sync/PredictionWorld.h"
 #include "online/sync/StateCodec.h"
 
 namespace {
@@ -241,6 +242,34 @@ TEST(StateCodecTest, TheFractionBetweenTwoFrames) {
   const KIV::GQuaternion mid = StateCodec::BlendOrientations(a, b, 0.5f);
   const KIV::GQuaternion expected = AxisAngle(0.0f, 1.0f, 0.0f, 0.3f);
   EXPECT_NEAR(std::fabs(mid.y * expected.y + mid.w * expected.w), 1.0f, 1e-3f);
+}
+
+TEST(PredictionSteeringTest, SteersTowardsThePointAheadOnItsSide) {
+  struct Case {
+    const char* name;
+    float dirX, dirZ;
+    float maxSteer, linearity;
+    int expected;
+  };
+  // Heading along +z; the steering constants' product scales 127 per radian.
+  const Case cases[] = {
+      {"straight ahead", 0.0f, 10.0f, 0.5f, 1.0f, 0},
+      {"a quarter of a radian to +x", std::sin(0.25f) * 10.0f, std::cos(0.25f) * 10.0f, 0.5f, 1.0f, -63},
+      {"the same to -x", -std::sin(0.25f) * 10.0f, std::cos(0.25f) * 10.0f, 0.5f, 1.0f, 63},
+      {"far round: full lock", 10.0f, -1.0f, 0.5f, 1.0f, -127},
+      {"no steering constant", 5.0f, 5.0f, 0.0f, 1.0f, 0},
+      {"the point under the bike", 0.0f, 0.0f, 0.5f, 1.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PredictionWorld::SteeringTowards(0.0f, 1.0f, c.dirX, c.dirZ, c.maxSteer, c.linearity), c.expected);
+  }
+  // Spacing: the horizon's half second over three intervals at the fixed step.
+  PredictionBuffer buffer;
+  buffer.SetTimeStep(1.0f / 60.0f);
+  EXPECT_EQ(buffer.m_Spacing, 10);
+  buffer.SetTimeStep(1.0f / 30.0f);
+  EXPECT_EQ(buffer.m_Spacing, 5);
 }
 
 }  // namespace

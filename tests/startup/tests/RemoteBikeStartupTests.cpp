@@ -230,4 +230,71 @@ TEST_F(RemoteBikeTest, RecordsNoSenderCouldMakeLeaveTheCopyWhereItWas) {
   EXPECT_EQ(run.offTrackFrames, 0);
 }
 
+// Re-simulation is bounded by time. On a clock that moves 0.7 ms at every reading the 9 ms of a
+// frame give 13 steps, so the owner's four states (30 steps) take three frames, nothing is sent
+// meanwhile, and the record then holds the four states 10 frames apart from the frame the fill
+// started in. At 1 ms a reading a frame's 9 steps never reach a second state: each fill is dropped
+// and the rider sends nothing.
+TEST_F(RemoteBikeTest, AFillBoundedByTheClockSpansFramesOrSendsNothing) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  struct Case {
+    KIV::int64 tick;  // microseconds per clock reading
+    int firstAfter;   // frames from the first try to the first record, -1: none
+  };
+  for (const Case& c : {Case{700, 2}, Case{1000, -1}}) {
+    SCOPED_TRACE(c.tick);
+    std::vector<racetest::Rider> riders(2, racetest::Rider{CVehicleCfg::kFlagAI});
+    CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+    for (int i = 0; i < 2; ++i) {
+      settings->Partecipant[i]->Vehicle = CObjectId("MX250");
+      settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("MX250");
+    }
+    settings->Track = CObjectId("SampleTrack");
+    settings->GameMode = CObjectId("QuickRace");
+    settings->Category = CObjectId("MX2");
+    settings->UseLowFreqWorld = false;
+    racetest::AddLapSession(*settings, 1);
+    PredictionWorld world;
+    KIV::int64 now = 0;
+    world.SetClock([&now, &c] { return now += c.tick; });
+    ASSERT_TRUE(world.Create(&m_map, kStep, false, false));
+    std::unique_ptr<SyncVehicle> sender;
+    std::vector<int> written;
+    int firstTry = -1;
+    std::vector<KIV::uint32> frames;
+    RideWith(settings, 60 * 4 + 120, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+      if (race.RaceTime <= 0.5f) return true;
+      if (sender == nullptr) {
+        sender = std::make_unique<SyncVehicle>(SynchronizableKey{kOwner, 0}, kOwner, vehicles.GetItem(kSender), &world);
+        sender->SetOwnedLocally(true);
+        sender->Start();
+        firstTry = frame;
+      }
+      world.SetFrameBudget(PredictionWorld::kBudgetMicroseconds);
+      NET::BitStream batch;
+      if (sender->Write(batch, frame)) {
+        written.push_back(frame);
+        if (frames.empty()) {
+          for (int i = 4; i < 8; ++i) frames.push_back(sender->GetState(i).m_Frame);
+        }
+      }
+      EXPECT_GE(world.GetFrameBudget(), 0);
+      return written.size() < 2;
+    });
+    racetest::DeleteSettings(settings);
+    ASSERT_GE(firstTry, 0);
+    if (c.firstAfter < 0) {
+      EXPECT_TRUE(written.empty());
+      EXPECT_LT(sender->GetBuffer().m_Count, 2);
+      continue;
+    }
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0] - firstTry, c.firstAfter);
+    const auto s0 = static_cast<KIV::uint32>(firstTry);
+    EXPECT_EQ(frames, (std::vector<KIV::uint32>{s0, s0 + 10, s0 + 20, s0 + 30}));
+    // The next fill starts afresh once a record went out, and takes its frames again.
+    EXPECT_EQ(written[1] - written[0], c.firstAfter + 1);
+  }
+}
+
 }  // namespace
