@@ -9,7 +9,6 @@ IRaceCheckpointsAccess* g_raceCheckpoints = nullptr;
 IRacePresentationAccess* g_presentation = nullptr;
 IRaceCameraAccess* g_cameras = nullptr;
 IRaceGuiAccess* g_gui = nullptr;
-IRaceOnlineAccess* g_online = nullptr;
 }  // namespace
 
 IRaceCheckpointsAccess* GetRaceCheckpointsAccess() { return g_raceCheckpoints; }
@@ -33,7 +32,5 @@ const KIV::Metadata::Enum* GetEnumMetadata(StreamingPreloadingKind) {
   return &s_enum;
 }
 
-IRaceOnlineAccess* GetRaceOnlineAccess() { return g_online; }
-void SetRaceOnlineAccess(IRaceOnlineAccess* access) { g_online = access; }
 
 }  // namespace RaceServices

@@ -224,16 +224,6 @@ class IRaceGuiAccess {
                                        int value) = 0;
 };
 
-// The online race's side of its step controller.
-class IRaceOnlineAccess {
- public:
-  virtual ~IRaceOnlineAccess() = default;
-  // The frame time through the online race's time synchronisation.
-  virtual float AdjustFrameTime(CAbsRace& race, float frameTime) = 0;
-  // True while the online race holds its simulation (accumulated time is dropped).
-  virtual bool IsHolding(CAbsRace& race) = 0;
-};
-
 // The installed sides, or null.
 IRaceTrackAccess* GetRaceTrackAccess();
 void SetRaceTrackAccess(IRaceTrackAccess* access);
@@ -245,7 +235,5 @@ IRaceCameraAccess* GetRaceCameraAccess();
 void SetRaceCameraAccess(IRaceCameraAccess* access);
 IRaceGuiAccess* GetRaceGuiAccess();
 void SetRaceGuiAccess(IRaceGuiAccess* access);
-IRaceOnlineAccess* GetRaceOnlineAccess();
-void SetRaceOnlineAccess(IRaceOnlineAccess* access);
 
 }  // namespace RaceServices

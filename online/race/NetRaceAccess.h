@@ -88,6 +88,10 @@ class INetRaceOnlineAccess {
   // The agreed end of the lights' initial phase and lights-out time (session ms).
   virtual void SetStartTimes(KIV::uint32 initialEnd, KIV::uint32 lightsOut) = 0;
 
+  // The race's events are program-wide: a manager takes those of its race only while it is the
+  // current one (one race runs at a time; several peers share a test process).
+  virtual bool IsCurrentRace() const { return true; }
+
   // For the AI riders' hand-over; the defaults answer for a race without AI riders.
   // "MaxRaceExtraTime": the settings' extra time until its countdown starts, then what is left.
   virtual float GetMaxRaceExtraTime() { return -1.0f; }

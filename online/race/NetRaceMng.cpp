@@ -263,6 +263,8 @@ bool NetRaceMng::IsOwnedLocally(const Entry& entry) const {
   return local != nullptr && OwnerOf(entry) == local->m_Id.m_PlayerId;
 }
 
+bool NetRaceMng::TakesRaceEvents() const { return m_pRace == nullptr || m_pRace->IsCurrentRace(); }
+
 bool NetRaceMng::IsFinished(const Entry* entry) const {
   return std::binary_search(m_Finished.begin(), m_Finished.end(), entry, std::less<const Entry*>());
 }
@@ -605,6 +607,7 @@ void NetRaceMng::ReportFinish(Entry& entry) {
 }
 
 void NetRaceMng::OnPreFinished(CAbsRace::VehicleEventParams& params) {
+  if (!TakesRaceEvents()) return;
   Entry* entry = FindByVehicle(params.m_iVehicleIndex);
   if (entry == nullptr || IsFinished(entry)) return;
   if (entry->IsAI()) {
@@ -620,13 +623,16 @@ void NetRaceMng::OnPreFinished(CAbsRace::VehicleEventParams& params) {
 }
 
 void NetRaceMng::OnTimeExpired() {
+  if (!TakesRaceEvents()) return;
   if (m_pRace == nullptr || m_pRace->IsInExtraTime()) return;
   const bool reported = std::any_of(m_Finished.begin(), m_Finished.end(),
                                     [](const Entry* done) { return !done->m_Result.bDisconnected; });
   if (!reported) m_pRace->StartExtraTimeCountdown();
 }
 
-void NetRaceMng::OnAllReadyToStart() { m_bStartAccepted = true; }
+void NetRaceMng::OnAllReadyToStart() {
+  if (TakesRaceEvents()) m_bStartAccepted = true;
+}
 
 void NetRaceMng::BroadcastAllResults() {
   if (!m_bIsHost) return;
@@ -648,6 +654,7 @@ void NetRaceMng::ApplyRemoteResults() {
 // ---- laps and checkpoints
 
 void NetRaceMng::OnPostEndLap(CAbsRace::EndLapEventParams& params) {
+  if (!TakesRaceEvents()) return;
   Entry* entry = FindByVehicle(params.m_iVehicleIndex);
   if (entry == nullptr || !IsLocalSide(*entry) || entry->m_pRaceResults == nullptr) return;
   const CAbsVehicleResults& results = *entry->m_pRaceResults;
@@ -673,6 +680,7 @@ void NetRaceMng::OnPostEndLap(CAbsRace::EndLapEventParams& params) {
 }
 
 void NetRaceMng::OnPassedCheckpoint(CAbsRace::CheckpointEventParams& params) {
+  if (!TakesRaceEvents()) return;
   Entry* entry = FindByVehicle(params.m_iVehicleIndex);
   if (entry == nullptr || !IsLocalSide(*entry) || entry->m_pRaceResults == nullptr) return;
   SNetSectorResult sector;
@@ -770,11 +778,13 @@ void NetRaceMng::SendEnterBox(const NetParticipantKey& id) {
 }
 
 void NetRaceMng::OnExitPit(CAbsRace::VehicleEventParams& params) {
+  if (!TakesRaceEvents()) return;
   Entry* entry = FindByVehicle(params.m_iVehicleIndex);
   if (entry != nullptr && IsLocalSide(*entry)) SendExitBox(entry->m_Id);
 }
 
 void NetRaceMng::OnEnterPit(CAbsRace::VehicleEventParams& params) {
+  if (!TakesRaceEvents()) return;
   Entry* entry = FindByVehicle(params.m_iVehicleIndex);
   if (entry != nullptr && IsLocalSide(*entry)) SendEnterBox(entry->m_Id);
 }

@@ -195,6 +195,7 @@ class NetRaceMng : public GameOnlineManagerBase, public SyncServices::ISyncOnlin
   void CheckResultsComplete();
   Entry* SenderEntry(KIV::uint64 sender, const char* message) const;
   bool FromHost(KIV::uint64 sender, const char* message) const;
+  bool TakesRaceEvents() const;
   bool IsLocalSide(const Entry& entry) const { return entry.m_LocalPlayer || IsOwnedLocally(entry); }
   // The entry a received record is about: null for an unknown participant (refused with a log line)
   // and for one ridden here (ignored: `ignored` is set).

@@ -75,6 +75,8 @@ class RaceElement {
   virtual void Reset();
   virtual void ReadState(NET::BitStream& stream);
   virtual void WriteState(NET::BitStream& stream);
+  // The online race's results are final on every peer (nothing to do by default).
+  virtual void OnResultsFinal() {}
 
   // The configuration's Name, or the empty name without a configuration.
   CObjectId GetName() const;

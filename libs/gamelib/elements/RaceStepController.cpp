@@ -22,6 +22,7 @@
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/damage/DamageComponent.h"
 #include "net/BitStream.h"
+#include "online/race/CRaceOnline.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
@@ -163,13 +164,15 @@ void FixedStepController::DoStep(bool* complete) {
 // ---- online
 
 void OnlineStepController::Advance(float time, float frameTime) {
+  CRaceOnline* online = dynamic_cast<CRaceOnline*>(m_pRace);
+  float t = frameTime;
   if (m_pRace != nullptr) {
-    RaceServices::IRaceOnlineAccess* online = RaceServices::GetRaceOnlineAccess();
-    const float t = online != nullptr ? online->AdjustFrameTime(*m_pRace, frameTime) : frameTime;
+    if (online != nullptr) t = online->ComputeFrameTime(frameTime);
     if (IsUsableFrameTime(t)) m_fAccumulator += t;
-    if (online != nullptr && online->IsHolding(*m_pRace)) m_fAccumulator = 0.0f;
+    if (online != nullptr && !online->CanProceed()) m_fAccumulator = 0.0f;
   }
   Step(time, frameTime);
+  if (online != nullptr) online->PostStep(t);
 }
 
 void OnlineStepController::Present(float time, float frameTime) {

@@ -3,7 +3,8 @@
 // A controller turns the frame time into whole base steps, runs them through the race's update
 // scheduler, then lets the race present the frame with the simulated time reached. The fixed
 // controller serves races without settings, the online one online races (no time scale; the online
-// race adjusts the frame time and may hold), the VCR one offline races (slow motion).
+// race takes the frame time from the session clock and sends its states after the steps), the VCR one
+// offline races (slow motion).
 #include <vector>
 
 #include "gamelib/AbsRace/RaceLifeCycleEventsObserver.h"

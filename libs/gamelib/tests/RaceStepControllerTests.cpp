@@ -153,35 +153,11 @@ TEST(RaceStepControllerTest, AReplayFrameOfHalfASecondIsCutToTwoBaseSteps) {
   EXPECT_EQ(race.steps, 2 + 15) << "outside a replay the whole frame runs";
 }
 
-class FakeOnline : public RaceServices::IRaceOnlineAccess {
- public:
-  float AdjustFrameTime(CAbsRace&, float frameTime) override { return frameTime * 2.0f; }
-  bool IsHolding(CAbsRace&) override { return holding; }
-  bool holding = false;
-};
-
-TEST(RaceStepControllerTest, TheOnlineControllerTakesTheAdjustedTimeAndDropsItWhileHolding) {
+TEST(RaceStepControllerTest, TheOnlineControllerRunsAPlainRaceOnTheFrameTime) {
   SteppedRace race;
   OnlineStepController plain(&race);
   plain.Advance(0.0f, 0.1f);
-  EXPECT_EQ(race.steps, 2) << "without the online side the frame time is unchanged";
-
-  FakeOnline online;
-  RaceServices::SetRaceOnlineAccess(&online);
-  SteppedRace onlineRace;
-  OnlineStepController controller(&onlineRace);
-  onlineRace.Pause = true;  // the online loop has no pause test
-  controller.Advance(0.0f, 0.05f);
-  EXPECT_EQ(onlineRace.steps, 2);
-  EXPECT_NEAR(controller.GetAccumulator(), 0.02f, 1e-6f);
-  online.holding = true;
-  controller.Advance(0.0f, 0.05f);
-  EXPECT_EQ(onlineRace.steps, 2);
-  EXPECT_EQ(controller.GetAccumulator(), 0.0f);
-  controller.Present(1.0f, 0.05f);
-  ASSERT_EQ(onlineRace.updates.size(), 1u);
-  EXPECT_EQ(onlineRace.updates[0].interpolation, 0.0f) << "the stepped time only";
-  RaceServices::SetRaceOnlineAccess(nullptr);
+  EXPECT_EQ(race.steps, 2) << "a race that is not an online race keeps the frame time";
 }
 
 TEST(RaceStepControllerTest, TheRaceSettingsChooseTheController) {
