@@ -381,15 +381,19 @@ void CRaceOnline::MarkFinished(CAbsVehicleData& data, CAbsVehicleResults& result
 }
 
 void CRaceOnline::MarkFinished(int vehicle) {
-  CAbsVehicleData* data = GetVehicleData(vehicle);
-  if (data == nullptr || data->Results == nullptr || vehicle >= m_iParticipantCount) {
+  CAbsVehicleData* data = vehicle < m_iParticipantCount ? GetVehicleData(vehicle) : nullptr;
+  ONLINE::NetRaceMng::Entry* entry = m_pNetRaceMng != nullptr ? m_pNetRaceMng->FindByVehicle(vehicle) : nullptr;
+  if (data == nullptr || entry == nullptr) {
     OnlineRaceLog().Warning("finish of vehicle %d refused: the race has no such rider", vehicle);
     return;
   }
-  MarkFinished(*data, *data->Results);
+  // The manager's kept copy: the race's own record finishes through the session.
+  MarkFinished(*data, entry->m_Kept);
 }
 
 void CRaceOnline::CompleteStandings(bool fromTimeLimit) {
+  // Every machine orders the same records the same way: the positions agree.
+  if (m_pSessionElement != nullptr) m_pSessionElement->UpdateStandings();
   if (m_pVehicleManager != nullptr) m_pVehicleManager->StoreFinalResults(fromTimeLimit, RaceTime);
 }
 

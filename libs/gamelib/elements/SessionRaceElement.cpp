@@ -119,7 +119,7 @@ SessionRaceElement::~SessionRaceElement() {
 
 void SessionRaceElement::Init(RaceElement::Config* config, RaceElement::Settings* settings, CAbsRace* race) {
   RaceElement::Init(config, settings, race);
-  m_FsmHandler.Bind(this, &SessionRaceElement::OnRaceFsmStateChanged);
+  m_FsmHandler.Bind(this, &SessionRaceElement::TakeFsmStateChanged);
   m_FsmHandler.Subscribe("Race/FSM/StateChanged");
   KIV::MetadataRegistry::AddEntry(kSessionRegistryName, this, GetMetadata());
 }
@@ -136,19 +136,19 @@ float SessionRaceElement::ConfiguredLapRecord() const {
 }
 
 void SessionRaceElement::Activate(void*) {
-  m_StartHandler.Bind(this, &SessionRaceElement::OnRaceStartEvent);
+  m_StartHandler.Bind(this, &SessionRaceElement::TakeRaceStart);
   m_StartHandler.Subscribe("Race/LifeTime/Start");
-  m_EndHandler.Bind(this, &SessionRaceElement::OnRaceEnded);
+  m_EndHandler.Bind(this, &SessionRaceElement::TakeRaceEnd);
   m_EndHandler.Subscribe("Race/LifeTime/End");
-  m_EndLapHandler.Bind(this, &SessionRaceElement::OnVehicleEndLap);
+  m_EndLapHandler.Bind(this, &SessionRaceElement::TakeEndLap);
   m_EndLapHandler.Subscribe("Race/Vehicle/EndLap");
-  m_RemoteEndLapHandler.Bind(this, &SessionRaceElement::OnRemoteVehicleEndLap);
+  m_RemoteEndLapHandler.Bind(this, &SessionRaceElement::TakeRemoteEndLap);
   m_RemoteEndLapHandler.Subscribe("Race/Vehicle/RemoteEndLap");
-  m_PostEndLapHandler.Bind(this, &SessionRaceElement::OnVehiclePostEndLap);
+  m_PostEndLapHandler.Bind(this, &SessionRaceElement::TakePostEndLap);
   m_PostEndLapHandler.Subscribe("Race/Vehicle/PostEndLap");
-  m_RestartHandler.Bind(this, &SessionRaceElement::OnRaceRestarted);
+  m_RestartHandler.Bind(this, &SessionRaceElement::TakeRestart);
   m_RestartHandler.Subscribe("Race/LifeTime/Restart");
-  m_LapGeneratedHandler.Bind(this, &SessionRaceElement::OnLapTimeGenerated);
+  m_LapGeneratedHandler.Bind(this, &SessionRaceElement::TakeLapGenerated);
   m_LapGeneratedHandler.Subscribe("Race/ResultGenerator/LapTimeGenerated");
 
   EventRegistry* events = EventRegistry::GetInstance();
@@ -224,6 +224,36 @@ void SessionRaceElement::SkipTime(float dt) {
 }
 
 // ---- race events ------------------------------------------------------------------------------
+
+bool SessionRaceElement::IsOwnRaceCurrent() const {
+  const CAbsRace* current = GetCurrentRace();
+  return m_pRace == nullptr || current == nullptr || current == m_pRace;
+}
+
+void SessionRaceElement::TakeFsmStateChanged(RaceFsm::RaceFsmEventParams& params) {
+  if (IsOwnRaceCurrent()) OnRaceFsmStateChanged(params);
+}
+void SessionRaceElement::TakeRaceStart(CAbsRace::RaceEventParams& params) {
+  if (IsOwnRaceCurrent()) OnRaceStartEvent(params);
+}
+void SessionRaceElement::TakeRaceEnd(CAbsRace::RaceEventParams& params) {
+  if (IsOwnRaceCurrent()) OnRaceEnded(params);
+}
+void SessionRaceElement::TakeEndLap(CAbsRace::EndLapEventParams& params) {
+  if (IsOwnRaceCurrent()) OnVehicleEndLap(params);
+}
+void SessionRaceElement::TakeRemoteEndLap(CAbsRace::EndLapEventParams& params) {
+  if (IsOwnRaceCurrent()) OnRemoteVehicleEndLap(params);
+}
+void SessionRaceElement::TakePostEndLap(CAbsRace::EndLapEventParams& params) {
+  if (IsOwnRaceCurrent()) OnVehiclePostEndLap(params);
+}
+void SessionRaceElement::TakeRestart() {
+  if (IsOwnRaceCurrent()) OnRaceRestarted();
+}
+void SessionRaceElement::TakeLapGenerated(CAbsRace::EndLapEventParams& params) {
+  if (IsOwnRaceCurrent()) OnLapTimeGenerated(params);
+}
 
 void SessionRaceElement::OnRaceStartEvent(CAbsRace::RaceEventParams& params) {
   m_fRawRaceTime = 0.0f;

@@ -134,6 +134,19 @@ class SessionRaceElement : public RaceElement {
   // Ends the race unless it has ended already.
   void EndRaceOnce();
 
+ private:
+  // The race events are program-wide: the session takes those raised while its race is the current
+  // one (always, in the game; several online peers share a test process).
+  bool IsOwnRaceCurrent() const;
+  void TakeFsmStateChanged(RaceFsm::RaceFsmEventParams& params);
+  void TakeRaceStart(CAbsRace::RaceEventParams& params);
+  void TakeRaceEnd(CAbsRace::RaceEventParams& params);
+  void TakeEndLap(CAbsRace::EndLapEventParams& params);
+  void TakeRemoteEndLap(CAbsRace::EndLapEventParams& params);
+  void TakePostEndLap(CAbsRace::EndLapEventParams& params);
+  void TakeRestart();
+  void TakeLapGenerated(CAbsRace::EndLapEventParams& params);
+
  public:
   // ---- reflected members ----
   float m_fCurrentSessionTime = 0.0f;
