@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "gamelib/tests/RaceElementFakes.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/core/LogContext.h"
 #include "online/race/CRaceOnline.h"
 #include "online/race/NetRaceMessages.h"
 #include "online/race/NetRaceMng.h"
@@ -371,6 +373,211 @@ TEST_F(RaceOnlineTest, ThreeMachinesStartTogetherRaceTheirLapsAndSettleTheSameTa
   const float gap = 60.0f * GetLogicPeriod();
   EXPECT_NEAR(hostTable[hostBike].raceTime - hostTable[theoBike].raceTime, 2.0f * gap, 0.05f);
   EXPECT_NEAR(hostTable[carlaBike].raceTime - hostTable[theoBike].raceTime, 3.0f * gap, 0.05f);
+}
+
+
+TEST_F(RaceOnlineTest, APausingPlayerIsHaltedOnTheOtherMachineWhileTheRaceRunsOn) {
+  StartRaces({kHostId, kClientId, kAIRider});
+  ASSERT_TRUE(StartTogether(30.0));
+  RaceMachine& host = MachineOf(kHostId);
+  RaceMachine& carla = MachineOf(kClientId);
+  const ONLINE::GameOnlineManagerBase::Entry* carlaOnHost = host.Manager().GetEntry(carla.VehicleOf(kClientId));
+  ASSERT_NE(carlaOnHost, nullptr);
+
+  carla.race->MakeCurrent();
+  carla.race->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+  const float hostTime = host.race->RaceTime;
+  const float carlaTime = carla.race->RaceTime;
+  RunFrames(120);
+  EXPECT_EQ(CRaceOnline::GetOnlinePauseState(), 1);
+  EXPECT_TRUE(carlaOnHost->Has(ONLINE::GameOnlineManagerBase::kFlagHalted)) << "the host sees her halted";
+  EXPECT_TRUE(carla.race->StopRumble);
+  // An online pause stops nobody's clock: the others race on, and so does her bike's time.
+  EXPECT_FALSE(carla.race->Pause);
+  EXPECT_GT(host.race->RaceTime, hostTime + 4.0f);
+  EXPECT_GT(carla.race->RaceTime, carlaTime + 4.0f);
+  // A second pause request changes nothing.
+  carla.race->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+  Deliver();
+
+  carla.race->SetPause(false, CAbsRace::ePAUSETYPE_NOPAUSE);
+  RunFrames(2);
+  EXPECT_EQ(CRaceOnline::GetOnlinePauseState(), 0);
+  EXPECT_FALSE(carlaOnHost->Has(ONLINE::GameOnlineManagerBase::kFlagHalted));
+  EXPECT_FALSE(carla.race->StopRumble);
+  // Her next lap reaches the host's table.
+  const int bike = carla.VehicleOf(kClientId);
+  carla.CrossLine(bike);
+  RunFrames(60 * 30);
+  carla.CrossLine(bike);
+  RunFrames(2);
+  EXPECT_EQ(host.Results(bike).iLap, 1);
+  EXPECT_EQ(loop.refused, 0);
+}
+
+TEST_F(RaceOnlineTest, APlayerWhoLeavesMidRaceIsShownDisconnectedAndTheOthersSettleTheirTable) {
+  Join(AddThird(), u"Third Theo");
+  StartRaces({kHostId, kClientId, kThirdId, kAIRider});
+  ASSERT_TRUE(StartTogether(30.0));
+  RaceMachine& host = MachineOf(kHostId);
+  RaceMachine& carla = MachineOf(kClientId);
+  RaceMachine& theo = MachineOf(kThirdId);
+  const int hostBike = 0, carlaBike = 1, theoBike = 2, aiBike = 3;
+  host.CrossLine(hostBike);
+  host.CrossLine(aiBike);
+  carla.CrossLine(carlaBike);
+  theo.CrossLine(theoBike);
+  RunFrames(60 * 30);
+  theo.CrossLine(theoBike);
+  RunFrames(10);
+  ASSERT_EQ(host.Results(theoBike).iLap, 1);
+
+  // His machine goes in the middle of the second lap.
+  Leave(*third);
+  RunFrames(60 * 30);
+  for (RaceMachine* machine : {&host, &carla}) {
+    SCOPED_TRACE(machine->peer->Id());
+    const CAbsVehicleResults& gone = machine->Results(theoBike);
+    EXPECT_TRUE(gone.bDisconnected);
+    EXPECT_TRUE(gone.bFinish) << "he is classified, so the race can close";
+    EXPECT_TRUE(machine->Manager().IsFinished(machine->Manager().GetEntry(theoBike)));
+  }
+  for (int lap = 0; lap < kLaps; ++lap) {
+    host.CrossLine(aiBike);
+    RunFrames(30);
+    host.CrossLine(hostBike);
+    RunFrames(30);
+    carla.CrossLine(carlaBike);
+    RunFrames(60 * 30);
+  }
+  ASSERT_TRUE(RunUntilEnded(60 * 5));
+  EXPECT_EQ(Table(carla), Table(host));
+  const std::vector<Line> table = Table(host);
+  EXPECT_EQ(table[aiBike].position, 0);
+  EXPECT_EQ(table[hostBike].position, 1);
+  EXPECT_EQ(table[carlaBike].position, 2);
+  EXPECT_EQ(table[theoBike].position, 3) << "the one who left is last";
+  EXPECT_TRUE(table[theoBike].disconnected);
+  for (int v : {hostBike, carlaBike, aiBike}) {
+    EXPECT_TRUE(table[v].finished);
+    EXPECT_FALSE(table[v].disconnected);
+    EXPECT_EQ(table[v].laps, kLaps);
+  }
+  EXPECT_EQ(loop.refused, 0);
+}
+
+// A finish another machine should not send: the receiver refuses it with a log line and its table
+// stays as it was.
+TEST_F(RaceOnlineTest, FinishesNoMachineShouldSendAreRefusedAndTheTableStays) {
+  Join(AddThird(), u"Third Theo");
+  StartRaces({kHostId, kClientId, kThirdId, kAIRider});
+  ASSERT_TRUE(StartTogether(30.0));
+  RaceMachine& host = MachineOf(kHostId);
+  RaceMachine& carla = MachineOf(kClientId);
+  RaceMachine& theo = MachineOf(kThirdId);
+  // Carla finishes for real: the host has her result.
+  carla.CrossLine(1);
+  for (int lap = 0; lap < kLaps; ++lap) {
+    RunFrames(60 * 30);
+    carla.CrossLine(1);
+  }
+  RunFrames(5);
+  ASSERT_TRUE(host.Results(1).bFinish);
+
+  auto result = [](KIV::uint64 player, bool ai, float raceTime) {
+    ONLINE::SNetRaceResult r;
+    r.m_Key.m_PlayerId = player;
+    r.m_Key.m_AI = ai ? 1 : 0;
+    r.fRaceTime = raceTime;
+    r.bFinish = true;
+    r.iLap = kLaps;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    KIV::uint64 from;
+    KIV::uint64 to;
+    KIV::uint8 id;
+    ONLINE::SNetRaceResult record;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"a rider not in the race", kThirdId, kHostId, ONLINE::kMsgRaceResult, result(0x777ull, false, 10.0f),
+       "is not in the race"},
+      {"her result a second time", kClientId, kHostId, ONLINE::kMsgRaceResult, result(kClientId, false, 1.0f),
+       "has finished already"},
+      {"a finish for another machine's rider", kThirdId, kHostId, ONLINE::kMsgRaceResult,
+       result(kHostId + 0, false, 1.0f), ""},
+      {"the AI's finish from a machine that does not ride it", kThirdId, kClientId, ONLINE::kMsgRaceResult,
+       result(kAIRider + 3, true, 1.0f), "does not ride participant"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaceMachine& to = MachineOf(c.to);
+    const std::vector<Line> before = Table(to);
+    NET::BitStream stream;
+    ASSERT_TRUE(ONLINE::WriteRaceMessage(c.id, c.record, stream));
+    setenv("ZEPH_LOG", "/GAME/ONLINE/RACE", 1);
+    KIV::LogContext::ReloadFilter();
+    testing::internal::CaptureStderr();
+    const int refused = loop.refused;
+    loop.Queue(c.from, c.to, stream);
+    Deliver();
+    const std::string log = testing::internal::GetCapturedStderr();
+    unsetenv("ZEPH_LOG");
+    KIV::LogContext::ReloadFilter();
+    EXPECT_EQ(Table(to), before);
+    if (c.logged[0] != '\0') {
+      EXPECT_EQ(loop.refused, refused + 1);
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+  }
+  // Final results only come from the host.
+  {
+    NET::BitStream stream;
+    stream.WriteUInt8(ONLINE::kMsgRaceAllResults);
+    for (int i = 0; i < 4; ++i) result(0, false, 1.0f).Serialize(stream);
+    const int refused = loop.refused;
+    loop.Queue(kThirdId, kClientId, stream);
+    Deliver();
+    EXPECT_EQ(loop.refused, refused + 1);
+    EXPECT_FALSE(carla.Manager().AreResultsFinal());
+    EXPECT_TRUE(carla.race->UpdateRaceResults) << "her race waits for the host's table";
+  }
+  // A finish the manager asks for a vehicle the race does not hold changes nothing.
+  const std::vector<Line> before = Table(theo);
+  theo.race->MarkFinished(17);
+  EXPECT_EQ(Table(theo), before);
+}
+
+// The race's own answers, without a start: the first frame's time, the start moment, the extra time.
+TEST_F(RaceOnlineTest, FrameTimeStartMomentAndExtraTimeOfOneMachine) {
+  StartRaces({kHostId, kClientId, kAIRider});
+  RaceMachine& host = MachineOf(kHostId);
+  host.race->MakeCurrent();
+  // A stall of 3 s before the start counts as one fixed step; a short frame as itself.
+  host.peer->matchMaker.m_matchTime += 3000;
+  EXPECT_FLOAT_EQ(host.race->ComputeFrameTime(kFrame), GetLogicPeriod());
+  host.peer->matchMaker.m_matchTime += 50;
+  EXPECT_NEAR(host.race->ComputeFrameTime(kFrame), 0.05f, 1e-6f);
+
+  host.race->CountdownStarted = true;
+  host.race->MaxRaceExtraTime = 12.5f;
+  EXPECT_EQ(host.race->GetRemainingExtraTimeMs(), 12500u);
+  host.race->CountdownStarted = false;
+  EXPECT_EQ(host.race->GetRemainingExtraTimeMs(), 0u);
+
+  // The start moment with two players turns the lights on; alone, the race goes at once.
+  host.Manager().OnStartMoment(1);
+  EXPECT_EQ(host.race->GetOldRaceState(), ERaceState_SemaphoreCounting);
+  EXPECT_EQ(host.race->FrameCount, 0);
+  Leave(*client);
+  machines.erase(machines.begin() + 1);
+  host.race->MakeCurrent();
+  host.race->ResetStateMachine();
+  host.Manager().OnStartMoment(1);
+  EXPECT_EQ(host.race->GetOldRaceState(), ERaceState_RaceStarted) << "nobody to wait for: no lights";
+  EXPECT_TRUE(host.race->RaceStarted);
 }
 
 }  // namespace race_online_tests
