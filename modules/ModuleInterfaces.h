@@ -1384,6 +1384,9 @@ class IOnlineModule : public IModule {
   virtual bool IsAntiCheatEnabled() = 0;
   virtual void DownloadAntiCheatData() = 0;
   virtual bool IsAntiCheatDataReady() = 0;
+  // 1 while the online game mode proceeds to its race, 0 again once the race is left (the online
+  // game-mode controller keeps it).
+  virtual KIV::int32 GetState() const { return 0; }
 };
 
 class OL_MatchParamsDataViewOptionFiller;

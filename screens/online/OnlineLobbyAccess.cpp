@@ -23,4 +23,8 @@ ONLINE::OLCommonRaceSessionData* GetOnlineSessionData(ONLINE::OnlineSessionBase*
   return g_pOnlineLobbyAccess->GetSessionData(session);
 }
 
+GameData::ParticipantsList* GetOnlineRaceEventParticipants(CMacroController* macroController) {
+  return g_pOnlineLobbyAccess != nullptr ? g_pOnlineLobbyAccess->GetRaceEventParticipants(macroController) : nullptr;
+}
+
 }  // namespace Screens

@@ -55,6 +55,12 @@ class IOnlineLobbyAccess {
     (void)session;
     return nullptr;
   }
+  // The race event's participants in grid order (the race-event module's list); null while there is
+  // no race event.
+  virtual GameData::ParticipantsList* GetRaceEventParticipants(CMacroController* macroController) {
+    (void)macroController;
+    return nullptr;
+  }
 };
 
 // Not owned; null uninstalls.
@@ -66,5 +72,6 @@ const OnlineLobbyConfiguration* GetOnlineLobbyConfiguration(CMacroController* ma
 GameData::EventContainer* GetOnlineCurrentEvent(IOnlineModule* onlineModule);
 // Null without a session, an access or a record.
 ONLINE::OLCommonRaceSessionData* GetOnlineSessionData(ONLINE::OnlineSessionBase* session);
+GameData::ParticipantsList* GetOnlineRaceEventParticipants(CMacroController* macroController);
 
 }  // namespace Screens

@@ -21,6 +21,9 @@
 #include "screens/online/OL_SkipLobbyMainController.h"
 #include "screens/online/OL_SkipMenuMainController.h"
 #include "screens/online/OL_SkipStartingMainController.h"
+#include "screens/online/OL_GoingToRaceMainController.h"
+#include "screens/online/OL_PreRaceSynchronizerController.h"
+#include "screens/online/OL_StartingGridController.h"
 #include "screens/online/OL_CheckpointBehaviour.h"
 #include "screens/online/OL_FlagsBehaviour.h"
 #include "screens/online/OL_HideDisconnectedPlayerBehaviour.h"
@@ -112,6 +115,12 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
   OnlinePagesLog().Info(
       "online page controllers registered: OL_FriendsListController, OL_InviteDialogResponseMainController, "
       "OnlineOverlayController, OL_LIVE_GamercardCtrlBehaviour");
+  Screens::RegisterPage<OL_StartingGridController>(factory);
+  Screens::RegisterPage<OL_PreRaceSynchronizerController>(factory);
+  Screens::RegisterPage<OL_GoingToRaceMainController>(factory);
+  OnlinePagesLog().Info(
+      "online page controllers registered: OL_StartingGridController, OL_PreRaceSynchronizerController, "
+      "OL_GoingToRaceMainController");
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "screens/online/OnlinePagesAccess.h"
 
 #include "online/OnlineManagerBase.h"
+#include "online/race/CRaceOnline.h"
 #include "online/session/OnlineSessionBase.h"
 
 namespace Screens {
@@ -25,6 +26,7 @@ ONLINE::OnlineManagerBase* GetOnlineManager() {
 }
 
 ONLINE::NetRaceMng* GetRaceNetManager(CAbsRace* race) {
+  if (auto* online = dynamic_cast<CRaceOnline*>(race)) return online->GetNetworkManager();
   return g_pOnlinePagesAccess != nullptr && race != nullptr ? g_pOnlinePagesAccess->GetRaceNetManager(race) : nullptr;
 }
 

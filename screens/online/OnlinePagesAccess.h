@@ -25,7 +25,8 @@ class IOnlinePagesAccess {
   virtual ONLINE::OnlineSessionBase* GetSession() = 0;
   virtual ONLINE::SearchManagerBase* GetSearchManager() = 0;
   virtual ONLINE::OnlineManagerBase* GetOnlineManager() { return nullptr; }
-  // The network manager of the race when it is an online race, else null.
+  // The network manager of a race that is not the game's online race (the online race hands out
+  // its own), else null.
   virtual ONLINE::NetRaceMng* GetRaceNetManager(CAbsRace* race) {
     (void)race;
     return nullptr;
@@ -40,6 +41,7 @@ IOnlinePagesAccess* GetOnlinePagesAccess();
 ONLINE::OnlineSessionBase* GetCurrentOnlineSession();
 ONLINE::SearchManagerBase* GetOnlineSearchManager();
 ONLINE::OnlineManagerBase* GetOnlineManager();
+// The online race's network manager; null for a race that is not online.
 ONLINE::NetRaceMng* GetRaceNetManager(CAbsRace* race);
 // True when there is a session and the local peer hosts it.
 bool IsOnlineSessionHost();
