@@ -69,23 +69,23 @@ bool CRaceOnline::Init(CAbsRaceSettings* settings, void* constructionContext) {
 bool CRaceOnline::CreateNetworkManager(ONLINE::OnlineManagerBase* onlineManager) {
   if (m_pNetRaceMng != nullptr) return true;
   m_pNetRaceMng = std::make_unique<ONLINE::NetRaceMng>(onlineManager, this);
-  m_pNetRaceMng->AddObserver(this);
-  if (m_pSessionElement != nullptr || m_pSettings != nullptr) {
-    m_PostEndLapHandler.Bind(this, &CRaceOnline::OnSessionPostEndLap);
-    m_PostEndLapHandler.Subscribe("Race/Session/Vehicle/PostEndLap");
-  }
+  ObserveManager();
   return true;
 }
 
 bool CRaceOnline::CreateNetworkManager(ONLINE::OnlineSessionBase* session) {
   if (m_pNetRaceMng != nullptr) return true;
   m_pNetRaceMng = std::make_unique<ONLINE::NetRaceMng>(session, this);
+  ObserveManager();
+  return true;
+}
+
+void CRaceOnline::ObserveManager() {
   m_pNetRaceMng->AddObserver(this);
-  if (m_pSessionElement != nullptr || m_pSettings != nullptr) {
+  if (m_pSessionElement != nullptr) {
     m_PostEndLapHandler.Bind(this, &CRaceOnline::OnSessionPostEndLap);
     m_PostEndLapHandler.Subscribe("Race/Session/Vehicle/PostEndLap");
   }
-  return true;
 }
 
 void CRaceOnline::SetUp() {
@@ -392,8 +392,14 @@ void CRaceOnline::MarkFinished(int vehicle) {
 }
 
 void CRaceOnline::CompleteStandings(bool fromTimeLimit) {
-  // Every machine orders the same records the same way: the positions agree.
-  if (m_pSessionElement != nullptr) m_pSessionElement->UpdateStandings();
+  if (m_pSessionElement != nullptr) {
+    // Riders level on the line (the same step) came in a different order on each machine: they are
+    // put in grid order first, so that every machine's table shows the same places.
+    m_pSessionElement->SortResults([](const CAbsVehicleData* a, const CAbsVehicleData* b) {
+      return a != nullptr && b != nullptr && a->Index < b->Index;
+    });
+    m_pSessionElement->UpdateStandings();
+  }
   if (m_pVehicleManager != nullptr) m_pVehicleManager->StoreFinalResults(fromTimeLimit, RaceTime);
 }
 

@@ -130,6 +130,7 @@ class CRaceOnline : public CRace, public ONLINE::INetRaceOnlineAccess {
   // The session clock in seconds; false without a session.
   bool ReadSessionClock(double& seconds) const;
   void TakeClockReading();
+  void ObserveManager();
   void OnStartMoment(int value);
   void OnSessionPostEndLap(CAbsRace::EndLapEventParams& params);
   // The vehicle is ridden on another machine and not replicated by this one.

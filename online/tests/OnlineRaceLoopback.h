@@ -274,12 +274,12 @@ class RaceOnlineTest : public LoopbackSessionTest {
     }
     return false;
   }
-  // Frames until every running machine's race ended, at most that many.
+  // Frames until every running machine's race ended with its results final, at most that many.
   bool RunUntilEnded(int frames) {
     for (int i = 0; i < frames; ++i) {
       Frame();
       bool all = true;
-      for (auto& machine : machines) all = all && (!Running(*machine) || machine->race->EndRace);
+      for (auto& machine : machines) all = all && (!Running(*machine) || (machine->race->EndRace && !machine->race->UpdateRaceResults));
       if (all && !machines.empty()) return true;
     }
     for (auto& machine : machines) {

@@ -300,4 +300,29 @@ TEST_F(RaceOnlineTest, FrameTimeStartMomentAndExtraTimeOfOneMachine) {
   EXPECT_TRUE(host.race->RaceStarted);
 }
 
+TEST_F(RaceOnlineTest, RidersLevelOnTheLineGetTheSamePlacesOnEveryMachine) {
+  Join(AddThird(), u"Third Theo");
+  StartRaces({kHostId, kClientId, kThirdId, kComputerRider});
+  ASSERT_TRUE(StartTogether(30.0));
+  RaceMachine& host = MachineOf(kHostId);
+  RaceMachine& carla = MachineOf(kClientId);
+  RaceMachine& theo = MachineOf(kThirdId);
+  // Every lap all four cross on the same step, each machine hearing of the others in its own order.
+  for (int crossing = 0; crossing <= kLaps; ++crossing) {
+    theo.CrossLine(2);
+    carla.CrossLine(1);
+    host.CrossLine(3);
+    host.CrossLine(0);
+    RunFrames(crossing < kLaps ? 60 * 30 : 1);
+  }
+  ASSERT_TRUE(RunUntilEnded(60 * 5));
+  const std::vector<Line> table = Table(host);
+  EXPECT_EQ(Table(carla), table);
+  EXPECT_EQ(Table(theo), table);
+  for (int v = 0; v < 4; ++v) {
+    EXPECT_EQ(table[v].position, v) << "level riders keep their grid order";
+    EXPECT_FLOAT_EQ(table[v].raceTime, table[0].raceTime);
+  }
+}
+
 }  // namespace race_online_tests

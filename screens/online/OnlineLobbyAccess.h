@@ -31,6 +31,8 @@ struct OnlineLobbyConfiguration {
   KIV::uint32 m_CurrentChampionshipRace = 0;  // from 0
   KIV::uint32 m_NumRaces = 0;
   KIV::uint32 m_MaxPlayers = 12;
+  KIV::uint32 m_RaceLength = 0;   // laps
+  KIV::uint32 m_NumAIRiders = 0;  // computer riders beside the players
   GameData::ParticipantsList* m_pParticipants = nullptr;  // not owned
   // What the lobby's header shows of the match besides the above.
   CObjectId m_TrackId;

@@ -22,6 +22,7 @@
 #include "screens/online/OL_SkipMenuMainController.h"
 #include "screens/online/OL_SkipStartingMainController.h"
 #include "screens/online/OL_GoingToRaceMainController.h"
+#include "screens/online/OL_PreRaceOptionsController.h"
 #include "screens/online/OL_PreRaceSynchronizerController.h"
 #include "screens/online/OL_StartingGridController.h"
 #include "screens/online/OL_CheckpointBehaviour.h"
@@ -118,9 +119,10 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<OL_StartingGridController>(factory);
   Screens::RegisterPage<OL_PreRaceSynchronizerController>(factory);
   Screens::RegisterPage<OL_GoingToRaceMainController>(factory);
+  Screens::RegisterPage<OL_PreRaceOptionsController>(factory);
   OnlinePagesLog().Info(
       "online page controllers registered: OL_StartingGridController, OL_PreRaceSynchronizerController, "
-      "OL_GoingToRaceMainController");
+      "OL_GoingToRaceMainController, OL_PreRaceOptionsController");
 }
 
 namespace {
