@@ -489,8 +489,8 @@ CAbsVehicleResults* CRaceOnline::GetResults(int vehicle) {
 }
 
 float CRaceOnline::GetInitialDistanceFromEnd() {
-  const CAbsVehicleData* first = GetVehicleData(0);
-  return first != nullptr && first->Results != nullptr ? first->Results->fRealDistanceFromEnd : 999999.0f;
+  const float length = m_pSessionElement != nullptr ? m_pSessionElement->GetLengthFromStartToFinishLine() : 0.0f;
+  return length > 0.0f ? length : 999999.0f;
 }
 
 bool CRaceOnline::IsLapValid(int vehicle) {
