@@ -1,9 +1,13 @@
 #include "online/ChampionshipSessionTemplate.h"
 
+#include <new>
+
 #include "gamedata/GameDataIds.h"
 #include "kiv/meta/GVariant.h"
 #include "online/MatchData.h"
 #include "online/SessionTemplateOwnerAccess.h"
+#include "online/session/ChampionshipSessionDataSessionModule.h"
+#include "online/session/ChampionshipSessionModule.h"
 #include "online/session/OnlineSession.h"
 
 namespace ONLINE {
@@ -16,7 +20,11 @@ KIV::uint32 StoredValue(const MatchData& match, const char* key) {
 }  // namespace
 
 OnlineSessionBase* ChampionshipSessionTemplate::BuildSession(OnlineManagerBase& manager) {
-  OnlineSession* session = BuildBaseSession(manager);
+  OnlineSession* session = NewSession(manager);
+  if (session == nullptr) return nullptr;
+  auto* mode = new (std::nothrow) ChampionshipSessionModule(session, ModeConfiguration());
+  auto* data = new (std::nothrow) ChampionshipSessionDataSessionModule(session, LobbySelections());
+  AddModeModules(*session, mode, data);
   RegisterRaceStates(*session);
   return session;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// ONLINE::ChampionshipSessionTemplate: the championship's session: the quick race's states; the match's race settings with the number of races and the championship's status go to the championship's configuration.
+// ONLINE::ChampionshipSessionTemplate: the championship's session: its game-mode and session-data modules and the quick race's states; the match's race settings with the number of races and the championship's status go to the championship's configuration.
 #include "online/SessionTemplate.h"
 
 namespace ONLINE {

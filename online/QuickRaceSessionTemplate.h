@@ -1,5 +1,5 @@
 #pragma once
-// ONLINE::QuickRaceSessionTemplate: the quick race's session: the lobby, pre-race, race and default states; the match's race settings go to the quick race's configuration.
+// ONLINE::QuickRaceSessionTemplate: the quick race's session: its game-mode and session-data modules, the lobby, pre-race, race and default states; the match's race settings go to the quick race's configuration.
 #include "online/SessionTemplate.h"
 
 namespace ONLINE {

@@ -1,6 +1,7 @@
 #include "online/SessionTemplate.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/ZL_App.h"
@@ -23,7 +24,9 @@
 #include "online/session/LobbyPreRaceSessionState.h"
 #include "online/session/LobbySessionState.h"
 #include "online/session/OnlineSession.h"
+#include "online/session/RaceModeSessionModule.h"
 #include "online/session/RaceSessionState.h"
+#include "online/session/SessionDataSessionModule.h"
 #include "online/session/SessionDataSynchronizerSessionModule.h"
 #include "online/session/TimerClockModule.h"
 
@@ -52,25 +55,57 @@ bool IsCustomRider(const CObjectId& rider) {
 
 }  // namespace
 
-OnlineSession* SessionTemplate::BuildBaseSession(OnlineManagerBase& manager) {
-  auto* session = new OnlineSession(&manager);
-  auto clocks = std::make_unique<TimerClockModule>(session, true);
-  if (CZL_App* app = CZL_App::GetApp()) clocks->SetClockList(&app->GetClocks());
-  clocks->SetSynchronize(session->IsHost() ? 1 : 0);
-  if (session->AdoptGameModule(std::move(clocks)) == nullptr) TemplateLog().Warning("the session's clock module was refused");
-  GameData::OLRaceGameModeConf* config = m_pOwner != nullptr ? m_pOwner->GetConfiguration() : nullptr;
-  GameData::OLSessionInfo* info = config != nullptr ? config->GetSessionInfo() : nullptr;
-  if (info != nullptr && session->GetSynchronizerModule() != nullptr) {
-    session->GetSynchronizerModule()->SetTable(&info->GetSynchronizer());
-  }
+OnlineSession* SessionTemplate::NewSession(OnlineManagerBase& manager) {
+  auto* session = new (std::nothrow) OnlineSession(&manager);
+  if (session == nullptr) TemplateLog().Warning("no memory for the session: none built");
   return session;
 }
 
+IGameModeConfAccess* SessionTemplate::ModeConfiguration() const {
+  return m_pOwner != nullptr ? m_pOwner->GetGameModeConfAccess() : nullptr;
+}
+
+UIPlayerSelectionsModule* SessionTemplate::LobbySelections() const {
+  return m_pOwner != nullptr ? m_pOwner->GetLobbySelections() : nullptr;
+}
+
+void SessionTemplate::AddModeModules(OnlineSession& session, RaceModeSessionModule* mode, SessionDataSessionModule* data) {
+  if (mode == nullptr) TemplateLog().Warning("no memory for the session's game-mode module: left out");
+  session.AdoptGameModule(std::unique_ptr<ISessionModule>(mode));
+
+  if (data == nullptr) {
+    TemplateLog().Warning("no memory for the session's session-data module: left out");
+  } else if (session.AdoptGameModule(std::unique_ptr<ISessionModule>(data)) != nullptr && m_pOwner != nullptr) {
+    // Only a module the session keeps: the record's changes go to the module.
+    data->AddListener(m_pOwner->GetSessionDataListener());
+    m_pOwner->SetSessionData(data->GetSessionData());
+  }
+
+  auto* clocks = new (std::nothrow) TimerClockModule(&session, true);
+  if (clocks != nullptr) {
+    if (CZL_App* app = CZL_App::GetApp()) clocks->SetClockList(&app->GetClocks());
+    clocks->SetSynchronize(session.IsHost() ? 1 : 0);
+  } else {
+    TemplateLog().Warning("no memory for the session's clock module: left out");
+  }
+  session.AdoptGameModule(std::unique_ptr<ISessionModule>(clocks));
+
+  if (m_pOwner == nullptr) return;
+  session.GetPlayerGameDataModule().SetFillFunctor(m_pOwner->GetPlayerDataFiller());
+  GameData::OLRaceGameModeConf* config = m_pOwner->GetConfiguration();
+  GameData::OLSessionInfo* info = config != nullptr ? config->GetSessionInfo() : nullptr;
+  if (info != nullptr && session.GetSynchronizerModule() != nullptr) {
+    session.GetSynchronizerModule()->SetTable(&info->GetSynchronizer());
+  }
+}
+
 void SessionTemplate::RegisterRaceStates(OnlineSession& session) {
-  session.AdoptState(std::make_unique<LobbyPreRaceSessionState>(kRiderSelectionMs));
-  session.AdoptState(std::make_unique<DefaultSessionState>());
-  session.AdoptState(std::make_unique<LobbySessionState>());
-  session.AdoptState(std::make_unique<RaceSessionState>());
+  using State = OnlineSessionBase::SessionState;
+  // A state that could not be made is left out.
+  session.AdoptState(std::unique_ptr<State>(new (std::nothrow) LobbyPreRaceSessionState(kRiderSelectionMs)));
+  session.AdoptState(std::unique_ptr<State>(new (std::nothrow) DefaultSessionState()));
+  session.AdoptState(std::unique_ptr<State>(new (std::nothrow) LobbySessionState()));
+  session.AdoptState(std::unique_ptr<State>(new (std::nothrow) RaceSessionState()));
   session.RequestState(CObjectId(DefaultSessionState::kId));
 }
 

@@ -5,6 +5,8 @@
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Types.h"
 
+class UIPlayerSelectionsModule;
+
 namespace ONLINE {
 
 class ISessionTemplateOwner;
@@ -12,6 +14,9 @@ class OnlineManagerBase;
 class OnlineSession;
 class OnlineSessionBase;
 class MatchData;
+class RaceModeSessionModule;
+class SessionDataSessionModule;
+class IGameModeConfAccess;
 struct RaceMatchSettings;
 
 class SessionTemplate {
@@ -28,9 +33,16 @@ class SessionTemplate {
   ISessionTemplateOwner* GetOwner() const { return m_pOwner; }
 
  protected:
-  // The game's session with the clock module (shared clocks published by the host) and the owner's
-  // session-data table.
-  OnlineSession* BuildBaseSession(OnlineManagerBase& manager);
+  // The game's session with the manager as owner; null without memory.
+  static OnlineSession* NewSession(OnlineManagerBase& manager);
+  // The mode's game modules in this order: the game-mode module, the session-data module (the
+  // owner listens to it and its configuration keeps the record), the clock module (shared clocks
+  // published by the host). A module that could not be made (null) is left out. Then the local
+  // player's data filler and the configuration's synchronised values.
+  void AddModeModules(OnlineSession& session, RaceModeSessionModule* mode, SessionDataSessionModule* data);
+  // What the owner gives the modules (null without an owner).
+  IGameModeConfAccess* ModeConfiguration() const;
+  UIPlayerSelectionsModule* LobbySelections() const;
   // The lobby, pre-race, race and default states; the default one requested.
   static void RegisterRaceStates(OnlineSession& session);
   // The quick race's and championship's match elements turned into records.

@@ -1,6 +1,7 @@
 #include "online/SprintSeasonSessionTemplate.h"
 
 #include <memory>
+#include <new>
 
 #include "gamedata/GameDataIds.h"
 #include "kiv/meta/GVariant.h"
@@ -10,15 +11,23 @@
 #include "online/session/LobbyPreRaceSessionState.h"
 #include "online/session/OnlineSession.h"
 #include "online/session/SprintSeasonLobbySessionState.h"
+#include "online/session/SprintSeasonSessionDataSessionModule.h"
+#include "online/session/SprintSeasonSessionModule.h"
 
 namespace ONLINE {
 
 OnlineSessionBase* SprintSeasonSessionTemplate::BuildSession(OnlineManagerBase& manager) {
   if (m_pOwner != nullptr) m_pOwner->ClearEventAndParticipants();
-  OnlineSession* session = BuildBaseSession(manager);
-  session->AdoptState(std::make_unique<LobbyPreRaceSessionState>(kRiderSelectionMs));
-  session->AdoptState(std::make_unique<DefaultSessionState>());
-  session->AdoptState(std::make_unique<SprintSeasonLobbySessionState>());
+  OnlineSession* session = NewSession(manager);
+  if (session == nullptr) return nullptr;
+  auto* mode = new (std::nothrow) SprintSeasonSessionModule(session, ModeConfiguration());
+  auto* data = new (std::nothrow) SprintSeasonSessionDataSessionModule(session, LobbySelections());
+  AddModeModules(*session, mode, data);
+  using State = OnlineSessionBase::SessionState;
+  // A state that could not be made is left out.
+  session->AdoptState(std::unique_ptr<State>(new (std::nothrow) LobbyPreRaceSessionState(kRiderSelectionMs)));
+  session->AdoptState(std::unique_ptr<State>(new (std::nothrow) DefaultSessionState()));
+  session->AdoptState(std::unique_ptr<State>(new (std::nothrow) SprintSeasonLobbySessionState()));
   session->RequestState(CObjectId(DefaultSessionState::kId));
   return session;
 }

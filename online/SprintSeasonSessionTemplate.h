@@ -1,5 +1,5 @@
 #pragma once
-// ONLINE::SprintSeasonSessionTemplate: the sprint season's session: the pre-race, default and sprint-season lobby states; the match's level and track go to the sprint season's configuration.
+// ONLINE::SprintSeasonSessionTemplate: the sprint season's session: its game-mode and session-data modules, the pre-race, default and sprint-season lobby states; the match's level and track go to the sprint season's configuration.
 #include "online/SessionTemplate.h"
 
 namespace ONLINE {

@@ -282,6 +282,8 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   void SetStepPending(bool pending) { m_StepPending = pending ? 1 : 0; }
   void SetEnoughPlayersCheck(bool on) { m_CheckPlayers = on ? 1 : 0; }
   const std::vector<ChatLine>& GetChatLog() const { return m_ChatLog; }
+  // The game modules in the order they were added.
+  const std::vector<ISessionModule*>& GetGameModules() const { return m_GameModules; }
   PlayerDataSessionModule* GetPlayerDataModule() const { return m_pPlayerDataModule.get(); }
   RTTModule* GetRTTModule() const { return m_pRTTModule.get(); }
   VotingModule* GetVotingModule() const { return m_pVotingModule.get(); }

@@ -114,6 +114,13 @@ class TSessionDataSessionModule : public SessionDataSessionModule {
  protected:
   TSessionDataSessionModule(OnlineSessionBase* session, UIPlayerSelectionsModule* selections)
       : SessionDataSessionModule(session, selections) {}
+  // The record outlives the module in the configuration's hands: its changes find no handler then.
+  ~TSessionDataSessionModule() override {
+    if (RecordRef record = GetSessionData()) {
+      auto* typed = static_cast<Record*>(record.Get());
+      if (typed->Observer == this) typed->Observer = nullptr;
+    }
+  }
   OLCommonRaceSessionData* MakeRecord() const override {
     void* block = NET::Alloc(sizeof(Record));
     if (block == nullptr) return nullptr;
