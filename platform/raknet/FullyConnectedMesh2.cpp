@@ -96,7 +96,12 @@ void FullyConnectedMesh2::RespondOnVerifiedJoinCapable(Packet* packet, bool acce
   (void)additionalData;
   if (m_peer == nullptr || packet == nullptr) return;
   auto at = std::find(m_joinsStarted.begin(), m_joinsStarted.end(), packet->guid.g);
-  if (at == m_joinsStarted.end()) return;
+  if (at == m_joinsStarted.end()) {
+    // A second answer queued beside the first passed the receive check while the join was still
+    // open: it is refused here, once the first has closed it.
+    MeshLog().Error("mesh: a join answer from %s nobody asked for; dropped", Text(packet->systemAddress).c_str());
+    return;
+  }
   m_joinsStarted.erase(at);
   if (!accept) {
     SendSimple(ID_FCM2_VERIFIED_JOIN_REJECTED, packet->systemAddress);
