@@ -2,6 +2,8 @@
 
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
+#include "net/CRN_NetStatsManager.h"
+#include "net/StatsWriteSet.h"
 #include "online/BaseMatchToSessionConverter.h"
 #include "online/OnlineProfileAccess.h"
 #include "online/OnlineSessionAccess.h"
@@ -44,6 +46,7 @@ OnlineManagerBase::OnlineManagerBase(IOnlineMatchMakerAccess* matchMaker, KIV::i
 }
 
 OnlineManagerBase::~OnlineManagerBase() {
+  if (m_StatsWriteSlot == kStatsWritePending) m_StatsHelper.GetStatsManager().ForgetCompletionSlot(&m_StatsWriteSlot);
   if (g_hostManager == this) {
     SetHostQuery(nullptr);
     g_hostManager = nullptr;
@@ -425,7 +428,25 @@ void OnlineManagerBase::Update(float seconds) {
   if (m_pMatchMaker != nullptr) m_pMatchMaker->Update(seconds);
   if (m_pSession != nullptr) m_pSession->Update(seconds);
   m_StatsHelper.GetStatsManager().Update();
+  StepStatsWrite();
   PostUpdate(seconds);
+}
+
+void OnlineManagerBase::WriteStats(const NET::StatsWriteSet& request) {
+  if (request.m_rows.Count() == 0) {
+    OnOnlineStatus(true);
+    return;
+  }
+  m_StatsWriteSlot = kStatsWritePending;
+  m_StatsHelper.GetStatsManager().WriteStats(&request, &m_StatsWriteSlot);
+  StepStatsWrite();
+}
+
+void OnlineManagerBase::StepStatsWrite() {
+  if (m_StatsWriteSlot == kStatsWritePending || m_StatsWriteSlot == kStatsWriteIdle) return;
+  const bool written = m_StatsWriteSlot == 0;
+  m_StatsWriteSlot = kStatsWriteIdle;
+  OnOnlineStatus(written);
 }
 
 }  // namespace ONLINE

@@ -23,6 +23,10 @@
 #include "online/OnlineStatsHelper.h"
 #include "online/session/SessionOwnerAccess.h"
 
+namespace NET {
+class StatsWriteSet;
+}
+
 namespace ONLINE {
 
 class IOnlineProfileAccess;
@@ -157,6 +161,11 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   MatchData& GetMatchData() { return m_MatchData; }
   // The leaderboards' reads go through it; its statistics manager steps with the manager.
   OnlineStatsHelper& GetStatsHelper() { return m_StatsHelper; }
+  // A leaderboard write of the online modes: handed to the statistics manager, whose completion is
+  // reported as the online status (notification 34: 1 written, 0 failed). A request without a row
+  // is reported written at once.
+  void WriteStats(const NET::StatsWriteSet& request);
+  bool IsStatsWritePending() const { return m_StatsWriteSlot == kStatsWritePending; }
   SessionFormat& GetCreateFormat() { return m_CreateFormat; }
   SessionFormat& GetSearchFormat() { return m_SearchFormat; }
   KIV::int32 GetActivity() const { return m_Activity; }
@@ -181,7 +190,10 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   void OnSessionReached(KIV::uint32 previousState);
 
  private:
+  static constexpr KIV::int32 kStatsWriteIdle = 2;
+  static constexpr KIV::int32 kStatsWritePending = 1;
   void DropSearchResults();
+  void StepStatsWrite();
   bool CanDescribeMatches() const;
 
   SessionTemplate* m_pTemplate = nullptr;
@@ -198,6 +210,7 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   KIV::int32 m_EntryKind = kEntryNone;
   std::unique_ptr<IOnlineMatchMakerAccess> m_pMatchMaker;
   std::unique_ptr<OnlineSessionBase> m_pSession;
+  KIV::int32 m_StatsWriteSlot = kStatsWriteIdle;  // the statistics manager's report: 0 written, -1 failed
   MatchData m_MatchData;
   OnlineStatsHelper m_StatsHelper;
   IOnlineProfileAccess* m_pProfile = nullptr;

@@ -16,6 +16,7 @@
 
 #include "career/stats/ZEPHStats.h"
 #include "db/DataBaseMng.h"
+#include "db/OnlineLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
 #include "db/statistics/StatisticsRegistry.h"
@@ -38,9 +39,12 @@
 #include "online/LoginModule.h"
 #include "online/LoginOnlineAccess.h"
 #include "online/OnlineManagerBase.h"
+#include "online/records/OnlineSprintSeasonStatsRow.h"
 #include "online/records/OnlineTimeStatsRow.h"
 #include "online/stats/OL_LeaderboardErrorContextStateBehaviour.h"
 #include "online/stats/OL_StatsDownloadFromTUSBehaviour.h"
+#include "online/stats/OnlineSprintSeasonStatUpload.h"
+#include "online/stats/OnlineTimeStatUpload.h"
 #include "online/stats/TimeAttackStatUpload.h"
 #include "raknet/TCPInterface.h"
 
@@ -455,6 +459,139 @@ TEST(LeaderboardErrorContext, ShowsTheOnlineErrorsAndSendsErrorWhileItExists) {
   EventRegistry::GetInstance()->RaiseEvent("ERROR_POST/Online/Service", nullptr, nullptr);
   EXPECT_EQ(labels.posted.size(), 2u);
   context.RemoveModule(&errors);
+}
+
+// The online modes' records: what OfferTime keeps, and what one Flush sends.
+class StatusRecorder : public IObject {
+ public:
+  void OnNotify(IObject*, int code, int value) override {
+    if (code == ONLINE::OnlineManagerBase::kNoteOnlineStatus) statuses.push_back(value);
+  }
+  std::vector<int> statuses;
+};
+
+TEST_F(StatUploadTest, AnOnlineBestTimeIsKeptOnlyWhenStrictlyBetterAndAboveAMinute) {
+  const KIV::uint64 stored = ONLINE::PackTimeStatsValue(90.0f, nullptr, nullptr);
+  ASSERT_TRUE(ONLINE::WriteLocalBestTime(m_stats, kTrack, GameDataIds::kMX1, stored));
+  struct Case {
+    const char* what;
+    CObjectId track;
+    CObjectId category;
+    float seconds;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"exactly a minute", kTrack, GameDataIds::kMX1, 60.0f, false},
+      {"equal to the stored best", kTrack, GameDataIds::kMX1, 90.0f, false},
+      {"slower", kTrack, GameDataIds::kMX1, 91.0f, false},
+      {"a class without a table slot", kTrack, CObjectId("MX3"), 70.0f, false},
+      {"an unknown track", CObjectId("TRK_NOWHERE"), GameDataIds::kMX1, 70.0f, false},
+      {"just over a minute", kTrack, GameDataIds::kMX1, 60.001f, true},
+  };
+  for (const Case& c : cases) {
+    OnlineTimeStatUpload record;
+    record.OfferTime(c.track, CObjectId(), c.category, CObjectId(), c.seconds);
+    EXPECT_EQ(record.IsPending(), c.kept) << c.what;
+    EXPECT_EQ(LocalBest(), c.kept ? ONLINE::PackTimeStatsValue(c.seconds, nullptr, nullptr) : stored) << c.what;
+  }
+}
+
+TEST_F(StatUploadTest, TwoBetterOnlineTimesBeforeAFlushSendTheLaterOnceToItsLeaderboard) {
+  StatusRecorder recorder;
+  m_manager->AddObserver(&recorder);
+  OnlineTimeStatUpload record;
+  const DB::Vehicle* vehicle = DB::FindVehicleByNumber(2);
+  ASSERT_NE(vehicle, nullptr);
+  record.OfferTime(kTrack, vehicle->m_Key, GameDataIds::kMX1, CObjectId(), 120.5f);
+  record.OfferTime(kTrack, vehicle->m_Key, GameDataIds::kMX1, CObjectId(), 110.25f);
+  const KIV::uint64 packed = ONLINE::PackTimeStatsValue(110.25f, vehicle, nullptr);
+  EXPECT_EQ(record.GetValue(), packed);
+  record.Flush();
+  EXPECT_FALSE(record.IsPending()) << "cleared before the write goes";
+  record.Flush();
+  RunFrames([&] { return !recorder.statuses.empty(); }, [&] { m_manager->Update(0.0f); });
+  EXPECT_EQ(recorder.statuses, std::vector<int>{1}) << "written, once";
+  const std::vector<std::string> updates = Updates();
+  ASSERT_EQ(updates.size(), 1u);
+  const DB::OLLeaderboardBinding* binding = DB::FindOLLeaderboardBinding(kTrack, GameDataIds::kMX1);
+  ASSERT_NE(binding, nullptr);
+  EXPECT_NE(updates[0].find("\"__customTableId\":" + std::to_string(binding->m_RakNetId)), std::string::npos);
+  EXPECT_NE(updates[0].find("\"KEY0\":" + std::to_string(packed)), std::string::npos) << updates[0];
+  m_manager->RemoveObserver(&recorder);
+}
+
+TEST_F(StatUploadTest, AnOnlineTimeWithoutALeaderboardIsReportedWrittenAtOnceAndAFailedWriteIsNotRetried) {
+  StatusRecorder recorder;
+  m_manager->AddObserver(&recorder);
+  // The sample database binds no table to this track: the empty request counts as written.
+  const CObjectId unbound("TRK_ALDORIA_HILLS");
+  ASSERT_NE(DB::FindTrack(unbound), nullptr);
+  OnlineTimeStatUpload record;
+  if (DB::FindOLLeaderboardBinding(unbound, GameDataIds::kMX2) == nullptr) {
+    record.OfferTime(unbound, CObjectId(), GameDataIds::kMX2, CObjectId(), 100.0f);
+    ASSERT_TRUE(record.IsPending());
+    record.Flush();
+    EXPECT_EQ(recorder.statuses, std::vector<int>{1}) << "at once";
+    EXPECT_EQ(record.GetRequest().m_rows.Count(), 0);
+  }
+  // A write the service refuses: the online status says so, and nothing is sent again.
+  recorder.statuses.clear();
+  m_updateReply = kServerError;
+  OnlineTimeStatUpload failing;
+  failing.OfferTime(kTrack, CObjectId(), GameDataIds::kMX2, CObjectId(), 100.0f);
+  failing.Flush();
+  RunFrames([&] { return !recorder.statuses.empty(); }, [&] { m_manager->Update(0.0f); });
+  EXPECT_EQ(recorder.statuses, std::vector<int>{0});
+  EXPECT_FALSE(failing.IsPending());
+  KIV::uint64 kept = 0;
+  ASSERT_TRUE(ONLINE::ReadLocalBestTime(m_stats, kTrack, GameDataIds::kMX2, kept));
+  EXPECT_EQ(kept, ONLINE::PackTimeStatsValue(100.0f, nullptr, nullptr)) << "the local table keeps the new time";
+  m_manager->RemoveObserver(&recorder);
+}
+
+TEST_F(StatUploadTest, TheSprintSeasonStandingPacksChampionshipsAndMedalsIntoItsTable) {
+  StatusRecorder recorder;
+  m_manager->AddObserver(&recorder);
+  ZEPHStats::OnlineStats& online = m_stats.m_oOnlineStats;
+  online.SSCompletedChamps = 2;
+  online.IncrementSafevar1High();  // gold
+  online.IncrementSafevar1High();
+  online.IncrementSafevar1High();
+  online.IncrementSafevar2Low();  // silver
+  online.IncrementSafevar2High();  // bronze
+  online.IncrementSafevar2High();
+  OnlineSprintSeasonStatUpload record;
+  EXPECT_FALSE(record.IsPending());
+  record.Flush();
+  EXPECT_TRUE(Updates().empty()) << "nothing before a capture";
+  record.Capture();
+  ASSERT_TRUE(record.IsPending());
+  EXPECT_EQ(record.GetValue(), ONLINE::PackSprintSeasonValue(2, 3, 1, 2));
+  record.Flush();
+  RunFrames([&] { return !recorder.statuses.empty(); }, [&] { m_manager->Update(0.0f); });
+  EXPECT_EQ(recorder.statuses, std::vector<int>{1});
+  const std::vector<std::string> updates = Updates();
+  ASSERT_EQ(updates.size(), 1u);
+  const DB::OLLeaderboardBinding* binding = DB::FindSprintSeasonLeaderboardBinding();
+  ASSERT_NE(binding, nullptr);
+  EXPECT_NE(updates[0].find("\"__customTableId\":" + std::to_string(binding->m_RakNetId)), std::string::npos);
+  EXPECT_NE(updates[0].find("\"KEY0\":" + std::to_string(ONLINE::PackSprintSeasonValue(2, 3, 1, 2))), std::string::npos);
+  m_manager->RemoveObserver(&recorder);
+}
+
+TEST_F(StatUploadTest, WithoutAnActiveUserTheOnlineRequestKeepsItsEarlierContent) {
+  OnlineTimeStatUpload record;
+  record.OfferTime(kTrack, CObjectId(), GameDataIds::kMX1, CObjectId(), 100.0f);
+  record.Flush();
+  ASSERT_EQ(record.GetRequest().m_rows.Count(), 1);
+  m_profiles->ClearActiveUser();
+  record.OfferTime(kTrack, CObjectId(), GameDataIds::kMX1, CObjectId(), 95.0f);
+  record.Flush();
+  ASSERT_EQ(record.GetRequest().m_fields.Count(), 1);
+  EXPECT_EQ(static_cast<KIV::uint64>(record.GetRequest().m_fields[0].GetInt64Value()),
+            ONLINE::PackTimeStatsValue(100.0f, nullptr, nullptr))
+      << "the earlier request stands";
+  m_profiles->SetActiveUser(0);
 }
 
 }  // namespace stat_upload_tests
