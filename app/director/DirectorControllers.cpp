@@ -11,7 +11,11 @@
 #include "genericlib/MemoryHelpers.h"
 #include "modules/InitPhaseMacroController.h"
 #include "modules/MainMenuMacroController.h"
+#include "online/OnlineChampionshipMacroController.h"
 #include "online/OnlineMacroController.h"
+#include "online/OnlineQuickRaceMacroController.h"
+#include "online/OnlineSprintSeasonMacroController.h"
+#include "online/OnlineTrackDominationMacroController.h"
 
 // The controllers the director's phases create, each through the engine allocator. The other phases'
 // game modes' controllers join this file with their modes.
@@ -60,6 +64,22 @@ static CMacroController* DirectorCreateRealEventsController(DynamicMetadataClass
   return MemNew<RealEventsMacroController>(package);
 }
 
+static CMacroController* DirectorCreateOnlineQuickRaceController(DynamicMetadataClass* package) {
+  return MemNew<OnlineQuickRaceMacroController>(package);
+}
+
+static CMacroController* DirectorCreateOnlineChampionshipController(DynamicMetadataClass* package) {
+  return MemNew<OnlineChampionshipMacroController>(package);
+}
+
+static CMacroController* DirectorCreateOnlineSprintSeasonController(DynamicMetadataClass* package) {
+  return MemNew<OnlineSprintSeasonMacroController>(package);
+}
+
+static CMacroController* DirectorCreateOnlineTrackDominationController(DynamicMetadataClass* package) {
+  return MemNew<OnlineTrackDominationMacroController>(package);
+}
+
 DirectorControllerCreator DirectorGameModeControllerCreator(const char* controllerClass) {
   struct Row {
     const char* name;
@@ -71,6 +91,10 @@ DirectorControllerCreator DirectorGameModeControllerCreator(const char* controll
       {"ChampionshipMacroController", &DirectorCreateChampionshipController},
       {"CareerMacroController", &DirectorCreateCareerController},
       {"RealEventsMacroController", &DirectorCreateRealEventsController},
+      {"OnlineQuickRaceMacroController", &DirectorCreateOnlineQuickRaceController},
+      {"OnlineChampionshipMacroController", &DirectorCreateOnlineChampionshipController},
+      {"OnlineSprintSeasonMacroController", &DirectorCreateOnlineSprintSeasonController},
+      {"OnlineTrackDominationMacroController", &DirectorCreateOnlineTrackDominationController},
   };
   if (controllerClass == nullptr) return nullptr;
   for (const Row& row : kRows) {

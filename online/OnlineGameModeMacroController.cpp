@@ -1,0 +1,465 @@
+#include "online/OnlineGameModeMacroController.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "db/DBLookups.h"
+#include "flow/macro/BaseRaceMacroController.h"
+#include "db/RaceLookups.h"
+#include "db/records/KitRecords.h"
+#include "db/records/RaceRecords.h"
+#include "gamedata/online/OLRaceGameModeConf.h"
+#include "kiv/core/LogContext.h"
+#include "modules/ModuleInterfaces.h"
+#include "online/CZL_OnlineManager.h"
+#include "online/GameModeSessionDataAccess.h"
+#include "online/OnlineMacroController.h"
+#include "online/session/DefaultSessionState.h"
+#include "online/session/LobbyPreRaceSessionState.h"
+#include "online/session/LobbySessionState.h"
+#include "online/session/OnlineSessionBase.h"
+#include "online/session/RaceSessionState.h"
+#include "online/session/VotingModule.h"
+
+const ClassID OnlineGameModeMacroController::s_ClassID("OnlineGameModeMacroController",
+                                                       &GameModeMacroController::s_ClassID);
+
+namespace ONLINE {
+namespace {
+IGameModeSessionDataAccess* g_sessionDataAccess = nullptr;
+}
+IGameModeSessionDataAccess* GetGameModeSessionDataAccess() { return g_sessionDataAccess; }
+void SetGameModeSessionDataAccess(IGameModeSessionDataAccess* access) { g_sessionDataAccess = access; }
+}  // namespace ONLINE
+
+namespace {
+
+const KIV::LogContext& OnlineGameModeLog() {
+  static const KIV::LogContext log("/GAME/ONLINE/GAMEMODE");
+  return log;
+}
+
+bool ModeLabelIs(const char* label, const char* expected) { return label != nullptr && std::strcmp(label, expected) == 0; }
+
+const CObjectId kLobbyRandomTrack("Random");
+const CObjectId kLobbyOnlineRace("Online_Race");
+
+}  // namespace
+
+OnlineGameModeMacroController::OnlineGameModeMacroController(DynamicMetadataClass* descriptor)
+    : GameModeMacroController(descriptor) {
+  if (ONLINE::CZL_OnlineManager* manager = ONLINE::CZL_OnlineManager::GetInstance()) manager->AddObserver(this);
+  m_VotingEndedHandler.Subscribe("UI/Lobby/VotingEnded");
+  m_VotingEndedHandler.Bind(this, &OnlineGameModeMacroController::OnVotingEnded);
+  m_HostAloneHandler.Subscribe("ERROR_POST/Online/HostConnection/HostAlone");
+  m_HostAloneHandler.Bind(this, &OnlineGameModeMacroController::OnHostAlone);
+  static const char* const kErrors[3] = {"ERROR/Online/Service", "ERROR/Online/Kicked", "ERROR/Online/HostConnection"};
+  for (int i = 0; i < 3; ++i) {
+    m_OnlineErrorHandlers[i].Subscribe(kErrors[i]);
+    m_OnlineErrorHandlers[i].Bind(this, &OnlineGameModeMacroController::OnOnlineError);
+  }
+  struct PostRow {
+    const char* path;
+    void (OnlineGameModeMacroController::*method)();
+  };
+  static const PostRow kPosts[5] = {
+      {"ERROR_POST/Online/Service", &OnlineGameModeMacroController::OnPostServiceError},
+      {"ERROR_POST/Online/HostConnection/Lost", &OnlineGameModeMacroController::OnPostSessionError},
+      {"ERROR_POST/Online/Join", &OnlineGameModeMacroController::OnPostSessionError},
+      {"ERROR_POST/Online/Kicked", &OnlineGameModeMacroController::OnPostSessionError},
+      {"ERROR_POST/Online/HostConnection/HostAlone", &OnlineGameModeMacroController::OnPostHostAlone},
+  };
+  for (int i = 0; i < 5; ++i) {
+    m_PostHandlers[i].Subscribe(kPosts[i].path);
+    m_PostHandlers[i].Bind(this, kPosts[i].method);
+  }
+}
+
+OnlineGameModeMacroController::~OnlineGameModeMacroController() {
+  for (auto& handler : m_PostHandlers) handler.Leave();
+  for (auto& handler : m_OnlineErrorHandlers) handler.Leave();
+  m_HostAloneHandler.Leave();
+  m_VotingEndedHandler.Leave();
+  if (m_pSession != nullptr) m_pSession->RemoveObserver(this);
+  if (ONLINE::CZL_OnlineManager* manager = ONLINE::CZL_OnlineManager::GetInstance()) {
+    manager->RemoveObserver(this);
+    manager->Leave();
+  }
+}
+
+void OnlineGameModeMacroController::Start() {
+  SetFSMParameter("IsOnlineSkipMenu", 0);
+  SetFSMParameter("IsOnlineSkipMenuHost", 0);
+}
+
+bool OnlineGameModeMacroController::IsRaceRunning() const {
+  for (CMacroController* newer = GetNewer(); newer != nullptr; newer = newer->GetNewer()) {
+    if (AsRaceMacroController(newer) != nullptr) return true;
+  }
+  return false;
+}
+
+bool OnlineGameModeMacroController::IsHost() const { return m_pSession != nullptr && m_pSession->IsHost(); }
+
+OnlineMacroController* OnlineGameModeMacroController::FindOnlineController() const {
+  for (CMacroController* older = GetOlder(); older != nullptr; older = older->GetOlder()) {
+    if (auto* online = dynamic_cast<OnlineMacroController*>(older)) return online;
+  }
+  return nullptr;
+}
+
+bool OnlineGameModeMacroController::OnEnterLabel(const char* label) {
+  const bool fromRace = ModeLabelIs(label, "FromRace") || ModeLabelIs(label, "FromRace_Forced") || ModeLabelIs(label, "FromRace_ErrorHostAlone") ||
+                        ModeLabelIs(label, "FromRace_ForcedToMain");
+  if (fromRace) {
+    OnReturnFromRace(label);
+  } else if (ModeLabelIs(label, "FromRace_SessionError")) {
+    SendLabel("ErrorSessionLeave");
+  } else if (ModeLabelIs(label, "FromRace_Error")) {
+    if (ONLINE::CZL_OnlineManager* manager = ONLINE::CZL_OnlineManager::GetInstance()) manager->Reset();
+    SendLabel("ExitBackLabel");
+  }
+  return true;
+}
+
+bool OnlineGameModeMacroController::HandleMenuLabel(const char* label, FSMText64& out) {
+  if (ModeLabelIs(label, "START_GAME")) {
+    StartGame();
+    return false;
+  }
+  if (ModeLabelIs(label, "EXIT_TO_RACE")) {
+    if (m_pSession == nullptr) return false;
+    ExitToRace(out);
+    return true;
+  }
+  return CMacroController::HandleMenuLabel(label, out);
+}
+
+void OnlineGameModeMacroController::Update(float /*elapsed*/) {
+  if (m_PendingLobbyAction != kLobbyNone) {
+    const KIV::int32 action = m_PendingLobbyAction;
+    m_PendingLobbyAction = kLobbyNone;
+    SetLobbyState(action);
+  }
+  if (m_bPublishTrack != 0) {
+    m_bPublishTrack = 0;
+    PublishTrack();
+  }
+}
+
+void OnlineGameModeMacroController::ExitToRace(FSMText64& /*out*/) {}
+
+void OnlineGameModeMacroController::OnReturnFromRace(const char* label) {
+  m_bForcedLeave = 0;
+  if (ModeLabelIs(label, "FromRace") || ModeLabelIs(label, "FromRace_ErrorHostAlone")) RefreshLobbyChoices();
+  if (ModeLabelIs(label, "FromRace_Forced")) {
+    SendLabel("BackMainPageLabel");
+  } else if (ModeLabelIs(label, "FromRace_ErrorHostAlone")) {
+    SendLabel("BackLobbyPageLabel");
+    RefreshTrackChoice();
+    PublishTrack();
+  } else if (ModeLabelIs(label, "FromRace_ForcedToMain")) {
+    SendLabel("ExitToOnlineMenuLabel");
+  } else {
+    SendLabel("BackLevelUPLabel");
+  }
+}
+
+void OnlineGameModeMacroController::AddPendingNotice(KIV::uint32 notice) {
+  if (std::find(m_PendingNotices.begin(), m_PendingNotices.end(), notice) == m_PendingNotices.end()) {
+    m_PendingNotices.push_back(notice);
+  }
+}
+
+void OnlineGameModeMacroController::ReplayPendingNotices() {
+  const std::vector<KIV::uint32> notices = std::move(m_PendingNotices);
+  m_PendingNotices.clear();
+  for (KIV::uint32 notice : notices) {
+    if (notice == 2) ProceedToRace();
+  }
+}
+
+void OnlineGameModeMacroController::FollowSession(ONLINE::OnlineSessionBase* session) {
+  if (m_pSession == session) return;
+  if (m_pSession != nullptr) m_pSession->RemoveObserver(this);
+  m_pSession = session;
+  m_PreviousLobbyState = kLobbyNone;
+  if (m_pSession != nullptr) m_pSession->AddObserver(this);
+}
+
+void OnlineGameModeMacroController::OnSessionReached(ONLINE::OnlineSessionBase* session, bool asClient) {
+  FollowSession(session);
+  if (session == nullptr) return;
+  SetFSMParameter("IsLocalPlayerHost", session->IsHost() ? 1 : 0);
+  OnlineGameModeLog().Info("session reached as %s", asClient ? "client" : "host");
+  session->BroadcastLocalPlayerData();
+}
+
+void OnlineGameModeMacroController::OnNotify(IObject* source, int code, int value) {
+  ONLINE::CZL_OnlineManager* manager = ONLINE::CZL_OnlineManager::GetInstance();
+  if (source != nullptr && source == manager) {
+    switch (code) {
+      case ONLINE::OnlineManagerBase::kNoteHosting: OnSessionReached(manager->GetSession(), false); break;
+      case ONLINE::OnlineManagerBase::kNoteJoinedAsClient: OnSessionReached(manager->GetSession(), true); break;
+      case ONLINE::OnlineManagerBase::kNoteLeavingBusy:
+      case kNoteManagerError: m_PendingNotices.clear(); break;
+      default: break;
+    }
+    return;
+  }
+  if (source == nullptr || source != m_pSession) return;
+  switch (code) {
+    case kNoteSessionClosing: FollowSession(nullptr); break;
+    case ONLINE::kNoteMatchMakerReset:
+      if (!AreOnlineMenusActive()) AddPendingNotice(1);
+      break;
+    case ONLINE::kNoteGoingToRace:
+      if (AreOnlineMenusActive()) {
+        SendLabel("GotoRaceExitLabel");
+      } else {
+        AddPendingNotice(1);
+      }
+      break;
+    case ONLINE::kNoteRaceStartConfirmed:
+      if (AreOnlineMenusActive()) {
+        ProceedToRace();
+      } else {
+        AddPendingNotice(2);
+      }
+      break;
+    case ONLINE::kNoteAllAgainInLobbySpectator: OnBackInLobby(value != 0); break;
+    case ONLINE::kNoteAllAgainInLobby:
+      m_PendingLobbyAction = kLobby;
+      RefreshTrackChoice();
+      m_bPublishTrack = 1;
+      break;
+    case ONLINE::kNoteVoting:
+      if (m_bForcedLeave != 0) break;
+      if (ONLINE::VotingModule* voting = m_pSession->GetVotingModule()) {
+        if (value == 3) OnVotingResult(voting->GetLastVotingId());
+        if (value == 1) OnVotingOpened(voting->GetLastVotingId());
+      }
+      break;
+    case kNoteGameEnded: RaceEndStep(); break;
+    default: break;
+  }
+}
+
+void OnlineGameModeMacroController::RaceEndStep() {
+  const KIV::uint8 publish = m_bPublishTrack;
+  m_bPublishTrack = 0;
+  if (m_pSession != nullptr) {
+    // No race object runs in the menus: the race's own end belongs to the online race controller.
+    if (!IsRaceRunning()) OnRaceFinished();
+    if (m_RaceResultStep != 2 && IsHost()) m_pSession->EndGame();
+  }
+  m_bPublishTrack = publish;
+}
+
+void OnlineGameModeMacroController::ProceedToRace() {
+  m_RaceResultStep = 2;
+  if (m_pSession == nullptr) return;
+  SetFSMParameter("IsLocalPlayerHost", m_pSession->IsHost() ? 1 : 0);
+  OnlineGameModeLog().Info("race start confirmed: the race follows");
+}
+
+void OnlineGameModeMacroController::RequestSessionState(const char* id) {
+  if (m_pSession != nullptr) m_pSession->RequestState(CObjectId(id));
+}
+
+const char* OnlineGameModeMacroController::LobbySessionStateId() const { return ONLINE::LobbySessionState::kId; }
+const char* OnlineGameModeMacroController::RaceSessionStateId() const { return ONLINE::RaceSessionState::kId; }
+
+void OnlineGameModeMacroController::OnSessionDataChange(const ONLINE::OLCommonRaceSessionData& newData) {
+  const KIV::int32 state = newData.SessionStep;
+  if (state == m_PreviousLobbyState || m_pSession == nullptr) return;
+  OnlineGameModeLog().Info("lobby state %d -> %d", static_cast<int>(m_PreviousLobbyState), static_cast<int>(state));
+  auto* selections = static_cast<IUIPlayerSelectionsModule*>(FindModule(IUIPlayerSelectionsModule::s_ClassID));
+  switch (state) {
+    case kLobby:
+      if (selections != nullptr) {
+        selections->SetValue(CObjectId("OL_FOCUS_Lobby"), KIV::GVariant());
+        selections->SetValue(CObjectId("OL_FOCUS_Options"), KIV::GVariant());
+      }
+      RequestSessionState(LobbySessionStateId());
+      break;
+    case kLobbyTrackVoteStart:
+      RequestSessionState(ONLINE::DefaultSessionState::kId);
+      StartTrackVoting();
+      break;
+    case kLobbyVoting: {
+      ONLINE::VotingModule* voting = m_pSession->GetVotingModule();
+      if (voting != nullptr && voting->HasStage(kTrackVotingId)) {
+        RequestSessionState(ONLINE::DefaultSessionState::kId);
+        SendLabel(m_LobbyChoice.TrackId == kLobbyRandomTrack ? "TrackRandomLabel" : "TrackSelectionLabel");
+      }
+      break;
+    }
+    case kLobbyRiderSelection:
+      if (selections != nullptr) {
+        selections->SetValue(CObjectId("OL_FOCUS_PreRace"), KIV::GVariant());
+        selections->SetValue(CObjectId("OL_FOCUS_RiderSel"), KIV::GVariant());
+      }
+      RequestSessionState(ONLINE::LobbyPreRaceSessionState::kId);
+      SendLabel("LobbyPreRaceLabel");
+      break;
+    case kLobbyRace: RequestSessionState(RaceSessionStateId()); break;
+    default: RequestSessionState(ONLINE::DefaultSessionState::kId); break;
+  }
+  m_PreviousLobbyState = state;
+}
+
+void OnlineGameModeMacroController::SetLobbyState(KIV::int32 /*state*/) {}
+
+void OnlineGameModeMacroController::DecideAfterLobbyLoad() {
+  if (m_pSession == nullptr) return;
+  ONLINE::IGameModeSessionDataAccess* access = ONLINE::GetGameModeSessionDataAccess();
+  const ONLINE::OLCommonRaceSessionData* data = access != nullptr ? access->GetSessionData(*m_pSession) : nullptr;
+  if (data != nullptr && data->SessionStep == kLobbyRiderSelection) {
+    RequestSessionState(ONLINE::LobbyPreRaceSessionState::kId);
+    SendLabel("LobbyPreRaceLabel");
+  } else {
+    SendLabel("LobbyLabel");
+  }
+}
+
+void OnlineGameModeMacroController::PublishTrack() {
+  if (!IsHost() || m_LobbyChoice.TrackId.IsEmpty()) return;
+  m_pSession->SetMatchProperty("track", m_LobbyChoice.TrackId.GetHash(), true);
+}
+
+void OnlineGameModeMacroController::ResetLobbyTrack() { m_LobbyChoice.TrackId = CObjectId(); }
+
+void OnlineGameModeMacroController::RefreshTrackChoice() {
+  if (m_bLobbyQualifying && m_LobbyChoice.CurrentWeekendSessionId == kLobbyOnlineRace) return;
+  ResetLobbyTrack();
+}
+
+void OnlineGameModeMacroController::StartTrackVoting() {
+  if (!IsHost()) return;
+  ONLINE::VotingModule* voting = m_pSession->GetVotingModule();
+  if (voting == nullptr) return;
+  std::vector<KIV::uint32> candidates;
+  if (const DB::Championship* championship = DB::FindChampionshipOfCategory(m_LobbyChoice.CategoryId)) {
+    KIV::CGrowableArray<CObjectId> tracks;
+    GameData::CollectChampionshipTracks(tracks, championship->m_Key);
+    for (const CObjectId& track : tracks) candidates.push_back(track.GetHash());
+  }
+  if (candidates.empty()) {
+    OnlineGameModeLog().Warning("track vote: the category's championship has no track");
+    return;
+  }
+  voting->CreateStage(kTrackVotingId);
+  voting->SetStageOptions(kTrackVotingId, candidates, kVoteAnnounceMs,
+                          m_LobbyChoice.TrackId == kLobbyRandomTrack ? 0 : kVoteTimeMs);
+  voting->SetLateJoinUpdate(kTrackVotingId, false);
+  voting->AnnounceStage(kTrackVotingId);
+  OnlineGameModeLog().Info("track vote opened on %d tracks", static_cast<int>(candidates.size()));
+}
+
+void OnlineGameModeMacroController::OnVotingOpened(KIV::uint32 votingId) {
+  if (!IsHost() || votingId != kTrackVotingId) return;
+  ONLINE::VotingModule* voting = m_pSession->GetVotingModule();
+  if (voting != nullptr && voting->HasStage(votingId)) m_PendingLobbyAction = kLobbyVoting;
+}
+
+void OnlineGameModeMacroController::OnVotingResult(KIV::uint32 votingId) {
+  if (!IsHost() || votingId != kTrackVotingId) return;
+  ONLINE::VotingModule* voting = m_pSession->GetVotingModule();
+  const ONLINE::VotingStage* stage = voting != nullptr ? voting->FindStage(votingId) : nullptr;
+  if (stage == nullptr) return;
+  const KIV::uint8 winner = stage->GetWinner();
+  if (winner == 255 || winner >= stage->GetOptions().size()) return;
+  // The winner is the index of the option; the option is the track's hash.
+  const DB::Track* track = DB::FindTrackByNumber(stage->GetOptions()[winner]);
+  if (track == nullptr) {
+    OnlineGameModeLog().Warning("track vote: option %u names no track", static_cast<unsigned>(winner));
+    return;
+  }
+  m_LobbyChoice.TrackId = track->m_Key;
+}
+
+void OnlineGameModeMacroController::OnVotingEnded(KIV::int32 votingId) {
+  if (m_bForcedLeave != 0 || votingId != static_cast<KIV::int32>(kTrackVotingId) || !IsHost()) return;
+  if (!m_LobbyChoice.TrackId.IsEmpty()) {
+    m_pSession->SetMatchProperty("track", m_LobbyChoice.TrackId.GetHash(), true);
+    m_PendingLobbyAction = kLobbyRiderSelection;
+  } else {
+    m_PendingLobbyAction = kLobbyNone;
+  }
+}
+
+void OnlineGameModeMacroController::OnBackInLobby(bool /*spectator*/) { RefreshLobbyChoices(); }
+
+void OnlineGameModeMacroController::OnHostAlone() {
+  RefreshTrackChoice();
+  PublishTrack();
+  m_bForcedLeave = 0;
+}
+
+void OnlineGameModeMacroController::OnOnlineError(EventRegistry::EventNode* /*node*/) {
+  m_bForcedLeave = 1;
+  SetLobbyState(kLobbyNone);
+}
+
+void OnlineGameModeMacroController::OnPostServiceError() {
+  if (IsRaceRunning()) return;
+  SendLabel("ErrorMMLeave");
+}
+
+void OnlineGameModeMacroController::OnPostSessionError() {
+  if (IsRaceRunning()) return;
+  SendLabel("ErrorSessionLeave");
+}
+
+void OnlineGameModeMacroController::OnPostHostAlone() {}
+
+void OnlineGameModeMacroController::WriteLobbyState(KIV::int32 state) {
+  if (!IsHost()) return;
+  ONLINE::IGameModeSessionDataAccess* access = ONLINE::GetGameModeSessionDataAccess();
+  ONLINE::OLCommonRaceSessionData* data = access != nullptr ? access->GetSessionData(*m_pSession) : nullptr;
+  if (data == nullptr) return;
+  if (data->SessionStep != static_cast<KIV::uint8>(state)) {
+    data->SessionStep = static_cast<KIV::uint8>(state);
+    OnlineGameModeLog().Info("host writes lobby state %d", static_cast<int>(state));
+  }
+  access->Commit(*m_pSession);
+}
+
+void OnlineGameModeMacroController::RecoverHostAlone() {
+  if (m_pSession == nullptr) return;
+  // The match-maker's return to its lobby waits for it; the peers hear the lobby state.
+  SetLobbyState(kLobby);
+  SendLabel("LobbyLabel");
+}
+
+void OnlineGameModeMacroController::RaceExitLabel(FSMText64& out, const char* label) {
+  if (m_pSession == nullptr) return;
+  m_PendingLobbyAction = kLobbyRace;
+  if (label != nullptr) out = label;
+}
+
+KIV::uint32 OnlineGameModeMacroController::RetirePercentage(KIV::int32 started, KIV::int32 finished) {
+  if (started <= 0) return 0;
+  // More finishes than starts cannot be told apart from a broken count: the worst figure shows.
+  if (finished > started) return 100;
+  const KIV::int64 percent = (static_cast<KIV::int64>(started) - finished) * 100 / started;
+  return static_cast<KIV::uint32>(std::min<KIV::int64>(percent, 100));
+}
+
+void OnlineGameModeMacroController::PublishSessionEntry(OnlineGameModeMacroController& controller) {
+  ONLINE::CZL_OnlineManager* manager = ONLINE::CZL_OnlineManager::GetInstance();
+  const KIV::int32 kind = manager != nullptr ? manager->GetEntryKind() : ONLINE::OnlineManagerBase::kEntryNone;
+  controller.SetFSMParameter("IsCreatingSession", kind == ONLINE::OnlineManagerBase::kEntryCreated ? 1 : 0);
+  controller.SetFSMParameter("IsJoiningSession", kind == ONLINE::OnlineManagerBase::kEntrySearchResults ? 1 : 0);
+  controller.SetFSMParameter("IsQuickJoiningSession", kind == ONLINE::OnlineManagerBase::kEntryQuickMatch ? 1 : 0);
+}
+
+void OnlineGameModeMacroController::PublishCurrentSession() {
+  GameData::OLRaceGameModeConf* configuration = GetConfiguration();
+  const bool race = !m_bLobbyQualifying ||
+                    (configuration != nullptr &&
+                     (configuration->IsUniqueQualifyingCompleted() || configuration->IsWeekendRunning()));
+  m_LobbyChoice.CurrentWeekendSessionId = race ? kLobbyOnlineRace : CObjectId("Online_Qualifying");
+  if (IsHost()) m_pSession->SetMatchProperty("current_session", m_LobbyChoice.CurrentWeekendSessionId.GetHash(), true);
+}

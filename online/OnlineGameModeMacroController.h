@@ -1,0 +1,159 @@
+#pragma once
+// OnlineGameModeMacroController: the base of the controllers of the online game modes (quick race,
+// championship, sprint season, track domination). It runs behind the online menus' controller from
+// the choice of a mode through the lobby, the track vote, the rider selection and the races until
+// the player goes back to the online menus. The session and its modules run the match; this
+// controller follows the session's notifications, the lobby state the host writes into the mode's
+// session data, the pages' named events and the director's entry labels, and answers with menu
+// labels, session states and (host only) the lobby state and the session's "track" property.
+//
+// Lobby states: 1 lobby, 2 track vote starts, 3 voting, 4 between, 5 rider selection, 6 race.
+#include <vector>
+
+#include "flow/macro/GameModeMacroController.h"
+#include "gamedata/online/OLSessionData.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "genericlib/IObject.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "online/stats/OnlineTimeStatUpload.h"
+
+namespace GameData {
+class OLRaceGameModeConf;
+}
+
+namespace ONLINE {
+class OnlineSessionBase;
+}
+
+class OnlineMacroController;
+
+class OnlineGameModeMacroController : public GameModeMacroController,
+                                      public IObject,
+                                      public ONLINE::ISessionDataChangeHandler {
+ public:
+  static const ClassID s_ClassID;  // "OnlineGameModeMacroController", parent GameModeMacroController
+  static constexpr KIV::uint32 kTrackVotingId = 1000;
+  static constexpr KIV::uint32 kVoteAnnounceMs = 3000;
+  static constexpr KIV::uint32 kVoteTimeMs = 10000;
+  enum LobbyState : KIV::int32 {
+    kLobbyNone = 0,
+    kLobby = 1,
+    kLobbyTrackVoteStart = 2,
+    kLobbyVoting = 3,
+    kLobbyAfterVote = 4,
+    kLobbyRiderSelection = 5,
+    kLobbyRace = 6,
+  };
+  // Session notifications this controller reacts to beyond the session's own list.
+  static constexpr int kNoteSessionClosing = 3;
+  static constexpr int kNoteGameEnded = 35;
+  static constexpr int kNoteManagerError = 39;
+
+  explicit OnlineGameModeMacroController(DynamicMetadataClass* descriptor);
+  ~OnlineGameModeMacroController() override;
+
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  // The skip-menu parameters off.
+  void Start() override;
+  // A return from a race, a session error ("ErrorSessionLeave") or a race error (the online
+  // manager reset, "ExitBackLabel"). True.
+  bool ClearExitTransition(const char* entryLabel) override { return OnEnterLabel(entryLabel); }
+  bool OnEnterLabel(const char* label);
+  // "START_GAME" stays in the menus; "EXIT_TO_RACE" leaves for the race when a session exists; any
+  // other label becomes the exit transition.
+  bool HandleMenuLabel(const char* label, FSMText64& out) override;
+  // The pending lobby state is written, then the track published when asked for.
+  void Update(float elapsed) override;
+  void ExitToRace(FSMText64& out) override;
+  void OnReturnFromRace(const char* label) override;
+
+  // The manager's and the session's notifications.
+  void OnNotify(IObject* source, int code, int value) override;
+  // The session was reached (the manager's notifications 1 and 2): the controller follows it.
+  void OnSessionReached(ONLINE::OnlineSessionBase* session, bool asClient);
+  // The mode's session data arrived or changed.
+  void OnSessionDataChange(const ONLINE::OLCommonRaceSessionData& newData) override;
+
+  virtual GameData::OLRaceGameModeConf* GetConfiguration() { return nullptr; }
+  virtual void RefreshLobbyChoices() {}
+  virtual void SetLobbyState(KIV::int32 state);
+  virtual void OnVotingResult(KIV::uint32 votingId);
+  virtual void OnVotingOpened(KIV::uint32 votingId);
+  virtual void OnBackInLobby(bool spectator);
+  virtual void OnVotingEnded(KIV::int32 votingId);
+  virtual void OnHostAlone();
+  virtual void OnRaceFinished() {}
+
+  // The post-error handlers of the race modes (nothing while a newer controller, the race's, runs).
+  void OnPostServiceError();
+  void OnPostSessionError();
+  virtual void OnPostHostAlone();
+  void OnOnlineError(EventRegistry::EventNode* node);
+
+  // Host only: the lobby's track as the session property "track".
+  void PublishTrack();
+  void ResetLobbyTrack();
+  // The lobby keeps its track only for a race session after qualifying.
+  void RefreshTrackChoice();
+  // Host only: the tracks of the category's championship put to the vote.
+  void StartTrackVoting();
+  void ProceedToRace();
+  void ReplayPendingNotices();
+  // (S - F) x 100 / S of S started and F finished online races, at most 100; 0 without a start.
+  static KIV::uint32 RetirePercentage(KIV::int32 started, KIV::int32 finished);
+
+  ONLINE::OnlineSessionBase* GetSession() const { return m_pSession; }
+  bool IsHost() const;
+  // The menus are active while no newer race controller runs.
+  bool AreOnlineMenusActive() const { return !IsRaceRunning(); }
+  bool IsRaceRunning() const;
+  const std::vector<KIV::uint32>& GetPendingNotices() const { return m_PendingNotices; }
+  KIV::int32 GetPendingLobbyAction() const { return m_PendingLobbyAction; }
+  KIV::int32 GetPreviousLobbyState() const { return m_PreviousLobbyState; }
+  KIV::int32 GetRaceResultStep() const { return m_RaceResultStep; }
+  bool IsForcedLeave() const { return m_bForcedLeave != 0; }
+  OnlineTimeStatUpload& GetTimeStatUpload() { return m_TimeStat; }
+  // The lobby's choice: the track (also "Random" for a random track) and whether it has qualifying.
+  GameData::OLPlayerChoice& GetLobbyChoice() { return m_LobbyChoice; }
+  bool m_bLobbyQualifying = false;
+
+ protected:
+  // The mode's own session state for the lobby (the sprint season has its own).
+  virtual const char* LobbySessionStateId() const;
+  virtual const char* RaceSessionStateId() const;
+  // The label the menus get after the lobby pages loaded: "LobbyPreRaceLabel" in rider selection,
+  // else "LobbyLabel".
+  void DecideAfterLobbyLoad();
+  // The race modes' lobby-state write: host only, through the session-data record, committed.
+  void WriteLobbyState(KIV::int32 state);
+  // The quick race's and championship's host-alone recovery: back to the lobby.
+  void RecoverHostAlone();
+  // The race step of the race modes: lobby state 6 on the next update; the out label when given.
+  void RaceExitLabel(FSMText64& out, const char* label);
+  // The quick race's and championship's start parameters: how the session was entered.
+  static void PublishSessionEntry(OnlineGameModeMacroController& controller);
+  // The lobby's weekend session: the race unless the lobby has qualifying still to run; the host
+  // publishes it as "current_session".
+  void PublishCurrentSession();
+  void RequestSessionState(const char* id);
+  void AddPendingNotice(KIV::uint32 notice);
+  void FollowSession(ONLINE::OnlineSessionBase* session);
+  void RaceEndStep();
+  OnlineMacroController* FindOnlineController() const;
+
+  ONLINE::OnlineSessionBase* m_pSession = nullptr;  // followed, not owned
+
+ private:
+  OnlineTimeStatUpload m_TimeStat;
+  KIV::int32 m_RaceResultStep = 2;
+  std::vector<KIV::uint32> m_PendingNotices;
+  KIV::int32 m_PendingLobbyAction = kLobbyNone;
+  KIV::int32 m_PreviousLobbyState = kLobbyNone;
+  GameData::OLPlayerChoice m_LobbyChoice;
+  RegistryMethodHandler<OnlineGameModeMacroController, KIV::int32> m_VotingEndedHandler;
+  RegistryMethodHandler<OnlineGameModeMacroController, void> m_HostAloneHandler;
+  RegistryMethodHandlerMultiple<OnlineGameModeMacroController> m_OnlineErrorHandlers[3];
+  RegistryMethodHandler<OnlineGameModeMacroController, void> m_PostHandlers[5];
+  KIV::uint8 m_bForcedLeave = 0;
+  KIV::uint8 m_bPublishTrack = 0;
+};

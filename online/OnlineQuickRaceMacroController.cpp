@@ -1,0 +1,39 @@
+#include "online/OnlineQuickRaceMacroController.h"
+
+#include <cstring>
+
+#include "gamedata/online/OLRaceGameModeConf.h"
+#include "online/CZL_OnlineManager.h"
+
+const ClassID OnlineQuickRaceMacroController::s_ClassID("OnlineQuickRaceMacroController",
+                                                        &OnlineGameModeMacroController::s_ClassID);
+
+OnlineQuickRaceMacroController::OnlineQuickRaceMacroController(DynamicMetadataClass* descriptor)
+    : OnlineGameModeMacroController(descriptor) {}
+
+void OnlineQuickRaceMacroController::Start() {
+  OnlineGameModeMacroController::Start();
+  PublishSessionEntry(*this);
+}
+
+bool OnlineQuickRaceMacroController::HandleMenuLabel(const char* label, FSMText64& out) {
+  if (label != nullptr && std::strcmp(label, "DECIDE_TRANS_AFT_L_LOAD") == 0) DecideAfterLobbyLoad();
+  return OnlineGameModeMacroController::HandleMenuLabel(label, out);
+}
+
+void OnlineQuickRaceMacroController::ExitToRace(FSMText64& out) {
+  OnlineGameModeMacroController::ExitToRace(out);
+  GameData::OLRaceGameModeConf* configuration = GetConfiguration();
+  const char* label = nullptr;
+  if (configuration != nullptr && configuration->IsUniqueQualifyingRunning()) {
+    label = "EXIT_TO_RACE_ONLINE_QR_QUAL";
+  } else if (configuration != nullptr && configuration->IsQuickRaceRunning()) {
+    label = "EXIT_TO_RACE_ONLINE_QR_RACE";
+  }
+  RaceExitLabel(out, label);
+}
+
+void OnlineQuickRaceMacroController::RefreshLobbyChoices() {
+  PublishCurrentSession();
+  RefreshTrackChoice();
+}

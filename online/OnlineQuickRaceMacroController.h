@@ -1,0 +1,22 @@
+#pragma once
+// OnlineQuickRaceMacroController: the online quick race (optional qualifying, one race). Its menus get
+// the lobby's labels from the lobby state the host writes; the race leaves as
+// EXIT_TO_RACE_ONLINE_QR_QUAL or EXIT_TO_RACE_ONLINE_QR_RACE while that event runs.
+#include "online/OnlineGameModeMacroController.h"
+
+class OnlineQuickRaceMacroController : public OnlineGameModeMacroController {
+ public:
+  static const ClassID s_ClassID;  // "OnlineQuickRaceMacroController", parent OnlineGameModeMacroController
+
+  explicit OnlineQuickRaceMacroController(DynamicMetadataClass* descriptor);
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  // Also "IsCreatingSession", "IsJoiningSession", "IsQuickJoiningSession" from how the session was
+  // entered.
+  void Start() override;
+  // "DECIDE_TRANS_AFT_L_LOAD" (the lobby pages loaded) picks the lobby's label, then the base.
+  bool HandleMenuLabel(const char* label, FSMText64& out) override;
+  void ExitToRace(FSMText64& out) override;
+  void SetLobbyState(KIV::int32 state) override { WriteLobbyState(state); }
+  void OnPostHostAlone() override { if (!IsRaceRunning()) RecoverHostAlone(); }
+  void RefreshLobbyChoices() override;
+};

@@ -1,0 +1,35 @@
+#include "online/OnlineSprintSeasonMacroController.h"
+
+#include <cstring>
+
+#include "online/session/DefaultSessionState.h"
+#include "online/session/SprintSeasonLobbySessionState.h"
+
+const ClassID OnlineSprintSeasonMacroController::s_ClassID("OnlineSprintSeasonMacroController",
+                                                           &OnlineGameModeMacroController::s_ClassID);
+
+OnlineSprintSeasonMacroController::OnlineSprintSeasonMacroController(DynamicMetadataClass* descriptor)
+    : OnlineGameModeMacroController(descriptor) {}
+
+const char* OnlineSprintSeasonMacroController::LobbySessionStateId() const {
+  return ONLINE::SprintSeasonLobbySessionState::kId;
+}
+
+const char* OnlineSprintSeasonMacroController::RaceSessionStateId() const { return ONLINE::DefaultSessionState::kId; }
+
+bool OnlineSprintSeasonMacroController::HandleMenuLabel(const char* label, FSMText64& out) {
+  if (label != nullptr && std::strcmp(label, "DECIDE_TRANS_AFT_L_LOAD") == 0) {
+    DecideAfterLobbyLoad();
+    if (GetPreviousLobbyState() != kLobbyRiderSelection) RequestSessionState(ONLINE::SprintSeasonLobbySessionState::kId);
+  }
+  return OnlineGameModeMacroController::HandleMenuLabel(label, out);
+}
+
+void OnlineSprintSeasonMacroController::ExitToRace(FSMText64& out) {
+  OnlineGameModeMacroController::ExitToRace(out);
+  RaceExitLabel(out, "EXIT_TO_RACE_ONLINE_SS");
+}
+
+void OnlineSprintSeasonMacroController::OnPostHostAlone() {
+  if (!IsRaceRunning()) SendLabel("ExitToOnlineMenuLabel");
+}

@@ -1,0 +1,26 @@
+#pragma once
+// OnlineSprintSeasonMacroController: the online sprint season, always raced with the custom rider. Its
+// lobby is the sprint-season lobby state; its race leaves as "EXIT_TO_RACE_ONLINE_SS", and a
+// lobby state 6 leaves the session in its default state. A lone host goes back to the online menus.
+#include "online/OnlineGameModeMacroController.h"
+#include "online/stats/OnlineSprintSeasonStatUpload.h"
+
+class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
+ public:
+  static const ClassID s_ClassID;  // "OnlineSprintSeasonMacroController", parent OnlineGameModeMacroController
+
+  explicit OnlineSprintSeasonMacroController(DynamicMetadataClass* descriptor);
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  bool HandleMenuLabel(const char* label, FSMText64& out) override;
+  void ExitToRace(FSMText64& out) override;
+  void SetLobbyState(KIV::int32 state) override { WriteLobbyState(state); }
+  void OnPostHostAlone() override;
+  OnlineSprintSeasonStatUpload& GetSeasonStatUpload() { return m_SeasonStat; }
+
+ protected:
+  const char* LobbySessionStateId() const override;
+  const char* RaceSessionStateId() const override;
+
+ private:
+  OnlineSprintSeasonStatUpload m_SeasonStat;
+};
