@@ -1,9 +1,12 @@
 #include "online/OnlineGameModeMacroController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "career/stats/ZEPHStats.h"
 #include "db/DBLookups.h"
+#include "db/conditions/Achievements.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "db/RaceLookups.h"
 #include "db/records/KitRecords.h"
@@ -191,6 +194,7 @@ void OnlineGameModeMacroController::OnSessionReached(ONLINE::OnlineSessionBase* 
   FollowSession(session);
   if (session == nullptr) return;
   SetFSMParameter("IsLocalPlayerHost", session->IsHost() ? 1 : 0);
+  if (asClient) DB::CheckAchievements("IN_LOBBY", true);
   OnlineGameModeLog().Info("session reached as %s", asClient ? "client" : "host");
   session->BroadcastLocalPlayerData();
 }
@@ -258,9 +262,38 @@ void OnlineGameModeMacroController::RaceEndStep() {
 
 void OnlineGameModeMacroController::ProceedToRace() {
   m_RaceResultStep = 2;
+  SetFSMParameter("IsLocalPlayerHost", IsHost() ? 1 : 0);
   if (m_pSession == nullptr) return;
-  SetFSMParameter("IsLocalPlayerHost", m_pSession->IsHost() ? 1 : 0);
+  if (ZEPHStats::StatsContainer* stats = ZEPHStats::FindStatsContainer()) ++stats->m_oOnlineStats.m_uiHeader1;
   OnlineGameModeLog().Info("race start confirmed: the race follows");
+}
+
+void OnlineGameModeMacroController::OnRaceFinished() {
+  if (m_pSession == nullptr || m_pSession->GetMatchMaker() == nullptr ||
+      m_pSession->GetMatchMaker()->GetState() != ONLINE::kMMInGame) {
+    return;
+  }
+  ZEPHStats::StatsContainer* stats = ZEPHStats::FindStatsContainer();
+  if (stats == nullptr) return;
+  const ZEPHStats::RaceStats& race = stats->m_oRaceStats;
+  ZEPHStats::OnlineStats& online = stats->m_oOnlineStats;
+  // Finite values only: a broken race record adds nothing.
+  const auto whole = [](float value) { return std::isfinite(value) && value > 0.0f ? static_cast<KIV::int64>(value) : 0; };
+  const auto capped = [](KIV::int64 sum, KIV::int64 cap) { return std::min(sum, cap); };
+  if (race.m_fRacedTime > 0.0f) {
+    online.SecondsPlayed = static_cast<KIV::GInt>(capped(static_cast<KIV::int64>(online.SecondsPlayed) + whole(race.m_fRacedTime), 7200000));
+  }
+  if (race.m_oGameMode == CObjectId("OnlineQuickrace")) {
+    online.CompletedLaps = static_cast<KIV::GInt16>(capped(static_cast<KIV::uint16>(online.CompletedLaps) +
+                                                               static_cast<KIV::int64>(static_cast<KIV::uint16>(race.m_uiLaps)),
+                                                           45000));
+  }
+  online.CoveredMeters = static_cast<KIV::GInt>(capped(static_cast<KIV::int64>(online.CoveredMeters) + whole(race.m_fDistanceRun), 90000000));
+  online.Falls = static_cast<KIV::GInt16>(capped(static_cast<KIV::uint16>(online.Falls) +
+                                                     static_cast<KIV::int64>(static_cast<KIV::uint16>(race.m_iFalls)),
+                                                 45000));
+  DB::CheckAchievements("ONLINE_STATS_UPDATED", false);
+  ++online.m_uiHeader0;
 }
 
 void OnlineGameModeMacroController::RequestSessionState(const char* id) {

@@ -82,7 +82,9 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   virtual void OnBackInLobby(bool spectator);
   virtual void OnVotingEnded(KIV::int32 votingId);
   virtual void OnHostAlone();
-  virtual void OnRaceFinished() {}
+  // While the match is in game: the race's time, laps, distance and falls join the online
+  // statistics, and the finished online races count one more.
+  virtual void OnRaceFinished();
 
   // The post-error handlers of the race modes (nothing while a newer controller, the race's, runs).
   void OnPostServiceError();
@@ -97,6 +99,7 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   void RefreshTrackChoice();
   // Host only: the tracks of the category's championship put to the vote.
   void StartTrackVoting();
+  // The race start confirmed: the started online races count one more.
   void ProceedToRace();
   void ReplayPendingNotices();
   // (S - F) x 100 / S of S started and F finished online races, at most 100; 0 without a start.

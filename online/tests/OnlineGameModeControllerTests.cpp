@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "app/director/DirectorTables.h"
 #include "app/director/GDController.h"
+#include "career/stats/ZEPHStats.h"
+#include "db/statistics/StatisticsRegistry.h"
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
 #include "db/records/KitRecords.h"
@@ -406,6 +409,46 @@ TEST_F(OnlineModeTest, TheEntryLabelsFromTheRaceGiveTheOnlineMenusTheirWayBack) 
     EXPECT_TRUE(Of(*client).ClearExitTransition(label));
     EXPECT_EQ(TakeLabels(*client), expected) << label;
   }
+}
+
+TEST_F(OnlineModeTest, AnOnlineRaceCountsAsStartedAndItsEndAddsTheRaceIntoTheOnlineStatistics) {
+  ZEPHStats::StatsContainer stats;
+  dblib::GetStatisticsRegistry().Register(ZEPHStats::kStatsContainerName, &stats, ZEPHStats::StatsContainer::GetMetadata());
+  StartMode(Mode::kQuickRace);
+  OnlineGameModeMacroController& mode = Of(*client);
+  mode.OnNotify(client->session.get(), ONLINE::kNoteRaceStartConfirmed, 0);
+  EXPECT_EQ(stats.m_oOnlineStats.m_uiHeader1, 1u) << "started";
+  ZEPHStats::RaceStats& race = stats.m_oRaceStats;
+  race.m_oGameMode = CObjectId("OnlineQuickrace");
+  race.m_fRacedTime = 125.7f;
+  race.m_uiLaps = 3;
+  race.m_fDistanceRun = 4567.8f;
+  race.m_iFalls = 2;
+  stats.m_oOnlineStats.Falls = 44999;
+  // Outside the match's race nothing is counted.
+  mode.OnNotify(client->session.get(), OnlineGameModeMacroController::kNoteGameEnded, 0);
+  EXPECT_EQ(stats.m_oOnlineStats.m_uiHeader0, 0u);
+  SetState(ONLINE::kMMInGame);
+  mode.OnNotify(client->session.get(), OnlineGameModeMacroController::kNoteGameEnded, 0);
+  const ZEPHStats::OnlineStats& online = stats.m_oOnlineStats;
+  EXPECT_EQ(online.m_uiHeader0, 1u) << "finished";
+  EXPECT_EQ(online.SecondsPlayed, 125);
+  EXPECT_EQ(online.CompletedLaps, 3);
+  EXPECT_EQ(online.CoveredMeters, 4567);
+  EXPECT_EQ(static_cast<KIV::uint16>(online.Falls), 45000) << "capped, as the 16-bit counter it is";
+  EXPECT_EQ(OnlineGameModeMacroController::RetirePercentage(static_cast<KIV::int32>(online.m_uiHeader1),
+                                                            static_cast<KIV::int32>(online.m_uiHeader0)),
+            0u);
+  // A broken race record adds no time or distance.
+  race.m_fRacedTime = std::numeric_limits<float>::quiet_NaN();
+  race.m_fDistanceRun = std::numeric_limits<float>::infinity();
+  race.m_oGameMode = CObjectId("OnlineChampionship");
+  mode.OnNotify(client->session.get(), OnlineGameModeMacroController::kNoteGameEnded, 0);
+  EXPECT_EQ(online.SecondsPlayed, 125);
+  EXPECT_EQ(online.CoveredMeters, 4567);
+  EXPECT_EQ(online.CompletedLaps, 3) << "laps count in the quick race only";
+  EXPECT_EQ(online.m_uiHeader0, 2u);
+  dblib::GetStatisticsRegistry().Unregister(&stats);
 }
 
 TEST(OnlineGameModeController, TheRetirePercentageOfStartedAndFinishedRaces) {
