@@ -337,23 +337,30 @@ void OnlineGameModeMacroController::OnSessionDataChange(const ONLINE::OLCommonRa
       SendLabel("LobbyPreRaceLabel");
       break;
     case kLobbyRace: RequestSessionState(RaceSessionStateId()); break;
-    default: RequestSessionState(ONLINE::DefaultSessionState::kId); break;
+    default:
+      if (state != kLobbyAfterVote) {
+        OnlineGameModeLog().Warning("the host's session data holds lobby state %d, which no mode has: default session state",
+                                    static_cast<int>(state));
+      }
+      RequestSessionState(ONLINE::DefaultSessionState::kId);
+      break;
   }
   m_PreviousLobbyState = state;
 }
 
 void OnlineGameModeMacroController::SetLobbyState(KIV::int32 /*state*/) {}
 
-void OnlineGameModeMacroController::DecideAfterLobbyLoad() {
-  if (m_pSession == nullptr) return;
+bool OnlineGameModeMacroController::DecideAfterLobbyLoad() {
+  if (m_pSession == nullptr) return false;
   ONLINE::IGameModeSessionDataAccess* access = ONLINE::GetGameModeSessionDataAccess();
   const ONLINE::OLCommonRaceSessionData* data = access != nullptr ? access->GetSessionData(*m_pSession) : nullptr;
   if (data != nullptr && data->SessionStep == kLobbyRiderSelection) {
     RequestSessionState(ONLINE::LobbyPreRaceSessionState::kId);
     SendLabel("LobbyPreRaceLabel");
-  } else {
-    SendLabel("LobbyLabel");
+    return true;
   }
+  SendLabel("LobbyLabel");
+  return false;
 }
 
 void OnlineGameModeMacroController::PublishTrack() {

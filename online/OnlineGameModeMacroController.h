@@ -124,9 +124,9 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // The mode's own session state for the lobby (the sprint season has its own).
   virtual const char* LobbySessionStateId() const;
   virtual const char* RaceSessionStateId() const;
-  // The label the menus get after the lobby pages loaded: "LobbyPreRaceLabel" in rider selection,
-  // else "LobbyLabel".
-  void DecideAfterLobbyLoad();
+  // The label the menus get after the lobby pages loaded: "LobbyPreRaceLabel" in rider selection
+  // (true), else "LobbyLabel".
+  bool DecideAfterLobbyLoad();
   // The race modes' lobby-state write: host only, through the session-data record, committed.
   void WriteLobbyState(KIV::int32 state);
   // The quick race's and championship's host-alone recovery: back to the lobby.

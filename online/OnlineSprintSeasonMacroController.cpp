@@ -19,8 +19,7 @@ const char* OnlineSprintSeasonMacroController::RaceSessionStateId() const { retu
 
 bool OnlineSprintSeasonMacroController::HandleMenuLabel(const char* label, FSMText64& out) {
   if (label != nullptr && std::strcmp(label, "DECIDE_TRANS_AFT_L_LOAD") == 0) {
-    DecideAfterLobbyLoad();
-    if (GetPreviousLobbyState() != kLobbyRiderSelection) RequestSessionState(ONLINE::SprintSeasonLobbySessionState::kId);
+    if (!DecideAfterLobbyLoad()) RequestSessionState(ONLINE::SprintSeasonLobbySessionState::kId);
   }
   return OnlineGameModeMacroController::HandleMenuLabel(label, out);
 }

@@ -310,6 +310,13 @@ TEST_F(OnlineModeTest, TheLobbyPagesGetTheLabelOfTheLobbyStateTheHostWrote) {
   Of(*client).SetLobbyState(OnlineGameModeMacroController::kLobby);
   EXPECT_EQ(m_data.commits, commits);
   EXPECT_EQ(m_data.records[host->session.get()].SessionStep, OnlineGameModeMacroController::kLobbyRiderSelection);
+  // A lobby state no mode has puts every machine in the default state, with no label.
+  Of(*host).SetLobbyState(9);
+  Run(1);
+  for (Peer* peer : {host.get(), client.get()}) {
+    EXPECT_EQ(StateOf(*peer), ONLINE::DefaultSessionState::kId);
+    EXPECT_TRUE(TakeLabels(*peer).empty());
+  }
 }
 
 // The host's machine goes: the client's session loses its host and the error module posts the lost
