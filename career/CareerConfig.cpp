@@ -8,6 +8,7 @@
 #include "gamedata/common/SavedMembers.h"
 #include "db/CareerLookups.h"
 #include "db/CrossLookups.h"
+#include "modules/ModuleInterfaces.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/KitRecords.h"
@@ -272,6 +273,7 @@ void CareerConfig::RefreshProfileRider() {
   DynamicPilot& rider = m_pMyZEProfileData->GetCustomPilot();
   rider.SetTeamKey(m_oCareerPlayerData.m_oCurrentTeamId);
   rider.SetVehicleId(GetTeamVehicleId(m_oCareerPlayerData.m_oCurrentTeamId));
+  if (m_pProfileModule != nullptr) m_pProfileModule->SetSlotId(0, rider.GetId());
 }
 
 void CareerConfig::NewSeasonReset() {

@@ -15,6 +15,8 @@
 #include "kiv/core/Functor.h"
 #include "kiv/core/TString.h"
 
+class IMyZEProfile;
+
 namespace GameData {
 
 class InRaceResults;
@@ -161,6 +163,9 @@ class CareerConfig {
   void WriteSafeBuffer(KIV::uint8* buffer, KIV::uint32 size) const;
   void ReadSafeBuffer(const KIV::uint8* buffer, KIV::uint32 size);
 
+  // Told the rider each time the profile's rider is refreshed.
+  void SetProfileModule(IMyZEProfile* profile) { m_pProfileModule = profile; }
+
   TextNews::CareerMetadataOwner& GetTextNews() { return m_oTextNews; }
   // What the text-news manager module is given to see the career's news tables.
   const TextNews::IDataProxy* GetTextNewsProxy() const { return &m_oTextNewsProxy; }
@@ -196,6 +201,8 @@ class CareerConfig {
   CareerGetter<CObjectId, CareerConfig> m_PlayerCategoryGetter;
   CareerGetter<CObjectId, CareerConfig> m_SpecialOpponentGetter;
   CareerGetter<CObjectId, CareerConfig> m_CurrentWeekendGetter;
+  // The profile module whose first id slot names the career's rider; none outside the program.
+  IMyZEProfile* m_pProfileModule = nullptr;
 
  public:
   KIV::GFunctor1C<CareerConfig, CObjectId> m_SkipToSessionCallback;

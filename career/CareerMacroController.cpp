@@ -40,6 +40,7 @@ CareerMacroController::CareerMacroController(DynamicMetadataClass* context) : Ga
   m_PlayerChoices.SetPlayerChoices(&m_Config.m_oPlayerChoices);
   m_RaceOptions.SetRaceOptions(&m_Config.m_oRaceOptions);
   BindContextObjects(context);
+  m_Config.SetProfileModule(FindModuleOf<IMyZEProfile>(this));
   m_Config.AddCareerParticipants();
   m_Config.StartCareer(true);
   m_Magazine.SetData(&m_Config.m_oCareerMagazineData, &m_Config.GetTextNews());
@@ -60,7 +61,7 @@ CareerMacroController::CareerMacroController(DynamicMetadataClass* context) : Ga
     AddModule(module);
   }
   if (auto* queries = FindModuleOf<IDataQueryModule>(this)) queries->AddQuery(this);
-  // (The statistics module takes the career's facts, news and teams once it has a career binding.)
+  if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->BeginCareerStep(&m_Config.GetTextNews(), &m_TextNews, &m_Teams);
   m_PlayerChoices.SetGameMode(GameDataIds::kCareer);
   m_TextNews.Initialise(m_Config.GetTextNewsProxy());
   m_CategoryChangedHandler.Subscribe(kCategoryChangedEvent);
@@ -74,6 +75,8 @@ CareerMacroController::CareerMacroController(DynamicMetadataClass* context) : Ga
 }
 
 CareerMacroController::~CareerMacroController() {
+  // The statistics module outlives the career: it must not keep the career's modules.
+  if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->EndCareerStep();
   m_TextNews.Shutdown();
   if (auto* queries = FindModuleOf<IDataQueryModule>(this)) queries->RemoveQuery(this);
   DetachSaveSystem();

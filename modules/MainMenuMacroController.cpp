@@ -1,5 +1,7 @@
 #include "modules/MainMenuMacroController.h"
 
+#include "career/stats/ZEPHStats.h"
+
 #include <cstring>
 #include <utility>
 
@@ -224,6 +226,16 @@ void CMainMenuMacroController::LogLoadedProgression() const {
   MainMenuLog().Info("game progression read back: %d experience point(s), level %d, %d track record lap(s), first run %s",
                      static_cast<int>(profile.ExperiencePoints), static_cast<int>(profile.Level), records,
                      m_pConfig->IsFirstTimeDone() ? "done" : "not done");
+  const ZEPHStats::StatsContainer& statistics = m_pConfig->GetZEPHStats();
+  const ZEPHStats::CareerStats& career = statistics.m_oSinglePlayerStats.m_oCareerStats;
+  MainMenuLog().Info("career statistics read back: races won %d, second %d, third %d, Grand Prix won %d, second %d, "
+                     "third %d, falls %d, holeshots %d (%d in all races, %.0f s raced), team objectives %d met and %d "
+                     "missed, special opponent %d beaten and %d not, %d season(s) ended, %d team change(s)",
+                     career.m_uiRaceWon, career.m_uiRaceSecond, career.m_uiRaceThird, career.m_uiGPWon, career.m_uiGPSecond,
+                     career.m_uiGPThird, career.m_uiFalls, career.m_uiHoleshots, statistics.m_oRaceStats.m_uiOverallHoleshots,
+                     static_cast<double>(statistics.m_oRaceStats.m_fOverallRaceTime), career.m_uiRaceObjectiveWon,
+                     career.m_uiRaceObjectiveLost, career.m_uiSpecialOpponentWon, career.m_uiSpecialOpponentLost,
+                     career.m_uiSeasonsEnded, career.m_uiTeamChanges);
   const GameData::RaceOptions& race = m_pConfig->GetRaceOptions();
   GameData::Options& options = m_pConfig->GetOptions();
   const GameData::Options::SoundOptions& sound = options.m_SoundOptions;

@@ -25,6 +25,8 @@ class CAbsRaceSettings;
 class CVehicleCfg;
 class IObject;
 class CAbsRace;
+class ICareerTeamsModule;
+class ITextNewsManagerModule;
 struct lua_State;
 struct MenuSelectionData;
 struct ParcFermeData;
@@ -54,6 +56,7 @@ namespace SaveGame {
 class BaseSaveHeader;
 }
 namespace TextNews {
+class CareerMetadataOwner;
 class ITargetMatcher;
 class ITextNews;
 class IVariant;
@@ -98,22 +101,6 @@ struct BoxSettingValue {
   KIV::int32 Value = 0;
 };
 using BoxSettingList = KIV::CGrowableArray<BoxSettingValue>;
-
-// What a career step answers the statistics: named queries over the career ("SeasonStartedBool",
-// "TeamObjectiveReachedBool", "IsChampWonByPlayerInCategoryId" ...), and whether the team let the
-// player go.
-class ICareerQueryProvider {
- public:
-  virtual ~ICareerQueryProvider() = default;
-  // False when the query is unknown.
-  virtual bool QueryBool(const char* name, bool& out) = 0;
-  virtual bool QueryId(const char* name, CObjectId& out) = 0;
-};
-class ICareerStepInfo {
- public:
-  virtual ~ICareerStepInfo() = default;
-  virtual bool WasDismissed() = 0;
-};
 
 // Time attack: one lap record (3600 s: no time). The checkpoint times run from the lap's start (the
 // third is the lap time); the sector times are the differences of consecutive checkpoints.
@@ -795,8 +782,14 @@ class IGameStatsModule : public IModule {
   virtual void RecordWeekendResult() = 0;
   virtual void RecordSession() = 0;
   virtual ZEPHStats::StatsContainer* GetStatsContainer() = 0;
-  virtual void BeginCareerStep(int index, ICareerQueryProvider* queries, ICareerStepInfo* career) = 0;
+  // The career binding: its text-news facts, the news manager whose evaluators answer the career's
+  // named questions ("SeasonStartedBool" ...) and the teams module that tells a dismissal. Career
+  // races count in the career's statistics until the step ends.
+  virtual void BeginCareerStep(TextNews::CareerMetadataOwner* facts, ITextNewsManagerModule* news,
+                               ICareerTeamsModule* teams) = 0;
+  // Forgets the binding; the career calls it before its modules go.
   virtual void EndCareerStep() = 0;
+  // The career's counters from the last event's facts; nothing outside a career step.
   virtual void UpdateCareerStats() = 0;
   virtual void RecordQualifying() = 0;
   virtual bool MarkItemUnlocked(const CObjectId& itemId) = 0;

@@ -1676,7 +1676,7 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
         game.Path(), {{"Career", "<Automations>" + (menu.empty() ? mainMenu : menu) + mode + race + "</Automations>"}}));
   };
   const std::string logs =
-      "/GAME/DIRECTOR,/GAME/MODES/CAREER,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,/UI/RESULTS,/UI/CAREER";
+      "/GAME/DIRECTOR,/GAME/MODES/CAREER,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,/UI/RESULTS,/UI/CAREER,/GAME/MODULES/MAIN_MENU";
   const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
     ExpectInOrder(log, texts, "\n" + log);
   };
@@ -1729,7 +1729,9 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                           "event 1 has ended, 1 event(s) left", "back from the race (FromRace): GoToEventEnd",
                           "CareerRewards entered", "CareerRewardsScreen entered", "rewards: reputation ",
                           "CareerNews entered", "CareerOffers entered", "CareerPreOffers entered",
-                          "CareerTeamOffers entered", "offer 1: ", "team offers: 1 offer(s)",
+                          "CareerTeamOffers entered",
+                          "offer 1: Kestrel Junior Factory, \"Kestrel has a bike ready and a place in the truck for you.\"",
+                          "team offers: 1 offer(s)",
                           "contract signed: Kestrel Junior Factory, category MX2", "CareerEventReview entered", "SaveCareerEventEnd entered", "ends: PROCEED_MC",
                           "CareerEventEndProgression entered", "ends: PROCEED_MC", "CareerMotorhome entered",
                           "motor home: magazine closed, television closed", "CareerLaptop entered",
@@ -1784,6 +1786,28 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                          "CareerSeasonEnd entered", "SaveCareerSeasonEnd entered", "ends: PROCEED_MC",
                          "CareerSeasonStandings entered", "MainMenu: state MainMenuRoot entered",
                          "ended by quit, exit code 0"});
+  // The profile saved after the event keeps the career's statistics as the player saw the weekend:
+  // his place in it, the race time of its second race (the first was ridden before the profile's
+  // last save went unsaved), every holeshot of his a career one.
+  {
+    const size_t rewards = second.errors.find("weekend place ");
+    ASSERT_NE(rewards, std::string::npos);
+    const int place = std::atoi(second.errors.c_str() + rewards + 14);
+    const size_t read = third.errors.find("career statistics read back: ");
+    ASSERT_NE(read, std::string::npos) << third.errors;
+    int gpWon = -1, gpSecond = -1, gpThird = -1, holeshots = -1, all = -1;
+    double raced = 0.0;
+    ASSERT_EQ(std::sscanf(third.errors.c_str() + read,
+                          "career statistics read back: races won %*d, second %*d, third %*d, Grand Prix won %d, second %d, "
+                          "third %d, falls %*d, holeshots %d (%d in all races, %lf s raced)",
+                          &gpWon, &gpSecond, &gpThird, &holeshots, &all, &raced),
+              6)
+        << third.errors.substr(read, 300);
+    EXPECT_EQ(std::vector<int>({gpWon, gpSecond, gpThird}), std::vector<int>({place == 1, place == 2, place == 3}))
+        << "weekend place " << place;
+    EXPECT_EQ(holeshots, all);
+    EXPECT_GT(raced, 60.0) << "a race of three laps";
+  }
   EXPECT_EQ(third.errors.find("CareerRaceRunning"), std::string::npos) << "no race is ridden again";
   EXPECT_EQ(third.errors.find("CareerRewards entered"), std::string::npos) << "nor its week";
   EXPECT_EQ(third.errors.find("error"), std::string::npos) << third.errors;

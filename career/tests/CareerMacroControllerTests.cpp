@@ -19,6 +19,8 @@
 #include "gamedata/profile/VoiceOverData.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "modules/audio/VoiceOverModule.h"
+#include "modules/results/GameStatsModule.h"
+#include "career/stats/ZEPHStats.h"
 
 namespace {
 
@@ -38,10 +40,13 @@ struct MainMenuSide {
   flowtest::FakeResources resources;
   GameData::VoiceOverData voiceOverData;
   VoiceOverModule voiceOver{&voiceOverData};
+  ZEPHStats::StatsContainer statistics;
+  GameStatsModule stats{nullptr, &statistics};
   DynamicMetadataClass package{"MainMenuPackage"};
 
   MainMenuSide() {
     controller.AddModule(&profileModule);
+    controller.AddModule(&stats);
     controller.AddModule(&resources);
     controller.AddModule(&voiceOver);
     DeclarePackageRecord(&package, "Options", GameData::Options::GetMetadata());
@@ -255,6 +260,27 @@ TEST_F(CareerControllerTest, TheCareersVoiceOverPlugInsJoinWhileItLives) {
   m_career.reset();
   EXPECT_EQ(m_menuSide->voiceOver.GetPluginCount(), 0);
   EXPECT_EQ(KIV::MetadataRegistry::GetEntry(VoiceOverPlugin::CareerVoiceOverPlugin::kEntryName), nullptr);
+}
+
+// The main menu's statistics count the career's answers while the career lives, and forget its
+// modules when it goes; the profile module is told the career's rider.
+TEST_F(CareerControllerTest, TheStatisticsAndTheProfileModuleKnowTheCareerWhileItLives) {
+  GameStatsModule& stats = m_menuSide->stats;
+  EXPECT_TRUE(stats.IsCareerStepActive());
+  EXPECT_EQ(m_menuSide->profileModule.GetSlotId(0), m_menuSide->profile.GetCustomPilot().GetId());
+  EXPECT_FALSE(m_menuSide->profileModule.GetSlotId(0).IsEmpty());
+  ASSERT_NO_FATAL_FAILURE(StartCareerAndSeason());
+  const ZEPHStats::CareerStats& career = m_menuSide->statistics.m_oSinglePlayerStats.m_oCareerStats;
+  // Before its first event the season has just started: the sample has no question for the team
+  // objective or the special opponent, so both count as missed.
+  stats.UpdateCareerStats();
+  EXPECT_EQ(career.m_uiRaceObjectiveLost, 1);
+  EXPECT_EQ(career.m_uiSpecialOpponentLost, 1);
+  EXPECT_EQ(career.m_uiRaceObjectiveWon + career.m_uiSpecialOpponentWon + career.m_uiSeasonsEnded + career.m_uiTeamChanges, 0);
+  m_career.reset();
+  EXPECT_FALSE(stats.IsCareerStepActive());
+  stats.UpdateCareerStats();
+  EXPECT_EQ(career.m_uiRaceObjectiveLost, 1) << "the career was left";
 }
 
 TEST_F(CareerControllerTest, ACareerResetAskedInTheOptionsIsClearedAndStartsANewCareer) {

@@ -6,6 +6,7 @@
 #include "db/conditions/UnlockableItems.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/results/EventResult.h"
+#include "career/CareerModuleInterfaces.h"
 #include "career/PortalsManager.h"
 #include "career/stats/GameStats.h"
 #include "db/DBLookups.h"
@@ -83,38 +84,39 @@ void GameStatsModule::RecordQualifying() {
   if (place > 0) m_pObserver->SetRaceResult(place, true, true);
 }
 
-void GameStatsModule::BeginCareerStep(int index, ICareerQueryProvider* queries, ICareerStepInfo* career) {
-  m_Index = index;
-  m_pQueries = queries;
-  m_pCareer = career;
+void GameStatsModule::BeginCareerStep(TextNews::CareerMetadataOwner* facts, ITextNewsManagerModule* news,
+                                      ICareerTeamsModule* teams) {
+  m_pFacts = facts;
+  m_pNews = news;
+  m_pTeams = teams;
   m_bActive = true;
   if (m_pObserver != nullptr) m_pObserver->SetCareerMode(true);
 }
 
 void GameStatsModule::EndCareerStep() {
+  // The career's modules go with it: nothing of it may be asked afterwards.
+  m_pFacts = nullptr;
+  m_pNews = nullptr;
+  m_pTeams = nullptr;
   m_bActive = false;
   if (m_pObserver != nullptr) m_pObserver->SetCareerMode(false);
 }
 
 void GameStatsModule::UpdateCareerStats() {
-  if (!m_bActive || m_pQueries == nullptr || m_pCareer == nullptr || m_pContainer == nullptr) return;
+  if (!m_bActive || m_pNews == nullptr || m_pTeams == nullptr || m_pContainer == nullptr) return;
   ZEPHStats::CareerStats& career = m_pContainer->m_oSinglePlayerStats.m_oCareerStats;
-  auto holds = [this](const char* query) {
-    bool value = false;
-    return m_pQueries->QueryBool(query, value) && value;
-  };
+  ITextNewsManagerModule& news = *m_pNews;
+  const auto holds = [&news](const char* question) { return news.TestBool(CObjectId(question), true); };
   if (!holds("SeasonStartedBool")) return;
   ++(holds("TeamObjectiveReachedBool") ? career.m_uiRaceObjectiveWon : career.m_uiRaceObjectiveLost);
   ++(holds("SpecialOpponentDefeatedBool") ? career.m_uiSpecialOpponentWon : career.m_uiSpecialOpponentLost);
   if (holds("SeasonEndedBool")) ++career.m_uiSeasonsEnded;
-  CObjectId champion;
-  if (m_pQueries->QueryId("IsChampWonByPlayerInCategoryId", champion)) {
-    if (champion == ZEPHStats::MX1CategoryId()) ++career.m_uiMX1WonChampionships;
-    if (champion == ZEPHStats::MX2CategoryId()) ++career.m_uiMX2WonChampionships;
-  }
+  const CObjectId championOf("IsChampWonByPlayerInCategoryId");
+  if (news.TestOther(championOf, ZEPHStats::MX1CategoryId())) ++career.m_uiMX1WonChampionships;
+  if (news.TestOther(championOf, ZEPHStats::MX2CategoryId())) ++career.m_uiMX2WonChampionships;
   if (holds("PlayerHasChangedTeamBool")) {
     ++career.m_uiTeamChanges;
-    if (m_pCareer->WasDismissed()) ++career.m_uiTeamDismisses;
+    if (m_pTeams->IsFiredByCurrentTeam()) ++career.m_uiTeamDismisses;
   }
 }
 

@@ -19,7 +19,6 @@ class GameStatsModule : public IGameStatsModule {
   const ClassID& GetClassID() const override { return s_ClassID; }
 
   bool IsCareerStepActive() const { return m_bActive; }
-  int GetCareerStepIndex() const { return m_Index; }
 
   ZEPHStats::TrackStats* GetSortedTrackStats(const char* trackName) override;
   void GetTrackStats(KIV::CGrowableArray<ZEPHStats::TrackStats*>& out) override;
@@ -30,7 +29,8 @@ class GameStatsModule : public IGameStatsModule {
   void RecordWeekendResult() override;
   void RecordSession() override;
   ZEPHStats::StatsContainer* GetStatsContainer() override { return m_pContainer; }
-  void BeginCareerStep(int index, ICareerQueryProvider* queries, ICareerStepInfo* career) override;
+  void BeginCareerStep(TextNews::CareerMetadataOwner* facts, ITextNewsManagerModule* news,
+                       ICareerTeamsModule* teams) override;
   void EndCareerStep() override;
   void UpdateCareerStats() override;
   void RecordQualifying() override;
@@ -61,12 +61,12 @@ class GameStatsModule : public IGameStatsModule {
 
   RaceStatsObserver* m_pObserver;
   ZEPHStats::StatsContainer* m_pContainer;
-  int m_Index = -1;
   bool m_bActive = false;
   IPlayerChoices* m_pChoices = nullptr;
   IInRaceResults* m_pResults = nullptr;
   IParticipantsModule* m_pParticipants = nullptr;
   IRaceOptionsModule* m_pRaceOptions = nullptr;
-  ICareerQueryProvider* m_pQueries = nullptr;
-  ICareerStepInfo* m_pCareer = nullptr;
+  TextNews::CareerMetadataOwner* m_pFacts = nullptr;
+  ITextNewsManagerModule* m_pNews = nullptr;
+  ICareerTeamsModule* m_pTeams = nullptr;
 };

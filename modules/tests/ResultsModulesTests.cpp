@@ -5,8 +5,10 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "career/CareerTeamsModule.h"
 #include "career/stats/ZEPHStats.h"
 #include "flow/macro/MacroController.h"
 #include "gamedata/events/ContainerClasses.h"
@@ -14,6 +16,7 @@
 #include "gamedata/results/EventResult.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/ParticipantId.h"
+#include "modules/game/TextNewsManagerModule.h"
 #include "modules/results/GameStatsModule.h"
 #include "modules/results/InRaceResultsModule.h"
 #include "modules/results/PlayerStatsModule.h"
@@ -177,43 +180,76 @@ TEST(ResultsModuleTest, WithoutAContainerEveryQueryAnswersNothing) {
   EXPECT_EQ(inRace.GetNameId(), CObjectId("invalid"));
 }
 
-class FakeCareer : public ICareerQueryProvider, public ICareerStepInfo {
+// The career's answers as its news evaluators and teams module give them.
+class CareerNewsAnswers : public DefaultTextNewsManagerModule {
  public:
-  bool QueryBool(const char* name, bool& out) override {
-    const std::string key(name);
-    out = key == "SeasonStartedBool" || key == "TeamObjectiveReachedBool" || key == "PlayerHasChangedTeamBool";
-    return true;
+  std::vector<std::string> holding;
+  CObjectId champion;
+  bool TestBool(const CObjectId& evaluator, bool value) const override {
+    for (const std::string& name : holding) {
+      if (CObjectId(name.c_str()) == evaluator) return value;
+    }
+    return !value;
   }
-  bool QueryId(const char*, CObjectId& out) override {
-    out = CObjectId("MX2");
-    return true;
+  bool TestOther(const CObjectId& evaluator, const CObjectId& value) const override {
+    return evaluator == CObjectId("IsChampWonByPlayerInCategoryId") && !champion.IsEmpty() && value == champion;
   }
-  bool WasDismissed() override { return true; }
+};
+class CareerTeamsAnswers : public CareerTeamsModule {
+ public:
+  bool fired = false;
+  bool IsFiredByCurrentTeam() override { return fired; }
 };
 
-TEST(GameStatsModuleTest, CareerStatisticsCountOnlyDuringACareerStep) {
+TEST(GameStatsModuleTest, TheCareerCountersFollowTheEventsAnswersWhileTheCareerIsBound) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> holding;
+    const char* champion;
+    bool fired;
+    // objectives won, lost; special opponent won, lost; seasons; MX1, MX2 titles; team changes, dismissals
+    std::vector<int> counts;
+  };
+  const Case cases[] = {
+      {"the season not started", {"TeamObjectiveReachedBool", "SeasonEndedBool", "PlayerHasChangedTeamBool"}, "MX1", true,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"objective met, title in MX2, dismissed to another team",
+       {"SeasonStartedBool", "TeamObjectiveReachedBool", "PlayerHasChangedTeamBool"}, "MX2", true,
+       {1, 0, 0, 1, 0, 0, 1, 1, 1}},
+      {"opponent beaten at the season's end, title in MX1, a team change of his own",
+       {"SeasonStartedBool", "SpecialOpponentDefeatedBool", "SeasonEndedBool", "PlayerHasChangedTeamBool"}, "MX1", false,
+       {0, 1, 1, 0, 1, 1, 0, 1, 0}},
+      {"no title, no change", {"SeasonStartedBool"}, "", true, {0, 1, 0, 1, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ZEPHStats::StatsContainer container;
+    GameStatsModule stats(nullptr, &container);
+    CareerNewsAnswers news;
+    news.holding = c.holding;
+    news.champion = c.champion[0] != '\0' ? CObjectId(c.champion) : CObjectId();
+    CareerTeamsAnswers teams;
+    teams.fired = c.fired;
+    const ZEPHStats::CareerStats& career = container.m_oSinglePlayerStats.m_oCareerStats;
+    const auto counts = [&career] {
+      return std::vector<int>{career.m_uiRaceObjectiveWon,     career.m_uiRaceObjectiveLost, career.m_uiSpecialOpponentWon,
+                              career.m_uiSpecialOpponentLost,  career.m_uiSeasonsEnded,      career.m_uiMX1WonChampionships,
+                              career.m_uiMX2WonChampionships, career.m_uiTeamChanges,       career.m_uiTeamDismisses};
+    };
+    stats.UpdateCareerStats();
+    EXPECT_EQ(counts(), std::vector<int>(9, 0)) << c.what << ": no career bound";
+    stats.BeginCareerStep(nullptr, &news, &teams);
+    EXPECT_TRUE(stats.IsCareerStepActive());
+    stats.UpdateCareerStats();
+    EXPECT_EQ(counts(), c.counts) << c.what;
+    stats.EndCareerStep();
+    stats.UpdateCareerStats();
+    EXPECT_EQ(counts(), c.counts) << c.what << ": the career was left";
+  }
+}
+
+TEST(GameStatsModuleTest, UnknownItemsAreNotMarkedUnlocked) {
   ZEPHStats::StatsContainer container;
   GameStatsModule stats(nullptr, &container);
-  FakeCareer career;
-  ZEPHStats::CareerStats& counts = container.m_oSinglePlayerStats.m_oCareerStats;
-  stats.UpdateCareerStats();
-  EXPECT_EQ(counts.m_uiRaceObjectiveWon, 0) << "no career step";
-
-  stats.BeginCareerStep(4, &career, &career);
-  EXPECT_EQ(stats.GetCareerStepIndex(), 4);
-  stats.UpdateCareerStats();
-  EXPECT_EQ(counts.m_uiRaceObjectiveWon, 1);
-  EXPECT_EQ(counts.m_uiRaceObjectiveLost, 0);
-  EXPECT_EQ(counts.m_uiSpecialOpponentLost, 1);
-  EXPECT_EQ(counts.m_uiSeasonsEnded, 0);
-  EXPECT_EQ(counts.m_uiMX2WonChampionships, 1);
-  EXPECT_EQ(counts.m_uiMX1WonChampionships, 0);
-  EXPECT_EQ(counts.m_uiTeamChanges, 1);
-  EXPECT_EQ(counts.m_uiTeamDismisses, 1);
-
-  stats.EndCareerStep();
-  stats.UpdateCareerStats();
-  EXPECT_EQ(counts.m_uiRaceObjectiveWon, 1) << "the step ended";
   EXPECT_EQ(stats.GetStatsContainer(), &container);
   EXPECT_FALSE(stats.MarkItemUnlocked(CObjectId("NO_SUCH_ITEM")));
 }

@@ -75,7 +75,9 @@ bool CareerTeamOffersController::Fill() {
   if (rows != nullptr) rows->Resize(static_cast<unsigned>(m_aOffers.Count()));
   for (int i = 0; i < m_aOffers.Count(); ++i) {
     const DB::Team* team = DB::FindTeam(m_aOffers[i]);
-    CareerPages::Log().Info("offer %d: %s", i + 1, team != nullptr ? CareerPages::ForLog(team->m_Name).c_str() : "?");
+    const DB::CareerTeam* careerTeam = DB::FindCareerTeam(m_aOffers[i]);
+    CareerPages::Log().Info("offer %d: %s, \"%s\"", i + 1, team != nullptr ? CareerPages::ForLog(team->m_Name).c_str() : "?",
+                            careerTeam != nullptr ? CareerPages::ForLog(careerTeam->m_TeamOfferText).c_str() : "");
     if (Widgets::DataView::IModel* row = rows != nullptr ? rows->GetItem(static_cast<unsigned>(i)) : nullptr) {
       FillOffer(row, m_aOffers[i]);
     }
