@@ -1627,14 +1627,15 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
   EXPECT_GT(experience(third.errors), experience(second.errors)) << third.errors;
 }
 
-// A career through the real program, over four starts. The main menu's career starts a new one,
+// A career through the real program, over five starts. The main menu's career starts a new one,
 // whose first season starts on the player's MX2 weekend (the MX1 weekend before it run without him);
 // its first race is ridden by the field and the career saved between the sessions, where the player
 // leaves. The next start finds the career saved and goes on inside the event: the second race, the
 // event's week (rewards, news, the transfer window, where he signs the one team offer he gets), the
 // career saved at the event's review, where he leaves again. The third start resumes at the review without running the week again; the season
-// ends (its last MX1 weekend run without the player) and is saved. After a career reset in the
-// options the fourth start offers no saved career.
+// ends (its last MX1 weekend run without the player) and is saved. The fourth start rides the second
+// season's weekend, whose motor home has the television on. After a career reset in the options the
+// fifth start offers no saved career.
 TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStartsUnlessItIsReset) {
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
@@ -1645,7 +1646,7 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   // The main menu opens the career once, then quits.
   const std::string mainMenu = qa::MainMenuThenQuit({"CAREER"});
   // A state whose visits take the transitions in turn, the last one at every later visit.
-  auto visits = [](const char* state, std::initializer_list<const char*> transitions) {
+  auto visits = [](const char* state, const std::vector<const char*>& transitions) {
     std::string sequences;
     int left = static_cast<int>(transitions.size());
     for (const char* transition : transitions) sequences += qa::Sequence(qa::Transition(transition), --left > 0);
@@ -1653,22 +1654,37 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   };
   // The career's pages on the way: the season's recap, the event's rewards, the motor home with its
   // laptop (the mail box, then the social network) and the season's calendar before the standings.
-  const std::string careerPages = step("CareerSeasonRecap", "ACCEPT") + step("CareerRewardsScreen", "ACCEPT") +
-                                  visits("CareerMotorhome", {"LAPTOP", "CALENDAR", "ACCEPT"}) +
+  // Past the debut season the motor home's television too: the categories, then the second one's
+  // standings (the pad's OK on it), back to the list and the motor home.
+  const std::vector<const char*> debutMotorhome = {"LAPTOP", "CALENDAR", "ACCEPT"};
+  const std::vector<const char*> laterMotorhome = {"TV", "ACCEPT"};
+  const std::string television =
+      qa::OnEnter("CareerTV", qa::Sequence(qa::Press("ZL_POV_DOWN", "1.0") + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                  qa::Sequence(qa::Transition("BACK", "1.0"))) +
+      step("CareerTVStandings", "BACK", "1.0");
+  const auto careerPages = [&](const std::vector<const char*>& motorhome) {
+    return step("CareerSeasonRecap", "ACCEPT") + step("CareerRewardsScreen", "ACCEPT") + visits("CareerMotorhome", motorhome) +
+           television +
                                   visits("CareerLaptop", {"MAILS", "SOCIAL", "BACK"}) + step("CareerMails", "BACK") +
                                   step("CareerSocialNetwork", "BACK") + step("CareerCalendar", "BACK") +
                                   step("CareerPreOffers", "ACCEPT") +
                                   qa::OnEnter("CareerTeamOffers",
                                               qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0") +
                                                            qa::Press("ZL_POV_LEFT", "1.5") + qa::Press("ZL_BUTTON_OK")));
+  };
   // The pre-race page is accepted `races` times, then left; the event's standings are left or
-  // accepted.
-  const auto writeAutomation = [&](int races, const char* fromStandings, const std::string& menu = "") {
+  // accepted, and so are the season's.
+  const auto writeAutomation = [&](int races, const char* fromStandings, const std::string& menu = "",
+                                   const char* fromSeasonStandings = "BACK", bool debut = true) {
+    // (Fewer than 0: every race of the run is accepted.)
     const std::string preRace =
-        qa::OnEnter("CareerPreRace", (races > 0 ? qa::Sequence(qa::Transition("ACCEPT"), races) : std::string()) +
-                                         qa::Sequence(qa::Transition("BACK")));
-    const std::string mode = qa::Automation("CareerGameModeConf", preRace + step("CareerEventStandings", fromStandings) +
-                                                                      step("CareerSeasonStandings", "BACK") + careerPages);
+        qa::OnEnter("CareerPreRace", races < 0 ? qa::Sequence(qa::Transition("ACCEPT"))
+                                               : (races > 0 ? qa::Sequence(qa::Transition("ACCEPT"), races) : std::string()) +
+                                                     qa::Sequence(qa::Transition("BACK")));
+    const std::string mode =
+        qa::Automation("CareerGameModeConf", preRace + step("CareerEventStandings", fromStandings) +
+                                                 step("CareerSeasonStandings", fromSeasonStandings) +
+                                                 careerPages(debut ? debutMotorhome : laterMotorhome));
     const std::string race = qa::Automation("CareerChampQuickRace", step("CareerRaceRunning", "LEAVE", "500") +
                                                                         step("CareerRaceResults", "PROCEED_XP", "1.0") +
                                                                         step("CareerRaceBikeRepair", "PROCEED", "1.0"));
@@ -1812,7 +1828,28 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   EXPECT_EQ(third.errors.find("CareerRewards entered"), std::string::npos) << "nor its week";
   EXPECT_EQ(third.errors.find("error"), std::string::npos) << third.errors;
 
-  // A fourth start: the career is reset in the options hub (its question answered YES on the pad), so
+  // A fourth start takes up the second season from its end's checkpoint: its recap, the player's
+  // weekend (both races), its week, and the motor home's television, now on: the categories, the
+  // top riders of each and the chosen category's standings.
+  ASSERT_NO_FATAL_FAILURE(writeAutomation(-1, "BACK", "", "ACCEPT", false));
+  const ProgramResult season = Run({"--frames", "30000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
+                                   game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(season.exitCode, 0) << season.errors;
+  inOrder(season.errors, {"the loaded career resumes at \"GoToSeasonEnd\"", "CareerSeasonStandings entered",
+                          "CareerNewSeason entered", "started (1 completed), event 1", "CareerSeasonRecap entered",
+                          "CareerPreRace entered", "back from the race (FromRace): GoToNextSession",
+                          "back from the race (FromRace): GoToEventEnd", "CareerNews entered",
+                          "CareerMotorhome entered", "motor home: magazine open, television open",
+                          "CareerTV entered", "television category 1: MX1", "television category 2: MX2",
+                          "television top riders: MX1, 4 of ", "television top riders: MX2, 4 of 5 after event 2",
+                          "television category chosen: row 2", "CareerTVStandings entered",
+                          "television standings: MX2, 5 row(s) after event 2", "CareerTV entered",
+                          "CareerMotorhome entered", "CareerEventStandings entered",
+                          "MainMenu: state MainMenuRoot entered", "ended by quit, exit code 0"});
+  EXPECT_EQ(racesRidden(season.errors), 2) << season.errors;
+  EXPECT_EQ(season.errors.find("error"), std::string::npos) << season.errors;
+
+  // A fifth start: the career is reset in the options hub (its question answered YES on the pad), so
   // the career saved is not offered: a new one starts, left at its first pre-race page.
   const std::string resetMenu = qa::MainMenuThenQuit(
       {"OPTIONS", "CAREER"},

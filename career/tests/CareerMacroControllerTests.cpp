@@ -339,15 +339,8 @@ TEST_F(CareerOtherCategoryTest, OneAdvanceRunsTheOtherCategorysEventsAndEndsTheS
   EXPECT_EQ(Config().m_oCareerPlayerData.m_uiCompletedSeasonCount, 1u);
 }
 
-// A career that has outlived the seasons table plays its last record again.
-class CareerLongTest : public CareerControllerTest {
- protected:
-  void EditDatabase() override {
-    InsertBeforeClose("Career/DB_CareerSeasons.xml", "</CareerSeasons>",
-                      "  <CareerSeason Key=\"CS_SECOND\"><CareerEventsList Weekend_Key=\"WE_SAMPLETRACK\"/>"
-                      "</CareerSeason>\n");
-  }
-};
+// A career that has outlived the seasons table (the sample's two records) plays its last record again.
+class CareerLongTest : public CareerControllerTest {};
 
 TEST_F(CareerLongTest, ASeasonPastTheTableTakesItsLastRecord) {
   struct Row {

@@ -40,10 +40,6 @@ using careerplay::kMX1, careerplay::kMX2, careerplay::kPlayerRider, careerplay::
 class CareerModulesTest : public careerplay::CareerSampleTest {
  protected:
   void EditDatabase() override {
-    InsertBeforeClose("Career/DB_CareerSeasons.xml", "</CareerSeasons>",
-                      "  <CareerSeason Key=\"CS_SECOND\"><CareerEventsList Weekend_Key=\"WE_ALDORIA\"/>"
-                      "<CareerEventsList Weekend_Key=\"WE_SAMPLETRACK\"/><CareerEventsList Weekend_Key=\"WE_BRENNLAND\"/>"
-                      "</CareerSeason>\n");
     InsertBeforeClose("Career/DB_CareerTeamLevels.xml", "</CareerTeamLevels>",
                       "  <CareerTeamLevel Key=\"CTL_DEMANDING\">"
                       "<RequestedPointsByAveragePoints AveragePoints_Val=\"30\" RequestedPoints_Val=\"70\"/>"

@@ -87,9 +87,9 @@ class CareerTeamsTest : public careerplay::CareerSampleTest {
     // The first season's middle weekend is MX2's alone.
     Replace("Career/DB_CareerSeasons.xml", "<CareerEventsList Weekend_Key=\"WE_BRENNLAND\">",
             "<CareerEventsList Weekend_Key=\"WE_SAMPLETRACK\"/>\n    <CareerEventsList Weekend_Key=\"WE_BRENNLAND\">");
-    InsertBeforeClose("Career/DB_CareerSeasons.xml", "</CareerSeasons>",
-                      "  <CareerSeason Key=\"CS_SECOND\"><CareerEventsList Weekend_Key=\"WE_ALDORIA\"/>"
-                      "<CareerEventsList Weekend_Key=\"WE_BRENNLAND\"/></CareerSeason>\n");
+    Replace("Career/DB_CareerSeasons.xml",
+            "<CareerEventsList Weekend_Key=\"WE_SAMPLETRACK\"/><CareerEventsList Weekend_Key=\"WE_BRENNLAND\"/></CareerSeason>",
+            "<CareerEventsList Weekend_Key=\"WE_BRENNLAND\"/></CareerSeason>");
     // Rewards for the back of the field, where the skipped weekends put the player: a place read one
     // off would take its neighbour's.
     Replace("Career/DB_CareerWeekendPositionRewards.xml", "<CareerPositionToRewardItems Position=\"5\" Reward=\"50\"/>",
