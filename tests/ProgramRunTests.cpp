@@ -1656,7 +1656,8 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   // laptop (the mail box, then the social network) and the season's calendar before the standings.
   // Past the debut season the motor home's television too: the categories, then the second one's
   // standings (the pad's OK on it), back to the list and the motor home.
-  const std::vector<const char*> debutMotorhome = {"LAPTOP", "CALENDAR", "ACCEPT"};
+  // In the debut season the magazine and the television stay closed: the motor home stays.
+  const std::vector<const char*> debutMotorhome = {"TV", "MAGAZINE", "LAPTOP", "CALENDAR", "ACCEPT"};
   const std::vector<const char*> laterMotorhome = {"TV", "ACCEPT"};
   const std::string television =
       qa::OnEnter("CareerTV", qa::Sequence(qa::Press("ZL_POV_DOWN", "1.0") + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
@@ -1750,7 +1751,8 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                           "team offers: 1 offer(s)",
                           "contract signed: Kestrel Junior Factory, category MX2", "CareerEventReview entered", "SaveCareerEventEnd entered", "ends: PROCEED_MC",
                           "CareerEventEndProgression entered", "ends: PROCEED_MC", "CareerMotorhome entered",
-                          "motor home: magazine closed, television closed", "CareerLaptop entered",
+                          "motor home: magazine closed, television closed", "CareerMotorhome entered",
+                          "CareerMotorhome entered", "CareerLaptop entered",
                           "laptop rider card: team \"Kestrel Junior Factory\"", "laptop button 0: EMAIL, news", "laptop button 1: SOCIAL, news",
                           "CareerMails entered", "mail 1: \"", "mail box: ", "CareerLaptop entered",
                           "laptop button 0: EMAIL\n", "CareerSocialNetwork entered", "social feed 1: ",
@@ -1762,6 +1764,8 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                           "career standings: ", ", 5 row(s) after event 2, moves since the event before",
                           "MainMenu: state MainMenuRoot entered", "ended by quit, exit code 0"});
   EXPECT_EQ(racesRidden(second.errors), 1) << second.errors;
+  EXPECT_EQ(second.errors.find("CareerTV entered"), std::string::npos) << second.errors;
+  EXPECT_EQ(second.errors.find("CareerMagazine entered"), std::string::npos) << second.errors;
   // The event's rewards raise the rider's reputation: every place of the class's five pays.
   {
     const size_t rewards = second.errors.find("rewards: reputation ");
