@@ -1,5 +1,8 @@
 #include "online/records/OnlineSprintSeasonStatsRow.h"
 
+#include "db/OnlineLookups.h"
+#include "db/records/RaceRecords.h"
+
 namespace ONLINE {
 
 KIV::uint64 PackSprintSeasonValue(KIV::uint16 champs, KIV::uint16 golds, KIV::uint16 silvers, KIV::uint16 bronzes) {
@@ -9,6 +12,12 @@ KIV::uint64 PackSprintSeasonValue(KIV::uint16 champs, KIV::uint16 golds, KIV::ui
 }
 
 OnlineSprintSeasonStatsRow::~OnlineSprintSeasonStatsRow() = default;
+
+KIV::uint32 OnlineSprintSeasonStatsRow::FindSprintSeasonTable(const LeaderboardFilter& filter) {
+  (void)filter;
+  const DB::OLLeaderboardBinding* binding = DB::FindSprintSeasonLeaderboardBinding();
+  return binding != nullptr ? static_cast<KIV::uint32>(binding->m_RakNetId) : kNoLeaderboardTable;
+}
 
 OnlineSprintSeasonStatsRow OnlineSprintSeasonStatsRow::OnlineSprintSeasonStatsRowFromKey(KIV::uint32 low,
                                                                                          KIV::uint32 high) {

@@ -3,6 +3,7 @@
 // packed 64-bit value per player: bronzes in bits 0-15, silvers 16-31, golds 32-47, championships
 // 48-63, so its descending order ranks players by championships, then golds, silvers, bronzes.
 #include "kiv/core/Types.h"
+#include "online/records/LeaderboardFilter.h"
 #include "online/records/OnlineStatsRowBase.h"
 
 namespace ONLINE {
@@ -18,6 +19,10 @@ class OnlineSprintSeasonStatsRow : public OnlineStatsRowBase {
     return *this;
   }
   ~OnlineSprintSeasonStatsRow() override;
+
+  // The medal table's binding ("Sprint_Season"); kNoLeaderboardTable without one. The filter is not
+  // read: there is one medal table.
+  static KIV::uint32 FindSprintSeasonTable(const LeaderboardFilter& filter);
 
   // Defaults, then the medals (so an all-zero value is an invalid row).
   static OnlineSprintSeasonStatsRow OnlineSprintSeasonStatsRowFromKey(KIV::uint32 low, KIV::uint32 high);

@@ -34,6 +34,14 @@ int LocalTableIndex(const CObjectId& track, const CObjectId& category) {
 
 }  // namespace
 
+KIV::uint32 OnlineTimeStatsRow::FindTableByCatTrack(const LeaderboardFilter& filter) {
+  const CObjectId* category = filter.Find(CObjectId("Category"));
+  const CObjectId* track = filter.Find(CObjectId("Track"));
+  if (category == nullptr || track == nullptr) return kNoLeaderboardTable;
+  const DB::OLLeaderboardBinding* binding = DB::FindOLLeaderboardBinding(*track, *category);
+  return binding != nullptr ? static_cast<KIV::uint32>(binding->m_RakNetId) : kNoLeaderboardTable;
+}
+
 KIV::int64 SecondsToMilliseconds(float seconds) {
   const float rounded = seconds + 0.0005f;
   const double ms = static_cast<double>(rounded) * 1000.0;

@@ -9,6 +9,7 @@
 // seven slots per track of which MX1 and MX2 use the first two.
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Types.h"
+#include "online/records/LeaderboardFilter.h"
 #include "online/records/OnlineStatsRowBase.h"
 
 namespace DB {
@@ -53,6 +54,10 @@ class OnlineTimeStatsRow : public OnlineStatsRowBase {
     return *this;
   }
   ~OnlineTimeStatsRow() override;
+
+  // The table of the filter's "Category" and "Track": the database's leaderboard binding of the two;
+  // kNoLeaderboardTable without either value or without a binding.
+  static KIV::uint32 FindTableByCatTrack(const LeaderboardFilter& filter);
 
   // Defaults, then the packed value; valid when the time is above zero.
   static OnlineTimeStatsRow OnlineTimeStatsRowFromKey(KIV::uint32 low, KIV::uint32 high);

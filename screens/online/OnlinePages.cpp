@@ -12,7 +12,9 @@
 #include "screens/online/OL_FriendsListView.h"
 #include "screens/online/OL_InviteDialogResponseMainController.h"
 #include "screens/online/OL_LIVE_GamercardCtrlBehaviour.h"
+#include "screens/online/OL_LeaderboardMainController.h"
 #include "screens/online/OL_LoginMainController.h"
+#include "screens/online/OL_SS_LeaderboardMainController.h"
 #include "screens/online/OL_MainPageController.h"
 #include "screens/online/OnlineOverlayController.h"
 #include "screens/online/OL_SearchMatchController.h"
@@ -123,6 +125,9 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
   OnlinePagesLog().Info(
       "online page controllers registered: OL_StartingGridController, OL_PreRaceSynchronizerController, "
       "OL_GoingToRaceMainController, OL_PreRaceOptionsController");
+  Screens::RegisterPage<OL_LeaderboardMainController>(factory);
+  Screens::RegisterPage<OL_SS_LeaderboardMainController>(factory);
+  OnlinePagesLog().Info("online page controllers registered: OL_LeaderboardMainController, OL_SS_LeaderboardMainController");
 }
 
 namespace {

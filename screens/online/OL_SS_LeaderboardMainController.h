@@ -1,0 +1,39 @@
+#pragma once
+// OL_SS_LeaderboardMainController: the sprint-season medal table ("OL_SS_LeaderboardDV"), seven rows
+// a page, without drop-downs. The player's own row comes from the service, or else from his own
+// sprint-season titles and medals.
+#include "online/records/OnlineSprintSeasonStatsRow.h"
+#include "screens/online/LeaderboarsDataProvider.h"
+#include "screens/online/OL_BaseLeaderboardMainController.h"
+
+class OL_SS_LeaderboardMainController : public OL_BaseLeaderboardMainController {
+ public:
+  static const ClassID& StaticClassId();  // "OL_SS_LeaderboardMainController", parent OL_BaseLeaderboardMainController
+  static constexpr KIV::uint32 kRowsPerRead = 80;
+  static constexpr KIV::uint32 kPageRows = 7;
+
+  explicit OL_SS_LeaderboardMainController(const ViewControllerCreationArgs& args);
+  ~OL_SS_LeaderboardMainController() override;
+
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+  void Update(float frameTime) override;
+
+  void RequestTableData() override;
+  void PublishHeader(Widgets::DataView::IModel* view) override { (void)view; }
+  void PublishTableTotal(Widgets::DataView::IModel* view) override;
+  void FillOwnRow(Widgets::DataView::IModel* view) override;
+  void SetRequestedRow(KIV::int32 row) override;
+  void SetGlobalScope() override;
+  void SetFriendsScope() override;
+  void OnRowSelected(KIV::int32 globalIndex) override { (void)globalIndex; }
+  const char* GetMainDataViewId() const override { return "OL_SS_LeaderboardDV"; }
+  const char* GetButtonDataViewId() const override { return "NO_DV"; }
+  void FillRow(Widgets::DataView::IModel* view, KIV::int32 listIndex, KIV::int32 globalIndex, bool friendsView) override;
+
+  SprintSeasonLeaderboardProvider& GetProvider() { return m_Provider; }
+
+ private:
+  SprintSeasonLeaderboardProvider m_Provider;
+  ONLINE::OnlineSprintSeasonStatsRow m_OwnRow;
+  bool m_bRequestPending = false;
+};
