@@ -220,7 +220,9 @@ void OL_LeaderboardMainController::FillOwnRow(Widgets::DataView::IModel* view) {
     row = m_bFriendsView ? m_Provider.GetTable().GetTimeRowAt(position)
                          : m_Provider.m_OwnTable != nullptr ? m_Provider.m_OwnTable->GetContainer().GetRowByRank(position + 1)
                                                             : nullptr;
-  } else {
+  }
+  // After a failed read the tables are empty: the local best time stands in, as without a place.
+  if (row == nullptr) {
     const ZEPHStats::StatsContainer* stats = ZEPHStats::FindStatsContainer();
     const int slot = ONLINE::ClassSlotOfCategory(m_SelectedCategory);
     KIV::uint64 value = 0;
@@ -239,7 +241,7 @@ void OL_LeaderboardMainController::FillOwnRow(Widgets::DataView::IModel* view) {
     return;
   }
   Screens::SetValue(view, "MyRowVisible", true);
-  if (known) {
+  if (!local) {
     // The place as the player reads it; the view's cell is a text, empty while he has none.
     const std::string place = std::to_string(static_cast<KIV::uint64>(static_cast<KIV::uint32>(m_OwnPosition)) + 1);
     TextLib::NonLocalizableTextEntry number;

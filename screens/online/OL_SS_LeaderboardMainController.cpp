@@ -102,7 +102,10 @@ void OL_SS_LeaderboardMainController::FillOwnRow(Widgets::DataView::IModel* view
     row = m_bFriendsView ? m_Provider.GetTable().GetSprintSeasonRowAt(position)
                          : m_Provider.m_OwnTable != nullptr ? m_Provider.m_OwnTable->GetContainer().GetRowByRank(position + 1)
                                                             : nullptr;
-  } else if (const ZEPHStats::StatsContainer* stats = ZEPHStats::FindStatsContainer()) {
+  }
+  // After a failed read the tables are empty: the player's own medals stand in, as without a place.
+  const ZEPHStats::StatsContainer* stats = row == nullptr ? ZEPHStats::FindStatsContainer() : nullptr;
+  if (stats != nullptr) {
     // Golds sit in the high half of the first word, silvers and bronzes in the two halves of the second.
     const ZEPHStats::OnlineStats& online = stats->m_oOnlineStats;
     const KIV::uint64 value = ONLINE::PackSprintSeasonValue(
@@ -120,7 +123,7 @@ void OL_SS_LeaderboardMainController::FillOwnRow(Widgets::DataView::IModel* view
     return;
   }
   Screens::SetValue(view, "MyRowVisible", true);
-  if (known) {
+  if (!local) {
     // The place as the player reads it; the view's cell is a text, empty while he has none.
     const std::string place = std::to_string(static_cast<KIV::uint64>(static_cast<KIV::uint32>(m_OwnPosition)) + 1);
     TextLib::NonLocalizableTextEntry number;

@@ -564,10 +564,15 @@ TEST_F(LeaderboardTest, AFailedReadShowsAnEmptyPageAndTheLocalBestTime) {
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(ONLINE::WriteLocalBestTime(m_stats, FirstMx1Track(), GameDataIds::kMX1,
                                          ONLINE::PackTimeStatsValue(75.5f, DB::FindVehicleByNumber(2), nullptr)));
-  m_service->m_cut = true;
+  m_service->SetBoard(TimeTable(FirstMx1Track()), TimeBoard(12, 3));
   page->OnEnter();
   Settle(*page);
   Widgets::DataView::IModel* view = TimeView();
+  ASSERT_EQ(Text(ValueAt<TextLib::TextEntry>(view, "MyRow/Num")), "3");
+  // The next read fails: no rows, and the local best time without a place, though his last place is kept.
+  m_service->m_cut = true;
+  pagetest::Act(*page, "LEADERBOARDS_FRIENDS");
+  Settle(*page);
   EXPECT_EQ(ValueAt<unsigned>(view, "GlobalDataSize"), 0u);
   EXPECT_EQ(pagetest::RowsOf(view, "Source"), 0u);
   EXPECT_FALSE(ValueAt<bool>(pagetest::DataViews::Find("OL_LeadListButtonDV"), "IsSwitchEnabled"));
