@@ -742,7 +742,8 @@ TEST_F(LobbyHeaderTest, NewMatchDataAddsTheHostsNameBoundedOnceTheHostsParticipa
   config.m_Laps = 9;
   host.session->Notify(ONLINE::kNoteMatchData, 0);
   EXPECT_TRUE(pagetest::ValueAt<bool>(view, "IsLobby"));
-  const char16_t* shown = Text(view, "Hostname").GetText(nullptr);
+  const TextLib::TextEntry hostname = Text(view, "Hostname");  // the text lives as long as its entry
+  const char16_t* shown = hostname.GetText(nullptr);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(std::u16string(shown), u"Host\xFFFDxyz");
   EXPECT_EQ(Literal(Text(view, "Laps")), "0") << "the snapshot is copied on entry only";

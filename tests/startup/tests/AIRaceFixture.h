@@ -128,6 +128,10 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
 
   // The race of these settings on the sample track, every local human ridden by the AI; the caller
   // keeps them. beforeStart, when given, runs once the vehicles are made, just before the race starts.
+  // Runs once after the ride's last frame, while the race and its vehicles still stand (objects a
+  // test made over the vehicles go first).
+  std::function<void()> m_BeforeTeardown;
+
   void RideWith(CAbsRaceSettings* settings, int frames, const FrameCheck& frame, bool autoRespawn = true,
                 const RaceSetUp& beforeStart = {}) {
     racetest::LoadedRaceConfigs configs;
@@ -174,6 +178,10 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
         race.Update(kStep, kStep, 0.0f);
         race.RunScheduledFrame();
         if (!frame(f, race, *vehicles, *ai)) break;
+      }
+      if (m_BeforeTeardown) {
+        m_BeforeTeardown();
+        m_BeforeTeardown = nullptr;
       }
       CZL_AIComponent::SetIdlePlayerAutopilot(false);
     }

@@ -99,6 +99,11 @@ class RemoteBikeTest : public ai_race::AIRaceFixture {
     float copyFrom = 0.0f;
     float riderFrom = 0.0f;
 
+    // The replicated vehicles observe the bikes' physics: they go before the race's vehicles do.
+    m_BeforeTeardown = [&] {
+      sender.reset();
+      receiver.reset();
+    };
     RideWith(settings, frames, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
       CZL_BaseVehicle& rider = *vehicles.GetItem(kSender);
       CZL_BaseVehicle& copy = *vehicles.GetItem(kCopy);
@@ -262,6 +267,11 @@ TEST_F(RemoteBikeTest, AFillBoundedByTheClockSpansFramesOrSendsNothing) {
     std::vector<int> written;
     int firstTry = -1;
     std::vector<KIV::uint32> frames;
+    int bufferCount = -1;
+    m_BeforeTeardown = [&] {
+      if (sender != nullptr) bufferCount = sender->GetBuffer().m_Count;
+      sender.reset();
+    };
     RideWith(settings, 60 * 4 + 120, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
       if (race.RaceTime <= 0.5f) return true;
       if (sender == nullptr) {
@@ -285,7 +295,7 @@ TEST_F(RemoteBikeTest, AFillBoundedByTheClockSpansFramesOrSendsNothing) {
     ASSERT_GE(firstTry, 0);
     if (c.firstAfter < 0) {
       EXPECT_TRUE(written.empty());
-      EXPECT_LT(sender->GetBuffer().m_Count, 2);
+      EXPECT_LT(bufferCount, 2);
       continue;
     }
     ASSERT_EQ(written.size(), 2u);
