@@ -1,5 +1,14 @@
 #include "net/matchmaker/CRN_NetMatchMaker.h"
 
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <random>
 #include <string>
 
 #include "kiv/core/Hash.h"
@@ -13,8 +22,11 @@
 namespace NET {
 
 CRN_NetMatchMaker::CRN_NetMatchMaker()
-    : m_serviceSession(std::make_unique<CRN_Session>()), m_nullVoice(std::make_unique<Null_NetVoice>()) {
+    : m_serviceSession(std::make_unique<CRN_Session>()),
+      m_resolver(m_serviceSession.get()),
+      m_nullVoice(std::make_unique<Null_NetVoice>()) {
   SetSession(m_serviceSession.get());
+  SetAddressResolver(&m_resolver);
   SetVoice(m_nullVoice.get());
   ReadOwnGuid();
 }
@@ -32,6 +44,38 @@ void CRN_NetMatchMaker::ReadOwnGuid() {
   RakNet::CRN_System* system = RakNet::CRN_System::GetInstance();
   RakNet::RakPeerInterface* peer = system != nullptr ? system->GetRakPeer() : nullptr;
   m_ownGuid = peer != nullptr ? peer->GetMyGUID().g : 0;
+}
+
+int CRN_NetMatchMaker::Init(CNetMatchMakingCallback* callback, int32_t reserved, int32_t protocolId) {
+  const int result = NetMatchMakerBase::Init(callback, reserved, protocolId);
+  m_resolver.SetMatchMaker(result == 1 ? this : nullptr);
+  return result;
+}
+
+std::string CRN_NetMatchMaker::IdentityText(const uint8_t* adapterAddress, int32_t random) {
+  const unsigned magnitude = random < 0 ? 0u - static_cast<unsigned>(random) : static_cast<unsigned>(random);
+  const std::string decimal = std::to_string(magnitude);
+  if (adapterAddress == nullptr) return decimal;
+  char text[64];
+  std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X_%llu", adapterAddress[0], adapterAddress[1],
+                adapterAddress[2], adapterAddress[3], adapterAddress[4], adapterAddress[5],
+                static_cast<unsigned long long>(KIV::Hash64(decimal.c_str())));
+  return text;
+}
+
+bool CRN_NetMatchMaker::ReadAdapterAddress(uint8_t (&address)[6]) {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool found = false;
+  for (const ifaddrs* at = list; at != nullptr && !found; at = at->ifa_next) {
+    if (at->ifa_addr == nullptr || at->ifa_addr->sa_family != AF_PACKET || (at->ifa_flags & IFF_LOOPBACK) != 0) continue;
+    const auto* link = reinterpret_cast<const sockaddr_ll*>(at->ifa_addr);
+    if (link->sll_halen != 6) continue;
+    for (int i = 0; i < 6; ++i) address[i] = link->sll_addr[i];
+    found = true;
+  }
+  freeifaddrs(list);
+  return found;
 }
 
 void CRN_NetMatchMaker::Update(float seconds) {
@@ -74,7 +118,13 @@ void CRN_NetMatchMaker::InitLocalPlayer() {
   for (const char* at = profile->GetUserId(); *at != '\0' && name.size() < kMaxNameChars; ++at) {
     name.push_back(static_cast<char16_t>(static_cast<unsigned char>(*at)));
   }
-  GetLobby().SetLocalIdentity(m_ownGuid, KIV::Hash64(profile->GetUserId()), name.c_str());
+  uint8_t adapter[6] = {};
+  const bool hasAdapter = ReadAdapterAddress(adapter);
+  // A generator of its own: seeding the run-time library's would move every other user of rand().
+  std::minstd_rand random(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
+  const auto drawn = static_cast<int32_t>(random() & 0x7FFFFFFF);
+  const std::string identity = IdentityText(hasAdapter ? adapter : nullptr, drawn);
+  GetLobby().SetLocalIdentity(m_ownGuid, KIV::Hash64(identity.c_str()), name.c_str());
   GetLocalPlayer()->SetSlotNumber(profile->m_iUserIndex);
   GetLocalPlayer()->SetHasDetails(true);
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The match-maker bound to the online service: its session is the service's (a row on the
 // match-making host, NAT paths through the punch-through server), its voice object the one without
-// a device, and the local machine is known by the back-end peer's GUID. It answers the statistics
+// a device, the mesh learns members' addresses through the session's NAT punch-through, and the
+// local machine is known by the back-end peer's GUID. The local player's id is new at every start:
+// the hash of the first network adapter's hardware address and a random number. It answers the statistics
 // manager's write through its result word, reported to the owner at the next Update.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "net/ZL_ProfileNotify.h"
+#include "net/matchmaker/NATAddressResolver.h"
 #include "net/matchmaker/NetMatchMakerBase.h"
 
 namespace NET {
@@ -30,6 +34,7 @@ class CRN_NetMatchMaker : public NetMatchMakerBase, public CZL_ProfileNotify {
     uint64_t sessionId = 0;
   };
 
+  int Init(CNetMatchMakingCallback* callback, int32_t reserved, int32_t protocolId) override;
   void Update(float seconds) override;
   void ResetState() override;
   int SetLocalProfile(CZL_Profile* profile) override;
@@ -46,6 +51,14 @@ class CRN_NetMatchMaker : public NetMatchMakerBase, public CZL_ProfileNotify {
   }
 
   uint64_t GetOwnGuid() const { return m_ownGuid; }
+  NATAddressResolver& GetResolver() { return m_resolver; }
+
+  // The identity text the player id is the hash of: the adapter's six bytes as upper-case
+  // hexadecimal, "_" and the hash of the random number's decimal text; without an adapter the random
+  // number's decimal text alone.
+  static std::string IdentityText(const uint8_t* adapterAddress, int32_t random);
+  // The hardware address of the first network adapter that is not the loopback; false without one.
+  static bool ReadAdapterAddress(uint8_t (&address)[6]);
   int32_t GetStatsResult() const { return m_statsResult; }
   CRN_Session* GetServiceSession() const { return m_serviceSession.get(); }
 
@@ -57,6 +70,7 @@ class CRN_NetMatchMaker : public NetMatchMakerBase, public CZL_ProfileNotify {
   void ReadOwnGuid();
 
   std::unique_ptr<CRN_Session> m_serviceSession;
+  NATAddressResolver m_resolver;
   std::unique_ptr<Null_NetVoice> m_nullVoice;
   int32_t m_statsResult = kStatsNone;
   uint64_t m_ownGuid = 0;

@@ -5,7 +5,17 @@
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "net/matchmaker/CNetMatchMakingCallback.h"
+#include "net/matchmaker/NetCreateTask.h"
+#include "net/matchmaker/NetEndTask.h"
+#include "net/matchmaker/NetGameTask.h"
+#include "net/matchmaker/NetJoinTask.h"
+#include "net/matchmaker/NetLeaveTask.h"
+#include "net/matchmaker/NetQuickJoinTask.h"
+#include "net/matchmaker/NetSearchTask.h"
+#include "net/matchmaker/NetStartTask.h"
+#include "net/matchmaker/NetTimeTask.h"
 #include "net/mesh/INATAddressResolver.h"
+#include "net/session/CRN_SessionSearch.h"
 #include "net/session/NetSession.h"
 #include "net/transport/UGNetworkManager.h"
 #include "net/voice/CNetVoiceBase.h"
@@ -67,8 +77,28 @@ NetMatchMakerBase::~NetMatchMakerBase() {
 }
 
 std::unique_ptr<NetSessionOperation> NetMatchMakerBase::CreateTask(ETask kind) {
-  (void)kind;
-  return nullptr;
+  switch (kind) {
+    case kClockTask: return std::make_unique<NetTimeTask>(*this);
+    case kGameTask: return std::make_unique<NetGameTask>(*this);
+    case kStartTask: return std::make_unique<NetStartTask>(*this);
+    case kSearchTask: return std::make_unique<NetSearchTask>(*this, CreateSessionSearch());
+    case kCreateTask: return std::make_unique<NetCreateTask>(*this);
+    case kEndTask: return std::make_unique<NetEndTask>(*this);
+    case kLeaveTask: return std::make_unique<NetLeaveTask>(*this);
+    case kJoinTask: return std::make_unique<NetJoinTask>(*this);
+    case kQuickJoinTask: return std::make_unique<NetQuickJoinTask>(*this, CreateSessionSearch());
+    default: return nullptr;
+  }
+}
+
+std::unique_ptr<NetSessionSearch> NetMatchMakerBase::CreateSessionSearch() {
+  return std::make_unique<CRN_SessionSearch>();
+}
+
+void NetMatchMakerBase::StartVoice() {
+  if (m_voice == nullptr) return;
+  m_voice->PlatformStart();
+  m_voice->SetActive(true);
 }
 
 int NetMatchMakerBase::Init(CNetMatchMakingCallback* callback, int32_t reserved, int32_t protocolId) {
@@ -107,6 +137,7 @@ int NetMatchMakerBase::Init(CNetMatchMakingCallback* callback, int32_t reserved,
   m_peer->SetAddressResolver(m_resolver);
   m_lobby.Attach(m_peer.get(), m_session, m_voice, this);
   for (int kind = 0; kind < kTaskCount; ++kind) m_tasks[kind] = CreateTask(static_cast<ETask>(kind));
+  m_timeTask = dynamic_cast<NetTimeTask*>(m_tasks[kClockTask].get());
   TasksCreatedHook();
   return 1;
 }
@@ -117,6 +148,7 @@ void NetMatchMakerBase::Shutdown() {
   m_state = kIdle;
   m_lobby.Reset();
   m_lobby.Attach(nullptr, m_session, m_voice, this);
+  m_timeTask = nullptr;
   for (auto& task : m_tasks) task.reset();
   TasksDestroyedHook();
   if (m_peer != nullptr) {
@@ -257,7 +289,7 @@ void NetMatchMakerBase::Create(const CRN_NetSessionCreateFormat& createFormat) {
   m_lobby.ResetSlots(true);
   m_hosting = true;
   if (m_peer != nullptr) m_peer->SetIsHost(true);
-  ResetClock();
+  RestartClockFully();
   m_gameMode = createFormat.m_gameMode;
   NetTaskArguments arguments;
   arguments.createFormat = &createFormat;
@@ -286,7 +318,7 @@ void NetMatchMakerBase::Join(const INetHost& host) {
   CRN_NetClient& local = m_lobby.Members().Local();
   local.SetPrivateSlot(false);
   local.SetPrivateSlotRequest(false);
-  ResetClock();
+  RestartClockFully();
   NetTaskArguments arguments;
   arguments.host = &host;
   StartTask(kJoinTask, arguments, "join");
@@ -301,7 +333,7 @@ void NetMatchMakerBase::JoinByInvite(const uint8_t (&inviteRecord)[24]) {
   CRN_NetClient& local = m_lobby.Members().Local();
   local.SetPrivateSlot(true);
   local.SetPrivateSlotRequest(true);
-  ResetClock();
+  RestartClockFully();
   NetTaskArguments arguments;
   arguments.byInvite = true;
   std::copy(std::begin(inviteRecord), std::end(inviteRecord), arguments.inviteRecord);
@@ -310,7 +342,7 @@ void NetMatchMakerBase::JoinByInvite(const uint8_t (&inviteRecord)[24]) {
 
 void NetMatchMakerBase::QuickJoinOrCreate(const CRN_NetSessionQueryFormat* queryFormat, NetHostComparator comparator,
                                           const CRN_NetSessionCreateFormat* createFormat) {
-  ResetClock();
+  RestartClockFully();
   NetTaskArguments arguments;
   arguments.queryFormat = queryFormat;
   arguments.comparator = comparator;
@@ -320,7 +352,7 @@ void NetMatchMakerBase::QuickJoinOrCreate(const CRN_NetSessionQueryFormat* query
 }
 
 void NetMatchMakerBase::QuickJoin(const CRN_NetSessionQueryFormat* queryFormat, NetHostComparator comparator) {
-  ResetClock();
+  RestartClockFully();
   NetTaskArguments arguments;
   arguments.queryFormat = queryFormat;
   arguments.comparator = comparator;
@@ -518,10 +550,27 @@ void NetMatchMakerBase::BackToLobby() {
   SetState(kLobby);
 }
 
-int64_t NetMatchMakerBase::GetLocalTime() const { return static_cast<int64_t>(m_clock.ElapsedMilliseconds()); }
+int64_t NetMatchMakerBase::GetLocalTime() const {
+  if (m_timeTask != nullptr) return m_timeTask->GetLocalTime();
+  return static_cast<int64_t>(m_clock.ElapsedMilliseconds());
+}
+
+int64_t NetMatchMakerBase::GetSyncedTime() const {
+  return m_timeTask != nullptr ? m_timeTask->GetSyncedTime() : GetLocalTime();
+}
+
+bool NetMatchMakerBase::IsClockSynced() const { return m_timeTask != nullptr && m_timeTask->IsSynced(); }
 
 void NetMatchMakerBase::ResetClock() {
-  if (NetSessionOperation* clock = m_tasks[kClockTask].get()) clock->Reset();
+  if (m_timeTask != nullptr) m_timeTask->Restart();
+}
+
+void NetMatchMakerBase::RestartClockFully() {
+  if (m_timeTask != nullptr) {
+    m_timeTask->FullReset();
+  } else if (NetSessionOperation* clock = m_tasks[kClockTask].get()) {
+    clock->Reset();
+  }
 }
 
 void NetMatchMakerBase::CopyPlayers(std::vector<CNetPlayerBase*>& out) const {

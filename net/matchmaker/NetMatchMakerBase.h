@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "net/BitStream.h"
+#include "net/NetAttribute.h"
 #include "net/lobby/ILobbyMatchMakerAccess.h"
 #include "net/lobby/NetLobby.h"
 #include "net/matchmaker/NetSessionOperation.h"
@@ -37,6 +38,8 @@ class CNetMatchMakingCallback;
 class CNetVoiceBase;
 class INATAddressResolver;
 class NetSession;
+class NetSessionSearch;
+class NetTimeTask;
 class StatsWriteSet;
 
 // The session id of a name (the 64-bit hash of its UTF-16 bytes, terminator included).
@@ -144,11 +147,14 @@ class NetMatchMakerBase : public ILobbyMatchMakerAccess, public IVoiceMatchMaker
 
   virtual void Update(float seconds);
   void BackToLobby();
-  // The session clock; until a clock task synchronises it, the local clock.
-  int64_t GetSyncedTime() const override { return GetLocalTime(); }
+  // The session clock: the host's clock as estimated here (a match-maker without a clock task answers
+  // its own clock and is never synced).
+  int64_t GetSyncedTime() const override;
   int64_t GetLocalTime() const;
+  // Starts the synchronisation over; what was measured stays.
   void ResetClock();
-  bool IsClockSynced() const { return false; }
+  bool IsClockSynced() const;
+  NetTimeTask* GetClock() const { return m_timeTask; }
   bool IsHost() const { return m_hosting; }
   int32_t GetState() const override { return m_state; }
   void CopyPlayers(std::vector<CNetPlayerBase*>& out) const;
@@ -217,6 +223,9 @@ class NetMatchMakerBase : public ILobbyMatchMakerAccess, public IVoiceMatchMaker
   void CleanUp();
   // 0 when the peer started, -1 otherwise.
   int StartPeer();
+  // A session begins: the voice layer's start hook, and voice active.
+  void StartVoice();
+  void SetHosting(bool hosting) { m_hosting = hosting; }
   virtual void ResetState();
 
   NetLobby& GetLobby() { return m_lobby; }
@@ -247,6 +256,8 @@ class NetMatchMakerBase : public ILobbyMatchMakerAccess, public IVoiceMatchMaker
 
   // The task of a kind, made at Init; null leaves the operation out (it is then ignored).
   virtual std::unique_ptr<NetSessionOperation> CreateTask(ETask kind);
+  // The service search the search and quick-join tasks own.
+  virtual std::unique_ptr<NetSessionSearch> CreateSessionSearch();
   virtual void RunTasks(float seconds);
   virtual bool UsesPlatformStart() const { return false; }
   virtual void PlatformStart() {}
@@ -269,6 +280,8 @@ class NetMatchMakerBase : public ILobbyMatchMakerAccess, public IVoiceMatchMaker
   bool QuickJoinAtStep(uint32_t step) const;
   CNetClientBase* MemberOf(const CNetPlayerBase* player) const;
   bool InSession() const { return m_state >= kLobby && m_state <= kEnded; }
+  // A new session's clock: everything measured forgotten.
+  void RestartClockFully();
 
   CNetMatchMakingCallback* m_callback = nullptr;
   uint64_t m_sessionId = 0;
@@ -295,6 +308,7 @@ class NetMatchMakerBase : public ILobbyMatchMakerAccess, public IVoiceMatchMaker
   PeerOwnerCallbacks m_peerCallbacks;
   INATAddressResolver* m_resolver = nullptr;
   std::unique_ptr<Peer> m_peer;
+  NetTimeTask* m_timeTask = nullptr;
 };
 
 }  // namespace NET

@@ -1,5 +1,6 @@
 #include "net/session/CRN_NetHostList.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -37,6 +38,11 @@ bool CRN_NetHostList::Append(INetHost* host) {
 void CRN_NetHostList::DestroyHosts() {
   for (INetHost** p = m_begin; p != m_end; ++p) PoolDelete(*p);
   m_end = m_begin;
+}
+
+void CRN_NetHostList::SortStable(bool (*before)(const INetHost& a, const INetHost& b)) {
+  if (before == nullptr || m_begin == m_end) return;
+  std::stable_sort(m_begin, m_end, [before](const INetHost* a, const INetHost* b) { return before(*a, *b); });
 }
 
 }  // namespace NET

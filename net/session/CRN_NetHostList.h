@@ -34,6 +34,8 @@ class CRN_NetHostList : public CNetHostListBase {
   bool Append(INetHost* host);
   // Destroys every host (they come from the NET memory pool) and empties the list.
   void DestroyHosts();
+  // Stable: hosts that compare equal keep their order.
+  void SortStable(bool (*before)(const INetHost& a, const INetHost& b));
 
  private:
   INetHost** m_begin = nullptr;

@@ -110,7 +110,7 @@ class CRN_Session : public NetSession {
   EState GetState() const { return static_cast<EState>(m_state.load()); }
   bool IsHosting() const { return m_hosting; }
   uint64_t GetRowId() const { return m_rowId; }
-  const UGNetAddress& GetHostAddress() const { return m_hostAddress; }
+  const UGNetAddress& GetHostAddress() const override { return m_hostAddress; }
   const RakNet::SystemAddress& GetServerAddress() const { return m_serverAddress; }
   bool IsServerLost() const { return m_lostServer; }
   size_t GetMemberCount() const;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "net/NetAttribute.h"
+#include "net/transport/TransportTypes.h"
 
 namespace NET {
 
@@ -43,6 +44,11 @@ class NetSession {
   virtual bool IsReady() const = 0;
   virtual bool IsNotStarted() const = 0;
   virtual void WriteStats(const StatsWriteSet* writeSet, int32_t* completionSlot) = 0;
+  // The joined host's address once the session is ready; unassigned before.
+  virtual const UGNetAddress& GetHostAddress() const {
+    static const UGNetAddress unassigned;
+    return unassigned;
+  }
   virtual bool PrepareJoin(int32_t matchType, uint32_t gameMode, int32_t totalPublic, int32_t totalPrivate,
                            bool flag) = 0;
 };

@@ -16,9 +16,12 @@
 #include "net/lobby/NetLobby.h"
 #include "net/matchmaker/CNetMatchMakingCallback.h"
 #include "net/matchmaker/NetMatchMakerBase.h"
+#include "net/session/CRN_NetHostList.h"
 #include "net/session/CRN_NetSessionCreateFormat.h"
 #include "net/session/CRN_NetSessionQueryFormat.h"
 #include "net/session/INetHost.h"
+#include "net/session/NetSessionSearch.h"
+#include "net/transport/PoolAllocator.h"
 #include "net/tests/LobbyTestSupport.h"
 #include "net/transport/UGNetworkManager.h"
 
@@ -56,12 +59,97 @@ struct RecordingOwner : CNetMatchMakingCallback {
   }
 };
 
-// The stand-in session whose update can report a failure with a status.
+// The stand-in session whose update can report a failure with a status. A join takes the address
+// given for its host; `ready` false stands for a service that never confirms.
 struct ScriptedSession : FakeSession {
   int updateResult = 0;
   uint32_t status = 0;
+  bool ready = true;
+  int creates = 0;
+  int rowRemovals = 0;
+  UGNetAddress hostAddress;
+  std::vector<std::pair<const INetHost*, UGNetAddress>> endpoints;
   uint32_t GetStatus() const override { return status; }
   int Update() override { return updateResult; }
+  bool IsReady() const override { return ready; }
+  int Create(const CRN_NetSessionCreateFormat&) override { return ++creates, 0; }
+  int Join(const INetHost& host) override {
+    hostAddress = UGNetAddress();
+    for (const auto& [known, address] : endpoints) {
+      if (known == &host) hostAddress = address;
+    }
+    return 0;
+  }
+  void RemoveRow() override { ++rowRemovals; }
+  const UGNetAddress& GetHostAddress() const override { return hostAddress; }
+};
+
+// A found session for the scripted search; the tests tell it apart by its public slots.
+struct ScriptedHost : INetHost {
+  ScriptedHost(int32_t total, int32_t filled) : totalPublic(total), filledPublic(filled) {}
+  int32_t GetTotalPublic() const override { return totalPublic; }
+  int32_t GetTotalPrivate() const override { return 0; }
+  int32_t GetFreePublic() const override { return totalPublic - filledPublic; }
+  int32_t GetFreePrivate() const override { return 0; }
+  int32_t GetFilledPrivate() const override { return 0; }
+  int32_t GetFilledPublic() const override { return filledPublic; }
+  int32_t GetFilledTotal() const override { return filledPublic; }
+  void GetAttribute(NetAttribute&, const char*) const override {}
+  const char16_t* GetName(int& length) const override {
+    length = 0;
+    return u"";
+  }
+  int32_t GetMatchType() const override { return 2; }
+  int32_t GetGameMode() const override { return 7; }
+  int32_t GetExtraInfo() const override { return 0; }
+  bool IsStarted() const override { return false; }
+  int32_t GetAttributeInt32(const char*) const override { return 0; }
+  int64_t GetAttributeInt64(const char*) const override { return 0; }
+  int32_t GetAttributeFlag(const char*) const override { return 0; }
+  uint64_t GetRowId() const override { return 0; }
+  int32_t totalPublic;
+  int32_t filledPublic;
+};
+
+// The service search played by the test: the hosts it finds (slot totals and fills), whether it
+// refuses, fails or never answers.
+struct SearchScript {
+  std::vector<std::pair<int32_t, int32_t>> hosts;
+  bool refuse = false;
+  bool fail = false;
+  bool silent = false;
+  int searches = 0;
+  int cancels = 0;
+  // Called with each made host, so that the test can give it an address.
+  std::function<void(const ScriptedHost&, size_t)> made;
+};
+
+struct ScriptedSearch : NetSessionSearch {
+  explicit ScriptedSearch(SearchScript& s) : script(s) {}
+  int Search(void*, const CNetSessionQueryFormatBase*, uint32_t, CNetHostListBase** destination, void*) override {
+    ++script.searches;
+    if (script.refuse) return kFailed;
+    out = destination;
+    return kRunning;
+  }
+  int Update() override {
+    if (script.fail) return kFailed;
+    if (script.silent || out == nullptr) return kRunning;
+    CRN_NetHostList* list = CRN_NetHostList::Create();
+    for (size_t i = 0; i < script.hosts.size(); ++i) {
+      ScriptedHost* host = PoolNew<ScriptedHost>(script.hosts[i].first, script.hosts[i].second);
+      list->Append(host);
+      if (script.made) script.made(*host, i);
+    }
+    *out = list;
+    out = nullptr;
+    return kFinished;
+  }
+  int Cancel() override { return ++script.cancels, kFinished; }
+  void Reset() override { out = nullptr; }
+  int GetLastError() const override { return 2; }
+  SearchScript& script;
+  CNetHostListBase** out = nullptr;
 };
 
 class TestMatchMaker;
@@ -117,8 +205,10 @@ inline const char* TaskName(NetMatchMakerBase::ETask kind) {
 class TestMatchMaker : public NetMatchMakerBase {
  public:
   // Without `init` the owner's Init comes later; Wire must follow it.
-  explicit TestMatchMaker(uint64_t ownId, const char16_t* name = u"rider", bool withTasks = true, bool init = true)
-      : id(ownId), m_name(name), m_withTasks(withTasks) {
+  // With `realTasks` the match-maker's own session tasks run, over the scripted session and search.
+  explicit TestMatchMaker(uint64_t ownId, const char16_t* name = u"rider", bool withTasks = true, bool init = true,
+                          bool realTasks = false)
+      : id(ownId), m_name(name), m_withTasks(withTasks), m_realTasks(realTasks) {
     EXPECT_EQ(rak->Startup(0, "127.0.0.1", false), RakNet::RAKNET_STARTED);
     SetSession(&session);
     SetAddressResolver(&resolver);
@@ -176,8 +266,15 @@ class TestMatchMaker : public NetMatchMakerBase {
  protected:
   std::unique_ptr<NetSessionOperation> CreateTask(ETask kind) override {
     if (!m_withTasks) return nullptr;
+    if (m_realTasks) return NetMatchMakerBase::CreateTask(kind);
     return std::make_unique<PlainTask>(*this, kind);
   }
+  std::unique_ptr<NetSessionSearch> CreateSessionSearch() override { return std::make_unique<ScriptedSearch>(search); }
+
+ public:
+  SearchScript search;
+
+ protected:
 
  private:
   struct NoHost : INetHost {
@@ -205,6 +302,7 @@ class TestMatchMaker : public NetMatchMakerBase {
   NoHost hostRecord;
   const char16_t* m_name;
   bool m_withTasks;
+  bool m_realTasks;
 };
 
 inline PlainTask::PlainTask(TestMatchMaker& owner, NetMatchMakerBase::ETask taskKind)

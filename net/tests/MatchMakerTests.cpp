@@ -517,7 +517,8 @@ TEST_F(ServiceMatchMaker, StartsOverTheBackEndAndTakesOnlyAPlayerSignedInOnline)
     online.m_uSignInState = CZL_Profile::kSignedInOnline;
     ASSERT_EQ(mm.SetLocalProfile(&online), 0);
     EXPECT_EQ(mm.GetLobby().Members().Local().GetNodeId(), guid) << "the machine is its back-end GUID";
-    EXPECT_EQ(mm.GetLocalPlayer()->GetPlayerId(), KIV::Hash64("rider7"));
+    EXPECT_NE(mm.GetLocalPlayer()->GetPlayerId(), KIV::Hash64("rider7")) << "the id is the machine identity's, not the user's";
+    EXPECT_EQ(mm.GetPeer()->GetAddressResolver(), &mm.GetResolver()) << "the mesh resolves addresses through the session";
     EXPECT_EQ(std::u16string(mm.GetLocalPlayer()->GetNameView()), u"rider7");
     EXPECT_EQ(mm.SetLocalProfile(&offline), 0) << "the same user";
     CZL_Profile other = online;
