@@ -138,6 +138,10 @@ int NetMatchMakerBase::Init(CNetMatchMakingCallback* callback, int32_t reserved,
   m_lobby.Attach(m_peer.get(), m_session, m_voice, this);
   for (int kind = 0; kind < kTaskCount; ++kind) m_tasks[kind] = CreateTask(static_cast<ETask>(kind));
   m_timeTask = dynamic_cast<NetTimeTask*>(m_tasks[kClockTask].get());
+  int made = 0;
+  for (const auto& task : m_tasks) made += task != nullptr ? 1 : 0;
+  Log().Info("match-maker started: %d of %d session tasks, clock %s", made, int(kTaskCount),
+             m_timeTask != nullptr ? "synchronised with the host" : "local");
   TasksCreatedHook();
   return 1;
 }

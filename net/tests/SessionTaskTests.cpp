@@ -3,9 +3,24 @@
 // service's failures; the session clock between members; the address resolver and the identity.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "net/CRN_System.h"
+#include "net/session/CRN_Session.h"
+#include "net/tests/LoopbackServer.h"
+#include "net/tests/PunchthroughServer.h"
+#include "raknet/TCPInterface.h"
 
 #include "kiv/core/Hash.h"
 #include "net/lobby/CRN_NetClient.h"
@@ -416,6 +431,92 @@ TEST(LocalIdentity, IsTheAdapterAddressAndTheRandomNumbersHash) {
             "001A2B3C4D5E_" + std::to_string(KIV::Hash64("1234")));
   EXPECT_EQ(CRN_NetMatchMaker::IdentityText(nullptr, -77), "77") << "without an adapter, the number alone";
   EXPECT_EQ(CRN_NetMatchMaker::IdentityText(nullptr, INT32_MIN), "2147483648");
+}
+
+// The online service's match-maker in a folder whose "Data/BackEnd.ini" names the loopback HTTP
+// server as the match-making host and the loopback punch-through server: its own tasks search the
+// service for real.
+class ServiceSessionTasks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+    SetDefaultFileDevice(kFileDeviceFolders);
+    m_old = std::filesystem::current_path();
+    m_dir = std::filesystem::temp_directory_path() / ("zeph_stask_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(m_dir / "Data");
+    std::filesystem::current_path(m_dir);
+    CRN_Session::SetPortMapper([](uint16_t, std::string& why) {
+      why = "no router in the tests";
+      return false;
+    });
+  }
+  void TearDown() override {
+    CRN_Session::SetPortMapper(nullptr);
+    RakNet::CRN_System::Destroy();
+    std::filesystem::current_path(m_old);
+    std::filesystem::remove_all(m_dir);
+  }
+  void UseHost(const std::string& host) {
+    std::ofstream(m_dir / "Data" / "BackEnd.ini") << "[BACKEND]\nMATCHMAKING_HOST = " << host
+                                                   << "\nNATPUNCH_HOST = " << m_punch.Host() << "\n";
+    ASSERT_TRUE(RakNet::CRN_System::Create("Trelmo", "key"));
+    RakNet::CRN_System::GetInstance()->GetTCPInterface()->Start(0, 16, 32, -99999, AF_INET);
+  }
+  // Updates every 5 ms until `done` or 5 s of wall time.
+  static void UpdateUntil(CRN_NetMatchMaker& mm, const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+      mm.Update(0.005f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  static LoopbackServer::Answer Rows(const std::string& body) {
+    return NetTests::Reply("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  }
+  NetTests::PunchthroughServer m_punch;
+  std::filesystem::path m_old;
+  std::filesystem::path m_dir;
+};
+
+TEST_F(ServiceSessionTasks, TheServicesRowsReachTheReceiverInTheDefaultOrder) {
+  LoopbackServer server(Rows("{\"GET\":[{\"__rowId\":1,\"TOTALPUBLIC\":4},{\"__rowId\":2,\"TOTALPUBLIC\":8},"
+                             "{\"__rowId\":3,\"TOTALPUBLIC\":6}]}"));
+  UseHost(server.Host());
+  RecordingOwner owner;
+  CRN_NetMatchMaker mm;
+  ASSERT_EQ(mm.Init(&owner, 8, 0x10000000), 1);
+  Receiver got;
+  CRN_NetSessionQueryFormat query;
+  mm.Search(&query, 20, &got);
+  UpdateUntil(mm, [&] { return got.calls > 0; });
+  EXPECT_EQ(got.calls, 1);
+  EXPECT_FALSE(got.wasCancelled);
+  EXPECT_EQ(got.order, (std::vector<int32_t>{8, 6, 4}));
+  EXPECT_EQ(owner.states, (std::vector<int32_t>{1, 0}));
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].rfind("GET /testServer?__gameId=Trelmo&_minResultsHint=20", 0), 0u);
+}
+
+TEST_F(ServiceSessionTasks, AFailingServiceReplyEndsTheSearchAndTheQuickJoinWithTheirErrors) {
+  LoopbackServer server(NetTests::Reply("HTTP/1.1 500 Oops\r\nContent-Length: 9\r\n\r\n{\"GET\":[]}"));
+  UseHost(server.Host());
+  RecordingOwner owner;
+  CRN_NetMatchMaker mm;
+  ASSERT_EQ(mm.Init(&owner, 8, 0x10000000), 1);
+  Receiver got;
+  CRN_NetSessionQueryFormat query;
+  mm.Search(&query, 20, &got);
+  UpdateUntil(mm, [&] { return owner.Called("state 0"); });
+  EXPECT_TRUE(owner.Called("error 8100006/2")) << testing::PrintToString(owner.calls);
+  EXPECT_EQ(got.calls, 0) << "a failed search hands nothing over";
+  EXPECT_EQ(mm.GetState(), MM::kIdle);
+
+  owner.calls.clear();
+  mm.QuickJoin(&query, nullptr);
+  UpdateUntil(mm, [&] { return owner.Called("state 0"); });
+  EXPECT_TRUE(owner.Called("error 8200001/1")) << testing::PrintToString(owner.calls);
+  EXPECT_EQ(mm.GetState(), MM::kIdle);
+  EXPECT_EQ(server.Requests().size(), 2u);
 }
 
 }  // namespace
