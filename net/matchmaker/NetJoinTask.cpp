@@ -29,6 +29,8 @@ void NetJoinTask::Begin() {
     m_byInvite = Arguments().byInvite;
     std::copy(std::begin(Arguments().inviteRecord), std::end(Arguments().inviteRecord), m_invite);
   }
+  m_haveLobbyData = false;
+  m_lobbyData.Reset();
   SetStep(2);
   if (!m_embedded) Owner().SetState(NetMatchMakerBase::kJoining);
 }
@@ -85,6 +87,10 @@ void NetJoinTask::Step(float seconds) {
     }
     case 5:
     case 11:
+      if (GetStep() == 11 && m_haveLobbyData) {
+        SetStep(14);
+        return;
+      }
       if (StopwatchRanOut(m_watch, kLimitMicroseconds)) {
         NetMatchMakerBase::Log().Error("join failed: the host did not answer within 20 s (step %u)", GetStep());
         return SetFailed(NetMatchMakerBase::kErrorJoin, 4);
@@ -128,7 +134,7 @@ void NetJoinTask::OnJoinAccepted() {
 }
 
 void NetJoinTask::OnLobbyData(const uint8_t* bytes, uint32_t count) {
-  if (GetStep() < 8 || GetStep() > 11) {
+  if (GetStep() < 5 || GetStep() > 11) {
     NetMatchMakerBase::Log().Info("lobby data of %u bytes dropped: the join is not waiting for it (step %u)", count,
                                   GetStep());
     return;
@@ -139,7 +145,9 @@ void NetJoinTask::OnLobbyData(const uint8_t* bytes, uint32_t count) {
     count = NetMatchMakerBase::kStreamBytes;
   }
   if (bytes != nullptr && count > 0) m_lobbyData.WriteBytes(bytes, count);
-  SetStep(14);
+  // Data that overtakes the accept waits until the local member is added and announced.
+  m_haveLobbyData = true;
+  if (GetStep() == 11) SetStep(14);
 }
 
 void NetJoinTask::Reset() {
@@ -147,6 +155,7 @@ void NetJoinTask::Reset() {
   m_byInvite = false;
   m_hostAddress = UGNetAddress();
   m_lobbyData.Reset();
+  m_haveLobbyData = false;
   NetSessionOperation::Reset();
 }
 

@@ -41,6 +41,7 @@ class NetJoinTask : public NetSessionOperation {
   bool m_embedded = false;
   bool m_publicJoin = true;
   BitStream m_lobbyData;
+  bool m_haveLobbyData = false;
 };
 
 }  // namespace NET
