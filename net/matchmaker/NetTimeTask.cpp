@@ -134,7 +134,11 @@ void NetTimeTask::OnTimeReply(const uint8_t* bytes, uint32_t count) {
   for (Slot& candidate : m_slots) {
     if (candidate.sequence == sequence && sequence != kFreeSlot) slot = &candidate;
   }
-  if (slot == nullptr) return;
+  if (slot == nullptr) {
+    // Late, duplicated or made up: a reply whose request is no longer outstanding says nothing.
+    NetMatchMakerBase::Log().Debug("time reply %u dropped: it answers no outstanding request", sequence);
+    return;
+  }
   slot->sequence = kFreeSlot;
   const uint32_t sendTime = GetUInt32(bytes + 8);
   const uint32_t hostTime = GetUInt32(bytes + 12);
