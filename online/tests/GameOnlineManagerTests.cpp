@@ -279,9 +279,10 @@ TEST_F(GameManagerTest, TheManagerRegistersItsCheatsAndTakesThemAway) {
   EXPECT_EQ(GetCheatActions().Find(CZL_OnlineManager::kCheatGainOneLevel), nullptr);
 }
 
-// Create gives the manager the network layer's match-maker; until the session tasks exist it
-// creates, searches for and joins nothing.
-TEST_F(GameManagerTest, MadeWithTheNetworksMatchMakerItStartsNothingWithoutSessionTasks) {
+// Create gives the manager the network layer's match-maker. Its session tasks run, but with no
+// match-making host named the service search is refused: a search ends idle, a quick join goes on
+// to creating, and no session is made.
+TEST_F(GameManagerTest, MadeWithTheNetworksMatchMakerItsSearchesAreRefusedWithoutAServiceHost) {
   m_manager.reset();
   CZL_OnlineManager* made = CZL_OnlineManager::Create();
   ASSERT_NE(made, nullptr);
@@ -292,11 +293,16 @@ TEST_F(GameManagerTest, MadeWithTheNetworksMatchMakerItStartsNothingWithoutSessi
   EXPECT_EQ(maker->GetTransportOption(), 1);
   ASSERT_NE(made->GetOnlineSearchManager(), nullptr);
   EXPECT_NE(made->GetOnlineSearchManager()->GetConverter(), nullptr) << "the converter comes with a match-maker";
-  EXPECT_FALSE(made->SearchMatches(0, nullptr));
-  EXPECT_FALSE(made->QuickMatch());
-  EXPECT_FALSE(made->CreateSession());
-  EXPECT_EQ(maker->GetState(), 0u);
-  made->Update(0.016f);
+  EXPECT_TRUE(made->SearchMatches(0, nullptr));
+  EXPECT_EQ(maker->GetState(), 1u) << "searching";
+  for (int i = 0; i < 4; ++i) made->Update(0.016f);
+  EXPECT_EQ(maker->GetState(), 0u) << "the refused search ends idle";
+  // The quick join finds nothing and, allowed to create, waits for its owner's go-ahead.
+  EXPECT_TRUE(made->QuickMatch());
+  for (int i = 0; i < 4; ++i) made->Update(0.016f);
+  EXPECT_EQ(maker->GetState(), 4u);
+  EXPECT_TRUE(maker->GetNetMatchMaker().IsQuickJoinAtCreate());
+  EXPECT_TRUE(maker->GetNetMatchMaker().IsQuickJoinWaiting());
   EXPECT_EQ(made->GetSession(), nullptr);
   CZL_OnlineManager::Destroy();
   EXPECT_EQ(CZL_OnlineManager::GetInstance(), nullptr);
