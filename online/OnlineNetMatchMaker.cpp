@@ -210,8 +210,12 @@ bool OnlineNetMatchMaker::Join(const FoundSession& session) {
 }
 
 void OnlineNetMatchMaker::SetSessionPassword(const std::u16string& password) {
-  m_matchMaker->SetSessionIdFromName(password.c_str());
+  m_matchMaker->SetSessionPassword(password);
 }
+
+void OnlineNetMatchMaker::SetSessionPasswordHash(KIV::uint64 hash) { m_matchMaker->SetSessionPasswordHash(hash); }
+
+void OnlineNetMatchMaker::SetJoinPassword(const std::u16string& password) { m_matchMaker->SetJoinPassword(password); }
 
 void OnlineNetMatchMaker::Reset() {
   m_matchMaker->LeaveNow();

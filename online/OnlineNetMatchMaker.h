@@ -75,6 +75,8 @@ class OnlineNetMatchMaker : public IOnlineMatchMakerAccess,
   bool Join(const FoundSession& session) override;
   void Leave() override { m_matchMaker->Leave(); }
   void SetSessionPassword(const std::u16string& password) override;
+  void SetSessionPasswordHash(KIV::uint64 hash) override;
+  void SetJoinPassword(const std::u16string& password) override;
   void Reset() override;
   void SetUser(KIV::int32 user) override;
   const FoundSession* GetQuickJoinSession() const override;

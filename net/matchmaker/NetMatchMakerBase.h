@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "net/matchmaker/SessionPassword.h"
 #include "net/BitStream.h"
 #include "net/NetAttribute.h"
 #include "net/lobby/ILobbyMatchMakerAccess.h"
@@ -100,6 +101,11 @@ class NetMatchMakerBase : public ILobbyMatchMakerAccess, public IVoiceMatchMaker
   NetMatchMakerBase& operator=(const NetMatchMakerBase&) = delete;
 
   void SetSessionIdFromName(const char16_t* wideName) { SetSessionId(SessionIdFromName(wideName)); }
+  // The password of the session to create or join (a typed text, or its hash already made), and the
+  // one a join from the session list answers with: all become the session id the host compares.
+  void SetSessionPassword(const std::u16string& password) { SetSessionId(HashWideName(password.data(), password.size())); }
+  void SetSessionPasswordHash(uint64_t hash) { SetSessionId(hash); }
+  void SetJoinPassword(const std::u16string& password) { SetSessionPassword(password); }
   void SetSessionId(uint64_t id) { m_sessionId = id; }
   bool HasSessionId() const { return m_sessionId != 0; }
   void ClearSessionId() { m_sessionId = 0; }

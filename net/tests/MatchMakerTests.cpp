@@ -252,6 +252,22 @@ TEST_F(MatchMakerTest, SessionIdsAreTheHashOfTheWideNameWithItsTerminator) {
   EXPECT_FALSE(m.HasSessionId()) << "a leave forgets it";
 }
 
+TEST_F(MatchMakerTest, EveryWayOfGivingAPasswordNamesTheSameSession) {
+  // The creating host types it, a joiner types it on the session list, an invited player's page
+  // hands its hash: the host's session id check must see one value.
+  TestMatchMaker host(11), joiner(12), invited(13), wrong(14);
+  host.SetSessionPassword(u"Gr\u00fcn 7");
+  joiner.SetJoinPassword(u"Gr\u00fcn 7");
+  const std::u16string typed = u"Gr\u00fcn 7";
+  invited.SetSessionPasswordHash(HashWideName(typed.data(), typed.size()));
+  wrong.SetJoinPassword(u"gr\u00fcn 7");
+  EXPECT_TRUE(host.HasSessionId());
+  EXPECT_EQ(joiner.GetSessionId(), host.GetSessionId());
+  EXPECT_EQ(invited.GetSessionId(), host.GetSessionId());
+  EXPECT_NE(wrong.GetSessionId(), host.GetSessionId());
+  EXPECT_NE(host.GetSessionId(), SessionIdFromName(u"Gr\u00fcn 7")) << "a password is seeded, a session name is not";
+}
+
 TEST_F(MatchMakerTest, WithoutTasksOperationsAreRefusedAndALeaveClosesAtOnce) {
   NetTests::LogCapture log("/LIBS/NETWORK/MATCHMAKER");
   TestMatchMaker m(11, u"rider", false);

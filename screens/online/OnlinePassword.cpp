@@ -1,21 +1,11 @@
 #include "screens/online/OnlinePassword.h"
 
 #include "genericlib/text/CsvList.h"
+#include "net/matchmaker/SessionPassword.h"
 
 namespace Screens {
 
-KIV::uint64 HashWideName(const std::u16string& text) {
-  KIV::uint64 hash = 0xCBF29CE484222325ULL ^ static_cast<KIV::uint64>(kPasswordHashSeed);
-  auto add = [&hash](char16_t unit) {
-    for (int shift = 0; shift < 16; shift += 8) {
-      hash ^= static_cast<KIV::uint8>(static_cast<unsigned>(unit) >> shift);
-      hash *= 0x100000001B3ULL;
-    }
-  };
-  for (char16_t unit : text) add(unit);
-  add(u'\0');
-  return hash;
-}
+KIV::uint64 HashWideName(const std::u16string& text) { return NET::HashWideName(text.data(), text.size()); }
 
 ActionWords SplitActionWords(const char* text, int room) {
   ActionWords words;

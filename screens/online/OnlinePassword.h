@@ -9,7 +9,6 @@
 
 namespace Screens {
 
-inline constexpr KIV::uint32 kPasswordHashSeed = 0x5A3C9E17u;
 // Characters a typed password may have at most (the words of an action hold 31).
 inline constexpr int kMaxPasswordLength = 31;
 

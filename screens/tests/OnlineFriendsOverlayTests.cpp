@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "net/matchmaker/SessionPassword.h"
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/online/PlayerData.h"
 #include "gamedata/options/ParticipantsList.h"
@@ -31,7 +32,7 @@ namespace online_friends_overlay_tests {
 
 // FNV-1a 64 over the bytes as written here, with the seeded basis: the hash spelled out byte by byte.
 KIV::uint64 HashOfBytes(const std::vector<KIV::uint8>& bytes) {
-  KIV::uint64 hash = 0xCBF29CE484222325ULL ^ Screens::kPasswordHashSeed;
+  KIV::uint64 hash = 0xCBF29CE484222325ULL ^ NET::kPasswordHashSeed;
   for (KIV::uint8 byte : bytes) {
     hash ^= byte;
     hash *= 0x100000001B3ULL;
