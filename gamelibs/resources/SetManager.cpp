@@ -128,6 +128,17 @@ bool SetManager::InitFromData(SetMetadata* data, GraphicResourceManagerBase* res
   return true;
 }
 
+void SetManager::Terminate() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  ReleaseAll();
+  m_currentSet = nullptr;
+  m_sets.Clear();
+  DestroySetData(m_setData);
+  m_setData = nullptr;
+  m_resourceManager = nullptr;
+  m_worker = nullptr;
+}
+
 bool SetManager::IsInitialised() const {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
   return m_setData != nullptr && m_resourceManager != nullptr;

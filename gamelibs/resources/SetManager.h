@@ -67,6 +67,10 @@ class SetManager {
   // worker when null.
   bool InitFromData(SetMetadata* data, GraphicResourceManagerBase* resourceManager, WorkingThread* worker = nullptr);
   bool IsInitialised() const;
+  // The counterpart of Init: every resource released as ReleaseAll does, the sets and the resource
+  // manager forgotten, so that the next Init reads its set file anew (a test program that runs the
+  // start-up again; the game itself keeps its sets to the end).
+  void Terminate();
 
   // False only when no set has that id. callback (may be null) hears when everything queued ran.
   bool ApplySetData(const CObjectId& setId, const ResourceRequestList& requests, bool synchronous,

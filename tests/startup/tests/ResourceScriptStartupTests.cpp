@@ -54,6 +54,9 @@ class ResourceScriptStartupTest : public startuptest::GameImagesTest {
   }
   void TearDown() override {
     if (m_mounted) {
+      // The start-up's resource sets go with the test: a later test's race must not preload its
+      // riders into them.
+      ResourceManagement::SetManager::GetInstance()->Terminate();
       CZL_App::SetApp(nullptr);
       STEAM_AchievementWrapper::SetInstance(m_previousAchievements);
     }
