@@ -280,7 +280,9 @@ void CRaceOnline::PauseForLeaving(bool on) {
 
 bool CRaceOnline::IsRemoteElsewhere(const CAbsVehicleData& data) const {
   const CVehicleCfg* cfg = data.m_pConfig;
-  if (cfg == nullptr || !cfg->IsRemote() || m_pNetRaceMng == nullptr) return false;
+  // A computer rider is ridden by the machine the host handed him to, whatever his flags say here:
+  // the others, the host included, only follow him.
+  if (cfg == nullptr || !(cfg->IsRemote() || cfg->IsAI()) || m_pNetRaceMng == nullptr) return false;
   const ONLINE::NetRaceMng::Entry* entry = m_pNetRaceMng->FindByVehicle(data.Index);
   return entry == nullptr || !m_pNetRaceMng->IsOwnedLocally(*entry);
 }
@@ -563,4 +565,36 @@ const SemaphoreRaceState* CRaceOnline::GetSemaphoreState() {
 
 CZL_AIManager* CRaceOnline::GetAIManager() {
   return m_pVehicleManager != nullptr ? CZL_AIManager::Of(*m_pVehicleManager) : nullptr;
+}
+
+void CRaceOnline::SetAIDriving(int vehicle, bool drivenHere) {
+  CAbsVehicleData* data = vehicle < m_iParticipantCount ? GetVehicleData(vehicle) : nullptr;
+  if (data == nullptr || data->m_pConfig == nullptr || !data->m_pConfig->IsAI()) return;
+  CVehicleCfg& cfg = *data->m_pConfig;
+  cfg.Flags = drivenHere ? static_cast<KIV::uint8>(cfg.Flags & ~CVehicleCfg::kFlagRemote)
+                         : static_cast<KIV::uint8>(cfg.Flags | CVehicleCfg::kFlagRemote);
+  if (data->Vehicle == nullptr) return;
+  if (CZL_PhysicsComponent* physics = data->Vehicle->GetPhysicsComponent()) {
+    physics->m_uiFlags = drivenHere ? static_cast<KIV::uint16>(physics->m_uiFlags & ~CZL_PhysicsComponent::kFlagRemote)
+                                    : static_cast<KIV::uint16>(physics->m_uiFlags | CZL_PhysicsComponent::kFlagRemote);
+  }
+  if (CZL_AIComponent* ai = CZL_AIManager::ComponentOf(data->Vehicle)) {
+    if (drivenHere) {
+      ai->SetRemote(false);
+      ai->ResumeDriving();
+    } else {
+      ai->SetRemoteDriving();
+    }
+  }
+}
+
+void CRaceOnline::NotifyResultsTakenOver(int vehicle, int code) {
+  CAbsVehicleData* data = vehicle < m_iParticipantCount ? GetVehicleData(vehicle) : nullptr;
+  if (data == nullptr) return;
+  if (code == 201 && data->Vehicle != nullptr) {
+    if (CZL_PhysicsComponent* physics = data->Vehicle->GetPhysicsComponent()) {
+      physics->m_uiFlags = static_cast<KIV::uint16>(physics->m_uiFlags | CZL_PlayComponent::kFlagFinished);
+    }
+  }
+  NotifyPointer(code, data);
 }

@@ -121,6 +121,11 @@ class CRaceOnline : public CRace, public ONLINE::INetRaceOnlineAccess {
   CZL_AIManager* GetAIManager() override;
   void SetStartTimes(KIV::uint32 initialEnd, KIV::uint32 lightsOut) override;
   bool IsCurrentRace() const override { return GetCurrentRace() == this; }
+  float GetMaxRaceExtraTime() override { return MaxRaceExtraTime; }
+  // The rider's AI steers him, or follows his machine's state; his remote flags follow, so that the
+  // race and its elements treat him as ridden where he is.
+  void SetAIDriving(int vehicle, bool drivenHere) override;
+  void NotifyResultsTakenOver(int vehicle, int code) override;
 
  protected:
   void OnRemoteEndLap(CAbsVehicleData& data, int lap) override;
@@ -133,7 +138,8 @@ class CRaceOnline : public CRace, public ONLINE::INetRaceOnlineAccess {
   void ObserveManager();
   void OnStartMoment(int value);
   void OnSessionPostEndLap(CAbsRace::EndLapEventParams& params);
-  // The vehicle is ridden on another machine and not replicated by this one.
+  // The vehicle is ridden on another machine: a remote player's, or a computer rider whom the host
+  // handed to another machine.
   bool IsRemoteElsewhere(const CAbsVehicleData& data) const;
   void FinishAll();
   void CompleteStandings(bool fromTimeLimit);

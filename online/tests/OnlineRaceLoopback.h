@@ -217,6 +217,16 @@ class RaceOnlineTest : public LoopbackSessionTest {
     ADD_FAILURE() << "no machine";
     return *machines.front();
   }
+  // The running machine that rides the vehicle now: its player's, or for a computer rider the one
+  // the host handed him to.
+  RaceMachine& RiderOf(int vehicle) {
+    for (auto& machine : machines) {
+      const NetRaceMng::Entry* entry = Running(*machine) ? machine->Manager().FindByVehicle(vehicle) : nullptr;
+      if (entry != nullptr && (entry->m_LocalPlayer || machine->Manager().IsOwnedLocally(*entry))) return *machine;
+    }
+    ADD_FAILURE() << "nobody rides vehicle " << vehicle;
+    return *machines.front();
+  }
   bool Running(const RaceMachine& machine) const {
     return std::find(m_joined.begin(), m_joined.end(), machine.peer) != m_joined.end();
   }

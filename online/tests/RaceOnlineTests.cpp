@@ -40,23 +40,26 @@ TEST_F(RaceOnlineTest, ThreeMachinesStartTogetherRaceTheirLapsAndSettleTheSameTa
     EXPECT_EQ(machine->race->FrameCount, host.race->FrameCount) << "the frame counters started together";
   }
 
-  // Each machine's rider rides his laps on his machine; the AI rider is the host's. Different paces
-  // give the order third, AI, host, client.
+  // Each machine's rider rides his laps on his machine. The host handed the AI rider over at the
+  // start: with links alike, to the first machine that does not host, Carla's. Different paces give
+  // the order third, AI, host, client.
   RaceMachine& carla = MachineOf(kClientId);
   RaceMachine& theo = MachineOf(kThirdId);
   const int hostBike = host.VehicleOf(kHostId), carlaBike = carla.VehicleOf(kClientId);
   const int theoBike = theo.VehicleOf(kThirdId), aiBike = host.VehicleOf(kComputerRider + 3);
   ASSERT_EQ(aiBike, 3);
+  RaceMachine& aiRider = RiderOf(aiBike);
+  EXPECT_EQ(&aiRider, &carla);
   // The grid lies before the line: the first crossing starts the first lap.
   theo.CrossLine(theoBike);
   host.CrossLine(hostBike);
-  host.CrossLine(aiBike);
+  aiRider.CrossLine(aiBike);
   carla.CrossLine(carlaBike);
   for (int lap = 0; lap < kLaps; ++lap) {
     RunFrames(60 * 30);
     theo.CrossLine(theoBike);
     RunFrames(60);
-    host.CrossLine(aiBike);
+    aiRider.CrossLine(aiBike);
     RunFrames(60);
     host.CrossLine(hostBike);
     RunFrames(60);
@@ -144,7 +147,7 @@ TEST_F(RaceOnlineTest, APlayerWhoLeavesMidRaceIsShownDisconnectedAndTheOthersSet
   RaceMachine& theo = MachineOf(kThirdId);
   const int hostBike = 0, carlaBike = 1, theoBike = 2, aiBike = 3;
   host.CrossLine(hostBike);
-  host.CrossLine(aiBike);
+  RiderOf(aiBike).CrossLine(aiBike);
   carla.CrossLine(carlaBike);
   theo.CrossLine(theoBike);
   RunFrames(60 * 30);
@@ -163,7 +166,7 @@ TEST_F(RaceOnlineTest, APlayerWhoLeavesMidRaceIsShownDisconnectedAndTheOthersSet
     EXPECT_TRUE(machine->Manager().IsFinished(machine->Manager().GetEntry(theoBike)));
   }
   for (int lap = 0; lap < kLaps; ++lap) {
-    host.CrossLine(aiBike);
+    RiderOf(aiBike).CrossLine(aiBike);
     RunFrames(30);
     host.CrossLine(hostBike);
     RunFrames(30);
@@ -228,7 +231,7 @@ TEST_F(RaceOnlineTest, FinishesNoMachineShouldSendAreRefusedAndTheTableStays) {
        "has finished already"},
       {"a finish for another machine's rider", kThirdId, kHostId, ONLINE::kMsgRaceResult,
        result(kHostId + 0, false, 1.0f), ""},
-      {"the AI's finish from a machine that does not ride it", kThirdId, kClientId, ONLINE::kMsgRaceResult,
+      {"the AI's finish from a machine that does not ride it", kThirdId, kHostId, ONLINE::kMsgRaceResult,
        result(kComputerRider + 3, true, 1.0f), "does not ride participant"},
   };
   for (const Case& c : cases) {
@@ -308,10 +311,12 @@ TEST_F(RaceOnlineTest, RidersLevelOnTheLineGetTheSamePlacesOnEveryMachine) {
   RaceMachine& carla = MachineOf(kClientId);
   RaceMachine& theo = MachineOf(kThirdId);
   // Every lap all four cross on the same step, each machine hearing of the others in its own order.
+  // The AI rider crosses before the player of the machine that rides him: that player's finish ends
+  // the race there and classifies the AI where he is.
   for (int crossing = 0; crossing <= kLaps; ++crossing) {
+    RiderOf(3).CrossLine(3);
     theo.CrossLine(2);
     carla.CrossLine(1);
-    host.CrossLine(3);
     host.CrossLine(0);
     RunFrames(crossing < kLaps ? 60 * 30 : 1);
   }
