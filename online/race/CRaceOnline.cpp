@@ -5,6 +5,8 @@
 
 #include "ai/AIComponent.h"
 #include "ai/AIManager.h"
+#include "challenges/Phantom.h"
+#include "challenges/PhantomsRegister.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceElement.h"
 #include "gamelib/elements/RaceElementManager.h"
@@ -189,6 +191,7 @@ void CRaceOnline::OnNotify(IObject* source, int code, int argument) {
 
 void CRaceOnline::OnStartMoment(int value) {
   FrameCount = 0;
+  if (m_pNetRaceMng != nullptr) m_pNetRaceMng->ResyncPredictionVehicles();
   const int humans = m_pNetRaceMng != nullptr ? m_pNetRaceMng->GetParticipantCount() : 0;
   if (humans > 1) {
     if (value == 1) ChangeToOldRaceState(ERaceState_SemaphoreCounting);
@@ -201,7 +204,10 @@ void CRaceOnline::OnStartMoment(int value) {
   if (m_pAllReadyNode != nullptr) m_pAllReadyNode->Fire(nullptr, nullptr);
 }
 
-void CRaceOnline::ResyncAndGo() { SetRaceState(CObjectId("Game")); }
+void CRaceOnline::ResyncAndGo() {
+  if (m_pNetRaceMng != nullptr) m_pNetRaceMng->ResyncPredictionVehicles();
+  SetRaceState(CObjectId("Game"));
+}
 
 void CRaceOnline::SetStartTimes(KIV::uint32 initialEnd, KIV::uint32 lightsOut) {
   m_uInitialTime = initialEnd;
@@ -597,4 +603,22 @@ void CRaceOnline::NotifyResultsTakenOver(int vehicle, int code) {
     }
   }
   NotifyPointer(code, data);
+}
+
+void CRaceOnline::AddPhantom(Phantom* phantom) {
+  if (phantom != nullptr && m_pPhantoms != nullptr) m_pPhantoms->Add(phantom);
+}
+
+void CRaceOnline::RemovePhantom(Phantom* phantom) {
+  if (phantom != nullptr && m_pPhantoms != nullptr) m_pPhantoms->Remove(phantom->GetParticipantObjId());
+}
+
+const CZL_SampledSpline* CRaceOnline::GetMainSpline() {
+  const CZL_PlayManager* play = m_pVehicleManager != nullptr ? CZL_PlayManager::Existing(*m_pVehicleManager) : nullptr;
+  return play != nullptr && play->GetSplineCount() > 0 ? play->GetSpline(0) : nullptr;
+}
+
+CZL_BaseVehicle* CRaceOnline::GetVehicle(int vehicle) {
+  CAbsVehicleData* data = vehicle >= 0 && vehicle < m_iParticipantCount ? GetVehicleData(vehicle) : nullptr;
+  return data != nullptr ? data->Vehicle : nullptr;
 }

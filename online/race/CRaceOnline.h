@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "gamelib/AbsRace/Race.h"
+#include "gamelib/UpdateScheduler.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/Types.h"
 #include "online/race/NetRaceAccess.h"
@@ -126,6 +127,12 @@ class CRaceOnline : public CRace, public ONLINE::INetRaceOnlineAccess {
   // race and its elements treat him as ridden where he is.
   void SetAIDriving(int vehicle, bool drivenHere) override;
   void NotifyResultsTakenOver(int vehicle, int code) override;
+  void AddPhantom(Phantom* phantom) override;
+  void RemovePhantom(Phantom* phantom) override;
+  const CZL_SampledSpline* GetMainSpline() override;
+  CollisionLib::Terrain* GetTerrain() override { return static_cast<CollisionLib::Terrain*>(CAbsRace::GetTerrain()); }
+  float GetFixedTimeStep() override { return GetLogicPeriod(); }
+  CZL_BaseVehicle* GetVehicle(int vehicle) override;
 
  protected:
   void OnRemoteEndLap(CAbsVehicleData& data, int lap) override;

@@ -189,6 +189,56 @@ TEST_F(RaceOnlineTest, APlayerWhoLeavesMidRaceIsShownDisconnectedAndTheOthersSet
   EXPECT_EQ(loop.refused, 0);
 }
 
+// The machine that rides the AI rider goes mid-race: the host takes him back and hands him to the
+// best machine left, whose AI rides on from the laps he had; every table left shows his laps.
+TEST_F(RaceOnlineTest, TheAIRiderOfALeavingMachineIsHandedOnAndFinishesHisLapsOnEveryTable) {
+  Join(AddThird(), u"Third Theo");
+  StartRaces({kHostId, kClientId, kThirdId, kComputerRider});
+  ASSERT_TRUE(StartTogether(30.0));
+  RaceMachine& host = MachineOf(kHostId);
+  RaceMachine& carla = MachineOf(kClientId);
+  RaceMachine& theo = MachineOf(kThirdId);
+  const int hostBike = 0, carlaBike = 1, theoBike = 2, aiBike = 3;
+  ASSERT_EQ(&RiderOf(aiBike), &carla);
+  // Every machine's copy of his bike crosses the line; only his rider's race counts it.
+  auto aiCrosses = [&] {
+    for (auto& machine : machines) {
+      if (Running(*machine)) machine->CrossLine(aiBike);
+    }
+  };
+  aiCrosses();
+  host.CrossLine(hostBike);
+  carla.CrossLine(carlaBike);
+  theo.CrossLine(theoBike);
+  RunFrames(60 * 30);
+  aiCrosses();
+  RunFrames(10);
+  for (RaceMachine* machine : {&host, &theo}) EXPECT_EQ(machine->Results(aiBike).iLap, 1);
+
+  Leave(*client);
+  RunFrames(60);
+  EXPECT_EQ(&RiderOf(aiBike), &theo) << "the host hands him on to the machine that does not host";
+  EXPECT_FALSE(host.Manager().IsOwnedLocally(*host.Manager().FindByVehicle(aiBike)));
+  for (int lap = 0; lap < kLaps; ++lap) {
+    RunFrames(60 * 30);
+    aiCrosses();
+    RunFrames(30);
+    theo.CrossLine(theoBike);
+    host.CrossLine(hostBike);
+  }
+  ASSERT_TRUE(RunUntilEnded(60 * 5));
+  const std::vector<Line> table = Table(host);
+  EXPECT_EQ(Table(theo), table);
+  EXPECT_EQ(table[aiBike].laps, kLaps);
+  EXPECT_TRUE(table[aiBike].finished);
+  EXPECT_FALSE(table[aiBike].disconnected);
+  EXPECT_GT(table[aiBike].bestLap, 25.0f);
+  EXPECT_EQ(table[aiBike].position, 0) << "he crossed first";
+  EXPECT_TRUE(table[carlaBike].disconnected);
+  EXPECT_EQ(table[carlaBike].position, 3);
+  EXPECT_EQ(loop.refused, 0);
+}
+
 // A finish another machine should not send: the receiver refuses it with a log line and its table
 // stays as it was.
 TEST_F(RaceOnlineTest, FinishesNoMachineShouldSendAreRefusedAndTheTableStays) {
