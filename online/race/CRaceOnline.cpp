@@ -20,6 +20,7 @@
 #include "gamelib/race/VehicleEvents.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/raceelements/RaceFlag.h"
+#include "gamelib/track/Markers.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/LogContext.h"
 #include "online/OnlineManagerBase.h"
@@ -621,4 +622,25 @@ const CZL_SampledSpline* CRaceOnline::GetMainSpline() {
 CZL_BaseVehicle* CRaceOnline::GetVehicle(int vehicle) {
   CAbsVehicleData* data = vehicle >= 0 && vehicle < m_iParticipantCount ? GetVehicleData(vehicle) : nullptr;
   return data != nullptr ? data->Vehicle : nullptr;
+}
+
+bool CRaceOnline::GetGridPose(int participant, KIV::GVector3& position, KIV::GQuaternion& orientation) {
+  const MarkerSection* grid = FindMarkerSection("StartingGrid");
+  if (grid == nullptr || participant < 0 || participant >= grid->Point.Count()) return false;
+  Marker place = grid->Point[participant];
+  place.ComputeTransformation();
+  orientation = place.Transformation.ToQuaternion();
+  position = place.Position;
+  // The poses are the bodies' centres: the grid place moved by the bike's rotated centre offset.
+  const CAbsVehicleData* first = GetVehicleData(0);
+  const CZL_PhysicsComponent* physics =
+      first != nullptr && first->Vehicle != nullptr ? first->Vehicle->GetPhysicsComponent() : nullptr;
+  if (physics != nullptr) {
+    const KIV::GVector3& c = physics->m_vCM;
+    const KIV::GMatrix& r = place.Transformation;
+    position.x += c.x * r.m[0][0] + c.y * r.m[1][0] + c.z * r.m[2][0];
+    position.y += c.x * r.m[0][1] + c.y * r.m[1][1] + c.z * r.m[2][1];
+    position.z += c.x * r.m[0][2] + c.y * r.m[1][2] + c.z * r.m[2][2];
+  }
+  return true;
 }

@@ -133,6 +133,7 @@ class CRaceOnline : public CRace, public ONLINE::INetRaceOnlineAccess {
   CollisionLib::Terrain* GetTerrain() override { return static_cast<CollisionLib::Terrain*>(CAbsRace::GetTerrain()); }
   float GetFixedTimeStep() override { return GetLogicPeriod(); }
   CZL_BaseVehicle* GetVehicle(int vehicle) override;
+  bool GetGridPose(int participant, KIV::GVector3& position, KIV::GQuaternion& orientation) override;
 
  protected:
   void OnRemoteEndLap(CAbsVehicleData& data, int lap) override;

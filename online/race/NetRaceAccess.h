@@ -5,7 +5,7 @@
 // but touches no race.
 // The race answers with its vehicles, terrain, grid and phantom register for the replicated riders
 // (the manager's prediction world, replicated objects and remote phantom table) and for the AI
-// riders' hand-over; the defaults of those operations answer for a race without them.
+// riders' hand-over.
 #include <memory>
 
 #include "gamelib/AbsRace/Race.h"
@@ -92,44 +92,30 @@ class INetRaceOnlineAccess {
   // current one (one race runs at a time; several peers share a test process).
   virtual bool IsCurrentRace() const { return true; }
 
-  // For the AI riders' hand-over; the defaults answer for a race without AI riders.
+  // For the AI riders' hand-over.
   // "MaxRaceExtraTime": the settings' extra time until its countdown starts, then what is left.
-  virtual float GetMaxRaceExtraTime() { return -1.0f; }
+  virtual float GetMaxRaceExtraTime() = 0;
   // The rider's AI drives him on this machine (true) or follows another machine's state (false).
-  virtual void SetAIDriving(int vehicle, bool drivenHere) {
-    (void)vehicle;
-    (void)drivenHere;
-  }
+  virtual void SetAIDriving(int vehicle, bool drivenHere) = 0;
   // A rider taken over here carries the result another machine reported: the race raises the
   // notification (201: he finished, with his vehicle data, and his physics vehicle's flag 0x100
   // set; 203: he closed more laps).
-  virtual void NotifyResultsTakenOver(int vehicle, int code) {
-    (void)vehicle;
-    (void)code;
-  }
+  virtual void NotifyResultsTakenOver(int vehicle, int code) = 0;
 
-  // For the phantoms of other machines' riders; the defaults answer for a race without them.
+  // For the phantoms of other machines' riders.
   // The race's phantom register shows the rider (not owned) until it is removed.
-  virtual void AddPhantom(Phantom* phantom) { (void)phantom; }
-  virtual void RemovePhantom(Phantom* phantom) { (void)phantom; }
+  virtual void AddPhantom(Phantom* phantom) = 0;
+  virtual void RemovePhantom(Phantom* phantom) = 0;
   // The pose of the participant's place on the race's "StartingGrid", the first race vehicle's centre
   // offset applied; false without one.
-  virtual bool GetGridPose(int participant, KIV::GVector3& position, KIV::GQuaternion& orientation) {
-    (void)participant;
-    (void)position;
-    (void)orientation;
-    return false;
-  }
+  virtual bool GetGridPose(int participant, KIV::GVector3& position, KIV::GQuaternion& orientation) = 0;
   // The track's main spline (the phantoms count their laps along it), or null.
-  virtual const CZL_SampledSpline* GetMainSpline() { return nullptr; }
+  virtual const CZL_SampledSpline* GetMainSpline() = 0;
   // The race's terrain and fixed step, for the prediction world.
-  virtual CollisionLib::Terrain* GetTerrain() { return nullptr; }
-  virtual float GetFixedTimeStep() { return 1.0f / 60.0f; }
+  virtual CollisionLib::Terrain* GetTerrain() = 0;
+  virtual float GetFixedTimeStep() = 0;
   // The race vehicle of a participant (its physics, graphics and AI), or null.
-  virtual CZL_BaseVehicle* GetVehicle(int vehicle) {
-    (void)vehicle;
-    return nullptr;
-  }
+  virtual CZL_BaseVehicle* GetVehicle(int vehicle) = 0;
 };
 
 }  // namespace ONLINE

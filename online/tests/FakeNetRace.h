@@ -88,6 +88,14 @@ class FakeNetRace : public IObject, public ONLINE::INetRaceOnlineAccess {
   float GetMaxRaceExtraTime() override { return maxExtraTime; }
   void SetAIDriving(int vehicle, bool drivenHere) override { aiDriving.push_back({vehicle, drivenHere ? 1 : 0}); }
   void NotifyResultsTakenOver(int vehicle, int code) override { takenOver.push_back({vehicle, code}); }
+  // No vehicles, track or phantom register: the replicated riders make no copies and no phantoms.
+  void AddPhantom(Phantom*) override {}
+  void RemovePhantom(Phantom*) override {}
+  bool GetGridPose(int, KIV::GVector3&, KIV::GQuaternion&) override { return false; }
+  const CZL_SampledSpline* GetMainSpline() override { return nullptr; }
+  CollisionLib::Terrain* GetTerrain() override { return nullptr; }
+  float GetFixedTimeStep() override { return 1.0f / 60.0f; }
+  CZL_BaseVehicle* GetVehicle(int) override { return nullptr; }
   // Whether the rider's AI drives him here, after the last switch (-1: never switched).
   int DrivenHere(int vehicle) const {
     int last = -1;
