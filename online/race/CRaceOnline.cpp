@@ -631,16 +631,17 @@ bool CRaceOnline::GetGridPose(int participant, KIV::GVector3& position, KIV::GQu
   place.ComputeTransformation();
   orientation = place.Transformation.ToQuaternion();
   position = place.Position;
-  // The poses are the bodies' centres: the grid place moved by the bike's rotated centre offset.
+  // A phantom's pose is its bike's origin (the body's centre less its rotated centre offset), and the
+  // grid place is where the body's centre stands.
   const CAbsVehicleData* first = GetVehicleData(0);
   const CZL_PhysicsComponent* physics =
       first != nullptr && first->Vehicle != nullptr ? first->Vehicle->GetPhysicsComponent() : nullptr;
   if (physics != nullptr) {
     const KIV::GVector3& c = physics->m_vCM;
     const KIV::GMatrix& r = place.Transformation;
-    position.x += c.x * r.m[0][0] + c.y * r.m[1][0] + c.z * r.m[2][0];
-    position.y += c.x * r.m[0][1] + c.y * r.m[1][1] + c.z * r.m[2][1];
-    position.z += c.x * r.m[0][2] + c.y * r.m[1][2] + c.z * r.m[2][2];
+    position.x -= c.x * r.m[0][0] + c.y * r.m[1][0] + c.z * r.m[2][0];
+    position.y -= c.x * r.m[0][1] + c.y * r.m[1][1] + c.z * r.m[2][1];
+    position.z -= c.x * r.m[0][2] + c.y * r.m[1][2] + c.z * r.m[2][2];
   }
   return true;
 }

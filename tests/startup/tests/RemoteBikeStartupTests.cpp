@@ -10,9 +10,14 @@
 #include <vector>
 
 #include "ai/AIComponent.h"
+#include "challenges/Phantom.h"
+#include "challenges/PhantomsRegister.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/track/Markers.h"
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
+#include "online/race/CRaceOnline.h"
+#include "online/race/NetRaceMng.h"
 #include "online/sync/PredictionWorld.h"
 #include "online/sync/SyncVehicle.h"
 #include "online/sync/Synchronizer.h"
@@ -305,6 +310,82 @@ TEST_F(RemoteBikeTest, AFillBoundedByTheClockSpansFramesOrSendsNothing) {
     // The next fill starts afresh once a record went out, and takes its frames again.
     EXPECT_EQ(written[1] - written[0], c.firstAfter + 1);
   }
+}
+
+// An online race on the sample track, its last two riders ridden on other machines and shown as
+// phantoms: once the race is set up they stand on their own places of the starting grid, shown,
+// upright and apart, and the manager's prediction world stands on the race's terrain.
+TEST_F(RemoteBikeTest, AnOnlineRaceShowsTheOtherMachinesRidersAsPhantomsOnTheirGridPlaces) {
+  std::vector<racetest::Rider> riders = {{CVehicleCfg::kFlagHuman, 0},
+                                         {CVehicleCfg::kFlagAI},
+                                         {CVehicleCfg::kFlagAI},
+                                         {CVehicleCfg::kFlagAI}};
+  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+  for (int i = 0; i < 4; ++i) {
+    CVehicleCfg& cfg = *settings->Partecipant[i];
+    cfg.Vehicle = CObjectId("MX250");
+    cfg.PhysicsVehicleProperties = CObjectId("MX250");
+    cfg.m_PlayerInfo.m_ParticipantKey = 0x100u + static_cast<KIV::uint64>(i);
+    cfg.m_PlayerInfo.m_bComputerControlled = i > 0;
+    cfg.m_PlayerInfo.LocalPlayer = i == 0;
+  }
+  settings->NumVehicles = 2;  // the others are phantoms
+  settings->RaceType = EOnlineQuickRace;
+  settings->Track = CObjectId("SampleTrack");
+  settings->GameMode = CObjectId("QuickRace");
+  settings->Category = CObjectId("MX2");
+  settings->UseLowFreqWorld = false;
+  racetest::AddLapSession(*settings, 2);
+  {
+    racetest::LoadedRaceConfigs configs;
+    CRaceOnline race;
+    race.MakeCurrent();
+    race.SetTerrain(static_cast<CollisionLib::Terrain*>(&m_map));
+    ASSERT_TRUE(race.Init(settings, nullptr));
+    CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+    ASSERT_NE(vehicles, nullptr);
+    ASSERT_EQ(vehicles->GetVehicleCount(), 2);
+    for (int i = 0; i < 2; ++i) vehicles->GetItem(i)->AttachComponents();
+    ResourceManagement::SceneFileTable files;
+    ASSERT_TRUE(files.AddLabel("BufFile", "buf"));
+    ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+    race.Start("SampleTrack", true);
+    race.ResetStateMachine();
+    ASSERT_TRUE(race.CreateNetworkManager(static_cast<ONLINE::OnlineSessionBase*>(nullptr)));
+    race.SetUp();
+
+    const MarkerSection* grid = race.FindMarkerSection("StartingGrid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GE(grid->Point.Count(), 4);
+    const PhantomsRegister* shown = race.GetPhantomRegistry();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->GetCount(), 2) << "the two riders of other machines";
+    std::vector<KIV::GVector3> places;
+    for (int p = 0; p < 2; ++p) {
+      SCOPED_TRACE(p);
+      const Phantom* phantom = shown->GetAt(p);
+      ASSERT_NE(phantom, nullptr);
+      EXPECT_TRUE(phantom->IsEnabled);
+      const Phantom::State& pose = *phantom->GetState();
+      const KIV::GVector3& place = grid->Point[2 + p].Position;
+      const float flat = std::hypot(pose.Position.x - place.x, pose.Position.z - place.z);
+      EXPECT_LT(flat, 1.5f) << "on his own grid place";
+      EXPECT_LT(std::fabs(pose.Position.y - place.y), 2.0f);
+      const KIV::GQuaternion& q = pose.Orientation;
+      EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-3f);
+      // Upright: the pose's up axis (row 1 of its rotation) points up.
+      KIV::GMatrix rotation;
+      q.ToMatrix(rotation);
+      EXPECT_GT(rotation.m[1][1], 0.9f);
+      places.push_back(pose.Position);
+    }
+    EXPECT_GT(Distance(places[0], places[1]), 1.0f) << "side by side, not on one another";
+    const PredictionWorld& world = race.GetNetworkManager()->GetPredictionWorld();
+    EXPECT_TRUE(world.IsCreated());
+    EXPECT_FLOAT_EQ(world.GetTimeStep(), GetLogicPeriod());
+  }
+  racetest::DeleteSettings(settings);
 }
 
 }  // namespace
