@@ -390,7 +390,7 @@ void CRaceOnline::MarkFinished(CAbsVehicleData& data, CAbsVehicleResults& result
 }
 
 void CRaceOnline::MarkFinished(int vehicle) {
-  CAbsVehicleData* data = vehicle < m_iParticipantCount ? GetVehicleData(vehicle) : nullptr;
+  CAbsVehicleData* data = vehicle >= 0 && vehicle < m_iParticipantCount ? GetVehicleData(vehicle) : nullptr;
   ONLINE::NetRaceMng::Entry* entry = m_pNetRaceMng != nullptr ? m_pNetRaceMng->FindByVehicle(vehicle) : nullptr;
   if (data == nullptr || entry == nullptr) {
     OnlineRaceLog().Warning("finish of vehicle %d refused: the race has no such rider", vehicle);
@@ -575,7 +575,7 @@ CZL_AIManager* CRaceOnline::GetAIManager() {
 }
 
 void CRaceOnline::SetAIDriving(int vehicle, bool drivenHere) {
-  CAbsVehicleData* data = vehicle < m_iParticipantCount ? GetVehicleData(vehicle) : nullptr;
+  CAbsVehicleData* data = vehicle >= 0 && vehicle < m_iParticipantCount ? GetVehicleData(vehicle) : nullptr;
   if (data == nullptr || data->m_pConfig == nullptr || !data->m_pConfig->IsAI()) return;
   CVehicleCfg& cfg = *data->m_pConfig;
   cfg.Flags = drivenHere ? static_cast<KIV::uint8>(cfg.Flags & ~CVehicleCfg::kFlagRemote)
@@ -596,7 +596,7 @@ void CRaceOnline::SetAIDriving(int vehicle, bool drivenHere) {
 }
 
 void CRaceOnline::NotifyResultsTakenOver(int vehicle, int code) {
-  CAbsVehicleData* data = vehicle < m_iParticipantCount ? GetVehicleData(vehicle) : nullptr;
+  CAbsVehicleData* data = vehicle >= 0 && vehicle < m_iParticipantCount ? GetVehicleData(vehicle) : nullptr;
   if (data == nullptr) return;
   if (code == 201 && data->Vehicle != nullptr) {
     if (CZL_PhysicsComponent* physics = data->Vehicle->GetPhysicsComponent()) {
