@@ -2,13 +2,16 @@
 
 #include <cstring>
 
+#include "gamedata/GameDataIds.h"
 #include "gamedata/online/OLRaceGameModeConf.h"
 
 const ClassID OnlineChampionshipMacroController::s_ClassID("OnlineChampionshipMacroController",
                                                            &OnlineGameModeMacroController::s_ClassID);
 
 OnlineChampionshipMacroController::OnlineChampionshipMacroController(DynamicMetadataClass* descriptor)
-    : OnlineGameModeMacroController(descriptor) {}
+    : OnlineGameModeMacroController(descriptor) {
+  AdoptTemplate(m_Template, GameDataIds::kOnlineChampionship);
+}
 
 void OnlineChampionshipMacroController::Start() {
   OnlineGameModeMacroController::Start();

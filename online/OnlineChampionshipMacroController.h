@@ -2,6 +2,7 @@
 // OnlineChampionshipMacroController: the online championship (several weekends). As the quick race, with
 // "IsLastWeekend" set before the race label ("EXIT_TO_RACE_ONLINE_CH_QUAL" or "..._CH_RACE").
 #include "online/OnlineGameModeMacroController.h"
+#include "online/ChampionshipSessionTemplate.h"
 
 class OnlineChampionshipMacroController : public OnlineGameModeMacroController {
  public:
@@ -13,6 +14,10 @@ class OnlineChampionshipMacroController : public OnlineGameModeMacroController {
   bool HandleMenuLabel(const char* label, FSMText64& out) override;
   void ExitToRace(FSMText64& out) override;
   void SetLobbyState(KIV::int32 state) override { WriteLobbyState(state); }
+  ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override { if (!IsRaceRunning()) RecoverHostAlone(); }
   void RefreshLobbyChoices() override;
+
+ private:
+  ONLINE::ChampionshipSessionTemplate m_Template;
 };

@@ -15,25 +15,18 @@
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
 #include "online/CZL_OnlineManager.h"
-#include "online/GameModeSessionDataAccess.h"
 #include "online/OnlineMacroController.h"
+#include "online/SessionTemplate.h"
 #include "online/session/DefaultSessionState.h"
 #include "online/session/LobbyPreRaceSessionState.h"
 #include "online/session/LobbySessionState.h"
 #include "online/session/OnlineSessionBase.h"
+#include "online/session/PlayerGameDataSessionModule.h"
 #include "online/session/RaceSessionState.h"
 #include "online/session/VotingModule.h"
 
 const ClassID OnlineGameModeMacroController::s_ClassID("OnlineGameModeMacroController",
                                                        &GameModeMacroController::s_ClassID);
-
-namespace ONLINE {
-namespace {
-IGameModeSessionDataAccess* g_sessionDataAccess = nullptr;
-}
-IGameModeSessionDataAccess* GetGameModeSessionDataAccess() { return g_sessionDataAccess; }
-void SetGameModeSessionDataAccess(IGameModeSessionDataAccess* access) { g_sessionDataAccess = access; }
-}  // namespace ONLINE
 
 namespace {
 
@@ -83,11 +76,83 @@ OnlineGameModeMacroController::~OnlineGameModeMacroController() {
   for (auto& handler : m_OnlineErrorHandlers) handler.Leave();
   m_HostAloneHandler.Leave();
   m_VotingEndedHandler.Leave();
-  if (m_pSession != nullptr) m_pSession->RemoveObserver(this);
+  if (m_pSession != nullptr) {
+    m_pSession->RemoveObserver(this);
+    // The session may outlive the controller until the manager drops it: it fills no more data
+    // through the filler going with the controller.
+    auto* gameData = m_pOwnTemplate != nullptr ? m_pSession->Find<ONLINE::IPlayerGameDataSessionModule>() : nullptr;
+    if (gameData != nullptr) gameData->SetFillFunctor(nullptr);
+  }
   if (ONLINE::CZL_OnlineManager* manager = ONLINE::CZL_OnlineManager::GetInstance()) {
     manager->RemoveObserver(this);
+    // The template dies with the controller: the manager builds no more sessions of it.
+    if (m_pOwnTemplate != nullptr && manager->GetTemplate() == m_pOwnTemplate) manager->SetTemplate(nullptr);
     manager->Leave();
   }
+}
+
+void OnlineGameModeMacroController::AdoptTemplate(ONLINE::SessionTemplate& sessionTemplate, const CObjectId& gameMode) {
+  m_LobbySelections.SetCurrentContext(gameMode);
+  m_pOwnTemplate = &sessionTemplate;
+  sessionTemplate.SetOwner(this);
+  if (ONLINE::CZL_OnlineManager* manager = ONLINE::CZL_OnlineManager::GetInstance()) HandTemplateTo(*manager);
+}
+
+void OnlineGameModeMacroController::HandTemplateTo(ONLINE::OnlineManagerBase& manager) {
+  if (ONLINE::SessionTemplate* own = GetSessionTemplate()) manager.SetTemplate(own);
+}
+
+void OnlineGameModeMacroController::SessionDataHandler::OnSessionData(const void* /*anchor*/,
+                                                                       const ONLINE::OLCommonRaceSessionData& record) {
+  m_pController->OnSessionDataChange(record);
+}
+
+ONLINE::ISessionDataSessionModule* OnlineGameModeMacroController::SessionDataModule() const {
+  return m_pSession != nullptr ? m_pSession->Find<ONLINE::ISessionDataSessionModule>() : nullptr;
+}
+
+// The configuration takes the match's settings and keeps the session's record; without one they
+// have nowhere to go.
+void OnlineGameModeMacroController::ApplyMatchSettings(const ONLINE::RaceMatchSettings& /*settings*/) {}
+void OnlineGameModeMacroController::ApplySprintSeasonSettings(KIV::int32 /*level*/, const CObjectId& /*track*/) {}
+void OnlineGameModeMacroController::ClearEventAndParticipants() {}
+void OnlineGameModeMacroController::SetSessionData(const NET::TConnectionRef<ONLINE::OLCommonRaceSessionData>& /*record*/) {}
+
+void OnlineGameModeMacroController::PublishSessionProperty(const char* name, KIV::uint32 value) {
+  // The template sets the manager's new session up before the controller follows it.
+  ONLINE::OnlineSessionBase* session = m_pSession;
+  if (session == nullptr) {
+    if (ONLINE::CZL_OnlineManager* manager = ONLINE::CZL_OnlineManager::GetInstance()) session = manager->GetSession();
+  }
+  if (name == nullptr || session == nullptr || !session->IsHost()) return;
+  session->SetMatchProperty(name, value, true);
+}
+
+void OnlineGameModeMacroController::FillLocalPlayerData(ONLINE::PlayerData* record) {
+  if (record == nullptr) return;
+  const ZEPHStats::StatsContainer* stats = ZEPHStats::FindStatsContainer();
+  if (stats == nullptr) return;
+  const ZEPHStats::OnlineStats& online = stats->m_oOnlineStats;
+  // Counters below zero are broken ones: they count nothing.
+  const auto count16 = [](KIV::int64 value) { return static_cast<KIV::uint16>(std::clamp<KIV::int64>(value, 0, 0xffff)); };
+  const auto count32 = [](KIV::int64 value) { return static_cast<KIV::uint32>(std::max<KIV::int64>(value, 0)); };
+  record->EndedRaces = count16(online.EndedRaces);
+  record->RaceVictories = count16(online.RaceVictories);
+  record->PolePositions = count16(online.PolePositions);
+  record->EndedChamp = count16(online.EndedChamp);
+  record->ChampVictories = count16(online.ChampVictories);
+  record->Falls = count16(online.Falls);
+  record->SecondsPlayed = count32(online.SecondsPlayed);
+  record->CoveredMeters = count32(online.CoveredMeters);
+  record->SSRaces = count16(online.SSRaces);
+  record->SSRaceWins = count16(online.SSRaceWins);
+  record->SSCompletedChamps = count16(online.SSCompletedChamps);
+  record->SSClimbedDivisions = count16(online.SSClimbedDivisions);
+  record->SSRetroDivisions = count16(online.SSRetroDivisions);
+  const KIV::uint32 retire = RetirePercentage(static_cast<KIV::int32>(std::min<KIV::uint32>(online.m_uiHeader1, 0x7fffffffu)),
+                                              static_cast<KIV::int32>(std::min<KIV::uint32>(online.m_uiHeader0, 0x7fffffffu)));
+  record->RetireRate = static_cast<KIV::uint8>(retire);
+  PublishSessionProperty("maxretire", retire);
 }
 
 void OnlineGameModeMacroController::Start() {
@@ -196,6 +261,7 @@ void OnlineGameModeMacroController::OnSessionReached(ONLINE::OnlineSessionBase* 
   SetFSMParameter("IsLocalPlayerHost", session->IsHost() ? 1 : 0);
   if (asClient) DB::CheckAchievements("IN_LOBBY", true);
   OnlineGameModeLog().Info("session reached as %s", asClient ? "client" : "host");
+  if (auto* gameData = session->Find<ONLINE::IPlayerGameDataSessionModule>()) gameData->FillLocalPlayerData();
   session->BroadcastLocalPlayerData();
 }
 
@@ -352,9 +418,9 @@ void OnlineGameModeMacroController::SetLobbyState(KIV::int32 /*state*/) {}
 
 bool OnlineGameModeMacroController::DecideAfterLobbyLoad() {
   if (m_pSession == nullptr) return false;
-  ONLINE::IGameModeSessionDataAccess* access = ONLINE::GetGameModeSessionDataAccess();
-  const ONLINE::OLCommonRaceSessionData* data = access != nullptr ? access->GetSessionData(*m_pSession) : nullptr;
-  if (data != nullptr && data->SessionStep == kLobbyRiderSelection) {
+  // A client's module hands the host's records on without keeping them: the lobby state this
+  // machine last heard is the session data's.
+  if (SessionDataModule() != nullptr && m_PreviousLobbyState == kLobbyRiderSelection) {
     RequestSessionState(ONLINE::LobbyPreRaceSessionState::kId);
     SendLabel("LobbyPreRaceLabel");
     return true;
@@ -456,14 +522,17 @@ void OnlineGameModeMacroController::OnPostHostAlone() {}
 
 void OnlineGameModeMacroController::WriteLobbyState(KIV::int32 state) {
   if (!IsHost()) return;
-  ONLINE::IGameModeSessionDataAccess* access = ONLINE::GetGameModeSessionDataAccess();
-  ONLINE::OLCommonRaceSessionData* data = access != nullptr ? access->GetSessionData(*m_pSession) : nullptr;
-  if (data == nullptr) return;
+  ONLINE::ISessionDataSessionModule* module = SessionDataModule();
+  const NET::TConnectionRef<ONLINE::OLCommonRaceSessionData> data = module != nullptr ? module->GetSessionData()
+                                                                                      : NET::TConnectionRef<ONLINE::OLCommonRaceSessionData>();
+  if (!data) return;
   if (data->SessionStep != static_cast<KIV::uint8>(state)) {
     data->SessionStep = static_cast<KIV::uint8>(state);
     OnlineGameModeLog().Info("host writes lobby state %d", static_cast<int>(state));
   }
-  access->Commit(*m_pSession);
+  // The module takes the proposal as the record, tells its listeners (this controller too) and
+  // sends it to the peers.
+  data->ProposeChange(data.Get());
 }
 
 void OnlineGameModeMacroController::RecoverHostAlone() {

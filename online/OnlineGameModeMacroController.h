@@ -4,8 +4,12 @@
 // the choice of a mode through the lobby, the track vote, the rider selection and the races until
 // the player goes back to the online menus. The session and its modules run the match; this
 // controller follows the session's notifications, the lobby state the host writes into the mode's
-// session data, the pages' named events and the director's entry labels, and answers with menu
-// labels, session states and (host only) the lobby state and the session's "track" property.
+// session data (carried by the session's session-data module, which this controller listens to),
+// the pages' named events and the director's entry labels, and answers with menu labels, session
+// states and (host only) the lobby state and the session's "track" property.
+//
+// The race modes embed their mode's session template: the controller is its owner and the online
+// manager builds the mode's sessions with it.
 //
 // Lobby states: 1 lobby, 2 track vote starts, 3 voting, 4 between, 5 rider selection, 6 race.
 #include <vector>
@@ -15,6 +19,10 @@
 #include "gamedata/options/PlayerChoice.h"
 #include "genericlib/IObject.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/core/Functor.h"
+#include "modules/choices/UIPlayerSelectionsModule.h"
+#include "online/SessionTemplateOwnerAccess.h"
+#include "online/session/SessionDataSessionModule.h"
 #include "online/stats/OnlineTimeStatUpload.h"
 
 namespace GameData {
@@ -22,14 +30,16 @@ class OLRaceGameModeConf;
 }
 
 namespace ONLINE {
+class OnlineManagerBase;
 class OnlineSessionBase;
+class SessionTemplate;
 }
 
 class OnlineMacroController;
 
 class OnlineGameModeMacroController : public GameModeMacroController,
                                       public IObject,
-                                      public ONLINE::ISessionDataChangeHandler {
+                                      public ONLINE::ISessionTemplateOwner {
  public:
   static const ClassID s_ClassID;  // "OnlineGameModeMacroController", parent GameModeMacroController
   static constexpr KIV::uint32 kTrackVotingId = 1000;
@@ -71,12 +81,33 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   void OnNotify(IObject* source, int code, int value) override;
   // The session was reached (the manager's notifications 1 and 2): the controller follows it.
   void OnSessionReached(ONLINE::OnlineSessionBase* session, bool asClient);
-  // The mode's session data arrived or changed.
-  void OnSessionDataChange(const ONLINE::OLCommonRaceSessionData& newData) override;
+  // The mode's session data arrived or changed (the session-data module hands it on).
+  void OnSessionDataChange(const ONLINE::OLCommonRaceSessionData& newData);
 
-  virtual GameData::OLRaceGameModeConf* GetConfiguration() { return nullptr; }
+  // The mode's session template (null for a mode without one); the online manager builds the
+  // mode's sessions with the template it is handed.
+  virtual ONLINE::SessionTemplate* GetSessionTemplate() { return nullptr; }
+  void HandTemplateTo(ONLINE::OnlineManagerBase& manager);
+
+  // The session template's owner.
+  GameData::OLRaceGameModeConf* GetConfiguration() override { return nullptr; }
+  IModuleHandler* GetGameModules() override { return this; }
+  void SetLobbyState(KIV::int32 state) override;
+  void ApplyMatchSettings(const ONLINE::RaceMatchSettings& settings) override;
+  void ApplySprintSeasonSettings(KIV::int32 level, const CObjectId& track) override;
+  void ClearEventAndParticipants() override;
+  void PublishSessionProperty(const char* name, KIV::uint32 value) override;
+  ONLINE::IGameModeConfAccess* GetGameModeConfAccess() override { return nullptr; }
+  ONLINE::SessionDataListener* GetSessionDataListener() override { return &m_SessionDataListener; }
+  // The lobby's menu selections, which the session-data module carries from the host to the clients.
+  UIPlayerSelectionsModule* GetLobbySelections() override { return &m_LobbySelections; }
+  void SetSessionData(const NET::TConnectionRef<ONLINE::OLCommonRaceSessionData>& record) override;
+  KIV::GFunctor1<ONLINE::PlayerData*>* GetPlayerDataFiller() override { return &m_FillLocalPlayerData; }
+  // The local player's data as the session makes it: his online statistics and retire percentage
+  // (published as "maxretire" on the host).
+  void FillLocalPlayerData(ONLINE::PlayerData* record);
+
   virtual void RefreshLobbyChoices() {}
-  virtual void SetLobbyState(KIV::int32 state);
   virtual void OnVotingResult(KIV::uint32 votingId);
   virtual void OnVotingOpened(KIV::uint32 votingId);
   virtual void OnBackInLobby(bool spectator);
@@ -127,8 +158,12 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // The label the menus get after the lobby pages loaded: "LobbyPreRaceLabel" in rider selection
   // (true), else "LobbyLabel".
   bool DecideAfterLobbyLoad();
-  // The race modes' lobby-state write: host only, through the session-data record, committed.
+  // The race modes' lobby-state write: host only, through the session-data module's record,
+  // committed to the peers.
   void WriteLobbyState(KIV::int32 state);
+  // A race mode's own template: owned by this controller and handed to the game's online manager;
+  // the lobby's selections are the mode's.
+  void AdoptTemplate(ONLINE::SessionTemplate& sessionTemplate, const CObjectId& gameMode);
   // The quick race's and championship's host-alone recovery: back to the lobby.
   void RecoverHostAlone();
   // The race step of the race modes: lobby state 6 on the next update; the out label when given.
@@ -147,6 +182,24 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   ONLINE::OnlineSessionBase* m_pSession = nullptr;  // followed, not owned
 
  private:
+  class SessionDataHandler : public ONLINE::SessionDataListener {
+   public:
+    explicit SessionDataHandler(OnlineGameModeMacroController* controller) : m_pController(controller) {}
+    void OnSessionData(const void* anchor, const ONLINE::OLCommonRaceSessionData& record) override;
+
+   private:
+    OnlineGameModeMacroController* m_pController;
+  };
+  // The session's session-data module (null without a session or module).
+  ONLINE::ISessionDataSessionModule* SessionDataModule() const;
+
+  SessionDataHandler m_SessionDataListener{this};
+  // Until the online lobby module holds them.
+  GameData::UIPlayerSelections m_LobbyRemembered;
+  UIPlayerSelectionsModule m_LobbySelections{&m_LobbyRemembered};
+  KIV::GFunctor1C<OnlineGameModeMacroController, ONLINE::PlayerData*> m_FillLocalPlayerData{
+      this, &OnlineGameModeMacroController::FillLocalPlayerData};
+  ONLINE::SessionTemplate* m_pOwnTemplate = nullptr;
   OnlineTimeStatUpload m_TimeStat;
   KIV::int32 m_RaceResultStep = 2;
   std::vector<KIV::uint32> m_PendingNotices;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gamedata/GameDataIds.h"
 #include "gamedata/online/OLRaceGameModeConf.h"
 #include "online/CZL_OnlineManager.h"
 
@@ -9,7 +10,9 @@ const ClassID OnlineQuickRaceMacroController::s_ClassID("OnlineQuickRaceMacroCon
                                                         &OnlineGameModeMacroController::s_ClassID);
 
 OnlineQuickRaceMacroController::OnlineQuickRaceMacroController(DynamicMetadataClass* descriptor)
-    : OnlineGameModeMacroController(descriptor) {}
+    : OnlineGameModeMacroController(descriptor) {
+  AdoptTemplate(m_Template, GameDataIds::kOnlineQuickRace);
+}
 
 void OnlineQuickRaceMacroController::Start() {
   OnlineGameModeMacroController::Start();

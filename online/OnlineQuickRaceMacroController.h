@@ -3,6 +3,7 @@
 // the lobby's labels from the lobby state the host writes; the race leaves as
 // EXIT_TO_RACE_ONLINE_QR_QUAL or EXIT_TO_RACE_ONLINE_QR_RACE while that event runs.
 #include "online/OnlineGameModeMacroController.h"
+#include "online/QuickRaceSessionTemplate.h"
 
 class OnlineQuickRaceMacroController : public OnlineGameModeMacroController {
  public:
@@ -17,6 +18,10 @@ class OnlineQuickRaceMacroController : public OnlineGameModeMacroController {
   bool HandleMenuLabel(const char* label, FSMText64& out) override;
   void ExitToRace(FSMText64& out) override;
   void SetLobbyState(KIV::int32 state) override { WriteLobbyState(state); }
+  ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override { if (!IsRaceRunning()) RecoverHostAlone(); }
   void RefreshLobbyChoices() override;
+
+ private:
+  ONLINE::QuickRaceSessionTemplate m_Template;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gamedata/GameDataIds.h"
 #include "online/session/DefaultSessionState.h"
 #include "online/session/SprintSeasonLobbySessionState.h"
 
@@ -9,7 +10,9 @@ const ClassID OnlineSprintSeasonMacroController::s_ClassID("OnlineSprintSeasonMa
                                                            &OnlineGameModeMacroController::s_ClassID);
 
 OnlineSprintSeasonMacroController::OnlineSprintSeasonMacroController(DynamicMetadataClass* descriptor)
-    : OnlineGameModeMacroController(descriptor) {}
+    : OnlineGameModeMacroController(descriptor) {
+  AdoptTemplate(m_Template, GameDataIds::kOnlineSeason);
+}
 
 const char* OnlineSprintSeasonMacroController::LobbySessionStateId() const {
   return ONLINE::SprintSeasonLobbySessionState::kId;

@@ -3,6 +3,7 @@
 // lobby is the sprint-season lobby state; its race leaves as "EXIT_TO_RACE_ONLINE_SS", and a
 // lobby state 6 leaves the session in its default state. A lone host goes back to the online menus.
 #include "online/OnlineGameModeMacroController.h"
+#include "online/SprintSeasonSessionTemplate.h"
 #include "online/stats/OnlineSprintSeasonStatUpload.h"
 
 class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
@@ -14,6 +15,7 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
   bool HandleMenuLabel(const char* label, FSMText64& out) override;
   void ExitToRace(FSMText64& out) override;
   void SetLobbyState(KIV::int32 state) override { WriteLobbyState(state); }
+  ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override;
   OnlineSprintSeasonStatUpload& GetSeasonStatUpload() { return m_SeasonStat; }
 
@@ -22,5 +24,6 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
   const char* RaceSessionStateId() const override;
 
  private:
+  ONLINE::SprintSeasonSessionTemplate m_Template;
   OnlineSprintSeasonStatUpload m_SeasonStat;
 };

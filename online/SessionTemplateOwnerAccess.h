@@ -1,7 +1,7 @@
 #pragma once
-// What a session template asks of its owner, the online race-mode controller of its mode, which is
-// not here yet: the mode's game-mode configuration and its setters, the game's modules, the lobby
-// state of the online game-mode flow, the online module's session properties, and what the mode's
+// What a session template asks of its owner, the online race-mode controller of its mode: the
+// mode's game-mode configuration and its setters, the game's modules, the lobby state of the online
+// game-mode flow, the online module's session properties, and what the mode's
 // session modules are given (the configuration's side, the session-data listener, the lobby's menu
 // selections, the local player's data filler). The race modes give themselves when they are built;
 // a template without an owner builds its session and sets nothing up.
@@ -58,19 +58,19 @@ class ISessionTemplateOwner {
   // A session property published through the game's online module.
   virtual void PublishSessionProperty(const char* name, KIV::uint32 value) = 0;
 
-  // What the mode's session modules are given. An owner that gives nothing gets modules that change
-  // and send nothing for the configuration, tell no listener and fill no player data.
+  // What the mode's session modules are given. Null gives modules that change and send nothing for
+  // the configuration, tell no listener and fill no player data.
   // The configuration's side that the game-mode module drives.
-  virtual IGameModeConfAccess* GetGameModeConfAccess() { return nullptr; }
+  virtual IGameModeConfAccess* GetGameModeConfAccess() = 0;
   // Hears every session-data record the session-data module hands on.
-  virtual SessionDataListener* GetSessionDataListener() { return nullptr; }
+  virtual SessionDataListener* GetSessionDataListener() = 0;
   // The menu selections of the game's online lobby module, which the session-data module reads and
   // writes.
-  virtual UIPlayerSelectionsModule* GetLobbySelections() { return nullptr; }
+  virtual UIPlayerSelectionsModule* GetLobbySelections() = 0;
   // The new session's session-data record, kept by the configuration.
-  virtual void SetSessionData(const NET::TConnectionRef<OLCommonRaceSessionData>& record) { (void)record; }
+  virtual void SetSessionData(const NET::TConnectionRef<OLCommonRaceSessionData>& record) = 0;
   // Fills the local player's data when the session makes it.
-  virtual KIV::GFunctor1<PlayerData*>* GetPlayerDataFiller() { return nullptr; }
+  virtual KIV::GFunctor1<PlayerData*>* GetPlayerDataFiller() = 0;
 };
 
 }  // namespace ONLINE

@@ -1,9 +1,12 @@
-// The online game modes' controllers over two sessions on loopback: the host's lobby state carried
-// to both machines turns into the mode's session states and menu labels (lobby, track vote, rider
-// selection, race), the host's track vote and its winner, the race's exit label, the host leaving
-// and the lone host, and the director reaching each mode's controller by its table.
+// The online game modes' controllers over two machines on loopback, each machine's session built by
+// its manager from its controller's own session template: the host's lobby state, carried to both
+// machines by the mode's session-data module, turns into the mode's session states and menu labels
+// (lobby, track vote, rider selection, race), the host's track vote and its winner, the race's exit
+// label, the local player's data the controller fills, the host leaving and the lone host, and the
+// director reaching each mode's controller by its table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -22,25 +25,33 @@
 #include "db/tests/DbTestSupport.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "genericlib/MemoryHelpers.h"
+#include "gamelibs/data/NamedXmlDataRegistry.h"
+#include "online/MatchData.h"
 #include "flow/tests/GameModeTestFakes.h"
 #include "gamedata/GameDataIds.h"
 #include "gamedata/online/OLSessionData.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/TimerClockRegistry.h"
 #include "net/BitStream.h"
-#include "online/GameModeSessionDataAccess.h"
+#include "online/CZL_OnlineManager.h"
 #include "online/OnlineChampionshipMacroController.h"
+#include "online/OnlineManagerBase.h"
 #include "online/OnlineQuickRaceMacroController.h"
 #include "online/OnlineSprintSeasonMacroController.h"
 #include "online/OnlineTrackDominationMacroController.h"
+#include "online/SessionTemplate.h"
 #include "online/Stopwatch.h"
 #include "online/session/DefaultSessionState.h"
 #include "online/session/LobbyPreRaceSessionState.h"
 #include "online/session/LobbySessionState.h"
+#include "online/session/OnlineSession.h"
 #include "online/session/RaceSessionState.h"
+#include "online/session/SessionDataSessionModule.h"
+#include "online/session/SessionMessages.h"
 #include "online/session/SprintSeasonLobbySessionState.h"
 #include "online/session/TimerClockModule.h"
 #include "online/session/VotingModule.h"
+#include "online/tests/FakeMatchMaker.h"
 #include "online/tests/SessionLoopback.h"
 #include "screens/online/OL_BaseVotingController.h"
 
@@ -69,31 +80,63 @@ std::unique_ptr<OnlineGameModeMacroController> MakeController(Mode mode) {
   }
 }
 
-// Stands for the mode's session-data module: each session has its record; the host's commit
-// reaches every machine's record in its stream form, and each record hands it to its handler.
-class LoopSessionData : public ONLINE::IGameModeSessionDataAccess {
+// The manager of one machine: it builds its session with the template it was handed, as the
+// game's does, and the session talks through the machine's loopback match-maker.
+class LoopManager : public ONLINE::OnlineManagerBase {
  public:
-  struct Record : ONLINE::OLModeSessionData<0> {};
-  OLCommonRaceSessionData* GetSessionData(ONLINE::OnlineSessionBase& session) override { return &records[&session]; }
-  void Commit(ONLINE::OnlineSessionBase& session) override {
-    NET::BitStream stream;
-    records[&session].Serialize(stream);
-    const Bytes bytes(stream.GetData(), stream.GetData() + stream.GetByteLength());
-    ++commits;
-    for (auto& [peer, record] : records) {
-      Record arrived;
-      NET::BitStream in;
-      in.SetBuffer(const_cast<KIV::uint8*>(bytes.data()), static_cast<KIV::uint32>(bytes.size()));
-      arrived.Deserialize(in);
-      record.SessionStep = arrived.SessionStep;
-      record.ProposeChange(&arrived);
-    }
+  explicit LoopManager(ONLINE::ISessionMatchMakerAccess* loop)
+      : OnlineManagerBase(new onlinetest::FakeMatchMaker(0), 1, 2), m_pLoop(loop) {}
+  ONLINE::ISessionMatchMakerAccess* GetMatchMaker() override { return m_pLoop; }
+  void PostUpdate(float) override {}
+  ONLINE::OnlineSessionBase* BuildSession() override {
+    return GetTemplate() != nullptr ? GetTemplate()->BuildSession(*this) : nullptr;
   }
-  std::map<ONLINE::OnlineSessionBase*, Record> records;
-  int commits = 0;
+  void PrepareCreateFormat() override {}
+
+ private:
+  ONLINE::ISessionMatchMakerAccess* m_pLoop;
 };
 
-class OnlineModeTest : public LoopbackSessionTest {
+// One machine of the game in a mode: its controller, and the session its manager built from the
+// controller's template.
+struct ModePeer : PeerCore {
+  static inline Mode s_Mode = Mode::kQuickRace;
+
+  ModePeer(Loopback* loop, KIV::uint64 id) : PeerCore(loop, id), manager(&matchMaker) {
+    controller = MakeController(s_Mode);
+    controller->SetLabelHandler(&menu);
+    controller->SetParameterHandler(&menu);
+    controller->Start();
+    controller->HandTemplateTo(manager);
+    NET::SetMessageListenerTableForTests(&table);
+    session.reset(static_cast<ONLINE::OnlineSession*>(manager.BuildSession()));
+    NET::SetMessageListenerTableForTests(nullptr);
+    if (session == nullptr) return;
+    session->AddObserver(&recorder);
+    // The clocks the game's application would give the session's clock module.
+    if (auto* clocks = dynamic_cast<TimerClockModule*>(session->Find<ONLINE::ITimerClockModule>())) clocks->SetClockList(&clockList);
+  }
+  ~ModePeer() override {
+    controller.reset();
+    session.reset();
+  }
+  ONLINE::SessionDataSessionModule* DataModule() const {
+    return session != nullptr ? dynamic_cast<ONLINE::SessionDataSessionModule*>(session->Find<ONLINE::ISessionDataSessionModule>())
+                              : nullptr;
+  }
+  int HostStep() const {
+    ONLINE::SessionDataSessionModule* data = DataModule();
+    return data != nullptr && data->GetSessionData() ? data->GetSessionData()->SessionStep : -1;
+  }
+
+  TimerClockRegistry clockList;
+  flowtest::FakeMenu menu;
+  LoopManager manager;
+  std::unique_ptr<ONLINE::OnlineSession> session;
+  std::unique_ptr<OnlineGameModeMacroController> controller;
+};
+
+class OnlineModeTest : public BasicLoopbackTest<ModePeer> {
  protected:
   struct DbFolder : dbtest::DbFolderTest {
     void TestBody() override {}
@@ -103,79 +146,72 @@ class OnlineModeTest : public LoopbackSessionTest {
     m_db.SetUp();
     fs::create_directories("Data/DB");
     fs::copy(fs::path(ZEPH_SAMPLE_DATA) / "DB", "Data/DB", fs::copy_options::recursive);
+    // The shipped online settings: the match data's elements.
+    NamedXmlDataRegistry::GetInstance().Clear();
+    fs::copy(fs::path(ZEPH_SAMPLE_DATA) / "Online.xml", fs::path("Data") / "Online.xml");
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
     ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
     DB::LoadDataContents();
     DB::Load();
+    ASSERT_TRUE(ONLINE::MatchData::LoadRecords());
     Stopwatch::UseManualClock(true);
-    LoopbackSessionTest::SetUp();
-    ONLINE::SetGameModeSessionDataAccess(&m_data);
-    for (Peer* peer : {host.get(), client.get()}) {
-      TimerClockModule* clocks = peer->Embed<TimerClockModule>(true);
-      clocks->SetClockList(&lists[peer->Id()]);
-      clocks->SetSynchronize(peer->Id() == kHostId ? 1 : 0);
-      // The states the mode's session template registers.
-      auto& owned = states[peer->Id()];
-      owned.push_back(std::make_unique<ONLINE::LobbyPreRaceSessionState>(25000));
-      owned.push_back(std::make_unique<ONLINE::DefaultSessionState>());
-      owned.push_back(std::make_unique<ONLINE::LobbySessionState>());
-      owned.push_back(std::make_unique<ONLINE::RaceSessionState>());
-      owned.push_back(std::make_unique<ONLINE::SprintSeasonLobbySessionState>());
-      for (auto& state : owned) peer->session->RegisterState(state.get());
-    }
-    Join(*client);
-    // The match elements the shipped online settings give the sessions.
-    for (Peer* peer : {host.get(), client.get()}) {
-      for (const char* name : {"track", "current_session"}) {
+    dblib::GetStatisticsRegistry().Register(ZEPHStats::kStatsContainerName, &stats, ZEPHStats::StatsContainer::GetMetadata());
+  }
+  void TearDown() override {
+    StopMode();
+    dblib::GetStatisticsRegistry().Unregister(&stats);
+    NamedXmlDataRegistry::GetInstance().Clear();
+    Stopwatch::UseManualClock(false);
+    m_db.TearDown();
+  }
+
+  // Both machines run the mode's controller, each following the session its manager built; the
+  // client joins the host's.
+  void StartMode(Mode mode) {
+    StopMode();
+    ModePeer::s_Mode = mode;
+    BasicLoopbackTest::SetUp();
+    for (ModePeer* peer : {host.get(), client.get()}) {
+      ASSERT_NE(peer->session, nullptr) << ModeName(mode);
+      // The match elements the shipped online settings give the sessions.
+      for (const char* name : {"track", "current_session", "maxretire"}) {
+        if (peer->session->GetMatchData().FindElement(name) != nullptr) continue;
         KVElement element;
         element.name = name;
         element.value.SetUInt(0xffffffffu);
         peer->session->GetMatchData().GetRoot().children.PushBack(element);
       }
+      // The lobby module's choice.
+      peer->controller->GetLobbyChoice().CategoryId = GameDataIds::kMX1;
     }
+    host->controller->OnSessionReached(host->session.get(), false);
+    Join(*client);
+    client->controller->OnSessionReached(client->session.get(), true);
   }
-  // A machine's controller goes; its session's record no longer hands it anything.
-  std::unique_ptr<OnlineGameModeMacroController> TakeController(Peer& peer) {
-    m_data.records[peer.session.get()].Observer = nullptr;
-    auto controller = std::move(controllers[peer.Id()]);
-    controllers.erase(peer.Id());
-    return controller;
-  }
-  void TearDown() override {
-    controllers.clear();
-    ONLINE::SetGameModeSessionDataAccess(nullptr);
+  void StopMode() {
     third.reset();
     client.reset();
     host.reset();
-    Stopwatch::UseManualClock(false);
-    m_db.TearDown();
+    m_joined.clear();
+    loop.m_peers.clear();
+    loop.m_queue.clear();
+    loop.delivered.clear();
+    loop.refused = 0;
   }
-
-  // Both machines run the mode's controller, each following its own session.
-  void StartMode(Mode mode) {
-    for (Peer* peer : {host.get(), client.get()}) {
-      auto controller = MakeController(mode);
-      controller->SetLabelHandler(&menus[peer->Id()]);
-      controller->SetParameterHandler(&menus[peer->Id()]);
-      controller->Start();
-      m_data.records[peer->session.get()].Observer = controller.get();
-      controller->GetLobbyChoice().CategoryId = GameDataIds::kMX1;
-      controller->OnSessionReached(peer->session.get(), peer != host.get());
-      controllers[peer->Id()] = std::move(controller);
-    }
-  }
-  OnlineGameModeMacroController& Of(Peer& peer) { return *controllers[peer.Id()]; }
-  flowtest::FakeMenu& MenuOf(Peer& peer) { return menus[peer.Id()]; }
+  OnlineGameModeMacroController& Of(ModePeer& peer) { return *peer.controller; }
+  flowtest::FakeMenu& MenuOf(ModePeer& peer) { return peer.menu; }
   // Frames of the sessions and clocks, with each controller's update.
   void Run(int frames) {
     for (int i = 0; i < frames; ++i) {
-      for (auto& [id, controller] : controllers) controller->Update(static_cast<float>(KIV::CFrameClock::kFixedStep));
+      for (ModePeer* peer : m_joined) {
+        if (peer->controller != nullptr) peer->controller->Update(static_cast<float>(KIV::CFrameClock::kFixedStep));
+      }
       Frames(1);
-      for (Peer* peer : m_joined) lists[peer->Id()].Advance(static_cast<float>(KIV::CFrameClock::kFixedStep));
+      for (ModePeer* peer : m_joined) peer->clockList.Advance(static_cast<float>(KIV::CFrameClock::kFixedStep));
     }
   }
   void RunMs(KIV::uint32 ms) { Run(static_cast<int>(ms / 16) + 2); }
-  static std::string StateOf(Peer& peer) {
+  static std::string StateOf(ModePeer& peer) {
     const auto* state = peer.session->GetCurrentState();
     if (state == nullptr) return "none";
     for (const char* id : {ONLINE::LobbyPreRaceSessionState::kId, ONLINE::DefaultSessionState::kId,
@@ -185,6 +221,12 @@ class OnlineModeTest : public LoopbackSessionTest {
     }
     return "other";
   }
+  // The session-data records the host sent (message 83).
+  int SessionDataSent() const {
+    return static_cast<int>(std::count_if(loop.delivered.begin(), loop.delivered.end(), [](const Loopback::Delivery& d) {
+      return d.from == kHostId && d.id == ONLINE::kMsgSessionData;
+    }));
+  }
   // The label the vote pages raise when their vote has been shown to its end.
   static void RaiseVotingEnded(KIV::int32 id) {
     VotingEndedParam param;
@@ -192,7 +234,7 @@ class OnlineModeTest : public LoopbackSessionTest {
     EventRegistry::GetInstance()->RaiseEvent(OL_BaseVotingController::kVotingEndedEvent, VotingEndedParam::GetMetadata(),
                                              &param);
   }
-  std::vector<std::string> TakeLabels(Peer& peer) {
+  std::vector<std::string> TakeLabels(ModePeer& peer) {
     std::vector<std::string> labels = std::move(MenuOf(peer).labels);
     MenuOf(peer).labels.clear();
     return labels;
@@ -203,12 +245,13 @@ class OnlineModeTest : public LoopbackSessionTest {
   CObjectId PlayLobbyToRiderSelection(Mode mode) {
     const char* lobbyState = mode == Mode::kSprintSeason ? ONLINE::SprintSeasonLobbySessionState::kId
                                                          : ONLINE::LobbySessionState::kId;
+    // The client hears each state a frame later, as the host's record reaches it.
     Of(*host).SetLobbyState(OnlineGameModeMacroController::kLobby);
-    Run(1);
-    for (Peer* peer : {host.get(), client.get()}) EXPECT_EQ(StateOf(*peer), lobbyState) << ModeName(mode);
+    Run(2);
+    for (ModePeer* peer : {host.get(), client.get()}) EXPECT_EQ(StateOf(*peer), lobbyState) << ModeName(mode);
 
     Of(*host).SetLobbyState(OnlineGameModeMacroController::kLobbyTrackVoteStart);
-    Run(1);
+    Run(2);
     ONLINE::VotingModule& votes = *host->session->GetVotingModule();
     EXPECT_TRUE(votes.HasStage(OnlineGameModeMacroController::kTrackVotingId)) << "the host opens the track vote";
     const DB::Championship* championship = DB::FindChampionshipOfCategory(GameDataIds::kMX1);
@@ -217,11 +260,11 @@ class OnlineModeTest : public LoopbackSessionTest {
     if (championship != nullptr) GameData::CollectChampionshipTracks(calendar, championship->m_Key);
     EXPECT_GE(calendar.Count(), 2);
     EXPECT_EQ(votes.GetOptionCount(OnlineGameModeMacroController::kTrackVotingId), static_cast<KIV::uint32>(calendar.Count()));
-    for (Peer* peer : {host.get(), client.get()}) EXPECT_EQ(StateOf(*peer), ONLINE::DefaultSessionState::kId);
+    for (ModePeer* peer : {host.get(), client.get()}) EXPECT_EQ(StateOf(*peer), ONLINE::DefaultSessionState::kId);
 
     // The announcement runs out: the vote opens on both, and the host moves the lobby to voting.
     RunMs(OnlineGameModeMacroController::kVoteAnnounceMs + 100);
-    for (Peer* peer : {host.get(), client.get()}) {
+    for (ModePeer* peer : {host.get(), client.get()}) {
       EXPECT_EQ(TakeLabels(*peer), std::vector<std::string>{"TrackSelectionLabel"}) << ModeName(mode) << std::hex << peer->Id();
     }
     EXPECT_EQ(client->session->GetVotingModule()->GetOptionCount(OnlineGameModeMacroController::kTrackVotingId),
@@ -237,21 +280,15 @@ class OnlineModeTest : public LoopbackSessionTest {
     // The pages showed the result: the host publishes the track and moves to rider selection.
     RaiseVotingEnded(static_cast<KIV::int32>(OnlineGameModeMacroController::kTrackVotingId));
     Run(2);
-    for (Peer* peer : {host.get(), client.get()}) {
+    for (ModePeer* peer : {host.get(), client.get()}) {
       EXPECT_EQ(TakeLabels(*peer), std::vector<std::string>{"LobbyPreRaceLabel"}) << ModeName(mode);
       EXPECT_EQ(StateOf(*peer), ONLINE::LobbyPreRaceSessionState::kId) << ModeName(mode);
     }
     return voted;
   }
 
-  void CheckHostLeaving(Mode mode, const std::vector<std::string>& loneHostLabels, KIV::uint8 loneHostLobbyState);
-
   DbFolder m_db;
-  LoopSessionData m_data;
-  std::map<KIV::uint64, TimerClockRegistry> lists;
-  std::map<KIV::uint64, std::vector<std::unique_ptr<ONLINE::OnlineSessionBase::SessionState>>> states;
-  std::map<KIV::uint64, flowtest::FakeMenu> menus;
-  std::map<KIV::uint64, std::unique_ptr<OnlineGameModeMacroController>> controllers;
+  ZEPHStats::StatsContainer stats;
 };
 
 TEST_F(OnlineModeTest, EachRaceModeRunsFromTheLobbyThroughTheVoteAndRiderSelectionToTheRaceOnBothMachines) {
@@ -267,10 +304,20 @@ TEST_F(OnlineModeTest, EachRaceModeRunsFromTheLobbyThroughTheVoteAndRiderSelecti
   for (const Case& c : cases) {
     SCOPED_TRACE(ModeName(c.mode));
     StartMode(c.mode);
+    // The sessions are the template's: the controller hears its session-data module.
+    for (ModePeer* peer : {host.get(), client.get()}) {
+      EXPECT_EQ(peer->manager.GetTemplate(), peer->controller->GetSessionTemplate());
+      EXPECT_EQ(peer->controller->GetSessionTemplate()->GetOwner(), peer->controller.get());
+      ASSERT_NE(peer->DataModule(), nullptr);
+      EXPECT_EQ(peer->DataModule()->GetListeners().Count(), 1);
+    }
     EXPECT_EQ(MenuOf(*host).Get("IsLocalPlayerHost"), 1);
     EXPECT_EQ(MenuOf(*client).Get("IsLocalPlayerHost"), 0);
     EXPECT_EQ(MenuOf(*host).Get("IsOnlineSkipMenu"), 0);
+    const int sent = SessionDataSent();
     const CObjectId voted = PlayLobbyToRiderSelection(c.mode);
+    EXPECT_GE(SessionDataSent() - sent, 4) << "each lobby state went to the client in the host's session data";
+    EXPECT_EQ(host->HostStep(), OnlineGameModeMacroController::kLobbyRiderSelection);
     const KVElement* track = host->session->GetMatchData().FindElement("track");
     ASSERT_NE(track, nullptr);
     EXPECT_EQ(track->value.GetUInt(), voted.GetHash()) << "the host publishes the voted track";
@@ -282,13 +329,10 @@ TEST_F(OnlineModeTest, EachRaceModeRunsFromTheLobbyThroughTheVoteAndRiderSelecti
     EXPECT_STREQ(out.c_str(), c.mode == Mode::kSprintSeason ? "EXIT_TO_RACE_ONLINE_SS" : "EXIT_TO_RACE")
         << "without a running event the quick race and championship leave the label as it is";
     Run(2);
+    EXPECT_EQ(host->HostStep(), OnlineGameModeMacroController::kLobbyRace);
     EXPECT_EQ(StateOf(*host), c.raceState);
     EXPECT_EQ(StateOf(*client), c.raceState);
     EXPECT_EQ(loop.refused, 0);
-    controllers.clear();
-    for (auto& [session, record] : m_data.records) record = LoopSessionData::Record();
-    host->session->GetVotingModule()->ClearResults();
-    client->session->GetVotingModule()->ClearResults();
   }
 }
 
@@ -306,53 +350,134 @@ TEST_F(OnlineModeTest, TheLobbyPagesGetTheLabelOfTheLobbyStateTheHostWrote) {
   Run(1);
   EXPECT_EQ(StateOf(*client), ONLINE::LobbyPreRaceSessionState::kId);
   // Only the host writes the lobby state; a client's write changes nothing anywhere.
-  const int commits = m_data.commits;
+  const int sent = SessionDataSent();
   Of(*client).SetLobbyState(OnlineGameModeMacroController::kLobby);
-  EXPECT_EQ(m_data.commits, commits);
-  EXPECT_EQ(m_data.records[host->session.get()].SessionStep, OnlineGameModeMacroController::kLobbyRiderSelection);
+  Run(2);
+  EXPECT_EQ(SessionDataSent(), sent);
+  EXPECT_EQ(host->HostStep(), OnlineGameModeMacroController::kLobbyRiderSelection);
+  EXPECT_EQ(StateOf(*client), ONLINE::LobbyPreRaceSessionState::kId);
   // A lobby state no mode has puts every machine in the default state, with no label.
   Of(*host).SetLobbyState(9);
-  Run(1);
-  for (Peer* peer : {host.get(), client.get()}) {
+  Run(2);
+  for (ModePeer* peer : {host.get(), client.get()}) {
     EXPECT_EQ(StateOf(*peer), ONLINE::DefaultSessionState::kId);
     EXPECT_TRUE(TakeLabels(*peer).empty());
   }
 }
 
+// A player joining a lobby already under way hears the host's lobby state from the session data
+// the host sends him, and his pages follow it.
+TEST_F(OnlineModeTest, APlayerJoiningLateFollowsTheLobbyStateAlreadyWritten) {
+  StartMode(Mode::kChampionship);
+  Of(*host).SetLobbyState(OnlineGameModeMacroController::kLobby);
+  Run(1);
+  ModePeer& late = AddThird();
+  ASSERT_NE(late.session, nullptr);
+  late.controller->GetLobbyChoice().CategoryId = GameDataIds::kMX1;
+  late.controller->OnSessionReached(late.session.get(), true);
+  Join(late, u"Late Lenny");
+  Run(2);
+  EXPECT_EQ(StateOf(late), ONLINE::LobbySessionState::kId);
+  FSMText64 out;
+  late.controller->HandleMenuLabel("DECIDE_TRANS_AFT_L_LOAD", out);
+  EXPECT_EQ(TakeLabels(late), std::vector<std::string>{"LobbyLabel"});
+  EXPECT_EQ(loop.refused, 0);
+}
+
+// The session asks the controller for the local player's data: his online record goes with it to
+// the others, and the host publishes his retire percentage as the match's limit.
+TEST_F(OnlineModeTest, EachMachineSendsTheLocalPlayersFilledDataAndTheHostPublishesItsRetireLimit) {
+  stats.m_oOnlineStats.m_uiHeader1 = 10;  // started
+  stats.m_oOnlineStats.m_uiHeader0 = 7;   // finished
+  stats.m_oOnlineStats.RaceVictories = 4;
+  stats.m_oOnlineStats.SecondsPlayed = 3600;
+  StartMode(Mode::kSprintSeason);
+  const ONLINE::PlayerDataRef seen = host->session->GetPlayerData(kClientId);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->RetireRate, 30);
+  EXPECT_EQ(seen->RaceVictories, 4);
+  EXPECT_EQ(seen->SecondsPlayed, 3600u);
+  const KVElement* limit = host->session->GetMatchData().FindElement("maxretire");
+  ASSERT_NE(limit, nullptr);
+  EXPECT_EQ(limit->value.GetUInt(), 30u);
+  // A broken counter (finishes above starts) shows the worst rate, never a wrapped one.
+  stats.m_oOnlineStats.m_uiHeader0 = 12;
+  ONLINE::PlayerData record;
+  Of(*client).FillLocalPlayerData(&record);
+  EXPECT_EQ(record.RetireRate, 100);
+  EXPECT_EQ(limit->value.GetUInt(), 30u) << "a client publishes nothing";
+}
+
+// The controller gives the game's online manager its template and takes it back when it goes; a
+// controller without a template (track domination) gives none.
+TEST_F(OnlineModeTest, TheGamesOnlineManagerBuildsWithTheTemplateOfTheLivingController) {
+  NET::MessageListenerTable table;
+  NET::SetMessageListenerTableForTests(&table);
+  auto manager = std::make_unique<ONLINE::CZL_OnlineManager>(new onlinetest::FakeMatchMaker(onlinetest::kHostId));
+  NET::SetMessageListenerTableForTests(nullptr);
+  ASSERT_EQ(ONLINE::CZL_OnlineManager::GetInstance(), manager.get());
+  for (Mode mode : {Mode::kQuickRace, Mode::kChampionship, Mode::kSprintSeason}) {
+    SCOPED_TRACE(ModeName(mode));
+    auto controller = MakeController(mode);
+    ASSERT_NE(controller->GetSessionTemplate(), nullptr);
+    EXPECT_EQ(manager->GetTemplate(), controller->GetSessionTemplate());
+    EXPECT_EQ(controller->GetSessionTemplate()->GetOwner(), controller.get());
+    controller.reset();
+    EXPECT_EQ(manager->GetTemplate(), nullptr);
+  }
+  OnlineQuickRaceMacroController quickRace(nullptr);
+  {
+    OnlineTrackDominationMacroController domination(nullptr);
+    EXPECT_EQ(domination.GetSessionTemplate(), nullptr);
+  }
+  EXPECT_EQ(manager->GetTemplate(), quickRace.GetSessionTemplate()) << "another controller's going keeps it";
+}
+
 // The host's machine goes: the client's session loses its host and the error module posts the lost
-// connection to the controller there. On the host's machine the client went instead: it is alone.
-// (One process holds both machines' controllers, so each hears the event with the other one gone.)
-void OnlineModeTest::CheckHostLeaving(Mode mode, const std::vector<std::string>& loneHostLabels,
-                                      KIV::uint8 loneHostLobbyState) {
-  StartMode(mode);
-  PlayLobbyToRiderSelection(mode);
-  TakeController(*host);
-  Leave(*host);
-  EXPECT_TRUE(client->recorder.Saw(ONLINE::kNotePlayerLost, kHostId)) << "the client's session lost its host";
-  EventRegistry::GetInstance()->RaiseEvent("ERROR_POST/Online/HostConnection/Lost", nullptr, nullptr);
-  EXPECT_EQ(TakeLabels(*client), std::vector<std::string>{"ErrorSessionLeave"});
-
-  TakeController(*client);
-  auto lone = MakeController(mode);
-  lone->SetLabelHandler(&menus[kHostId]);
-  lone->SetParameterHandler(&menus[kHostId]);
-  m_data.records[host->session.get()].Observer = lone.get();
-  lone->OnSessionReached(host->session.get(), false);
-  controllers[kHostId] = std::move(lone);
-  TakeLabels(*host);
-  EventRegistry::GetInstance()->RaiseEvent("ERROR_POST/Online/HostConnection/HostAlone", nullptr, nullptr);
-  EXPECT_EQ(TakeLabels(*host), loneHostLabels);
-  EXPECT_EQ(m_data.records[host->session.get()].SessionStep, loneHostLobbyState);
+// connection to the controller there.
+TEST_F(OnlineModeTest, TheHostLeavingSendsTheClientOut) {
+  for (Mode mode : {Mode::kQuickRace, Mode::kChampionship, Mode::kSprintSeason}) {
+    SCOPED_TRACE(ModeName(mode));
+    StartMode(mode);
+    PlayLobbyToRiderSelection(mode);
+    // (One process holds both machines: the host's controller goes with its machine.)
+    host->controller.reset();
+    Leave(*host);
+    EXPECT_TRUE(client->recorder.Saw(ONLINE::kNotePlayerLost, kHostId)) << "the client's session lost its host";
+    EventRegistry::GetInstance()->RaiseEvent("ERROR_POST/Online/HostConnection/Lost", nullptr, nullptr);
+    EXPECT_EQ(TakeLabels(*client), std::vector<std::string>{"ErrorSessionLeave"});
+  }
 }
 
-TEST_F(OnlineModeTest, TheHostLeavingSendsTheQuickRaceClientOutAndTheLoneHostBackToItsLobby) {
-  CheckHostLeaving(Mode::kQuickRace, {"LobbyLabel"}, OnlineGameModeMacroController::kLobby);
-  host->session->Update(static_cast<float>(KIV::CFrameClock::kFixedStep));
-  EXPECT_EQ(StateOf(*host), ONLINE::LobbySessionState::kId);
-}
-
-TEST_F(OnlineModeTest, ALoneSprintSeasonHostGoesBackToTheOnlineMenus) {
-  CheckHostLeaving(Mode::kSprintSeason, {"ExitToOnlineMenuLabel"}, OnlineGameModeMacroController::kLobbyRiderSelection);
+// The client's machine goes: the host is alone. The quick race and championship take the lobby back
+// (written to the session data), the sprint season goes back to the online menus.
+TEST_F(OnlineModeTest, ALoneHostGoesBackToItsLobbyOrToTheOnlineMenus) {
+  struct Case {
+    Mode mode;
+    std::vector<std::string> labels;
+    int lobbyState;
+    const char* sessionState;
+  };
+  const Case cases[] = {
+      {Mode::kQuickRace, {"LobbyLabel"}, OnlineGameModeMacroController::kLobby, ONLINE::LobbySessionState::kId},
+      {Mode::kChampionship, {"LobbyLabel"}, OnlineGameModeMacroController::kLobby, ONLINE::LobbySessionState::kId},
+      {Mode::kSprintSeason, {"ExitToOnlineMenuLabel"}, OnlineGameModeMacroController::kLobbyRiderSelection,
+       ONLINE::LobbyPreRaceSessionState::kId},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ModeName(c.mode));
+    StartMode(c.mode);
+    PlayLobbyToRiderSelection(c.mode);
+    client->controller.reset();
+    Leave(*client);
+    EXPECT_TRUE(host->recorder.Saw(ONLINE::kNotePlayerLost, kClientId));
+    TakeLabels(*host);
+    EventRegistry::GetInstance()->RaiseEvent("ERROR_POST/Online/HostConnection/HostAlone", nullptr, nullptr);
+    EXPECT_EQ(TakeLabels(*host), c.labels);
+    EXPECT_EQ(host->HostStep(), c.lobbyState);
+    Run(1);
+    EXPECT_EQ(StateOf(*host), c.sessionState);
+  }
 }
 
 TEST_F(OnlineModeTest, DuringARaceTheMenuErrorsWaitAndTheRaceStartIsReplayedOnceTheMenusAreBack) {
@@ -419,8 +544,6 @@ TEST_F(OnlineModeTest, TheEntryLabelsFromTheRaceGiveTheOnlineMenusTheirWayBack) 
 }
 
 TEST_F(OnlineModeTest, AnOnlineRaceCountsAsStartedAndItsEndAddsTheRaceIntoTheOnlineStatistics) {
-  ZEPHStats::StatsContainer stats;
-  dblib::GetStatisticsRegistry().Register(ZEPHStats::kStatsContainerName, &stats, ZEPHStats::StatsContainer::GetMetadata());
   StartMode(Mode::kQuickRace);
   OnlineGameModeMacroController& mode = Of(*client);
   mode.OnNotify(client->session.get(), ONLINE::kNoteRaceStartConfirmed, 0);
@@ -455,7 +578,6 @@ TEST_F(OnlineModeTest, AnOnlineRaceCountsAsStartedAndItsEndAddsTheRaceIntoTheOnl
   EXPECT_EQ(online.CoveredMeters, 4567);
   EXPECT_EQ(online.CompletedLaps, 3) << "laps count in the quick race only";
   EXPECT_EQ(online.m_uiHeader0, 2u);
-  dblib::GetStatisticsRegistry().Unregister(&stats);
 }
 
 TEST(OnlineGameModeController, TheRetirePercentageOfStartedAndFinishedRaces) {
