@@ -406,6 +406,12 @@ TEST_F(OnlineModeTest, EachMachineSendsTheLocalPlayersFilledDataAndTheHostPublis
   Of(*client).FillLocalPlayerData(&record);
   EXPECT_EQ(record.RetireRate, 100);
   EXPECT_EQ(limit->value.GetUInt(), 30u) << "a client publishes nothing";
+  // The session may outlive its controller: it fills nothing more through the controller gone.
+  client->controller.reset();
+  client->session->GetPlayerGameDataModule().FillLocalPlayerData();
+  const ONLINE::PlayerDataRef own = client->session->GetPlayerData(kClientId);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->RetireRate, 30);
 }
 
 // The controller gives the game's online manager its template and takes it back when it goes; a
