@@ -132,6 +132,11 @@ bool CZL_OnlineManager::QuickMatch(KIV::int32 parameter, SessionOrder order, con
   return OnlineManagerBase::QuickMatch(parameter, &CompareSessions, match);
 }
 
+bool CZL_OnlineManager::QuickMatch(SessionOrder order, const MatchData& search, const MatchData& create) {
+  (void)order;
+  return OnlineManagerBase::QuickMatch(&CompareSessions, search, create);
+}
+
 bool CZL_OnlineManager::SearchMatches(KIV::int32 parameter, SessionOrder order) {
   (void)order;
   return OnlineManagerBase::SearchMatches(parameter, &CompareSessions);

@@ -53,6 +53,7 @@ class CZL_OnlineManager : public OnlineManagerBase {
   using OnlineManagerBase::QuickMatch;
   // These hand the game's session order to the match-maker, whatever order they are given.
   bool QuickMatch(KIV::int32 parameter, SessionOrder order, const MatchData& match) override;
+  bool QuickMatch(SessionOrder order, const MatchData& search, const MatchData& create) override;
   bool SearchMatches(KIV::int32 parameter, SessionOrder order) override;
   // The search's second value is always -1.
   bool SearchWithParameters(KIV::int32 a, KIV::int32 b, KIV::uint8 byte, SessionOrder order) override;

@@ -100,6 +100,21 @@ bool OnlineManagerBase::QuickMatch(KIV::int32 parameter, SessionOrder order, con
   return m_pMatchMaker->QuickJoin(m_SearchFormat, order, m_CreateFormat);
 }
 
+bool OnlineManagerBase::QuickMatch(SessionOrder order, const MatchData& search, const MatchData& create) {
+  if (!CanDescribeMatches()) return false;
+  // The create format and the description a created session carries.
+  SetMatchData(create);
+  BaseMatchToSessionConverter* converter = m_pSearchManager != nullptr ? m_pSearchManager->GetConverter() : nullptr;
+  if (converter == nullptr || m_pMatchMaker == nullptr) {
+    ManagerLog().Warning("quick match without %s: nothing started",
+                         m_pMatchMaker == nullptr ? "a match-maker" : "a match converter");
+    return false;
+  }
+  converter->MatchToQueryFormat(m_pMatchMaker.get(), search, m_SearchFormat);
+  m_pMatchMaker->SetPeerOption(GetSearchPeerOption());
+  return m_pMatchMaker->QuickJoin(m_SearchFormat, order, m_CreateFormat);
+}
+
 bool OnlineManagerBase::SearchMatches(KIV::int32 parameter, SessionOrder order) {
   if (!CanDescribeMatches()) return false;
   BaseMatchToSessionConverter* converter = m_pSearchManager != nullptr ? m_pSearchManager->GetConverter() : nullptr;

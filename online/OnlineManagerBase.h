@@ -95,6 +95,9 @@ class OnlineManagerBase : public IObject, public IMatchMakingCallback, public IS
   // With the current match data and no session order.
   virtual bool QuickMatch();
   virtual bool QuickMatch(KIV::int32 parameter, SessionOrder order, const MatchData& match);
+  // Searched for with one description and, when none is found, created with another: the current
+  // match data becomes the creation's.
+  virtual bool QuickMatch(SessionOrder order, const MatchData& search, const MatchData& create);
   virtual bool SearchMatches(KIV::int32 parameter, SessionOrder order);
   virtual bool SearchWithParameters(KIV::int32 a, KIV::int32 b, KIV::uint8 byte, SessionOrder order);
   virtual Error SetLoginUser(KIV::int32 level);

@@ -164,6 +164,11 @@ class IOnlineMatchMakerAccess : public ISessionMatchMakerAccess {
   virtual void SetUser(KIV::int32 user) { (void)user; }
   // The session a quick join found, or null.
   virtual const FoundSession* GetQuickJoinSession() const { return nullptr; }
+  // The quick join came to its end: it holds a found session, or is about to create one, and waits
+  // for the game to go on.
+  virtual bool IsQuickJoinWaiting() const { return false; }
+  // Gives up the running quick join (the state falls back to idle).
+  virtual void CancelQuickJoin() {}
   // A client's one-byte acknowledgement to the host once it reached the session.
   virtual void SendJoinAck() {}
   virtual void OnSessionDropped() {}

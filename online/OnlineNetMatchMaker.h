@@ -80,6 +80,8 @@ class OnlineNetMatchMaker : public IOnlineMatchMakerAccess,
   void Reset() override;
   void SetUser(KIV::int32 user) override;
   const FoundSession* GetQuickJoinSession() const override;
+  bool IsQuickJoinWaiting() const override { return m_matchMaker->IsQuickJoinWaiting(); }
+  void CancelQuickJoin() override { m_matchMaker->CancelQuickJoin(); }
   void SendJoinAck() override { m_matchMaker->SendLobbyLoaded(); }
   bool UpdateSessionProperty(const std::string& name, const NET::NetAttribute& value) override;
   void SetTransportOption(KIV::int32 option) override { m_transportOption = option; }

@@ -63,9 +63,10 @@ class FakeMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
     return ++m_creates > 0;
   }
   void SetPeerOption(KIV::int32 option) override { m_peerOption = option; }
-  bool QuickJoin(const ONLINE::SessionFormat& query, ONLINE::SessionOrder order, const ONLINE::SessionFormat&) override {
+  bool QuickJoin(const ONLINE::SessionFormat& query, ONLINE::SessionOrder order, const ONLINE::SessionFormat& create) override {
     m_lastQuery = query;
     m_lastOrder = order;
+    m_lastQuickCreate = create;
     return ++m_quickJoins > 0;
   }
   bool Search(const ONLINE::SessionFormat& query, KIV::int32 parameter, ONLINE::ISearchCompleteCallback* callback,
@@ -87,6 +88,9 @@ class FakeMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
   }
   void SetUser(KIV::int32 user) override { m_user = user; }
   const ONLINE::FoundSession* GetQuickJoinSession() const override { return m_quickFound.get(); }
+  bool IsQuickJoinWaiting() const override { return m_quickWaiting; }
+  // The test moves the state on, as the match-maker would a few frames later.
+  void CancelQuickJoin() override { ++m_quickCancels; }
   void SendJoinAck() override { ++m_acks; }
   void OnSessionDropped() override { ++m_dropped; }
   bool UpdateSessionProperty(const std::string& name, const NET::NetAttribute& value) override {
@@ -107,6 +111,9 @@ class FakeMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
   KIV::uint64 m_localId;
   KIV::uint32 m_state = ONLINE::kMMIdle;
   bool m_rowRegistered = true;
+  bool m_quickWaiting = false;
+  ONLINE::SessionFormat m_lastQuickCreate;
+  int m_quickCancels = 0;
   // What the match-maker does while it resets (it may report errors of its own).
   std::function<void()> m_onReset;
   std::vector<ONLINE::SessionPlayerEntry> m_players;

@@ -45,6 +45,12 @@
 #include "screens/online/OL_LobbyMenuController.h"
 #include "screens/online/OL_LobbyUnloadMainController.h"
 #include "screens/online/OL_SearchResultsHeaderController.h"
+#include "screens/online/OL_QuickJoinController.h"
+#include "screens/online/OL_QuickMatchMainController.h"
+#include "screens/online/OL_SpectatorBodyController.h"
+#include "screens/online/OL_SpectatorHeaderController.h"
+#include "screens/online/OL_SpectatorMainController.h"
+#include "screens/online/OL_SpectatorMenuController.h"
 
 const KIV::LogContext& OnlinePagesLog() {
   static const KIV::LogContext log("/UI/ONLINE");
@@ -128,6 +134,16 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<OL_LeaderboardMainController>(factory);
   Screens::RegisterPage<OL_SS_LeaderboardMainController>(factory);
   OnlinePagesLog().Info("online page controllers registered: OL_LeaderboardMainController, OL_SS_LeaderboardMainController");
+  Screens::RegisterPage<OL_QuickMatchMainController>(factory);
+  Screens::RegisterPage<OL_QuickJoinController>(factory);
+  Screens::RegisterPage<OL_SpectatorMainController>(factory);
+  Screens::RegisterPage<OL_SpectatorBodyController>(factory);
+  Screens::RegisterPage<OL_SpectatorHeaderController>(factory);
+  Screens::RegisterPage<OL_SpectatorMenuController>(factory);
+  OnlinePagesLog().Info(
+      "online page controllers registered: OL_QuickMatchMainController, OL_QuickJoinController, "
+      "OL_SpectatorMainController, OL_SpectatorBodyController, OL_SpectatorHeaderController, "
+      "OL_SpectatorMenuController");
 }
 
 namespace {

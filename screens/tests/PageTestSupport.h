@@ -39,7 +39,7 @@ class LabelSink : public IFSMTransitionHandler {
   Labels labels;
 };
 
-// A field type: "int", "uint", "bool", "float", "text", "string", "id", "color"; "[a:t,b:t]" an array
+// A field type: "int", "uint", "bool", "float", "text", "string", "id", "color", "vec2"; "[a:t,b:t]" an array
 // of records with those fields; "{a:t,b:t}" a record.
 inline Widgets::DataView::IModel* MakeModel(const std::string& type);
 
@@ -81,6 +81,7 @@ inline Widgets::DataView::IModel* MakeModel(const std::string& type) {
   if (type == "text") return new WrappedProperty<TextLib::TextEntry>();
   if (type == "id") return new WrappedProperty<CObjectId>();
   if (type == "color") return new WrappedProperty<KIV::GVector4>();
+  if (type == "vec2") return new WrappedProperty<KIV::GVector2>();
   return new WrappedProperty<KIV::TString<char>>();
 }
 
