@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "genericlib/files/MixerFileSystem.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
+#include "widgets/dataview/IArrayModel.h"
+#include "widgets/dataview/IModel.h"
 #include "widgets/descriptors/PageFactory.h"
 #include "widgets/descriptors/PageLayerAccess.h"
 #include "widgets/descriptors/WidgetClasses.h"
@@ -117,6 +120,30 @@ TEST_F(LayerPageTest, TheMainMenuPageOpensOnItsLayerAndClosesWithIt) {
   EXPECT_EQ(group->GetOwnedLayerCount(), 0);
   EXPECT_EQ(manager->GetSharedDataViewCount(), 0) << "closing the page let go of its data view";
   g_heard = nullptr;
+}
+
+// The spectator's page writes its table, dots and buttons into the data views the game folder ships.
+TEST_F(LayerPageTest, TheShippedSpectatorDataViewsHoldWhatTheirPagesWrite) {
+  CPageFactory* factory = CPageFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  Widgets::RegisterWidgetClasses();
+  ASSERT_TRUE(factory->LoadDescriptorList("Data\\UI\\DescriptorList.xml"));
+  std::unique_ptr<Widgets::DataView::IModel> body(factory->CreateDataViewById(CObjectId("SpectatorBodyDataView")));
+  std::unique_ptr<Widgets::DataView::IModel> menu(factory->CreateDataViewById(CObjectId("SpectatorMenuDataView")));
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(menu, nullptr);
+  auto* points = dynamic_cast<Widgets::DataView::IArrayModel*>(body->FindByPath("Points"));
+  auto* players = dynamic_cast<Widgets::DataView::IArrayModel*>(body->FindByPath("Players"));
+  ASSERT_NE(points, nullptr);
+  ASSERT_NE(players, nullptr);
+  EXPECT_EQ(points->GetCount(), 12u) << "a dot for each rider the snapshots place";
+  players->Resize(2);
+  ASSERT_NE(players->GetItem(1), nullptr);
+  for (const char* path : {"Points/11/Position", "Points/11/Visible", "Points/0/State", "Players/1/Name", "Players/1/Number",
+                           "Players/1/State", "MapImg", "NumPlayers", "MaxPlayers", "StartingIndex", "FocusIndex"}) {
+    EXPECT_NE(body->FindByPath(path), nullptr) << path;
+  }
+  for (const char* path : {"DropDownEnabled", "Buttons/1/State"}) EXPECT_NE(menu->FindByPath(path), nullptr) << path;
 }
 
 }  // namespace layer_page_tests
