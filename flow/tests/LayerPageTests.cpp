@@ -122,8 +122,8 @@ TEST_F(LayerPageTest, TheMainMenuPageOpensOnItsLayerAndClosesWithIt) {
   g_heard = nullptr;
 }
 
-// The spectator's page writes its table, dots and buttons into the data views the game folder ships.
-TEST_F(LayerPageTest, TheShippedSpectatorDataViewsHoldWhatTheirPagesWrite) {
+// The spectator's, comparison and sprint-season pages write into the data views the game folder ships.
+TEST_F(LayerPageTest, TheShippedOnlinePageDataViewsHoldWhatTheirPagesWrite) {
   CPageFactory* factory = CPageFactory::GetInstance();
   ASSERT_NE(factory, nullptr);
   Widgets::RegisterWidgetClasses();
@@ -144,6 +144,20 @@ TEST_F(LayerPageTest, TheShippedSpectatorDataViewsHoldWhatTheirPagesWrite) {
     EXPECT_NE(body->FindByPath(path), nullptr) << path;
   }
   for (const char* path : {"DropDownEnabled", "Buttons/1/State"}) EXPECT_NE(menu->FindByPath(path), nullptr) << path;
+
+  // The comparison page's thirteen statistics with a value for each of the two players.
+  std::unique_ptr<Widgets::DataView::IModel> comparison(factory->CreateDataViewById(CObjectId("OLPlayerInfoDV")));
+  ASSERT_NE(comparison, nullptr);
+  auto* rows = dynamic_cast<Widgets::DataView::IArrayModel*>(comparison->FindByPath("Comparisons"));
+  ASSERT_NE(rows, nullptr);
+  EXPECT_EQ(rows->GetCount(), 13u);
+  for (const char* path : {"Comparisons/12/Name", "Comparisons/12/Values/1/Value", "Players/1/Name", "Players/1/Level"}) {
+    EXPECT_NE(comparison->FindByPath(path), nullptr) << path;
+  }
+  for (const char* name : {"OL_SprintSeasonLevelDataView", "SprintSeasonLevelUpDV", "OL_SprintSeasonInfoDataView"}) {
+    std::unique_ptr<Widgets::DataView::IModel> made(factory->CreateDataViewById(CObjectId(name)));
+    EXPECT_NE(made, nullptr) << name;
+  }
 }
 
 }  // namespace layer_page_tests

@@ -46,6 +46,14 @@
 #include "screens/online/OL_LobbyUnloadMainController.h"
 #include "screens/online/OL_SearchResultsHeaderController.h"
 #include "screens/online/OL_QuickJoinController.h"
+#include "screens/online/OL_RacesMenuPageController.h"
+#include "screens/online/OL_SprintSeasonLevelController.h"
+#include "screens/online/OL_SprintSeasonLevelUpController.h"
+#include "screens/online/OL_SprintSeasonLobbyMenuController.h"
+#include "screens/online/OL_SprintSeasonMatchMainController.h"
+#include "screens/online/OL_SprintSeasonMenuPageController.h"
+#include "screens/online/OL_SprintSeasonRecapController.h"
+#include "screens/online/PlayerInfoController.h"
 #include "screens/online/OL_QuickMatchMainController.h"
 #include "screens/online/OL_SpectatorBodyController.h"
 #include "screens/online/OL_SpectatorHeaderController.h"
@@ -144,6 +152,18 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
       "online page controllers registered: OL_QuickMatchMainController, OL_QuickJoinController, "
       "OL_SpectatorMainController, OL_SpectatorBodyController, OL_SpectatorHeaderController, "
       "OL_SpectatorMenuController");
+  Screens::RegisterPage<OL_SprintSeasonMenuPageController>(factory);
+  Screens::RegisterPage<OL_SprintSeasonLobbyMenuController>(factory);
+  Screens::RegisterPage<OL_SprintSeasonLevelController>(factory);
+  Screens::RegisterPage<OL_SprintSeasonLevelUpController>(factory);
+  Screens::RegisterPage<OL_SprintSeasonRecapController>(factory);
+  Screens::RegisterPage<OL_SprintSeasonMatchMainController>(factory);
+  Screens::RegisterPage<OL_RacesMenuPageController>(factory);
+  Screens::RegisterPage<PlayerInfoController>(factory);
+  OnlinePagesLog().Info(
+      "online page controllers registered: OL_SprintSeasonMenuPageController, OL_SprintSeasonLobbyMenuController, "
+      "OL_SprintSeasonLevelController, OL_SprintSeasonLevelUpController, OL_SprintSeasonRecapController, "
+      "OL_SprintSeasonMatchMainController, OL_RacesMenuPageController, PlayerInfoController");
 }
 
 namespace {
