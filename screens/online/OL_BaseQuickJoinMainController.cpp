@@ -39,6 +39,7 @@ void OL_BaseQuickJoinMainController::OnEnter() {
   ONLINE::IOnlineMatchMakerAccess* matchMaker = manager->GetOnlineMatchMaker();
   // Entering again while a quick join runs waits for that one.
   if (matchMaker == nullptr || IsQuickJoining(matchMaker->GetState())) return;
+  m_iFoundGameMode = kUnread;
   if (!manager->QuickMatch(nullptr, m_SearchMatch, m_CreateMatch)) {
     OnlinePagesLog().Warning("quick match: the online manager started no quick join");
   }
@@ -60,10 +61,14 @@ void OL_BaseQuickJoinMainController::Update(float frameTime) {
   manager->SetEntryKind(ONLINE::OnlineManagerBase::kEntryQuickMatch);
   KIV::int32 gameMode = m_CreateMatch.m_ValueB;
   if (manager->HasQuickJoinSession()) {
-    ONLINE::MatchData found;
-    found.Assign(m_SearchMatch);
-    // A found session whose description does not read names no lobby: the page keeps waiting.
-    gameMode = manager->GetPendingSessionMatch(found) ? found.m_ValueB : -1;
+    if (m_iFoundGameMode == kUnread) {
+      ONLINE::MatchData found;
+      found.Assign(m_SearchMatch);
+      // A found session whose description does not read names no lobby: the page keeps waiting
+      // (and the refusal is logged once, not every frame).
+      m_iFoundGameMode = manager->GetPendingSessionMatch(found) ? found.m_ValueB : -1;
+    }
+    gameMode = m_iFoundGameMode;
   }
   if (GoToLobby(gameMode)) m_bDone = 1;
 }

@@ -49,6 +49,9 @@ class OL_BaseQuickJoinMainController : public OL_BaseController, public IObject 
   KIV::uint8 m_bFailed = 0;
 
  private:
+  static constexpr KIV::int32 kUnread = -2;
   // The manager this page observes, so that it leaves the one it joined.
   ONLINE::OnlineManagerBase* m_pObserved = nullptr;
+  // The found session's game mode, read once per quick join (-1: its description did not read).
+  KIV::int32 m_iFoundGameMode = kUnread;
 };
