@@ -1,5 +1,6 @@
 #include "screens/online/OL_BaseQuickJoinMainController.h"
 
+#include "kiv/core/LogContext.h"
 #include "online/OnlineManagerBase.h"
 #include "online/OnlineMatchMakerAccess.h"
 #include "screens/common/PageContract.h"
