@@ -17,8 +17,10 @@ constexpr KIV::uint64 kClientId = 0x2000000000000002ull;
 
 class FakeMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
  public:
-  explicit FakeMatchMaker(KIV::uint64 localId) : m_localId(localId) {
+  // withPlayers: the host's and the client's entries are there from the start (else none).
+  explicit FakeMatchMaker(KIV::uint64 localId, bool withPlayers = true) : m_localId(localId) {
     for (KIV::uint64 id : {kHostId, kClientId}) {
+      if (!withPlayers) break;
       ONLINE::SessionPlayerEntry entry;
       entry.m_Id = id;
       entry.m_Name = id == kHostId ? u"Host" : u"Client";

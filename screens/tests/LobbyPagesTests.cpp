@@ -21,6 +21,7 @@
 #include "gamedata/options/ParticipantsList.h"
 #include "gamelibs/data/NamedXmlDataRegistry.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "online/tests/FakeMatchMaker.h"
 #include "online/MatchData.h"
 #include "online/OnlineManagerBase.h"
 #include "online/SearchManagerBase.h"
@@ -48,30 +49,13 @@ using SessionLoopback::kHostId;
 
 // The match-maker as the manager reaches it: a state the test sets, the leave requests and the
 // join password it was given.
-class StateMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
+class StateMatchMaker : public onlinetest::FakeMatchMaker {
  public:
+  StateMatchMaker() : FakeMatchMaker(onlinetest::kClientId, false) {}
   KIV::uint32 GetState() const override { return state; }
-  void GetPlayers(std::vector<ONLINE::SessionPlayerEntry*>&) override {}
-  ONLINE::SessionPlayerEntry* GetHostEntry() override { return nullptr; }
-  ONLINE::SessionPlayerEntry* GetLocalEntry() override { return nullptr; }
-  ONLINE::SessionPlayerEntry* GetEntry(KIV::uint64) override { return nullptr; }
-  bool IsHost() const override { return false; }
   bool GetSessionFlag() const override { return false; }
-  KIV::uint32 GetMatchTime() const override { return 0; }
-  int GetPlayerCount() const override { return 0; }
-  int GetActivePlayerCount() const override { return 0; }
   bool SendToPlayer(const ONLINE::SessionPlayerEntry&, NET::BitStream&, int, int, int) override { return false; }
   bool SendToAll(NET::BitStream&, int, int, int) override { return false; }
-  const NET::BitStream* GetWelcomeStream() override { return nullptr; }
-  void ReleaseWelcomeStream() override {}
-  void StartGame() override {}
-  void EndGame() override {}
-  void ReturnToLobby() override {}
-  bool Kick(KIV::uint64, KIV::uint32) override { return false; }
-  void RestartClockSync() override {}
-  bool IsClockSyncComplete() const override { return true; }
-  KIV::uint32 GetHostRoundTrip() const override { return 0; }
-  void RequestStop() override {}
   bool Search(const ONLINE::SessionFormat&, KIV::int32, ONLINE::ISearchCompleteCallback*, ONLINE::SessionOrder) override {
     ++searches;
     return true;

@@ -14,6 +14,7 @@
 #include "gamedata/online/OLMatchOptions.h"
 #include "gamelibs/data/NamedXmlDataRegistry.h"
 #include "modules/ModuleInterfaces.h"
+#include "online/tests/FakeMatchMaker.h"
 #include "online/MatchData.h"
 #include "online/OnlineManagerBase.h"
 #include "online/SearchManagerBase.h"
@@ -33,30 +34,12 @@ using ONLINE::FoundSession;
 using ONLINE::OnlineManagerBase;
 
 // The match-maker as the manager and the search manager reach it: what they asked.
-class RecordingMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
+class RecordingMatchMaker : public onlinetest::FakeMatchMaker {
  public:
-  KIV::uint32 GetState() const override { return ONLINE::kMMIdle; }
-  void GetPlayers(std::vector<ONLINE::SessionPlayerEntry*>&) override {}
-  ONLINE::SessionPlayerEntry* GetHostEntry() override { return nullptr; }
-  ONLINE::SessionPlayerEntry* GetLocalEntry() override { return nullptr; }
-  ONLINE::SessionPlayerEntry* GetEntry(KIV::uint64) override { return nullptr; }
-  bool IsHost() const override { return false; }
+  RecordingMatchMaker() : FakeMatchMaker(onlinetest::kClientId, false) {}
   bool GetSessionFlag() const override { return false; }
-  KIV::uint32 GetMatchTime() const override { return 0; }
-  int GetPlayerCount() const override { return 0; }
-  int GetActivePlayerCount() const override { return 0; }
   bool SendToPlayer(const ONLINE::SessionPlayerEntry&, NET::BitStream&, int, int, int) override { return false; }
   bool SendToAll(NET::BitStream&, int, int, int) override { return false; }
-  const NET::BitStream* GetWelcomeStream() override { return nullptr; }
-  void ReleaseWelcomeStream() override {}
-  void StartGame() override {}
-  void EndGame() override {}
-  void ReturnToLobby() override {}
-  bool Kick(KIV::uint64, KIV::uint32) override { return false; }
-  void RestartClockSync() override {}
-  bool IsClockSyncComplete() const override { return true; }
-  KIV::uint32 GetHostRoundTrip() const override { return 0; }
-  void RequestStop() override {}
   bool Search(const ONLINE::SessionFormat&, KIV::int32 parameter, ONLINE::ISearchCompleteCallback*,
               ONLINE::SessionOrder filter) override {
     searches.push_back({parameter, filter == nullptr});
