@@ -1,0 +1,285 @@
+#include "gamedata/online/OLChampionshipGameModeConf.h"
+
+#include "gamedata/common/EventTreeQueries.h"
+#include "gamedata/events/ContainerClasses.h"
+#include "gamedata/events/EventContainer.h"
+#include "gamedata/events/RaceEvent.h"
+#include "gamedata/online/OLPlayerAddOns.h"
+#include "gamedata/options/ParticipantsList.h"
+#include "net/BitStream.h"
+
+namespace GameData {
+
+const ClassID OLChampionshipGameModeConf::s_ClassID("OLChampionshipGameModeConf", &OLGameModeConf::s_ClassID);
+
+namespace {
+
+// The first container of the class from the root down the events in progress (or just ended).
+EventContainer* FindInTree(EventContainer* root, const ClassID& classId) {
+  for (EventContainer* node = root; node != nullptr; node = node->GetActiveSubEvent()) {
+    if (node->IsA(classId)) return node;
+  }
+  return nullptr;
+}
+
+// Results have no copy: the item kinds serialise the same way on both sides.
+void CopyResult(const EventResult& from, EventResult& to) {
+  NET::BitStream stream;
+  from.Serialize(stream);
+  if (stream.HasFailed()) return;
+  stream.SetPosition(0);
+  to.Deserialize(stream);
+}
+
+}  // namespace
+
+OLChampionshipGameModeConf::OLChampionshipGameModeConf() {
+  m_oSessionInfo.PlayerChoice = &m_oPlayerChoice;
+  m_oSessionInfo.Participants = GetParticipantsList();
+  m_oSessionInfo.GameModeId = CObjectId("Online_Championship");
+  m_oSessionInfo.SetCurrentRace(0);
+  m_oSessionInfo.SetRaceCount(1);
+  for (const ClassID* kind : {&ContainerClass::OnlineQuickRaceContainer, &ContainerClass::OLUniqueQualifyingContainer,
+                              &ContainerClass::WeekendContainer, &ContainerClass::ChampionshipContainer}) {
+    m_oEventPool.AddEventType(*kind, 1, 0);
+  }
+  m_oChampionshipResult.InitForChampionship(kResultItems);
+  m_oQualifyingResult.InitUniqueQualifyingResults(kResultItems);
+  m_oRaceResult.InitQuickRaceResults(kResultItems);
+}
+
+OLChampionshipGameModeConf::~OLChampionshipGameModeConf() {
+  if (m_pChampionshipContainer != nullptr) m_oEventPool.Release(m_pChampionshipContainer);
+  m_pChampionshipContainer = nullptr;
+}
+
+void OLChampionshipGameModeConf::Activate() {
+  m_oSessionInfo.StartSynchronization();
+  BindEventContainer();
+}
+
+bool OLChampionshipGameModeConf::IsChampionshipRunning() const {
+  return IsEventRunning(m_pChampionshipContainer, ContainerClass::ChampionshipContainer);
+}
+
+void OLChampionshipGameModeConf::SetRaceCount(KIV::uint32 count) {
+  m_uRaceCount = count;
+  m_oChampionshipContainerConfig.m_uiWeekendCount = count;
+}
+
+void OLChampionshipGameModeConf::BindEventContainer() {
+  EventContainer* root = m_pChampionshipContainer;
+  if (root == nullptr) return;
+  root->Reset();
+  root->SetPool(&m_oEventPool);
+  root->SetOptions(m_pOptions);
+  root->SetAllParticipantsList(GetParticipantsList());
+  root->SetRaceOptions(m_pRaceOptions);
+  root->SetResults(&m_oChampionshipResult);
+  root->SetPlayerChoice(&m_oPlayerChoice);
+  root->SetWeatherConditions(&m_oWeatherConditions);
+  m_oChampionshipContainerConfig.Clear();
+  m_oChampionshipContainerConfig.m_uiWeekendCount = m_uRaceCount;
+  if (root->IsA(ContainerClass::ChampionshipContainer)) {
+    static_cast<ChampionshipContainer*>(root)->SetChampionshipConfig(&m_oChampionshipContainerConfig);
+  }
+  UpdateSessionRaceCounters();
+}
+
+void OLChampionshipGameModeConf::UpdateSessionRaceCounters() {
+  if (m_pChampionshipContainer == nullptr) return;
+  m_oSessionInfo.SetRaceCount(static_cast<KIV::int32>(GetRootWeekendCount()));
+  m_oSessionInfo.SetCurrentRace(m_pChampionshipContainer->IsCompleted() ? 0 : GetCurrentChampionshipEventIndex() + 1);
+}
+
+KIV::int32 OLChampionshipGameModeConf::GetCurrentChampionshipEventIndex() const {
+  if (m_pChampionshipContainer == nullptr) return -1;
+  return m_pChampionshipContainer->GetCurrentEventIndex(ContainerClass::ChampionshipContainer);
+}
+
+KIV::uint32 OLChampionshipGameModeConf::GetRootWeekendCount() const {
+  if (m_pChampionshipContainer == nullptr || !m_pChampionshipContainer->IsA(ContainerClass::ChampionshipContainer)) {
+    return 0;
+  }
+  return static_cast<const ChampionshipContainer*>(m_pChampionshipContainer)->GetWeekendCount();
+}
+
+void OLChampionshipGameModeConf::PrepareNextEvent() {
+  m_bRewindPending = false;
+  m_bInEvent = true;
+  if (m_pChampionshipContainer != nullptr && !IsChampionshipRunning()) {
+    m_oEventPool.Release(m_pChampionshipContainer);
+    m_pChampionshipContainer = nullptr;
+  }
+  if (m_pChampionshipContainer == nullptr) {
+    m_pChampionshipContainer = m_oEventPool.Acquire(ContainerClass::ChampionshipContainer);
+    if (m_pChampionshipContainer == nullptr) return;
+    BindEventContainer();
+    m_pChampionshipContainer->Advance(m_pCurrentRaceEvent);
+  }
+  if (IsUniqueQualifyingCompleted()) {
+    m_pChampionshipContainer->Advance(m_pCurrentRaceEvent);
+  } else {
+    int reached = m_pChampionshipContainer->Advance(m_pCurrentRaceEvent);
+    if (reached != 0) reached = m_pChampionshipContainer->Advance(m_pCurrentRaceEvent);
+    if (reached == 1) {
+      // A session to simulate: it runs to its end before the next one is reached.
+      m_pChampionshipContainer->Update();
+      m_pChampionshipContainer->Update();
+      m_pChampionshipContainer->Advance(m_pCurrentRaceEvent);
+    }
+  }
+  if (m_bGridPending) {
+    m_bGridPending = false;
+    ApplyGridOrder();
+  }
+}
+
+void OLChampionshipGameModeConf::OnEventFinished(bool aborted) {
+  EventContainer* root = m_pChampionshipContainer;
+  if (root == nullptr) return;
+  root->Update();
+  if (!aborted) {
+    if (EventContainer* race = FindInTree(root, ContainerClass::BaseQuickRaceContainer)) {
+      if (race->Results != nullptr) CopyResult(*race->Results, m_oRaceResult);
+    }
+  }
+  if (EventContainer* qualifying = FindInTree(root, ContainerClass::OLUniqueQualifyingContainer)) {
+    if (qualifying->Results != nullptr) CopyResult(*qualifying->Results, m_oQualifyingResult);
+  }
+  if (root->Update() != 2) return;
+  const int championship = root->Update();
+  UpdateSessionRaceCounters();
+  (void)championship;
+}
+
+void OLChampionshipGameModeConf::EndEvent() {
+  const bool rewind = m_bRewindPending;
+  m_bInEvent = false;
+  if (rewind && m_pChampionshipContainer != nullptr) {
+    if (IsQuickRaceRunning() && !m_oSessionInfo.IsQualifyingEnabled()) m_pChampionshipContainer->Rewind();
+    m_pChampionshipContainer->Rewind();
+  }
+  if (IsChampionshipRunning()) return;
+  for (int i = 0; i < m_oChampionshipResult.GetUsedCount(); ++i) {
+    if (ItemResults* item = m_oChampionshipResult.GetItem(i)) item->Reset();
+  }
+  RemoveLeftParticipants();
+}
+
+void OLChampionshipGameModeConf::RemovePlayer(const ONLINE::PlayerDataRef& player) {
+  if (!player) return;
+  const ParticipantId id(player->Key);
+  if (!m_bInEvent) {
+    ReleaseRemoteCustomRider(id);
+    if (!IsChampionshipRunning()) {
+      OLRaceGameModeConf::RemovePlayer(player);
+      return;
+    }
+  }
+  // The standings keep him until the championship ends.
+  if (ParticipantsList* list = GetParticipantsList()) {
+    if (Participant* participant = list->FindParticipant(id)) {
+      if (auto* info = participant->FindAddOn<OLParticipantInfoAddOn>()) info->HasLeft = 1;
+    }
+  }
+}
+
+void OLChampionshipGameModeConf::ApplyStartingGrid(const KIV::CGrowableArray<ParticipantFlagEntry>& keys) {
+  m_aPendingGridKeys = keys;
+  if (m_pCurrentRaceEvent == nullptr) {
+    m_bGridPending = true;
+    return;
+  }
+  ApplyGridOrder();
+}
+
+void OLChampionshipGameModeConf::ApplyGridOrder() {
+  m_aGridOrder.Clear();
+  for (const ParticipantFlagEntry& entry : m_aPendingGridKeys) m_aGridOrder.PushBack(ParticipantId(entry.m_Key));
+  if (m_pCurrentRaceEvent != nullptr) m_pCurrentRaceEvent->SetStartingOrder(m_aGridOrder);
+}
+
+void OLChampionshipGameModeConf::BuildGrid() {
+  if (m_pCurrentRaceEvent == nullptr) return;
+  m_aGridOrder.Clear();
+  const ParticipantsList* list = GetParticipantsList();
+  for (const SessionParticipant& entry : m_pCurrentRaceEvent->GetData().SessionParticipants) {
+    const Participant* participant = list != nullptr ? list->FindParticipant(entry.m_Id) : nullptr;
+    const auto* info = participant != nullptr ? participant->FindAddOn<OLParticipantInfoAddOn>() : nullptr;
+    if (info != nullptr && info->HasLeft != 0) continue;
+    m_aGridOrder.PushBack(entry.m_Id);
+  }
+  m_pCurrentRaceEvent->SetStartingOrder(m_aGridOrder);
+}
+
+void OLChampionshipGameModeConf::SetParticipantOrder(const KIV::CGrowableArray<ParticipantId>& order) {
+  KIV::CGrowableArray<ParticipantFlagEntry> keys;
+  CollectParticipantFlags(order, keys);
+  ApplyStartingGrid(keys);
+}
+
+void OLChampionshipGameModeConf::WriteResults(NET::BitStream& stream) const {
+  if (!IsChampionshipRunning()) {
+    stream.WriteBit(false);
+    return;
+  }
+  stream.WriteBit(true);
+  const bool weekend = IsEventRunning(m_pChampionshipContainer, ContainerClass::WeekendContainer);
+  stream.WriteBit(weekend);
+  if (weekend) {
+    m_oQualifyingResult.Serialize(stream);
+  } else {
+    m_oRaceResult.Serialize(stream);
+  }
+}
+
+bool OLChampionshipGameModeConf::ReadResults(const NET::BitStream& stream) {
+  const bool running = stream.ReadBit();
+  if (stream.HasFailed()) return false;
+  if (!running) return true;
+  const bool qualifying = stream.ReadBit();
+  if (stream.HasFailed()) return false;
+  EventContainer* target = nullptr;
+  if (qualifying && IsUniqueQualifyingRunning()) {
+    target = FindInTree(m_pChampionshipContainer, ContainerClass::OLUniqueQualifyingContainer);
+  } else if (!qualifying && IsQuickRaceRunning()) {
+    target = FindInTree(m_pChampionshipContainer, ContainerClass::BaseQuickRaceContainer);
+  }
+  if (target == nullptr || target->Results == nullptr) return true;
+  target->Results->Deserialize(stream);
+  return !stream.HasFailed();
+}
+
+bool OLChampionshipGameModeConf::ReadQualifyingResults(const NET::BitStream& stream) {
+  m_oQualifyingResult.Deserialize(stream);
+  return !stream.HasFailed();
+}
+
+void OLChampionshipGameModeConf::WriteState(NET::BitStream& stream) const {
+  WriteParticipants(stream);
+  const bool attached = m_pChampionshipContainer != nullptr;
+  stream.WriteBit(attached);
+  if (!attached) return;
+  m_oChampionshipResult.Serialize(stream);
+  m_pChampionshipContainer->Serialize(stream);
+}
+
+bool OLChampionshipGameModeConf::ReadState(const NET::BitStream& stream) {
+  if (!ReadPlayerDataList(stream)) return false;
+  const bool attached = stream.ReadBit();
+  if (stream.HasFailed()) return false;
+  if (!attached) return true;
+  if (m_pChampionshipContainer == nullptr) {
+    m_pChampionshipContainer = m_oEventPool.Acquire(ContainerClass::ChampionshipContainer);
+    if (m_pChampionshipContainer == nullptr) return false;
+    BindEventContainer();
+  }
+  m_oChampionshipResult.Deserialize(stream);
+  m_pChampionshipContainer->Deserialize(stream);
+  if (stream.HasFailed()) return false;
+  UpdateSessionRaceCounters();
+  return true;
+}
+
+}  // namespace GameData

@@ -1,0 +1,98 @@
+#pragma once
+// GameData::OLChampionshipGameModeConf: the game data of an online championship (several grand prix
+// weekends, each an optional qualifying and one race). The championship controller makes it when
+// the mode starts and its session module reaches it through IGameModeConfAccess: the host orders
+// the grid and sends results, the clients apply the order and read the results into their tree.
+#include "gamedata/events/ChampionshipContainer.h"
+#include "gamedata/events/EventPool.h"
+#include "gamedata/online/OLRaceGameModeConf.h"
+#include "gamedata/online/OLSessionInfo.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "gamedata/results/EventResult.h"
+#include "online/session/GameModeConfAccess.h"
+
+namespace GameData {
+
+class OLChampionshipGameModeConf : public OLRaceGameModeConf, public ONLINE::IGameModeConfAccess {
+ public:
+  static constexpr int kResultItems = 12;
+
+  OLChampionshipGameModeConf();
+  ~OLChampionshipGameModeConf() override;
+
+  const ClassID& GetClassId() const override { return s_ClassID; }
+  void Activate() override;
+  void SpareHook() override {}
+  void OnEventFinished(bool aborted) override;
+  void MarkEventForRewind(KIV::int32, bool) override { m_bRewindPending = true; }
+  // During an event, or while the championship runs, the player stays in the standings as left.
+  void RemovePlayer(const ONLINE::PlayerDataRef& player) override;
+  OLPlayerChoice* GetPlayerChoice() override { return &m_oPlayerChoice; }
+  RaceEvent** GetCurrentRaceEventCell() override { return &m_pCurrentRaceEvent; }
+  void EndEvent() override;
+  void ReleaseEvent() override { m_bInEvent = false; }
+  RaceOptions* GetRaceOptions() override { return m_pRaceOptions; }
+  EventContainer* GetEventContainer() override { return m_pChampionshipContainer; }
+  OLSessionInfo* GetSessionInfo() override { return &m_oSessionInfo; }
+  virtual void BindEventContainer();
+  virtual void PrepareNextEvent();
+
+  void SetRaceCount(KIV::uint32 count);
+  void UpdateSessionRaceCounters();
+  // "CurrentEvent" of the championship container in the tree; -1 without one.
+  KIV::int32 GetCurrentChampionshipEventIndex() const;
+  KIV::uint32 GetRootWeekendCount() const;
+  // Clients: the host's order, kept until the race event exists.
+  void ApplyStartingGrid(const KIV::CGrowableArray<ParticipantFlagEntry>& keys);
+
+  // The running weekend's qualifying result, or the last race's: a clear first bit when the
+  // championship is not running.
+  void WriteResults(NET::BitStream& stream) const;
+  // False when the stream runs out; what could not be read leaves the tree's results as they were.
+  bool ReadResults(const NET::BitStream& stream);
+
+  // --- the session module's side
+  void AddPlayer(const ONLINE::PlayerDataRef& player) override { OLRaceGameModeConf::AddPlayer(player); }
+  void UpdatePlayer(const ONLINE::PlayerDataRef& player) override { OLRaceGameModeConf::UpdatePlayer(player); }
+  void SetLocalParticipantId(const ParticipantId& id) override { OLRaceGameModeConf::SetLocalParticipantId(id); }
+  void OnInitEnd() override {}
+  KIV::uint8 GetAllAgainInLobbyByte() const override { return 0; }
+  void WriteState(NET::BitStream& stream) const override;
+  bool ReadState(const NET::BitStream& stream) override;
+  void BuildGrid() override;
+  const KIV::CGrowableArray<ParticipantId>* GetParticipantList() const override { return &m_aGridOrder; }
+  void SetParticipantOrder(const KIV::CGrowableArray<ParticipantId>& order) override;
+  void SetStartTime(KIV::uint32) override {}
+  KIV::uint64 GetCurrentStepId() const override { return 0; }
+  bool IsUniqueQualifyingRunning() override { return OLRaceGameModeConf::IsUniqueQualifyingRunning(); }
+  bool IsUniqueQualifyingCompleted() override { return OLRaceGameModeConf::IsUniqueQualifyingCompleted(); }
+  bool IsQuickRaceRunning() override { return OLRaceGameModeConf::IsQuickRaceRunning(); }
+  bool IsSeasonRaceRunning() override { return false; }
+  void WriteQualifyingResults(NET::BitStream& stream) const override { m_oQualifyingResult.Serialize(stream); }
+  bool ReadQualifyingResults(const NET::BitStream& stream) override;
+  void WriteChampionshipResults(NET::BitStream& stream) const override { WriteResults(stream); }
+  bool ReadChampionshipResults(const NET::BitStream& stream) override { return ReadResults(stream); }
+
+  static const ClassID s_ClassID;  // "OLChampionshipGameModeConf"
+
+  EventContainer* m_pChampionshipContainer = nullptr;  // from m_oEventPool
+  ChampionshipContainer::Config m_oChampionshipContainerConfig;
+  EventResult m_oChampionshipResult;
+  EventPool m_oEventPool;
+  EventResult m_oQualifyingResult;
+  EventResult m_oRaceResult;
+  OLPlayerChoice m_oPlayerChoice;
+  OLSessionInfo m_oSessionInfo;
+  KIV::CGrowableArray<ParticipantFlagEntry> m_aPendingGridKeys;
+  KIV::CGrowableArray<ParticipantId> m_aGridOrder;
+  bool m_bRewindPending = false;
+  bool m_bInEvent = false;
+  bool m_bGridPending = false;
+  KIV::uint32 m_uRaceCount = 0;
+
+ private:
+  bool IsChampionshipRunning() const;
+  void ApplyGridOrder();
+};
+
+}  // namespace GameData
