@@ -1,0 +1,133 @@
+// The online championship configuration: its set-up, the tree it binds, players leaving during the
+// championship, the grid order that waits for the race event and the results stream.
+#include <gtest/gtest.h>
+
+#include "gamedata/events/ChampionshipContainer.h"
+#include "gamedata/events/ContainerClasses.h"
+#include "gamedata/events/RaceEvent.h"
+#include "gamedata/online/OLChampionshipGameModeConf.h"
+#include "gamedata/online/OLPlayerAddOns.h"
+#include "gamedata/options/ParticipantsList.h"
+#include "gamedata/tests/OnlinePlayerDataTests.h"
+#include "gamedata/tests/SampleDbTest.h"
+#include "net/BitStream.h"
+
+namespace {
+
+using GameData::OLChampionshipGameModeConf;
+using oltest::MakePlayer;
+
+class OnlineChampionshipConfTest : public gdtest::SampleDbTest {};
+
+TEST_F(OnlineChampionshipConfTest, ASetUpConfigurationHasItsSessionInfoPoolAndResults) {
+  OLChampionshipGameModeConf conf;
+  EXPECT_EQ(conf.GetClassId().GetId(), CObjectId("OLChampionshipGameModeConf"));
+  EXPECT_EQ(conf.m_oSessionInfo.GameModeId, CObjectId("Online_Championship"));
+  EXPECT_EQ(conf.m_oSessionInfo.GetRaceCount(), 1);
+  EXPECT_EQ(conf.m_oSessionInfo.GetCurrentRace(), 0);
+  EXPECT_EQ(conf.m_oSessionInfo.Participants, conf.GetParticipantsList());
+  EXPECT_EQ(conf.GetEventContainer(), nullptr);
+  EXPECT_EQ(conf.GetCurrentChampionshipEventIndex(), -1);
+  EXPECT_EQ(conf.GetRootWeekendCount(), 0u);
+  EXPECT_EQ(conf.m_oChampionshipResult.GetItemCount(), 12);
+  EXPECT_EQ(conf.m_oQualifyingResult.GetItemCount(), 12);
+  EXPECT_EQ(conf.m_oRaceResult.GetItemCount(), 12);
+  // One container of each kind: a second one is not there.
+  for (const ClassID* kind : {&GameData::ContainerClass::OnlineQuickRaceContainer,
+                              &GameData::ContainerClass::OLUniqueQualifyingContainer,
+                              &GameData::ContainerClass::WeekendContainer,
+                              &GameData::ContainerClass::ChampionshipContainer}) {
+    GameData::EventContainer* first = conf.m_oEventPool.Acquire(*kind);
+    ASSERT_NE(first, nullptr) << kind->GetId().ToUInt64();
+    EXPECT_EQ(conf.m_oEventPool.Acquire(*kind), nullptr) << kind->GetId().ToUInt64();
+    conf.m_oEventPool.Release(first);
+  }
+  // Nothing attached: the tree operations change nothing.
+  conf.OnEventFinished(false);
+  conf.UpdateSessionRaceCounters();
+  EXPECT_EQ(conf.m_oSessionInfo.GetRaceCount(), 1);
+}
+
+TEST_F(OnlineChampionshipConfTest, TheFirstEventAttachesAChampionshipOfTheChosenRaceCount) {
+  OLChampionshipGameModeConf conf;
+  conf.SetRaceCount(3);
+  EXPECT_EQ(conf.m_oChampionshipContainerConfig.m_uiWeekendCount, 3u);
+  conf.PrepareNextEvent();
+  ASSERT_NE(conf.GetEventContainer(), nullptr);
+  EXPECT_TRUE(conf.GetEventContainer()->IsA(GameData::ContainerClass::ChampionshipContainer));
+  EXPECT_TRUE(conf.m_bInEvent);
+  EXPECT_EQ(conf.GetRootWeekendCount(), 3u);
+  EXPECT_EQ(conf.m_oSessionInfo.GetRaceCount(), 3);
+  conf.ReleaseEvent();
+  EXPECT_FALSE(conf.m_bInEvent);
+}
+
+// Whether a leaving player goes at once or stays in the standings as left.
+TEST_F(OnlineChampionshipConfTest, APlayerLeavingDuringTheChampionshipStaysInTheStandings) {
+  struct Case {
+    bool inEvent;
+    bool championshipRunning;
+    bool stays;
+  };
+  for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true},
+                        Case{true, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "in event " << c.inEvent << ", running " << c.championshipRunning);
+    OLChampionshipGameModeConf conf;
+    GameData::ChampionshipContainer root;
+    root.CurrentState = c.championshipRunning ? GameData::FSM_MAIN : GameData::FSM_IDLE;
+    conf.m_pChampionshipContainer = &root;
+    conf.m_bInEvent = c.inEvent;
+    ONLINE::PlayerDataRef remote = MakePlayer(0x51, u"Remote", "PILOT_A");
+    conf.AddPlayer(remote);
+    conf.RemovePlayer(remote);
+    GameData::Participant* participant = conf.GetParticipantsList()->FindParticipant(ParticipantId(0x51));
+    EXPECT_EQ(participant != nullptr, c.stays);
+    if (participant != nullptr) {
+      const auto* info = participant->FindAddOn<GameData::OLParticipantInfoAddOn>();
+      ASSERT_NE(info, nullptr);
+      EXPECT_EQ(info->HasLeft, 1);
+    }
+    // Once the championship has ended the one who left goes.
+    root.CurrentState = GameData::FSM_END;
+    conf.EndEvent();
+    EXPECT_EQ(conf.GetParticipantsList()->FindParticipant(ParticipantId(0x51)), nullptr);
+    conf.m_pChampionshipContainer = nullptr;
+  }
+}
+
+TEST_F(OnlineChampionshipConfTest, AGridOrderArrivingBeforeTheRaceEventIsAppliedOnceItExists) {
+  OLChampionshipGameModeConf conf;
+  KIV::CGrowableArray<GameData::ParticipantFlagEntry> keys;
+  for (KIV::uint64 key : {0x33u, 0x11u, 0x22u}) keys.PushBack(GameData::ParticipantFlagEntry{key, 0});
+  conf.ApplyStartingGrid(keys);
+  EXPECT_TRUE(conf.m_bGridPending);
+  EXPECT_EQ(conf.GetParticipantList()->Count(), 0) << "nothing to order yet";
+
+  GameData::RaceEvent race;
+  conf.m_pCurrentRaceEvent = &race;
+  conf.ApplyStartingGrid(keys);
+  ASSERT_EQ(race.GetData().GridOrder.Count(), 3);
+  EXPECT_EQ(race.GetData().GridOrder[0].GetKey(), 0x33u);
+  EXPECT_EQ(race.GetData().GridOrder[1].GetKey(), 0x11u);
+  EXPECT_EQ(race.GetData().GridOrder[2].GetKey(), 0x22u);
+  conf.m_pCurrentRaceEvent = nullptr;
+}
+
+TEST_F(OnlineChampionshipConfTest, ResultsOfAChampionshipNotRunningAreOneClearBitAndACutStreamFails) {
+  OLChampionshipGameModeConf host;
+  NET::BitStream stream;
+  host.WriteResults(stream);
+  EXPECT_EQ(stream.GetLength(), 1u);
+  stream.SetPosition(0);
+  OLChampionshipGameModeConf client;
+  EXPECT_TRUE(client.ReadResults(stream));
+
+  NET::BitStream empty;
+  EXPECT_FALSE(client.ReadResults(empty));
+  NET::BitStream cut;
+  cut.WriteBit(true);
+  cut.SetPosition(0);
+  EXPECT_FALSE(client.ReadResults(cut)) << "the second bit is missing";
+}
+
+}  // namespace
