@@ -9,7 +9,8 @@ const ClassID OnlineChampionshipMacroController::s_ClassID("OnlineChampionshipMa
                                                            &OnlineGameModeMacroController::s_ClassID);
 
 OnlineChampionshipMacroController::OnlineChampionshipMacroController(DynamicMetadataClass* descriptor)
-    : OnlineGameModeMacroController(descriptor) {
+    : OnlineGameModeMacroController(descriptor),
+      m_pConfiguration(std::make_unique<GameData::OLChampionshipGameModeConf>()) {
   AdoptTemplate(m_Template, GameDataIds::kOnlineChampionship);
 }
 

@@ -2,6 +2,9 @@
 // OnlineChampionshipMacroController: the online championship (several weekends). As the quick race, with
 // "IsLastWeekend" set before the race label ("EXIT_TO_RACE_ONLINE_CH_QUAL" or "..._CH_RACE").
 #include "online/OnlineGameModeMacroController.h"
+#include <memory>
+
+#include "gamedata/online/OLChampionshipGameModeConf.h"
 #include "online/ChampionshipSessionTemplate.h"
 
 class OnlineChampionshipMacroController : public OnlineGameModeMacroController {
@@ -17,7 +20,11 @@ class OnlineChampionshipMacroController : public OnlineGameModeMacroController {
   ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override { if (!IsRaceRunning()) RecoverHostAlone(); }
   void RefreshLobbyChoices() override;
+  // The championship's game data, which the session module reaches through its access side.
+  GameData::OLRaceGameModeConf* GetConfiguration() override { return m_pConfiguration.get(); }
+  ONLINE::IGameModeConfAccess* GetGameModeConfAccess() override { return m_pConfiguration.get(); }
 
  private:
+  std::unique_ptr<GameData::OLChampionshipGameModeConf> m_pConfiguration;
   ONLINE::ChampionshipSessionTemplate m_Template;
 };

@@ -251,6 +251,16 @@ bool OLChampionshipGameModeConf::ReadResults(const NET::BitStream& stream) {
   return !stream.HasFailed();
 }
 
+KIV::uint64 OLChampionshipGameModeConf::GetCurrentStepId() const {
+  if (IsEventRunning(m_pChampionshipContainer, ContainerClass::OLUniqueQualifyingContainer)) {
+    return CObjectId("Online_Qualifying").ToUInt64();
+  }
+  if (IsEventRunning(m_pChampionshipContainer, ContainerClass::OnlineQuickRaceContainer)) {
+    return CObjectId("Online_Race").ToUInt64();
+  }
+  return 0;
+}
+
 bool OLChampionshipGameModeConf::ReadQualifyingResults(const NET::BitStream& stream) {
   m_oQualifyingResult.Deserialize(stream);
   return !stream.HasFailed();

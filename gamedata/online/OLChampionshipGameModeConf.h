@@ -63,7 +63,8 @@ class OLChampionshipGameModeConf : public OLRaceGameModeConf, public ONLINE::IGa
   const KIV::CGrowableArray<ParticipantId>* GetParticipantList() const override { return &m_aGridOrder; }
   void SetParticipantOrder(const KIV::CGrowableArray<ParticipantId>& order) override;
   void SetStartTime(KIV::uint32) override {}
-  KIV::uint64 GetCurrentStepId() const override { return 0; }
+  // "Online_Qualifying" or "Online_Race" while one runs; 0 between them.
+  KIV::uint64 GetCurrentStepId() const override;
   bool IsUniqueQualifyingRunning() override { return OLRaceGameModeConf::IsUniqueQualifyingRunning(); }
   bool IsUniqueQualifyingCompleted() override { return OLRaceGameModeConf::IsUniqueQualifyingCompleted(); }
   bool IsQuickRaceRunning() override { return OLRaceGameModeConf::IsQuickRaceRunning(); }

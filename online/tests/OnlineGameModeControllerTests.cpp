@@ -35,6 +35,9 @@
 #include "net/BitStream.h"
 #include "online/CZL_OnlineManager.h"
 #include "online/OnlineChampionshipMacroController.h"
+#include "gamedata/events/RaceEvent.h"
+#include "gamedata/online/OLChampionshipGameModeConf.h"
+#include "gamedata/options/ParticipantsList.h"
 #include "online/OnlineManagerBase.h"
 #include "online/OnlineQuickRaceMacroController.h"
 #include "online/OnlineSprintSeasonMacroController.h"
@@ -45,6 +48,7 @@
 #include "online/session/LobbyPreRaceSessionState.h"
 #include "online/session/LobbySessionState.h"
 #include "online/session/OnlineSession.h"
+#include "online/session/RaceModeSessionModule.h"
 #include "online/session/RaceSessionState.h"
 #include "online/session/SessionDataSessionModule.h"
 #include "online/session/SessionMessages.h"
@@ -584,6 +588,48 @@ TEST_F(OnlineModeTest, AnOnlineRaceCountsAsStartedAndItsEndAddsTheRaceIntoTheOnl
   EXPECT_EQ(online.CoveredMeters, 4567);
   EXPECT_EQ(online.CompletedLaps, 3) << "laps count in the quick race only";
   EXPECT_EQ(online.m_uiHeader0, 2u);
+}
+
+TEST_F(OnlineModeTest, TheChampionshipHostsGridOrderReachesTheClientsConfiguration) {
+  StartMode(Mode::kChampionship);
+  Run(10);
+  auto* hostConf = dynamic_cast<GameData::OLChampionshipGameModeConf*>(host->controller->GetConfiguration());
+  auto* clientConf = dynamic_cast<GameData::OLChampionshipGameModeConf*>(client->controller->GetConfiguration());
+  ASSERT_NE(hostConf, nullptr);
+  ASSERT_NE(clientConf, nullptr);
+  EXPECT_EQ(host->controller->GetGameModeConfAccess(), hostConf);
+  // The client's player joined the host's championship.
+  GameData::ParticipantsList* list = hostConf->GetParticipantsList();
+  ASSERT_NE(list, nullptr);
+  const ONLINE::PlayerDataRef joined = host->session->GetPlayerData(kClientId);
+  ASSERT_TRUE(joined);
+  ASSERT_NE(list->FindParticipant(ParticipantId(joined->Key)), nullptr);
+  // A stand-in AI rider so that the order has more than one place.
+  GameData::Participant* ai = list->AddParticipant(ParticipantId(0x7700));
+  ASSERT_NE(ai, nullptr);
+  ai->AddFlagBits(GameData::OLGameModeConf::kFlagAI);
+
+  // The host's race event lists its participants last first; its grid keeps that order.
+  GameData::RaceEvent race;
+  for (int i = list->GetUsed() - 1; i >= 0; --i) race.AddSessionParticipant(list->GetParticipant(i)->GetId());
+  hostConf->m_pCurrentRaceEvent = &race;
+  // The game's init end: the host orders its grid and sends the race set-up.
+  host->session->OnGameInitEnded();
+  ASSERT_EQ(race.GetData().GridOrder.Count(), list->GetUsed());
+  EXPECT_EQ(race.GetData().GridOrder[0].GetKey(), 0x7700u);
+  Run(3);
+
+  // The client has no race event yet: the order waits, then goes to its grid once it has one.
+  ASSERT_TRUE(clientConf->m_bGridPending);
+  GameData::RaceEvent clientRace;
+  clientConf->m_pCurrentRaceEvent = &clientRace;
+  clientConf->ApplyStartingGrid(clientConf->m_aPendingGridKeys);
+  ASSERT_EQ(clientRace.GetData().GridOrder.Count(), race.GetData().GridOrder.Count());
+  for (int i = 0; i < race.GetData().GridOrder.Count(); ++i) {
+    EXPECT_EQ(clientRace.GetData().GridOrder[i].GetKey(), race.GetData().GridOrder[i].GetKey()) << "grid slot " << i;
+  }
+  hostConf->m_pCurrentRaceEvent = nullptr;
+  clientConf->m_pCurrentRaceEvent = nullptr;
 }
 
 TEST(OnlineGameModeController, TheRetirePercentageOfStartedAndFinishedRaces) {
