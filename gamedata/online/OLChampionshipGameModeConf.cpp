@@ -225,9 +225,11 @@ void OLChampionshipGameModeConf::WriteResults(NET::BitStream& stream) const {
     return;
   }
   stream.WriteBit(true);
-  const bool weekend = IsEventRunning(m_pChampionshipContainer, ContainerClass::WeekendContainer);
-  stream.WriteBit(weekend);
-  if (weekend) {
+  // The reader takes a set bit for a qualifying result: a running weekend alone would send the
+  // qualifying's during the race too, and the race's result would never reach the clients.
+  const bool qualifying = IsEventRunning(m_pChampionshipContainer, ContainerClass::OLUniqueQualifyingContainer);
+  stream.WriteBit(qualifying);
+  if (qualifying) {
     m_oQualifyingResult.Serialize(stream);
   } else {
     m_oRaceResult.Serialize(stream);

@@ -45,8 +45,8 @@ class OLChampionshipGameModeConf : public OLRaceGameModeConf, public ONLINE::IGa
   // Clients: the host's order, kept until the race event exists.
   void ApplyStartingGrid(const KIV::CGrowableArray<ParticipantFlagEntry>& keys);
 
-  // The running weekend's qualifying result, or the last race's: a clear first bit when the
-  // championship is not running.
+  // The running qualifying's result, or the last race's: a clear first bit when the championship is
+  // not running.
   void WriteResults(NET::BitStream& stream) const;
   // False when the stream runs out; what could not be read leaves the tree's results as they were.
   bool ReadResults(const NET::BitStream& stream);

@@ -4,7 +4,10 @@
 
 #include "gamedata/events/ChampionshipContainer.h"
 #include "gamedata/events/ContainerClasses.h"
+#include "gamedata/events/QuickRaceContainers.h"
 #include "gamedata/events/RaceEvent.h"
+#include "gamedata/events/TimedSessionContainers.h"
+#include "gamedata/events/WeekendContainer.h"
 #include "gamedata/online/OLChampionshipGameModeConf.h"
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/options/ParticipantsList.h"
@@ -128,6 +131,53 @@ TEST_F(OnlineChampionshipConfTest, ResultsOfAChampionshipNotRunningAreOneClearBi
   cut.WriteBit(true);
   cut.SetPosition(0);
   EXPECT_FALSE(client.ReadResults(cut)) << "the second bit is missing";
+}
+
+// A running weekend's tree, the qualifying or the race in progress.
+struct RunningWeekend {
+  explicit RunningWeekend(bool qualifyingRuns) {
+    raceResult.InitQuickRaceResults(12);
+    qualifyingResult.InitUniqueQualifyingResults(12);
+    race.Results = &raceResult;
+    qualifying.Results = &qualifyingResult;
+    root.CurrentState = GameData::FSM_MAIN;
+    root.EventInProgress = &weekend;
+    weekend.CurrentState = GameData::FSM_EVENT;
+    weekend.EventInProgress = qualifyingRuns ? static_cast<GameData::EventContainer*>(&qualifying) : &race;
+    weekend.EventInProgress->CurrentState = GameData::FSM_MAIN;
+  }
+  ~RunningWeekend() {
+    root.EventInProgress = nullptr;
+    weekend.EventInProgress = nullptr;
+  }
+  GameData::EventResult raceResult;
+  GameData::EventResult qualifyingResult;
+  GameData::ChampionshipContainer root;
+  GameData::WeekendContainer weekend;
+  GameData::OLUniqueQualifyingContainer qualifying;
+  GameData::OnlineQuickRaceContainer race;
+};
+
+TEST_F(OnlineChampionshipConfTest, TheHostSendsTheRunningSessionsResultAndTheClientReadsItIntoTheSameSession) {
+  for (bool qualifyingRuns : {true, false}) {
+    SCOPED_TRACE(qualifyingRuns ? "qualifying" : "race");
+    RunningWeekend hostTree(qualifyingRuns);
+    RunningWeekend clientTree(qualifyingRuns);
+    OLChampionshipGameModeConf host;
+    OLChampionshipGameModeConf client;
+    host.m_pChampionshipContainer = &hostTree.root;
+    client.m_pChampionshipContainer = &clientTree.root;
+    NET::BitStream stream;
+    host.WriteResults(stream);
+    stream.SetPosition(0);
+    EXPECT_TRUE(stream.ReadBit()) << "the championship runs";
+    EXPECT_EQ(stream.ReadBit(), qualifyingRuns) << "a race result during the race, though the weekend runs";
+    stream.SetPosition(0);
+    EXPECT_TRUE(client.ReadResults(stream));
+    EXPECT_EQ(stream.GetPosition(), stream.GetLength()) << "the whole result was read";
+    host.m_pChampionshipContainer = nullptr;
+    client.m_pChampionshipContainer = nullptr;
+  }
 }
 
 }  // namespace
