@@ -1,0 +1,113 @@
+#pragma once
+// GameData::OLQuickRaceGameModeConf: the game data of an online quick race, one weekend (an optional
+// qualifying, then one race) under a "WeekendContainer" root. It is also what the quick race's
+// session module drives: the participants kept in step with the session's players, the grid the
+// host orders and the clients take, the state a joining player reads.
+#include "gamedata/online/OLRaceGameModeConf.h"
+#include "gamedata/online/OLSessionInfo.h"
+#include "gamedata/events/EventPool.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "gamedata/results/EventResult.h"
+#include "gamedata/results/ItemResults.h"
+#include "online/session/GameModeConfAccess.h"
+
+namespace GameData {
+
+// The container of the kind in an online mode's tree: the root, an ended sub-event, or down the
+// chain in progress; null when none.
+EventContainer* FindOnlineContainer(EventContainer* root, const ClassID& kind);
+
+// What the online race configurations share with their session module: the host's grid, the
+// clients' copy of it and the start time.
+class OLRaceModeAccess : public ONLINE::IGameModeConfAccess {
+ public:
+  explicit OLRaceModeAccess(OLRaceGameModeConf& owner) : m_Owner(owner) {}
+
+  void AddPlayer(const ONLINE::PlayerDataRef& player) override { m_Owner.AddPlayer(player); }
+  void UpdatePlayer(const ONLINE::PlayerDataRef& player) override { m_Owner.UpdatePlayer(player); }
+  void RemovePlayer(const ONLINE::PlayerDataRef& player) override { m_Owner.RemovePlayer(player); }
+  void SetLocalParticipantId(const ParticipantId& id) override { m_Owner.SetLocalParticipantId(id); }
+  void OnInitEnd() override {}
+  KIV::uint8 GetAllAgainInLobbyByte() const override { return 0; }
+  void WriteState(NET::BitStream& stream) const override;
+  bool ReadState(const NET::BitStream& stream) override;
+  // Players first (in key order), then the AI riders in key order; riders who left take no place.
+  void BuildGrid() override;
+  const KIV::CGrowableArray<ParticipantId>* GetParticipantList() const override { return &m_aGridKeys; }
+  // The host's order is applied as the next event is prepared.
+  void SetParticipantOrder(const KIV::CGrowableArray<ParticipantId>& order) override;
+  void SetStartTime(KIV::uint32 microseconds) override { m_StartTime = microseconds; }
+  KIV::uint64 GetCurrentStepId() const override;
+  bool IsUniqueQualifyingRunning() override { return m_Owner.IsUniqueQualifyingRunning(); }
+  bool IsUniqueQualifyingCompleted() override { return m_Owner.IsUniqueQualifyingCompleted(); }
+  bool IsQuickRaceRunning() override { return m_Owner.IsQuickRaceRunning(); }
+  bool IsSeasonRaceRunning() override { return false; }
+  void WriteQualifyingResults(NET::BitStream& stream) const override;
+  bool ReadQualifyingResults(const NET::BitStream& stream) override;
+  // Only the championship has championship results: a bit 0, and nothing is read.
+  void WriteChampionshipResults(NET::BitStream& stream) const override;
+  bool ReadChampionshipResults(const NET::BitStream& stream) override { (void)stream; return true; }
+
+  KIV::uint32 GetStartTime() const { return m_StartTime; }
+  bool IsGridPending() const { return m_bGridPending; }
+  const KIV::CGrowableArray<ParticipantId>& GetPendingGridKeys() const { return m_aPendingGridKeys; }
+  // Takes the host's order once (false when none waits).
+  bool TakePendingGrid(KIV::CGrowableArray<ParticipantId>& order);
+
+ private:
+  OLRaceGameModeConf& m_Owner;
+  KIV::CGrowableArray<ParticipantId> m_aGridKeys;
+  KIV::CGrowableArray<ParticipantId> m_aPendingGridKeys;
+  KIV::uint32 m_StartTime = 0;
+  bool m_bGridPending = false;
+};
+
+class OLQuickRaceGameModeConf : public OLRaceGameModeConf {
+ public:
+  static constexpr int kResultItems = 12;
+
+  // The pool's three containers, the weekend and qualifying results prepared, the session info
+  // pointed at this configuration's records under "Online_QuickRace".
+  OLQuickRaceGameModeConf();
+  ~OLQuickRaceGameModeConf() override;
+
+  const ClassID& GetClassId() const override { return s_ClassID; }
+  // The session info follows the session, then the root is bound.
+  void Activate() override;
+  // The weekend ran its step: the qualifying's result is kept.
+  void OnEventFinished(bool aborted) override;
+  void MarkEventForRewind(KIV::int32 value, bool ignored) override;
+  // While the weekend runs the participant stays (marked as left) for the results.
+  void RemovePlayer(const ONLINE::PlayerDataRef& player) override;
+  OLPlayerChoice* GetPlayerChoice() override { return &m_oPlayerChoice; }
+  RaceEvent** GetCurrentRaceEventCell() override { return &m_pCurrentRaceEvent; }
+  void EndEvent() override;
+  RaceOptions* GetRaceOptions() override { return m_pRaceOptions; }
+  EventContainer* GetEventContainer() override { return m_pWeekendContainer; }
+  OLSessionInfo* GetSessionInfo() override { return &m_oSessionInfo; }
+  virtual void BindEventContainer();
+  // Attaches a weekend when none runs and advances it to its next event; a grid the host sent
+  // meanwhile is applied.
+  virtual void PrepareNextEvent();
+
+  ONLINE::IGameModeConfAccess& GetAccess() { return m_Access; }
+  const EventResult& GetQualifyingResult() const { return m_oQualifyingResult; }
+  const EventResult& GetWeekendResult() const { return m_oWeekendResult; }
+
+  static const ClassID s_ClassID;  // "OLQuickRaceGameModeConf"
+
+ private:
+  EventContainer* m_pWeekendContainer = nullptr;  // from the pool
+  EventResult m_oWeekendResult;
+  EventPool m_oEventPool;
+  EventResult m_oQualifyingResult;
+  UniqueQualifyingItemResults m_oLocalQualifyingItem;
+  QuickRaceItemResults m_oLocalRaceItem;
+  OLPlayerChoice m_oPlayerChoice;
+  OLSessionInfo m_oSessionInfo;
+  bool m_bRewindPending = false;
+  bool m_bInEvent = false;
+  OLRaceModeAccess m_Access;
+};
+
+}  // namespace GameData

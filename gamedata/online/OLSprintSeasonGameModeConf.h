@@ -1,0 +1,99 @@
+#pragma once
+// GameData::OLSprintSeasonGameModeConf: ranked online races inside a ladder of divisions. After each
+// race the local player's standing (division, races run, points) moves in his online statistics,
+// with promotion at the division's promotion points and relegation below its demotion points at the
+// end of a season.
+#include "gamedata/online/OLQuickRaceGameModeConf.h"
+
+namespace DB {
+struct SprintSeasonDivision;
+}
+
+namespace ZEPHStats {
+struct OnlineStats;
+}
+
+namespace GameData {
+
+struct SprintSeasonState {
+  struct Standing {
+    KIV::uint8 Division = 0;
+    KIV::uint8 Races = 0;
+    KIV::int32 Points = 0;
+    bool operator==(const Standing&) const = default;
+  };
+  enum Outcome : KIV::int32 { kPromoted = 0, kSeasonOver = 1, kRelegated = 2, kGoesOn = 3 };
+
+  Standing Before;
+  Standing After;
+  KIV::int32 Outcome = kGoesOn;
+  KIV::int32 PointsGained = 0;
+  KIV::int32 Position = 0;
+  bool Counted = false;
+  bool Highlight = false;
+};
+
+class OLSprintSeasonGameModeConf : public OLRaceGameModeConf {
+ public:
+  static constexpr int kResultItems = 12;
+
+  OLSprintSeasonGameModeConf();
+  ~OLSprintSeasonGameModeConf() override;
+
+  const ClassID& GetClassId() const override { return s_ClassID; }
+  // The session info follows the session, the root is bound, the standing is read.
+  void Activate() override;
+  void OnEventFinished(bool aborted) override;
+  void MarkEventForRewind(KIV::int32 value, bool ignored) override;
+  void RemovePlayer(const ONLINE::PlayerDataRef& player) override;
+  OLPlayerChoice* GetPlayerChoice() override { return &m_oPlayerChoice; }
+  RaceEvent** GetCurrentRaceEventCell() override { return &m_pCurrentRaceEvent; }
+  void EndEvent() override;
+  RaceOptions* GetRaceOptions() override { return m_pRaceOptions; }
+  EventContainer* GetEventContainer() override { return m_pWeekendContainer; }
+  OLSessionInfo* GetSessionInfo() override { return &m_oSessionInfo; }
+
+  void BindEventContainer();
+  void PrepareNextEvent();
+  // The root is reset, every participant's remote rider released, the list emptied.
+  void ClearParticipants();
+  // The standing of the player's statistics; nothing without them.
+  void LoadSeasonState();
+  // The last race (m_oLocalRaceItem) moves the standing; nothing without statistics or division.
+  void UpdateSeasonEvolution();
+  // The same over given statistics and divisions, for the callers that hold them.
+  void UpdateSeasonEvolution(ZEPHStats::OnlineStats& stats, const DB::SprintSeasonDivision& division,
+                             int divisionCount);
+
+  bool IsSprintSeasonRaceRunning();
+
+  ONLINE::IGameModeConfAccess& GetAccess() { return m_Access; }
+  SprintSeasonState& GetSeasonState() { return m_oSeasonState; }
+  QuickRaceItemResults& GetLocalRaceItem() { return m_oLocalRaceItem; }
+
+  static const ClassID s_ClassID;  // "OLSprintSeasonGameModeConf"
+
+ private:
+  class Access : public OLRaceModeAccess {
+   public:
+    explicit Access(OLSprintSeasonGameModeConf& owner) : OLRaceModeAccess(owner), m_Season(owner) {}
+    // Always players first; the race test is the season's own.
+    bool IsSeasonRaceRunning() override { return m_Season.IsSprintSeasonRaceRunning(); }
+
+   private:
+    OLSprintSeasonGameModeConf& m_Season;
+  };
+
+  QuickRaceItemResults m_oLocalRaceItem;
+  EventContainer* m_pWeekendContainer = nullptr;  // from the pool
+  EventResult m_oWeekendResult;
+  EventPool m_oEventPool;
+  OLPlayerChoice m_oPlayerChoice;
+  OLSessionInfo m_oSessionInfo;
+  bool m_bRewindPending = false;
+  bool m_bInEvent = false;
+  SprintSeasonState m_oSeasonState;
+  Access m_Access;
+};
+
+}  // namespace GameData
