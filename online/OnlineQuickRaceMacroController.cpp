@@ -1,6 +1,7 @@
 #include "online/OnlineQuickRaceMacroController.h"
 
 #include <cstring>
+#include <new>
 
 #include "gamedata/GameDataIds.h"
 #include "gamedata/online/OLRaceGameModeConf.h"
@@ -14,7 +15,13 @@ OnlineQuickRaceMacroController::OnlineQuickRaceMacroController(DynamicMetadataCl
   AdoptTemplate(m_Template, GameDataIds::kOnlineQuickRace);
 }
 
+OnlineQuickRaceMacroController::~OnlineQuickRaceMacroController() = default;
+
 void OnlineQuickRaceMacroController::Start() {
+  if (m_pConfiguration == nullptr) {
+    m_pConfiguration.reset(new (std::nothrow) GameData::OLQuickRaceGameModeConf());
+    if (m_pConfiguration != nullptr) m_pConfiguration->Activate();
+  }
   OnlineGameModeMacroController::Start();
   PublishSessionEntry(*this);
 }

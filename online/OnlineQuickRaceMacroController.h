@@ -2,6 +2,9 @@
 // OnlineQuickRaceMacroController: the online quick race (optional qualifying, one race). Its menus get
 // the lobby's labels from the lobby state the host writes; the race leaves as
 // EXIT_TO_RACE_ONLINE_QR_QUAL or EXIT_TO_RACE_ONLINE_QR_RACE while that event runs.
+#include <memory>
+
+#include "gamedata/online/OLQuickRaceGameModeConf.h"
 #include "online/OnlineGameModeMacroController.h"
 #include "online/QuickRaceSessionTemplate.h"
 
@@ -10,9 +13,10 @@ class OnlineQuickRaceMacroController : public OnlineGameModeMacroController {
   static const ClassID s_ClassID;  // "OnlineQuickRaceMacroController", parent OnlineGameModeMacroController
 
   explicit OnlineQuickRaceMacroController(DynamicMetadataClass* descriptor);
+  ~OnlineQuickRaceMacroController() override;
   const ClassID& GetClassID() const override { return s_ClassID; }
-  // Also "IsCreatingSession", "IsJoiningSession", "IsQuickJoiningSession" from how the session was
-  // entered.
+  // The mode's configuration is made and activated; also "IsCreatingSession", "IsJoiningSession",
+  // "IsQuickJoiningSession" from how the session was entered.
   void Start() override;
   // "DECIDE_TRANS_AFT_L_LOAD" (the lobby pages loaded) picks the lobby's label, then the base.
   bool HandleMenuLabel(const char* label, FSMText64& out) override;
@@ -21,7 +25,13 @@ class OnlineQuickRaceMacroController : public OnlineGameModeMacroController {
   ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override { if (!IsRaceRunning()) RecoverHostAlone(); }
   void RefreshLobbyChoices() override;
+  // The configuration lives from Start to the controller's end; null before.
+  GameData::OLRaceGameModeConf* GetConfiguration() override { return m_pConfiguration.get(); }
+  ONLINE::IGameModeConfAccess* GetGameModeConfAccess() override {
+    return m_pConfiguration != nullptr ? &m_pConfiguration->GetAccess() : nullptr;
+  }
 
  private:
   ONLINE::QuickRaceSessionTemplate m_Template;
+  std::unique_ptr<GameData::OLQuickRaceGameModeConf> m_pConfiguration;
 };

@@ -1,6 +1,7 @@
 #include "online/OnlineSprintSeasonMacroController.h"
 
 #include <cstring>
+#include <new>
 
 #include "gamedata/GameDataIds.h"
 #include "online/session/DefaultSessionState.h"
@@ -12,6 +13,16 @@ const ClassID OnlineSprintSeasonMacroController::s_ClassID("OnlineSprintSeasonMa
 OnlineSprintSeasonMacroController::OnlineSprintSeasonMacroController(DynamicMetadataClass* descriptor)
     : OnlineGameModeMacroController(descriptor) {
   AdoptTemplate(m_Template, GameDataIds::kOnlineSeason);
+}
+
+OnlineSprintSeasonMacroController::~OnlineSprintSeasonMacroController() = default;
+
+void OnlineSprintSeasonMacroController::Start() {
+  if (m_pConfiguration == nullptr) {
+    m_pConfiguration.reset(new (std::nothrow) GameData::OLSprintSeasonGameModeConf());
+    if (m_pConfiguration != nullptr) m_pConfiguration->Activate();
+  }
+  OnlineGameModeMacroController::Start();
 }
 
 const char* OnlineSprintSeasonMacroController::LobbySessionStateId() const {

@@ -2,6 +2,9 @@
 // OnlineSprintSeasonMacroController: the online sprint season, always raced with the custom rider. Its
 // lobby is the sprint-season lobby state; its race leaves as "EXIT_TO_RACE_ONLINE_SS", and a
 // lobby state 6 leaves the session in its default state. A lone host goes back to the online menus.
+#include <memory>
+
+#include "gamedata/online/OLSprintSeasonGameModeConf.h"
 #include "online/OnlineGameModeMacroController.h"
 #include "online/SprintSeasonSessionTemplate.h"
 #include "online/stats/OnlineSprintSeasonStatUpload.h"
@@ -11,6 +14,9 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
   static const ClassID s_ClassID;  // "OnlineSprintSeasonMacroController", parent OnlineGameModeMacroController
 
   explicit OnlineSprintSeasonMacroController(DynamicMetadataClass* descriptor);
+  ~OnlineSprintSeasonMacroController() override;
+  // The mode's configuration is made and activated (it reads the player's season standing).
+  void Start() override;
   const ClassID& GetClassID() const override { return s_ClassID; }
   bool HandleMenuLabel(const char* label, FSMText64& out) override;
   void ExitToRace(FSMText64& out) override;
@@ -18,6 +24,13 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
   ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override;
   OnlineSprintSeasonStatUpload& GetSeasonStatUpload() { return m_SeasonStat; }
+  GameData::OLRaceGameModeConf* GetConfiguration() override { return m_pConfiguration.get(); }
+  ONLINE::IGameModeConfAccess* GetGameModeConfAccess() override {
+    return m_pConfiguration != nullptr ? &m_pConfiguration->GetAccess() : nullptr;
+  }
+  void ClearEventAndParticipants() override {
+    if (m_pConfiguration != nullptr) m_pConfiguration->ClearParticipants();
+  }
 
  protected:
   const char* LobbySessionStateId() const override;
@@ -26,4 +39,5 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
  private:
   ONLINE::SprintSeasonSessionTemplate m_Template;
   OnlineSprintSeasonStatUpload m_SeasonStat;
+  std::unique_ptr<GameData::OLSprintSeasonGameModeConf> m_pConfiguration;
 };

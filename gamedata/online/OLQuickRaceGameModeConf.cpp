@@ -33,6 +33,16 @@ EventContainer* FindOnlineContainer(EventContainer* root, const ClassID& kind) {
 
 // --- the session module's side
 
+void OLRaceModeAccess::UpdatePlayer(const ONLINE::PlayerDataRef& player) {
+  if (!player) return;
+  ParticipantsList* list = m_Owner.GetParticipantsList();
+  if (list != nullptr && list->FindParticipant(ParticipantId(player->Key)) == nullptr) {
+    m_Owner.AddPlayer(player);
+  } else {
+    m_Owner.UpdatePlayer(player);
+  }
+}
+
 void OLRaceModeAccess::WriteState(NET::BitStream& stream) const {
   m_Owner.WriteParticipants(stream);
   EventContainer* root = m_Owner.GetEventContainer();

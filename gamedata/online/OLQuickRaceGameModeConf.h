@@ -24,7 +24,8 @@ class OLRaceModeAccess : public ONLINE::IGameModeConfAccess {
   explicit OLRaceModeAccess(OLRaceGameModeConf& owner) : m_Owner(owner) {}
 
   void AddPlayer(const ONLINE::PlayerDataRef& player) override { m_Owner.AddPlayer(player); }
-  void UpdatePlayer(const ONLINE::PlayerDataRef& player) override { m_Owner.UpdatePlayer(player); }
+  // A player the configuration does not hold yet (his record was made before his data came) joins.
+  void UpdatePlayer(const ONLINE::PlayerDataRef& player) override;
   void RemovePlayer(const ONLINE::PlayerDataRef& player) override { m_Owner.RemovePlayer(player); }
   void SetLocalParticipantId(const ParticipantId& id) override { m_Owner.SetLocalParticipantId(id); }
   void OnInitEnd() override {}

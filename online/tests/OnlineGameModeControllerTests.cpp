@@ -30,6 +30,7 @@
 #include "flow/tests/GameModeTestFakes.h"
 #include "gamedata/GameDataIds.h"
 #include "gamedata/online/OLSessionData.h"
+#include "gamedata/options/ParticipantsList.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/TimerClockRegistry.h"
 #include "net/BitStream.h"
@@ -338,6 +339,34 @@ TEST_F(OnlineModeTest, EachRaceModeRunsFromTheLobbyThroughTheVoteAndRiderSelecti
     EXPECT_EQ(StateOf(*client), c.raceState);
     EXPECT_EQ(loop.refused, 0);
   }
+}
+
+TEST_F(OnlineModeTest, TheHostsRaceSetUpReachesTheClientsConfiguration) {
+  StartMode(Mode::kQuickRace);
+  Run(5);  // the players' data goes round
+  for (ModePeer* peer : {host.get(), client.get()}) {
+    ASSERT_NE(peer->controller->GetConfiguration(), nullptr);
+    ASSERT_NE(peer->controller->GetGameModeConfAccess(), nullptr);
+  }
+  // The client's configuration holds both players (the host's, from the welcome).
+  EXPECT_EQ(client->controller->GetConfiguration()->GetParticipantsList()->GetUsed(), 2);
+  EXPECT_EQ(client->controller->GetConfiguration()->GetLocalParticipantId(), ParticipantId(client->Id()));
+
+  // The host's game is ready: it orders the grid and sends it with the start time.
+  host->session->OnGameInitEnded();
+  Run(2);
+  const auto* hostGrid = host->controller->GetGameModeConfAccess()->GetParticipantList();
+  const auto* clientGrid = client->controller->GetGameModeConfAccess()->GetParticipantList();
+  ASSERT_GE(hostGrid->Count(), 1);
+  ASSERT_EQ(clientGrid->Count(), hostGrid->Count());
+  for (int i = 0; i < hostGrid->Count(); ++i) {
+    EXPECT_EQ((*clientGrid)[i], (*hostGrid)[i]) << "grid place " << i;
+  }
+  auto* hostSide = static_cast<GameData::OLRaceModeAccess*>(host->controller->GetGameModeConfAccess());
+  auto* clientSide = static_cast<GameData::OLRaceModeAccess*>(client->controller->GetGameModeConfAccess());
+  EXPECT_EQ(clientSide->GetStartTime(), hostSide->GetStartTime());
+  EXPECT_TRUE(clientSide->IsGridPending()) << "the client applies the host's order to its next event";
+  EXPECT_EQ(loop.refused, 0);
 }
 
 TEST_F(OnlineModeTest, TheLobbyPagesGetTheLabelOfTheLobbyStateTheHostWrote) {
