@@ -14,6 +14,7 @@
 #include "online/OnlineChampionshipMacroController.h"
 #include "online/OnlineMacroController.h"
 #include "online/OnlineQuickRaceMacroController.h"
+#include "online/OnlineRaceMacroController.h"
 #include "online/OnlineSprintSeasonMacroController.h"
 #include "online/OnlineTrackDominationMacroController.h"
 
@@ -43,6 +44,12 @@ static CMacroController* DirectorCreateOfflineRaceController(DynamicMetadataClas
 }
 
 DirectorControllerCreator DirectorOfflineRaceControllerCreator() { return &DirectorCreateOfflineRaceController; }
+
+static CMacroController* DirectorCreateOnlineRaceController(DynamicMetadataClass* package) {
+  return MemNew<OnlineRaceMacroController>(package);
+}
+
+DirectorControllerCreator DirectorOnlineRaceControllerCreator() { return &DirectorCreateOnlineRaceController; }
 
 static CMacroController* DirectorCreateQuickRaceController(DynamicMetadataClass* package) {
   return MemNew<QuickRaceMacroController>(package);

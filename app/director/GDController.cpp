@@ -354,9 +354,11 @@ bool CGDController::CGameModeConf::MapExitLabel(const char* label, FSMText64& ou
 }
 
 void CGDController::CRaceState::OnEnter(const char* label, DynamicMetadataClass* package) {
-  // Every race gets its own controller: offline races the offline one (the online controller joins
-  // with the online sessions).
-  if (!IsDirectorOnlineRaceLabel(label)) DirectorEnsureController(*this, DirectorOfflineRaceControllerCreator(), package);
+  // Every race gets its own controller, by the kind of race its entry label names.
+  DirectorEnsureController(*this,
+                           IsDirectorOnlineRaceLabel(label) ? DirectorOnlineRaceControllerCreator()
+                                                            : DirectorOfflineRaceControllerCreator(),
+                           package);
   SetFSMName(DirectorRaceMenuName(label));
   if (!DirectorBuildMenu(*this)) {
     ReenterMenu();

@@ -38,6 +38,8 @@ DirectorControllerCreator DirectorMainMenuControllerCreator();
 DirectorControllerCreator DirectorOnlineControllerCreator();
 // The controller of an offline race.
 DirectorControllerCreator DirectorOfflineRaceControllerCreator();
+// The controller of an online race.
+DirectorControllerCreator DirectorOnlineRaceControllerCreator();
 // The game mode's controller of that class name; null for the modes whose controllers are not part of
 // the game yet (their menu machines run without one).
 DirectorControllerCreator DirectorGameModeControllerCreator(const char* controllerClass);

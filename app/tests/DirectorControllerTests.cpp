@@ -18,6 +18,7 @@
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "modules/MainMenuMacroController.h"
+#include "online/OnlineRaceMacroController.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/tests/TextXmlFiles.h"
 
@@ -262,9 +263,13 @@ TEST_F(DirectorControllerTest, TheMainMenuAndEachOfflineRaceCreateTheirControlle
   EXPECT_EQ(Phase("Race")->GetMacroController(), nullptr);
   EXPECT_NE(CMacroController::GetChainHead(), race);
 
+  // An online race gets the online controller.
   Post("EXIT_TO_RACE_ONLINE_QR_RACE");
   ASSERT_EQ(Current(), Phase("Race"));
-  EXPECT_EQ(Phase("Race")->GetMacroController(), nullptr);
+  CMacroController* online = Phase("Race")->GetMacroController();
+  ASSERT_NE(online, nullptr);
+  EXPECT_TRUE(online->GetClassID().IsA(OnlineRaceMacroController::s_ClassID));
+  EXPECT_TRUE(online->GetClassID().IsA(BaseRaceMacroController::s_ClassID));
 }
 
 // The quit dialog opens over the main menu from its menu machine (which hands "QGE" over and goes

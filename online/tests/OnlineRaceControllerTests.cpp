@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "genericlib/events/EventRegistry.h"
+#include "online/OnlineRaceMacroController.h"
+#include "online/tests/OnlineRaceLoopback.h"
+
+namespace {
+
+using namespace OnlineRaceLoopback;
+
+void Raise(const char* path) { EventRegistry::GetInstance()->RaiseEvent(path, nullptr, nullptr); }
+
+class OnlineRaceControllerTest : public RaceOnlineTest {
+ protected:
+  void TearDown() override {
+    controller.reset();
+    RaceOnlineTest::TearDown();
+  }
+  // The host's race stands current, as the race of the machine the controller runs on.
+  void MakeController() {
+    controller = std::make_unique<OnlineRaceMacroController>(nullptr);
+    controller->PrepareRaceModules();
+  }
+  std::unique_ptr<OnlineRaceMacroController> controller;
+};
+
+// The online errors during a race: the exit reason the game mode comes back with, the label leaving
+// the race, and the race ended on this machine when it was running (its rider finished where he
+// stood) while the other machine races on.
+TEST_F(OnlineRaceControllerTest, AnOnlineErrorEndsTheRunningRaceWithItsExitReason) {
+  struct Case {
+    const char* error;
+    const char* post;
+    bool running;     // the lights are out when the error comes
+    int reason;       // after the error
+    int postReason;   // after its dialog
+    const char* transition;
+  } cases[] = {
+      {"ERROR/Online/Service", "ERROR_POST/Online/Service", true, 7, 7, "EXIT_ERROR"},
+      {"ERROR/Online/Kicked", "ERROR_POST/Online/Kicked", true, 6, 6, "EXIT_SESSION_ERROR"},
+      {"ERROR/Online/HostConnection/Lost", "ERROR_POST/Online/HostConnection/Lost", true, 6, 6, "EXIT_SESSION_ERROR"},
+      {"ERROR/Online/HostConnection/HostAlone", "ERROR_POST/Online/HostConnection/HostAlone", true, 8, 8,
+       "EXIT_ERROR_HOST_ALONE"},
+      // On the grid: the reason is chosen, the race is not ended.
+      {"ERROR/Online/HostConnection/HostAlone", "ERROR_POST/Online/HostConnection/HostAlone", false, 8, 8,
+       "EXIT_ERROR_HOST_ALONE"},
+      {"ERROR/Online/Service", "ERROR_POST/Online/Service", false, 7, 7, "EXIT_ERROR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.error) + (c.running ? " racing" : " on the grid"));
+    machines.clear();
+    StartRaces({kHostId, kClientId});
+    if (c.running) {
+      ASSERT_TRUE(StartTogether(30.0));
+    }
+    RaceMachine& host = MachineOf(kHostId);
+    RaceMachine& client = MachineOf(kClientId);
+    const int hostBike = host.VehicleOf(kHostId);
+    const int clientBike = client.VehicleOf(kClientId);
+    host.race->MakeCurrent();
+    MakeController();
+    ASSERT_FALSE(OnlineRaceMacroController::IsOnlineRaceAborted());
+
+    Raise(c.error);
+    EXPECT_EQ(controller->GetExitReason(), c.reason);
+    EXPECT_TRUE(controller->IsInError());
+    EXPECT_TRUE(controller->HasSeenError());
+    EXPECT_TRUE(OnlineRaceMacroController::IsOnlineRaceAborted());
+    EXPECT_EQ(host.race->EndRace, c.running);
+    EXPECT_EQ(host.Results(hostBike).bFinish, c.running) << "the local rider is taken off the track";
+    // The other machine's race goes on: its rider still rides.
+    RunFrames(5);
+    EXPECT_FALSE(client.race->EndRace);
+    EXPECT_FALSE(client.Results(clientBike).bFinish);
+
+    host.race->MakeCurrent();
+    Raise(c.post);
+    EXPECT_FALSE(controller->IsInError()) << "the dialog was shown";
+    EXPECT_TRUE(controller->HasSeenError());
+    EXPECT_EQ(controller->GetExitReason(), c.postReason);
+    EXPECT_STREQ(BaseRaceMacroController::ExitTransitionOfReason(controller->GetExitReason()), c.transition);
+
+    controller.reset();
+    EXPECT_FALSE(OnlineRaceMacroController::IsOnlineRaceAborted()) << "cleared with its controller";
+  }
+}
+
+// A race that is not online (or none at all) only marks the error: no reason, nothing ended.
+TEST_F(OnlineRaceControllerTest, AnErrorWithoutAnOnlineRaceOnlyMarksTheError) {
+  StartRaces({kHostId, kClientId});
+  ASSERT_TRUE(StartTogether(30.0));
+  RaceMachine& host = MachineOf(kHostId);
+  MakeController();
+  host.race->MakeCurrent();
+  const ERaceType type = host.settings->RaceType;
+  host.settings->RaceType = EStandard;
+  Raise("ERROR/Online/HostConnection/Lost");
+  host.settings->RaceType = type;
+  EXPECT_EQ(controller->GetExitReason(), 0);
+  EXPECT_TRUE(controller->IsInError());
+  EXPECT_TRUE(OnlineRaceMacroController::IsOnlineRaceAborted());
+  EXPECT_FALSE(host.race->EndRace);
+}
+
+// A rider crossing the line for the last time: the local human's finish is marked, another
+// machine's rider leaves it alone.
+TEST_F(OnlineRaceControllerTest, TheLocalRidersFinishIsMarkedFromTheRacesNotification) {
+  StartRaces({kHostId, kClientId});
+  ASSERT_TRUE(StartTogether(30.0));
+  RaceMachine& host = MachineOf(kHostId);
+  host.race->MakeCurrent();
+  MakeController();
+  host.race->AddObserver(controller.get());
+  const int clientBike = host.VehicleOf(kClientId);
+  host.race->NotifyPointer(201, host.race->GetVehicleData(clientBike));
+  EXPECT_FALSE(controller->IsLocalHumanFinished());
+  EXPECT_FALSE(controller->IsLocalRiderFinished());
+  host.race->NotifyPointer(201, host.race->GetVehicleData(host.VehicleOf(kHostId)));
+  EXPECT_TRUE(controller->IsLocalHumanFinished());
+  EXPECT_TRUE(controller->IsLocalRiderFinished());
+  host.race->RemoveObserver(controller.get());
+}
+
+}  // namespace
