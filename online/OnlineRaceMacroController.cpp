@@ -6,6 +6,7 @@
 #include "modules/Module.h"
 #include "modules/ModuleInterfaces.h"
 #include "online/CZL_OnlineManager.h"
+#include "online/OnlineGameModeMacroController.h"
 #include "vehicle/ZL_BaseVehicle.h"
 
 const ClassID OnlineRaceMacroController::s_ClassID("OnlineRaceMacroController", &BaseRaceMacroController::s_ClassID);
@@ -155,6 +156,23 @@ void OnlineRaceMacroController::OnNotify(IObject* source, int code, int argument
   if (race == nullptr || source != static_cast<IObject*>(race)) return;
   // Only a race left running refreshes its table: a change within its start keeps the grid's.
   if (code == 228 && argument != ERaceState_RaceStarted) return;
+  if (code == 236) {
+    // The statistics keep no online lap records yet: no time of an online race is a new one.
+    const bool newRecord = false;
+    const bool firstStage = ReadFSMParameter("IsFirstStage", false);
+    SetFSMParameter("IsNewRecord", newRecord ? 1 : 0);
+    SetFSMParameter("IsFirstStage", firstStage ? 1 : 0);
+    SetFSMParameter("IsFirstStageAndNewRecord", firstStage && newRecord ? 1 : 0);
+  }
+  if (code == 242) {
+    // The race is closed: the online game mode counts it into the player's online statistics.
+    for (CMacroController* older = GetOlder(); older != nullptr; older = older->GetOlder()) {
+      if (!older->GetClassID().IsA(OnlineGameModeMacroController::s_ClassID)) continue;
+      static_cast<OnlineGameModeMacroController*>(older)->OnRaceFinished();
+      break;
+    }
+    return;
+  }
   BaseRaceMacroController::OnNotify(source, code, argument);
 }
 

@@ -20,7 +20,9 @@ class OnlineRaceMacroController : public BaseRaceMacroController {
   // The race is set up: the error flags cleared, the online error events followed, the statistics
   // started with the game mode's choices and results.
   void PrepareRaceModules() override;
-  // 228 refreshes the results only when the race was running; 201 marks the local riders' finish.
+  // 228 refreshes the results only when the race was running; 236 sets the end scene's record
+  // parameters; 242 (the race closed) is counted by the online game mode; 201 marks the local
+  // riders' finish.
   void OnNotify(IObject* source, int code, int argument) override;
   void OnNotifyPointer(IObject* source, int code, const void* argument) override;
 

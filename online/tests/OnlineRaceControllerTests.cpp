@@ -105,23 +105,43 @@ TEST_F(OnlineRaceControllerTest, AnErrorWithoutAnOnlineRaceOnlyMarksTheError) {
   EXPECT_FALSE(host.race->EndRace);
 }
 
-// A rider crossing the line for the last time: the local human's finish is marked, another
-// machine's rider leaves it alone.
-TEST_F(OnlineRaceControllerTest, TheLocalRidersFinishIsMarkedFromTheRacesNotification) {
+// A race ridden to its end on two machines: each machine's controller marks its own rider's finish
+// when he takes the flag (not the other machine's rider's), and the race ends on the host's table
+// with both riders finished and no exit reason.
+TEST_F(OnlineRaceControllerTest, EachMachineMarksItsOwnRidersFinishAndTheRaceEndsWithoutAnExitReason) {
   StartRaces({kHostId, kClientId});
   ASSERT_TRUE(StartTogether(30.0));
   RaceMachine& host = MachineOf(kHostId);
-  host.race->MakeCurrent();
-  MakeController();
-  host.race->AddObserver(controller.get());
-  const int clientBike = host.VehicleOf(kClientId);
-  host.race->NotifyPointer(201, host.race->GetVehicleData(clientBike));
-  EXPECT_FALSE(controller->IsLocalHumanFinished());
-  EXPECT_FALSE(controller->IsLocalRiderFinished());
-  host.race->NotifyPointer(201, host.race->GetVehicleData(host.VehicleOf(kHostId)));
-  EXPECT_TRUE(controller->IsLocalHumanFinished());
-  EXPECT_TRUE(controller->IsLocalRiderFinished());
-  host.race->RemoveObserver(controller.get());
+  RaceMachine& client = MachineOf(kClientId);
+  const int hostBike = host.VehicleOf(kHostId);
+  const int clientBike = client.VehicleOf(kClientId);
+  OnlineRaceMacroController onHost(nullptr), onClient(nullptr);
+  host.race->AddObserver(&onHost);
+  client.race->AddObserver(&onClient);
+
+  // The grid lies before the line: the first crossing starts the first lap.
+  for (int lap = 0; lap <= kLaps; ++lap) {
+    host.CrossLine(hostBike);
+    RunFrames(60 * 20);
+  }
+  EXPECT_TRUE(onHost.IsLocalHumanFinished()) << "the host's rider took the flag";
+  EXPECT_FALSE(onClient.IsLocalHumanFinished()) << "her rider still rides";
+  for (int lap = 0; lap <= kLaps; ++lap) {
+    client.CrossLine(clientBike);
+    RunFrames(60 * 25);
+  }
+  EXPECT_TRUE(onClient.IsLocalHumanFinished());
+  ASSERT_TRUE(RunUntilEnded(60 * 60));
+  for (auto* machine : {&host, &client}) {
+    EXPECT_TRUE(machine->Results(hostBike).bFinish);
+    EXPECT_TRUE(machine->Results(clientBike).bFinish);
+    EXPECT_EQ(machine->Results(hostBike).iPos, 0) << "the host crossed first";
+  }
+  EXPECT_EQ(onHost.GetExitReason(), 0);
+  EXPECT_EQ(onClient.GetExitReason(), 0);
+  EXPECT_FALSE(onHost.HasSeenError());
+  host.race->RemoveObserver(&onHost);
+  client.race->RemoveObserver(&onClient);
 }
 
 }  // namespace
