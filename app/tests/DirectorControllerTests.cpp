@@ -14,6 +14,7 @@
 #include "flow/macro/MacroController.h"
 #include "flow/menu/MenuFSM.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/EventRegistry.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/qa/OfficialQAMode.h"
@@ -173,6 +174,32 @@ TEST_F(DirectorControllerTest, EntryLabelsReachTheControllerOfTheMode) {
   EXPECT_EQ(Phase("GameModeConf")->GetMacroController(), probe);
   ASSERT_FALSE(probe->calls.empty());
   EXPECT_EQ(probe->calls.back(), "entry:FromRace");
+}
+
+// An online race left after its errors: the game mode comes back with the entry label of the error
+// (the host alone goes back to the lobby, a lost session or a service error leave it).
+TEST_F(DirectorControllerTest, AnOnlineRaceLeftAfterAnErrorReturnsTheErrorsEntryLabel) {
+  struct Case {
+    const char* post;
+    const char* entry;
+  } cases[] = {{"ERROR_POST/Online/HostConnection/HostAlone", "entry:FromRace_ErrorHostAlone"},
+               {"ERROR_POST/Online/HostConnection/Lost", "entry:FromRace_SessionError"},
+               {"ERROR_POST/Online/Service", "entry:FromRace_Error"}};
+  Post("EXIT_PROCEED");
+  Post("EXIT_TO_QUICKRACE");
+  DirectorProbeController* probe = Probe("GameModeConf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.post);
+    Post("EXIT_TO_RACE_ONLINE_QR_RACE");
+    ASSERT_EQ(Current(), Phase("Race"));
+    EventRegistry::GetInstance()->RaiseEvent(c.post, nullptr, nullptr);
+    // The race's menu leaves; the director asks the race's controller.
+    Phase("Race")->ProcessLabel("EXIT_LEAVE_RACE");
+    Run();
+    ASSERT_EQ(Current(), Phase("GameModeConf"));
+    ASSERT_FALSE(probe->calls.empty());
+    EXPECT_EQ(probe->calls.back(), c.entry);
+  }
 }
 
 TEST_F(DirectorControllerTest, AProfileChangeReentersTheMainMenuThroughItsController) {
