@@ -17,6 +17,7 @@
 #include "online/CZL_OnlineManager.h"
 #include "online/OnlineMacroController.h"
 #include "online/SessionTemplate.h"
+#include "online/session/RaceModeSessionModule.h"
 #include "online/session/DefaultSessionState.h"
 #include "online/session/LobbyPreRaceSessionState.h"
 #include "online/session/LobbySessionState.h"
@@ -82,6 +83,12 @@ OnlineGameModeMacroController::~OnlineGameModeMacroController() {
     // through the filler going with the controller.
     auto* gameData = m_pOwnTemplate != nullptr ? m_pSession->Find<ONLINE::IPlayerGameDataSessionModule>() : nullptr;
     if (gameData != nullptr) gameData->SetFillFunctor(nullptr);
+    // Nor does its game-mode module drive the configuration, which goes with the controller.
+    if (m_pOwnTemplate != nullptr) {
+      for (ONLINE::ISessionModule* module : m_pSession->GetGameModules()) {
+        if (auto* raceMode = dynamic_cast<ONLINE::RaceModeSessionModule*>(module)) raceMode->SetConfiguration(nullptr);
+      }
+    }
   }
   if (ONLINE::CZL_OnlineManager* manager = ONLINE::CZL_OnlineManager::GetInstance()) {
     manager->RemoveObserver(this);

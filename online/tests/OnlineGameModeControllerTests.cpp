@@ -439,8 +439,17 @@ TEST_F(OnlineModeTest, EachMachineSendsTheLocalPlayersFilledDataAndTheHostPublis
   Of(*client).FillLocalPlayerData(&record);
   EXPECT_EQ(record.RetireRate, 100);
   EXPECT_EQ(limit->value.GetUInt(), 30u) << "a client publishes nothing";
-  // The session may outlive its controller: it fills nothing more through the controller gone.
+  // The session may outlive its controller: it fills nothing more through the controller gone, and
+  // its game-mode module no longer drives the configuration that went with it.
+  const auto raceModeConfiguration = [](ONLINE::OnlineSessionBase& session) -> ONLINE::IGameModeConfAccess* {
+    for (ONLINE::ISessionModule* module : session.GetGameModules()) {
+      if (auto* raceMode = dynamic_cast<ONLINE::RaceModeSessionModule*>(module)) return raceMode->GetConfiguration();
+    }
+    return nullptr;
+  };
+  EXPECT_NE(raceModeConfiguration(*client->session), nullptr) << "the sprint season's configuration is driven";
   client->controller.reset();
+  EXPECT_EQ(raceModeConfiguration(*client->session), nullptr);
   client->session->GetPlayerGameDataModule().FillLocalPlayerData();
   const ONLINE::PlayerDataRef own = client->session->GetPlayerData(kClientId);
   ASSERT_TRUE(own);
