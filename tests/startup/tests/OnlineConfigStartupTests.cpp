@@ -73,7 +73,9 @@ TEST_F(OnlineConfigStartupTest, TheDatabaseStepLoadsTheSampleOnlineFiles) {
             DB::GetMatchParamsOption(matchConfig, lobbyMode->m_Key, static_cast<KIV::uint32>(o));
         ASSERT_NE(option, nullptr);
         EXPECT_NE(DB::FindOLMatchParamsConfigOptionType(option->m_Key), nullptr) << "options name known option types";
-        if (o == 0) EXPECT_EQ(option->m_Key, CObjectId("LobbyMode"));
+        if (o == 0) {
+          EXPECT_EQ(option->m_Key, CObjectId("LobbyMode"));
+        }
       }
     }
   }
