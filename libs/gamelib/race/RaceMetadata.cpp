@@ -11,6 +11,8 @@
 #include "challenges/GhostMechanic.h"
 #include "challenges/JumpMechanic.h"
 #include "challenges/TargetMechanic.h"
+#include "challenges/VirusMechanic.h"
+#include "collidables/DamageSimulation.h"
 #include "challenges/PhantomTrajectory.h"
 #include "challenges/ActionCounter.h"
 #include "challenges/ChallengeMechanic.h"
@@ -449,6 +451,21 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &TargetMechanic::Params::GetMetadata,
     &TargetMechanic::Settings::GetMetadata,
     &TargetMechanic::GetMetadata,
+    &DamageSimulation::DamagablePart::GetMetadata,
+    &DamageSimulation::DamagablePartGroup::GetMetadata,
+    &DamageSimulation::DamagablePartGroupList::GetMetadata,
+    &DamageSimulation::DamageAction::GetMetadata,
+    &DamageSimulation::ActionGroup::GetMetadata,
+    &DamageSimulation::Sequence::GetMetadata,
+    &DamageSimulation::SimulationFlow::GetMetadata,
+    &DamageSimulation::RepairItem::GetMetadata,
+    &DamageSimulation::RepairSettings::GetMetadata,
+    &DamageSimulation::SimulationSettings::GetMetadata,
+    &DamageSimulation::GetMetadata,
+    &VirusMechanic::RepairKitTakenParams::GetMetadata,
+    &VirusMechanic::Params::GetMetadata,
+    &VirusMechanic::Settings::GetMetadata,
+    &VirusMechanic::GetMetadata,
     &InitDriftObjectActivationParams::GetMetadata,
     &UpdateDriftObjectActivationParams::GetMetadata,
     &DriftMechanic::Params::GetMetadata,
