@@ -8,6 +8,7 @@
 #include "challenges/ChallengePlayElement.h"
 #include "challenges/TrackObjectRules.h"
 #include "collidables/CollidableObjectManager.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelibs/objects/DeformableCollidableObj3d.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -96,7 +97,9 @@ void VirusMechanic::Init(const ChallengeMechanic::Params* params, const Challeng
   const Params* p = OwnParams();
   const Settings* s = OwnSettings();
   CZL_PhysicsComponent* vehicle = m_poPlayElement != nullptr ? m_poPlayElement->GetVehicle() : nullptr;
-  CZL_BaseVehicle* owner = vehicle != nullptr ? vehicle->GetOwner() : nullptr;
+  CZL_PlayComponent* play = m_poPlayElement != nullptr ? m_poPlayElement->GetPlayComponent() : nullptr;
+  CZL_BaseVehicle* owner = play != nullptr ? play->GetVehicle() : nullptr;
+  if (owner == nullptr && vehicle != nullptr) owner = vehicle->GetOwner();
   auto* damage = owner != nullptr ? dynamic_cast<DamageComponent*>(owner->GetDamageComponent()) : nullptr;
   const char* file = p != nullptr ? p->DamageSimulationFile.c_str() : "";
   if (p == nullptr || s == nullptr) {
