@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 
 #include "challenges/ChallengePlayElement.h"
 #include "challenges/TrackObjectRules.h"
@@ -114,10 +113,7 @@ void VirusMechanic::Init(const ChallengeMechanic::Params* params, const Challeng
   if (!m_error.empty()) {
     // The race is ridden as a plain one: the challenge cannot stand without its script.
     // A refused script was said by the simulation already.
-    if (m_error != m_Simulation.GetError()) {
-      VirusLog().Error("%s", m_error.c_str());
-      std::fprintf(stderr, "zeph: virus challenge refused: %s\n", m_error.c_str());
-    }
+    if (m_error != m_Simulation.GetError()) VirusLog().Error("%s", m_error.c_str());
   } else {
     VirusLog().Info("the damage script \"%s\" breaks the bike in %.1f s", file, static_cast<double>(s->TimeUntilDestroyed));
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <set>
 #include <utility>
 #include <vector>
@@ -95,8 +94,7 @@ DamageSimulation::~DamageSimulation() {
 bool DamageSimulation::Refuse(const std::string& message) {
   m_error = message;
   m_bReady = false;
-  SimulationLog().Error("%s", message.c_str());
-  std::fprintf(stderr, "zeph: damage script refused: %s\n", message.c_str());
+  SimulationLog().Error("%s: the virus challenge runs without its damage script", message.c_str());
   return false;
 }
 

@@ -1,8 +1,8 @@
 // libFuzzer target of the track-object challenges' records: any bytes, served from the RAM drive as a
 // document's binary image or (bit 3 of the first byte) as its XML text, are read as the gate
-// configuration file and as the Params and Settings records of the gate, target, drift and jump
-// mechanics; each mechanic is made from what was read, given the gate file, initialised, updated,
-// reset and freed.
+// configuration file, as the virus challenge's damage script and as the Params and Settings records
+// of the gate, target, drift, jump and virus mechanics; each mechanic is made from what was read,
+// given the gate file or the damage script, initialised, updated, reset and freed.
 #include <cstdint>
 #include <type_traits>
 
@@ -10,6 +10,7 @@
 #include "challenges/GateMechanic.h"
 #include "challenges/JumpMechanic.h"
 #include "challenges/TargetMechanic.h"
+#include "challenges/VirusMechanic.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -34,6 +35,7 @@ void Run() {
     if constexpr (std::is_same_v<M, GateMechanic>) {
       if (settings != nullptr) settings->GateConfig = "Fuzz.xml";
     }
+    if constexpr (std::is_same_v<M, VirusMechanic>) params->DamageSimulationFile = "Fuzz.xml";
     ChallengeMechanic* mechanic = params->CreateMechanic();
     if (mechanic != nullptr) {
       mechanic->Init(params, settings, nullptr);
@@ -63,6 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Run<TargetMechanic>();
     Run<DriftMechanic>();
     Run<JumpMechanic>();
+    Run<VirusMechanic>();
+    DamageSimulation simulation;
+    if (simulation.Load("Fuzz.xml")) {
+      simulation.SelectSequence("Intro");
+      simulation.Update(0.1f);
+      simulation.Repair(0.5f);
+    }
   }
   fuzzsupport::ResetFileLayer();
   return 0;

@@ -29,6 +29,8 @@
 #include "challenges/PhysicsSimulation.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "challenges/TargetMechanic.h"
+#include "challenges/VirusMechanic.h"
+#include "vehicle/damage/DamageComponent.h"
 
 #include "collidables/CollidableObjectManager.h"
 #include "gamelib/AbsRace/Race.h"
@@ -482,6 +484,71 @@ TEST_F(TrackChallengesStartupTest, TheDriftChallengeScoresASlidePastTheBarrelsAt
     for (const auto& set : barrels->GetSets()) {
       for (const auto& barrel : set.Barrels) EXPECT_FALSE(barrel.KnockedOver) << "the slide passed the barrels";
     }
+  });
+}
+
+// The virus challenge of the sample data: its script breaks the sample bike's damage model while the
+// rider waits on the grid, and once the bike is destroyed the outro wrecks him and ends the race.
+TEST_F(TrackChallengesStartupTest, TheVirusChallengeBreaksTheBikeOverItsTimeAndEndsTheRace) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  RunChallenge("VirusChallenge", "Data\\Race\\Challenges\\VirusChallengeRider.xml",
+               [&](CRace& race, KIV::CEngine& engine, CZL_PhysicsComponent&, CZL_BaseVehicle& human) {
+    VirusMechanic* virus = MechanicOf<VirusMechanic>(human, "VirusChallenge");
+    ASSERT_NE(virus, nullptr);
+    ASSERT_TRUE(virus->IsSimulationReady()) << virus->GetError();
+    auto* damage = dynamic_cast<DamageComponent*>(human.GetDamageComponent());
+    ASSERT_NE(damage, nullptr);
+    const auto* settings = dynamic_cast<const VirusMechanic::Settings*>(virus->GetSettings());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->TimeUntilDestroyed, 90.0f);
+    for (int i = 0; i < 60 * 10 && !race.RaceStarted; ++i) RaceFrames(race, engine, 1);
+    ASSERT_TRUE(race.RaceStarted);
+    const float start = race.RaceTime;
+    const CAbsVehicleResults* results = CZL_PlayComponent::Of(human)->GetResults();
+    ASSERT_NE(results, nullptr);
+    // The rider as the race's end finds him (the standings then count a destroyed bike's rider as
+    // finishing where he stands).
+    struct AtEnd {
+      void On() {
+        wrecked = results->bWreck;
+        reason = results->eWreckReason;
+        ++count;
+      }
+      const CAbsVehicleResults* results = nullptr;
+      bool wrecked = false;
+      EZL_WreckReason reason = EZL_WR_INVALID;
+      int count = 0;
+      RegistryMethodHandler<AtEnd, void> handler;
+    } atEnd;
+    atEnd.results = results;
+    atEnd.handler.Bind(&atEnd, &AtEnd::On);
+    atEnd.handler.Subscribe("Race/LifeTime/PreEnd");
+    float last = 0.0f;
+    float forkAt30 = -1.0f, engineAt30 = -1.0f, totalAt30 = -1.0f;
+    for (int i = 0; i < 60 * 120 && !race.EndRace; ++i) {
+      RaceFrames(race, engine, 1);
+      EXPECT_GE(virus->GetTotalDamage() + 1e-6f, last) << "the damage only grows";
+      last = virus->GetTotalDamage();
+      if (i == 60 * 30) {
+        forkAt30 = damage->GetPartDamage(CObjectId("Front Fork"));
+        engineAt30 = damage->GetPartDamage(CObjectId("Engine"));
+        totalAt30 = virus->GetTotalDamage();
+      }
+      if (HasFailure()) break;
+    }
+    // After 30 s the suspension (the first quarter of the 90 s) is broken, the engine not yet.
+    EXPECT_FLOAT_EQ(forkAt30, 1.0f);
+    EXPECT_EQ(engineAt30, 0.0f);
+    EXPECT_GT(totalAt30, 0.25f);
+    EXPECT_LT(totalAt30, 0.5f);
+    ASSERT_TRUE(race.EndRace) << "the destroyed bike ended the race";
+    EXPECT_NEAR(race.RaceTime - start, 90.0f, 2.0f);
+    EXPECT_EQ(atEnd.count, 1);
+    EXPECT_TRUE(atEnd.wrecked) << "the outro wrecked the rider";
+    EXPECT_EQ(atEnd.reason, EZL_WR_BIKE_DAMAGED);
+    EXPECT_EQ(damage->GetPartDamage(CObjectId("Engine")), 1.0f);
+    EXPECT_EQ(damage->GetPartDamage(CObjectId("Rear Tyre")), 1.0f);
+    EXPECT_FLOAT_EQ(virus->GetTotalDamage(), 1.0f);
   });
 }
 
