@@ -521,7 +521,7 @@ TEST_F(GameProgram, TheMainMenuRootConfiguresItsNavigationBarFromTheDatabase) {
 TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/RACE/CONFIGS"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_NE(run.errors.find("31 race configurations read from Data\\Race\\RaceConfigs.xml"), std::string::npos)
+  EXPECT_NE(run.errors.find("32 race configurations read from Data\\Race\\RaceConfigs.xml"), std::string::npos)
       << run.errors;
 }
 

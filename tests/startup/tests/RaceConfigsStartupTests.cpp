@@ -65,7 +65,7 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
                                 "OnlineRaceCH",
                                 "OnlineRaceSS",
                                 "OnlineRaceTD"};
-  EXPECT_EQ(manager->GetSet()->Configs.Count(), 31);
+  EXPECT_EQ(manager->GetSet()->Configs.Count(), 32);
   for (const char* phase : phases) {
     SCOPED_TRACE(phase);
     RaceConfig* config = manager->FindRaceConfig(CObjectId(phase));
