@@ -425,6 +425,48 @@ TEST_F(MenuPadRun, ThePadChoosesThePlayersOwnRiderOnTheRiderModePage) {
   EXPECT_NE(run.errors.find(": lap 1 in ", settings), std::string::npos) << run.errors.substr(settings);
 }
 
+// Y on the rider page shows the focused rider in the showroom: his own bike, its picture and maker;
+// BACK comes back to the rider page on the rider shown, so the automation's down and Y on its next
+// entry show the rider after him. On the team page the player's own rider is shown on the focused
+// team's bike.
+TEST_F(MenuPadRun, YShowsTheFocusedRiderOrTeamInTheShowroomAndBackReturnsToIt) {
+  const std::string log = kChoiceLog + std::string(",/FSM/Menu/States");
+  const PadRun run = PlayAutomation("QuickRaceShowroomByPad", 1500, log);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string shownLine = "[/UI/SCREENS/SHOWROOM] info: showroom rider ";
+  const std::vector<std::string> walk = LinesWith(run.errors, {"state OfficialRider", shownLine, "showroom bike "});
+  const std::string states = "[/FSM/Menu/States] info: QuickRaceGameModeConf: state ";
+  const std::string kestrel =
+      "[/UI/SCREENS/SHOWROOM] info: showroom bike \"Kestrel 450\", picture \"Teams/KestrelMX2_TeamBike.dds\", maker logo "
+      "\"Makers/Kestrel.dds\"";
+  const std::vector<std::string> expected = {
+      states + "OfficialRiderSelection entered",
+      states + "OfficialRiderShowroom entered",
+      shownLine + PadIdText("PIL_22", false) + " (official) on team " + PadIdText("TEAM_KESTREL_MX2", false),
+      kestrel,
+      states + "OfficialRiderSelection entered",
+      states + "OfficialRiderShowroom entered",
+      shownLine + PadIdText("PIL_23", false) + " (official) on team " + PadIdText("TEAM_KESTREL_MX2", false),
+      kestrel,
+      states + "OfficialRiderSelection entered"};
+  ASSERT_GE(walk.size(), expected.size()) << run.errors;
+  EXPECT_EQ(std::vector<std::string>(walk.begin(), walk.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected)
+      << run.errors;
+
+  const PadRun team = PlayAutomation("QuickRaceTeamShowroomByPad", 1500, log);
+  EXPECT_EQ(team.exitCode, 0) << team.errors;
+  const size_t teamShown = team.errors.find(states + "TeamShowroom entered");
+  ASSERT_NE(teamShown, std::string::npos) << team.errors;
+  const std::string custom =
+      shownLine + PadIdText("CUSTOM_PILOT", false) + " (custom) on team " + PadIdText("TEAM_VORTA_MX2", false);
+  const size_t customLine = team.errors.find(custom, teamShown);
+  ASSERT_NE(customLine, std::string::npos) << "the focused second team" << team.errors.substr(teamShown);
+  EXPECT_NE(team.errors.find("showroom bike \"Vorta 450\", picture \"Teams/VortaMX2_TeamBike.dds\"", customLine),
+            std::string::npos)
+      << team.errors.substr(customLine);
+  EXPECT_NE(team.errors.find(states + "TeamSelection entered", customLine), std::string::npos) << "BACK returns to the team page";
+}
+
 #if defined(ZEPH_BUILD_DIR)
 // The riders of a race's "final result" lines, in the order of their places.
 std::vector<std::string> PadFinalOrder(const std::string& errors) {

@@ -4,14 +4,19 @@
 
 #include "screens/frontend/CategorySelectionControllers.h"
 #include "screens/frontend/CreditsController.h"
+#include "screens/frontend/CustomRiderInfoController.h"
 #include "screens/frontend/CreditsView.h"
+#include "screens/frontend/LevelUpController.h"
 #include "screens/frontend/LoadingControllers.h"
 #include "screens/frontend/LoadingViews.h"
 #include "screens/frontend/MenuPageControllers.h"
+#include "screens/frontend/OfficialModeController.h"
 #include "screens/frontend/OfficialRiderSelectionController.h"
 #include "screens/frontend/PreRaceControllers.h"
+#include "screens/frontend/RiderEditController.h"
 #include "screens/frontend/SaveHeaderController.h"
 #include "screens/frontend/SaveSelectionController.h"
+#include "screens/frontend/ShowroomController.h"
 #include "screens/frontend/StartPageController.h"
 #include "screens/frontend/StartPageView.h"
 #include "screens/frontend/TeamSelectionController.h"
@@ -39,6 +44,11 @@ void RegisterFrontendPageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<SaveHeaderController>(factory);
   Screens::RegisterPage<SaveSelectionController>(factory);
   Screens::RegisterPage<CreditsController>(factory);
+  Screens::RegisterPage<ShowroomController>(factory);
+  Screens::RegisterPage<OfficialModeController>(factory);
+  Screens::RegisterPage<RiderEditController>(factory);
+  Screens::RegisterPage<CustomRiderInfoController>(factory);
+  Screens::RegisterPage<LevelUpController>(factory);
   RegisterMenuPageControllers(factory);
   RegisterCareerPageControllers(factory);
 }

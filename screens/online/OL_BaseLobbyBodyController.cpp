@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "db/CrossLookups.h"
+#include "db/DBLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/KitRecords.h"
 #include "db/records/RaceRecords.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "kiv/core/LogContext.h"
 
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"

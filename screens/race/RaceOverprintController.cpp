@@ -17,6 +17,7 @@
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/text/TextEntry.h"
 #include "kiv/core/LogContext.h"
+#include "modules/Module.h"
 #include "modules/replay/ReplayModules.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
