@@ -39,12 +39,14 @@ const ClassID& ShowroomController::StaticClassId() {
 }
 
 void ShowroomController::OnEnter() {
+  // Each missing part only skips its own step: the page still opens.
   auto* resources = Screens::FindPageModule<IResources3dModule>(m_pMacroController);
-  if (resources == nullptr) return;
-  MenuSelectionData& riders = resources->GetMenuRiders();
-  riders.SelectionIndex = 0;
-  riders.RiderData.Resize(1);
-  PrepareRider(riders.RiderData[0]);
+  if (resources != nullptr) {
+    MenuSelectionData& riders = resources->GetMenuRiders();
+    riders.SelectionIndex = 0;
+    riders.RiderData.Resize(1);
+    PrepareRider(riders.RiderData[0]);
+  }
 
   m_pShowRoom = Screens::FindPageModule<IShowRoomModule>(m_pMacroController);
   if (m_pShowRoom != nullptr) {

@@ -170,6 +170,16 @@ TEST_F(ShowroomPageTest, WithoutAShownRiderOrTeamNothingIsPreparedOrWritten) {
   EXPECT_TRUE(ValueAt<KIV::TString<char>>(view, "BikeImage").IsEmpty());
 }
 
+TEST_F(ShowroomPageTest, WithoutThe3DResourcesThePageStillNamesTheBikeAndStartsTheCamera) {
+  Widgets::DataView::IModel* view = views.Add("ShowroomDV");
+  macro.RemoveModule(&resources);
+  Show("PIL_01", nullptr);
+  Enter();
+  EXPECT_EQ(ValueAt<TextEntry>(view, "BikeName").GetKey(), CObjectId("VEH_VORTA_450_NAME"));
+  EXPECT_EQ(showRoom.calls, (std::vector<std::string>{"target", "cockpit off", "activate"}));
+  macro.AddModule(&resources);
+}
+
 TEST_F(ShowroomPageTest, TheOfficialModesMenuHasItsThreeButtonsWhateverRowsTheViewHad) {
   Widgets::DataView::IModel* view = views.Add("CommonButtonListDataView");
   ASSERT_EQ(pagetest::RowsOf(view, "Buttons"), 0u);
