@@ -3,8 +3,9 @@
 // director's class registry.
 class CFSMFactory;
 
-// The start page, the category and rider mode pages, the official rider, team and track pages and
-// the track preview, each under its class identifier.
+// The start page, the category and rider mode pages, the official rider, team and track pages, the
+// track preview, the showroom, the official modes' menu, the custom rider's summary and name editor
+// and the level-up recap, each under its class identifier.
 void RegisterFrontendPageControllers(CFSMFactory* factory);
 
 namespace Widgets::Descriptors {

@@ -1,5 +1,7 @@
 #include "screens/frontend/RiderEditController.h"
 
+#include <utility>
+
 #include "flow/dialogs/DialogManager.h"
 #include "gamedata/profile/DynamicPilot.h"
 #include "genericlib/text/TextEntry.h"
