@@ -127,11 +127,7 @@ OLQuickRaceGameModeConf::OLQuickRaceGameModeConf() : m_Access(*this) {
   m_oSessionInfo.Participants = GetParticipantsList();
 }
 
-OLQuickRaceGameModeConf::~OLQuickRaceGameModeConf() {
-  if (m_pWeekendContainer != nullptr) m_pWeekendContainer->Reset();
-  m_pWeekendContainer = nullptr;
-  m_oEventPool.Clear();
-}
+OLQuickRaceGameModeConf::~OLQuickRaceGameModeConf() { ReleaseWeekendRoot(m_pWeekendContainer, m_oEventPool); }
 
 void OLQuickRaceGameModeConf::Activate() {
   m_oSessionInfo.StartSynchronization();
@@ -139,39 +135,13 @@ void OLQuickRaceGameModeConf::Activate() {
 }
 
 void OLQuickRaceGameModeConf::BindEventContainer() {
-  m_oSessionInfo.m_pRaceOptions = m_pRaceOptions;
-  if (m_pWeekendContainer == nullptr) return;
-  m_pWeekendContainer->Reset();
-  m_pWeekendContainer->SetPool(&m_oEventPool);
-  m_pWeekendContainer->SetOptions(m_pOptions);
-  m_pWeekendContainer->SetAllParticipantsList(GetParticipantsList());
-  m_pWeekendContainer->SetRaceOptions(m_pRaceOptions);
-  m_pWeekendContainer->SetResults(&m_oWeekendResult);
-  m_pWeekendContainer->SetPlayerChoice(&m_oPlayerChoice);
-  m_pWeekendContainer->SetWeatherConditions(&m_oWeatherConditions);
+  BindWeekendRoot(m_pWeekendContainer, m_oEventPool, m_oWeekendResult, m_oPlayerChoice);
 }
 
 void OLQuickRaceGameModeConf::PrepareNextEvent() {
   m_bRewindPending = false;
   m_bInEvent = true;
-  if (m_pWeekendContainer != nullptr && !IsWeekendRunning()) {
-    m_pWeekendContainer->Reset();
-    m_oEventPool.Release(m_pWeekendContainer);
-    m_pWeekendContainer = nullptr;
-  }
-  if (m_pWeekendContainer == nullptr) {
-    m_pWeekendContainer = m_oEventPool.Acquire(ContainerClass::WeekendContainer);
-    if (m_pWeekendContainer == nullptr) return;
-    BindEventContainer();
-    m_pWeekendContainer->Advance(m_pCurrentRaceEvent);
-    if (m_pWeekendContainer->Advance(m_pCurrentRaceEvent) == 1) {
-      m_pWeekendContainer->Update();
-      m_pWeekendContainer->Update();
-      m_pWeekendContainer->Advance(m_pCurrentRaceEvent);
-    }
-  } else {
-    m_pWeekendContainer->Advance(m_pCurrentRaceEvent);
-  }
+  if (!AdvanceWeekendRoot(m_pWeekendContainer, m_oEventPool, m_oWeekendResult, m_oPlayerChoice)) return;
   // The host's order, already the grid the module hands out, stands for the event now prepared.
   KIV::CGrowableArray<ParticipantId> order;
   m_Access.TakePendingGrid(order);

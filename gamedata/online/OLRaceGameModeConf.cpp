@@ -2,6 +2,8 @@
 
 #include "gamedata/common/EventTreeQueries.h"
 #include "gamedata/events/ContainerClasses.h"
+#include "gamedata/events/EventContainer.h"
+#include "gamedata/events/EventPool.h"
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/online/OLSessionInfo.h"
 #include "gamedata/options/Options.h"
@@ -117,6 +119,50 @@ void OLRaceGameModeConf::CollectParticipantFlags(const KIV::CGrowableArray<Parti
     }
     result.PushBack(entry);
   }
+}
+
+void OLRaceGameModeConf::BindWeekendRoot(EventContainer* root, EventPool& pool, EventResult& results,
+                                         OLPlayerChoice& choice) {
+  if (OLSessionInfo* info = GetSessionInfo()) info->m_pRaceOptions = m_pRaceOptions;
+  if (root == nullptr) return;
+  root->Reset();
+  root->SetPool(&pool);
+  root->SetOptions(m_pOptions);
+  root->SetAllParticipantsList(GetParticipantsList());
+  root->SetRaceOptions(m_pRaceOptions);
+  root->SetResults(&results);
+  root->SetPlayerChoice(&choice);
+  root->SetWeatherConditions(&m_oWeatherConditions);
+}
+
+bool OLRaceGameModeConf::AdvanceWeekendRoot(EventContainer*& root, EventPool& pool, EventResult& results,
+                                            OLPlayerChoice& choice) {
+  if (root != nullptr && !IsEventRunning(root, ContainerClass::WeekendContainer)) {
+    root->Reset();
+    pool.Release(root);
+    root = nullptr;
+  }
+  if (root != nullptr) {
+    root->Advance(m_pCurrentRaceEvent);
+    return true;
+  }
+  root = pool.Acquire(ContainerClass::WeekendContainer);
+  if (root == nullptr) return false;
+  BindWeekendRoot(root, pool, results, choice);
+  root->Advance(m_pCurrentRaceEvent);
+  if (root->Advance(m_pCurrentRaceEvent) == 1) {
+    // A session to simulate: it runs to its end before the next one is reached.
+    root->Update();
+    root->Update();
+    root->Advance(m_pCurrentRaceEvent);
+  }
+  return true;
+}
+
+void OLRaceGameModeConf::ReleaseWeekendRoot(EventContainer*& root, EventPool& pool) {
+  if (root != nullptr) root->Reset();
+  root = nullptr;
+  pool.Clear();
 }
 
 bool OLRaceGameModeConf::IsQuickRaceRunning() {

@@ -15,6 +15,8 @@ class SerializableInterface;
 namespace GameData {
 
 class EventContainer;
+class EventPool;
+class EventResult;
 class OLSessionInfo;
 class Options;
 class RaceOptions;
@@ -64,6 +66,17 @@ class OLRaceGameModeConf : public OLGameModeConf {
   RaceOptions* m_pRaceOptions = nullptr;  // borrowed
   Options* m_pOptions = nullptr;          // borrowed
   WeatherConditions m_oWeatherConditions;
+
+ protected:
+  // The single-weekend root of the quick race and sprint season. Binding resets the root and hands
+  // it this configuration's records; nothing without a root (the session info still gets the race
+  // options).
+  void BindWeekendRoot(EventContainer* root, EventPool& pool, EventResult& results, OLPlayerChoice& choice);
+  // A root whose weekend has ended goes back to the pool; without a root a weekend is taken and
+  // bound, then the root advances to its next event. False when the pool has no weekend.
+  bool AdvanceWeekendRoot(EventContainer*& root, EventPool& pool, EventResult& results, OLPlayerChoice& choice);
+  // The destructors' step: the root reset and detached, the pool emptied.
+  static void ReleaseWeekendRoot(EventContainer*& root, EventPool& pool);
 
  private:
   NET::TConnectionRef<NET::SerializableInterface> m_SharedReference;

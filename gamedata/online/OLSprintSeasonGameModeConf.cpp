@@ -47,11 +47,7 @@ OLSprintSeasonGameModeConf::OLSprintSeasonGameModeConf() : m_Access(*this) {
   m_oSessionInfo.Participants = GetParticipantsList();
 }
 
-OLSprintSeasonGameModeConf::~OLSprintSeasonGameModeConf() {
-  if (m_pWeekendContainer != nullptr) m_pWeekendContainer->Reset();
-  m_pWeekendContainer = nullptr;
-  m_oEventPool.Clear();
-}
+OLSprintSeasonGameModeConf::~OLSprintSeasonGameModeConf() { ReleaseWeekendRoot(m_pWeekendContainer, m_oEventPool); }
 
 void OLSprintSeasonGameModeConf::Activate() {
   m_oSessionInfo.StartSynchronization();
@@ -60,39 +56,13 @@ void OLSprintSeasonGameModeConf::Activate() {
 }
 
 void OLSprintSeasonGameModeConf::BindEventContainer() {
-  m_oSessionInfo.m_pRaceOptions = m_pRaceOptions;
-  if (m_pWeekendContainer == nullptr) return;
-  m_pWeekendContainer->Reset();
-  m_pWeekendContainer->SetPool(&m_oEventPool);
-  m_pWeekendContainer->SetOptions(m_pOptions);
-  m_pWeekendContainer->SetAllParticipantsList(GetParticipantsList());
-  m_pWeekendContainer->SetRaceOptions(m_pRaceOptions);
-  m_pWeekendContainer->SetResults(&m_oWeekendResult);
-  m_pWeekendContainer->SetPlayerChoice(&m_oPlayerChoice);
-  m_pWeekendContainer->SetWeatherConditions(&m_oWeatherConditions);
+  BindWeekendRoot(m_pWeekendContainer, m_oEventPool, m_oWeekendResult, m_oPlayerChoice);
 }
 
 void OLSprintSeasonGameModeConf::PrepareNextEvent() {
   m_bRewindPending = false;
   m_bInEvent = true;
-  if (m_pWeekendContainer != nullptr && !IsEventRunning(m_pWeekendContainer, ContainerClass::WeekendContainer)) {
-    m_pWeekendContainer->Reset();
-    m_oEventPool.Release(m_pWeekendContainer);
-    m_pWeekendContainer = nullptr;
-  }
-  if (m_pWeekendContainer == nullptr) {
-    m_pWeekendContainer = m_oEventPool.Acquire(ContainerClass::WeekendContainer);
-    if (m_pWeekendContainer == nullptr) return;
-    BindEventContainer();
-    m_pWeekendContainer->Advance(m_pCurrentRaceEvent);
-    if (m_pWeekendContainer->Advance(m_pCurrentRaceEvent) == 1) {
-      m_pWeekendContainer->Update();
-      m_pWeekendContainer->Update();
-      m_pWeekendContainer->Advance(m_pCurrentRaceEvent);
-    }
-  } else {
-    m_pWeekendContainer->Advance(m_pCurrentRaceEvent);
-  }
+  if (!AdvanceWeekendRoot(m_pWeekendContainer, m_oEventPool, m_oWeekendResult, m_oPlayerChoice)) return;
   KIV::CGrowableArray<ParticipantId> order;
   m_Access.TakePendingGrid(order);
 }
