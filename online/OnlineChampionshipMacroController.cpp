@@ -4,6 +4,7 @@
 
 #include "gamedata/GameDataIds.h"
 #include "gamedata/online/OLRaceGameModeConf.h"
+#include "online/SessionTemplateOwnerAccess.h"
 
 const ClassID OnlineChampionshipMacroController::s_ClassID("OnlineChampionshipMacroController",
                                                            &OnlineGameModeMacroController::s_ClassID);
@@ -15,8 +16,20 @@ OnlineChampionshipMacroController::OnlineChampionshipMacroController(DynamicMeta
 }
 
 void OnlineChampionshipMacroController::Start() {
+  if (m_pConfiguration != nullptr) HandOptionsTo(*m_pConfiguration);
   OnlineGameModeMacroController::Start();
   PublishSessionEntry(*this);
+}
+
+void OnlineChampionshipMacroController::ApplyMatchSettings(const ONLINE::RaceMatchSettings& settings) {
+  if (m_pConfiguration == nullptr) return;
+  constexpr KIV::uint32 kNotStored = 0xffffffffu;
+  const KIV::uint32 races = settings.m_NumRaces == kNotStored ? 1 : settings.m_NumRaces;
+  const KIV::int32 current = settings.m_ChampionshipStatus == kNotStored ? 0 : static_cast<KIV::int32>(settings.m_ChampionshipStatus);
+  m_pConfiguration->Setup(settings.m_Category, settings.m_Track, settings.m_WeekendSession, races,
+                          static_cast<KIV::int32>(settings.m_RaceLength), current, settings.m_AiDifficulty,
+                          settings.m_SimulationLevel, settings.m_Qualifying, settings.m_Collisions,
+                          settings.m_StageSelectionPolicy, false);
 }
 
 bool OnlineChampionshipMacroController::HandleMenuLabel(const char* label, FSMText64& out) {

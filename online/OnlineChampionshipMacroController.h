@@ -20,6 +20,9 @@ class OnlineChampionshipMacroController : public OnlineGameModeMacroController {
   ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override { if (!IsRaceRunning()) RecoverHostAlone(); }
   void RefreshLobbyChoices() override;
+  // The match's settings set the configuration up (its AI riders among them); a match without a
+  // stored race count or current race gives one grand prix, the first.
+  void ApplyMatchSettings(const ONLINE::RaceMatchSettings& settings) override;
   // The championship's game data, which the session module reaches through its access side.
   GameData::OLRaceGameModeConf* GetConfiguration() override { return m_pConfiguration.get(); }
   ONLINE::IGameModeConfAccess* GetGameModeConfAccess() override { return m_pConfiguration.get(); }

@@ -176,6 +176,13 @@ bool OnlineGameModeMacroController::IsRaceRunning() const {
 
 bool OnlineGameModeMacroController::IsHost() const { return m_pSession != nullptr && m_pSession->IsHost(); }
 
+void OnlineGameModeMacroController::HandOptionsTo(GameData::OLRaceGameModeConf& configuration) const {
+  const OnlineMacroController* online = FindOnlineController();
+  if (online == nullptr) return;
+  configuration.m_pOptions = online->GetOptions();
+  configuration.m_pRaceOptions = online->GetRaceOptions();
+}
+
 OnlineMacroController* OnlineGameModeMacroController::FindOnlineController() const {
   for (CMacroController* older = GetOlder(); older != nullptr; older = older->GetOlder()) {
     if (auto* online = dynamic_cast<OnlineMacroController*>(older)) return online;

@@ -178,6 +178,9 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   void FollowSession(ONLINE::OnlineSessionBase* session);
   void RaceEndStep();
   OnlineMacroController* FindOnlineController() const;
+  // The online flow's options and race options, which the configuration's set-up writes and its
+  // events read; nothing without the online controller.
+  void HandOptionsTo(GameData::OLRaceGameModeConf& configuration) const;
 
   ONLINE::OnlineSessionBase* m_pSession = nullptr;  // followed, not owned
 

@@ -6,6 +6,7 @@
 #include "gamedata/GameDataIds.h"
 #include "gamedata/online/OLRaceGameModeConf.h"
 #include "online/CZL_OnlineManager.h"
+#include "online/SessionTemplateOwnerAccess.h"
 
 const ClassID OnlineQuickRaceMacroController::s_ClassID("OnlineQuickRaceMacroController",
                                                         &OnlineGameModeMacroController::s_ClassID);
@@ -20,7 +21,10 @@ OnlineQuickRaceMacroController::~OnlineQuickRaceMacroController() = default;
 void OnlineQuickRaceMacroController::Start() {
   if (m_pConfiguration == nullptr) {
     m_pConfiguration.reset(new (std::nothrow) GameData::OLQuickRaceGameModeConf());
-    if (m_pConfiguration != nullptr) m_pConfiguration->Activate();
+    if (m_pConfiguration != nullptr) {
+      HandOptionsTo(*m_pConfiguration);
+      m_pConfiguration->Activate();
+    }
   }
   OnlineGameModeMacroController::Start();
   PublishSessionEntry(*this);
@@ -41,6 +45,14 @@ void OnlineQuickRaceMacroController::ExitToRace(FSMText64& out) {
     label = "EXIT_TO_RACE_ONLINE_QR_RACE";
   }
   RaceExitLabel(out, label);
+}
+
+void OnlineQuickRaceMacroController::ApplyMatchSettings(const ONLINE::RaceMatchSettings& settings) {
+  if (m_pConfiguration == nullptr) return;
+  m_pConfiguration->Setup(settings.m_Category, settings.m_Track, settings.m_WeekendSession,
+                          static_cast<KIV::int32>(settings.m_RaceLength), settings.m_AiDifficulty,
+                          settings.m_SimulationLevel, settings.m_Qualifying, settings.m_Collisions,
+                          settings.m_StageSelectionPolicy);
 }
 
 void OnlineQuickRaceMacroController::RefreshLobbyChoices() {

@@ -25,6 +25,8 @@ class OnlineQuickRaceMacroController : public OnlineGameModeMacroController {
   ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override { if (!IsRaceRunning()) RecoverHostAlone(); }
   void RefreshLobbyChoices() override;
+  // The match's settings set the configuration up (its AI riders among them).
+  void ApplyMatchSettings(const ONLINE::RaceMatchSettings& settings) override;
   // The configuration lives from Start to the controller's end; null before.
   GameData::OLRaceGameModeConf* GetConfiguration() override { return m_pConfiguration.get(); }
   ONLINE::IGameModeConfAccess* GetGameModeConfAccess() override {

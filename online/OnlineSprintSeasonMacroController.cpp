@@ -20,7 +20,10 @@ OnlineSprintSeasonMacroController::~OnlineSprintSeasonMacroController() = defaul
 void OnlineSprintSeasonMacroController::Start() {
   if (m_pConfiguration == nullptr) {
     m_pConfiguration.reset(new (std::nothrow) GameData::OLSprintSeasonGameModeConf());
-    if (m_pConfiguration != nullptr) m_pConfiguration->Activate();
+    if (m_pConfiguration != nullptr) {
+      HandOptionsTo(*m_pConfiguration);
+      m_pConfiguration->Activate();
+    }
   }
   OnlineGameModeMacroController::Start();
 }

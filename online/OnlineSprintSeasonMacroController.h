@@ -28,6 +28,10 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
   ONLINE::IGameModeConfAccess* GetGameModeConfAccess() override {
     return m_pConfiguration != nullptr ? &m_pConfiguration->GetAccess() : nullptr;
   }
+  // The match's division and track set the configuration up.
+  void ApplySprintSeasonSettings(KIV::int32 level, const CObjectId& track) override {
+    if (m_pConfiguration != nullptr) m_pConfiguration->Setup(level, track);
+  }
   void ClearEventAndParticipants() override {
     if (m_pConfiguration != nullptr) m_pConfiguration->ClearParticipants();
   }

@@ -1,8 +1,13 @@
 #include "gamedata/online/OLChampionshipGameModeConf.h"
 
+#include <algorithm>
+
+#include "db/CrossLookups.h"
 #include "gamedata/common/EventTreeQueries.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/EventContainer.h"
+#include "gamedata/events/QuickRaceContainers.h"
+#include "gamedata/events/TimedSessionContainers.h"
 #include "gamedata/events/RaceEvent.h"
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/options/ParticipantsList.h"
@@ -46,6 +51,72 @@ OLChampionshipGameModeConf::OLChampionshipGameModeConf() {
   m_oChampionshipResult.InitForChampionship(kResultItems);
   m_oQualifyingResult.InitUniqueQualifyingResults(kResultItems);
   m_oRaceResult.InitQuickRaceResults(kResultItems);
+  m_oRaceAIPrioritySorter.Bind(this, &m_oQualifyingResult);
+  m_oQualifyAIPrioritySorter.Bind(this);
+  // The containers keep their comparator through the pool's resets.
+  if (EventContainer* race = m_oEventPool.Acquire(ContainerClass::OnlineQuickRaceContainer)) {
+    static_cast<OnlineQuickRaceContainer*>(race)->ParticipantSorter = &m_oRaceAIPrioritySorter;
+    m_oEventPool.Release(race);
+  }
+  if (EventContainer* qualifying = m_oEventPool.Acquire(ContainerClass::OLUniqueQualifyingContainer)) {
+    static_cast<OLUniqueQualifyingContainer*>(qualifying)->ParticipantSorter = &m_oQualifyAIPrioritySorter;
+    m_oEventPool.Release(qualifying);
+  }
+}
+
+bool OLChampionshipGameModeConf::OL_RaceAIPrioritySorter::operator()(const Participant* a, const Participant* b) const {
+  if (a == nullptr || b == nullptr) return false;
+  EventContainer* root = m_pOwner != nullptr ? m_pOwner->GetEventContainer() : nullptr;
+  Priority order = CompareChampionshipPriority(root, *a, *b, true);
+  if (order == Priority::kUndecided) order = CompareQualifyingPriority(m_pQualifying, *a, *b);
+  if (order == Priority::kUndecided) return a->GetId().GetId().ToUInt64() < b->GetId().GetId().ToUInt64();
+  return order == Priority::kBefore;
+}
+
+bool OLChampionshipGameModeConf::OL_QualifyAIPrioritySorter::operator()(const Participant* a, const Participant* b) const {
+  if (a == nullptr || b == nullptr) return false;
+  EventContainer* root = m_pOwner != nullptr ? m_pOwner->GetEventContainer() : nullptr;
+  const Priority order = CompareChampionshipPriority(root, *a, *b, false);
+  if (order == Priority::kUndecided) return a->GetId().GetId().ToUInt64() < b->GetId().GetId().ToUInt64();
+  return order == Priority::kBefore;
+}
+
+void OLChampionshipGameModeConf::Setup(const CObjectId& categoryId, const CObjectId& trackId, const CObjectId& sessionId,
+                                       KIV::uint32 raceCount, KIV::int32 laps, KIV::int32 currentRace,
+                                       const CObjectId& aiDifficultyId, const CObjectId& simulationLevelId, bool qualifying,
+                                       bool collisions, const CObjectId& trackSelectionPolicyId, bool weather) {
+  ApplySessionKind(qualifying);
+  SetRaceCount(raceCount);
+  m_oSessionInfo.m_pRaceOptions = m_pRaceOptions;
+  m_oSessionInfo.SetMaxPlayers(kMaxRiders);
+  m_oSessionInfo.SetCategoryId(categoryId);
+  m_oSessionInfo.SetTrack(trackId);
+  m_oSessionInfo.SetSessionId(sessionId);
+  m_oSessionInfo.SetRaceCount(static_cast<KIV::int32>(m_uRaceCount));
+  m_oSessionInfo.SetLapsCount(laps);
+  m_oSessionInfo.SetCurrentRace(currentRace);
+  m_oSessionInfo.SetAiDifficulty(aiDifficultyId);
+  m_oSessionInfo.SetAiEnabled(!aiDifficultyId.IsEmpty());
+  m_oSessionInfo.SimulationLevelId = simulationLevelId;
+  m_oSessionInfo.SetQualifyingEnabled(qualifying);
+  m_oSessionInfo.SetCollisionsEnabled(collisions);
+  m_oSessionInfo.TrackSelectionPolicyId = trackSelectionPolicyId;
+  FillWithAIRiders();
+  if (IsWeekendRunning() || weather) m_oWeatherConditions.GenerateWeather(&m_oPlayerChoice, m_pRaceOptions);
+}
+
+void OLChampionshipGameModeConf::FillWithAIRiders() {
+  FillWithAIRidersFrom(DB::FindDefaultModeCategoryRoster(m_oPlayerChoice.CategoryId));
+}
+
+void OLChampionshipGameModeConf::SortStartingGrid(KIV::CGrowableArray<ParticipantId>& ids) {
+  const ParticipantsList* list = GetParticipantsList();
+  // A stable sort: riders the order finds equal keep the event's order, the same on every machine.
+  if (IsQuickRaceRunning() && m_oSessionInfo.IsQualifyingEnabled()) {
+    std::stable_sort(ids.begin(), ids.end(), OL_RaceParticipantSorter(list, &m_oQualifyingResult));
+  } else {
+    std::stable_sort(ids.begin(), ids.end(), OL_InverseChampOrderSorter(list, &m_oChampionshipResult));
+  }
 }
 
 OLChampionshipGameModeConf::~OLChampionshipGameModeConf() {
@@ -63,6 +134,9 @@ bool OLChampionshipGameModeConf::IsChampionshipRunning() const {
 }
 
 void OLChampionshipGameModeConf::SetRaceCount(KIV::uint32 count) {
+  // The count comes with the match: the championship holds 1 to 22 grands prix, and its weekend
+  // list is read up to the count.
+  count = std::clamp<KIV::uint32>(count, 1, ChampionshipContainer::kMaxWeekends);
   m_uRaceCount = count;
   m_oChampionshipContainerConfig.m_uiWeekendCount = count;
 }
@@ -210,6 +284,7 @@ void OLChampionshipGameModeConf::BuildGrid() {
     if (info != nullptr && info->HasLeft != 0) continue;
     m_aGridOrder.PushBack(entry.m_Id);
   }
+  SortStartingGrid(m_aGridOrder);
   m_pCurrentRaceEvent->SetStartingOrder(m_aGridOrder);
 }
 

@@ -5,6 +5,7 @@
 // the grid and sends results, the clients apply the order and read the results into their tree.
 #include "gamedata/events/ChampionshipContainer.h"
 #include "gamedata/events/EventPool.h"
+#include "gamedata/events/RaceSessionSetup.h"
 #include "gamedata/online/OLRaceGameModeConf.h"
 #include "gamedata/online/OLSessionInfo.h"
 #include "gamedata/options/PlayerChoice.h"
@@ -16,6 +17,55 @@ namespace GameData {
 class OLChampionshipGameModeConf : public OLRaceGameModeConf, public ONLINE::IGameModeConfAccess {
  public:
   static constexpr int kResultItems = 12;
+
+  // The race grid after a qualifying: by qualifying time.
+  class OL_RaceParticipantSorter {
+   public:
+    OL_RaceParticipantSorter(const ParticipantsList* list, const EventResult* qualifying)
+        : m_pList(list), m_pQualifying(qualifying) {}
+    bool operator()(const ParticipantId& a, const ParticipantId& b) const {
+      return QualifyingTimeGrid(m_pList, m_pQualifying, a, b);
+    }
+
+   private:
+    const ParticipantsList* m_pList;
+    const EventResult* m_pQualifying;
+  };
+  // Every other grid: the championship's last first.
+  class OL_InverseChampOrderSorter {
+   public:
+    OL_InverseChampOrderSorter(const ParticipantsList* list, const EventResult* championship)
+        : m_pList(list), m_pChampionship(championship) {}
+    bool operator()(const ParticipantId& a, const ParticipantId& b) const {
+      return InverseChampionshipGrid(m_pList, m_pChampionship, a, b);
+    }
+
+   private:
+    const ParticipantsList* m_pList;
+    const EventResult* m_pChampionship;
+  };
+  // Which AI riders race: the fewest championship points, then the quickest qualifiers, then by key.
+  class OL_RaceAIPrioritySorter : public OL_ParticipantSorterFunc {
+   public:
+    void Bind(OLChampionshipGameModeConf* owner, const EventResult* qualifying) {
+      m_pOwner = owner;
+      m_pQualifying = qualifying;
+    }
+    bool operator()(const Participant* a, const Participant* b) const override;
+
+   private:
+    OLChampionshipGameModeConf* m_pOwner = nullptr;
+    const EventResult* m_pQualifying = nullptr;
+  };
+  // Which AI riders qualify: the most championship points, then by key.
+  class OL_QualifyAIPrioritySorter : public OL_ParticipantSorterFunc {
+   public:
+    void Bind(OLChampionshipGameModeConf* owner) { m_pOwner = owner; }
+    bool operator()(const Participant* a, const Participant* b) const override;
+
+   private:
+    OLChampionshipGameModeConf* m_pOwner = nullptr;
+  };
 
   OLChampionshipGameModeConf();
   ~OLChampionshipGameModeConf() override;
@@ -37,7 +87,21 @@ class OLChampionshipGameModeConf : public OLRaceGameModeConf, public ONLINE::IGa
   virtual void BindEventContainer();
   virtual void PrepareNextEvent();
 
+  // The match's settings: the session info, player choice and race options, then the AI riders;
+  // the weekend's weather when one runs or the match asks for it.
+  void Setup(const CObjectId& categoryId, const CObjectId& trackId, const CObjectId& sessionId, KIV::uint32 raceCount,
+             KIV::int32 laps, KIV::int32 currentRace, const CObjectId& aiDifficultyId, const CObjectId& simulationLevelId,
+             bool qualifying, bool collisions, const CObjectId& trackSelectionPolicyId, bool weather);
+  // The category's "Official_Championship" roster.
+  void FillWithAIRiders() override;
+  // The ids of the running event's riders still in the session, ordered for the start (host).
+  void SortStartingGrid(KIV::CGrowableArray<ParticipantId>& ids) override;
+
+  // Kept within the 1 to 22 grands prix a championship holds.
   void SetRaceCount(KIV::uint32 count);
+  // The AI priorities handed to the race and qualifying containers.
+  const OL_ParticipantSorterFunc& GetRaceAIPriority() const { return m_oRaceAIPrioritySorter; }
+  const OL_ParticipantSorterFunc& GetQualifyAIPriority() const { return m_oQualifyAIPrioritySorter; }
   void UpdateSessionRaceCounters();
   // "CurrentEvent" of the championship container in the tree; -1 without one.
   KIV::int32 GetCurrentChampionshipEventIndex() const;
@@ -90,6 +154,8 @@ class OLChampionshipGameModeConf : public OLRaceGameModeConf, public ONLINE::IGa
   bool m_bInEvent = false;
   bool m_bGridPending = false;
   KIV::uint32 m_uRaceCount = 0;
+  OL_RaceAIPrioritySorter m_oRaceAIPrioritySorter;
+  OL_QualifyAIPrioritySorter m_oQualifyAIPrioritySorter;
 
  private:
   bool IsChampionshipRunning() const;

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "db/CrossLookups.h"
 #include "gamedata/GameDataIds.h"
 #include "gamedata/common/EventTreeQueries.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/EventContainer.h"
+#include "gamedata/events/QuickRaceContainers.h"
+#include "gamedata/events/RaceEvent.h"
+#include "gamedata/events/TimedSessionContainers.h"
 #include "gamedata/options/ParticipantAddOns.h"
 #include "gamedata/options/ParticipantsList.h"
 #include "net/BitStream.h"
@@ -58,26 +62,43 @@ bool OLRaceModeAccess::ReadState(const NET::BitStream& stream) {
 }
 
 void OLRaceModeAccess::BuildGrid() {
-  std::vector<ParticipantId> players;
-  std::vector<ParticipantId> riders;
-  ParticipantsList* list = m_Owner.GetParticipantsList();
-  for (int i = 0; list != nullptr && i < list->GetUsed(); ++i) {
-    const Participant* participant = list->GetParticipant(i);
-    if (participant == nullptr || HasLeft(*participant)) continue;
-    (participant->flags & OLGameModeConf::kFlagHuman ? players : riders).push_back(participant->GetId());
-  }
-  const auto byKey = [](const ParticipantId& a, const ParticipantId& b) { return a.GetKey() < b.GetKey(); };
-  std::sort(players.begin(), players.end(), byKey);
-  std::sort(riders.begin(), riders.end(), byKey);
   m_aGridKeys.Clear();
-  for (const ParticipantId& id : players) m_aGridKeys.PushBack(id);
-  for (const ParticipantId& id : riders) m_aGridKeys.PushBack(id);
+  ParticipantsList* list = m_Owner.GetParticipantsList();
+  RaceEvent* race = m_Owner.m_pCurrentRaceEvent;
+  const auto stays = [list](const ParticipantId& id) {
+    const Participant* participant = list != nullptr ? list->FindParticipant(id) : nullptr;
+    return participant != nullptr && !HasLeft(*participant);
+  };
+  if (race != nullptr) {
+    for (const SessionParticipant& entry : race->GetData().SessionParticipants) {
+      if (stays(entry.m_Id)) m_aGridKeys.PushBack(entry.m_Id);
+    }
+  } else {
+    // Before the event exists its riders are not chosen yet: the whole field in key order.
+    std::vector<ParticipantId> field;
+    for (int i = 0; list != nullptr && i < list->GetUsed(); ++i) {
+      const Participant* participant = list->GetParticipant(i);
+      if (participant != nullptr && !HasLeft(*participant)) field.push_back(participant->GetId());
+    }
+    std::sort(field.begin(), field.end(),
+              [](const ParticipantId& a, const ParticipantId& b) { return a.GetKey() < b.GetKey(); });
+    for (const ParticipantId& id : field) m_aGridKeys.PushBack(id);
+  }
+  m_Owner.SortStartingGrid(m_aGridKeys);
+  if (race != nullptr) race->SetStartingOrder(m_aGridKeys);
 }
 
 void OLRaceModeAccess::SetParticipantOrder(const KIV::CGrowableArray<ParticipantId>& order) {
   m_aPendingGridKeys = order;
   m_aGridKeys = order;
   m_bGridPending = true;
+  if (m_Owner.m_pCurrentRaceEvent != nullptr) ApplyPendingGrid();
+}
+
+void OLRaceModeAccess::ApplyPendingGrid() {
+  KIV::CGrowableArray<ParticipantId> order;
+  if (!TakePendingGrid(order)) return;
+  if (m_Owner.m_pCurrentRaceEvent != nullptr) m_Owner.m_pCurrentRaceEvent->SetStartingOrder(order);
 }
 
 bool OLRaceModeAccess::TakePendingGrid(KIV::CGrowableArray<ParticipantId>& order) {
@@ -125,6 +146,61 @@ OLQuickRaceGameModeConf::OLQuickRaceGameModeConf() : m_Access(*this) {
   m_oSessionInfo.GameModeId = GameDataIds::kOnlineQuickRace;
   m_oSessionInfo.PlayerChoice = &m_oPlayerChoice;
   m_oSessionInfo.Participants = GetParticipantsList();
+  m_oRaceAIPrioritySorter.Bind(this, &m_oQualifyingResult);
+  m_oQualifyAIPrioritySorter.Bind(this);
+  // The containers keep their comparator through the pool's resets.
+  if (EventContainer* race = m_oEventPool.Acquire(ContainerClass::OnlineQuickRaceContainer)) {
+    static_cast<OnlineQuickRaceContainer*>(race)->ParticipantSorter = &m_oRaceAIPrioritySorter;
+    m_oEventPool.Release(race);
+  }
+  if (EventContainer* qualifying = m_oEventPool.Acquire(ContainerClass::OLUniqueQualifyingContainer)) {
+    static_cast<OLUniqueQualifyingContainer*>(qualifying)->ParticipantSorter = &m_oQualifyAIPrioritySorter;
+    m_oEventPool.Release(qualifying);
+  }
+}
+
+bool OLQuickRaceGameModeConf::OL_RaceAIPrioritySorter::operator()(const Participant* a, const Participant* b) const {
+  if (a == nullptr || b == nullptr) return false;
+  const Priority order = CompareQualifyingPriority(m_pQualifying, *a, *b);
+  if (order == Priority::kUndecided) return RosterOrder(m_pOwner != nullptr ? m_pOwner->GetPlayerChoice() : nullptr, *a, *b);
+  return order == Priority::kBefore;
+}
+
+bool OLQuickRaceGameModeConf::OL_QualifyAIPrioritySorter::operator()(const Participant* a, const Participant* b) const {
+  return a != nullptr && b != nullptr && RosterOrder(m_pOwner != nullptr ? m_pOwner->GetPlayerChoice() : nullptr, *a, *b);
+}
+
+void OLQuickRaceGameModeConf::Setup(const CObjectId& categoryId, const CObjectId& trackId, const CObjectId& sessionId,
+                                    KIV::int32 laps, const CObjectId& aiDifficultyId, const CObjectId& simulationLevelId,
+                                    bool qualifying, bool collisions, const CObjectId& trackSelectionPolicyId) {
+  ApplySessionKind(qualifying);
+  m_oSessionInfo.m_pRaceOptions = m_pRaceOptions;
+  m_oSessionInfo.SetMaxPlayers(kMaxRiders);
+  m_oSessionInfo.SetCategoryId(categoryId);
+  m_oSessionInfo.SetTrack(trackId);
+  m_oSessionInfo.SetSessionId(sessionId);
+  m_oSessionInfo.SetLapsCount(laps);
+  m_oSessionInfo.SetAiDifficulty(aiDifficultyId);
+  m_oSessionInfo.SetAiEnabled(!aiDifficultyId.IsEmpty());
+  m_oSessionInfo.SimulationLevelId = simulationLevelId;
+  m_oSessionInfo.SetQualifyingEnabled(qualifying);
+  m_oSessionInfo.SetCollisionsEnabled(collisions);
+  m_oSessionInfo.TrackSelectionPolicyId = trackSelectionPolicyId;
+  FillWithAIRiders();
+}
+
+void OLQuickRaceGameModeConf::FillWithAIRiders() {
+  FillWithAIRidersFrom(DB::FindDefaultModeCategoryRoster(m_oPlayerChoice.CategoryId));
+}
+
+void OLQuickRaceGameModeConf::SortStartingGrid(KIV::CGrowableArray<ParticipantId>& ids) {
+  const ParticipantsList* list = GetParticipantsList();
+  // A stable sort: riders the order finds equal keep their order, the same on every machine.
+  if (IsQuickRaceRunning() && m_oSessionInfo.IsQualifyingEnabled()) {
+    std::stable_sort(ids.begin(), ids.end(), OL_RaceParticipantSorter(list, &m_oQualifyingResult));
+  } else {
+    std::stable_sort(ids.begin(), ids.end(), OL_QualifyParticipantSorter(list));
+  }
 }
 
 OLQuickRaceGameModeConf::~OLQuickRaceGameModeConf() { ReleaseWeekendRoot(m_pWeekendContainer, m_oEventPool); }
@@ -142,9 +218,7 @@ void OLQuickRaceGameModeConf::PrepareNextEvent() {
   m_bRewindPending = false;
   m_bInEvent = true;
   if (!AdvanceWeekendRoot(m_pWeekendContainer, m_oEventPool, m_oWeekendResult, m_oPlayerChoice)) return;
-  // The host's order, already the grid the module hands out, stands for the event now prepared.
-  KIV::CGrowableArray<ParticipantId> order;
-  m_Access.TakePendingGrid(order);
+  m_Access.ApplyPendingGrid();
 }
 
 void OLQuickRaceGameModeConf::OnEventFinished(bool aborted) {

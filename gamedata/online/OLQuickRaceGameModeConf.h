@@ -6,6 +6,7 @@
 #include "gamedata/online/OLRaceGameModeConf.h"
 #include "gamedata/online/OLSessionInfo.h"
 #include "gamedata/events/EventPool.h"
+#include "gamedata/events/RaceSessionSetup.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/results/EventResult.h"
 #include "gamedata/results/ItemResults.h"
@@ -32,10 +33,11 @@ class OLRaceModeAccess : public ONLINE::IGameModeConfAccess {
   KIV::uint8 GetAllAgainInLobbyByte() const override { return 0; }
   void WriteState(NET::BitStream& stream) const override;
   bool ReadState(const NET::BitStream& stream) override;
-  // Players first (in key order), then the AI riders in key order; riders who left take no place.
+  // The running event's riders (the participants list's without one) who are still in the session, in
+  // the configuration's start order; the event takes the order.
   void BuildGrid() override;
   const KIV::CGrowableArray<ParticipantId>* GetParticipantList() const override { return &m_aGridKeys; }
-  // The host's order is applied as the next event is prepared.
+  // The host's order goes to the running event, or waits for the next event prepared.
   void SetParticipantOrder(const KIV::CGrowableArray<ParticipantId>& order) override;
   void SetStartTime(KIV::uint32 microseconds) override { m_StartTime = microseconds; }
   KIV::uint64 GetCurrentStepId() const override;
@@ -54,6 +56,8 @@ class OLRaceModeAccess : public ONLINE::IGameModeConfAccess {
   const KIV::CGrowableArray<ParticipantId>& GetPendingGridKeys() const { return m_aPendingGridKeys; }
   // Takes the host's order once (false when none waits).
   bool TakePendingGrid(KIV::CGrowableArray<ParticipantId>& order);
+  // The order that waits goes to the event now prepared.
+  void ApplyPendingGrid();
 
  private:
   OLRaceGameModeConf& m_Owner;
@@ -66,6 +70,51 @@ class OLRaceModeAccess : public ONLINE::IGameModeConfAccess {
 class OLQuickRaceGameModeConf : public OLRaceGameModeConf {
  public:
   static constexpr int kResultItems = 12;
+
+  // The race grid after a qualifying: by qualifying time.
+  class OL_RaceParticipantSorter {
+   public:
+    OL_RaceParticipantSorter(const ParticipantsList* list, const EventResult* qualifying)
+        : m_pList(list), m_pQualifying(qualifying) {}
+    bool operator()(const ParticipantId& a, const ParticipantId& b) const {
+      return QualifyingTimeGrid(m_pList, m_pQualifying, a, b);
+    }
+
+   private:
+    const ParticipantsList* m_pList;
+    const EventResult* m_pQualifying;
+  };
+  // The qualifying's grid, and the race's without a qualifying: players first.
+  class OL_QualifyParticipantSorter {
+   public:
+    explicit OL_QualifyParticipantSorter(const ParticipantsList* list) : m_pList(list) {}
+    bool operator()(const ParticipantId& a, const ParticipantId& b) const { return PlayersFirstGrid(m_pList, a, b); }
+
+   private:
+    const ParticipantsList* m_pList;
+  };
+  // Which AI riders race: the quickest qualifiers, then the roster's order.
+  class OL_RaceAIPrioritySorter : public OL_ParticipantSorterFunc {
+   public:
+    void Bind(OLQuickRaceGameModeConf* owner, const EventResult* qualifying) {
+      m_pOwner = owner;
+      m_pQualifying = qualifying;
+    }
+    bool operator()(const Participant* a, const Participant* b) const override;
+
+   private:
+    OLQuickRaceGameModeConf* m_pOwner = nullptr;
+    const EventResult* m_pQualifying = nullptr;
+  };
+  // Which AI riders qualify: the roster's order.
+  class OL_QualifyAIPrioritySorter : public OL_ParticipantSorterFunc {
+   public:
+    void Bind(OLQuickRaceGameModeConf* owner) { m_pOwner = owner; }
+    bool operator()(const Participant* a, const Participant* b) const override;
+
+   private:
+    OLQuickRaceGameModeConf* m_pOwner = nullptr;
+  };
 
   // The pool's three containers, the weekend and qualifying results prepared, the session info
   // pointed at this configuration's records under "Online_QuickRace".
@@ -91,8 +140,21 @@ class OLQuickRaceGameModeConf : public OLRaceGameModeConf {
   // meanwhile is applied.
   virtual void PrepareNextEvent();
 
+  // The match's settings: the session info, player choice and race options, then the AI riders.
+  void Setup(const CObjectId& categoryId, const CObjectId& trackId, const CObjectId& sessionId, KIV::int32 laps,
+             const CObjectId& aiDifficultyId, const CObjectId& simulationLevelId, bool qualifying, bool collisions,
+             const CObjectId& trackSelectionPolicyId);
+  // The category's "Official_Championship" roster.
+  void FillWithAIRiders() override;
+  // By qualifying time while the race follows a qualifying, else players first.
+  void SortStartingGrid(KIV::CGrowableArray<ParticipantId>& ids) override;
+
   ONLINE::IGameModeConfAccess& GetAccess() { return m_Access; }
   const EventResult& GetQualifyingResult() const { return m_oQualifyingResult; }
+  EventResult& GetQualifyingResult() { return m_oQualifyingResult; }
+  // The AI priorities handed to the race and qualifying containers.
+  const OL_ParticipantSorterFunc& GetRaceAIPriority() const { return m_oRaceAIPrioritySorter; }
+  const OL_ParticipantSorterFunc& GetQualifyAIPriority() const { return m_oQualifyAIPrioritySorter; }
   const EventResult& GetWeekendResult() const { return m_oWeekendResult; }
 
   static const ClassID s_ClassID;  // "OLQuickRaceGameModeConf"
@@ -106,6 +168,8 @@ class OLQuickRaceGameModeConf : public OLRaceGameModeConf {
   QuickRaceItemResults m_oLocalRaceItem;
   OLPlayerChoice m_oPlayerChoice;
   OLSessionInfo m_oSessionInfo;
+  OL_RaceAIPrioritySorter m_oRaceAIPrioritySorter;
+  OL_QualifyAIPrioritySorter m_oQualifyAIPrioritySorter;
   bool m_bRewindPending = false;
   bool m_bInEvent = false;
   OLRaceModeAccess m_Access;

@@ -1,5 +1,9 @@
 #include "gamedata/online/OLRaceGameModeConf.h"
 
+#include <algorithm>
+
+#include "db/CrossLookups.h"
+#include "db/records/RiderRecords.h"
 #include "gamedata/common/EventTreeQueries.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/EventContainer.h"
@@ -7,7 +11,14 @@
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/online/OLSessionInfo.h"
 #include "gamedata/options/Options.h"
+#include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/ParticipantsList.h"
+#include "gamedata/options/RaceOptions.h"
+#include "gamedata/results/EventResult.h"
+#include "gamedata/results/ItemResults.h"
+#include "genericlib/text/TextEntry.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
 #include "net/BitStream.h"
 
 namespace GameData {
@@ -21,6 +32,34 @@ bool HasPlayerLeft(const Participant& participant) {
   const auto* info = participant.FindAddOn<OLParticipantInfoAddOn>();
   return info != nullptr && info->HasLeft != 0;
 }
+
+const CObjectId kSessionSetOnlineQualifyAndRace("SESSION_SET_ONLINE_QUALIFY_AND_RACE");
+const CObjectId kSessionSetOnlineRace("SESSION_SET_ONLINE_RACE");
+
+// "OL_AI_NAME" with the rider's surname; empty when the texts cannot give it.
+void NameAIRider(ONLINE::PlayerData& record, const CObjectId& riderId) {
+  const DB::IPilot* rider = FindPilot(riderId);
+  TextsManager* texts = TextLib::GetTextsManager();
+  if (rider == nullptr || texts == nullptr || !texts->HasString("OL_AI_NAME", 0)) return;
+  TextLib::TextEntry name = TextLib::TextEntry::FromKey("OL_AI_NAME", 0);
+  name.SetParamEntry(TextLib::TextEntry::ParamName(u"name"), rider->GetSurname());
+  const char16_t* built = texts->GetBuiltText(&name);
+  if (built != nullptr && !TextLib::IsUndefinedText(built)) record.Name = built;
+}
+
+const UniqueQualifyingItemResults* QualifyingRecord(const EventResult* result, const ParticipantId& id) {
+  const ItemResults* item = result != nullptr ? result->FindParticipant(id) : nullptr;
+  return item != nullptr && item->IsA(UniqueQualifyingItemResults::s_ClassID)
+             ? static_cast<const UniqueQualifyingItemResults*>(item)
+             : nullptr;
+}
+
+const ChampItemResults* ChampionshipRecord(const EventResult* result, const ParticipantId& id) {
+  const ItemResults* item = result != nullptr ? result->FindParticipant(id) : nullptr;
+  return item != nullptr && item->IsA(ChampItemResults::s_ClassID) ? static_cast<const ChampItemResults*>(item) : nullptr;
+}
+
+bool HasValidTime(const UniqueQualifyingItemResults& record) { return record.BestLapTime > 0.0f; }
 
 }  // namespace
 
@@ -163,6 +202,154 @@ void OLRaceGameModeConf::ReleaseWeekendRoot(EventContainer*& root, EventPool& po
   if (root != nullptr) root->Reset();
   root = nullptr;
   pool.Clear();
+}
+
+void OLRaceGameModeConf::ApplySessionKind(bool qualifying) {
+  if (OLSessionInfo* info = GetSessionInfo()) info->SetQualifyingEnabled(qualifying);
+  if (m_pRaceOptions != nullptr) {
+    m_pRaceOptions->SetWeekendSession(qualifying ? kSessionSetOnlineQualifyAndRace : kSessionSetOnlineRace);
+  }
+}
+
+void OLRaceGameModeConf::SortStartingGrid(KIV::CGrowableArray<ParticipantId>& ids) {
+  const ParticipantsList* list = GetParticipantsList();
+  // A stable sort: riders the order finds equal keep their order, the same on every machine.
+  std::stable_sort(ids.begin(), ids.end(),
+                   [list](const ParticipantId& a, const ParticipantId& b) { return PlayersFirstGrid(list, a, b); });
+}
+
+void OLRaceGameModeConf::FillWithAIRidersFrom(const DB::IRoster* roster) {
+  ParticipantsList* list = GetParticipantsList();
+  const OLSessionInfo* info = GetSessionInfo();
+  if (list == nullptr) return;
+  // The riders the roster races, as an offline weekend draws them: its fixed entries, in order.
+  KIV::CGrowableArray<CObjectId> riders;
+  if (info != nullptr && info->IsAiEnabled() && roster != nullptr) {
+    for (KIV::uint32 i = 0; i < roster->GetCount() && riders.Count() < kMaxRiders; ++i) {
+      const DB::IRosterItem* item = roster->GetAt(i);
+      if (item != nullptr && item->IsFixed()) riders.PushBack(item->GetId());
+    }
+  }
+  const auto named = [&riders](const ParticipantId& id) {
+    for (const CObjectId& rider : riders) {
+      if (ParticipantId(rider) == id) return true;
+    }
+    return false;
+  };
+  int index = 0;
+  while (index < list->GetUsed()) {
+    const Participant* participant = list->GetParticipant(index);
+    if (participant == nullptr) break;
+    // Removing moves the freed participant to the end: the next one is then at the same index.
+    if (participant->HasAllFlagBits(kFlagAI) && !named(participant->GetId()) &&
+        list->RemoveParticipant(participant->GetId())) {
+      continue;
+    }
+    ++index;
+  }
+  for (const CObjectId& rider : riders) {
+    const ParticipantId id(rider);
+    if (id == GetEmptyParticipant() || list->Contains(id)) continue;
+    ONLINE::PlayerDataRef record = ONLINE::MakePlayerData();
+    if (!record) break;
+    Participant* participant = list->AddParticipant(id);
+    if (participant == nullptr) break;  // the list is full
+    participant->AddFlagBits(kFlagAI | kFlagNotLocal);
+    record->NameOmitted = true;
+    record->PilotId = rider;
+    NameAIRider(*record.Get(), rider);
+    record->Key = id.GetKey();
+    if (auto* data = participant->FindAddOn<ONLINE::OLPlayerDataAddOn>()) data->SetPlayerData(record);
+    if (auto* participantInfo = participant->FindAddOn<OLParticipantInfoAddOn>()) {
+      participantInfo->SetPlayerData(record);
+      participantInfo->HasLeft = 0;
+    }
+  }
+  riders.Free();
+}
+
+bool OLRaceGameModeConf::PlayersFirst(const Participant& a, const Participant& b) {
+  const bool playerA = a.HasAllFlagBits(kFlagHuman);
+  const bool playerB = b.HasAllFlagBits(kFlagHuman);
+  if (playerA != playerB) return playerA;
+  return playerA && a.GetId().GetKey() < b.GetId().GetKey();
+}
+
+bool OLRaceGameModeConf::PlayersFirstGrid(const ParticipantsList* list, const ParticipantId& a, const ParticipantId& b) {
+  const Participant* first = list != nullptr ? list->FindParticipant(a) : nullptr;
+  const Participant* second = list != nullptr ? list->FindParticipant(b) : nullptr;
+  return first != nullptr && second != nullptr && PlayersFirst(*first, *second);
+}
+
+bool OLRaceGameModeConf::QualifyingTimeGrid(const ParticipantsList* list, const EventResult* qualifying,
+                                            const ParticipantId& a, const ParticipantId& b) {
+  if (list == nullptr || qualifying == nullptr) return false;
+  const Participant* first = list->FindParticipant(a);
+  const Participant* second = list->FindParticipant(b);
+  if (first == nullptr || second == nullptr) return false;
+  const UniqueQualifyingItemResults* recordA = QualifyingRecord(qualifying, a);
+  const UniqueQualifyingItemResults* recordB = QualifyingRecord(qualifying, b);
+  if ((recordA != nullptr) != (recordB != nullptr)) return recordA != nullptr;
+  if (recordA == nullptr) return PlayersFirst(*first, *second);
+  const bool validA = HasValidTime(*recordA);
+  const bool validB = HasValidTime(*recordB);
+  if (validA != validB) return validA;
+  if (!validA) return PlayersFirst(*first, *second);
+  if (recordA->BestLapTime != recordB->BestLapTime) return recordA->BestLapTime < recordB->BestLapTime;
+  return a.GetKey() < b.GetKey();
+}
+
+bool OLRaceGameModeConf::InverseChampionshipGrid(const ParticipantsList* list, const EventResult* championship,
+                                                 const ParticipantId& a, const ParticipantId& b) {
+  if (list == nullptr || championship == nullptr) return false;
+  const Participant* first = list->FindParticipant(a);
+  const Participant* second = list->FindParticipant(b);
+  if (first == nullptr || second == nullptr) return false;
+  const ChampItemResults* recordA = ChampionshipRecord(championship, a);
+  const ChampItemResults* recordB = ChampionshipRecord(championship, b);
+  if ((recordA != nullptr) != (recordB != nullptr)) return recordA != nullptr;
+  if (recordA == nullptr) return PlayersFirst(*first, *second);
+  if (recordA->ChampPoints != recordB->ChampPoints) return recordA->ChampPoints < recordB->ChampPoints;
+  // The leader starts last: among equals the larger key starts further back too.
+  return a.GetKey() > b.GetKey();
+}
+
+OLRaceGameModeConf::Priority OLRaceGameModeConf::CompareChampionshipPriority(EventContainer* root, const Participant& a,
+                                                                             const Participant& b, bool fewerPointsFirst) {
+  const EventResult* standings = root != nullptr ? FindEventResult(root, ContainerClass::ChampionshipContainer) : nullptr;
+  if (standings == nullptr) return Priority::kUndecided;
+  const ChampItemResults* recordA = ChampionshipRecord(standings, a.GetId());
+  const ChampItemResults* recordB = ChampionshipRecord(standings, b.GetId());
+  if ((recordA != nullptr) != (recordB != nullptr)) return recordA != nullptr ? Priority::kBefore : Priority::kAfter;
+  if (recordA == nullptr || recordA->ChampPoints == recordB->ChampPoints) return Priority::kUndecided;
+  const bool fewerA = recordA->ChampPoints < recordB->ChampPoints;
+  return fewerA == fewerPointsFirst ? Priority::kBefore : Priority::kAfter;
+}
+
+OLRaceGameModeConf::Priority OLRaceGameModeConf::CompareQualifyingPriority(const EventResult* qualifying,
+                                                                           const Participant& a, const Participant& b) {
+  if (qualifying == nullptr) return Priority::kUndecided;
+  const UniqueQualifyingItemResults* recordA = QualifyingRecord(qualifying, a.GetId());
+  const UniqueQualifyingItemResults* recordB = QualifyingRecord(qualifying, b.GetId());
+  if ((recordA != nullptr) != (recordB != nullptr)) return recordA != nullptr ? Priority::kBefore : Priority::kAfter;
+  if (recordA == nullptr) return Priority::kUndecided;
+  const bool validA = HasValidTime(*recordA);
+  const bool validB = HasValidTime(*recordB);
+  if (validA != validB) return validA ? Priority::kBefore : Priority::kAfter;
+  if (!validA) return Priority::kEquivalent;
+  if (recordA->BestLapTime == recordB->BestLapTime) return Priority::kUndecided;
+  return recordA->BestLapTime < recordB->BestLapTime ? Priority::kBefore : Priority::kAfter;
+}
+
+bool OLRaceGameModeConf::RosterOrder(const OLPlayerChoice* choice, const Participant& a, const Participant& b) {
+  if (choice == nullptr) return false;
+  const DB::IRoster* roster = DB::FindDefaultModeCategoryRoster(choice->CategoryId);
+  const auto* dataA = a.FindAddOn<ONLINE::OLPlayerDataAddOn>();
+  const auto* dataB = b.FindAddOn<ONLINE::OLPlayerDataAddOn>();
+  if (roster == nullptr || dataA == nullptr || dataB == nullptr || !dataA->GetPlayerData() || !dataB->GetPlayerData()) {
+    return false;
+  }
+  return roster->IndexOf(dataA->GetPlayerData()->PilotId) < roster->IndexOf(dataB->GetPlayerData()->PilotId);
 }
 
 bool OLRaceGameModeConf::IsQuickRaceRunning() {

@@ -7,6 +7,9 @@
 #include "gamedata/options/WeatherConditions.h"
 #include "net/ConnectionRef.h"
 
+namespace DB {
+class IRoster;
+}
 namespace NET {
 class BitStream;
 class SerializableInterface;
@@ -19,6 +22,7 @@ class EventPool;
 class EventResult;
 class OLSessionInfo;
 class Options;
+class Participant;
 class RaceOptions;
 
 // One entry of a participant-flag list: the participant's key and whether it is an AI rider.
@@ -57,6 +61,52 @@ class OLRaceGameModeConf : public OLGameModeConf {
   // it has the AI flag (false for an id without participant).
   void CollectParticipantFlags(const KIV::CGrowableArray<ParticipantId>& ids,
                                KIV::CGrowableArray<ParticipantFlagEntry>& result) const;
+
+  // The most riders an online session races, and the most roster entries its AI fill looks at.
+  static constexpr int kMaxRiders = 12;
+
+  // Every set-up's first step: the qualifying flag into the session info, and the online weekend's
+  // session set ("SESSION_SET_ONLINE_QUALIFY_AND_RACE" or "SESSION_SET_ONLINE_RACE") into the race
+  // options.
+  void ApplySessionKind(bool qualifying);
+  // The ids of the next session's riders, ordered for the start (host); players first by default.
+  virtual void SortStartingGrid(KIV::CGrowableArray<ParticipantId>& ids);
+  // AI riders of the mode's roster join the session (nothing while the session info's AI is off);
+  // a configuration without a roster adds none.
+  virtual void FillWithAIRiders() {}
+  // The roster's first kMaxRiders fixed entries (the riders an offline weekend of the roster races)
+  // become AI riders: flags AI and not local, a player record named "OL_AI_NAME" after the rider's
+  // surname and never sent by name; those already held stay. AI riders of an earlier set-up that
+  // these entries do not name leave first, all of them when the session has no AI, so that a new
+  // category or difficulty never races the old field.
+  void FillWithAIRidersFrom(const DB::IRoster* roster);
+
+  // The orders the online grids and AI priorities share: each answers whether a goes before b (a
+  // strict order for a sort); keys compare as unsigned 64-bit numbers.
+  // Players before AI riders, players by key; two AI riders are equivalent.
+  static bool PlayersFirst(const Participant& a, const Participant& b);
+  // PlayersFirst over ids of the list; false when either has no participant.
+  static bool PlayersFirstGrid(const ParticipantsList* list, const ParticipantId& a, const ParticipantId& b);
+  // Riders with a qualifying record first, those among them with a valid time (above 0) first, the
+  // quickest first, equal times by key; the rest players first.
+  static bool QualifyingTimeGrid(const ParticipantsList* list, const EventResult* qualifying, const ParticipantId& a,
+                                 const ParticipantId& b);
+  // Riders with a championship record first, the fewest points first, equal points by the larger key;
+  // the rest players first.
+  static bool InverseChampionshipGrid(const ParticipantsList* list, const EventResult* championship,
+                                      const ParticipantId& a, const ParticipantId& b);
+  enum class Priority { kBefore, kAfter, kEquivalent, kUndecided };
+  // The championship standings of the tree's "ChampionshipContainer": a record before none, then
+  // fewer (or more) points first; undecided without standings, records or a difference.
+  static Priority CompareChampionshipPriority(EventContainer* root, const Participant& a, const Participant& b,
+                                              bool fewerPointsFirst);
+  // A qualifying record before none, then a valid time before none, the quickest first; two records
+  // without a valid time are equivalent; undecided without records or with equal times.
+  static Priority CompareQualifyingPriority(const EventResult* qualifying, const Participant& a, const Participant& b);
+  // The roster's order of the riders of the players' records ("Official_Championship" of the
+  // choice's category; a rider the roster lacks counts as its first); equivalent without a choice,
+  // roster or record.
+  static bool RosterOrder(const OLPlayerChoice* choice, const Participant& a, const Participant& b);
 
   bool IsQuickRaceRunning();
   bool IsUniqueQualifyingRunning();

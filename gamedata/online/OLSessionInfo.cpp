@@ -1,12 +1,14 @@
 #include "gamedata/online/OLSessionInfo.h"
 
 #include "db/CrossLookups.h"
+#include "db/DBLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/KitRecords.h"
 #include "db/records/RaceRecords.h"
 #include "db/records/WeekendRecords.h"
 #include "gamedata/online/OLSessionData.h"
 #include "gamedata/options/PlayerChoice.h"
+#include "gamedata/options/RaceOptions.h"
 #include "net/BitStream.h"
 #include "online/OnlineSessionAccess.h"
 
@@ -55,6 +57,27 @@ void OLSessionInfo::SetTrack(const CObjectId& trackId) {
   }
   PlayerChoice->SetWeekendId(weekendId);
   PlayerChoice->TrackId = trackId;
+}
+
+void OLSessionInfo::SetCategoryId(const CObjectId& categoryId) {
+  if (PlayerChoice != nullptr) PlayerChoice->SetCategoryId(categoryId);
+}
+
+void OLSessionInfo::SetSessionId(const CObjectId& sessionId) {
+  if (PlayerChoice != nullptr) PlayerChoice->CurrentWeekendSessionId = sessionId;
+}
+
+void OLSessionInfo::SetLapsCount(KIV::int32 laps) {
+  if (m_pRaceOptions != nullptr) m_pRaceOptions->SetLapsCount(laps);
+}
+
+void OLSessionInfo::SetCollisionsEnabled(bool enabled) {
+  if (m_pRaceOptions != nullptr) m_pRaceOptions->CollisionsEnabled = enabled;
+}
+
+void OLSessionInfo::SetAiDifficulty(const CObjectId& difficultyId) {
+  if (m_pRaceOptions == nullptr) return;
+  if (const DB::AiDifficulty* record = DB::FindAiDifficulty(difficultyId)) m_pRaceOptions->SetAiDifficulty(record->m_Value);
 }
 
 void OLSessionInfo::PublishTrack() {

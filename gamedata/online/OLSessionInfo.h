@@ -62,6 +62,18 @@ class OLSessionInfo : public ISessionCommonDataObserver {
   KIV::uint8 GetMaxPlayers() const { return MaxPlayers; }
   void SetMaxPlayers(KIV::uint8 count) { MaxPlayers = count; }
   bool IsQualifyingEnabled() const { return QualifyingEnabled; }
+  void SetQualifyingEnabled(bool enabled) { QualifyingEnabled = enabled; }
+  bool IsAiEnabled() const { return AiEnabled; }
+  void SetAiEnabled(bool enabled) { AiEnabled = enabled; }
+
+  // The match's settings go to the records they belong to; each does nothing without its record.
+  void SetCategoryId(const CObjectId& categoryId);
+  void SetSessionId(const CObjectId& sessionId);
+  // Laps forced to the count.
+  void SetLapsCount(KIV::int32 laps);
+  void SetCollisionsEnabled(bool enabled);
+  // The difficulty's value; an id the database lacks changes nothing.
+  void SetAiDifficulty(const CObjectId& difficultyId);
   QRSessionDataSynchronizer& GetSynchronizer() { return Synchronizer; }
 
   OLPlayerChoice* PlayerChoice = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "career/stats/ZEPHStats.h"
+#include "db/CrossLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/OptionRecords.h"
 #include "db/records/RaceRecords.h"
@@ -45,6 +46,7 @@ OLSprintSeasonGameModeConf::OLSprintSeasonGameModeConf() : m_Access(*this) {
   m_oSessionInfo.GameModeId = GameDataIds::kOnlineSeason;
   m_oSessionInfo.PlayerChoice = &m_oPlayerChoice;
   m_oSessionInfo.Participants = GetParticipantsList();
+  m_oRaceAIPrioritySorter.Bind(this);
 }
 
 OLSprintSeasonGameModeConf::~OLSprintSeasonGameModeConf() { ReleaseWeekendRoot(m_pWeekendContainer, m_oEventPool); }
@@ -63,8 +65,43 @@ void OLSprintSeasonGameModeConf::PrepareNextEvent() {
   m_bRewindPending = false;
   m_bInEvent = true;
   if (!AdvanceWeekendRoot(m_pWeekendContainer, m_oEventPool, m_oWeekendResult, m_oPlayerChoice)) return;
-  KIV::CGrowableArray<ParticipantId> order;
-  m_Access.TakePendingGrid(order);
+  m_Access.ApplyPendingGrid();
+}
+
+bool OLSprintSeasonGameModeConf::OL_RaceAIPrioritySorter::operator()(const Participant* a, const Participant* b) const {
+  return a != nullptr && b != nullptr && a->GetId().GetId().ToUInt64() < b->GetId().GetId().ToUInt64();
+}
+
+void OLSprintSeasonGameModeConf::Setup(KIV::int32 divisionIndex, const CObjectId& trackId) {
+  static const CObjectId kOnlineRace("Online_Race");
+  static const CObjectId kFreeSimulation("OL_SIMULATION_FREE");
+  static const CObjectId kRandomPolicy("Random");
+  ApplySessionKind(false);
+  const DB::SprintSeasonDivision* division =
+      divisionIndex >= 0 ? DB::GetSprintSeasonDivisionAt(static_cast<KIV::uint32>(divisionIndex)) : nullptr;
+  m_oSessionInfo.m_pRaceOptions = m_pRaceOptions;
+  m_oSessionInfo.SetMaxPlayers(kMaxRiders);
+  m_oSessionInfo.SetCategoryId(division != nullptr ? division->m_Category : CObjectId());
+  m_oSessionInfo.SetTrack(trackId);
+  m_oSessionInfo.SetSessionId(kOnlineRace);
+  m_oSessionInfo.SetLapsCount(3);
+  m_oSessionInfo.SetAiDifficulty(division != nullptr ? division->m_AiDifficulty : CObjectId());
+  m_oSessionInfo.SetAiEnabled(true);
+  m_oSessionInfo.SimulationLevelId = kFreeSimulation;
+  m_oSessionInfo.SetQualifyingEnabled(false);
+  m_oSessionInfo.SetCollisionsEnabled(true);
+  m_oSessionInfo.TrackSelectionPolicyId = kRandomPolicy;
+  FillWithAIRiders();
+  LoadSeasonState();
+}
+
+void OLSprintSeasonGameModeConf::FillWithAIRiders() {
+  FillWithAIRidersFrom(DB::FindRosterOfGameModeCategory(GameDataIds::kOnlineSeason, m_oPlayerChoice.CategoryId));
+}
+
+void OLSprintSeasonGameModeConf::SortStartingGrid(KIV::CGrowableArray<ParticipantId>& ids) {
+  // A stable sort: riders the order finds equal keep their order, the same on every machine.
+  std::stable_sort(ids.begin(), ids.end(), OL_RaceParticipantSorter(GetParticipantsList()));
 }
 
 void OLSprintSeasonGameModeConf::ClearParticipants() {

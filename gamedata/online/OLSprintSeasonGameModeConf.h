@@ -37,6 +37,26 @@ class OLSprintSeasonGameModeConf : public OLRaceGameModeConf {
  public:
   static constexpr int kResultItems = 12;
 
+  // Every sprint-season grid: players first.
+  class OL_RaceParticipantSorter {
+   public:
+    explicit OL_RaceParticipantSorter(const ParticipantsList* list) : m_pList(list) {}
+    bool operator()(const ParticipantId& a, const ParticipantId& b) const { return PlayersFirstGrid(m_pList, a, b); }
+
+   private:
+    const ParticipantsList* m_pList;
+  };
+  // AI riders by key. Kept bound but handed to no container: the season's race takes its AI riders
+  // in the participants list's order, which is the season roster's.
+  class OL_RaceAIPrioritySorter : public OL_ParticipantSorterFunc {
+   public:
+    void Bind(OLSprintSeasonGameModeConf* owner) { m_pOwner = owner; }
+    bool operator()(const Participant* a, const Participant* b) const override;
+
+   private:
+    OLSprintSeasonGameModeConf* m_pOwner = nullptr;
+  };
+
   OLSprintSeasonGameModeConf();
   ~OLSprintSeasonGameModeConf() override;
 
@@ -55,6 +75,14 @@ class OLSprintSeasonGameModeConf : public OLRaceGameModeConf {
 
   void BindEventContainer();
   void PrepareNextEvent();
+  // The division's session: its category and AI difficulty, the track, three laps with collisions, no
+  // qualifying, a random track policy and no imposed simulation level; then the AI riders and the
+  // player's standing. A division the database lacks gives the null category (no AI riders).
+  void Setup(KIV::int32 divisionIndex, const CObjectId& trackId);
+  // The category's "Online_Season" roster.
+  void FillWithAIRiders() override;
+  // Players first.
+  void SortStartingGrid(KIV::CGrowableArray<ParticipantId>& ids) override;
   // The root is reset, every participant's remote rider released, the list emptied.
   void ClearParticipants();
   // The standing of the player's statistics; nothing without them.
@@ -92,6 +120,7 @@ class OLSprintSeasonGameModeConf : public OLRaceGameModeConf {
   OLSessionInfo m_oSessionInfo;
   bool m_bRewindPending = false;
   bool m_bInEvent = false;
+  OL_RaceAIPrioritySorter m_oRaceAIPrioritySorter;
   SprintSeasonState m_oSeasonState;
   Access m_Access;
 };

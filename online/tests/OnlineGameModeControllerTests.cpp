@@ -37,6 +37,7 @@
 #include "online/CZL_OnlineManager.h"
 #include "online/OnlineChampionshipMacroController.h"
 #include "gamedata/events/RaceEvent.h"
+#include "gamedata/events/RaceSessionSetup.h"
 #include "gamedata/online/OLChampionshipGameModeConf.h"
 #include "gamedata/options/ParticipantsList.h"
 #include "online/OnlineManagerBase.h"
@@ -369,6 +370,97 @@ TEST_F(OnlineModeTest, TheHostsRaceSetUpReachesTheClientsConfiguration) {
   EXPECT_EQ(loop.refused, 0);
 }
 
+// The match's settings as the service hands them to each machine that reaches the session: the
+// template sets the configuration up from them, as the manager has it do.
+void ConfigureFromMatch(ModePeer& peer, const std::vector<std::pair<const char*, KIV::uint32>>& elements) {
+  ONLINE::MatchData& match = peer.session->GetMatchData();
+  for (const auto& [name, value] : elements) {
+    KVElement* element = match.FindElement(name);
+    if (element == nullptr) {
+      KVElement added;
+      added.name = name;
+      match.GetRoot().children.PushBack(added);
+      element = match.FindElement(name);
+    }
+    ASSERT_NE(element, nullptr) << name;
+    element->value.SetUInt(value);
+  }
+  peer.controller->GetSessionTemplate()->ConfigureFromMatch(*peer.session, match);
+}
+
+std::vector<KIV::uint64> AIKeys(const GameData::ParticipantsList& list) {
+  std::vector<KIV::uint64> keys;
+  for (int i = 0; i < list.GetUsed(); ++i) {
+    if (list.GetParticipant(i)->HasAllFlagBits(GameData::OLGameModeConf::kFlagAI)) keys.push_back(list.GetParticipant(i)->GetId().GetKey());
+  }
+  return keys;
+}
+
+TEST_F(OnlineModeTest, TheQuickRaceFillsItsFieldWithTheRostersAIRidersAndTheHostsGridOfThemReachesTheClient) {
+  StartMode(Mode::kQuickRace);
+  Run(5);
+  const std::vector<std::pair<const char*, KIV::uint32>> match = {
+      {"category", GameDataIds::kMX1.GetHash()}, {"ai", CObjectId("AI_MEDIUM").GetHash()},
+      {"qualifying", 0}, {"collisions", 1}, {"racelength", 3}};
+  for (ModePeer* peer : {host.get(), client.get()}) ConfigureFromMatch(*peer, match);
+  auto* hostConf = dynamic_cast<GameData::OLQuickRaceGameModeConf*>(host->controller->GetConfiguration());
+  auto* clientConf = dynamic_cast<GameData::OLQuickRaceGameModeConf*>(client->controller->GetConfiguration());
+  ASSERT_NE(hostConf, nullptr);
+  ASSERT_NE(clientConf, nullptr);
+
+  // Each machine fills the same field from the sample database's MX1 roster: its first twelve fixed
+  // riders, named after them.
+  std::vector<KIV::uint64> field;
+  for (const char* rider : {"PIL_01", "PIL_02", "PIL_03", "PIL_04", "PIL_05", "PIL_07", "PIL_08", "PIL_09", "PIL_10",
+                            "PIL_11", "PIL_12", "PIL_13"}) {
+    field.push_back(CObjectId(rider).ToUInt64());
+  }
+  EXPECT_EQ(AIKeys(*hostConf->GetParticipantsList()), field);
+  EXPECT_EQ(AIKeys(*clientConf->GetParticipantsList()), field);
+  EXPECT_TRUE(clientConf->GetSessionInfo()->IsAiEnabled());
+  EXPECT_EQ(clientConf->GetSessionInfo()->GetCategoryId(), GameDataIds::kMX1);
+
+  // The host's race takes the players and fills the twelve places with AI riders by priority (the
+  // roster's order without a qualifying); its grid puts the players first, by key. (The host's own
+  // player is not in its configuration here: its local add is not reached on loopback.)
+  std::vector<KIV::uint64> players;
+  const GameData::ParticipantsList& hostList = *hostConf->GetParticipantsList();
+  for (int i = 0; i < hostList.GetUsed(); ++i) {
+    if (hostList.GetParticipant(i)->HasAllFlagBits(GameData::OLGameModeConf::kFlagHuman)) players.push_back(hostList.GetParticipant(i)->GetId().GetKey());
+  }
+  std::sort(players.begin(), players.end());
+  ASSERT_FALSE(players.empty());
+  GameData::RaceEvent race;
+  race.GetData().AllParticipantsList = hostConf->GetParticipantsList();
+  GameData::PickOnlineRacers(race, &hostConf->GetRaceAIPriority());
+  ASSERT_EQ(race.GetData().SessionParticipants.Count(), GameData::kOnlineRacers);
+  hostConf->m_pCurrentRaceEvent = &race;
+  host->session->OnGameInitEnded();
+  Run(2);
+  const KIV::CGrowableArray<ParticipantId>& grid = race.GetData().GridOrder;
+  ASSERT_EQ(grid.Count(), GameData::kOnlineRacers);
+  const int humans = static_cast<int>(players.size());
+  for (int i = 0; i < grid.Count(); ++i) {
+    EXPECT_EQ(grid[i].GetKey(), i < humans ? players[i] : field[i - humans]) << "grid place " << i;
+  }
+
+  // The client prepares its race: the host's grid, every place a rider its own field holds.
+  auto* clientSide = static_cast<GameData::OLRaceModeAccess*>(client->controller->GetGameModeConfAccess());
+  ASSERT_TRUE(clientSide->IsGridPending());
+  GameData::RaceEvent clientRace;
+  clientConf->m_pCurrentRaceEvent = &clientRace;
+  clientSide->ApplyPendingGrid();
+  ASSERT_EQ(clientRace.GetData().GridOrder.Count(), grid.Count());
+  for (int i = 0; i < grid.Count(); ++i) {
+    EXPECT_EQ(clientRace.GetData().GridOrder[i], grid[i]) << "grid place " << i;
+    EXPECT_NE(clientConf->GetParticipantsList()->FindParticipant(grid[i]), nullptr) << "grid place " << i;
+  }
+  EXPECT_FALSE(clientSide->IsGridPending());
+  hostConf->m_pCurrentRaceEvent = nullptr;
+  clientConf->m_pCurrentRaceEvent = nullptr;
+  EXPECT_EQ(loop.refused, 0);
+}
+
 TEST_F(OnlineModeTest, TheLobbyPagesGetTheLabelOfTheLobbyStateTheHostWrote) {
   StartMode(Mode::kQuickRace);
   FSMText64 out;
@@ -647,14 +739,18 @@ TEST_F(OnlineModeTest, TheChampionshipHostsGridOrderReachesTheClientsConfigurati
   ASSERT_NE(ai, nullptr);
   ai->AddFlagBits(GameData::OLGameModeConf::kFlagAI);
 
-  // The host's race event lists its participants last first; its grid keeps that order.
+  // The host's race event lists its participants last first (the AI rider first); with no standings
+  // yet the grid puts the players first, by key.
   GameData::RaceEvent race;
   for (int i = list->GetUsed() - 1; i >= 0; --i) race.AddSessionParticipant(list->GetParticipant(i)->GetId());
   hostConf->m_pCurrentRaceEvent = &race;
   // The game's init end: the host orders its grid and sends the race set-up.
   host->session->OnGameInitEnded();
   ASSERT_EQ(race.GetData().GridOrder.Count(), list->GetUsed());
-  EXPECT_EQ(race.GetData().GridOrder[0].GetKey(), 0x7700u);
+  EXPECT_EQ(race.GetData().GridOrder[race.GetData().GridOrder.Count() - 1].GetKey(), 0x7700u);
+  for (int i = 1; i + 1 < race.GetData().GridOrder.Count(); ++i) {
+    EXPECT_LT(race.GetData().GridOrder[i - 1].GetKey(), race.GetData().GridOrder[i].GetKey()) << "players by key";
+  }
   Run(3);
 
   // The client has no race event yet: the order waits, then goes to its grid once it has one.
