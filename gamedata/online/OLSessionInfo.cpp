@@ -6,6 +6,7 @@
 #include "db/records/KitRecords.h"
 #include "db/records/RaceRecords.h"
 #include "db/records/WeekendRecords.h"
+#include "gamedata/GameDataLog.h"
 #include "gamedata/online/OLSessionData.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/RaceOptions.h"
@@ -68,7 +69,14 @@ void OLSessionInfo::SetSessionId(const CObjectId& sessionId) {
 }
 
 void OLSessionInfo::SetLapsCount(KIV::int32 laps) {
-  if (m_pRaceOptions != nullptr) m_pRaceOptions->SetLapsCount(laps);
+  if (m_pRaceOptions == nullptr) return;
+  // The count comes with the match (a match without one reads as all ones): a race must have laps.
+  if (laps < 1 || laps > kMaxLaps) {
+    GameDataLog().Warning("online session: the match's race length of %d laps is refused; the race options keep %d",
+                          static_cast<int>(laps), static_cast<int>(m_pRaceOptions->GetLapsCount()));
+    return;
+  }
+  m_pRaceOptions->SetLapsCount(laps);
 }
 
 void OLSessionInfo::SetCollisionsEnabled(bool enabled) {

@@ -69,7 +69,9 @@ class OLSessionInfo : public ISessionCommonDataObserver {
   // The match's settings go to the records they belong to; each does nothing without its record.
   void SetCategoryId(const CObjectId& categoryId);
   void SetSessionId(const CObjectId& sessionId);
-  // Laps forced to the count.
+  // The most laps an online race may have.
+  static constexpr KIV::int32 kMaxLaps = 99;
+  // Laps forced to the count; a count outside 1 to kMaxLaps is refused with a warning.
   void SetLapsCount(KIV::int32 laps);
   void SetCollisionsEnabled(bool enabled);
   // The difficulty's value; an id the database lacks changes nothing.

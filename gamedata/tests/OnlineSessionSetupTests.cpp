@@ -152,8 +152,12 @@ TEST_F(OnlineSessionSetupTest, ANewClassOrNoAIChangesTheFieldAndKeepsThePlayers)
                                ->Name.c_str()),
             u"Marrow (AI)");
 
-  // No AI difficulty: no AI riders at all.
-  conf.Setup(GameDataIds::kMX2, track, CObjectId(), 3, CObjectId(), CObjectId(), false, true, CObjectId());
+  // No AI difficulty: no AI riders at all. A match without a race length (all ones) or with none
+  // keeps the laps the race options had.
+  conf.Setup(GameDataIds::kMX2, track, CObjectId(), -1, CObjectId(), CObjectId(), false, true, CObjectId());
+  EXPECT_EQ(options.GetLapsCount(), 3);
+  conf.Setup(GameDataIds::kMX2, track, CObjectId(), 0, CObjectId(), CObjectId(), false, true, CObjectId());
+  EXPECT_EQ(options.GetLapsCount(), 3);
   EXPECT_FALSE(conf.GetSessionInfo()->IsAiEnabled());
   EXPECT_TRUE(AIRiders(list).empty());
   EXPECT_EQ(list.GetUsed(), 1);
