@@ -120,7 +120,10 @@ void OLChampionshipGameModeConf::SortStartingGrid(KIV::CGrowableArray<Participan
 }
 
 OLChampionshipGameModeConf::~OLChampionshipGameModeConf() {
-  if (m_pChampionshipContainer != nullptr) m_oEventPool.Release(m_pChampionshipContainer);
+  if (m_pChampionshipContainer != nullptr) {
+    m_pChampionshipContainer->MainStateListeners.RemoveListener(&m_oContainerCallback);
+    m_oEventPool.Release(m_pChampionshipContainer);
+  }
   m_pChampionshipContainer = nullptr;
 }
 
@@ -158,6 +161,14 @@ void OLChampionshipGameModeConf::BindEventContainer() {
     static_cast<ChampionshipContainer*>(root)->SetChampionshipConfig(&m_oChampionshipContainerConfig);
   }
   UpdateSessionRaceCounters();
+  root->MainStateListeners.AddListener(&m_oContainerCallback);
+}
+
+void OLChampionshipGameModeConf::WeekendListing::OnNotify(const EventContainer::CallBackInfo& /*info*/) {
+  const KIV::int32 index = m_Owner.GetCurrentChampionshipEventIndex();
+  KIV::CGrowableArray<CObjectId>& weekends = m_Owner.m_oChampionshipContainerConfig.m_vWeekends;
+  if (index < 0 || index >= weekends.Count()) return;
+  weekends[index] = m_Owner.m_oPlayerChoice.WeekendId;
 }
 
 void OLChampionshipGameModeConf::UpdateSessionRaceCounters() {

@@ -70,6 +70,17 @@ class OLChampionshipGameModeConf : public OLRaceGameModeConf, public ONLINE::IGa
   OLChampionshipGameModeConf();
   ~OLChampionshipGameModeConf() override;
 
+  // Each time the root comes back to its main state the settings list the weekend of the player
+  // choice under the championship's current event, so that they name the weekend each grand prix ran.
+  class WeekendListing : public EventContainer::Listeners::Listener {
+   public:
+    explicit WeekendListing(OLChampionshipGameModeConf& owner) : m_Owner(owner) {}
+    void OnNotify(const EventContainer::CallBackInfo& info) override;
+
+   private:
+    OLChampionshipGameModeConf& m_Owner;
+  };
+
   const ClassID& GetClassId() const override { return s_ClassID; }
   void Activate() override;
   void SpareHook() override {}
@@ -156,6 +167,7 @@ class OLChampionshipGameModeConf : public OLRaceGameModeConf, public ONLINE::IGa
   KIV::uint32 m_uRaceCount = 0;
   OL_RaceAIPrioritySorter m_oRaceAIPrioritySorter;
   OL_QualifyAIPrioritySorter m_oQualifyAIPrioritySorter;
+  WeekendListing m_oContainerCallback{*this};
 
  private:
   bool IsChampionshipRunning() const;

@@ -2,6 +2,8 @@
 // championship, the grid order that waits for the race event and the results stream.
 #include <gtest/gtest.h>
 
+#include "db/RaceLookups.h"
+#include "db/records/WeekendRecords.h"
 #include "gamedata/events/ChampionshipContainer.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/QuickRaceContainers.h"
@@ -63,6 +65,26 @@ TEST_F(OnlineChampionshipConfTest, TheFirstEventAttachesAChampionshipOfTheChosen
   EXPECT_EQ(conf.m_oSessionInfo.GetRaceCount(), 3);
   conf.ReleaseEvent();
   EXPECT_FALSE(conf.m_bInEvent);
+}
+
+TEST_F(OnlineChampionshipConfTest, TheSettingsNameTheWeekendEachGrandPrixRan) {
+  OLChampionshipGameModeConf conf;
+  conf.SetRaceCount(3);
+  conf.PrepareNextEvent();
+  ASSERT_NE(conf.GetEventContainer(), nullptr);
+  const KIV::int32 index = conf.GetCurrentChampionshipEventIndex();
+  ASSERT_GE(index, 0);
+  // The session's track gave the weekend; the championship comes back to its main state.
+  const CObjectId weekend = DB::GetWeekendAt(1)->m_Key;
+  conf.m_oPlayerChoice.SetWeekendId(weekend);
+  conf.GetEventContainer()->MainStateListeners.Notify(GameData::EventContainer::CallBackInfo{});
+  EXPECT_EQ(conf.m_oChampionshipContainerConfig.GetWeekendAt(index), weekend);
+  for (int i = 0; i < GameData::ChampionshipContainer::kMaxWeekends; ++i) {
+    if (i != index) {
+      EXPECT_TRUE(conf.m_oChampionshipContainerConfig.GetWeekendAt(i).IsEmpty()) << "slot " << i;
+    }
+  }
+  EXPECT_EQ(conf.m_oChampionshipContainerConfig.GetWeekendCount(), 3u) << "the count stays the match's";
 }
 
 // Whether a leaving player goes at once or stays in the standings as left.
