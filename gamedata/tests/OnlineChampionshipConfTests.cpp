@@ -2,6 +2,9 @@
 // championship, the grid order that waits for the race event and the results stream.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "db/RaceLookups.h"
 #include "db/records/WeekendRecords.h"
 #include "gamedata/events/ChampionshipContainer.h"
@@ -13,6 +16,7 @@
 #include "gamedata/online/OLChampionshipGameModeConf.h"
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/options/ParticipantsList.h"
+#include "gamedata/results/ItemResults.h"
 #include "gamedata/tests/OnlinePlayerDataTests.h"
 #include "gamedata/tests/SampleDbTest.h"
 #include "net/BitStream.h"
@@ -199,6 +203,44 @@ TEST_F(OnlineChampionshipConfTest, TheHostSendsTheRunningSessionsResultAndTheCli
     EXPECT_EQ(stream.GetPosition(), stream.GetLength()) << "the whole result was read";
     host.m_pChampionshipContainer = nullptr;
     client.m_pChampionshipContainer = nullptr;
+  }
+}
+
+// Which order the host's grid takes: by qualifying time only in the race after a qualifying.
+TEST_F(OnlineChampionshipConfTest, OnlyTheRaceAfterAQualifyingStartsByTimeTheRestByInverseStandings) {
+  const struct {
+    const char* name;
+    bool raceRuns, qualifyingEnabled;
+    std::vector<KIV::uint64> grid;
+  } cases[] = {
+      {"race after a qualifying", true, true, {0x20, 0x10, 0x30}},
+      {"race without a qualifying", true, false, {0x30, 0x10, 0x20}},
+      {"the qualifying itself", false, true, {0x30, 0x10, 0x20}},
+  };
+  for (const auto& c : cases) {
+    RunningWeekend tree(!c.raceRuns);
+    OLChampionshipGameModeConf conf;
+    conf.m_pChampionshipContainer = &tree.root;
+    conf.m_oSessionInfo.SetQualifyingEnabled(c.qualifyingEnabled);
+    // Points and best laps: 0x30 leads nothing and set no time.
+    for (const auto& [key, points, time] : {std::tuple{KIV::uint64{0x10}, 10u, 62.0f}, std::tuple{KIV::uint64{0x20}, 30u, 61.0f},
+                                            std::tuple{KIV::uint64{0x30}, 0u, -1.0f}}) {
+      GameData::Participant* participant = conf.GetParticipantsList()->AddParticipant(ParticipantId(key));
+      ASSERT_NE(participant, nullptr);
+      participant->AddFlagBits(GameData::OLGameModeConf::kFlagAI);
+      ASSERT_TRUE(conf.m_oChampionshipResult.AddParticipant(ParticipantId(key)));
+      static_cast<GameData::ChampItemResults*>(conf.m_oChampionshipResult.FindParticipant(ParticipantId(key)))->ChampPoints = points;
+      ASSERT_TRUE(conf.m_oQualifyingResult.AddParticipant(ParticipantId(key)));
+      static_cast<GameData::UniqueQualifyingItemResults*>(conf.m_oQualifyingResult.FindParticipant(ParticipantId(key)))
+          ->BestLapTime = time;
+    }
+    KIV::CGrowableArray<ParticipantId> ids;
+    for (KIV::uint64 key : {KIV::uint64{0x30}, KIV::uint64{0x20}, KIV::uint64{0x10}}) ids.PushBack(ParticipantId(key));
+    conf.SortStartingGrid(ids);
+    std::vector<KIV::uint64> grid;
+    for (const ParticipantId& id : ids) grid.push_back(id.GetKey());
+    EXPECT_EQ(grid, c.grid) << c.name;
+    conf.m_pChampionshipContainer = nullptr;
   }
 }
 
