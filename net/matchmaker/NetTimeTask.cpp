@@ -98,7 +98,7 @@ void NetTimeTask::OnClockMessage(const CNetPlayerBase& sender, const uint8_t* by
   if (bytes[0] == kRequestId) {
     OnTimeRequest(sender, bytes, count);
   } else if (bytes[0] == kReplyId) {
-    OnTimeReply(bytes, count);
+    OnTimeReply(sender, bytes, count);
   }
 }
 
@@ -123,9 +123,15 @@ void NetTimeTask::OnTimeRequest(const CNetPlayerBase& sender, const uint8_t* byt
   owner.SendToPlayerRecord(&sender, stream, kChannel, kPriority, kSendMode);
 }
 
-void NetTimeTask::OnTimeReply(const uint8_t* bytes, uint32_t count) {
+void NetTimeTask::OnTimeReply(const CNetPlayerBase& sender, const uint8_t* bytes, uint32_t count) {
   if (count < kReplyBytes) {
     NetMatchMakerBase::Log().Warning("time reply of %u bytes refused: %u expected", count, kReplyBytes);
+    return;
+  }
+  // Only the host's clock is the session's: another member's answer would move this one's.
+  const CNetClientBase* host = Owner().GetLobby().GetHostMember();
+  if (host == nullptr || host->IsLocal() || sender.GetOwner() != host) {
+    NetMatchMakerBase::Log().Warning("time reply refused: it does not come from the host");
     return;
   }
   const uint32_t now = GetLocalTime();
@@ -140,7 +146,8 @@ void NetTimeTask::OnTimeReply(const uint8_t* bytes, uint32_t count) {
     return;
   }
   slot->sequence = kFreeSlot;
-  const uint32_t sendTime = GetUInt32(bytes + 8);
+  // The round trip is measured from this machine's own note of the request, not the echoed time.
+  const uint32_t sendTime = slot->sendTime;
   const uint32_t hostTime = GetUInt32(bytes + 12);
   const uint32_t half = (now - sendTime) / 2;
   const int64_t sample = static_cast<int64_t>(now) - static_cast<int64_t>(hostTime) - static_cast<int64_t>(half);

@@ -6,7 +6,7 @@
 // bits.
 //
 // Replies are outside input: one that answers no outstanding request (late, duplicated, unknown or
-// short) is dropped.
+// short) or that comes from anyone but the host is dropped.
 #include <array>
 #include <cstdint>
 
@@ -46,7 +46,7 @@ class NetTimeTask : public NetSessionOperation {
   void FullReset();
 
   void OnTimeRequest(const CNetPlayerBase& sender, const uint8_t* bytes, uint32_t count);
-  void OnTimeReply(const uint8_t* bytes, uint32_t count);
+  void OnTimeReply(const CNetPlayerBase& sender, const uint8_t* bytes, uint32_t count);
 
   float GetInterval() const { return m_interval; }
   int64_t GetMeasuredOffset() const { return m_measuredOffset; }

@@ -389,6 +389,53 @@ TEST_F(SessionTasks, ClockRepliesThatAnswerNoRequestAreDropped) {
   EXPECT_NE(log.Stop().find("time reply of 5 bytes refused"), std::string::npos);
 }
 
+TEST_F(SessionTasks, ClockRepliesFromAMemberThatDoesNotHostMoveNoClock) {
+  NetTests::LogCapture log("/LIBS/NETWORK/MATCHMAKER");
+  Machine host(11, u"Host");
+  Machine ana(12, u"Ana");
+  Machine bo(13, u"Bo");
+  host.CreateSession(4);
+  Run(60, host, ana, bo);
+  ana.JoinHost(host);
+  Run(20, host, ana, bo);
+  bo.JoinHost(host);
+  Run(40, host, ana, bo);
+  ASSERT_EQ(ana.GetState(), MM::kLobby);
+  ASSERT_EQ(bo.GetState(), MM::kLobby);
+  std::vector<CNetPlayerBase*> players;
+  bo.CopyPlayers(players);
+  CNetPlayerBase* toAna = nullptr;
+  for (CNetPlayerBase* player : players) {
+    if (player->GetOwner() != nullptr && player->GetOwner()->GetNodeId() == 12) toAna = player;
+  }
+  ASSERT_NE(toAna, nullptr);
+  // Bo answers every request Ana may have outstanding, claiming a host clock an hour ahead over a
+  // short round trip, while Ana's clock starts over (and asks often).
+  ana.ResetClock();
+  int64_t worst = 0;
+  for (int frame = 0; frame < 400; ++frame) {
+    for (uint32_t sequence = 0; sequence < 64; ++sequence) {
+      uint8_t reply[16] = {21, 0, 0, 0};
+      for (int i = 0; i < 4; ++i) {
+        reply[4 + i] = static_cast<uint8_t>(sequence >> (8 * i));
+        reply[8 + i] = static_cast<uint8_t>((ana.GetLocalTime() - 20u) >> (8 * i));
+        reply[12 + i] = static_cast<uint8_t>((host.GetLocalTime() + 3600000u) >> (8 * i));
+      }
+      BitStream stream;
+      stream.WriteBytes(reply, sizeof reply);
+      bo.SendToPlayerRecord(toAna, stream, NetTimeTask::kChannel, NetTimeTask::kPriority, NetTimeTask::kSendMode);
+    }
+    Run(1, host, ana, bo);
+    if (ana.GetClock()->GetSampleCount() == 0) continue;
+    const int64_t trueOffset = static_cast<int64_t>(ana.GetLocalTime()) - static_cast<int64_t>(host.GetLocalTime());
+    worst = std::max<int64_t>(worst, std::llabs(ana.GetClock()->GetMeasuredOffset() - trueOffset));
+  }
+  EXPECT_LE(worst, 40) << "no forged answer was taken, not even for a while";
+  EXPECT_TRUE(ana.IsClockSynced()) << "the host's own replies still count";
+  EXPECT_LE(std::llabs(ana.GetSyncedTime() - host.GetLocalTime()), 20) << ana.GetSyncedTime() << " " << host.GetLocalTime();
+  EXPECT_NE(log.Stop().find("time reply refused: it does not come from the host"), std::string::npos);
+}
+
 // --- The address resolver and the identity ---
 
 TEST_F(SessionTasks, TokensFollowTheSharedGenerator) {
