@@ -469,6 +469,11 @@ KIV::uint8 VotingModule::GetResultWinner(KIV::uint32 votingId) const {
 }
 
 void VotingModule::ArchiveStage(const VotingStage& stage) {
+  if (m_Results.size() >= kMaxResults && m_Results.count(stage.GetVotingId()) == 0) {
+    m_Results.erase(m_ResultOrder.front());
+    m_ResultOrder.erase(m_ResultOrder.begin());
+  }
+  if (m_Results.count(stage.GetVotingId()) == 0) m_ResultOrder.push_back(stage.GetVotingId());
   Result& result = m_Results[stage.GetVotingId()];
   result.m_Winner = stage.GetWinner();
   result.m_Options = stage.GetOptions();
@@ -525,8 +530,14 @@ bool VotingModule::FromHost(KIV::uint64 sender, const char* what) const {
   return true;
 }
 
+bool VotingModule::RoomFor(KIV::uint32 votingId, const char* what) const {
+  if (FindStage(votingId) != nullptr || m_Stages.size() < kMaxStages) return true;
+  VoteLog().Warning("%s of voting %u refused: %zu votings run already", what, votingId, m_Stages.size());
+  return false;
+}
+
 bool VotingModule::OnAnnounceMessage(const MsgVotingAnnounce& message, KIV::uint64 sender) {
-  if (!FromHost(sender, "voting announcement")) return false;
+  if (!FromHost(sender, "voting announcement") || !RoomFor(message.m_VotingId, "announcement")) return false;
   return Recreate(message.m_VotingId)->OnAnnounce(message);
 }
 
@@ -563,7 +574,7 @@ bool VotingModule::OnResultsMessage(const MsgVotingResults& message, KIV::uint64
 }
 
 bool VotingModule::OnSpectatorMessage(const MsgVotingAnnounceSpectator& message, KIV::uint64 sender) {
-  if (!FromHost(sender, "voting state")) return false;
+  if (!FromHost(sender, "voting state") || !RoomFor(message.m_VotingId, "late joiner's state")) return false;
   return Recreate(message.m_VotingId)->OnSpectatorState(message);
 }
 

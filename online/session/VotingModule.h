@@ -131,6 +131,10 @@ class VotingModule : public IVotingModule, public IObject {
  public:
   static const ClassID s_ClassID;  // "VotingModule" over IVotingModule
   static constexpr KIV::uint32 kTrackVoting = 1000;
+  // A session runs one voting at a time: a host's announcements of more live votings than this are
+  // refused, and the oldest results go first once this many are kept.
+  static constexpr KIV::uint32 kMaxStages = 8;
+  static constexpr KIV::uint32 kMaxResults = 16;
   // Notification 32's kinds.
   enum NoteKind : int { kAnnounced = 0, kOpened = 1, kCounted = 2, kResults = 3, kLateJoinState = 4 };
 
@@ -165,7 +169,10 @@ class VotingModule : public IVotingModule, public IObject {
   KIV::uint32 GetResultOptionCount(KIV::uint32 votingId) const override;
   KIV::uint32 GetResultOption(KIV::uint32 votingId, KIV::uint32 index) const override;
   KIV::uint8 GetResultWinner(KIV::uint32 votingId) const override;
-  void ClearResults() override { m_Results.clear(); }
+  void ClearResults() override {
+    m_Results.clear();
+    m_ResultOrder.clear();
+  }
   void ArchiveStage(const VotingStage& stage);
 
   // Players added (10) and lost (9) reach every stage.
@@ -188,12 +195,14 @@ class VotingModule : public IVotingModule, public IObject {
 
  private:
   bool FromHost(KIV::uint64 sender, const char* what) const;
+  bool RoomFor(KIV::uint32 votingId, const char* what) const;
   VotingStage* Recreate(KIV::uint32 votingId);
   void Detach();
 
   std::vector<VotingStage*> m_Stages;
   KIV::uint32 m_LastVotingId = 0;
   std::map<KIV::uint32, Result> m_Results;
+  std::vector<KIV::uint32> m_ResultOrder;  // the kept results' ids, oldest first
   IObject* m_pObserved = nullptr;
   KIV::uint8 m_FixedSeed = 0;
   KIV::uint32 m_Seed = 0;

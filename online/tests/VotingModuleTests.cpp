@@ -307,3 +307,47 @@ TEST_F(VotingTest, VotesAndHostMessagesFromTheWrongPeersAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that keeps announcing new votings (or late joiners' states of them) holds only a few live
+// on the client, and the client keeps only the latest results.
+TEST_F(VotingTest, AHostFloodingVotingsKeepsTheClientsStagesAndResultsBounded) {
+  SessionLogCapture log;
+  VotingModule& votes = Votes(*client);
+  for (KIV::uint32 i = 0; i < 3 * VotingModule::kMaxStages; ++i) {
+    ONLINE::MsgVotingAnnounce announce;
+    announce.m_VotingId = kVote + i;
+    announce.m_AnnounceTime = 100;
+    Deliver(*client, announce, kHostId);
+    ONLINE::MsgVotingAnnounceSpectator state;
+    state.m_VotingId = kVote + 100 + i;
+    state.m_Options = kTracks;
+    state.m_Counts = {0, 0, 0};
+    Deliver(*client, state, kHostId);
+  }
+  KIV::uint32 live = 0;
+  for (KIV::uint32 i = 0; i < 200; ++i) live += votes.HasStage(kVote + i) ? 1 : 0;
+  EXPECT_EQ(live, VotingModule::kMaxStages);
+  EXPECT_TRUE(votes.HasStage(kVote)) << "the first votings keep running";
+  EXPECT_NE(log.Take().find("announcement of voting 1008 refused: 8 votings run already"), std::string::npos);
+
+  // Results: each finished voting is archived; past the bound the oldest go.
+  votes.ClearStages();
+  for (KIV::uint32 round = 0; round < 3 * VotingModule::kMaxResults; ++round) {
+    ONLINE::MsgVotingAnnounce announce;
+    announce.m_VotingId = 5000 + round;
+    EXPECT_TRUE(Deliver(*client, announce, kHostId));
+    ONLINE::MsgVotingResults result;
+    result.m_VotingId = 5000 + round;
+    EXPECT_TRUE(Deliver(*client, result, kHostId));
+    votes.Update(0.016f);
+  }
+  KIV::uint32 kept = 0;
+  for (KIV::uint32 id = 0; id < 6000; ++id) kept += votes.HasResult(id) ? 1 : 0;
+  EXPECT_EQ(kept, VotingModule::kMaxResults);
+  EXPECT_TRUE(votes.HasResult(5000 + 3 * VotingModule::kMaxResults - 1)) << "the latest result is kept";
+  EXPECT_FALSE(votes.HasResult(5000)) << "the oldest went";
+}
+
+}  // namespace
