@@ -67,9 +67,13 @@ class OnlineGameStatsContainer : public OnlineGameStatsContainerBase {
   KIV::int32 GetRowCount() const override { return static_cast<KIV::int32>(m_Rows.size()); }
   KIV::int32 GetFirstRank() const override { return m_Ranks.empty() ? 0 : m_Ranks.front(); }
   KIV::int32 GetLastRank() const override { return m_Ranks.empty() ? 0 : m_Ranks.back(); }
+  // The first row of the rank in row order: a sorted fill keeps the rank list in arrival order, so
+  // its places do not name rows.
   const Row* GetRowByRank(KIV::int32 rank) const override {
-    const KIV::int32 index = IndexOfKey(rank);
-    return index < static_cast<KIV::int32>(m_Ranks.size()) ? GetRowAt(index) : nullptr;
+    for (const Row& row : m_Rows) {
+      if (row.Rank == rank) return &row;
+    }
+    return nullptr;
   }
   const Row* FindRowByUser(KIV::uint64 userId) const override {
     for (const Row& row : m_Rows) {

@@ -278,6 +278,12 @@ TEST(OnlineStatsTables, ASortedFillOrdersTheRowsButTheRankListKeepsTheArrivalOrd
   EXPECT_EQ(table.GetFirstRank(), 5);
   EXPECT_EQ(table.GetLastRank(), 3);
   EXPECT_EQ(table.GetFirstIndex(), 0);
+  // A rank's lookup answers a row of that rank, not the row at the rank's place of arrival.
+  for (KIV::int32 rank : {3, 4, 5}) {
+    ASSERT_NE(table.GetRowByRank(rank), nullptr) << rank;
+    EXPECT_EQ(table.GetRowByRank(rank)->Rank, rank);
+  }
+  EXPECT_EQ(table.GetRowByRank(3), table.GetTimeRowAt(0));
   // Two rows of one user: the first in row order answers.
   const KIV::uint64 user = table.GetTimeRowAt(0)->UserId;
   EXPECT_EQ(table.FindRowByUser(user), table.GetTimeRowAt(0));
