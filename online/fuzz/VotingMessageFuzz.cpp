@@ -216,11 +216,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         KIV::uint64 id = (what & 1) != 0 ? kOther : kStranger;
         if ((what & 2) != 0) votes.OnNotifyPointer(session.get(), (what & 4) != 0 ? ONLINE::kNotePlayerAdded : ONLINE::kNotePlayerLost, &id);
         // Time passes on every stage's clocks, then the module steps (the host counts and publishes).
-        const KIV::int32 ms = static_cast<KIV::int32>(fields.U8()) * 40;
+        // As the clocks' own ticks do, the elapsed time wraps at 32 bits.
+        const float seconds = static_cast<float>(fields.U8()) * 0.04f;
         for (KIV::uint32 voting = ONLINE::VotingModule::kTrackVoting; voting < ONLINE::VotingModule::kTrackVoting + 256; ++voting) {
           if (ONLINE::VotingStage* stage = votes.FindStage(voting)) {
-            stage->GetAnnounceClock().SetElapsed(stage->GetAnnounceClock().GetElapsed() + ms);
-            stage->GetVotingClock().SetElapsed(stage->GetVotingClock().GetElapsed() + ms);
+            stage->GetAnnounceClock().Tick(seconds);
+            stage->GetVotingClock().Tick(seconds);
           }
         }
         votes.Update(0.016f);
