@@ -17,26 +17,16 @@
 
 namespace {
 
-// "<list>/<n>/<field>" or, for a record, "<record>/<field>".
-std::string FieldPath(const char* parent, KIV::int32 index, const char* field) {
-  char path[128];
-  if (index >= 0) {
-    std::snprintf(path, sizeof path, "%s/%d/%s", parent, static_cast<int>(index), field);
-  } else {
-    std::snprintf(path, sizeof path, "%s/%s", parent, field);
-  }
-  return path;
-}
-
 TextLib::NonLocalizableTextEntry Literal(const std::u16string& text) {
   TextLib::NonLocalizableTextEntry entry;
   entry.SetLiteral(text.c_str());
   return entry;
 }
 
-// The time columns of a row: constructor, simulation level and time.
-void WriteTimeColumns(Widgets::DataView::IModel* view, const char* parent, KIV::int32 index,
-                      const ONLINE::OnlineTimeStatsRow& row) {
+}  // namespace
+
+void OL_LeaderboardMainController::WriteTimeColumns(Widgets::DataView::IModel* view, const char* parent, KIV::int32 index,
+                                                    const ONLINE::OnlineTimeStatsRow& row) {
   if (row.Vehicle != nullptr) {
     if (const DB::VehiclesConstructor* constructor = DB::FindVehiclesConstructor(row.Vehicle->m_VehiclesConstructor)) {
       Screens::SetValue(view, FieldPath(parent, index, "Constructor").c_str(), constructor->m_Name);
@@ -48,27 +38,15 @@ void WriteTimeColumns(Widgets::DataView::IModel* view, const char* parent, KIV::
   Screens::SetValue(view, FieldPath(parent, index, "Time").c_str(), row.Time);
 }
 
-}  // namespace
-
 const ClassID& OL_LeaderboardMainController::StaticClassId() {
   static const Screens::PageClassId id("OL_LeaderboardMainController", OL_BaseLeaderboardMainController::StaticClassId());
   return id;
 }
 
 OL_LeaderboardMainController::OL_LeaderboardMainController(const ViewControllerCreationArgs& args)
-    : OL_BaseLeaderboardMainController(args) {
-  m_Provider.m_RowsPerRead = kRowsPerRead;
-  m_Provider.m_PageSize = kPageRows;
-  m_Provider.m_bAlignToPage = true;
-  m_DefaultPageSize = static_cast<KIV::int32>(kPageRows);
-}
+    : OL_ProviderLeaderboardController(args, kRowsPerRead, kPageRows) {}
 
 OL_LeaderboardMainController::~OL_LeaderboardMainController() = default;
-
-void OL_LeaderboardMainController::Update(float frameTime) {
-  OL_BaseLeaderboardMainController::Update(frameTime);
-  ArriveData(m_Provider, m_bRequestPending);
-}
 
 void OL_LeaderboardMainController::ApplyFilter() {
   m_Provider.m_Filter.InsertOrAssign(CObjectId("Category"), m_SelectedCategory);
@@ -163,11 +141,6 @@ void OL_LeaderboardMainController::ResetForScope() {
   ApplyFilter();
 }
 
-void OL_LeaderboardMainController::RequestTableData() {
-  m_bRequestPending = true;
-  m_Provider.Request();
-}
-
 void OL_LeaderboardMainController::PublishHeader(Widgets::DataView::IModel* view) {
   if (const DB::Category* category = DB::FindCategory(m_SelectedCategory)) {
     Screens::SetValue(view, "Category", category->m_Name);
@@ -176,51 +149,19 @@ void OL_LeaderboardMainController::PublishHeader(Widgets::DataView::IModel* view
   m_Total = 0;
 }
 
-void OL_LeaderboardMainController::PublishTableTotal(Widgets::DataView::IModel* view) {
-  SetTotal(m_Total);
-  Screens::SetValue(view, "GlobalDataSize", m_Total);
-}
-
-void OL_LeaderboardMainController::SetRequestedRow(KIV::int32 row) {
-  m_Provider.m_RequestedRow = row > 0 ? static_cast<KIV::uint32>(row) : 0u;
-}
-
-void OL_LeaderboardMainController::SetGlobalScope() {
-  OL_BaseLeaderboardMainController::SetGlobalScope();
-  m_Provider.SetFriendsMode(0);
-  ResetTables();
-}
-
-void OL_LeaderboardMainController::SetFriendsScope() {
-  OL_BaseLeaderboardMainController::SetFriendsScope();
-  m_Provider.SetFriendsMode(1);
-  ResetTables();
-}
-
 void OL_LeaderboardMainController::FillRow(Widgets::DataView::IModel* view, KIV::int32 listIndex,
                                            KIV::int32 globalIndex, bool friendsView) {
-  const TimeLeaderboardProvider::Table& table = m_Provider.GetTable();
-  const ONLINE::OnlineTimeStatsRow* row =
-      friendsView ? table.GetTimeRowAt(globalIndex) : table.GetRowByRank(globalIndex + 1);
+  const ONLINE::OnlineTimeStatsRow* row = ListRow(globalIndex, friendsView);
   if (row == nullptr) return;
-  Screens::SetValue(view, FieldPath("Source", listIndex, "State").c_str(), KIV::TString<char>(RowState(row->UserId)));
-  Screens::SetValue(view, FieldPath("Source", listIndex, "Num").c_str(), static_cast<int>(row->Rank));
+  WriteListPlace(view, listIndex, *row);
   WriteTimeColumns(view, "Source", listIndex, *row);
   Screens::SetValue<TextLib::TextEntry>(view, FieldPath("Source", listIndex, "Player").c_str(),
                                         Literal(BoundOnlineName(row->GetName())));
 }
 
 void OL_LeaderboardMainController::FillOwnRow(Widgets::DataView::IModel* view) {
-  const bool known = (m_OwnPosition >> 32) == 0;
-  const ONLINE::OnlineTimeStatsRow* row = nullptr;
+  const ONLINE::OnlineTimeStatsRow* row = OwnServiceRow();
   bool local = false;
-  if (known) {
-    // A friends page's position is the row's place in the list it read.
-    const KIV::int32 position = static_cast<KIV::int32>(m_OwnPosition);
-    row = m_bFriendsView ? m_Provider.GetTable().GetTimeRowAt(position)
-                         : m_Provider.m_OwnTable != nullptr ? m_Provider.m_OwnTable->GetContainer().GetRowByRank(position + 1)
-                                                            : nullptr;
-  }
   // After a failed read the tables are empty: the local best time stands in, as without a place.
   if (row == nullptr) {
     const ZEPHStats::StatsContainer* stats = ZEPHStats::FindStatsContainer();
@@ -240,17 +181,7 @@ void OL_LeaderboardMainController::FillOwnRow(Widgets::DataView::IModel* view) {
     Screens::SetValue(view, "MyRowVisible", false);
     return;
   }
-  Screens::SetValue(view, "MyRowVisible", true);
-  if (!local) {
-    // The place as the player reads it; the view's cell is a text, empty while he has none.
-    const std::string place = std::to_string(static_cast<KIV::uint64>(static_cast<KIV::uint32>(m_OwnPosition)) + 1);
-    TextLib::NonLocalizableTextEntry number;
-    number.SetLiteral(KIV::TString<char16_t>::FromUtf8(place.c_str()).c_str());
-    Screens::SetValue<TextLib::TextEntry>(view, "MyRow/Num", number);
-  } else {
-    Screens::SetValue(view, "MyRow/Num", TextLib::TextEntry::FromKey("EMPTY_STRING", 0));
-  }
-  Screens::SetValue(view, "MyRow/State", KIV::TString<char>("State_First_Player"));
+  WriteOwnPlace(view, local);
   WriteTimeColumns(view, "MyRow", -1, *row);
   std::u16string name;
   KIV::uint64 id = 0;

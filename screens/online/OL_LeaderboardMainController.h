@@ -5,9 +5,10 @@
 #include "kiv/core/GrowableArray.h"
 #include "online/records/OnlineTimeStatsRow.h"
 #include "screens/online/LeaderboarsDataProvider.h"
-#include "screens/online/OL_BaseLeaderboardMainController.h"
+#include "screens/online/OL_ProviderLeaderboardController.h"
 
-class OL_LeaderboardMainController : public OL_BaseLeaderboardMainController {
+class OL_LeaderboardMainController
+    : public OL_ProviderLeaderboardController<ONLINE::OnlineTimeStatsRow, TimeLeaderboardProvider> {
  public:
   static const ClassID& StaticClassId();  // "OL_LeaderboardMainController", parent OL_BaseLeaderboardMainController
   static constexpr KIV::uint32 kRowsPerRead = 80;
@@ -19,19 +20,13 @@ class OL_LeaderboardMainController : public OL_BaseLeaderboardMainController {
   ~OL_LeaderboardMainController() override;
 
   const ClassID& GetClassID() const override { return StaticClassId(); }
-  void Update(float frameTime) override;
   void OnEnter() override;
   void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
 
   void RefreshDropDowns() override;
   void ResetForScope() override;
-  void RequestTableData() override;
   void PublishHeader(Widgets::DataView::IModel* view) override;
-  void PublishTableTotal(Widgets::DataView::IModel* view) override;
   void FillOwnRow(Widgets::DataView::IModel* view) override;
-  void SetRequestedRow(KIV::int32 row) override;
-  void SetGlobalScope() override;
-  void SetFriendsScope() override;
   void OnRowSelected(KIV::int32 globalIndex) override { (void)globalIndex; }
   const char* GetMainDataViewId() const override { return "OL_LeaderBoardDV"; }
   const char* GetButtonDataViewId() const override { return "OL_LeadListButtonDV"; }
@@ -42,13 +37,15 @@ class OL_LeaderboardMainController : public OL_BaseLeaderboardMainController {
   void FillCategories();
   void ResetTables() { m_Provider.ResetTables(); }
 
-  TimeLeaderboardProvider& GetProvider() { return m_Provider; }
   const CObjectId& GetSelectedCategory() const { return m_SelectedCategory; }
   const CObjectId& GetSelectedTrack() const { return m_SelectedTrack; }
   const KIV::CGrowableArray<CObjectId>& GetTracks() const { return m_Tracks; }
   const KIV::CGrowableArray<CObjectId>& GetCategories() const { return m_Categories; }
 
  private:
+  // The time columns of a row: constructor, simulation level and time.
+  static void WriteTimeColumns(Widgets::DataView::IModel* view, const char* parent, KIV::int32 index,
+                               const ONLINE::OnlineTimeStatsRow& row);
   void ApplyFilter();
   void OpenDropDown(const char* dropDown);
   // "Track_n" and "Class_n": n, when the text after the prefix is a whole number; -1 otherwise.
@@ -59,8 +56,6 @@ class OL_LeaderboardMainController : public OL_BaseLeaderboardMainController {
   CObjectId m_SelectedTrack;
   KIV::CGrowableArray<CObjectId> m_Categories;
   KIV::CGrowableArray<CObjectId> m_Tracks;
-  TimeLeaderboardProvider m_Provider;
   ONLINE::OnlineTimeStatsRow m_OwnRow;
   KIV::TString<char> m_OpenDropDown;
-  bool m_bRequestPending = false;
 };

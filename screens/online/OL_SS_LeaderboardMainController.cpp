@@ -1,6 +1,5 @@
 #include "screens/online/OL_SS_LeaderboardMainController.h"
 
-#include <cstdio>
 #include <string>
 
 #include "career/stats/ZEPHStats.h"
@@ -9,18 +8,14 @@
 
 namespace {
 
-std::string FieldPath(const char* parent, KIV::int32 index, const char* field) {
-  char path[128];
-  if (index >= 0) {
-    std::snprintf(path, sizeof path, "%s/%d/%s", parent, static_cast<int>(index), field);
-  } else {
-    std::snprintf(path, sizeof path, "%s/%s", parent, field);
-  }
-  return path;
+KIV::uint16 Half(KIV::GInt word, int shift) {
+  return static_cast<KIV::uint16>((static_cast<KIV::uint32>(word) >> shift) & 0xFFFFu);
 }
 
-void WriteMedals(Widgets::DataView::IModel* view, const char* parent, KIV::int32 index,
-                 const ONLINE::OnlineSprintSeasonStatsRow& row, const std::u16string& player) {
+}  // namespace
+
+void OL_SS_LeaderboardMainController::WriteMedals(Widgets::DataView::IModel* view, const char* parent, KIV::int32 index,
+                                                  const ONLINE::OnlineSprintSeasonStatsRow& row, const std::u16string& player) {
   Screens::SetValue(view, FieldPath(parent, index, "Bronzes").c_str(), static_cast<unsigned>(row.GetBronzes()));
   Screens::SetValue(view, FieldPath(parent, index, "Silvers").c_str(), static_cast<unsigned>(row.GetSilvers()));
   Screens::SetValue(view, FieldPath(parent, index, "Golds").c_str(), static_cast<unsigned>(row.GetGolds()));
@@ -30,79 +25,27 @@ void WriteMedals(Widgets::DataView::IModel* view, const char* parent, KIV::int32
   Screens::SetValue<TextLib::TextEntry>(view, FieldPath(parent, index, "Player").c_str(), name);
 }
 
-KIV::uint16 Half(KIV::GInt word, int shift) {
-  return static_cast<KIV::uint16>((static_cast<KIV::uint32>(word) >> shift) & 0xFFFFu);
-}
-
-}  // namespace
-
 const ClassID& OL_SS_LeaderboardMainController::StaticClassId() {
   static const Screens::PageClassId id("OL_SS_LeaderboardMainController", OL_BaseLeaderboardMainController::StaticClassId());
   return id;
 }
 
 OL_SS_LeaderboardMainController::OL_SS_LeaderboardMainController(const ViewControllerCreationArgs& args)
-    : OL_BaseLeaderboardMainController(args) {
-  m_Provider.m_RowsPerRead = kRowsPerRead;
-  m_Provider.m_PageSize = kPageRows;
-  m_Provider.m_bAlignToPage = true;
-  m_DefaultPageSize = static_cast<KIV::int32>(kPageRows);
-}
+    : OL_ProviderLeaderboardController(args, kRowsPerRead, kPageRows) {}
 
 OL_SS_LeaderboardMainController::~OL_SS_LeaderboardMainController() = default;
 
-void OL_SS_LeaderboardMainController::Update(float frameTime) {
-  OL_BaseLeaderboardMainController::Update(frameTime);
-  ArriveData(m_Provider, m_bRequestPending);
-}
-
-void OL_SS_LeaderboardMainController::RequestTableData() {
-  m_bRequestPending = true;
-  m_Provider.Request();
-}
-
-void OL_SS_LeaderboardMainController::PublishTableTotal(Widgets::DataView::IModel* view) {
-  SetTotal(m_Total);
-  Screens::SetValue(view, "GlobalDataSize", m_Total);
-}
-
-void OL_SS_LeaderboardMainController::SetRequestedRow(KIV::int32 row) {
-  m_Provider.m_RequestedRow = row > 0 ? static_cast<KIV::uint32>(row) : 0u;
-}
-
-void OL_SS_LeaderboardMainController::SetGlobalScope() {
-  OL_BaseLeaderboardMainController::SetGlobalScope();
-  m_Provider.SetFriendsMode(0);
-  m_Provider.ResetTables();
-}
-
-void OL_SS_LeaderboardMainController::SetFriendsScope() {
-  OL_BaseLeaderboardMainController::SetFriendsScope();
-  m_Provider.SetFriendsMode(1);
-  m_Provider.ResetTables();
-}
-
 void OL_SS_LeaderboardMainController::FillRow(Widgets::DataView::IModel* view, KIV::int32 listIndex,
                                               KIV::int32 globalIndex, bool friendsView) {
-  const SprintSeasonLeaderboardProvider::Table& table = m_Provider.GetTable();
-  const ONLINE::OnlineSprintSeasonStatsRow* row =
-      friendsView ? table.GetSprintSeasonRowAt(globalIndex) : table.GetRowByRank(globalIndex + 1);
+  const ONLINE::OnlineSprintSeasonStatsRow* row = ListRow(globalIndex, friendsView);
   if (row == nullptr) return;
-  Screens::SetValue(view, FieldPath("Source", listIndex, "State").c_str(), KIV::TString<char>(RowState(row->UserId)));
-  Screens::SetValue(view, FieldPath("Source", listIndex, "Num").c_str(), static_cast<int>(row->Rank));
+  WriteListPlace(view, listIndex, *row);
   WriteMedals(view, "Source", listIndex, *row, row->GetName());
 }
 
 void OL_SS_LeaderboardMainController::FillOwnRow(Widgets::DataView::IModel* view) {
-  const bool known = (m_OwnPosition >> 32) == 0;
-  const ONLINE::OnlineSprintSeasonStatsRow* row = nullptr;
+  const ONLINE::OnlineSprintSeasonStatsRow* row = OwnServiceRow();
   bool local = false;
-  if (known) {
-    const KIV::int32 position = static_cast<KIV::int32>(m_OwnPosition);
-    row = m_bFriendsView ? m_Provider.GetTable().GetSprintSeasonRowAt(position)
-                         : m_Provider.m_OwnTable != nullptr ? m_Provider.m_OwnTable->GetContainer().GetRowByRank(position + 1)
-                                                            : nullptr;
-  }
   // After a failed read the tables are empty: the player's own medals stand in, as without a place.
   const ZEPHStats::StatsContainer* stats = row == nullptr ? ZEPHStats::FindStatsContainer() : nullptr;
   if (stats != nullptr) {
@@ -122,17 +65,7 @@ void OL_SS_LeaderboardMainController::FillOwnRow(Widgets::DataView::IModel* view
     Screens::SetValue(view, "MyRowVisible", false);
     return;
   }
-  Screens::SetValue(view, "MyRowVisible", true);
-  if (!local) {
-    // The place as the player reads it; the view's cell is a text, empty while he has none.
-    const std::string place = std::to_string(static_cast<KIV::uint64>(static_cast<KIV::uint32>(m_OwnPosition)) + 1);
-    TextLib::NonLocalizableTextEntry number;
-    number.SetLiteral(KIV::TString<char16_t>::FromUtf8(place.c_str()).c_str());
-    Screens::SetValue<TextLib::TextEntry>(view, "MyRow/Num", number);
-  } else {
-    Screens::SetValue(view, "MyRow/Num", TextLib::TextEntry::FromKey("EMPTY_STRING", 0));
-  }
-  Screens::SetValue(view, "MyRow/State", KIV::TString<char>("State_First_Player"));
+  WriteOwnPlace(view, local);
   std::u16string name;
   KIV::uint64 id = 0;
   if (!local) {

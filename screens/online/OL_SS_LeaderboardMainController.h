@@ -4,9 +4,10 @@
 // sprint-season titles and medals.
 #include "online/records/OnlineSprintSeasonStatsRow.h"
 #include "screens/online/LeaderboarsDataProvider.h"
-#include "screens/online/OL_BaseLeaderboardMainController.h"
+#include "screens/online/OL_ProviderLeaderboardController.h"
 
-class OL_SS_LeaderboardMainController : public OL_BaseLeaderboardMainController {
+class OL_SS_LeaderboardMainController
+    : public OL_ProviderLeaderboardController<ONLINE::OnlineSprintSeasonStatsRow, SprintSeasonLeaderboardProvider> {
  public:
   static const ClassID& StaticClassId();  // "OL_SS_LeaderboardMainController", parent OL_BaseLeaderboardMainController
   static constexpr KIV::uint32 kRowsPerRead = 80;
@@ -16,24 +17,18 @@ class OL_SS_LeaderboardMainController : public OL_BaseLeaderboardMainController 
   ~OL_SS_LeaderboardMainController() override;
 
   const ClassID& GetClassID() const override { return StaticClassId(); }
-  void Update(float frameTime) override;
 
-  void RequestTableData() override;
   void PublishHeader(Widgets::DataView::IModel* view) override { (void)view; }
-  void PublishTableTotal(Widgets::DataView::IModel* view) override;
   void FillOwnRow(Widgets::DataView::IModel* view) override;
-  void SetRequestedRow(KIV::int32 row) override;
-  void SetGlobalScope() override;
-  void SetFriendsScope() override;
   void OnRowSelected(KIV::int32 globalIndex) override { (void)globalIndex; }
   const char* GetMainDataViewId() const override { return "OL_SS_LeaderboardDV"; }
   const char* GetButtonDataViewId() const override { return "NO_DV"; }
   void FillRow(Widgets::DataView::IModel* view, KIV::int32 listIndex, KIV::int32 globalIndex, bool friendsView) override;
 
-  SprintSeasonLeaderboardProvider& GetProvider() { return m_Provider; }
-
  private:
-  SprintSeasonLeaderboardProvider m_Provider;
+  // A row's medal columns and its player's name.
+  static void WriteMedals(Widgets::DataView::IModel* view, const char* parent, KIV::int32 index,
+                          const ONLINE::OnlineSprintSeasonStatsRow& row, const std::u16string& player);
+
   ONLINE::OnlineSprintSeasonStatsRow m_OwnRow;
-  bool m_bRequestPending = false;
 };
