@@ -3,16 +3,11 @@
 // host (enabled while somebody else is in the lobby and the mode's module is ready for a start),
 // the invitations' drop-down and the way back. Left and right moves go to the lobby page's root,
 // which moves the focus to the player table.
-#include "genericlib/IObject.h"
 #include "genericlib/events/Subscriber.h"
 #include "online/session/IPlayerJoinObserver.h"
-#include "screens/online/OL_BaseController.h"
+#include "screens/online/OL_ButtonColumnController.h"
 
-namespace Widgets::DataView {
-class IModel;
-}
-
-class OL_LobbyMenuController : public OL_BaseController, public IObject, public ONLINE::IPlayerJoinObserver {
+class OL_LobbyMenuController : public OL_ButtonColumnController, public ONLINE::IPlayerJoinObserver {
  public:
   static const ClassID& StaticClassId();  // "OL_LobbyMenuController", parent OL_BaseController
   static constexpr const char* kDataViewId = "LobbyButtonListDataView";
@@ -26,22 +21,15 @@ class OL_LobbyMenuController : public OL_BaseController, public IObject, public 
 
   const ClassID& GetClassID() const override { return StaticClassId(); }
   void OnEnter() override;
-  // "GO_BACK", "INVITE", "LEFT", "RIGHT".
-  void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
   void OnNotify(IObject* source, int code, int value) override;
   void OnPlayerJoined(KIV::uint64 id) override;
   void OnPlayerLeft(KIV::uint64 id) override;
 
-  void SetDropDownOpen(bool open);
-  bool IsDropDownOpen() const { return m_bDropDownOpen != 0; }
-
  private:
   // The host, with more players than the threshold.
   bool MayStart() const;
-  // "Visible" or "State" of the "START" button, committed; nothing without the button.
-  void SetStartValue(const char* property, bool visible, const char* state);
+  void SetStartState(const char* state) { SetButtonState(ButtonFor("START"), state); }
 
   SubscriberHelper<ONLINE::IPlayerJoinObserver> m_JoinSubscription;
   KIV::int32 m_iPlayerThreshold = 1;
-  KIV::uint8 m_bDropDownOpen = 0;
 };

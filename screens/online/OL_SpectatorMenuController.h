@@ -1,10 +1,9 @@
 #pragma once
 // OL_SpectatorMenuController: the spectator page's button column. A spectator cannot start the
 // race: the second button stays disabled. "INVITE" opens the invitations' drop-down.
-#include "genericlib/IObject.h"
-#include "screens/online/OL_BaseController.h"
+#include "screens/online/OL_ButtonColumnController.h"
 
-class OL_SpectatorMenuController : public OL_BaseController, public IObject {
+class OL_SpectatorMenuController : public OL_ButtonColumnController {
  public:
   static const ClassID& StaticClassId();  // "OL_SpectatorMenuController", parent OL_BaseController
   static constexpr const char* kDataViewId = "SpectatorMenuDataView";
@@ -16,15 +15,8 @@ class OL_SpectatorMenuController : public OL_BaseController, public IObject {
 
   const ClassID& GetClassID() const override { return StaticClassId(); }
   void OnEnter() override;
-  // "GO_BACK", "INVITE", "LEFT", "RIGHT".
-  void OnAction(const ActionName& name, const KIV::GVariant& argument) override;
   void OnNotify(IObject* source, int code, int value) override;
 
-  void SetDropDownOpen(bool open);
-  bool IsDropDownOpen() const { return m_bDropDownOpen != 0; }
-
  private:
-  void DisableSecondButton();
-
-  KIV::uint8 m_bDropDownOpen = 0;
+  void DisableSecondButton() { SetButtonState(ButtonAt(1), "State_Dis"); }
 };

@@ -11,6 +11,7 @@
 #include "career/CareerModuleInterfaces.h"
 #include "db/RaceLookups.h"
 #include "flow/layers/LayerManager.h"
+#include "flow/macro/MacroController.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "genericlib/math/GVector.h"
