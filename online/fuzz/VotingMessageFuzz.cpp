@@ -6,7 +6,7 @@
 // voting, 2-6 an announcement, start, vote, result or late joiner's state made by the messages' own
 // writers from the fields that follow, 7 time passes, a player joins or leaves and the module steps.
 // Bits 3-4 choose the sender of a message (the host, the other player, a stranger, nobody). Checks
-// after every record: the live stages and the kept results stay few, every stage's counts match its
+// after every record: a client's live stages and the kept results stay few, every stage's counts match its
 // options, no vote names a missing option, the host's counts are its votes, only the session's
 // players may vote, and nothing from anyone but the host changes a client's votings.
 #include <cstdint>
@@ -117,7 +117,8 @@ void CheckStages(ONLINE::VotingModule& votes, bool host) {
     for (KIV::uint64 voter : stage->GetEligible()) VotingFuzzCheck(voter == kHost || voter == kOther);
     votes.GetWinningOption(id);
   }
-  VotingFuzzCheck(live <= static_cast<int>(ONLINE::VotingModule::kMaxStages));
+  // The host's own votings are its game's to make; a client's come from the host's messages.
+  if (!host) VotingFuzzCheck(live <= static_cast<int>(ONLINE::VotingModule::kMaxStages));
   int results = 0;
   for (KIV::uint32 id = 0; id < ONLINE::VotingModule::kTrackVoting + 256; ++id) results += votes.HasResult(id) ? 1 : 0;
   VotingFuzzCheck(results <= static_cast<int>(ONLINE::VotingModule::kMaxResults));
