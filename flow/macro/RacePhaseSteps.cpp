@@ -8,6 +8,9 @@
 #include "app/director/GDController.h"
 #include "career/stats/GameStats.h"
 #include "career/PortalsManager.h"
+#include "career/stats/ZEPHStats.h"
+#include "db/DBLookups.h"
+#include "db/RaceLookups.h"
 #include "db/conditions/Achievements.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/macro/GameModeMacroController.h"
@@ -581,6 +584,15 @@ void BaseRaceMacroController::RecordRaceEnd() {
   }
   auto* stats = FindModuleOf<IGameStatsModule>(this);
   if (stats == nullptr) return;
+  // A race session's place goes into the track's rows while the statistics still follow the race:
+  // the laps' report below lets go of it.
+  const bool raceSession = choices != nullptr && DB::IsARaceSession(choices->GetCurrentWeekendSessionId());
+  if (raceSession) {
+    stats->RecordSession();
+    const ZEPHStats::StatsContainer* profile = stats->GetStatsContainer();
+    RacePhaseLog().Info("race end: the statistics took the session's place %d",
+                        profile != nullptr ? static_cast<int>(profile->m_oRaceStats.m_iPosition) : 0);
+  }
   stats->ReportSessionLaps();
   stats->OnWeekendEnd();
   // The race's candidate for the track's ten best: the player's best lap on his bike.
