@@ -1,5 +1,7 @@
 #include "career/CareerMacroController.h"
 
+#include "kiv/meta/MetadataRegistry.h"
+
 #include "db/RaceLookups.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/macro/PackageRecords.h"
@@ -61,6 +63,8 @@ CareerMacroController::CareerMacroController(DynamicMetadataClass* context) : Ga
     AddModule(module);
   }
   if (auto* queries = FindModuleOf<IDataQueryModule>(this)) queries->AddQuery(this);
+  KIV::MetadataRegistry::AddEntry(CareerRewardsModule::kOutcomeEntry, m_Rewards.GetOutcomeRecord(),
+                                  CareerRewardsModule::EventOutcome::GetMetadata(), nullptr);
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->BeginCareerStep(&m_Config.GetTextNews(), &m_TextNews, &m_Teams);
   m_PlayerChoices.SetGameMode(GameDataIds::kCareer);
   m_TextNews.Initialise(m_Config.GetTextNewsProxy());
@@ -78,6 +82,10 @@ CareerMacroController::~CareerMacroController() {
   // The statistics module outlives the career: it must not keep the career's modules.
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->EndCareerStep();
   m_TextNews.Shutdown();
+  if (const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry(CareerRewardsModule::kOutcomeEntry);
+      entry != nullptr && entry->m_pObject == m_Rewards.GetOutcomeRecord()) {
+    KIV::MetadataRegistry::RemoveEntry(CareerRewardsModule::kOutcomeEntry);
+  }
   if (auto* queries = FindModuleOf<IDataQueryModule>(this)) queries->RemoveQuery(this);
   DetachSaveSystem();
   DetachVoiceOver();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "db/CareerLookups.h"
 #include "db/CrossLookups.h"
@@ -12,9 +13,18 @@
 #include "gamedata/options/GameModeConfigs.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/math/Ran0Random.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "modules/Module.h"
 
 const ClassID CareerRewardsModule::s_ClassID("CareerRewardsModule", &ICareerRewardsModule::s_ClassID);
+
+KIV::Metadata::Class* CareerRewardsModule::EventOutcome::GetMetadata() {
+  using R = EventOutcome;
+  return DescribeClass<R, 2>({"CareerRewardsModule::EventOutcome"}, [](ClassProperties& p) {
+    p.Add<GBool>("m_bTeamObjectiveAchieved", offsetof(R, m_bTeamObjectiveAchieved), sizeof(R::m_bTeamObjectiveAchieved));
+    p.Add<GBool>("m_bSpecialOpponentBeaten", offsetof(R, m_bSpecialOpponentBeaten), sizeof(R::m_bSpecialOpponentBeaten));
+  });
+}
 
 namespace {
 
@@ -61,8 +71,8 @@ KIV::int32 CareerRewardsModule::GetTotalReward() {
 void CareerRewardsModule::ComputeRewards() {
   m_bApplied = false;
   m_bChampionshipRewarded = false;
-  m_bSpecialOpponentBeaten = false;
-  m_bTeamObjectiveAchieved = false;
+  m_Outcome.m_bSpecialOpponentBeaten = false;
+  m_Outcome.m_bTeamObjectiveAchieved = false;
   m_iChampionshipReward = 0;
   m_iPositionReward = 0;
   m_iSpecialOpponentReward = 0;
@@ -97,10 +107,10 @@ void CareerRewardsModule::ComputeRewards() {
   m_bChampionshipRewarded = !queries->IsDebutSeason() && (decidedNow || (last && championship != 0));
   if (m_bChampionshipRewarded) m_iChampionshipReward = DB::GetChampionshipPositionReward(category, championship);
   m_iPositionReward = DB::GetWeekendPositionReward(category, weekend);
-  m_bSpecialOpponentBeaten = static_cast<KIV::uint32>(weekend) < opponentWeekend;
-  m_iSpecialOpponentReward = DB::GetCareerSpOpponentReward(category, team, opponentTeam, m_bSpecialOpponentBeaten);
-  m_bTeamObjectiveAchieved = points >= objective;
-  m_iTeamReward = DB::GetCareerTeamReward(category, team, m_bTeamObjectiveAchieved, weekend);
+  m_Outcome.m_bSpecialOpponentBeaten = static_cast<KIV::uint32>(weekend) < opponentWeekend;
+  m_iSpecialOpponentReward = DB::GetCareerSpOpponentReward(category, team, opponentTeam, m_Outcome.m_bSpecialOpponentBeaten);
+  m_Outcome.m_bTeamObjectiveAchieved = points >= objective;
+  m_iTeamReward = DB::GetCareerTeamReward(category, team, m_Outcome.m_bTeamObjectiveAchieved, weekend);
 
   const DB::CareerCfgValues* configured = DB::GetCareerCfgValues();
   const DB::CareerCfgValues defaults;
@@ -115,7 +125,7 @@ void CareerRewardsModule::ComputeRewards() {
       Spread(m_iSpecialOpponentReward, v.m_SpOppRewReputationRandMin, v.m_SpOppRewReputationRandMax, seed);
   m_iTeamReward = Spread(m_iTeamReward, v.m_TeamRewReputationRandMin, v.m_TeamRewReputationRandMax, seed);
 
-  if (m_bTeamObjectiveAchieved) {
+  if (m_Outcome.m_bTeamObjectiveAchieved) {
     if (EventRegistry* events = EventRegistry::GetInstance()) {
       events->RaiseEvent(kTeamObjectiveAchievedEvent, nullptr, nullptr);
     }

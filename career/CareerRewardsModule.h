@@ -5,6 +5,10 @@
 // from one computation to the next and are not saved.
 #include "career/CareerModuleInterfaces.h"
 
+namespace KIV::Metadata {
+class Class;
+}
+
 class CareerRewardsModule : public ICareerRewardsModule {
  public:
   static const ClassID s_ClassID;  // "CareerRewardsModule", parent "ICareerRewardsModule"
@@ -16,8 +20,8 @@ class CareerRewardsModule : public ICareerRewardsModule {
   void ComputeRewards() override;
   void ApplyRewards() override;
   bool IsChampionshipRewarded() override { return m_bChampionshipRewarded; }
-  bool HasBeatenSpecialOpponent() override { return m_bSpecialOpponentBeaten; }
-  bool IsTeamObjectiveAchieved() override { return m_bTeamObjectiveAchieved; }
+  bool HasBeatenSpecialOpponent() override { return m_Outcome.m_bSpecialOpponentBeaten; }
+  bool IsTeamObjectiveAchieved() override { return m_Outcome.m_bTeamObjectiveAchieved; }
   KIV::int32 GetChampionshipReward() override { return m_iChampionshipReward; }
   KIV::int32 GetPositionReward() override { return m_iPositionReward; }
   KIV::int32 GetSpecialOpponentReward() override { return m_iSpecialOpponentReward; }
@@ -32,11 +36,21 @@ class CareerRewardsModule : public ICareerRewardsModule {
   // The reputation after adding the total, within the bounds (and never below zero).
   static KIV::uint32 BoundedReputation(KIV::uint32 reputation, KIV::int32 total, KIV::int32 min, KIV::int32 max);
 
+  // What the last computation found of the event's two objectives, read by the career's questions
+  // ("TeamObjectiveReachedBool", "SpecialOpponentDefeatedBool") through the registry entry the
+  // career publishes it under.
+  struct EventOutcome {
+    bool m_bTeamObjectiveAchieved = false;
+    bool m_bSpecialOpponentBeaten = false;
+    static KIV::Metadata::Class* GetMetadata();
+  };
+  static constexpr const char* kOutcomeEntry = "Career.Rewards";
+  EventOutcome* GetOutcomeRecord() { return &m_Outcome; }
+
  private:
   bool m_bApplied = false;
   bool m_bChampionshipRewarded = false;
-  bool m_bSpecialOpponentBeaten = false;
-  bool m_bTeamObjectiveAchieved = false;
+  EventOutcome m_Outcome;
   KIV::int32 m_iChampionshipReward = 0;
   KIV::int32 m_iPositionReward = 0;
   KIV::int32 m_iSpecialOpponentReward = 0;

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "app/VEKSettings.h"
+#include "db/RaceLookups.h"
+#include "db/records/RaceRecords.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/PackageRecords.h"
 #include "gamedata/profile/MainMenuConfig.h"
@@ -236,6 +238,19 @@ void CMainMenuMacroController::LogLoadedProgression() const {
                      static_cast<double>(statistics.m_oRaceStats.m_fOverallRaceTime), career.m_uiRaceObjectiveWon,
                      career.m_uiRaceObjectiveLost, career.m_uiSpecialOpponentWon, career.m_uiSpecialOpponentLost,
                      career.m_uiSeasonsEnded, career.m_uiTeamChanges);
+  // The career's rows of the tracks raced: what the statistics page lists per track.
+  for (int i = 0; i < career.m_aoTrackStats.Count(); ++i) {
+    const ZEPHStats::TrackStats* row = &career.m_aoTrackStats[i];
+    const int counted = row->m_uiRaceWon + row->m_uiRaceSecond + row->m_uiRaceThird + row->m_uiGPWon + row->m_uiGPSecond +
+                        row->m_uiGPThird + row->m_uiPolePositions + row->m_uiRacedTimes;
+    if (counted == 0) continue;
+    const DB::Track* track = DB::FindTrack(row->m_oTrackId);
+    MainMenuLog().Info("career track row %d (%s): raced %d, races won %d, second %d, third %d, Grand Prix won %d, second %d, "
+                       "third %d, pole positions %d",
+                       i, track != nullptr ? track->m_OnlineServiceName.c_str() : "unknown track", row->m_uiRacedTimes,
+                       row->m_uiRaceWon, row->m_uiRaceSecond, row->m_uiRaceThird, row->m_uiGPWon, row->m_uiGPSecond,
+                       row->m_uiGPThird, row->m_uiPolePositions);
+  }
   const GameData::RaceOptions& race = m_pConfig->GetRaceOptions();
   GameData::Options& options = m_pConfig->GetOptions();
   const GameData::Options::SoundOptions& sound = options.m_SoundOptions;

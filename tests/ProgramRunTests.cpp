@@ -1808,25 +1808,86 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                          "ended by quit, exit code 0"});
   // The profile saved after the event keeps the career's statistics as the player saw the weekend:
   // his place in it, the race time of its second race (the first was ridden before the profile's
-  // last save went unsaved), every holeshot of his a career one.
+  // last save went unsaved), every holeshot of his a career one; the place of that race on the row of
+  // its track; the team objective and the special opponent of the season's opening weekend, each
+  // counted once, as the event's rewards found them.
+  struct CareerCounts {
+    std::vector<int> races, grandPrix, objectives, opponent;
+    int holeshots = -1, all = -1, seasons = -1, changes = -1;
+    double raced = 0.0;
+  };
+  const auto readBack = [](const std::string& log, CareerCounts& out) {
+    const size_t read = log.find("career statistics read back: ");
+    if (read == std::string::npos) return false;
+    int v[12] = {};
+    const int got = std::sscanf(log.c_str() + read,
+                                "career statistics read back: races won %d, second %d, third %d, Grand Prix won %d, "
+                                "second %d, third %d, falls %*d, holeshots %d (%d in all races, %lf s raced), team "
+                                "objectives %d met and %d missed, special opponent %d beaten and %d not, %d season(s) "
+                                "ended, %d team change(s)",
+                                &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &out.holeshots, &out.all, &out.raced, &v[6],
+                                &v[7], &v[8], &v[9], &out.seasons, &out.changes);
+    out.races = {v[0], v[1], v[2]};
+    out.grandPrix = {v[3], v[4], v[5]};
+    out.objectives = {v[6], v[7]};
+    out.opponent = {v[8], v[9]};
+    return got == 15;
+  };
+  // The career's track rows read back: the track's name and its races' and Grands Prix' placings.
+  const auto trackRows = [](const std::string& log) {
+    std::vector<std::pair<std::string, std::vector<int>>> rows;
+    for (size_t at = log.find("career track row "); at != std::string::npos; at = log.find("career track row ", at + 1)) {
+      char name[64] = {};
+      int v[6] = {};
+      if (std::sscanf(log.c_str() + at,
+                      "career track row %*d (%63[^)]): raced %*d, races won %d, second %d, third %d, Grand Prix won %d, "
+                      "second %d, third %d",
+                      name, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 7) {
+        rows.push_back({name, {v[0], v[1], v[2], v[3], v[4], v[5]}});
+      }
+    }
+    return rows;
+  };
+  const auto joined = [](std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const auto podium = [](int place) { return std::vector<int>({place == 1, place == 2, place == 3}); };
+  const auto plus = [](std::vector<int> a, const std::vector<int>& b) {
+    for (size_t i = 0; i < a.size(); ++i) a[i] += b[i];
+    return a;
+  };
+  // What the rewards page told of the weekend's objectives: {met, missed}, {beaten, not}.
+  const auto objectivesOf = [](const std::string& log) {
+    const size_t at = log.find("rewards: reputation ");
+    const std::string line = at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    const int reached = line.find(" reached (") != std::string::npos;
+    const int beaten = !line.empty() && line.find(" not beaten (") == std::string::npos;
+    return std::make_pair(std::vector<int>({reached, 1 - reached}), std::vector<int>({beaten, 1 - beaten}));
+  };
+  CareerCounts afterDebut;
   {
     const size_t rewards = second.errors.find("weekend place ");
     ASSERT_NE(rewards, std::string::npos);
     const int place = std::atoi(second.errors.c_str() + rewards + 14);
-    const size_t read = third.errors.find("career statistics read back: ");
-    ASSERT_NE(read, std::string::npos) << third.errors;
-    int gpWon = -1, gpSecond = -1, gpThird = -1, holeshots = -1, all = -1;
-    double raced = 0.0;
-    ASSERT_EQ(std::sscanf(third.errors.c_str() + read,
-                          "career statistics read back: races won %*d, second %*d, third %*d, Grand Prix won %d, second %d, "
-                          "third %d, falls %*d, holeshots %d (%d in all races, %lf s raced)",
-                          &gpWon, &gpSecond, &gpThird, &holeshots, &all, &raced),
-              6)
-        << third.errors.substr(read, 300);
-    EXPECT_EQ(std::vector<int>({gpWon, gpSecond, gpThird}), std::vector<int>({place == 1, place == 2, place == 3}))
-        << "weekend place " << place;
-    EXPECT_EQ(holeshots, all);
-    EXPECT_GT(raced, 60.0) << "a race of three laps";
+    ASSERT_TRUE(readBack(third.errors, afterDebut)) << third.errors;
+    EXPECT_EQ(afterDebut.grandPrix, podium(place)) << "weekend place " << place;
+    EXPECT_EQ(afterDebut.holeshots, afterDebut.all);
+    EXPECT_GT(afterDebut.raced, 60.0) << "a race of three laps";
+    const int secondRace = std::atoi(places.c_str() + places.find(" and ") + 5);
+    EXPECT_EQ(afterDebut.races, podium(secondRace)) << "second race place " << secondRace;
+    // One track raced: a row of its own only with a placing to hold.
+    const auto rows = trackRows(third.errors);
+    if (afterDebut.races == podium(0) && afterDebut.grandPrix == podium(0)) {
+      EXPECT_TRUE(rows.empty()) << third.errors;
+    } else {
+      ASSERT_EQ(rows.size(), 1u) << third.errors;
+      EXPECT_EQ(rows[0].second, joined(afterDebut.races, afterDebut.grandPrix));
+    }
+    const auto [objective, opponent] = objectivesOf(second.errors);
+    EXPECT_EQ(afterDebut.objectives, objective) << second.errors.substr(second.errors.find("rewards: reputation "), 300);
+    EXPECT_EQ(afterDebut.opponent, opponent);
+    EXPECT_EQ(afterDebut.seasons + afterDebut.changes, 0) << "nothing ended the season or changed the team at its news";
   }
   EXPECT_EQ(third.errors.find("CareerRaceRunning"), std::string::npos) << "no race is ridden again";
   EXPECT_EQ(third.errors.find("CareerRewards entered"), std::string::npos) << "nor its week";
@@ -1871,6 +1932,42 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                          "a new career starts", "CareerPreRace entered", "MainMenu: state MainMenuRoot entered",
                          "ended by quit, exit code 0"});
   EXPECT_EQ(fourth.errors.find("LoadCareer entered"), std::string::npos) << fourth.errors;
+  // The profile it read back holds the later season's opening weekend on top of the debut's: its two
+  // races' places (as their results pages showed them) and its Grand Prix place on the row of the one
+  // track raced, its two objectives counted once more.
+  {
+    // The player's rider by the name the standings mark as his.
+    const size_t marked = season.errors.find(", the player\n", season.errors.find("career standings row "));
+    ASSERT_NE(marked, std::string::npos) << season.errors;
+    const size_t nameAt = season.errors.find(": ", season.errors.rfind("career standings row ", marked)) + 2;
+    const std::string rider = season.errors.substr(nameAt, season.errors.find(',', nameAt) - nameAt);
+    std::vector<int> racePlaces;
+    const std::string rowText = "race results row ";
+    for (size_t at = season.errors.find(rowText); at != std::string::npos; at = season.errors.find(rowText, at + 1)) {
+      const std::string line = season.errors.substr(at, season.errors.find('\n', at) - at);
+      if (line.find(", " + rider + ",") != std::string::npos) racePlaces.push_back(std::atoi(line.c_str() + rowText.size()));
+    }
+    ASSERT_EQ(racePlaces.size(), 2u) << rider << "\n" << season.errors;
+    const size_t weekend = season.errors.find("weekend place ");
+    ASSERT_NE(weekend, std::string::npos);
+    const int weekendPlace = std::atoi(season.errors.c_str() + weekend + 14);
+    CareerCounts later;
+    ASSERT_TRUE(readBack(fourth.errors, later)) << fourth.errors;
+    EXPECT_EQ(later.races, plus(plus(afterDebut.races, podium(racePlaces[0])), podium(racePlaces[1])))
+        << "races " << racePlaces[0] << " and " << racePlaces[1];
+    EXPECT_EQ(later.grandPrix, plus(afterDebut.grandPrix, podium(weekendPlace))) << "weekend place " << weekendPlace;
+    const auto [objective, opponent] = objectivesOf(season.errors);
+    EXPECT_EQ(later.objectives, plus(afterDebut.objectives, objective));
+    EXPECT_EQ(later.opponent, plus(afterDebut.opponent, opponent));
+    const auto rows = trackRows(fourth.errors);
+    if (later.races == podium(0) && later.grandPrix == podium(0)) {
+      EXPECT_TRUE(rows.empty()) << fourth.errors;
+    } else {
+      ASSERT_EQ(rows.size(), 1u) << fourth.errors;
+      EXPECT_EQ(rows[0].first, "sample_track");
+      EXPECT_EQ(rows[0].second, joined(later.races, later.grandPrix));
+    }
+  }
 }
 
 // A damaged career save through the real program. A first start begins a career and leaves at its

@@ -67,6 +67,13 @@ struct Career : careerplay::CareerBase {
   }
   ~Career() { news.Shutdown(); }
 
+  // The season's opening weekend has an issue of its own: a Grand Prix is told after a later one.
+  void PlayPastTheOpeningWeekend() {
+    ASSERT_NO_FATAL_FAILURE(PlayNextWeekend());
+    ASSERT_NO_FATAL_FAILURE(PlayNextWeekend());
+  }
+  KIV::int32 LastRacedEvent() { return queries.GetLastEndedEventIndexWithResults(); }
+
   // The week's facts as the career's news step takes them from the season and queries modules.
   void TakeFacts() {
     TextNews::CareerMetadataOwner& facts = config.GetTextNews();
@@ -143,7 +150,7 @@ KIV::GVariant Category(const CObjectId& id) {
 
 TEST_F(CareerContentTest, TheIssueAfterAGrandPrixTellsOfItAndOfTheClassThePlayerRaced) {
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayPastTheOpeningWeekend());
   career.TakeFacts();
   const KIV::int32 seedBefore = career.config.m_oCareerMagazineData.m_iSeed;
   career.magazine.GenerateMagazine();
@@ -157,7 +164,7 @@ TEST_F(CareerContentTest, TheIssueAfterAGrandPrixTellsOfItAndOfTheClassThePlayer
   EXPECT_EQ(issue.two, "CAREER_MAG_GP_TWO");
   EXPECT_EQ(issue.three, "CAREER_MAG_MX1");
   // The Grand Prix's winner is the cover rider; the sample has a cover set for the player only.
-  const CObjectId winner = career.queries.GetWeekendRiderAt(kMX1, 0, 0);
+  const CObjectId winner = career.queries.GetWeekendRiderAt(kMX1, 0, career.LastRacedEvent());
   ASSERT_FALSE(winner.IsEmpty());
   EXPECT_EQ(career.magazine.GetCoverRiderId(), winner);
   if (winner != CObjectId("CUSTOM_PILOT")) {
@@ -176,7 +183,7 @@ TEST_F(CareerContentTest, TheSameSeedAndSeasonGiveTheSameIssueAndOtherSeedsChoos
   auto issuesOfACareer = [&](std::vector<KIV::int32>* seedsAfter) {
     std::vector<Issue> issues;
     Career career;
-    EXPECT_NO_FATAL_FAILURE(career.PlayNextWeekend());
+    EXPECT_NO_FATAL_FAILURE(career.PlayPastTheOpeningWeekend());
     for (KIV::int32 seed : seeds) {
       career.TakeFacts();
       career.config.m_oCareerMagazineData.m_iSeed = seed;
@@ -210,17 +217,19 @@ TEST_F(CareerContentTest, TheSameSeedAndSeasonGiveTheSameIssueAndOtherSeedsChoos
   EXPECT_EQ(plain + home, static_cast<int>(seeds.size()));
 }
 
-TEST_F(CareerContentTest, TheIssueBeforeTheFirstGrandPrixHasTheClassCoverOfItsTrack) {
+TEST_F(CareerContentTest, TheIssueAfterTheSeasonsOpeningWeekendIsTheSeasonsWithAClassCover) {
   Career career;
-  ASSERT_TRUE(career.NextPlayerEvent());
+  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
   career.TakeFacts();
   career.magazine.GenerateMagazine();
-  for (int i = 0; i < 4; ++i) ExpectTarget(career.magazine.GetSlotTarget(i), "SeasonStartedBool", Yes(), "every slot");
+  for (int i = 0; i < 3; ++i) ExpectTarget(career.magazine.GetSlotTarget(i), "SeasonStartedBool", Yes(), "slots 1-3");
+  // The class raced speaks for the fourth story.
+  ExpectTarget(career.magazine.GetSlotTarget(3), "LastRacedEventCategoryId", Category(kMX1), "slot 4");
   const Issue issue = Read(career.magazine);
   EXPECT_EQ(issue.main, "CAREER_MAG_SEASON_MAIN");
   EXPECT_EQ(issue.sub, "CAREER_MAG_SEASON_SUB");
   EXPECT_EQ(issue.two, "") << "no news of the season's start for the second story";
-  EXPECT_EQ(issue.three, "CAREER_MAG_SEASON_THREE");
+  EXPECT_EQ(issue.three, "CAREER_MAG_SEASON_THREE") << "the season's news has a story for it";
   EXPECT_TRUE(issue.cover == "Career/Covers/MX1_Aldoria_1.dds" || issue.cover == "Career/Covers/MX1_Aldoria_2.dds")
       << issue.cover;
   EXPECT_TRUE(career.magazine.GetCoverRiderId().IsEmpty()) << "a class cover has no rider";
@@ -230,7 +239,7 @@ TEST_F(CareerContentTest, TheIssueBeforeTheFirstGrandPrixHasTheClassCoverOfItsTr
 // neither the season's start nor the class raced speaks for it.
 TEST_F(CareerContentTest, TheSlotTargetsFollowTheWeeksFacts) {
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayPastTheOpeningWeekend());
   struct Case {
     const char* what;
     std::function<void(TextNews::CareerMetadataOwner&)> facts;
@@ -270,12 +279,12 @@ TEST_F(CareerContentTest, TheSlotTargetsFollowTheWeeksFacts) {
   career.TakeFacts();
   mx1Title(career.config.GetTextNews());
   career.magazine.GenerateMagazine();
-  EXPECT_EQ(career.magazine.GetCoverRiderId(), career.queries.GetChampionshipRiderAt(kMX1, 0, 0));
+  EXPECT_EQ(career.magazine.GetCoverRiderId(), career.queries.GetChampionshipRiderAt(kMX1, 0, career.LastRacedEvent()));
 }
 
 TEST_F(CareerContentTest, ThePlayerOnTheCoverIsAnnouncedAtEveryLookAtIt) {
   Career career;
-  ASSERT_NO_FATAL_FAILURE(career.PlayNextWeekend());
+  ASSERT_NO_FATAL_FAILURE(career.PlayPastTheOpeningWeekend());
   career.TakeFacts();
   careerplay::EventCount heard(CareerMagazineModule::kPlayerOnCoverEvent);
   career.magazine.GetCoverImage();

@@ -271,16 +271,30 @@ TEST_F(CareerControllerTest, TheStatisticsAndTheProfileModuleKnowTheCareerWhileI
   EXPECT_FALSE(m_menuSide->profileModule.GetSlotId(0).IsEmpty());
   ASSERT_NO_FATAL_FAILURE(StartCareerAndSeason());
   const ZEPHStats::CareerStats& career = m_menuSide->statistics.m_oSinglePlayerStats.m_oCareerStats;
-  // Before its first event the season has just started: the sample has no question for the team
-  // objective or the special opponent, so both count as missed.
+  const auto objectives = [&career] {
+    return std::vector<int>{career.m_uiRaceObjectiveWon, career.m_uiRaceObjectiveLost, career.m_uiSpecialOpponentWon,
+                            career.m_uiSpecialOpponentLost};
+  };
+  // Before the player's first weekend the season has not started: no objective is at stake yet.
   stats.UpdateCareerStats();
-  EXPECT_EQ(career.m_uiRaceObjectiveLost, 1);
-  EXPECT_EQ(career.m_uiSpecialOpponentLost, 1);
-  EXPECT_EQ(career.m_uiRaceObjectiveWon + career.m_uiSpecialOpponentWon + career.m_uiSeasonsEnded + career.m_uiTeamChanges, 0);
+  EXPECT_EQ(objectives(), std::vector<int>(4, 0));
+  // His opening weekend raced and rewarded: its two objectives count, met or missed as the rewards
+  // found them.
+  EXPECT_EQ(Handle("START_CAREER_RACE"), (Labels{"GoToCareerRaceStarted"}));
+  Config().SkipAllSessions();
+  EXPECT_EQ(Return("FromRace"), (Labels{"GoToEventEnd"}));
+  ICareerRewardsModule& rewards = *FindModuleOf<ICareerRewardsModule>(m_career.get());
+  rewards.ComputeRewards();
+  stats.UpdateCareerStats();
+  const bool met = rewards.IsTeamObjectiveAchieved();
+  const bool beaten = rewards.HasBeatenSpecialOpponent();
+  EXPECT_EQ(objectives(), (std::vector<int>{met, !met, beaten, !beaten}));
+  EXPECT_EQ(career.m_uiSeasonsEnded + career.m_uiTeamChanges, 0);
   m_career.reset();
   EXPECT_FALSE(stats.IsCareerStepActive());
   stats.UpdateCareerStats();
-  EXPECT_EQ(career.m_uiRaceObjectiveLost, 1) << "the career was left";
+  EXPECT_EQ(objectives(), (std::vector<int>{met, !met, beaten, !beaten})) << "the career was left";
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry(CareerRewardsModule::kOutcomeEntry), nullptr) << "nor is its outcome read";
 }
 
 TEST_F(CareerControllerTest, ACareerResetAskedInTheOptionsIsClearedAndStartsANewCareer) {

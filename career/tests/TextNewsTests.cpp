@@ -11,6 +11,7 @@
 
 #include "career/CareerConfig.h"
 #include "career/CareerDataProxy.h"
+#include "career/CareerRewardsModule.h"
 #include "career/DefaultTargetMatcher.h"
 #include "career/FilterEvaluators.h"
 #include "career/ParameterResolvers.h"
@@ -18,6 +19,7 @@
 #include "gamedata/profile/MyZEProfileData.h"
 #include "gamedata/tests/SampleDbTest.h"
 #include "genericlib/text/TextEntry.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "modules/game/TextNewsManagerModule.h"
 #include "modules/profile/MyZEProfileModule.h"
 
@@ -80,11 +82,11 @@ std::vector<CObjectId> Ids(const KIV::CGrowableArray<CObjectId>& list) { return 
 
 TEST_F(CareerTextNewsTest, TheProxyShowsTheSampleNewsTables) {
   const TextNews::CareerDataProxy proxy;
-  ASSERT_EQ(proxy.GetNewsCount(), 19);
+  ASSERT_EQ(proxy.GetNewsCount(), 20);
   EXPECT_EQ(proxy.GetNewsAt(0)->GetId(), CObjectId("NEWS_RACE_WON"));
   EXPECT_EQ(proxy.GetNewsAt(3)->GetId(), CObjectId("NEWS_TEAM_MAIL"));
   EXPECT_EQ(proxy.GetNewsAt(9)->GetId(), CObjectId("NEWS_FEED_FAN_POINTS"));
-  EXPECT_EQ(proxy.GetNewsAt(19), nullptr);
+  EXPECT_EQ(proxy.GetNewsAt(20), nullptr);
   EXPECT_EQ(proxy.GetNewsAt(-1), nullptr);
   const TextNews::ITextNews* won = proxy.FindNews(CObjectId("NEWS_RACE_WON"));
   ASSERT_NE(won, nullptr);
@@ -113,7 +115,7 @@ TEST_F(CareerTextNewsTest, TheProxyShowsTheSampleNewsTables) {
   EXPECT_TRUE(Ids(ids).empty()) << "the list is emptied for an unknown variant";
 
   proxy.GetFilterEvaluatorIds(ids);
-  ASSERT_EQ(ids.Count(), 26);
+  ASSERT_EQ(ids.Count(), 28);
   EXPECT_EQ(ids[0], CObjectId("IsChampWonInCategoryId"));
   EXPECT_EQ(proxy.GetFilterEvaluatorType(CObjectId("PlayerWonGpRacesId")), CObjectId("CareerWonGPRacesEvaluator"));
   EXPECT_EQ(proxy.GetFilterEvaluatorType(CObjectId("NoSuchEvaluator")), CObjectId());
@@ -191,6 +193,52 @@ class CareerFilterEvaluatorTest : public CareerTextNewsTest {
   DefaultTextNewsManagerModule m_Manager;
 };
 
+// The player's first weekend of the season, raced and ended.
+void OpenTheSeason(GameData::CareerConfig& career) {
+  if (career.m_oCareerPlayerData.m_aoEventInfoHistory.Count() == 0) career.m_oCareerPlayerData.m_aoEventInfoHistory.Resize(1);
+  career.m_oCareerPlayerData.m_uiEventInfoItemsCount = 1;
+  career.m_oCareerPlayerData.m_aoEventInfoHistory[0].m_bIsEventEnded = true;
+}
+
+// The questions the career's statistics ask, answered from the career's data and the event's rewards
+// (the career publishes their outcome while it lives; here the test does).
+TEST_F(CareerFilterEvaluatorTest, TheSeasonsStartAndTheWeekendsObjectivesAreAnsweredFromTheCareer) {
+  CareerRewardsModule rewards;
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry(CareerRewardsModule::kOutcomeEntry, rewards.GetOutcomeRecord(),
+                                              CareerRewardsModule::EventOutcome::GetMetadata(), nullptr));
+  GameData::CareerPlayerData& player = m_Career->m_oCareerPlayerData;
+  OpenTheSeason(*m_Career);
+  const auto answers = [this] {
+    return std::vector<bool>{m_Manager.TestBool(CObjectId("SeasonStartedBool"), true),
+                             m_Manager.TestBool(CObjectId("TeamObjectiveReachedBool"), true),
+                             m_Manager.TestBool(CObjectId("SpecialOpponentDefeatedBool"), true)};
+  };
+  struct Case {
+    const char* what;
+    KIV::uint32 weekends;
+    bool firstEnded;
+    bool objective;
+    bool opponent;
+    std::vector<bool> expected;
+  };
+  const Case cases[] = {
+      {"before the season's first weekend", 0, false, false, false, {false, false, false}},
+      {"during the opening weekend", 1, false, false, false, {false, false, false}},
+      {"the opening weekend ended, both objectives met", 1, true, true, true, {true, true, true}},
+      {"the opening weekend ended, only the opponent beaten", 1, true, false, true, {true, false, true}},
+      {"a later weekend, the team's points reached", 2, true, true, false, {false, true, false}},
+  };
+  for (const Case& c : cases) {
+    player.m_uiEventInfoItemsCount = c.weekends;
+    player.m_aoEventInfoHistory[0].m_bIsEventEnded = c.firstEnded;
+    rewards.GetOutcomeRecord()->m_bTeamObjectiveAchieved = c.objective;
+    rewards.GetOutcomeRecord()->m_bSpecialOpponentBeaten = c.opponent;
+    EXPECT_EQ(answers(), c.expected) << c.what;
+  }
+  KIV::MetadataRegistry::RemoveEntry(CareerRewardsModule::kOutcomeEntry);
+  EXPECT_EQ(answers(), (std::vector<bool>{false, false, false})) << "no rewards published, no objective met";
+}
+
 struct EvaluatorCase {
   const char* evaluator;
   const char* operand;
@@ -201,7 +249,7 @@ struct EvaluatorCase {
 void Nothing(CareerMetadataOwner&) {}
 
 TEST_F(CareerFilterEvaluatorTest, EveryEvaluatorOfTheSampleIsMade) {
-  EXPECT_EQ(m_Manager.GetEvaluatorCount(), 26);
+  EXPECT_EQ(m_Manager.GetEvaluatorCount(), 28);
 }
 
 TEST_F(CareerFilterEvaluatorTest, EachEvaluatorAnswersFromTheCareersFacts) {
@@ -313,7 +361,7 @@ TEST_F(CareerTextNewsTest, WithoutACareerEveryCareerEvaluatorRefuses) {
   DefaultTextNewsManagerModule manager;
   const TextNews::CareerDataProxy proxy;
   manager.Initialise(&proxy);
-  ASSERT_EQ(manager.GetEvaluatorCount(), 26);
+  ASSERT_EQ(manager.GetEvaluatorCount(), 28);
   const std::pair<const char*, const char*> cases[] = {
       {"IsChampNotWonInCategoryId", "MX1"}, {"IsChampNotWonByPlayerInCategory", "MX2"},
       {"IsGPWonByAIInCategoryId", "MX1"},   {"PlayerNotFirstCategoryWinId", "MX2"},
@@ -348,8 +396,10 @@ TEST_F(CareerFilterEvaluatorTest, AWonGrandPrixGivesTheMagazinesNewsAndItsHomeTr
   Facts().m_bLastRacedEventRaceOneWon = Facts().m_bLastRacedEventRaceTwoWon = true;
   Facts().m_oLastRacedEventTrackId = CObjectId("TRK_KESTREL_RIDGE");
   std::vector<DefaultTextNewsManagerModule::SenderNews> collected;
+  // The player's opening weekend of the season behind him: the magazine's own issue is the one of the
+  // season's start.
+  OpenTheSeason(*m_Career);
   m_Manager.CollectNews(collected, CObjectId("MagazineContext"));
-  // No weekend with results yet: the magazine's own issue is the one of the season's start.
   ASSERT_EQ(collected.size(), 2u) << "the retirement news fails its filter, the title news its condition";
   EXPECT_EQ(collected[0].sender, CObjectId("SND_MAGAZINE"));
   EXPECT_EQ(collected[1].sender, CObjectId("Magazine"));

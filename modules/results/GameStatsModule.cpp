@@ -107,9 +107,12 @@ void GameStatsModule::UpdateCareerStats() {
   ZEPHStats::CareerStats& career = m_pContainer->m_oSinglePlayerStats.m_oCareerStats;
   ITextNewsManagerModule& news = *m_pNews;
   const auto holds = [&news](const char* question) { return news.TestBool(CObjectId(question), true); };
-  if (!holds("SeasonStartedBool")) return;
-  ++(holds("TeamObjectiveReachedBool") ? career.m_uiRaceObjectiveWon : career.m_uiRaceObjectiveLost);
-  ++(holds("SpecialOpponentDefeatedBool") ? career.m_uiSpecialOpponentWon : career.m_uiSpecialOpponentLost);
+  // Only the objectives wait for the season's start; the season's end, a title and a team change
+  // count whenever they are told.
+  if (holds("SeasonStartedBool")) {
+    ++(holds("TeamObjectiveReachedBool") ? career.m_uiRaceObjectiveWon : career.m_uiRaceObjectiveLost);
+    ++(holds("SpecialOpponentDefeatedBool") ? career.m_uiSpecialOpponentWon : career.m_uiSpecialOpponentLost);
+  }
   if (holds("SeasonEndedBool")) ++career.m_uiSeasonsEnded;
   const CObjectId championOf("IsChampWonByPlayerInCategoryId");
   if (news.TestOther(championOf, ZEPHStats::MX1CategoryId())) ++career.m_uiMX1WonChampionships;

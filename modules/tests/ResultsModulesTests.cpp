@@ -211,8 +211,10 @@ TEST(GameStatsModuleTest, TheCareerCountersFollowTheEventsAnswersWhileTheCareerI
     std::vector<int> counts;
   };
   const Case cases[] = {
-      {"the season not started", {"TeamObjectiveReachedBool", "SeasonEndedBool", "PlayerHasChangedTeamBool"}, "MX1", true,
-       {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"the season not started: no objective counts, the rest does",
+       {"TeamObjectiveReachedBool", "SeasonEndedBool", "PlayerHasChangedTeamBool"}, "MX1", true,
+       {0, 0, 0, 0, 1, 1, 0, 1, 1}},
+      {"nothing told", {}, "", false, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"objective met, title in MX2, dismissed to another team",
        {"SeasonStartedBool", "TeamObjectiveReachedBool", "PlayerHasChangedTeamBool"}, "MX2", true,
        {1, 0, 0, 1, 0, 0, 1, 1, 1}},
