@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "DemoRunLog.h"
+#include "genericlib/CObjectId.h"
 
 namespace demoplay {
 
@@ -1164,6 +1165,98 @@ TEST_F(DemoPlay, TheTableToolRefusesAMissingSaveFolder) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(DemoReadFile(m_scratch + "/err.txt").find("/none: no such save folder"), std::string::npos);
+}
+
+
+namespace {
+
+// What a command prints on standard output, and its exit code.
+int DemoCommand(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[512];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// The profile the weekend saved holds its two races, read back by the results tool: the race
+// categories that take them ("Any" and the weekend's class) count both on the weekend's one track,
+// with the player's places as the races classified him; no career counts them.
+TEST_F(DemoPlay, TheSavedProfileCountsTheWeekendsRacesOnItsTrack) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const DemoRun run = RunDemoPlay(demorunlog::EDemoRun::First);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  // The player's place in each race, from its final results (22 riders each).
+  const std::vector<std::string> finals = DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ");
+  ASSERT_EQ(finals.size(), 44u);
+  const unsigned long long player = CObjectId("Player0").ToUInt64();
+  std::vector<int> places;
+  for (size_t i = 0; i < finals.size(); ++i) {
+    unsigned long long rider = 0;
+    int place = -1;
+    ASSERT_EQ(std::sscanf(finals[i].c_str(), "%llX place %d", &rider, &place), 2) << finals[i];
+    if (rider == player) places.push_back(place + 1);
+  }
+  ASSERT_EQ(places.size(), 2u) << "the player in both races";
+  int podium[3] = {};
+  for (int place : places) {
+    if (place >= 1 && place <= 3) ++podium[place - 1];
+  }
+  std::string out;
+  ASSERT_EQ(DemoCommand(std::string(ZEPH_BUILD_DIR) + "/tools/raceresults/raceresults --profile --game " + ZEPH_BUILD_DIR +
+                            "/demo " + run.saveFolder + " 2>&1",
+                        out),
+            0)
+      << out;
+  struct Block {
+    std::vector<int> totals;
+    std::vector<std::vector<int>> rows;
+  };
+  std::map<std::string, Block> blocks;
+  std::string current;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const bool row = line.rfind("  ", 0) == 0;
+    const size_t colon = line.find(": races ");
+    if (colon == std::string::npos) continue;
+    std::vector<int> v(8, -1);
+    ASSERT_EQ(std::sscanf(line.c_str() + colon,
+                          ": races %d, won %d, second %d, third %d, Grand Prix won %d, second %d, third %d, pole positions %d",
+                          &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]),
+              8)
+        << line;
+    if (row) {
+      blocks[current].rows.push_back(v);
+    } else {
+      current = line.substr(0, colon);
+      blocks[current].totals = v;
+    }
+  }
+  ASSERT_EQ(blocks.count("Any"), 1u) << out;
+  // The weekend's two races, their placings; no Grand Prix is counted outside a championship's
+  // weekend of the statistics' own game modes, and no qualifying was run.
+  const std::vector<int> weekend = {2, podium[0], podium[1], podium[2], 0, 0, 0, 0};
+  EXPECT_EQ(blocks["Any"].totals, weekend) << out;
+  ASSERT_EQ(blocks["Any"].rows.size(), 1u) << "one track raced: " << out;
+  EXPECT_EQ(blocks["Any"].rows[0], weekend) << out;
+  int classes = 0;
+  for (const char* name : {"MX1", "MX2"}) {
+    if (blocks[name].totals == weekend) {
+      ++classes;
+      EXPECT_EQ(blocks[name].rows, blocks["Any"].rows) << name;
+    } else {
+      EXPECT_EQ(blocks[name].totals, std::vector<int>(8, 0)) << name << ": " << out;
+    }
+  }
+  EXPECT_EQ(classes, 1) << "the weekend's class takes its races: " << out;
+  EXPECT_EQ(blocks["career"].totals, std::vector<int>(8, 0)) << out;
+  EXPECT_TRUE(blocks["career"].rows.empty()) << out;
 }
 
 }  // namespace demoplay

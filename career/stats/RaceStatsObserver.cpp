@@ -4,6 +4,7 @@
 
 #include "career/PortalsManager.h"
 #include "career/stats/ZEPHStats.h"
+#include "gamedata/events/RaceSessionSetup.h"
 #include "db/conditions/Achievements.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/RaceSettings.h"
@@ -29,10 +30,6 @@ constexpr float kWheelLiftHeight = 0.3f;  // metres above the ground that count 
 
 const CObjectId& AcademyModeId() {
   static const CObjectId s_id("Academy");
-  return s_id;
-}
-const CObjectId& QuickRaceModeId() {
-  static const CObjectId s_id("QuickRace");
   return s_id;
 }
 
@@ -459,7 +456,8 @@ void RaceStatsObserver::FoldIntoCategory(const CObjectId& categoryId) {
     const int index = stats.m_bPlayerFinished ? FindRowIndex(category->m_aoTrackStats, RaceTrack()) : -1;
     if (index >= 0) {
       ZEPHStats::TrackStats& row = category->m_aoTrackStats[index];
-      if (stats.m_oGameMode == QuickRaceModeId()) ++row.m_uiRacedTimes;
+      // A race is told by its race settings' mode, not by the game mode that runs it.
+      if (stats.m_oGameMode == GameData::QuickRaceSessionMode()) ++row.m_uiRacedTimes;
       if (KIV::GInt* counter = PlacingCounter(row, stats.m_iPosition, false)) {
         ++*counter;
         ZEPHStats::TrackStats* careerRow = single.m_oCareerStats.GetTrackAt(index);

@@ -85,7 +85,7 @@ TEST_F(RaceStatsObserverTest, TheStartPortalAttachesTheRaceAndTheRaceStatesSwitc
   EXPECT_EQ(Race().m_fOverallRaceTime, 50.0f);
   EXPECT_EQ(Race().m_uiTrack, Id("T2").ToUInt64());
   EXPECT_EQ(Race().m_uiCategory, Id("MX2").ToUInt64());
-  EXPECT_EQ(Race().m_oGameMode, Id("QuickRace"));
+  EXPECT_EQ(Race().m_oGameMode, GameData::QuickRaceSessionMode()) << "the race settings' mode";
   EXPECT_EQ(Race().m_uiVehicle, Id("BIKE").ToUInt64());
   EXPECT_EQ(Race().m_uiPilot, Id("PIL_0").ToUInt64());
   EXPECT_EQ(Race().m_iHumanStartPosition, 3);
@@ -418,19 +418,20 @@ TEST_F(RaceStatsObserverTest, WhichRacesCountOnTheTrackRows) {
   struct Case {
     const char* name;
     const char* observerMode;
-    const char* raceMode;
+    const char* raceMode;  // the race settings' mode
     bool online;
     bool crossed;
     int position;
     int racedTimes, won, falls;
   };
   const Case cases[] = {
-      {"a quick race won", "QuickRace", "QuickRace", false, true, 1, 1, 1, 1},
-      {"another mode: placings but no raced times", "Championship", "Championship", false, true, 1, 0, 1, 1},
-      {"the academy counts no rows", "Academy", "QuickRace", false, true, 1, 0, 0, 1},
-      {"not across the line", "QuickRace", "QuickRace", false, false, 1, 0, 0, 1},
-      {"online: rows but no totals", "QuickRace", "QuickRace", true, false, 1, 1, 1, 0},
-      {"fourth place", "QuickRace", "QuickRace", false, true, 4, 1, 0, 1},
+      {"a quick race won", "QuickRace", "Quickrace", false, true, 1, 1, 1, 1},
+      {"a career's race counts as a race too", "Career", "Quickrace", false, true, 2, 1, 0, 1},
+      {"a qualifying session: placings but no raced times", "Championship", "Qualification", false, true, 1, 0, 1, 1},
+      {"the academy counts no rows", "Academy", "Quickrace", false, true, 1, 0, 0, 1},
+      {"not across the line", "QuickRace", "Quickrace", false, false, 1, 0, 0, 1},
+      {"online: rows but no totals", "QuickRace", "Quickrace", true, false, 1, 1, 1, 0},
+      {"fourth place", "QuickRace", "Quickrace", false, true, 4, 1, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

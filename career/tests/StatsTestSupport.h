@@ -15,6 +15,7 @@
 #include "career/stats/ZEPHStats.h"
 #include "db/DataBaseMng.h"
 #include "db/tests/DbTestSupport.h"
+#include "gamedata/events/RaceSessionSetup.h"
 #include "gamelib/race/RaceSettings.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
@@ -136,7 +137,7 @@ class StatsRace : public racetest::TestRace {
     if (humanFirst && riders > 0) field[0] = {CVehicleCfg::kFlagHuman, 0};
     m_settings = racetest::MakeSettings(field);
     m_settings->Track = Id("T2");
-    m_settings->GameMode = Id("QuickRace");
+    m_settings->GameMode = GameData::QuickRaceSessionMode();
     m_pSettings = m_settings;
     for (int i = 0; i < riders; ++i) AddRider(humanFirst && i == 0);
   }

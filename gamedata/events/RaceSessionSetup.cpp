@@ -50,6 +50,11 @@ void TakeRacer(RaceEvent& raceEvent, const Participant& participant) {
 
 }  // namespace
 
+const CObjectId& QuickRaceSessionMode() {
+  static const CObjectId s_id("Quickrace");
+  return s_id;
+}
+
 void ApplySessionDefaults(CAbsRaceSettings& settings, SessionKind kind) {
   settings.Weather = GameDataIds::kSunny;
   settings.WetCondition = false;
@@ -67,7 +72,7 @@ void ApplySessionDefaults(CAbsRaceSettings& settings, SessionKind kind) {
   settings.TrajectoryHelp = false;
   settings.EnglishUnits = true;
   if (quickRace) {
-    settings.GameMode = CObjectId("Quickrace");
+    settings.GameMode = QuickRaceSessionMode();
     settings.StartType = ETLight;
     settings.RaceType = EQuickRace;
   } else {

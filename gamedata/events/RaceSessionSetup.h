@@ -30,6 +30,10 @@ class OL_ParticipantSorterFunc {
 // The session kinds as far as their race settings' defaults differ.
 enum class SessionKind { kQuickRace, kOnlineQuickRace, kFreePractice, kQualifying, kOnlineQualifying, kTimeAttack };
 
+// The race settings' game mode of an offline race session ("Quickrace"), whatever the game mode
+// that runs it: the statistics count a race by it.
+const CObjectId& QuickRaceSessionMode();
+
 // The defaults every session starts from and those of its kind. The online kinds take the quick-race
 // (or qualifying) defaults first, then their own.
 // The online kinds' "MaxRaceExtraTime" is the online timers' "MaxGapTimer".

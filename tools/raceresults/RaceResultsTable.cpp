@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,7 +20,9 @@
 #include "db/save/ObjectIdSerializer.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/Options.h"
+#include "gamedata/profile/MainMenuConfig.h"
 #include "gamedata/profile/MyZEProfileData.h"
+#include "career/stats/ZEPHStats.h"
 #include "gamedata/profile/PhantomDataSlots.h"
 #include "gamedata/results/ItemResults.h"
 #include "genericlib/MemoryHelpers.h"
@@ -43,34 +47,37 @@ namespace raceresults {
 
 namespace {
 
-// The quick race's save package as the game's save configuration describes it: one container,
-// "QuickRace", holding its header and its body (the game mode's configuration).
-struct QuickRacePackage {
-  QuickRacePackage() {
-    package.m_PackageId = CObjectId("QuickRace");
-    std::snprintf(package.m_szName, sizeof(package.m_szName), "%s", "QuickRace");
-    for (const auto& [name, type] : {std::pair<const char*, KIV::uint32>{"Header", SaveSystem::SaveFileDescriptor::kTypeHeader},
-                                     {"Body", SaveSystem::SaveFileDescriptor::kTypeBody}}) {
-      auto* file = MemNew<SaveSystem::SaveFileDescriptor>();
-      file->m_Id = CObjectId(name);
-      std::snprintf(file->m_szFileName, sizeof(file->m_szFileName), "%s", name);
-      file->m_uiType = type;
-      file->m_iContains = SaveSystem::SaveFileDescriptor::kContainsSerializable;
-      package.m_SaveFiles.PushBack(file);
+// A save package as the game's save configuration describes it: one container holding the named
+// files (the quick race's "QuickRace": its header and its body, the game mode's configuration; the
+// player's "GameProgression": its body, the main menu's configuration).
+struct DescribedPackage {
+  DescribedPackage(const char* name, std::initializer_list<std::pair<const char*, KIV::uint32>> files) {
+    package.m_PackageId = CObjectId(name);
+    std::snprintf(package.m_szName, sizeof(package.m_szName), "%s", name);
+    for (const auto& [file, type] : files) {
+      auto* descriptor = MemNew<SaveSystem::SaveFileDescriptor>();
+      descriptor->m_Id = CObjectId(file);
+      std::snprintf(descriptor->m_szFileName, sizeof(descriptor->m_szFileName), "%s", file);
+      descriptor->m_uiType = type;
+      descriptor->m_iContains = SaveSystem::SaveFileDescriptor::kContainsSerializable;
+      package.m_SaveFiles.PushBack(descriptor);
     }
     packages.Insert(package.m_PackageId, &package);
   }
-  ~QuickRacePackage() {
+  ~DescribedPackage() {
     for (int i = 0; i < package.m_SaveFiles.Count(); ++i) MemDelete(package.m_SaveFiles[i]);
     package.m_SaveFiles.Clear();
   }
+  DescribedPackage(const DescribedPackage&) = delete;
+  DescribedPackage& operator=(const DescribedPackage&) = delete;
   SaveSystem::PackageDescriptor package;
   SaveSystem::PackageMap packages;
 };
 
 // The packages of the game's save configuration: the core file its layer file names, read as the
-// game reads it. False, with a message naming the file, when it cannot be read or has no "QuickRace".
-bool ReadGamePackages(SaveSystem::SaveSystemCore& core, std::string& error) {
+// game reads it. False, with a message naming the file, when it cannot be read or has no such
+// package with a "Body" file.
+bool ReadGamePackages(SaveSystem::SaveSystemCore& core, const char* packageName, std::string& error) {
   const char* layer = SaveSystem::SaveSystemLayer::kLayerFile;
   std::string coreFile;
   const bool opened = SaveSystem::ReadConfigFile(layer, [&coreFile](CZL_XmlElement* root) {
@@ -90,20 +97,21 @@ bool ReadGamePackages(SaveSystem::SaveSystemCore& core, std::string& error) {
     error = std::string(layer) + ": its core file \"" + coreFile + "\" cannot be read";
     return false;
   }
-  const SaveSystem::PackageDescriptor* package = core.FindPackage(CObjectId("QuickRace"));
+  const SaveSystem::PackageDescriptor* package = core.FindPackage(CObjectId(packageName));
   if (package == nullptr || package->FindSaveFile(CObjectId("Body")) == nullptr) {
-    error = coreFile + ": no \"QuickRace\" package with a \"Body\" file";
+    error = coreFile + ": no \"" + packageName + "\" package with a \"Body\" file";
     return false;
   }
   return true;
 }
 
-const char* ResultText(SaveSystem::EResult result) {
+// What went wrong reading the save of `what` ("quick race", "profile").
+std::string ResultText(SaveSystem::EResult result, const char* what) {
   switch (result) {
     case SaveSystem::FILE_NOT_FOUND:
-      return "there is no saved quick race";
+      return std::string("there is no saved ") + what;
     case SaveSystem::CORRUPTED:
-      return "the save is damaged (its sizes or its contents do not match the quick race's layout)";
+      return std::string("the save is damaged (its sizes or its contents do not match the ") + what + "'s layout)";
     default:
       return "the save cannot be read";
   }
@@ -233,38 +241,53 @@ std::string FormatTime(float seconds) {
   return text;
 }
 
-bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tables, std::string& error) {
-  tables.clear();
+namespace {
+
+// The folder that holds "Saves": the game keeps its saves in the launcher's settings folder under the
+// application-data folder; a folder that holds "Saves" itself is taken as it is.
+bool FindSaveRoot(const std::string& folder, std::string& root, std::string& error) {
   if (!IsFolder(folder)) {
     error = folder + ": no such save folder";
     return false;
   }
-  // The game keeps its saves in the launcher's settings folder under the application-data folder;
-  // a folder that holds "Saves" itself is taken as it is.
-  std::string root = folder;
+  root = folder;
   if (!IsFolder(root + "/Saves") && IsFolder(folder + kLauncherSettingsSubfolder + "/Saves")) {
     root = folder + kLauncherSettingsSubfolder;
   }
-  const std::string savePath = root + "/Saves/QuickRace";
   if (!IsFolder(root + "/Saves")) {
     error = folder + "/Saves: no saves in this folder";
     return false;
   }
-  // The serializers the game registers for its saves.
-  SaveSystem::SerializerRegistry registry;
+  return true;
+}
+
+// The serializers the game registers for its saves.
+void RegisterGameSerializers(SaveSystem::SerializerRegistry& registry) {
   DB::ObjectIdSerializer::Register(registry);
   SaveSystem::Serializable::RegisterSerializer(registry);
   GameData::PhantomDataSlots::RegisterSerializer(registry);
   GameData::XPEarned::RegisterSerializer(registry);
+}
+
+}  // namespace
+
+bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tables, std::string& error) {
+  tables.clear();
+  std::string root;
+  if (!FindSaveRoot(folder, root, error)) return false;
+  const std::string savePath = root + "/Saves/QuickRace";
+  SaveSystem::SerializerRegistry registry;
+  RegisterGameSerializers(registry);
 
   // The package as the game's save configuration describes it; without a game folder, as the game
   // ships it.
   SaveSystem::SaveSystemCore configured;
-  QuickRacePackage described;
+  DescribedPackage described("QuickRace", {{"Header", SaveSystem::SaveFileDescriptor::kTypeHeader},
+                                           {"Body", SaveSystem::SaveFileDescriptor::kTypeBody}});
   const SaveSystem::PackageMap* packages = &described.packages;
   SaveSystem::PackageDescriptor* package = &described.package;
   if (g_pOpenGame != nullptr) {
-    if (!ReadGamePackages(configured, error)) return false;
+    if (!ReadGamePackages(configured, "QuickRace", error)) return false;
     packages = &configured.GetPackages();
     package = configured.FindPackage(CObjectId("QuickRace"));
   }
@@ -293,7 +316,7 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
   }
   const SaveSystem::EResult loaded = device.Load(operation, SaveSystem::SaveFileDescriptor::kTypeBody);
   if (loaded != SaveSystem::SUCCESS) {
-    error = savePath + ": " + ResultText(loaded);
+    error = savePath + ": " + ResultText(loaded, "quick race");
     return false;
   }
   GameData::EventContainer* weekend = config->m_pWeekendContainer;
@@ -340,6 +363,158 @@ bool ReadQuickRaceTables(const std::string& folder, std::vector<RaceTable>& tabl
     return false;
   }
   return true;
+}
+
+namespace {
+
+TrackRow RowOf(const ZEPHStats::TrackStats& stats) {
+  TrackRow row;
+  row.track = stats.m_oTrackId.ToUInt64();
+  row.raced = stats.m_uiRacedTimes;
+  row.won = stats.m_uiRaceWon;
+  row.second = stats.m_uiRaceSecond;
+  row.third = stats.m_uiRaceThird;
+  row.gpWon = stats.m_uiGPWon;
+  row.gpSecond = stats.m_uiGPSecond;
+  row.gpThird = stats.m_uiGPThird;
+  row.poles = stats.m_uiPolePositions;
+  if (g_pOpenGame != nullptr && g_pOpenGame->database) {
+    if (const DB::Track* track = DB::FindTrack(stats.m_oTrackId)) row.trackName = track->m_OnlineServiceName.c_str();
+  }
+  return row;
+}
+
+bool Counted(const TrackRow& row) {
+  return row.raced + row.won + row.second + row.third + row.gpWon + row.gpSecond + row.gpThird + row.poles > 0;
+}
+
+// The block's tracks with anything counted, in stored order.
+void AddRows(const KIV::CGrowableArray<ZEPHStats::TrackStats>& rows, StatsBlock& block) {
+  for (int i = 0; i < rows.Count(); ++i) {
+    TrackRow row = RowOf(rows[i]);
+    if (Counted(row)) block.rows.push_back(row);
+  }
+}
+
+std::string CategoryName(const CObjectId& id) {
+  if (id == ZEPHStats::AnyCategoryId()) return "Any";
+  if (id == ZEPHStats::MX1CategoryId()) return "MX1";
+  if (id == ZEPHStats::MX2CategoryId()) return "MX2";
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(id.ToUInt64()));
+  return text;
+}
+
+}  // namespace
+
+bool ReadProfileStats(const std::string& folder, ProfileStats& stats, std::string& error) {
+  stats = ProfileStats();
+  std::string root;
+  if (!FindSaveRoot(folder, root, error)) return false;
+  const std::string savePath = root + "/Saves/GameProgression";
+  SaveSystem::SerializerRegistry registry;
+  RegisterGameSerializers(registry);
+  SaveSystem::SaveSystemCore configured;
+  DescribedPackage described("GameProgression", {{"Body", SaveSystem::SaveFileDescriptor::kTypeBody}});
+  const SaveSystem::PackageMap* packages = &described.packages;
+  SaveSystem::PackageDescriptor* package = &described.package;
+  if (g_pOpenGame != nullptr) {
+    if (!ReadGamePackages(configured, "GameProgression", error)) return false;
+    packages = &configured.GetPackages();
+    package = configured.FindPackage(CObjectId("GameProgression"));
+  }
+  SaveSystem::PC_SaveDevice device;
+  device.SetRoot(root.c_str());
+  device.SetPackages(packages);
+  auto config = std::make_unique<GameData::MainMenuConfig>(nullptr);
+  // The profile's options hold the player's key bindings: read over, the tool has no engine.
+  auto bindings = std::make_unique<SControllerConfigContainer>();
+  bindings->UseGameActionMaps();
+  config->GetOptions().m_pSavedControllerConfig = bindings.get();
+  SaveSystem::DeviceOperation operation;
+  operation.m_pPackage = package;
+  for (int i = 0; i < package->m_SaveFiles.Count(); ++i) {
+    SaveSystem::DeviceOperation::ElementSlot element;
+    element.m_pFile = package->m_SaveFiles[i];
+    if (element.m_pFile->m_Id == CObjectId("Body")) {
+      auto* target = MemNew<SaveSystem::MetadataElementTarget>(&registry);
+      target->SetObject(GameData::MainMenuConfig::GetMetadata(), config.get());
+      target->Prepare();
+      element.m_pTarget = target;
+    }
+    operation.m_Elements.PushBack(element);
+  }
+  const SaveSystem::EResult loaded = device.Load(operation, SaveSystem::SaveFileDescriptor::kTypeBody);
+  if (loaded != SaveSystem::SUCCESS) {
+    error = savePath + ": " + ResultText(loaded, "profile");
+    return false;
+  }
+  const ZEPHStats::SinglePlayerStats& single = config->GetZEPHStats().m_oSinglePlayerStats;
+  const KIV::CGrowableArray<ZEPHStats::CategoryStats>& categories = single.m_oAllGameModesStats.m_aoCategoryStats;
+  for (int i = 0; i < categories.Count(); ++i) {
+    const ZEPHStats::CategoryStats& category = categories[i];
+    StatsBlock block;
+    block.name = CategoryName(category.m_oCategoryId);
+    block.totals.raced = category.m_uiRacedTimes;
+    block.totals.won = category.m_uiRaceWon;
+    block.totals.second = category.m_uiRaceSecond;
+    block.totals.third = category.m_uiRaceThird;
+    block.totals.gpWon = category.m_uiGPWon;
+    block.totals.gpSecond = category.m_uiGPSecond;
+    block.totals.gpThird = category.m_uiGPThird;
+    block.totals.poles = category.m_uiPolePositions;
+    AddRows(category.m_aoTrackStats, block);
+    stats.blocks.push_back(block);
+  }
+  const ZEPHStats::CareerStats& career = single.m_oCareerStats;
+  StatsBlock block;
+  block.name = "career";
+  block.totals.raced = career.m_uiRacedTimes;
+  block.totals.won = career.m_uiRaceWon;
+  block.totals.second = career.m_uiRaceSecond;
+  block.totals.third = career.m_uiRaceThird;
+  block.totals.gpWon = career.m_uiGPWon;
+  block.totals.gpSecond = career.m_uiGPSecond;
+  block.totals.gpThird = career.m_uiGPThird;
+  block.totals.poles = career.m_uiPolePositions;
+  AddRows(career.m_aoTrackStats, block);
+  stats.blocks.push_back(block);
+  stats.objectivesMet = career.m_uiRaceObjectiveWon;
+  stats.objectivesMissed = career.m_uiRaceObjectiveLost;
+  stats.opponentBeaten = career.m_uiSpecialOpponentWon;
+  stats.opponentNotBeaten = career.m_uiSpecialOpponentLost;
+  stats.seasonsEnded = career.m_uiSeasonsEnded;
+  stats.titlesMX1 = career.m_uiMX1WonChampionships;
+  stats.titlesMX2 = career.m_uiMX2WonChampionships;
+  stats.teamChanges = career.m_uiTeamChanges;
+  stats.teamDismisses = career.m_uiTeamDismisses;
+  return true;
+}
+
+std::string FormatProfileStats(const ProfileStats& stats) {
+  std::string text;
+  char line[256];
+  const auto counts = [&line](const TrackRow& row) {
+    std::snprintf(line, sizeof line,
+                  "races %d, won %d, second %d, third %d, Grand Prix won %d, second %d, third %d, pole positions %d",
+                  row.raced, row.won, row.second, row.third, row.gpWon, row.gpSecond, row.gpThird, row.poles);
+    return std::string(line);
+  };
+  for (const StatsBlock& block : stats.blocks) {
+    text += block.name + ": " + counts(block.totals) + "\n";
+    for (const TrackRow& row : block.rows) {
+      char id[24];
+      std::snprintf(id, sizeof id, "%016llX", row.track);
+      text += "  " + (row.trackName.empty() ? std::string(id) : row.trackName) + ": " + counts(row) + "\n";
+    }
+  }
+  std::snprintf(line, sizeof line,
+                "career objectives: team %d met, %d missed; special opponent %d beaten, %d not; %d season(s) ended; "
+                "titles MX1 %d, MX2 %d; %d team change(s), %d dismissal(s)\n",
+                stats.objectivesMet, stats.objectivesMissed, stats.opponentBeaten, stats.opponentNotBeaten,
+                stats.seasonsEnded, stats.titlesMX1, stats.titlesMX2, stats.teamChanges, stats.teamDismisses);
+  text += line;
+  return text;
 }
 
 std::string FormatTable(const RaceTable& table) {

@@ -42,6 +42,31 @@ bool NameRidersOfOpenGame(std::vector<RaceTable>& tables, std::string& error);
 // folder holds no game data; a rider or bike the database does not know keeps its identifier.
 bool NameRiders(const std::string& gameFolder, std::vector<RaceTable>& tables, std::string& error);
 
+// The player's statistics kept in the profile the game saved ("GameProgression"): per race category
+// ("Any" counts every race) its totals and its tracks' rows with anything counted, then the career's.
+struct TrackRow {
+  unsigned long long track = 0;
+  std::string trackName;  // from the game's database, empty when not known
+  int raced = 0, won = 0, second = 0, third = 0, gpWon = 0, gpSecond = 0, gpThird = 0, poles = 0;
+};
+struct StatsBlock {
+  std::string name;  // "Any", "MX1", "MX2", "career"
+  TrackRow totals;   // the block's own totals (its track field unused)
+  std::vector<TrackRow> rows;
+};
+struct ProfileStats {
+  std::vector<StatsBlock> blocks;
+  int objectivesMet = 0, objectivesMissed = 0, opponentBeaten = 0, opponentNotBeaten = 0, seasonsEnded = 0;
+  int titlesMX1 = 0, titlesMX2 = 0, teamChanges = 0, teamDismisses = 0;
+};
+
+// Reads the profile of "<folder>/Saves/GameProgression" as ReadQuickRaceTables reads the quick race.
+// False, with a message naming the folder or file, when it is missing or cannot be read.
+bool ReadProfileStats(const std::string& folder, ProfileStats& stats, std::string& error);
+
+// One line a block's totals, one indented line a track row.
+std::string FormatProfileStats(const ProfileStats& stats);
+
 // The table as printed: one line of headings, then one line a row ("position, rider, bike, best
 // lap, total time or gap, status").
 std::string FormatTable(const RaceTable& table);

@@ -282,12 +282,22 @@ TEST_F(RaceResultsTool, TheProgramExplainsItselfAndFailsOnAMissingFolder) {
   };
   std::string out;
   EXPECT_EQ(run("--help", out), 0);
-  EXPECT_NE(out.find("usage: raceresults [--game GAME_FOLDER] SAVE_FOLDER"), std::string::npos) << out;
+  EXPECT_NE(out.find("usage: raceresults [--profile] [--game GAME_FOLDER] SAVE_FOLDER"), std::string::npos) << out;
   EXPECT_EQ(run(m_root + "/nowhere", out), 1);
   EXPECT_NE(out.find("nowhere: no such save folder"), std::string::npos) << out;
   EXPECT_EQ(run("", out), 2);
   EXPECT_EQ(run("--game " + m_root + " " + m_root, out), 1);
   EXPECT_NE(out.find(": no saves in this folder"), std::string::npos) << out;
+  // The profile is read with its game folder only (its layout follows the game's database); a folder
+  // without a saved profile is named.
+  EXPECT_EQ(run("--profile " + m_root, out), 2) << out;
+  EXPECT_EQ(run("--profile --profile --game " + std::string(ZEPH_GAME_DIR) + " " + m_root, out), 2) << out;
+  fs::create_directories(m_root + "/Saves");
+  EXPECT_EQ(run("--profile --game " + std::string(ZEPH_GAME_DIR) + " " + m_root, out), 1);
+  EXPECT_NE(out.find("/Saves/GameProgression: there is no saved profile"), std::string::npos) << out;
+  std::ofstream(m_root + "/Saves/GameProgression") << "not a profile";
+  EXPECT_EQ(run("--profile --game " + std::string(ZEPH_GAME_DIR) + " " + m_root, out), 1);
+  EXPECT_NE(out.find("/Saves/GameProgression: the save is damaged"), std::string::npos) << out;
 }
 
 }  // namespace
