@@ -1,7 +1,5 @@
 #include "career/CareerMacroController.h"
 
-#include "kiv/meta/MetadataRegistry.h"
-
 #include "db/RaceLookups.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/macro/PackageRecords.h"
@@ -16,6 +14,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "modules/ModuleInterfaces.h"
 #include "savesystem/binders/Binders.h"
 #include "savesystem/layer/SaveSystemLayer.h"

@@ -32,6 +32,10 @@ const CObjectId& AcademyModeId() {
   static const CObjectId s_id("Academy");
   return s_id;
 }
+const CObjectId& QuickRaceModeId() {
+  static const CObjectId s_id("QuickRace");
+  return s_id;
+}
 
 float Distance(const KIV::GVector3& a, const KIV::GVector3& b) {
   const float x = a.x - b.x;
@@ -456,8 +460,11 @@ void RaceStatsObserver::FoldIntoCategory(const CObjectId& categoryId) {
     const int index = stats.m_bPlayerFinished ? FindRowIndex(category->m_aoTrackStats, RaceTrack()) : -1;
     if (index >= 0) {
       ZEPHStats::TrackStats& row = category->m_aoTrackStats[index];
-      // A race is told by its race settings' mode, not by the game mode that runs it.
-      if (stats.m_oGameMode == GameData::QuickRaceSessionMode()) ++row.m_uiRacedTimes;
+      // A race is told by its race settings' mode, not by the game mode that runs it: a single quick
+      // race's ("QuickRace") or a race session's of a weekend ("Quickrace").
+      if (stats.m_oGameMode == QuickRaceModeId() || stats.m_oGameMode == GameData::QuickRaceSessionMode()) {
+        ++row.m_uiRacedTimes;
+      }
       if (KIV::GInt* counter = PlacingCounter(row, stats.m_iPosition, false)) {
         ++*counter;
         ZEPHStats::TrackStats* careerRow = single.m_oCareerStats.GetTrackAt(index);

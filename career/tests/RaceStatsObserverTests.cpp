@@ -426,6 +426,7 @@ TEST_F(RaceStatsObserverTest, WhichRacesCountOnTheTrackRows) {
   };
   const Case cases[] = {
       {"a quick race won", "QuickRace", "Quickrace", false, true, 1, 1, 1, 1},
+      {"a single quick race", "QuickRace", "QuickRace", false, true, 1, 1, 1, 1},
       {"a career's race counts as a race too", "Career", "Quickrace", false, true, 2, 1, 0, 1},
       {"a qualifying session: placings but no raced times", "Championship", "Qualification", false, true, 1, 0, 1, 1},
       {"the academy counts no rows", "Academy", "Quickrace", false, true, 1, 0, 0, 1},

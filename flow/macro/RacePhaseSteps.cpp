@@ -9,7 +9,6 @@
 #include "career/stats/GameStats.h"
 #include "career/PortalsManager.h"
 #include "career/stats/ZEPHStats.h"
-#include "db/DBLookups.h"
 #include "db/RaceLookups.h"
 #include "db/conditions/Achievements.h"
 #include "flow/macro/BaseRaceMacroController.h"

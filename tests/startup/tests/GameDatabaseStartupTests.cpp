@@ -111,7 +111,7 @@ TEST_F(GameStartupTest, TheSampleAchievementsAndNewsConditionsAreLoaded) {
   ASSERT_EQ(achievements->Count(), 2);
   EXPECT_NE(achievements->At(0)->m_pEventHandler, nullptr) << "unlocked by an event";
   EXPECT_NE(achievements->At(1)->m_pCondition, nullptr) << "unlocked by a query";
-  EXPECT_EQ(DB::GetCareerNewsConditionsMng()->Count(), 11);
+  EXPECT_EQ(DB::GetCareerNewsConditionsMng()->Count(), 13);
   EXPECT_FLOAT_EQ(DB::EvaluateXPConditionAction(CObjectId("XP_RACE_FINISHED"), 100.0f), 210.0f);
   const DB::ConditionActionSet* scenes = DB::FindCutSceneQueryCondition(CObjectId("CS_RACE_END"));
   ASSERT_NE(scenes, nullptr);
@@ -170,7 +170,13 @@ TEST_F(GameStartupTest, TheShippedCareerNewsFiltersAreJudgedByTheCareersFacts) {
   EXPECT_EQ(manager.GetResolverCount(), DB::GetCareerTextsParameterCount()) << "every parameter names a resolver";
   std::vector<DefaultTextNewsManagerModule::SenderNews> news;
   manager.CollectNews(news, CObjectId("MagazineContext"));
-  // A career that raced nothing yet has only the magazine's issue of the season's start.
+  EXPECT_TRUE(news.empty()) << "a career that raced nothing yet has no news";
+  // The player's opening weekend of the season behind him: the magazine's issue of the season's start.
+  GameData::CareerPlayerData& player = career.m_oCareerPlayerData;
+  if (player.m_aoEventInfoHistory.Count() == 0) player.m_aoEventInfoHistory.Resize(1);
+  player.m_uiEventInfoItemsCount = 1;
+  player.m_aoEventInfoHistory[0].m_bIsEventEnded = true;
+  manager.CollectNews(news, CObjectId("MagazineContext"));
   ASSERT_EQ(news.size(), 1u);
   EXPECT_EQ(news[0].sender, CObjectId("Magazine"));
   ASSERT_EQ(news[0].news.size(), 1u);
