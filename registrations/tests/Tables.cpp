@@ -45,6 +45,11 @@
 #include "gclib/overprint/OverprintAnchorBehaviours.h"
 #include "hud/overprint3d/RaceOverprintBehaviours.h"
 #include "screens/race/ZE_OverprintDataSource.h"
+#include "screens/race/ScreenMudBehaviour.h"
+#include "screens/race/ScrubOverprintBehaviour.h"
+#include "screens/race/ScrubResultBehaviour.h"
+#include "screens/race/ZEPulseBehaviour.h"
+#include "screens/race/ZESelectedBehaviour.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/ClothManager.h"
 #include "collidables/GfxClothGroup.h"
@@ -1023,6 +1028,12 @@ const Table& UiTable() {
           ForcedMetadata("ZE_OverprintDataSource::GateSelectionData", &g_pGateSelectionDataMetadata,
                          &ZE_OverprintDataSource::GateSelectionData::GetMetadata, nullptr, "GateSelectionData"),
           ForcedMetadata("ZE_OverprintDataSource", &g_pZE_OverprintDataSourceMetadata, &ZE_OverprintDataSource::GetMetadata),
+          // The race screens' widget behaviours.
+          ForcedMetadata("ScreenMudBehaviour", &g_pScreenMudBehaviourMetadata, &ScreenMudBehaviour::GetMetadata),
+          ForcedMetadata("ZESelectedBehaviour", &g_pZESelectedBehaviourMetadata, &ZESelectedBehaviour::GetMetadata),
+          ForcedMetadata("ZEPulseBehaviour", &g_pZEPulseBehaviourMetadata, &ZEPulseBehaviour::GetMetadata),
+          ForcedMetadata("ScrubOverprintBehaviour", &g_pScrubOverprintBehaviourMetadata, &ScrubOverprintBehaviour::GetMetadata),
+          ForcedMetadata("ScrubResultBehaviour", &g_pScrubResultBehaviourMetadata, &ScrubResultBehaviour::GetMetadata),
           ForcedMetadata("UI::VertexManager::VertexBufferConfig", &UI::g_pVertexBufferConfigMetadata,
                          &UI::VertexManager::VertexBufferConfig::GetMetadata, nullptr, "VertexBufferConfig"),
           ForcedMetadata("UI::VertexManager::Config", &UI::g_pVertexManagerConfigMetadata,
