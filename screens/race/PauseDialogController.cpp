@@ -1,6 +1,7 @@
 #include "screens/race/PauseDialogController.h"
 
 #include "screens/common/PageContract.h"
+#include "screens/race/StartingGridController.h"
 #include "screens/race/TimeAttackBoxSessionInfoController.h"
 #include "screens/race/ReplayController.h"
 #include "screens/race/RewindController.h"
@@ -192,4 +193,5 @@ void RegisterRaceScreenControllers(CFSMFactory* factory) {
   factory->RegisterViewController(&ViewController::Create<RewindController>, RewindControllerClassId().GetId());
   factory->RegisterViewController(&ViewController::Create<PhotoModeController>, PhotoModeControllerClassId().GetId());
   Screens::RegisterPage<TimeAttackBoxSessionInfoController>(factory);
+  Screens::RegisterPage<StartingGridController>(factory);
 }
