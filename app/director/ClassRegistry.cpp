@@ -13,6 +13,7 @@
 #include "flow/controllers/LoadingControllers.h"
 #include "screens/race/PauseDialogController.h"
 #include "screens/race/RaceMainControllers.h"
+#include "screens/race/RespawnView.h"
 #include "screens/common/PageBehaviours.h"
 #include "screens/results/ResultControllers.h"
 #include "flow/factory/FSMFactory.h"
@@ -148,14 +149,13 @@ void CGDController::RegisterViewControllers() {
     pages->BeginPropertyClasses();
     RegisterFrontendViews(pages);
     RegisterOptionsViews(pages);
+    RegisterRaceScreenViews(pages);
     RegisterOnlineViews(pages);
     Widgets::Hud::RegisterHudBehaviours(pages);
     RegisterOnlineHudBehaviours(pages);
     pages->RegisterPluginCreator(&Widgets::Descriptors::CreatePluginOf<Widgets::TextureBrowser>,
                                  Widgets::TextureBrowser::StaticClassId().GetId());
     pages->AddPropertyClass(Widgets::TextureBrowser::StaticClassId());
-    // The game's other views (the respawn view) and the race overlay's behaviours join here with
-    // their classes.
     pages->EndPropertyClasses();
     // The data views of the menu screens that no page descriptor describes.
     pages->RegisterDataViewCreator(&Widgets::DataView::TextsCheckDataView::Create,
