@@ -1,6 +1,8 @@
 #include "screens/race/PauseDialogController.h"
 
 #include "screens/common/PageContract.h"
+#include "screens/race/SessionInfoContentController.h"
+#include "screens/race/SessionInfoController.h"
 #include "screens/race/StartingGridController.h"
 #include "screens/race/TimeAttackBoxSessionInfoController.h"
 #include "screens/race/ReplayController.h"
@@ -194,4 +196,6 @@ void RegisterRaceScreenControllers(CFSMFactory* factory) {
   factory->RegisterViewController(&ViewController::Create<PhotoModeController>, PhotoModeControllerClassId().GetId());
   Screens::RegisterPage<TimeAttackBoxSessionInfoController>(factory);
   Screens::RegisterPage<StartingGridController>(factory);
+  Screens::RegisterPage<SessionInfoController>(factory);
+  Screens::RegisterPage<SessionInfoContentController>(factory);
 }
