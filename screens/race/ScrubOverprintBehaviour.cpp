@@ -5,8 +5,18 @@
 
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "ui/widgets/MetaContainer.h"
 #include "ui/widgets/Widget.h"
+
+namespace {
+
+const KIV::LogContext& ScrubLog() {
+  static const KIV::LogContext log("/UI/RACE/BEHAVIOURS");
+  return log;
+}
+
+}  // namespace
 
 const KIV::uint64& ScrubOverprintBehaviour::StaticClassId() {
   static const KIV::uint64 s_id = KIV::Hash64("ScrubOverprintBehaviour");
@@ -44,6 +54,10 @@ void ScrubOverprintBehaviour::ApplySweep(UI::Widget& owner, const KIV::GVector3&
 void ScrubOverprintBehaviour::Update(float frameTime) {
   RaceOverprintWidgetBehaviour::Update(frameTime);
   if (m_Target.Get() == nullptr || m_pWidget == nullptr) return;
+  if (!m_bLogged) {
+    m_bLogged = true;
+    ScrubLog().Info("ScrubOverprintBehaviour: \"%s\" found its vehicle, sweeping every %.2f s", TargetName.c_str(), static_cast<double>(Freq));
+  }
   m_Elapsed = AdvanceSweep(m_Elapsed, frameTime, Freq);
   ApplySweep(*m_pWidget, MaxOffset, MaxRotation, FirstColor, SecondColor, SweepFactor(m_Elapsed, Freq, Linearity));
 }

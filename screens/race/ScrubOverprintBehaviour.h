@@ -35,6 +35,7 @@ class ScrubOverprintBehaviour : public RaceOverprintWidgetBehaviour {
 
  private:
   float m_Elapsed = 0.0f;
+  bool m_bLogged = false;
 };
 
 extern KIV::Metadata::Class* const g_pScrubOverprintBehaviourMetadata;

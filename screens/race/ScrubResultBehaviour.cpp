@@ -4,7 +4,17 @@
 
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "screens/race/ScrubOverprintBehaviour.h"
+
+namespace {
+
+const KIV::LogContext& ScrubResultLog() {
+  static const KIV::LogContext log("/UI/RACE/BEHAVIOURS");
+  return log;
+}
+
+}  // namespace
 
 const KIV::uint64& ScrubResultBehaviour::StaticClassId() {
   static const KIV::uint64 s_id = KIV::Hash64("ScrubResultBehaviour");
@@ -16,6 +26,10 @@ const KIV::uint64& ScrubResultBehaviour::GetClassId() const { return StaticClass
 void ScrubResultBehaviour::Update(float frameTime) {
   RaceOverprintWidgetBehaviour::Update(frameTime);
   if (m_Target.Get() == nullptr || m_pWidget == nullptr) return;
+  if (!m_bLogged) {
+    m_bLogged = true;
+    ScrubResultLog().Info("ScrubResultBehaviour: \"%s\" found its vehicle, sweeping every %.2f s", TargetName.c_str(), static_cast<double>(Freq));
+  }
   m_Elapsed = ScrubOverprintBehaviour::AdvanceSweep(m_Elapsed, frameTime, Freq);
   ScrubOverprintBehaviour::ApplySweep(*m_pWidget, MaxOffset, MaxRotation, NormalColor, WinColor,
                                       ScrubOverprintBehaviour::SweepFactor(m_Elapsed, Freq, Linearity));

@@ -22,6 +22,7 @@ class ScrubResultBehaviour : public RaceOverprintWidgetBehaviour {
 
  private:
   float m_Elapsed = 0.0f;
+  bool m_bLogged = false;
 };
 
 extern KIV::Metadata::Class* const g_pScrubResultBehaviourMetadata;

@@ -5,7 +5,17 @@
 
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "ui/widgets/Widget.h"
+
+namespace {
+
+const KIV::LogContext& PulseLog() {
+  static const KIV::LogContext log("/UI/RACE/BEHAVIOURS");
+  return log;
+}
+
+}  // namespace
 
 const KIV::uint64& ZEPulseBehaviour::StaticClassId() {
   static const KIV::uint64 s_id = KIV::Hash64("ZEPulseBehaviour");
@@ -16,6 +26,11 @@ const KIV::uint64& ZEPulseBehaviour::GetClassId() const { return StaticClassId()
 
 void ZEPulseBehaviour::Update(float frameTime) {
   if (m_pWidget == nullptr) return;
+  if (!m_bLogged) {
+    m_bLogged = true;
+    PulseLog().Info("ZEPulseBehaviour: pulses at %.2f between 0x%08X and 0x%08X", static_cast<double>(Frequency),
+                    FirstColor.ToPacked(), SecondColor.ToPacked());
+  }
   m_Elapsed += frameTime;
   const float f = std::sin(Frequency * m_Elapsed) * 0.5f + 0.5f;
   m_pWidget->Color = KIV::GColor::Lerp(FirstColor, SecondColor, f);

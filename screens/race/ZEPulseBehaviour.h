@@ -21,6 +21,7 @@ class ZEPulseBehaviour : public UI::WidgetBehaviour {
 
  private:
   float m_Elapsed = 0.0f;
+  bool m_bLogged = false;
 };
 
 extern KIV::Metadata::Class* const g_pZEPulseBehaviourMetadata;

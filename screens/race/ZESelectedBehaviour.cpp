@@ -5,10 +5,16 @@
 #include "genericlib/math/Ran0Random.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/core/SeedClock.h"
 #include "ui/widgets/Widget.h"
 
 namespace {
+
+const KIV::LogContext& SelectedLog() {
+  static const KIV::LogContext log("/UI/RACE/BEHAVIOURS");
+  return log;
+}
 
 std::int64_t SeedMicroseconds() { return KIV::SeedTimeMicroseconds(); }
 ZESelectedBehaviour::SeedSource g_seedSource = &SeedMicroseconds;
@@ -28,6 +34,11 @@ void ZESelectedBehaviour::SetSeedSource(SeedSource source) {
 
 void ZESelectedBehaviour::Update(float frameTime) {
   if (m_pWidget == nullptr) return;
+  if (!m_bStarted) {
+    m_bStarted = true;
+    SelectedLog().Info("ZESelectedBehaviour: jitters by up to %.2f every %.2f to %.2f s", static_cast<double>(Offset / 2.0f),
+                       static_cast<double>(MinTime), static_cast<double>(MaxTime));
+  }
   m_Countdown -= frameTime;
   if (m_Countdown >= 0.0f) return;
   std::int32_t state = static_cast<std::int32_t>(static_cast<std::uint32_t>(g_seedSource()));

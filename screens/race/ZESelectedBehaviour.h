@@ -30,6 +30,7 @@ class ZESelectedBehaviour : public UI::WidgetBehaviour {
 
  private:
   float m_Countdown = 0.0f;
+  bool m_bStarted = false;
   KIV::GVector3 m_Applied{0.0f, 0.0f, 0.0f};
 };
 
