@@ -62,6 +62,8 @@ const char* const kFirstRunContexts[] = {
     "/GAME/MODULES/RESOURCES3D", "/Lua",
     // the results pages' rows
     "/UI/RESULTS",
+    // the starting grid page
+    "/UI/Controller/StartingGrid",
 };
 // The second play is compared with the first by the tests that check two plays alike; it logs their
 // contexts only, so those comparisons also show that the other contexts' logging leaves the race
