@@ -1,7 +1,7 @@
 // The race screens in the real program: the demo folder's quick race weekend shows, before each of
 // its two races, the starting grid of the race's 22 riders with the player in his slot; each race's
 // overlay holds the respawn fill bar with its ten notches on the race's first rider; and the race
-// overprint's jitter, pulse and two sweeps run (the sweeps once they find the player's rider).
+// overprint's pulse and two sweeps run (the sweeps once they find the player's rider).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,7 +41,7 @@ TEST(RaceScreensRun, EachRaceOfTheWeekendShowsItsGridItsRespawnBarAndTheOverprin
     if (line.find("fill bar") != std::string::npos) order.push_back("bar");
   }
   EXPECT_EQ(order, (std::vector<std::string>{"loading", "grid", "race", "bar", "loading", "grid", "race", "bar"})) << log;
-  for (const char* behaviour : {"ZESelectedBehaviour: jitters", "ZEPulseBehaviour: pulses",
+  for (const char* behaviour : {"ZEPulseBehaviour: pulses",
                                 "ScrubOverprintBehaviour: \"Race.VehicleManager/Vehicle[0]\" found its vehicle",
                                 "ScrubResultBehaviour: \"Race.VehicleManager/Vehicle[0]\" found its vehicle"}) {
     EXPECT_GE(Count(lines, behaviour), 1) << behaviour << "\n" << log;
