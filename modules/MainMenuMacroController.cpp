@@ -40,6 +40,10 @@
 #include "modules/saves/SaveHeaderModule.h"
 #include "modules/services/PlayerProfileModule.h"
 #include "online/LoginModule.h"
+#include "online/LoginOnlineAccess.h"
+#include "modules/errors/BlockingDialogErrorHandler.h"
+#include "modules/errors/ErrorModule.h"
+#include "modules/errors/NoUIErrorHandler.h"
 #include "app/ZL_App.h"
 #include "savesystem/binders/Binders.h"
 #include "savesystem/module/SaveSystemModule.h"
@@ -118,9 +122,8 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
   // The modules every game mode finds behind it, in their order, each on its part of the
   // configuration. (The data-registry, data-query, player profile and
-  // market-place modules and the error module take their places in this order as they join the
-  // game; the error module last, with the login error table, and the online state registered with
-  // the data-registry module.)
+  // market-place modules take their places in this order as they join the game, and the online
+  // state is registered with the data-registry module.)
   if (m_pConfig != nullptr) {
     CreateModule<DLCInfoModule>();
     CreateModule<GameStatsModule>(m_pConfig->GetRaceStatsObserver(), &m_pConfig->m_ZEPHStats);
@@ -150,6 +153,7 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
     CreateModule<ONLINE::LoginModule>();
     CreateModule<MyZEProfileModule>(&m_pConfig->GetMyZEProfileData());
     CreateModule<ShowRoomModule>();
+    CreateErrorModule();
   }
   // The saved game progression is the configuration.
   if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
@@ -186,6 +190,26 @@ void CMainMenuMacroController::DestroyModules() {
   m_OwnedModules.Free();
 }
 
+void CMainMenuMacroController::CreateErrorModule() {
+  auto* errors = CreateModule<ErrorModule>();
+  m_pErrorModule = errors;
+  if (errors == nullptr) return;
+  m_LoginErrors.SetId(CObjectId("LoginErrors"));
+  m_LoginErrors.SetModule(errors);
+  const CObjectId dialog(kLoginErrorTitle);
+  for (const LoginErrorRow& row : kLoginErrors) {
+    ErrorHandler* handler = row.message[0] != '\0'
+                                ? static_cast<ErrorHandler*>(MemNew<BlockingDialogErrorHandler>(dialog, row.message))
+                                : static_cast<ErrorHandler*>(MemNew<NoUIErrorHandler>());
+    m_LoginErrors.AddHandler(CObjectId(row.error), handler);
+  }
+  errors->AddContext(&m_LoginErrors);
+  errors->SubscribeOnline(ONLINE::GetLoginOnlineManager());
+  errors->ConnectLogin(FindModuleOf<ONLINE::ILoginModule>(this));
+  MainMenuLog().Info("error module created: %d login errors in \"LoginErrors\"%s", m_LoginErrors.GetHandlerCount(),
+                     errors->IsLoginConnected() ? ", login module connected" : "");
+}
+
 SaveSystem::MetadataTargetBinder* CMainMenuMacroController::GetProgressionBinder() {
   auto* saves = static_cast<ISaveSystemModule*>(FindModule(ISaveSystemModule::s_ClassID));
   SaveSystem::BaseTargetBinder* binder =
@@ -204,6 +228,7 @@ CMainMenuMacroController::~CMainMenuMacroController() {
   }
   if (auto* saves = static_cast<ISaveSystemModule*>(FindModule(ISaveSystemModule::s_ClassID))) saves->Reset();
   // (The session reset of the online services joins here with them.)
+  m_pErrorModule = nullptr;
   DestroyModules();
   MemDelete(m_pConfig);
   m_pConfig = nullptr;
@@ -212,6 +237,7 @@ CMainMenuMacroController::~CMainMenuMacroController() {
 void CMainMenuMacroController::UpdateChain(float elapsed) {
   // The error module's update is the one per-frame work of the main menu; nothing older runs.
   Update(elapsed);
+  if (m_pErrorModule != nullptr) m_pErrorModule->UpdateTrackedHandlers();
 }
 
 // What the player's saved game progression brought back (a first run has none): the profile's
@@ -358,7 +384,9 @@ void CMainMenuMacroController::StoreExitTransition(DynamicMetadataClass* record,
 void CMainMenuMacroController::ProcessInvite() {
   auto* invites = static_cast<IInviteModule*>(FindModule(IInviteModule::s_ClassID));
   if (invites != nullptr && invites->IsInvitePending()) {
-    // The error module's invitation flag is raised here once the error module exists.
+    // The lost service of the profile change that follows is expected: no error dialog closing
+    // posts it.
+    if (auto* errors = FindModuleOf<IErrorModule>(this)) errors->SetIgnoreHandlerNotifications(true);
     SendLabel("InviteRequestLabel");
   } else {
     SendLabel("GotoPendingInviteCheck");

@@ -20,6 +20,9 @@
 #include "flow/macro/MacroController.h"
 #include "kiv/core/Types.h"
 #include "modules/audio/VoiceOverPlugins.h"
+#include "modules/errors/ErrorContext.h"
+
+class ErrorModule;
 
 namespace GameData {
 class MainMenuConfig;
@@ -86,6 +89,7 @@ class CMainMenuMacroController : public CMacroController {
   GameData::MainMenuConfig* GetConfig() const { return m_pConfig; }
   const MainMenuInfo& GetMainMenuInfo() const { return m_Info; }
   KIV::uint16 GetOnlineState() const { return m_uOnlineState; }
+  const ErrorContext& GetLoginErrorContext() const { return m_LoginErrors; }
   // The entries into the game-mode choice of later runs (the statistics counter until the career
   // statistics hold it).
   KIV::uint32 GetEnterFlowCount() const { return m_uEnterFlowCount; }
@@ -102,6 +106,8 @@ class CMainMenuMacroController : public CMacroController {
   template <class Module, class... Args>
   Module* CreateModule(Args&&... args);
   void DestroyModules();
+  // The error module, after the other modules, with the login errors and the login module.
+  void CreateErrorModule();
 
   struct OwnedModule {
     IModule* module;
@@ -109,6 +115,9 @@ class CMainMenuMacroController : public CMacroController {
   };
 
   GameData::MainMenuConfig* m_pConfig = nullptr;
+  // Before the modules: the error module lets go of it when it is destroyed.
+  ErrorContext m_LoginErrors;
+  ErrorModule* m_pErrorModule = nullptr;  // one of the modules
   KIV::CGrowableArray<OwnedModule> m_OwnedModules;
   VoiceOverPlugin::MainMenuVoiceOverPlugin m_VoiceOverPlugin;
   MainMenuInfo m_Info;

@@ -981,24 +981,33 @@ class IMusicGame : public IModule {
 
 // ---- error reporting
 
-class ErrorContext;
+class IErrorContext;
+class ErrorHandler;
 
+// The game's central error reporter: errors are identifiers in a fixed tree (see ErrorModule.h),
+// each raised as the event "ERROR/" + its path and shown by the handler that the newest error
+// context holds for it or for its nearest ancestor.
 class IErrorModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IErrorModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
-  // The online error checks go on: an active error context is presented, else the online manager's
-  // held error check is released. A module without online checks has nothing to resume.
-  virtual void Resume(bool online) { (void)online; }
 
-  // The contexts whose handlers present the errors raised (not owned).
-  virtual void AddErrorContext(ErrorContext* context) = 0;
-  virtual void RemoveErrorContext(ErrorContext* context) = 0;
-  // While on, errors of the online-service family raised with the suppressible flag are dropped
-  // (a profile change or an invite is under way: the lost service is expected).
-  virtual void SetOnlineServiceErrorsSuppressed(bool suppressed) = 0;
-  // Shows again what the active context holds back.
-  virtual void ResumePresentation() = 0;
+  // A handler put in a context gets the module's listener (told when its error is done).
+  virtual void AttachHandler(ErrorHandler* handler) = 0;
+  virtual void DetachHandler(ErrorHandler* handler) = 0;
+  // The context becomes the newest (not owned).
+  virtual void AddContext(IErrorContext* context) = 0;
+  // The oldest context with that identifier.
+  virtual void RemoveContextById(const CObjectId& id) = 0;
+  // The context leaves the module, which it no longer knows.
+  virtual void RemoveContext(IErrorContext* context) = 0;
+  // Errors raised while paused wait; Resume shows the most important of them and drops the others.
+  virtual void Pause() = 0;
+  virtual void Resume() = 0;
+  virtual void RaiseError(const CObjectId& error) = 0;
+  // While on, the handlers' "done" notices are dropped (no "ERROR_POST/" event): a profile change or
+  // an invite is under way and the lost service is expected.
+  virtual void SetIgnoreHandlerNotifications(bool ignore) = 0;
 };
 
 // ---- weather, damage, time and session skipping, show room, challenges, real events, queries and event conversion

@@ -153,16 +153,16 @@ void OnlineMacroController::ReadDescriptorProperties(DynamicMetadataClass* descr
 
 void OnlineMacroController::SetupErrorContext() {
   auto* errors = FindModuleOf<IErrorModule>(*this);
-  m_ErrorContext.SetErrorModule(errors);
-  m_ErrorContext.SetName(CObjectId(kErrorContextName));
+  m_ErrorContext.SetModule(errors);
+  m_ErrorContext.SetId(CObjectId(kErrorContextName));
   const CObjectId dialog(kErrorDialog);
   for (const ErrorDialogRow& row : kErrorDialogs) {
-    IErrorHandler* handler = row.text != nullptr
-                                 ? static_cast<IErrorHandler*>(MemNew<BlockingDialogErrorHandler>(dialog, CObjectId(row.text)))
-                                 : static_cast<IErrorHandler*>(MemNew<NoUIErrorHandler>());
+    ErrorHandler* handler = row.text != nullptr
+                                ? static_cast<ErrorHandler*>(MemNew<BlockingDialogErrorHandler>(dialog, row.text))
+                                : static_cast<ErrorHandler*>(MemNew<NoUIErrorHandler>());
     m_ErrorContext.AddHandler(CObjectId(row.error), handler);
   }
-  if (errors != nullptr) errors->AddErrorContext(&m_ErrorContext);
+  if (errors != nullptr) errors->AddContext(&m_ErrorContext);
 }
 
 void OnlineMacroController::ResetManager() {
@@ -170,7 +170,7 @@ void OnlineMacroController::ResetManager() {
 }
 
 void OnlineMacroController::SetErrorSuppression(bool suppressed) {
-  if (auto* errors = FindModuleOf<IErrorModule>(*this)) errors->SetOnlineServiceErrorsSuppressed(suppressed);
+  if (auto* errors = FindModuleOf<IErrorModule>(*this)) errors->SetIgnoreHandlerNotifications(suppressed);
 }
 
 void OnlineMacroController::Start() {
@@ -225,7 +225,7 @@ void OnlineMacroController::OnInvite() {
     CMacroController::OnInviteRequest();
     return;
   }
-  if (auto* errors = FindModuleOf<IErrorModule>(*this)) errors->ResumePresentation();
+  if (auto* errors = FindModuleOf<IErrorModule>(*this)) errors->Resume();
   SendLabel("ProcessInviteLabel");
 }
 

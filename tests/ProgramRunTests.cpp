@@ -813,8 +813,8 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialogAndAnswersNo) {
 
 // The main menu's online choice takes the director to its online state: the online controller is
 // made, its menu machine signs the player in, and with the shipped back-end settings (no service
-// host) the login is refused at once; the online menus go back to the main menu, whose next visit
-// quits.
+// host) the login is refused at once, and the error module shows the refusal's login error; the
+// online menus go back to the main menu, whose next visit quits.
 TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
@@ -822,7 +822,7 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
   const std::string mainMenu = qa::MainMenuThenQuit({"ONLINE"});
   ASSERT_TRUE(InstallAutomations(game.Path(), {{"Online", "<Automations>" + mainMenu + "</Automations>"}}));
   const ProgramResult run =
-      PlayQa(game.Path(), 3000, "/GAME/DIRECTOR,/GAME/ONLINE,/FSM/Menu/States", m_appData.Path());
+      PlayQa(game.Path(), 3000, "/GAME/DIRECTOR,/GAME/ONLINE,/FSM/Menu/States,/GAME/ERRORS,/GAME/MODULES/MAIN_MENU,/GAME/DIALOGS", m_appData.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   ExpectInOrder(run.errors,
                 {"enter MainMenu", "MainMenu: state MainMenuRoot entered", "online controller created",
@@ -836,6 +836,17 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
   ASSERT_NE(failed, std::string::npos);
   const std::string code = run.errors.substr(failed + 24, 4);
   EXPECT_TRUE(code == "-998" || code == "-987") << code;
+  // The main menu made the error module with the login errors; the refusal is raised as the login
+  // error of its code and shown by that error's dialog (one choice, "OK"), which no one closes here.
+  const bool noProfile = code == "-998";
+  ExpectInOrder(run.errors,
+                {"error module created (52 errors)", "error module created: 22 login errors in \"LoginErrors\", login module connected",
+                 "main-menu controller created", "login failed with error ",
+                 noProfile ? "ERROR/Login/NoProfileSignedIn" : "ERROR/Login/OnlineServiceTemporarilyNotAvailable",
+                 noProfile ? "error dialog DIALOG_OL_NO_PROFILE asked for" : "error dialog DIALOG_OL_SERVICE_TEMP_DOWN asked for",
+                 "Menu\\dialogsave.kzf open for the type \"generic\": 1 choices"},
+                "\n" + run.errors);
+  EXPECT_EQ(run.errors.find("ERROR_POST/"), std::string::npos) << run.errors;
   // The online menus' extra sounds are there while they run.
   EXPECT_NE(run.errors.find("online controller created (track set, menu sounds loaded)"), std::string::npos)
       << run.errors;

@@ -5,6 +5,12 @@
 #include "online/OLMenuFSM.h"
 #include "career/CareerRewardsState.h"
 #include "career/CareerSaveCheckpointStateBehaviour.h"
+#include "modules/behaviours/CheckAchievementStateBehaviour.h"
+#include "modules/behaviours/CheckConnectedDeviceStateBehaviour.h"
+#include "modules/behaviours/CheckPlayerOnlineStateBehaviour.h"
+#include "modules/behaviours/ErrorModulePauseStateBehaviour.h"
+#include "modules/behaviours/ErrorModuleRemoveContextStateBehaviour.h"
+#include "modules/behaviours/ErrorModuleResumeStateBehaviour.h"
 #include "career/CareerTeamOffersGenerationState.h"
 #include "career/CareerTextNewsGenerationState.h"
 #include "flow/automation/AutomationFactory.h"
@@ -69,6 +75,23 @@ template <class T>
 static void ClassRegistryAddState(CFSMFactory* factory) {
   factory->RegisterState(&ClassRegistryCreateState<T>, T::s_ClassID.GetId());
   factory->AddPropertyClass(T::s_ClassID);
+}
+
+template <class T>
+static void ClassRegistryAddStateBehaviour(CFSMFactory* factory) {
+  factory->RegisterStateBehaviour(&T::Create, T::s_ClassID.GetId());
+  factory->AddPropertyClass(T::s_ClassID);
+}
+
+// The game-mode flow's behaviours: the error module's pause, resume and context removal, and the
+// checks of the player's login, input device and achievements.
+static void RegisterGameFlowStateBehaviours(CFSMFactory* factory) {
+  ClassRegistryAddStateBehaviour<ErrorModulePauseStateBehaviour>(factory);
+  ClassRegistryAddStateBehaviour<ErrorModuleResumeStateBehaviour>(factory);
+  ClassRegistryAddStateBehaviour<ErrorModuleRemoveContextStateBehaviour>(factory);
+  ClassRegistryAddStateBehaviour<CheckPlayerOnlineStateBehaviour>(factory);
+  ClassRegistryAddStateBehaviour<CheckConnectedDeviceStateBehaviour>(factory);
+  ClassRegistryAddStateBehaviour<CheckAchievementStateBehaviour>(factory);
 }
 
 // The game's flow states (start-up, videos) with the properties their descriptors set.
@@ -176,6 +199,7 @@ void CGDController::RegisterStatesAndBehaviours() {
     factory->RegisterMenuFSM(&OLMenuFSM::Create, OLMenuFSM::s_ClassID.GetId());
     factory->AddPropertyClass(OLMenuFSM::s_ClassID);
     RegisterGameFlowStates(factory);
+    RegisterGameFlowStateBehaviours(factory);
     factory->EndPropertyClasses();
     RegisterOnlineStateBehaviours(factory);
   }

@@ -4,32 +4,42 @@
 #include "modules/ModuleInterfaces.h"
 
 ErrorContext::~ErrorContext() {
-  for (auto& entry : m_Handlers) MemDelete(entry.second);
-  m_Handlers.clear();
-  if (m_pModule != nullptr) m_pModule->RemoveErrorContext(this);
+  Clear();
+  if (m_pModule != nullptr) m_pModule->RemoveContext(this);
   m_pModule = nullptr;
 }
 
-bool ErrorContext::AddHandler(const CObjectId& error, IErrorHandler* handler) {
+bool ErrorContext::AddHandler(const CObjectId& error, ErrorHandler* handler) {
   if (handler == nullptr) return false;
-  if (FindHandler(error) != nullptr) {
+  // Insert keeps an identifier's first handler.
+  if (!m_Handlers.Insert(error, handler).second) {
     MemDelete(handler);
     return false;
   }
-  m_Handlers.emplace_back(error, handler);
+  if (m_pModule != nullptr) m_pModule->AttachHandler(handler);
+  handler->SetId(error);
   return true;
 }
 
-IErrorHandler* ErrorContext::FindHandler(const CObjectId& error) const {
-  for (const auto& entry : m_Handlers) {
-    if (entry.first == error) return entry.second;
+void ErrorContext::Clear() {
+  for (auto& entry : m_Handlers) {
+    if (m_pModule != nullptr) m_pModule->DetachHandler(entry.value);
+    MemDelete(entry.value);
   }
-  return nullptr;
+  m_Handlers.Clear();
 }
 
-bool ErrorContext::Present(const CObjectId& error) {
-  IErrorHandler* handler = FindHandler(error);
-  if (handler == nullptr) return false;
-  handler->Present(error);
-  return true;
+ErrorHandler* ErrorContext::FindById(const CObjectId& error) const {
+  ErrorHandler* const* handler = m_Handlers.Find(error);
+  return handler != nullptr ? *handler : nullptr;
+}
+
+ErrorHandler* ErrorContext::RemoveHandler(const CObjectId& error) {
+  const int index = m_Handlers.IndexOf(error);
+  if (index < 0) return nullptr;
+  ErrorHandler* handler = m_Handlers[index].value;
+  handler->SetId(CObjectId(""));
+  if (m_pModule != nullptr) m_pModule->DetachHandler(handler);
+  m_Handlers.EraseAt(index);
+  return handler;
 }

@@ -22,8 +22,8 @@ OL_LeaderboardErrorContextStateBehaviour::OL_LeaderboardErrorContextStateBehavio
 
 void OL_LeaderboardErrorContextStateBehaviour::OnEnter() {
   IErrorModule* errors = m_pContext != nullptr ? FindModuleOf<IErrorModule>(m_pContext) : nullptr;
-  m_ErrorContext.SetErrorModule(errors);
-  m_ErrorContext.SetName(CObjectId("TimeAttackOnlineLeaderboard"));
+  m_ErrorContext.SetModule(errors);
+  m_ErrorContext.SetId(CObjectId("TimeAttackOnlineLeaderboard"));
   struct Entry {
     const char* error;
     const char* text;  // null: not shown
@@ -40,10 +40,10 @@ void OL_LeaderboardErrorContextStateBehaviour::OnEnter() {
   };
   const CObjectId dialog("OL_DIALOG_ERROR");
   for (const Entry& entry : kEntries) {
-    IErrorHandler* handler = entry.text != nullptr
-                                 ? static_cast<IErrorHandler*>(MemNew<BlockingDialogErrorHandler>(dialog, CObjectId(entry.text)))
-                                 : MemNew<NoUIErrorHandler>();
+    ErrorHandler* handler = entry.text != nullptr
+                                ? static_cast<ErrorHandler*>(MemNew<BlockingDialogErrorHandler>(dialog, entry.text))
+                                : static_cast<ErrorHandler*>(MemNew<NoUIErrorHandler>());
     m_ErrorContext.AddHandler(CObjectId(entry.error), handler);
   }
-  if (errors != nullptr) errors->AddErrorContext(&m_ErrorContext);
+  if (errors != nullptr) errors->AddContext(&m_ErrorContext);
 }

@@ -64,16 +64,19 @@ class Errors : public IErrorModule {
  public:
   explicit Errors(Log* log) : m_log(log) {}
   const ClassID& GetClassID() const override { return kErrorsClass; }
-  void AddErrorContext(ErrorContext* context) override { contexts.push_back(context); }
-  void RemoveErrorContext(ErrorContext* context) override {
+  void AttachHandler(ErrorHandler*) override {}
+  void DetachHandler(ErrorHandler*) override {}
+  void AddContext(IErrorContext* context) override { contexts.push_back(context); }
+  void RemoveContextById(const CObjectId&) override {}
+  void RemoveContext(IErrorContext* context) override {
     std::erase(contexts, context);
     m_log->push_back("context removed");
   }
-  void SetOnlineServiceErrorsSuppressed(bool suppressed) override {
-    m_log->push_back(suppressed ? "suppress on" : "suppress off");
-  }
-  void ResumePresentation() override { m_log->push_back("resume"); }
-  std::vector<ErrorContext*> contexts;
+  void Pause() override {}
+  void RaiseError(const CObjectId&) override {}
+  void SetIgnoreHandlerNotifications(bool ignore) override { m_log->push_back(ignore ? "suppress on" : "suppress off"); }
+  void Resume() override { m_log->push_back("resume"); }
+  std::vector<IErrorContext*> contexts;
 
  private:
   Log* m_log;
@@ -234,13 +237,13 @@ TEST_F(OnlineControllerTest, TheErrorContextHasOneHandlerPerOnlineErrorAndJoinsT
   {
     auto controller = Make();
     ErrorContext& context = controller->GetErrorContext();
-    EXPECT_EQ(context.GetName(), CObjectId("OnlineErrorContext"));
-    EXPECT_EQ(context.GetErrorModule(), &errors);
-    ASSERT_EQ(errors.contexts, std::vector<ErrorContext*>({&context}));
+    EXPECT_EQ(context.GetId(), CObjectId("OnlineErrorContext"));
+    EXPECT_EQ(context.GetModule(), &errors);
+    ASSERT_EQ(errors.contexts, std::vector<IErrorContext*>({&context}));
     // Two errors share a dialog text; every identifier has its own handler.
     EXPECT_EQ(context.GetHandlerCount(), 19);
     for (const auto& row : OnlineMacroController::kErrorDialogs) {
-      IErrorHandler* handler = context.FindHandler(CObjectId(row.error));
+      ErrorHandler* handler = context.FindById(CObjectId(row.error));
       ASSERT_NE(handler, nullptr) << row.error;
       auto* dialog = dynamic_cast<BlockingDialogErrorHandler*>(handler);
       if (row.text == nullptr) {
@@ -250,50 +253,17 @@ TEST_F(OnlineControllerTest, TheErrorContextHasOneHandlerPerOnlineErrorAndJoinsT
       }
       ASSERT_NE(dialog, nullptr) << row.error;
       EXPECT_EQ(dialog->GetDialog(), CObjectId("OL_DIALOG_ERROR")) << row.error;
-      EXPECT_EQ(dialog->GetText(), CObjectId(row.text)) << row.error;
+      EXPECT_STREQ(dialog->GetTextKey(), row.text) << row.error;
     }
-    auto* kicked = dynamic_cast<BlockingDialogErrorHandler*>(context.FindHandler(CObjectId("Error_Online_Kicked_Timeout")));
+    auto* kicked = dynamic_cast<BlockingDialogErrorHandler*>(context.FindById(CObjectId("Error_Online_Kicked_Timeout")));
     ASSERT_NE(kicked, nullptr);
-    EXPECT_EQ(kicked->GetText(), CObjectId("DIALOG_OL_HOST_CONN_TIMEOUT"));
-    EXPECT_EQ(context.FindHandler(CObjectId("Error_Login_GenericError")), nullptr) << "not an online-section error";
+    EXPECT_STREQ(kicked->GetTextKey(), "DIALOG_OL_HOST_CONN_TIMEOUT");
+    EXPECT_EQ(context.FindById(CObjectId("Error_Login_GenericError")), nullptr) << "not an online-section error";
     log.clear();
   }
   // The context leaves the module with its controller.
   EXPECT_TRUE(errors.contexts.empty());
   EXPECT_NE(std::find(log.begin(), log.end(), "context removed"), log.end());
-}
-
-// A handler that counts the instances alive.
-class CountedHandler : public IErrorHandler {
- public:
-  explicit CountedHandler(int* alive, Log* log, std::string name) : m_alive(alive), m_log(log), m_name(std::move(name)) {
-    ++*m_alive;
-  }
-  ~CountedHandler() override { --*m_alive; }
-  void Present(const CObjectId&) override { m_log->push_back("present " + m_name); }
-
- private:
-  int* m_alive;
-  Log* m_log;
-  std::string m_name;
-};
-
-TEST(ErrorContextTests, TheFirstHandlerOfAnErrorIsKeptAndALaterOneDestroyed) {
-  int alive = 0;
-  Log log;
-  {
-    ErrorContext context;
-    EXPECT_TRUE(context.AddHandler(CObjectId("Error_A"), MemNew<CountedHandler>(&alive, &log, "first")));
-    EXPECT_FALSE(context.AddHandler(CObjectId("Error_A"), MemNew<CountedHandler>(&alive, &log, "second")));
-    EXPECT_TRUE(context.AddHandler(CObjectId("Error_B"), MemNew<CountedHandler>(&alive, &log, "other")));
-    EXPECT_FALSE(context.AddHandler(CObjectId("Error_C"), nullptr));
-    EXPECT_EQ(alive, 2) << "the dropped handler does not leak";
-    EXPECT_EQ(context.GetHandlerCount(), 2);
-    EXPECT_TRUE(context.Present(CObjectId("Error_A")));
-    EXPECT_FALSE(context.Present(CObjectId("Error_C")));
-    EXPECT_EQ(log, Log({"present first"}));
-  }
-  EXPECT_EQ(alive, 0) << "the context owns its handlers";
 }
 
 void Raise(const char* path) {

@@ -26,6 +26,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/errors/BlockingDialogErrorHandler.h"
+#include "modules/errors/ErrorModule.h"
 #include "gamedata/GameDataIds.h"
 #include "genericlib/files/FileLayer.h"
 #include "kiv/core/Hash.h"
@@ -396,17 +397,6 @@ TEST_F(StatUploadTest, ADownloadWithoutAnAnswerEndsAfterThirtySecondsAndIsCancel
 
 // ---- the leaderboard's error context
 
-const ClassID kLeaderboardErrorsClass("LeaderboardTestErrorModule", &IErrorModule::s_ClassID);
-class LeaderboardErrors : public IErrorModule {
- public:
-  const ClassID& GetClassID() const override { return kLeaderboardErrorsClass; }
-  void AddErrorContext(ErrorContext* context) override { contexts.push_back(context); }
-  void RemoveErrorContext(ErrorContext* context) override { std::erase(contexts, context); }
-  void SetOnlineServiceErrorsSuppressed(bool) override {}
-  void ResumePresentation() override {}
-  std::vector<ErrorContext*> contexts;
-};
-
 class Labels : public IFSMTransitionHandler {
  public:
   void PostLabel(const char* label) override { posted.push_back(label); }
@@ -416,7 +406,7 @@ class Labels : public IFSMTransitionHandler {
 };
 
 TEST(LeaderboardErrorContext, ShowsTheOnlineErrorsAndSendsErrorWhileItExists) {
-  LeaderboardErrors errors;
+  ErrorModule errors;
   CMacroController context(nullptr);
   context.AddModule(&errors);
   Labels labels;
@@ -426,9 +416,9 @@ TEST(LeaderboardErrorContext, ShowsTheOnlineErrorsAndSendsErrorWhileItExists) {
     behaviour.SetListener(&labels);
     behaviour.OnEnter();
     EXPECT_TRUE(behaviour.IsDone()) << "done at once";
-    ASSERT_EQ(errors.contexts.size(), 1u);
+    ASSERT_EQ(errors.GetContexts().size(), 1u);
     const ErrorContext& shown = behaviour.GetErrorContext();
-    EXPECT_EQ(shown.GetName(), CObjectId("TimeAttackOnlineLeaderboard"));
+    EXPECT_EQ(shown.GetId(), CObjectId("TimeAttackOnlineLeaderboard"));
     EXPECT_EQ(shown.GetHandlerCount(), 8);
     struct Case {
       const char* error;
@@ -441,13 +431,13 @@ TEST(LeaderboardErrorContext, ShowsTheOnlineErrorsAndSendsErrorWhileItExists) {
         {"Error_Online_Stats_System", nullptr},
     };
     for (const Case& c : cases) {
-      IErrorHandler* handler = shown.FindHandler(CObjectId(c.error));
+      ErrorHandler* handler = shown.FindById(CObjectId(c.error));
       ASSERT_NE(handler, nullptr) << c.error;
       const auto* dialog = dynamic_cast<const BlockingDialogErrorHandler*>(handler);
       EXPECT_EQ(dialog != nullptr, c.text != nullptr) << c.error;
       if (dialog != nullptr) {
         EXPECT_EQ(dialog->GetDialog(), CObjectId("OL_DIALOG_ERROR"));
-        EXPECT_EQ(dialog->GetText(), CObjectId(c.text)) << c.error;
+        EXPECT_STREQ(dialog->GetTextKey(), c.text) << c.error;
       }
     }
     EventRegistry::GetInstance()->RaiseEvent("ERROR_POST/Online/Service", nullptr, nullptr);
@@ -455,7 +445,7 @@ TEST(LeaderboardErrorContext, ShowsTheOnlineErrorsAndSendsErrorWhileItExists) {
     EventRegistry::GetInstance()->RaiseEvent("ERROR_POST/Online/Stats", nullptr, nullptr);
     EXPECT_EQ(labels.posted, (std::vector<std::string>{"ERROR", "ERROR"}));
   }
-  EXPECT_TRUE(errors.contexts.empty()) << "the context leaves the module with the behaviour";
+  EXPECT_TRUE(errors.GetContexts().empty()) << "the context leaves the module with the behaviour";
   EventRegistry::GetInstance()->RaiseEvent("ERROR_POST/Online/Service", nullptr, nullptr);
   EXPECT_EQ(labels.posted.size(), 2u);
   context.RemoveModule(&errors);

@@ -44,7 +44,7 @@ void OL_SkipStartingMainController::OnEnter() {
       m_bNoRaceSession = 1;
     }
   }
-  if (auto* errors = Screens::FindPageModule<IErrorModule>(GetMacroController())) errors->Resume(true);
+  if (auto* errors = Screens::FindPageModule<IErrorModule>(GetMacroController())) errors->Resume();
   HandleAction(ActionName("SYNC_START"), KIV::GVariant(), CObjectId());
 }
 

@@ -114,12 +114,16 @@ class FakeErrorModule : public IErrorModule {
  public:
   static inline const ClassID s_ClassID{"SkipTestErrorModule", &IErrorModule::s_ClassID};
   const ClassID& GetClassID() const override { return s_ClassID; }
-  void Resume(bool online) override { resumes.push_back(online); }
-  void AddErrorContext(ErrorContext*) override {}
-  void RemoveErrorContext(ErrorContext*) override {}
-  void SetOnlineServiceErrorsSuppressed(bool) override {}
-  void ResumePresentation() override {}
-  std::vector<bool> resumes;
+  void AttachHandler(ErrorHandler*) override {}
+  void DetachHandler(ErrorHandler*) override {}
+  void AddContext(IErrorContext*) override {}
+  void RemoveContextById(const CObjectId&) override {}
+  void RemoveContext(IErrorContext*) override {}
+  void Pause() override {}
+  void Resume() override { ++resumes; }
+  void RaiseError(const CObjectId&) override {}
+  void SetIgnoreHandlerNotifications(bool) override {}
+  int resumes = 0;
 };
 
 // The page's view: counts the refreshes it is asked for.
@@ -370,7 +374,7 @@ TEST_F(SkipLobbyTest, TheStartReachesTheGridTheStartStageAndTheEndOfTheRace) {
     EXPECT_TRUE(page->DetachesViewOnRelease());
     EXPECT_EQ(start->GetObservedRaceController(), &controller);
     EXPECT_FALSE(start->HasNoRaceSession());
-    EXPECT_EQ(errors.resumes, std::vector<bool>{true});
+    EXPECT_EQ(errors.resumes, 1);
     EXPECT_TRUE(host->recorder.Saw(ONLINE::NetRaceMng::kNoteOnGrid, 0)) << "the local player is on the grid";
 
     network.Notify(ONLINE::NetRaceMng::kNoteStartMoment, 0);
