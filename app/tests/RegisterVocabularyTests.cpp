@@ -144,4 +144,21 @@ TEST(RegisterVocabularyTest, TheCareersCheckpointBehaviourIsMadeByTheMenuFactory
   StateBehaviour::Destroy(behaviour);
 }
 
+// The game-mode flow's behaviours are made by their names once the director registered its states.
+TEST(RegisterVocabularyTest, TheGameFlowsBehavioursAreMadeByTheMenuFactory) {
+  CGDController director;
+  director.RegisterStatesAndBehaviours();
+  for (const char* name : {"ErrorModulePauseStateBehaviour", "ErrorModuleResumeStateBehaviour",
+                           "ErrorModuleRemoveContextStateBehaviour", "CheckPlayerOnlineStateBehaviour",
+                           "CheckConnectedDeviceStateBehaviour", "CheckAchievementStateBehaviour"}) {
+    Descriptor state;
+    const PropertyData* entry = state.AddProperty("StateBehaviour", name, "", MergeAction::None);
+    StateBehaviour* behaviour = CFSMFactory::GetInstance()->CreateStateBehaviour(entry);
+    ASSERT_NE(behaviour, nullptr) << name;
+    EXPECT_EQ(behaviour->GetClassID().GetId(), CObjectId(name)) << name;
+    EXPECT_TRUE(behaviour->GetClassID().IsA(StateBehaviour::s_ClassID)) << name;
+    StateBehaviour::Destroy(behaviour);
+  }
+}
+
 }  // namespace
