@@ -187,6 +187,13 @@ bool ErrorModule::IsMoreImportant(const CObjectId& a, const CObjectId& b) const 
   return a.ToUInt64() > b.ToUInt64();
 }
 
+void ErrorModule::AddError(const CObjectId& error) {
+  if (std::find(m_Pending.begin(), m_Pending.end(), error) != m_Pending.end()) return;
+  m_Pending.push_back(error);
+  std::sort(m_Pending.begin(), m_Pending.end(),
+            [this](const CObjectId& a, const CObjectId& b) { return IsMoreImportant(a, b); });
+}
+
 void ErrorModule::AttachHandler(ErrorHandler* handler) {
   if (handler != nullptr) handler->SetListener(this);
 }
@@ -231,7 +238,10 @@ void ErrorModule::Resume() {
     m_Pending.clear();
   }
   m_Mode = kNormal;
-  if (ONLINE::CZL_OnlineManager* online = ONLINE::CZL_OnlineManager::GetInstance()) online->SetErrorNotifications(true);
+  // The online manager delivers the errors it held back meanwhile.
+  auto* online = dynamic_cast<ONLINE::CZL_OnlineManager*>(m_pOnline);
+  if (online == nullptr) online = ONLINE::CZL_OnlineManager::GetInstance();
+  if (online != nullptr) online->SetErrorNotifications(true);
 }
 
 ErrorHandler* ErrorModule::FindHandler(int node) const {
@@ -265,11 +275,7 @@ void ErrorModule::FireEvent(const char* prefix, const std::string& path) const {
 
 void ErrorModule::RaiseErrorEx(const CObjectId& error, bool fromHandler) {
   if (m_Mode == kPaused) {
-    if (std::find(m_Pending.begin(), m_Pending.end(), error) == m_Pending.end()) {
-      m_Pending.push_back(error);
-      std::sort(m_Pending.begin(), m_Pending.end(),
-                [this](const CObjectId& a, const CObjectId& b) { return IsMoreImportant(a, b); });
-    }
+    AddError(error);
     return;
   }
   if (m_Mode == kFlushing && (m_Pending.empty() || !(m_Pending.front() == error))) return;

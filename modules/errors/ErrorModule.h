@@ -73,6 +73,8 @@ class ErrorModule : public IErrorModule, public IErrorHandlerEventListener {
   std::string GetPath(const CObjectId& error) const;
   // The node's own priority, added to its parent's total when both are set; -1 when none.
   int GetTotalPriority(const CObjectId& error) const;
+  // Queues the error of a pause once, keeping the queue in importance order.
+  void AddError(const CObjectId& error);
   // Whether a sorts before b in the queue of a pause.
   bool IsMoreImportant(const CObjectId& a, const CObjectId& b) const;
 

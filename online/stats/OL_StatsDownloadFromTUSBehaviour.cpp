@@ -6,6 +6,7 @@
 #include "kiv/core/LogContext.h"
 #include "flow/macro/MacroController.h"
 #include "modules/Module.h"
+#include "modules/ModuleInterfaces.h"
 #include "net/BitStream.h"
 #include "net/TitleStorage.h"
 #include "net/ZL_ProfileMng.h"
@@ -75,6 +76,7 @@ void OL_StatsDownloadFromTUSBehaviour::OnDownloaded() {
   if (m_pStorageResult->m_error != 0) {
     DownloadLog().Error("\"playerstats.dat\" not read (error %d): Error_Login_GenericError",
                         static_cast<int>(m_pStorageResult->m_error));
+    RaiseReadError();
     return;
   }
   if (m_pStorageResult->m_lengthRead != 0 && ZEPHStats::FindStatsContainer() != nullptr) {
@@ -112,4 +114,10 @@ void OL_StatsDownloadFromTUSBehaviour::Update() {
   m_bFinished = true;
   if (TitleStorage* storage = DownloadStorage()) storage->CancelUserFileRead(*m_pStorageResult);
   DownloadLog().Error("\"playerstats.dat\" not read in 30 s: Error_Login_GenericError");
+  RaiseReadError();
+}
+
+void OL_StatsDownloadFromTUSBehaviour::RaiseReadError() {
+  auto* errors = m_pContext != nullptr ? FindModuleOf<IErrorModule>(m_pContext) : nullptr;
+  if (errors != nullptr) errors->RaiseError(CObjectId("Error_Login_GenericError"));
 }

@@ -40,6 +40,9 @@ class OL_StatsDownloadFromTUSBehaviour : public StateBehaviour, public IObject {
   bool IsDownloading() const { return m_bDownloading; }
 
  private:
+  // A failed or timed-out read is the login's generic error, through the context's error module.
+  void RaiseReadError();
+
   bool m_bDownloading = false;
   bool m_bFinished = false;
   std::shared_ptr<TUSBufferedFileResult> m_pStorageResult;

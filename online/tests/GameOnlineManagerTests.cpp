@@ -14,7 +14,10 @@
 #include "gamelibs/data/NamedXmlDataRegistry.h"
 #include "genericlib/IObject.h"
 #include "net/NetMemoryPool.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "modules/errors/ErrorModule.h"
 #include "online/CZL_OnlineManager.h"
+#include "online/OnlineStatsHelper.h"
 #include "online/CZL_OnlineSearchManager.h"
 #include "online/OnlineNetMatchMaker.h"
 #include "online/OnlineSessionAccess.h"
@@ -124,6 +127,41 @@ TEST_F(GameManagerTest, HeldBackErrorsAreReportedOnceNotificationsAreOnAgain) {
   m_manager->SetErrorNotifications(true);
   m_manager->Update(0.016f);
   EXPECT_EQ(m_notes.Count(CZL_OnlineManager::kNoteError), 1) << "cleared errors are not reported later";
+}
+
+// The error module hears the manager's errors and its statistics uploads' failures, and its resume
+// lets the manager report what it held back.
+TEST_F(GameManagerTest, TheErrorModuleRaisesTheManagersErrors) {
+  std::vector<CObjectId> raised;
+  struct Recorder {
+    std::vector<CObjectId>* out;
+    void On(EventRegistry::EventNode* node) { out->push_back(node->PathId); }
+  } recorder{&raised};
+  RegistryMethodHandlerMultiple<Recorder> handler;
+  handler.Subscribe("ERROR");
+  handler.Bind(&recorder, &Recorder::On);
+  const int observers = m_manager->GetObserverCount();
+  {
+    ErrorModule errors;
+    errors.SubscribeOnline(m_manager.get());
+    EXPECT_EQ(m_manager->GetObserverCount(), observers + 1);
+    m_manager->RecordError(43, 1);
+    m_manager->Update(0.016f);
+    m_manager->RecordError(51, 16);
+    m_manager->Update(0.016f);
+    m_manager->GetStatsHelper().Notify(ONLINE::OnlineStatsHelper::kNoteFailed, 0);
+    m_manager->GetStatsHelper().Notify(ONLINE::OnlineStatsHelper::kNoteFailedBusy, 0);
+    m_manager->GetStatsHelper().Notify(ONLINE::OnlineStatsHelper::kNoteSucceeded, 0);
+    EXPECT_EQ(raised, (std::vector<CObjectId>{CObjectId("ERROR/Online/Join/RoomFull"), CObjectId("ERROR/Online/Kicked/Timeout"),
+                                              CObjectId("ERROR/Online/Service/Stats/Generic"),
+                                              CObjectId("ERROR/Online/Service/Stats/System")}));
+
+    m_manager->SetErrorNotifications(false);
+    errors.Pause();
+    errors.Resume();
+    EXPECT_TRUE(m_manager->AreErrorNotificationsOn());
+  }
+  EXPECT_EQ(m_manager->GetObserverCount(), observers) << "the module leaves the manager with its end";
 }
 
 TEST_F(GameManagerTest, CodesOutsideTheMasksAreAlwaysReported) {

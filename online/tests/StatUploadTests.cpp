@@ -26,6 +26,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/errors/BlockingDialogErrorHandler.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/errors/ErrorModule.h"
 #include "gamedata/GameDataIds.h"
 #include "genericlib/files/FileLayer.h"
@@ -357,8 +358,19 @@ TEST_F(StatUploadTest, TheDownloadLoadsTheStoredBlobOnlyForALoggedInPlayer) {
   context.RemoveModule(m_module.get());
 }
 
+// Counts the events of one path.
+struct EventCounter {
+  explicit EventCounter(const char* path) {
+    handler.Subscribe(path);
+    handler.Bind(this, &EventCounter::On);
+  }
+  void On() { ++count; }
+  int count = 0;
+  RegistryMethodHandler<EventCounter, void> handler;
+};
+
 // A read that is not answered in 30 s ends the download and is cancelled: the stored blob never
-// reaches the statistics afterwards.
+// reaches the statistics afterwards, and the error module raises the login's generic error.
 TEST_F(StatUploadTest, ADownloadWithoutAnAnswerEndsAfterThirtySecondsAndIsCancelled) {
   ASSERT_TRUE(ONLINE::WriteLocalBestTime(m_stats, kTrack, GameDataIds::kMX1, 0xABCD));
   NET::BitStream stream;
@@ -374,6 +386,9 @@ TEST_F(StatUploadTest, ADownloadWithoutAnAnswerEndsAfterThirtySecondsAndIsCancel
   Stopwatch::UseManualClock(true);
   CMacroController context(nullptr);
   context.AddModule(m_module.get());
+  ErrorModule errors;
+  context.AddModule(&errors);
+  EventCounter raised("ERROR/Login/GenericError");
   {
     OL_StatsDownloadFromTUSBehaviour download;
     download.SetContext(&context);
@@ -383,15 +398,19 @@ TEST_F(StatUploadTest, ADownloadWithoutAnAnswerEndsAfterThirtySecondsAndIsCancel
     Stopwatch::AdvanceManualClock(OL_StatsDownloadFromTUSBehaviour::kTimeoutMicroseconds - 1);
     download.Update();
     EXPECT_FALSE(download.IsDone());
+    EXPECT_EQ(raised.count, 0);
     Stopwatch::AdvanceManualClock(1);
     download.Update();
     EXPECT_TRUE(download.IsDone());
+    EXPECT_EQ(raised.count, 1);
     EXPECT_FALSE(download.IsDownloading());
     EXPECT_EQ(m_profiles->GetTaskQueue().GetQueuedCount(), 0u) << "the read is cancelled";
     m_profiles->Update();
   }
   Stopwatch::UseManualClock(false);
   EXPECT_EQ(LocalBest(), 0u) << "the cancelled read loaded nothing";
+  EXPECT_EQ(raised.count, 1) << "once";
+  context.RemoveModule(&errors);
   context.RemoveModule(m_module.get());
 }
 
