@@ -13,7 +13,10 @@
 #include "db/records/RaceRecords.h"
 #include "gamedata/online/OLRaceGameModeConf.h"
 #include "kiv/core/LogContext.h"
+#include "genericlib/MemoryHelpers.h"
+#include "modules/Module.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/errors/BlockingDialogErrorHandler.h"
 #include "online/CZL_OnlineManager.h"
 #include "online/OnlineMacroController.h"
 #include "online/SessionTemplate.h"
@@ -70,9 +73,67 @@ OnlineGameModeMacroController::OnlineGameModeMacroController(DynamicMetadataClas
     m_PostHandlers[i].Subscribe(kPosts[i].path);
     m_PostHandlers[i].Bind(this, kPosts[i].method);
   }
+  SetupSessionErrorContext();
+}
+
+ErrorContext* OnlineGameModeMacroController::MakeErrorContext(const char* name, std::span<const ErrorDialog> dialogs) {
+  auto* context = MemNew<ErrorContext>();
+  if (context == nullptr) return nullptr;
+  auto* errors = FindModuleOf<IErrorModule>(this);
+  context->SetId(CObjectId(name));
+  context->SetModule(errors);
+  const CObjectId dialog("OL_DIALOG_ERROR");
+  for (const ErrorDialog& row : dialogs) {
+    context->AddHandler(CObjectId(row.error), MemNew<BlockingDialogErrorHandler>(dialog, row.text));
+  }
+  if (errors != nullptr) errors->AddContext(context);
+  return context;
+}
+
+void OnlineGameModeMacroController::DeleteErrorContext(ErrorContext*& context) {
+  MemDelete(context);
+  context = nullptr;
+}
+
+void OnlineGameModeMacroController::SetupSessionErrorContext() {
+  static constexpr ErrorDialog kSessionErrors[] = {
+      {"Error_Online_HostConnection_HostAlone", "DIALOG_OL_HOST_ALONE"},
+      {"Error_Online_HostConnection_Lost", "DIALOG_OL_HOST_CONN_LOST"},
+      {"Error_Online_PSVITAResume", "DIALOG_OL_HOST_ON_RESUME"},
+  };
+  DeleteErrorContext(m_pSessionErrors);
+  m_pSessionErrors = MakeErrorContext("OnlineSessionErrors", kSessionErrors);
+}
+
+void OnlineGameModeMacroController::SetupRaceErrorContext() {
+  static constexpr ErrorDialog kRaceErrors[] = {
+      {"Error_Online_HostConnection_Lost", "DIALOG_OL_HOST_CONN_GAME"},
+      {"Error_Online_HostConnection_HostAlone", "DIALOG_OL_HOST_ALONE_GAME"},
+      {"Error_Online_Service_Generic", "DIALOG_OL_SERVICE_LOST_GAME"},
+      {"Error_Online_Service_ConnectionLost", "DIALOG_OL_SERVICE_LOST_GAME"},
+      {"Error_Online_Service_Cable", "DIALOG_OL_NETWORK_ERROR_GAME"},
+  };
+  DeleteErrorContext(m_pRaceErrors);
+  m_pRaceErrors = MakeErrorContext("OnlineRaceErrors", kRaceErrors);
+}
+
+void OnlineGameModeMacroController::SetErrorSuppression(bool suppressed) {
+  if (auto* errors = FindModuleOf<IErrorModule>(this)) errors->SetIgnoreHandlerNotifications(suppressed);
+}
+
+void OnlineGameModeMacroController::OnProfileChangeRequest() {
+  SetErrorSuppression(true);
+  GameModeMacroController::OnProfileChangeRequest();
+}
+
+void OnlineGameModeMacroController::OnInviteRequest() {
+  SetErrorSuppression(true);
+  GameModeMacroController::OnInviteRequest();
 }
 
 OnlineGameModeMacroController::~OnlineGameModeMacroController() {
+  DeleteErrorContext(m_pRaceErrors);
+  DeleteErrorContext(m_pSessionErrors);
   for (auto& handler : m_PostHandlers) handler.Leave();
   for (auto& handler : m_OnlineErrorHandlers) handler.Leave();
   m_HostAloneHandler.Leave();
@@ -193,6 +254,9 @@ OnlineMacroController* OnlineGameModeMacroController::FindOnlineController() con
 bool OnlineGameModeMacroController::OnEnterLabel(const char* label) {
   const bool fromRace = ModeLabelIs(label, "FromRace") || ModeLabelIs(label, "FromRace_Forced") || ModeLabelIs(label, "FromRace_ErrorHostAlone") ||
                         ModeLabelIs(label, "FromRace_ForcedToMain");
+  if (fromRace || ModeLabelIs(label, "FromRace_SessionError") || ModeLabelIs(label, "FromRace_Error")) {
+    DeleteErrorContext(m_pRaceErrors);
+  }
   if (fromRace) {
     OnReturnFromRace(label);
   } else if (ModeLabelIs(label, "FromRace_SessionError")) {
@@ -229,10 +293,11 @@ void OnlineGameModeMacroController::Update(float /*elapsed*/) {
   }
 }
 
-void OnlineGameModeMacroController::ExitToRace(FSMText64& /*out*/) {}
+void OnlineGameModeMacroController::ExitToRace(FSMText64& /*out*/) { SetupRaceErrorContext(); }
 
 void OnlineGameModeMacroController::OnReturnFromRace(const char* label) {
   m_bForcedLeave = 0;
+  if (auto* errors = FindModuleOf<IErrorModule>(this)) errors->Resume();
   if (ModeLabelIs(label, "FromRace") || ModeLabelIs(label, "FromRace_ErrorHostAlone")) RefreshLobbyChoices();
   if (ModeLabelIs(label, "FromRace_Forced")) {
     SendLabel("BackMainPageLabel");

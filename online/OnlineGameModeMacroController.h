@@ -12,6 +12,7 @@
 // manager builds the mode's sessions with it.
 //
 // Lobby states: 1 lobby, 2 track vote starts, 3 voting, 4 between, 5 rider selection, 6 race.
+#include <span>
 #include <vector>
 
 #include "flow/macro/GameModeMacroController.h"
@@ -21,6 +22,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/Functor.h"
 #include "modules/choices/UIPlayerSelectionsModule.h"
+#include "modules/errors/ErrorContext.h"
 #include "online/SessionTemplateOwnerAccess.h"
 #include "online/session/SessionDataSessionModule.h"
 #include "online/stats/OnlineTimeStatUpload.h"
@@ -74,8 +76,17 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   bool HandleMenuLabel(const char* label, FSMText64& out) override;
   // The pending lobby state is written, then the track published when asked for.
   void Update(float elapsed) override;
+  // Sets up the race's error context.
   void ExitToRace(FSMText64& out) override;
   void OnReturnFromRace(const char* label) override;
+  // The lost service of a profile change or an invite is expected: the error module posts nothing
+  // of the dialogs closed meanwhile.
+  void OnProfileChangeRequest() override;
+  void OnInviteRequest() override;
+  // The session's ("OnlineSessionErrors") and the race's ("OnlineRaceErrors") error contexts; null
+  // when absent.
+  const ErrorContext* GetSessionErrorContext() const { return m_pSessionErrors; }
+  const ErrorContext* GetRaceErrorContext() const { return m_pRaceErrors; }
 
   // The manager's and the session's notifications.
   void OnNotify(IObject* source, int code, int value) override;
@@ -195,6 +206,16 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   };
   // The session's session-data module (null without a session or module).
   ONLINE::ISessionDataSessionModule* SessionDataModule() const;
+  struct ErrorDialog {
+    const char* error;
+    const char* text;
+  };
+  // A context of error dialogs handed to the error module (kept without one, for the tests).
+  ErrorContext* MakeErrorContext(const char* name, std::span<const ErrorDialog> dialogs);
+  void SetupSessionErrorContext();
+  void SetupRaceErrorContext();
+  static void DeleteErrorContext(ErrorContext*& context);
+  void SetErrorSuppression(bool suppressed);
 
   SessionDataHandler m_SessionDataListener{this};
   // Until the online lobby module holds them.
@@ -215,4 +236,6 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   RegistryMethodHandler<OnlineGameModeMacroController, void> m_PostHandlers[5];
   KIV::uint8 m_bForcedLeave = 0;
   KIV::uint8 m_bPublishTrack = 0;
+  ErrorContext* m_pSessionErrors = nullptr;
+  ErrorContext* m_pRaceErrors = nullptr;
 };

@@ -79,6 +79,7 @@ class ErrorModule : public IErrorModule, public IErrorHandlerEventListener {
   bool IsMoreImportant(const CObjectId& a, const CObjectId& b) const;
 
   int GetMode() const { return m_Mode; }
+  bool IsIgnoringHandlerNotifications() const { return m_bIgnoreHandlerNotifications; }
   const std::vector<CObjectId>& GetPending() const { return m_Pending; }
   const std::vector<IErrorContext*>& GetContexts() const { return m_Contexts; }
   const std::vector<ErrorHandler*>& GetTrackedHandlers() const { return m_Tracked; }

@@ -34,6 +34,8 @@
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/TimerClockRegistry.h"
 #include "net/BitStream.h"
+#include "modules/errors/BlockingDialogErrorHandler.h"
+#include "modules/errors/ErrorModule.h"
 #include "online/CZL_OnlineManager.h"
 #include "online/OnlineChampionshipMacroController.h"
 #include "gamedata/events/RaceEvent.h"
@@ -803,6 +805,55 @@ TEST(OnlineGameModeController, TheDirectorMakesEachOnlineModesControllerFromItsT
   out.Assign("EXIT_TO_RACE");
   EXPECT_FALSE(domination.HandleMenuLabel("EXIT_TO_RACE", out)) << "no session";
   EXPECT_STREQ(out.c_str(), "EXIT_TO_RACE");
+}
+
+// A game mode shows the session's errors through "OnlineSessionErrors" while it lives and the race's
+// through "OnlineRaceErrors" from its race exit until the return from the race.
+TEST(OnlineGameModeController, TheSessionAndRaceErrorContextsComeAndGoWithTheModeAndItsRaces) {
+  ErrorModule errors;
+  CMacroController menus(nullptr);
+  menus.AddModule(&errors);
+  {
+    OnlineQuickRaceMacroController mode(nullptr);
+    const ErrorContext* session = mode.GetSessionErrorContext();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->GetId(), CObjectId("OnlineSessionErrors"));
+    EXPECT_EQ(errors.GetContexts(), std::vector<IErrorContext*>{const_cast<ErrorContext*>(session)});
+    const auto text = [](const ErrorContext* context, const char* error) -> std::string {
+      const auto* dialog = dynamic_cast<const BlockingDialogErrorHandler*>(context->FindById(CObjectId(error)));
+      return dialog != nullptr ? dialog->GetTextKey() : "";
+    };
+    EXPECT_EQ(text(session, "Error_Online_HostConnection_HostAlone"), "DIALOG_OL_HOST_ALONE");
+    EXPECT_EQ(text(session, "Error_Online_PSVITAResume"), "DIALOG_OL_HOST_ON_RESUME");
+    EXPECT_EQ(session->GetHandlerCount(), 3);
+    EXPECT_EQ(mode.GetRaceErrorContext(), nullptr);
+
+    for (const char* back : {"FromRace", "FromRace_Error"}) {
+      FSMText64 out;
+      mode.ExitToRace(out);
+      const ErrorContext* race = mode.GetRaceErrorContext();
+      ASSERT_NE(race, nullptr);
+      EXPECT_EQ(race->GetId(), CObjectId("OnlineRaceErrors"));
+      EXPECT_EQ(race->GetHandlerCount(), 5);
+      EXPECT_EQ(text(race, "Error_Online_HostConnection_Lost"), "DIALOG_OL_HOST_CONN_GAME");
+      EXPECT_EQ(text(race, "Error_Online_Service_Cable"), "DIALOG_OL_NETWORK_ERROR_GAME");
+      ASSERT_EQ(errors.GetContexts().size(), 2u);
+      EXPECT_EQ(errors.GetContexts().back(), race) << "the race's is the newest";
+      EXPECT_TRUE(mode.ClearExitTransition(back));
+      EXPECT_EQ(mode.GetRaceErrorContext(), nullptr) << back;
+      EXPECT_EQ(errors.GetContexts().size(), 1u) << back;
+    }
+
+    mode.OnProfileChangeRequest();
+    EXPECT_TRUE(errors.IsIgnoringHandlerNotifications());
+    errors.SetIgnoreHandlerNotifications(false);
+    mode.OnInviteRequest();
+    EXPECT_TRUE(errors.IsIgnoringHandlerNotifications());
+    FSMText64 out;
+    mode.ExitToRace(out);
+  }
+  EXPECT_TRUE(errors.GetContexts().empty()) << "both contexts go with the mode";
+  menus.RemoveModule(&errors);
 }
 
 }  // namespace online_game_mode_tests
