@@ -63,12 +63,12 @@ void OnlineRaceMacroController::PrepareRaceModules() {
                                          "ERROR/Online/Kicked",
                                          "ERROR/Online/HostConnection/Lost",
                                          "ERROR/Online/HostConnection/HostAlone",
-                                         "ERROR/Online/HostConnection/PSVitaResume",
+                                         "ERROR/Online/HostConnection/PSVITAResume",
                                          "ERROR_POST/Online/Service",
                                          "ERROR_POST/Online/Kicked",
                                          "ERROR_POST/Online/HostConnection/Lost",
                                          "ERROR_POST/Online/HostConnection/HostAlone",
-                                         "ERROR_POST/Online/HostConnection/PSVitaResume",
+                                         "ERROR_POST/Online/HostConnection/PSVITAResume",
                                          "/Online/RaceEvents/ForceLeavePreRaceBox"};
   auto handlers = Handlers();
   for (size_t i = 0; i < handlers.size(); ++i) {

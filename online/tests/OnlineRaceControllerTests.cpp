@@ -88,6 +88,17 @@ TEST_F(OnlineRaceControllerTest, AnOnlineErrorEndsTheRunningRaceWithItsExitReaso
   }
 }
 
+// The resume error's dialog, on the path the error module raises for "Error_Online_PSVITAResume",
+// leaves the race as a lost session does.
+TEST_F(OnlineRaceControllerTest, TheClosedResumeDialogLeavesTheRaceAsALostSession) {
+  StartRaces({kHostId, kClientId});
+  MachineOf(kHostId).race->MakeCurrent();
+  MakeController();
+  Raise("ERROR_POST/Online/HostConnection/PSVITAResume");
+  EXPECT_EQ(controller->GetExitReason(), 6);
+  EXPECT_STREQ(BaseRaceMacroController::ExitTransitionOfReason(controller->GetExitReason()), "EXIT_SESSION_ERROR");
+}
+
 // A race that is not online (or none at all) only marks the error: no reason, nothing ended.
 TEST_F(OnlineRaceControllerTest, AnErrorWithoutAnOnlineRaceOnlyMarksTheError) {
   StartRaces({kHostId, kClientId});
