@@ -206,8 +206,10 @@ void CMainMenuMacroController::CreateErrorModule() {
   errors->AddContext(&m_LoginErrors);
   errors->SubscribeOnline(ONLINE::GetLoginOnlineManager());
   errors->ConnectLogin(FindModuleOf<ONLINE::ILoginModule>(this));
-  MainMenuLog().Info("error module created: %d login errors in \"LoginErrors\"%s", m_LoginErrors.GetHandlerCount(),
-                     errors->IsLoginConnected() ? ", login module connected" : "");
+  // Said with the error module's own lines, not among the main menu's.
+  static const KIV::LogContext errorsLog("/GAME/ERRORS");
+  errorsLog.Info("the main menu's error module shows %d login errors (\"LoginErrors\")%s", m_LoginErrors.GetHandlerCount(),
+                 errors->IsLoginConnected() ? ", login module connected" : "");
 }
 
 SaveSystem::MetadataTargetBinder* CMainMenuMacroController::GetProgressionBinder() {

@@ -840,7 +840,7 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
   // error of its code and shown by that error's dialog (one choice, "OK"), which no one closes here.
   const bool noProfile = code == "-998";
   ExpectInOrder(run.errors,
-                {"error module created (52 errors)", "error module created: 22 login errors in \"LoginErrors\", login module connected",
+                {"error module created (52 errors)", "the main menu's error module shows 22 login errors (\"LoginErrors\"), login module connected",
                  "main-menu controller created", "login failed with error ",
                  noProfile ? "ERROR/Login/NoProfileSignedIn" : "ERROR/Login/OnlineServiceTemporarilyNotAvailable",
                  noProfile ? "error dialog DIALOG_OL_NO_PROFILE asked for" : "error dialog DIALOG_OL_SERVICE_TEMP_DOWN asked for",

@@ -56,7 +56,6 @@ ErrorModule::ErrorModule() {
 ErrorModule::~ErrorModule() {
   UnsubscribeOnline();
   // The record's destruction takes it off the login module's list.
-  m_pLogin = nullptr;
   m_Tracked.clear();
   // The contexts outlive the module here: they let go of their handlers and of the module.
   std::vector<IErrorContext*> contexts;
@@ -255,8 +254,9 @@ ErrorHandler* ErrorModule::FindHandler(int node) const {
 
 bool ErrorModule::IsServiceErrorShowing() const {
   const int service = FindNode(CObjectId("Error_Online_Service"));
+  if (service < 0) return false;
   for (size_t i = 0; i < m_Tree.size(); ++i) {
-    if (m_Tree[i].parent != service || service < 0) continue;
+    if (m_Tree[i].parent != service) continue;
     const ErrorHandler* handler = FindHandler(static_cast<int>(i));
     if (handler != nullptr && handler->IsShowing()) return true;
   }
@@ -326,9 +326,9 @@ CObjectId ErrorModule::LoginErrorOf(int code) {
 void ErrorModule::OnLoginFailed(int code) { RaiseError(LoginErrorOf(code)); }
 
 void ErrorModule::ConnectLogin(ONLINE::ILoginModule* login) {
-  if (login == nullptr || login == m_pLogin) return;
-  if (m_pLogin != nullptr) m_pLogin->RemoveListener(&m_LoginRecord);
-  m_pLogin = login;
+  // The record knows the module that lists it (cleared when that module goes first).
+  if (login == nullptr || login == m_LoginRecord.m_pListedIn) return;
+  if (m_LoginRecord.m_pListedIn != nullptr) m_LoginRecord.m_pListedIn->RemoveListener(&m_LoginRecord);
   login->AddListener(&m_LoginRecord);
 }
 

@@ -84,7 +84,7 @@ class ErrorModule : public IErrorModule, public IErrorHandlerEventListener {
   const std::vector<IErrorContext*>& GetContexts() const { return m_Contexts; }
   const std::vector<ErrorHandler*>& GetTrackedHandlers() const { return m_Tracked; }
   int GetNodeCount() const { return static_cast<int>(m_Tree.size()); }
-  bool IsLoginConnected() const { return m_pLogin != nullptr; }
+  bool IsLoginConnected() const { return m_LoginRecord.m_pListedIn != nullptr; }
 
  private:
   // The online manager's and the statistics uploads' notifications reach the module here.
@@ -118,5 +118,4 @@ class ErrorModule : public IErrorModule, public IErrorHandlerEventListener {
   ONLINE::OnlineStatsHelper* m_pStats = nullptr;
   KIV::GFunctor1C<ErrorModule, int> m_LoginFailed;
   ONLINE::LoginListenerRecord m_LoginRecord;
-  ONLINE::ILoginModule* m_pLogin = nullptr;
 };
