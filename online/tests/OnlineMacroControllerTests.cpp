@@ -27,6 +27,8 @@
 #include "modules/OnlineMatchParamsModule.h"
 #include "modules/OnlineSaveModules.h"
 #include "modules/errors/BlockingDialogErrorHandler.h"
+#include "flow/dialogs/DialogManager.h"
+#include "modules/errors/ErrorModule.h"
 #include "modules/errors/ErrorContext.h"
 #include "modules/errors/NoUIErrorHandler.h"
 #include "online/ILoginModule.h"
@@ -294,6 +296,41 @@ TEST_F(OnlineControllerTest, ALoginOrServiceErrorInTheOnlineMenusPostsTheMatchMa
   log.clear();
   Raise("ERROR_POST/Login");
   EXPECT_TRUE(log.empty()) << "the gone controller left its events";
+}
+
+// The whole way of a refused login in the online menus: the main menu's error module raises the
+// login error of the code, its "LoginErrors" dialog asks for "OL_DIALOG_ERROR", and once the player
+// closes it the online controller hears "ERROR_POST/Login/..." and leaves the match-making.
+TEST(OnlineLoginError, ARefusedLoginIsShownByTheMainMenusDialogAndItsClosingTakesTheOnlineMenusOut) {
+  Log log;
+  RecordingMenu menu{&log};
+  {
+    CMainMenuMacroController mainMenu(nullptr);
+    auto* errors = static_cast<ErrorModule*>(FindModuleOf<IErrorModule>(&mainMenu));
+    ASSERT_NE(errors, nullptr);
+    OnlineMacroController online(nullptr);
+    online.SetLabelHandler(&menu);
+    online.SetParameterHandler(&menu);
+    EXPECT_EQ(errors->GetContexts().size(), 2u) << "the online menus' context joins the main menu's";
+    auto* login = FindModuleOf<ONLINE::ILoginModule>(&mainMenu);
+    ASSERT_NE(login, nullptr);
+    log.clear();
+    const int code = login->Login(false, 0, 0, true);
+    ASSERT_LT(code, 0) << "no network or no profile here";
+    auto* dialog = dynamic_cast<BlockingDialogErrorHandler*>(
+        mainMenu.GetLoginErrorContext().FindById(ErrorModule::LoginErrorOf(code)));
+    ASSERT_NE(dialog, nullptr) << code;
+    ASSERT_FALSE(dialog->GetRequest().IsNone()) << "its dialog is asked for";
+    CObjectId shown;
+    EXPECT_TRUE(DialogManager::GetInstance()->GetDialogOfRequest(dialog->GetRequest(), shown));
+    EXPECT_EQ(shown, CObjectId("OL_DIALOG_ERROR"));
+    EXPECT_TRUE(log.empty()) << "nothing leaves before the dialog is closed";
+
+    dialog->OnMessageEvent("DialogClosed");
+    EXPECT_TRUE(dialog->GetRequest().IsNone());
+    EXPECT_EQ(log, Log({"post ErrorMMLeave"}));
+  }
+  DialogManager::GetInstance()->CloseAllMessages();
 }
 
 TEST_F(OnlineControllerTest, ItsLifetimeIsTheDirectorsFlagAndItsEndResetsTheManagerOutsideARace) {
