@@ -385,7 +385,7 @@ void CMainMenuMacroController::StoreExitTransition(DynamicMetadataClass* record,
 
 void CMainMenuMacroController::ProcessInvite() {
   auto* invites = static_cast<IInviteModule*>(FindModule(IInviteModule::s_ClassID));
-  if (invites != nullptr && invites->IsInvitePending()) {
+  if (invites != nullptr && invites->HasPendingInvitation()) {
     // The lost service of the profile change that follows is expected: no error dialog closing
     // posts it.
     if (auto* errors = FindModuleOf<IErrorModule>(this)) errors->SetIgnoreHandlerNotifications(true);

@@ -47,6 +47,11 @@ const ClassID IViewConfiguratorModule::s_ClassID("IViewConfiguratorModule", &IMo
 const ClassID ILuaModule::s_ClassID("ILuaModule", &IModule::s_ClassID);
 const ClassID IDLCInfoModule::s_ClassID("IDLCInfoModule", &IModule::s_ClassID);
 const ClassID IOnlineModule::s_ClassID("IOnlineModule", &IModule::s_ClassID);
+const ClassID IOnlineLobbyModule::s_ClassID("IOnlineLobbyModule", &IModule::s_ClassID);
+const ClassID IOnlineOverlayModule::s_ClassID("IOnlineOverlayModuleModule", &IModule::s_ClassID);
+const ClassID IOnlineBoxModule::s_ClassID("IOnlineBoxModule", &IModule::s_ClassID);
+const ClassID IOnlineSprintSeasonModule::s_ClassID("IOnlineSprintSeasonModule", &IModule::s_ClassID);
+const ClassID IRaceEventModule::s_ClassID("IRaceEventModule", &IModule::s_ClassID);
 const ClassID IOnlineMatchParamsModule::s_ClassID("IOnlineMatchParamsModule", &IModule::s_ClassID);
 const ClassID IParticipantsModule::s_ClassID("IParticipantsModule", &IModule::s_ClassID);
 const ClassID IFreeCameraModule::s_ClassID("IFreeCameraModule", &IModule::s_ClassID);

@@ -1376,19 +1376,194 @@ class IDLCInfoModule : public IModule {
 
 // ---- online play, login and participants
 
+namespace GameData {
+class Participant;
+class ParticipantsList;
+}  // namespace GameData
+namespace DB {
+struct Category;
+struct OnlineSessionValues;
+struct Track;
+}  // namespace DB
+namespace GameData {
+class EventContainer;
+class OLGameModeConf;
+}  // namespace GameData
+namespace ONLINE {
+class MatchData;
+}
+
+// Told when online play resumes after a suspension (a save, a dialog that holds the online events).
+class IOnlineResumeListener {
+ public:
+  virtual ~IOnlineResumeListener() = default;
+  virtual void OnOnlineResumed() = 0;
+};
+
+// The menus' and flows' way to the online layer: the online event hold around saves, the player's
+// online storage (the anti-cheat list and the statistics), the hosting of a match, the track and
+// category of the online event and the online configuration's values. Every operation that needs the
+// online manager or its session does nothing (or answers false or null) without it.
 class IOnlineModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IOnlineModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
 
-  // The anti-cheat data: whether the service uses it, its download (once logged in), and whether it
-  // has arrived.
-  virtual bool IsAntiCheatEnabled() = 0;
-  virtual void DownloadAntiCheatData() = 0;
-  virtual bool IsAntiCheatDataReady() = 0;
+  struct AntiCheatEntry {
+    KIV::uint64 id = 0;
+    bool flag = false;
+    KIV::uint8 value = 0;
+  };
+  // Filled by whoever flags entries; "anticheat.dat" is written from it.
+  struct AntiCheatData {
+    KIV::uint8 hasData = 0;
+    KIV::CGrowableArray<AntiCheatEntry> entries;
+  };
+
   // 1 while the online game mode proceeds to its race, 0 again once the race is left (the online
-  // game-mode controller keeps it).
-  virtual KIV::int32 GetState() const { return 0; }
+  // game-mode controller keeps it; the going-to-race page reads it).
+  virtual void SetState(KIV::uint8 state) = 0;
+  virtual KIV::int32 GetState() const = 0;
+  // The session values of the database's online configuration; null without a database.
+  virtual DB::OnlineSessionValues* GetOnlineConfigSessionData() = 0;
+  // True when the online manager has a session that this peer hosts.
+  virtual bool IsHost() const = 0;
+
+  // The anti-cheat data: whether the service uses it, its download (once logged in: returns whether
+  // it was asked for), and whether it has arrived.
+  virtual bool IsAntiCheatEnabled() = 0;
+  virtual bool DownloadAntiCheatData() = 0;
+  virtual bool IsAntiCheatDataReady() = 0;
+  virtual void SetAntiCheatEnabled(bool enabled) = 0;
+  // "anticheat.dat" from the anti-cheat list, into the first or the second upload.
+  virtual void UploadAntiCheatData(bool second) = 0;
+  // The statistics write gate: while clear, UploadPlayerStats reports success at once.
+  virtual bool AreStatsWritesEnabled() const = 0;
+  virtual void SetStatsWritesEnabled(bool enabled) = 0;
+  // "playerstats.dat" from the registered statistics; "Online/TUS/WriteEnded/Success" or
+  // "Online/TUS/WriteEnded/Failed" when it ends.
+  virtual void UploadPlayerStats() = 0;
+  virtual bool HasStatsWriteEnded() const = 0;
+  // Whether the last statistics of an event were saved (the game modes clear it when an event ends,
+  // and set it again on the write's success).
+  virtual bool IsStatsSaved() const = 0;
+  virtual void SetStatsSaved(bool saved) = 0;
+
+  // The current online event (not owned); null when none.
+  virtual GameData::EventContainer* GetCurrentEventContainer() const = 0;
+  virtual void SetCurrentEventContainer(GameData::EventContainer* container) = 0;
+
+  // Holds the online manager's events (a save, a dialog) ...
+  virtual void SuspendOnline() = 0;
+  // ... and lets them go again, unless they were held before; then the resume listeners, in order.
+  virtual void ResumeOnline() = 0;
+  virtual void SetOnlineEnabled(bool enabled) = 0;
+  virtual bool IsOnlineEnabled() const = 0;
+  // No duplicate check; removal takes the first occurrence.
+  virtual void AddResumeListener(IOnlineResumeListener* listener) = 0;
+  virtual void RemoveResumeListener(IOnlineResumeListener* listener) = 0;
+  virtual AntiCheatData& GetAntiCheatData() = 0;
+  // The online manager's error reports at once, or held.
+  virtual void ReportErrorsImmediately() = 0;
+  virtual void HoldErrorReports() = 0;
+
+  // To the session (host or not) when there is one, else into the online configuration's match
+  // description; "track" also re-applies the hosted match.
+  virtual void SetMatchParameter(const char* name, KIV::uint32 value, bool broadcast) = 0;
+  // The online manager hosts a match of the description (entry kind "created").
+  virtual bool StartHosting(const ONLINE::MatchData& match) = 0;
+  virtual bool StartHostingWithOnlineConfig() = 0;
+
+  virtual const DB::Track* GetCurrentTrack() const = 0;
+  virtual const DB::Category* GetCurrentCategory() const = 0;
+  // By the records' numbers; an unknown (or reserved) number leaves none.
+  virtual void SelectTrack(KIV::uint32 number) = 0;
+  virtual void SelectCategory(KIV::uint32 number) = 0;
+  // The online configuration's current game-mode code.
+  virtual KIV::int32 GetOnlineConfigAction() const = 0;
+  virtual void SetOnlineConfigAction(KIV::int32 action) = 0;
+
+  // An index that turns through 0..5.
+  virtual KIV::int32 GetRotatingIndex() const = 0;
+  virtual KIV::int32 NextIndex(KIV::int32 index) const = 0;
+  virtual KIV::int32 PreviousIndex(KIV::int32 index) const = 0;
+  virtual KIV::int32 Advance() = 0;
+  // The session's lobby timer starts over.
+  virtual void RestartSessionTimer() = 0;
+};
+
+// The lobby of an online game mode: the game-mode configuration its controller stores in it (null
+// before a lobby exists).
+class IOnlineLobbyModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "IOnlineLobbyModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual GameData::OLGameModeConf* GetConfiguration() const = 0;
+  virtual void SetConfiguration(GameData::OLGameModeConf* configuration) = 0;
+};
+
+// The online overlay (join notices, push-to-talk) over every online page and race.
+class IOnlineOverlayModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "IOnlineOverlayModuleModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Passed on to the overlay's controller, when there is one.
+  virtual void SetInRace(bool inRace) = 0;
+  virtual void SetValue(KIV::int32 value) = 0;
+};
+
+// The limited time every peer of an online race may spend in the pre-race pit box.
+class IOnlineBoxModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "IOnlineBoxModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void StartPreRaceTimer() = 0;
+  virtual void StopPreRaceTimer() = 0;
+};
+
+namespace GameData {
+struct SprintSeasonState;
+class OLSprintSeasonGameModeConf;
+}  // namespace GameData
+class OnlineGameModeMacroController;
+
+// The sprint season's standing and the record of each race's result into it.
+class IOnlineSprintSeasonModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "IOnlineSprintSeasonModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The standing before and after the last race; null without a season record.
+  virtual GameData::SprintSeasonState* GetSeasonData() const = 0;
+  virtual bool IsResultRecorded() const = 0;
+  virtual void SetResultRecorded(bool recorded) = 0;
+  // A pending race result moves the standing and the statistics are saved online.
+  virtual void RecordRaceResult() = 0;
+  virtual void SetController(OnlineGameModeMacroController* controller) = 0;
+  // The controller's session error context joins the error module.
+  virtual void SetupErrorContext() = 0;
+};
+
+// The steps of an online race's end that the game mode takes, and the race's participants in grid
+// order.
+class IRaceEventModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "IRaceEventModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual GameData::ParticipantsList* GetParticipants() const = 0;
+  virtual void SetParticipants(GameData::ParticipantsList* participants) = 0;
+  // The local rider finished normally (value: the completed step's argument).
+  virtual void OnRaceCompleted(KIV::int32 value) = 0;
+  virtual void OnRaceAbandoned(KIV::int32 value) = 0;
+  // The long pre-finish timer ran out.
+  virtual void OnRaceOver() = 0;
+  virtual void OnRaceFinished() = 0;
+  // The race's participant table from the current race's results.
+  virtual void UpdateRaceParticipants() = 0;
 };
 
 class OL_MatchParamsDataViewOptionFiller;
@@ -1420,11 +1595,6 @@ class IOnlineMatchParamsModule : public IModule, public IObject {
   virtual void SetGameMode(const CObjectId& gameMode) = 0;
   virtual const CObjectId& GetGameMode() const = 0;
 };
-
-namespace GameData {
-class Participant;
-class ParticipantsList;
-}  // namespace GameData
 
 // Queries on the participants of the current event, for the screens. Without a bound list every
 // query answers null, 0 or false.

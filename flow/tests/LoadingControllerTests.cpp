@@ -2,6 +2,7 @@
 // the other loading parts hear, what the application is asked to do, and the event raised once the
 // loading page has gone.
 #include <gtest/gtest.h>
+#include "modules/online/InviteModule.h"
 
 #include <string>
 #include <vector>
@@ -64,7 +65,7 @@ class Profiles : public IProfileChangeModule {
   Log* m_log;
 };
 
-class Invites : public IInviteModule {
+class Invites : public InviteModule {
  public:
   static const ClassID s_ClassID;
   const ClassID& GetClassID() const override { return s_ClassID; }

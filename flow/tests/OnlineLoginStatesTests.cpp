@@ -1,6 +1,7 @@
 // The login states: the login module's answers become the labels of the online menus; the wait
 // dialog is shown while the login runs and gives up on "OK".
 #include <gtest/gtest.h>
+#include "modules/online/OnlineModule.h"
 
 #include <string>
 #include <vector>
@@ -60,12 +61,15 @@ class FakeLogin : public ONLINE::ILoginModule {
 };
 const ClassID FakeLogin::s_ClassID("OnlineLoginTestLogin", &ONLINE::ILoginModule::s_ClassID);
 
-class FakeOnline : public IOnlineModule {
+class FakeOnline : public OnlineModule {
  public:
   static const ClassID s_ClassID;
   const ClassID& GetClassID() const override { return s_ClassID; }
   bool IsAntiCheatEnabled() override { return enabled; }
-  void DownloadAntiCheatData() override { ++downloads; }
+  bool DownloadAntiCheatData() override {
+    ++downloads;
+    return enabled;
+  }
   bool IsAntiCheatDataReady() override { return ready; }
   bool enabled = true;
   bool ready = false;

@@ -2,6 +2,7 @@
 // first-boot set-up once, later runs go straight to the root page; the options exit asks to save
 // when anything that is saved changed; an invitation request with no invited user processes it.
 #include <gtest/gtest.h>
+#include "modules/online/InviteModule.h"
 
 #include "kiv/meta/MetadataRegistry.h"
 
@@ -104,13 +105,13 @@ class FakeProfiles : public IMainMenuProfileAccess {
   int test = 0;
 };
 
-class PendingInvites : public IInviteModule {
+class PendingInvites : public InviteModule {
  public:
   static const ClassID s_ClassID;
   const ClassID& GetClassID() const override { return s_ClassID; }
   void Suspend() override {}
   void Resume() override {}
-  bool IsInvitePending() const override { return pending; }
+  bool HasPendingInvitation() const override { return pending; }
   bool pending = false;
 };
 const ClassID PendingInvites::s_ClassID("MainMenuTestInvites", &IInviteModule::s_ClassID);

@@ -2,6 +2,7 @@
 // state, profile changes and invites, the online section's error context, the errors it turns
 // into "ErrorMMLeave", and what its lifetime tells the director and the online manager.
 #include <gtest/gtest.h>
+#include "modules/online/InviteModule.h"
 
 #include <algorithm>
 #include <memory>
@@ -85,7 +86,7 @@ class Errors : public IErrorModule {
 };
 
 const ClassID kInvitesClass("OnlineTestInviteModule", &IInviteModule::s_ClassID);
-class Invites : public IInviteModule {
+class Invites : public InviteModule {
  public:
   const ClassID& GetClassID() const override { return kInvitesClass; }
   void Suspend() override {}

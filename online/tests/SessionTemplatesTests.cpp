@@ -3,6 +3,7 @@
 // over loopback, the match's settings turned into this machine's records for the mode's
 // configuration, the host's own steps, and the custom rider's team fitted to the match's class.
 #include <gtest/gtest.h>
+#include "modules/online/OnlineModule.h"
 
 #include <atomic>
 #include <cstddef>
@@ -81,13 +82,10 @@ class TemplateManager : public OnlineManagerBase {
   void PrepareCreateFormat() override {}
 };
 
-class FakeOnlineModule : public IOnlineModule {
+class FakeOnlineModule : public OnlineModule {
  public:
   static const ClassID s_ClassID;
   const ClassID& GetClassID() const override { return s_ClassID; }
-  bool IsAntiCheatEnabled() override { return false; }
-  void DownloadAntiCheatData() override {}
-  bool IsAntiCheatDataReady() override { return false; }
 };
 inline const ClassID FakeOnlineModule::s_ClassID("TemplateTestOnlineModule", &IOnlineModule::s_ClassID);
 

@@ -1,6 +1,7 @@
 // The save-system module's batch of operations, its outcomes and listeners, the save headers, the
 // save menu state and the save-item selection screen.
 #include <gtest/gtest.h>
+#include "modules/online/InviteModule.h"
 
 #include <cstddef>
 #include <cstring>
@@ -581,7 +582,7 @@ class RecordingModule : public ISaveSystemModule {
   KIV::GFunctor1<CObjectId>* listener = nullptr;
 };
 
-class RecordingInvites : public IInviteModule {
+class RecordingInvites : public InviteModule {
  public:
   static const ClassID s_ClassID;
   const ClassID& GetClassID() const override { return s_ClassID; }

@@ -2,6 +2,7 @@
 // changing status shown in order, the score column and its title per mode, the drop-down with the
 // kick offered to the host only, the focus kept on the list as it shrinks.
 #include <gtest/gtest.h>
+#include "modules/online/OnlineModule.h"
 
 #include <memory>
 #include <string>
@@ -54,13 +55,10 @@ class FakeLobbyAccess : public Screens::IOnlineLobbyAccess {
   GameData::EventContainer* event = nullptr;
 };
 
-class FakeOnlineModule : public IOnlineModule {
+class FakeOnlineModule : public OnlineModule {
  public:
   static const ClassID s_ClassID;
   const ClassID& GetClassID() const override { return s_ClassID; }
-  bool IsAntiCheatEnabled() override { return false; }
-  void DownloadAntiCheatData() override {}
-  bool IsAntiCheatDataReady() override { return false; }
 };
 
 // Under a class of its own, so that the macro controller files it under its interface.

@@ -2,6 +2,7 @@
 // the switches each lobby mode shows, and the match description the chosen options write, handed to
 // the online manager (creation) or to the session search manager (search).
 #include <gtest/gtest.h>
+#include "modules/online/OnlineModule.h"
 
 #include <filesystem>
 #include <memory>
@@ -84,13 +85,10 @@ class FakeAccess : public Screens::IOnlinePagesAccess {
   ONLINE::OnlineManagerBase* manager = nullptr;
 };
 
-class FakeOnlineModule : public IOnlineModule {
+class FakeOnlineModule : public OnlineModule {
  public:
   static inline const ClassID s_ClassID{"MatchPagesTestOnlineModule", &IOnlineModule::s_ClassID};
   const ClassID& GetClassID() const override { return s_ClassID; }
-  bool IsAntiCheatEnabled() override { return false; }
-  void DownloadAntiCheatData() override {}
-  bool IsAntiCheatDataReady() override { return false; }
 };
 
 // The pages' data view as the game makes it: by its class name.

@@ -3,6 +3,7 @@
 // ready and starts the race on the host once (over loopback sessions), and the race start that
 // reaches the grid, the start stage and the end of the race.
 #include <gtest/gtest.h>
+#include "modules/online/OnlineModule.h"
 
 #include <memory>
 #include <string>
@@ -101,13 +102,10 @@ class FakeAccess : public Screens::IOnlinePagesAccess {
 };
 
 // A module is listed under the interfaces above its own class.
-class FakeOnlineModule : public IOnlineModule {
+class FakeOnlineModule : public OnlineModule {
  public:
   static inline const ClassID s_ClassID{"SkipTestOnlineModule", &IOnlineModule::s_ClassID};
   const ClassID& GetClassID() const override { return s_ClassID; }
-  bool IsAntiCheatEnabled() override { return false; }
-  void DownloadAntiCheatData() override {}
-  bool IsAntiCheatDataReady() override { return false; }
 };
 
 class FakeErrorModule : public IErrorModule {
