@@ -254,8 +254,8 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
   // (members), the save system module; the save system module is added and the save binders of
   // every save package are registered with the save layer; the preload's five resource kinds are
   // enabled and the modules are added, the Lua module, the view configurator (over the layer
-  // manager; the menu states' view-configurator behaviour reaches it) and the menu music last (the
-  // invitation module joins in its place as its subsystem is built).
+  // manager; the menu states' view-configurator behaviour reaches it), the invitation module and the
+  // menu music last.
   if (KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) {
     m_pSaveSystemModule = MemNew<SaveSystemModule>();
     if (m_pSaveSystemModule == nullptr) InitPhaseLog().Error("the save system module could not be created");
@@ -276,6 +276,7 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
   AddModule(&m_EventConverter);
   AddModule(&m_Lua);
   AddModule(&m_ViewConfigurator);
+  AddModule(&m_Invites);
   AddModule(&m_Music);
   MenuStates::SetViewConfiguratorAccess(GetViewConfiguratorModuleAccess());
 
@@ -359,6 +360,8 @@ CInitPhaseMacroController::~CInitPhaseMacroController() {
   WaitForStartGameWork();
   UnregisterSaveBinders();
   RemoveModule(&m_Music);
+  while (RemoveModule(&m_Invites)) {
+  }
   if (MenuStates::GetViewConfiguratorAccess() == GetViewConfiguratorModuleAccess()) {
     MenuStates::SetViewConfiguratorAccess(nullptr);
   }

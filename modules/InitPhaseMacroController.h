@@ -18,6 +18,7 @@
 #include "modules/audio/GameAudioModule.h"
 #include "modules/game/EventConverterModule.h"
 #include "modules/game/QueryModule.h"
+#include "modules/online/InviteModule.h"
 #include "modules/profile/ProfileChangeModule.h"
 #include "modules/services/LuaModule.h"
 #include "modules/services/MusicGame.h"
@@ -118,6 +119,7 @@ class CInitPhaseMacroController : public CMacroController {
   Resources3dModule& GetResources3d() { return m_Resources3d; }
   LuaModule& GetLua() { return m_Lua; }
   MusicGame& GetMusic() { return m_Music; }
+  InviteModule& GetInviteModule() { return m_Invites; }
   ViewConfiguratorModule& GetViewConfigurator() { return m_ViewConfigurator; }
 
   // The preload contexts AfterIntro loads.
@@ -153,6 +155,7 @@ class CInitPhaseMacroController : public CMacroController {
   EventConverterModule m_EventConverter;
   LuaModule m_Lua;
   ViewConfiguratorModule m_ViewConfigurator;
+  InviteModule m_Invites;
   MusicGame m_Music;
   CGDController::CStartGame m_StartGame{this};
   StartUpTask m_StartUpTask{this};

@@ -13,6 +13,7 @@ OnlineChampionshipMacroController::OnlineChampionshipMacroController(DynamicMeta
     : OnlineGameModeMacroController(descriptor),
       m_pConfiguration(std::make_unique<GameData::OLChampionshipGameModeConf>()) {
   AdoptTemplate(m_Template, GameDataIds::kOnlineChampionship);
+  AddLobbyModules();
 }
 
 void OnlineChampionshipMacroController::Start() {

@@ -134,6 +134,10 @@ void OnlineGameModeMacroController::OnInviteRequest() {
 OnlineGameModeMacroController::~OnlineGameModeMacroController() {
   DeleteErrorContext(m_pRaceErrors);
   DeleteErrorContext(m_pSessionErrors);
+  while (RemoveModule(&m_RaceEvents)) {
+  }
+  while (RemoveModule(&m_Lobby)) {
+  }
   for (auto& handler : m_PostHandlers) handler.Leave();
   for (auto& handler : m_OnlineErrorHandlers) handler.Leave();
   m_HostAloneHandler.Leave();
@@ -223,7 +227,16 @@ void OnlineGameModeMacroController::FillLocalPlayerData(ONLINE::PlayerData* reco
   PublishSessionProperty("maxretire", retire);
 }
 
+void OnlineGameModeMacroController::AddLobbyModules() {
+  AddModule(&m_Lobby);
+  AddModule(&m_RaceEvents);
+}
+
 void OnlineGameModeMacroController::Start() {
+  // The race modes make their configuration before this.
+  GameData::OLRaceGameModeConf* configuration = GetConfiguration();
+  m_Lobby.SetConfiguration(configuration);
+  m_RaceEvents.SetParticipants(configuration != nullptr ? configuration->GetParticipantsList() : nullptr);
   SetFSMParameter("IsOnlineSkipMenu", 0);
   SetFSMParameter("IsOnlineSkipMenuHost", 0);
 }

@@ -23,6 +23,8 @@
 #include "kiv/core/Functor.h"
 #include "modules/choices/UIPlayerSelectionsModule.h"
 #include "modules/errors/ErrorContext.h"
+#include "modules/online/OnlineLobbyModule.h"
+#include "modules/online/OnlineRaceEventModule.h"
 #include "online/SessionTemplateOwnerAccess.h"
 #include "online/session/SessionDataSessionModule.h"
 #include "online/stats/OnlineTimeStatUpload.h"
@@ -161,6 +163,8 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // The lobby's choice: the track (also "Random" for a random track) and whether it has qualifying.
   GameData::OLPlayerChoice& GetLobbyChoice() { return m_LobbyChoice; }
   bool m_bLobbyQualifying = false;
+  OnlineLobbyModule& GetLobbyModule() { return m_Lobby; }
+  OnlineRaceEventModule& GetRaceEventModule() { return m_RaceEvents; }
 
  protected:
   // The mode's own session state for the lobby (the sprint season has its own).
@@ -192,6 +196,8 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // The online flow's options and race options, which the configuration's set-up writes and its
   // events read; nothing without the online controller.
   void HandOptionsTo(GameData::OLRaceGameModeConf& configuration) const;
+  // The race modes' lobby and race-event modules join the controller's modules.
+  void AddLobbyModules();
 
   ONLINE::OnlineSessionBase* m_pSession = nullptr;  // followed, not owned
 
@@ -238,4 +244,6 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   KIV::uint8 m_bPublishTrack = 0;
   ErrorContext* m_pSessionErrors = nullptr;
   ErrorContext* m_pRaceErrors = nullptr;
+  OnlineLobbyModule m_Lobby;
+  OnlineRaceEventModule m_RaceEvents;
 };

@@ -88,6 +88,8 @@ OnlineMacroController::OnlineMacroController(DynamicMetadataClass* descriptor)
   SetOnlineControllerAlive(true);
   PublishOnlineControllerExists(true);
   AddModule(&m_PlayerChoices);
+  AddModule(&m_SaveSupport);
+  AddModule(&m_Online);
   ReadDescriptorProperties(descriptor);
 
   if (ONLINE::OnlineManagerBase* manager = ONLINE::GetLoginOnlineManager()) manager->AddObserver(this);
@@ -102,6 +104,8 @@ OnlineMacroController::OnlineMacroController(DynamicMetadataClass* descriptor)
     const auto micro = static_cast<KIV::uint64>(os::GetPerformanceTimeMicroseconds());
     manager->SetClockSeed(static_cast<KIV::uint32>(micro ^ (micro >> 32)));
   }
+  // No anti-cheat blob is read or written until the service asks for it.
+  m_Online.SetAntiCheatEnabled(false);
 
   SetupErrorContext();
   m_ServiceErrorHandler.Subscribe("ERROR_POST/Online/Service");
@@ -110,7 +114,7 @@ OnlineMacroController::OnlineMacroController(DynamicMetadataClass* descriptor)
   m_LoginErrorHandler.Bind(this, &OnlineMacroController::OnPostError);
   AddModule(&m_TimerClock);
   AddModule(&m_MatchParams);
-  OnlineMacroLog().Info("online controller created (track %s, menu sounds %s)",
+  OnlineMacroLog().Info("online controller created (track %s, menu sounds %s, online module and save support)",
                         m_PlayerChoice.TrackId.IsEmpty() ? "none" : "set",
                         m_MenuSounds.GetLibrary() != nullptr ? "loaded" : "not loaded");
   FireRegistryEvent("OnlineMacroController/Created");
@@ -136,6 +140,10 @@ OnlineMacroController::~OnlineMacroController() {
   while (RemoveModule(&m_MatchParams)) {
   }
   while (RemoveModule(&m_TimerClock)) {
+  }
+  while (RemoveModule(&m_Online)) {
+  }
+  while (RemoveModule(&m_SaveSupport)) {
   }
   while (RemoveModule(&m_PlayerChoices)) {
   }

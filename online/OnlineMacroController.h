@@ -19,6 +19,8 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "modules/OnlineMatchParamsModule.h"
+#include "modules/online/OnlineModule.h"
+#include "modules/online/OnlineSaveSupport.h"
 #include "modules/errors/ErrorContext.h"
 #include "online/session/TimerClockModule.h"
 #include "app/content/SoundLibraryloader.h"
@@ -72,6 +74,8 @@ class OnlineMacroController : public CMacroController, public IObject {
   DefaultPlayerChoicesModule& GetPlayerChoicesModule() { return m_PlayerChoices; }
   ErrorContext& GetErrorContext() { return m_ErrorContext; }
   ONLINE::TimerClockModule& GetTimerClockModule() { return m_TimerClock; }
+  OnlineModule& GetOnlineModule() { return m_Online; }
+  OnlineSaveSupport& GetSaveSupport() { return m_SaveSupport; }
   const SoundLibraryloader& GetMenuSounds() const { return m_MenuSounds; }
 
  private:
@@ -86,6 +90,8 @@ class OnlineMacroController : public CMacroController, public IObject {
   GameData::Options* m_pOptions = nullptr;
   GameData::RaceOptions* m_pRaceOptions = nullptr;
   DefaultPlayerChoicesModule m_PlayerChoices;
+  OnlineModule m_Online;
+  OnlineSaveSupport m_SaveSupport{this};
   SoundLibraryloader m_MenuSounds{kMenuSounds};
   ErrorContext m_ErrorContext;
   RegistryMethodHandler<OnlineMacroController, void> m_ServiceErrorHandler;

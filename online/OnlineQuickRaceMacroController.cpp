@@ -14,6 +14,7 @@ const ClassID OnlineQuickRaceMacroController::s_ClassID("OnlineQuickRaceMacroCon
 OnlineQuickRaceMacroController::OnlineQuickRaceMacroController(DynamicMetadataClass* descriptor)
     : OnlineGameModeMacroController(descriptor) {
   AdoptTemplate(m_Template, GameDataIds::kOnlineQuickRace);
+  AddLobbyModules();
 }
 
 OnlineQuickRaceMacroController::~OnlineQuickRaceMacroController() = default;

@@ -164,6 +164,22 @@ void OnlineRaceMacroController::OnNotify(IObject* source, int code, int argument
     SetFSMParameter("IsFirstStage", firstStage ? 1 : 0);
     SetFSMParameter("IsFirstStageAndNewRecord", firstStage && newRecord ? 1 : 0);
   }
+  if (code == 238) {
+    // The long pre-finish timer ran out: the game mode closes the race.
+    if (auto* events = FindModuleOf<IRaceEventModule>(this)) events->OnRaceOver();
+    return;
+  }
+  if (code == 200) {
+    BaseRaceMacroController::OnNotify(source, code, argument);
+    auto* events = FindModuleOf<IRaceEventModule>(this);
+    if (events == nullptr) return;
+    if (GetExitReason() == kExitNone || m_bLocalRiderFinished) {
+      events->OnRaceCompleted(0);
+    } else {
+      events->OnRaceAbandoned(0);
+    }
+    return;
+  }
   if (code == 242) {
     // The race is closed: the online game mode counts it into the player's online statistics.
     for (CMacroController* older = GetOlder(); older != nullptr; older = older->GetOlder()) {

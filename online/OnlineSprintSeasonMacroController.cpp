@@ -13,9 +13,15 @@ const ClassID OnlineSprintSeasonMacroController::s_ClassID("OnlineSprintSeasonMa
 OnlineSprintSeasonMacroController::OnlineSprintSeasonMacroController(DynamicMetadataClass* descriptor)
     : OnlineGameModeMacroController(descriptor) {
   AdoptTemplate(m_Template, GameDataIds::kOnlineSeason);
+  AddLobbyModules();
+  m_SeasonModule.SetController(this);
+  AddModule(&m_SeasonModule);
 }
 
-OnlineSprintSeasonMacroController::~OnlineSprintSeasonMacroController() = default;
+OnlineSprintSeasonMacroController::~OnlineSprintSeasonMacroController() {
+  while (RemoveModule(&m_SeasonModule)) {
+  }
+}
 
 void OnlineSprintSeasonMacroController::Start() {
   if (m_pConfiguration == nullptr) {
@@ -25,6 +31,7 @@ void OnlineSprintSeasonMacroController::Start() {
       m_pConfiguration->Activate();
     }
   }
+  m_SeasonModule.SetSeason(m_pConfiguration.get());
   OnlineGameModeMacroController::Start();
 }
 

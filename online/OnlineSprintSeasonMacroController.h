@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "gamedata/online/OLSprintSeasonGameModeConf.h"
+#include "modules/online/OnlineSprintSeasonModule.h"
 #include "online/OnlineGameModeMacroController.h"
 #include "online/SprintSeasonSessionTemplate.h"
 #include "online/stats/OnlineSprintSeasonStatUpload.h"
@@ -24,6 +25,7 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
   ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override;
   OnlineSprintSeasonStatUpload& GetSeasonStatUpload() { return m_SeasonStat; }
+  OnlineSprintSeasonModule& GetSprintSeasonModule() { return m_SeasonModule; }
   GameData::OLRaceGameModeConf* GetConfiguration() override { return m_pConfiguration.get(); }
   ONLINE::IGameModeConfAccess* GetGameModeConfAccess() override {
     return m_pConfiguration != nullptr ? &m_pConfiguration->GetAccess() : nullptr;
@@ -44,4 +46,5 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
   ONLINE::SprintSeasonSessionTemplate m_Template;
   OnlineSprintSeasonStatUpload m_SeasonStat;
   std::unique_ptr<GameData::OLSprintSeasonGameModeConf> m_pConfiguration;
+  OnlineSprintSeasonModule m_SeasonModule;
 };

@@ -85,6 +85,8 @@ BaseRaceMacroController::~BaseRaceMacroController() {
   }
   while (RemoveModule(&m_LeaveBox)) {
   }
+  while (RemoveModule(&m_OnlineBox)) {
+  }
   m_StartLoading.Leave();
   m_EndLoading.Leave();
   m_StartUnloading.Leave();
@@ -123,9 +125,9 @@ void BaseRaceMacroController::Start() {
   // The participants' bikes sound with their scripts.
   if (auto* audio = FindModuleOf<IGameAudioModule>(this)) audio->BuildVehicleSoundMap();
   CreateBoxSettings();
-  // (The voice-over's race set-up, the skip-time and online box modules join here with their
-  // modules.)
+  // (The voice-over's race set-up and the skip-time module join here with their modules.)
   AddModule(&m_LeaveBox);
+  AddModule(&m_OnlineBox);
   PrepareRaceSettings();
   m_PadDisconnected.Subscribe("Flinx/DisconnectedPadEvent");
   ConfigureRaceInput();
@@ -143,6 +145,8 @@ void BaseRaceMacroController::Stop() {
   m_PadDisconnected.Leave();
   ObserveRace(nullptr);
   while (RemoveModule(&m_LeaveBox)) {
+  }
+  while (RemoveModule(&m_OnlineBox)) {
   }
   if (OverprintManager* overprint = OverprintManager::GetInstance()) {
     if (overprint->GetContext() == this) overprint->SetContext(nullptr);

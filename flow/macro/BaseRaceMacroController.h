@@ -19,6 +19,7 @@
 #include "gamelib/race/ParticipantId.h"
 #include "modules/game/FreeCameraModule.h"
 #include "modules/game/LeaveBoxDispatcher.h"
+#include "modules/online/OnlineBoxModule.h"
 
 namespace GameData {
 class InRaceResults;
@@ -229,6 +230,7 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   // The photo mode's module, bound to the race's camera manager while the race runs.
   FreeCameraModule& GetFreeCamera() { return m_FreeCamera; }
   LeaveBoxDispatcher& GetLeaveBoxDispatcher() { return m_LeaveBox; }
+  OnlineBoxModule& GetOnlineBoxModule() { return m_OnlineBox; }
 
  protected:
   void OpenPadDialog();
@@ -271,6 +273,7 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   DefaultVehicleBoxSettingsModule* m_pBoxSettings = nullptr;  // owned, one race long
   FreeCameraModule m_FreeCamera;
   LeaveBoxDispatcher m_LeaveBox;
+  OnlineBoxModule m_OnlineBox;
   IOptionsListener* m_pVideoListener = nullptr;              // owned
   IOptionsModule* m_pListenedOptions = nullptr;               // where it is registered
   DialogRequestId m_PadDialog;

@@ -2,7 +2,6 @@
 // the other loading parts hear, what the application is asked to do, and the event raised once the
 // loading page has gone.
 #include <gtest/gtest.h>
-#include "modules/online/InviteModule.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/OnlineSaveModules.h"
+#include "modules/online/InviteModule.h"
 #include "widgets/dataview/GenericDataView.h"
 #include "widgets/dataview/GenericDataViewArray.h"
 #include "widgets/dataview/WrappedProperty.h"

@@ -1,7 +1,6 @@
 // The login states: the login module's answers become the labels of the online menus; the wait
 // dialog is shown while the login runs and gives up on "OK".
 #include <gtest/gtest.h>
-#include "modules/online/OnlineModule.h"
 
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "flow/macro/MacroController.h"
 #include "flow/states/OnlineLoginStates.h"
 #include "kiv/meta/GVariant.h"
+#include "modules/online/OnlineModule.h"
 
 namespace online_login_states_tests {
 

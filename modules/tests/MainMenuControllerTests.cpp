@@ -2,7 +2,6 @@
 // first-boot set-up once, later runs go straight to the root page; the options exit asks to save
 // when anything that is saved changed; an invitation request with no invited user processes it.
 #include <gtest/gtest.h>
-#include "modules/online/InviteModule.h"
 
 #include "kiv/meta/MetadataRegistry.h"
 
@@ -15,6 +14,7 @@
 #include "gamedata/profile/MainMenuConfig.h"
 #include "modules/MainMenuMacroController.h"
 #include "modules/OnlineSaveModules.h"
+#include "modules/online/InviteModule.h"
 #include "modules/profile/MyZEProfileModule.h"
 
 namespace main_menu_tests {

@@ -344,6 +344,47 @@ TEST_F(OnlineModeTest, EachRaceModeRunsFromTheLobbyThroughTheVoteAndRiderSelecti
   }
 }
 
+// What the lobby pages, the race and the season pages find of a race mode: its lobby with the mode's
+// configuration, its race-event module over the configuration's participants, and the sprint
+// season's standing, whose race result is recorded once.
+TEST_F(OnlineModeTest, EachRaceModeOwnsItsLobbyAndRaceEventModulesAndTheSeasonItsStanding) {
+  for (const Mode mode : {Mode::kQuickRace, Mode::kChampionship, Mode::kSprintSeason}) {
+    SCOPED_TRACE(ModeName(mode));
+    StartMode(mode);
+    OnlineGameModeMacroController& controller = Of(*host);
+    GameData::OLRaceGameModeConf* configuration = controller.GetConfiguration();
+    ASSERT_NE(configuration, nullptr);
+    auto* lobby = static_cast<IOnlineLobbyModule*>(controller.FindModule(IOnlineLobbyModule::s_ClassID));
+    ASSERT_EQ(lobby, &controller.GetLobbyModule());
+    EXPECT_EQ(lobby->GetConfiguration(), configuration);
+    auto* events = static_cast<IRaceEventModule*>(controller.FindModule(IRaceEventModule::s_ClassID));
+    ASSERT_EQ(events, &controller.GetRaceEventModule());
+    EXPECT_EQ(events->GetParticipants(), configuration->GetParticipantsList());
+    auto* season = static_cast<IOnlineSprintSeasonModule*>(controller.FindModule(IOnlineSprintSeasonModule::s_ClassID));
+    if (mode != Mode::kSprintSeason) {
+      EXPECT_EQ(season, nullptr);
+      continue;
+    }
+    ASSERT_NE(season, nullptr);
+    auto& conf = static_cast<GameData::OLSprintSeasonGameModeConf&>(*configuration);
+    EXPECT_EQ(season->GetSeasonData(), &conf.GetSeasonState());
+    // A won race in the first division: the standing moves once, however often it is recorded.
+    conf.GetSeasonState().Before = {0, 0, 0};
+    conf.GetLocalRaceItem().IsTimeValid = true;
+    conf.GetLocalRaceItem().m_DidNotFinish = false;
+    conf.GetLocalRaceItem().Position = 0;
+    EXPECT_FALSE(season->IsResultRecorded());
+    season->RecordRaceResult();
+    EXPECT_TRUE(season->IsResultRecorded());
+    EXPECT_EQ(conf.GetSeasonState().After.Races, 1);
+    EXPECT_GT(conf.GetSeasonState().After.Points, 0);
+    EXPECT_EQ(stats.m_oOnlineStats.SS_evo_Races, 1) << "into the player's statistics";
+    stats.m_oOnlineStats.SS_evo_Races = 0;
+    season->RecordRaceResult();
+    EXPECT_EQ(stats.m_oOnlineStats.SS_evo_Races, 0) << "recorded already";
+  }
+}
+
 TEST_F(OnlineModeTest, TheHostsRaceSetUpReachesTheClientsConfiguration) {
   StartMode(Mode::kQuickRace);
   Run(5);  // the players' data goes round

@@ -2,7 +2,6 @@
 // state, profile changes and invites, the online section's error context, the errors it turns
 // into "ErrorMMLeave", and what its lifetime tells the director and the online manager.
 #include <gtest/gtest.h>
-#include "modules/online/InviteModule.h"
 
 #include <algorithm>
 #include <memory>
@@ -32,6 +31,7 @@
 #include "modules/errors/ErrorModule.h"
 #include "modules/errors/ErrorContext.h"
 #include "modules/errors/NoUIErrorHandler.h"
+#include "modules/online/InviteModule.h"
 #include "online/ILoginModule.h"
 #include "online/LoginOnlineAccess.h"
 #include "online/OLMenuFSM.h"
@@ -192,6 +192,24 @@ TEST_F(OnlineControllerTest, EachEntryLabelSendsItsMenuLabelLiftsTheSuppressionA
     EXPECT_EQ(log, test.expected) << test.entry;
     EXPECT_STREQ(controller->GetExitTransition().c_str(), "") << test.entry;
   }
+}
+
+// The online pages and the save states find the online module and the save support along the
+// chain; a save holds the online errors until it ends.
+TEST_F(OnlineControllerTest, TheControllerOwnsTheOnlineModuleAndTheSaveSupportThatSuspendsIt) {
+  auto controller = Make();
+  auto* online = static_cast<IOnlineModule*>(controller->FindModule(IOnlineModule::s_ClassID));
+  auto* save = static_cast<IOnlineSaveSupport*>(controller->FindModule(IOnlineSaveSupport::s_ClassID));
+  ASSERT_EQ(online, &controller->GetOnlineModule());
+  ASSERT_EQ(save, &controller->GetSaveSupport());
+  EXPECT_FALSE(online->IsAntiCheatEnabled()) << "no anti-cheat blob until the service asks for it";
+  EXPECT_TRUE(online->AreStatsWritesEnabled());
+  save->BeginSave();
+  EXPECT_FALSE(online->IsOnlineEnabled());
+  save->EndSave();
+  EXPECT_TRUE(online->IsOnlineEnabled());
+  controller.reset();
+  EXPECT_EQ(mainMenu.FindModule(IOnlineModule::s_ClassID), nullptr) << "gone with its controller";
 }
 
 TEST_F(OnlineControllerTest, StartPlaysTheMenuMusicAndTurnsTheSkipMenuParametersOff) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "genericlib/events/EventRegistry.h"
+#include "modules/online/OnlineRaceEventModule.h"
 #include "online/OnlineRaceMacroController.h"
 #include "online/tests/OnlineRaceLoopback.h"
 
@@ -12,6 +15,16 @@ namespace {
 using namespace OnlineRaceLoopback;
 
 void Raise(const char* path) { EventRegistry::GetInstance()->RaiseEvent(path, nullptr, nullptr); }
+
+// The online game mode's end steps as the race-event module hands them on.
+struct RecordingGameMode : IOnlineRaceEventTarget {
+  void OnRaceCompleted(KIV::int32 value) override { steps.push_back("completed " + std::to_string(value)); }
+  void OnRaceAbandoned(KIV::int32 value) override { steps.push_back("abandoned " + std::to_string(value)); }
+  void OnRaceOver() override { steps.push_back("race over"); }
+  void OnRaceFinished() override { steps.push_back("finished"); }
+  void SnapshotRaceParticipants() override { steps.push_back("snapshot"); }
+  std::vector<std::string> steps;
+};
 
 class OnlineRaceControllerTest : public RaceOnlineTest {
  protected:
@@ -129,6 +142,12 @@ TEST_F(OnlineRaceControllerTest, EachMachineMarksItsOwnRidersFinishAndTheRaceEnd
   OnlineRaceMacroController onHost(nullptr), onClient(nullptr);
   host.race->AddObserver(&onHost);
   client.race->AddObserver(&onClient);
+  RecordingGameMode hostMode, clientMode;
+  OnlineRaceEventModule hostEvents, clientEvents;
+  hostEvents.SetTarget(&hostMode);
+  clientEvents.SetTarget(&clientMode);
+  onHost.AddModule(&hostEvents);
+  onClient.AddModule(&clientEvents);
 
   // The grid lies before the line: the first crossing starts the first lap.
   for (int lap = 0; lap <= kLaps; ++lap) {
@@ -151,6 +170,15 @@ TEST_F(OnlineRaceControllerTest, EachMachineMarksItsOwnRidersFinishAndTheRaceEnd
   EXPECT_EQ(onHost.GetExitReason(), 0);
   EXPECT_EQ(onClient.GetExitReason(), 0);
   EXPECT_FALSE(onHost.HasSeenError());
+  // The final results: each game mode takes its completed step once, and never the abandoned one;
+  // the long pre-finish timer's end brings the race-over step besides.
+  for (const RecordingGameMode* mode : {&hostMode, &clientMode}) {
+    EXPECT_EQ(std::count(mode->steps.begin(), mode->steps.end(), "completed 0"), 1);
+    EXPECT_EQ(std::count(mode->steps.begin(), mode->steps.end(), "race over"), 1);
+    EXPECT_EQ(mode->steps.size(), 2u);
+  }
+  onHost.RemoveModule(&hostEvents);
+  onClient.RemoveModule(&clientEvents);
   host.race->RemoveObserver(&onHost);
   client.race->RemoveObserver(&onClient);
 }

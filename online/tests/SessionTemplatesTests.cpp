@@ -3,7 +3,6 @@
 // over loopback, the match's settings turned into this machine's records for the mode's
 // configuration, the host's own steps, and the custom rider's team fitted to the match's class.
 #include <gtest/gtest.h>
-#include "modules/online/OnlineModule.h"
 
 #include <atomic>
 #include <cstddef>
@@ -28,6 +27,7 @@
 #include "gamelibs/data/NamedXmlDataRegistry.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/choices/UIPlayerSelectionsModule.h"
+#include "modules/online/OnlineModule.h"
 #include "modules/profile/MyZEProfileModule.h"
 #include "online/ChampionshipSessionTemplate.h"
 #include "online/MatchData.h"

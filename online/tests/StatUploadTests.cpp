@@ -24,10 +24,12 @@
 #include "flow/macro/MacroController.h"
 #include "flow/menu/MenuInterfaces.h"
 #include "genericlib/events/EventRegistry.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/errors/BlockingDialogErrorHandler.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/errors/ErrorModule.h"
+#include "modules/online/OnlineModule.h"
 #include "gamedata/GameDataIds.h"
 #include "genericlib/files/FileLayer.h"
 #include "kiv/core/Hash.h"
@@ -209,6 +211,51 @@ TEST_F(StatUploadTest, ANewBestTimeGoesToItsLeaderboardAndTheStatisticsAreSavedA
   EXPECT_EQ(LocalBest(), packed);
   EXPECT_EQ(m_stats.m_oOnlineStats.EndedRaces, 12);
   EXPECT_EQ(m_stats.m_oOnlineStats.m_aTracks[1].m_Values[0], saved.m_oOnlineStats.m_aTracks[1].m_Values[0]);
+}
+
+// The online game modes' statistics save: "playerstats.dat" through the player's storage, reported
+// written, read back whole by the download; a copy one byte short is refused and changes nothing.
+TEST_F(StatUploadTest, TheOnlineModuleSavesTheStatisticsBlobThatTheDownloadReadsBackWhole) {
+  struct Ends {
+    void Success() { heard.push_back("success"); }
+    void Failed() { heard.push_back("failed"); }
+    std::vector<std::string> heard;
+  } ends;
+  RegistryMethodHandler<Ends, void> success;
+  success.Bind(&ends, &Ends::Success);
+  success.Subscribe(OnlineModule::kWriteSuccessEvent);
+  RegistryMethodHandler<Ends, void> failed;
+  failed.Bind(&ends, &Ends::Failed);
+  failed.Subscribe(OnlineModule::kWriteFailedEvent);
+
+  m_stats.m_oOnlineStats.EndedRaces = 7;
+  m_stats.m_oOnlineStats.SSRaceWins = 3;
+  m_stats.m_oOnlineStats.SS_evo_Points = -40;
+  m_stats.m_oOnlineStats.m_aTracks[17].m_Values[5] = 0x1122334455667788ull;
+  const ZEPHStats::StatsContainer saved = m_stats;
+  OnlineModule module;
+  module.UploadPlayerStats();
+  EXPECT_TRUE(module.HasStatsWriteIssued());
+  EXPECT_FALSE(module.HasStatsWriteEnded()) << "the write runs as a task of the storage";
+  RunFrames([&] { return module.HasStatsWriteEnded(); });
+  EXPECT_EQ(ends.heard, std::vector<std::string>{"success"});
+
+  const TUSFileResult& sent = module.GetStatsUpload();
+  ASSERT_EQ(sent.m_writeLength, 4u + ZEPHStats::OnlineStats::kSerializedBits / 8);
+  for (KIV::uint32 i = sent.m_writeLength; i < TUSFileResult::kBufferBytes; ++i) ASSERT_EQ(sent.m_data[i], 0) << i;
+  const std::vector<KIV::uint8> blob = StoredBlob();
+  ASSERT_EQ(blob, std::vector<KIV::uint8>(sent.m_data, sent.m_data + sent.m_writeLength));
+  EXPECT_EQ(blob[0], 3);
+
+  m_stats = ZEPHStats::StatsContainer();
+  m_stats.m_oOnlineStats.EndedRaces = 99;
+  EXPECT_FALSE(OL_StatsDownloadFromTUSBehaviour::LoadStatsBlob(blob.data(), static_cast<KIV::uint32>(blob.size() - 1)));
+  EXPECT_EQ(m_stats.m_oOnlineStats.EndedRaces, 99) << "a blob cut short changes nothing";
+  ASSERT_TRUE(OL_StatsDownloadFromTUSBehaviour::LoadStatsBlob(blob.data(), static_cast<KIV::uint32>(blob.size())));
+  EXPECT_EQ(m_stats.m_oOnlineStats.EndedRaces, 7);
+  EXPECT_EQ(m_stats.m_oOnlineStats.SSRaceWins, 3);
+  EXPECT_EQ(m_stats.m_oOnlineStats.SS_evo_Points, -40);
+  EXPECT_EQ(m_stats.m_oOnlineStats.m_aTracks[17].m_Values[5], saved.m_oOnlineStats.m_aTracks[17].m_Values[5]);
 }
 
 TEST_F(StatUploadTest, RunsThatAreNotANewBestOnAClassWithATableAreNotUploaded) {

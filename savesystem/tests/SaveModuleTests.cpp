@@ -1,7 +1,6 @@
 // The save-system module's batch of operations, its outcomes and listeners, the save headers, the
 // save menu state and the save-item selection screen.
 #include <gtest/gtest.h>
-#include "modules/online/InviteModule.h"
 
 #include <cstddef>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
 #include "modules/OnlineSaveModules.h"
+#include "modules/online/InviteModule.h"
 #include "savesystem/SaveSystemIds.h"
 #include "savesystem/behaviours/BaseBehaviour.h"
 #include "savesystem/core/Enumeration.h"

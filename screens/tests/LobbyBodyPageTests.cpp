@@ -2,7 +2,6 @@
 // changing status shown in order, the score column and its title per mode, the drop-down with the
 // kick offered to the host only, the focus kept on the list as it shrinks.
 #include <gtest/gtest.h>
-#include "modules/online/OnlineModule.h"
 
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@
 #include "genericlib/events/Publisher.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/choices/UIPlayerSelectionsModule.h"
+#include "modules/online/OnlineModule.h"
 #include "online/session/RTTModule.h"
 #include "online/tests/SessionLoopback.h"
 #include "screens/online/BaseLobbySorter.h"

@@ -2,7 +2,6 @@
 // the switches each lobby mode shows, and the match description the chosen options write, handed to
 // the online manager (creation) or to the session search manager (search).
 #include <gtest/gtest.h>
-#include "modules/online/OnlineModule.h"
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "gamelibs/data/NamedXmlDataRegistry.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/OnlineMatchParamsModule.h"
+#include "modules/online/OnlineModule.h"
 #include "online/MatchData.h"
 #include "online/OnlineManagerBase.h"
 #include "online/SearchManagerBase.h"

@@ -3,7 +3,6 @@
 // ready and starts the race on the host once (over loopback sessions), and the race start that
 // reaches the grid, the start stage and the end of the race.
 #include <gtest/gtest.h>
-#include "modules/online/OnlineModule.h"
 
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "gamedata/online/OLMatchOptions.h"
 #include "gamelibs/data/NamedXmlDataRegistry.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/online/OnlineModule.h"
 #include "online/tests/FakeMatchMaker.h"
 #include "online/MatchData.h"
 #include "online/OnlineManagerBase.h"
