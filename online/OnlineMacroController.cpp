@@ -114,7 +114,9 @@ OnlineMacroController::OnlineMacroController(DynamicMetadataClass* descriptor)
   m_LoginErrorHandler.Bind(this, &OnlineMacroController::OnPostError);
   AddModule(&m_TimerClock);
   AddModule(&m_MatchParams);
-  OnlineMacroLog().Info("online controller created (track %s, menu sounds %s, online module and save support)",
+  OnlineMacroLog().Info("online module, save support and match parameters ready (anti-cheat %s, statistics writes %s)",
+                        m_Online.IsAntiCheatEnabled() ? "on" : "off", m_Online.AreStatsWritesEnabled() ? "on" : "off");
+  OnlineMacroLog().Info("online controller created (track %s, menu sounds %s)",
                         m_PlayerChoice.TrackId.IsEmpty() ? "none" : "set",
                         m_MenuSounds.GetLibrary() != nullptr ? "loaded" : "not loaded");
   FireRegistryEvent("OnlineMacroController/Created");

@@ -850,6 +850,10 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
   // The online menus' extra sounds are there while they run.
   EXPECT_NE(run.errors.find("online controller created (track set, menu sounds loaded)"), std::string::npos)
       << run.errors;
+  // Its modules for the login and the online pages: the anti-cheat blob off until the service asks.
+  EXPECT_NE(run.errors.find("online module, save support and match parameters ready (anti-cheat off, statistics writes on)"),
+            std::string::npos)
+      << run.errors;
   EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
 }
 
