@@ -134,6 +134,8 @@ void OnlineGameModeMacroController::OnInviteRequest() {
 OnlineGameModeMacroController::~OnlineGameModeMacroController() {
   DeleteErrorContext(m_pRaceErrors);
   DeleteErrorContext(m_pSessionErrors);
+  while (RemoveModule(&m_InRaceResults)) {
+  }
   while (RemoveModule(&m_RaceEvents)) {
   }
   while (RemoveModule(&m_Lobby)) {
@@ -230,6 +232,7 @@ void OnlineGameModeMacroController::FillLocalPlayerData(ONLINE::PlayerData* reco
 void OnlineGameModeMacroController::AddLobbyModules() {
   AddModule(&m_Lobby);
   AddModule(&m_RaceEvents);
+  AddModule(&m_InRaceResults);
 }
 
 void OnlineGameModeMacroController::Start() {
@@ -237,6 +240,7 @@ void OnlineGameModeMacroController::Start() {
   GameData::OLRaceGameModeConf* configuration = GetConfiguration();
   m_Lobby.SetConfiguration(configuration);
   m_RaceEvents.SetParticipants(configuration != nullptr ? configuration->GetParticipantsList() : nullptr);
+  m_InRaceResults.SetEventContainer(configuration != nullptr ? configuration->GetEventContainer() : nullptr);
   SetFSMParameter("IsOnlineSkipMenu", 0);
   SetFSMParameter("IsOnlineSkipMenuHost", 0);
 }
@@ -306,7 +310,12 @@ void OnlineGameModeMacroController::Update(float /*elapsed*/) {
   }
 }
 
-void OnlineGameModeMacroController::ExitToRace(FSMText64& /*out*/) { SetupRaceErrorContext(); }
+void OnlineGameModeMacroController::ExitToRace(FSMText64& /*out*/) {
+  SetupRaceErrorContext();
+  // The event the race runs in exists by now, whatever the lobby had.
+  GameData::OLRaceGameModeConf* configuration = GetConfiguration();
+  m_InRaceResults.SetEventContainer(configuration != nullptr ? configuration->GetEventContainer() : nullptr);
+}
 
 void OnlineGameModeMacroController::OnReturnFromRace(const char* label) {
   m_bForcedLeave = 0;

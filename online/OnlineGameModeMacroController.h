@@ -25,6 +25,7 @@
 #include "modules/errors/ErrorContext.h"
 #include "modules/online/OnlineLobbyModule.h"
 #include "modules/online/OnlineRaceEventModule.h"
+#include "modules/results/OnlineInRaceResultsModule.h"
 #include "online/SessionTemplateOwnerAccess.h"
 #include "online/session/SessionDataSessionModule.h"
 #include "online/stats/OnlineTimeStatUpload.h"
@@ -165,6 +166,7 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   bool m_bLobbyQualifying = false;
   OnlineLobbyModule& GetLobbyModule() { return m_Lobby; }
   OnlineRaceEventModule& GetRaceEventModule() { return m_RaceEvents; }
+  OnlineInRaceResultsModule& GetInRaceResultsModule() { return m_InRaceResults; }
 
  protected:
   // The mode's own session state for the lobby (the sprint season has its own).
@@ -196,7 +198,7 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // The online flow's options and race options, which the configuration's set-up writes and its
   // events read; nothing without the online controller.
   void HandOptionsTo(GameData::OLRaceGameModeConf& configuration) const;
-  // The race modes' lobby and race-event modules join the controller's modules.
+  // The race modes' lobby, race-event and in-race results modules join the controller's modules.
   void AddLobbyModules();
 
   ONLINE::OnlineSessionBase* m_pSession = nullptr;  // followed, not owned
@@ -246,4 +248,5 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   ErrorContext* m_pRaceErrors = nullptr;
   OnlineLobbyModule m_Lobby;
   OnlineRaceEventModule m_RaceEvents;
+  OnlineInRaceResultsModule m_InRaceResults;
 };

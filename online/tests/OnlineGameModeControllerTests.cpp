@@ -345,7 +345,8 @@ TEST_F(OnlineModeTest, EachRaceModeRunsFromTheLobbyThroughTheVoteAndRiderSelecti
 }
 
 // What the lobby pages, the race and the season pages find of a race mode: its lobby with the mode's
-// configuration, its race-event module over the configuration's participants, and the sprint
+// configuration, its race-event module over the configuration's participants, its in-race results
+// over the configuration's event, and the sprint
 // season's standing, whose race result is recorded once.
 TEST_F(OnlineModeTest, EachRaceModeOwnsItsLobbyAndRaceEventModulesAndTheSeasonItsStanding) {
   for (const Mode mode : {Mode::kQuickRace, Mode::kChampionship, Mode::kSprintSeason}) {
@@ -360,6 +361,9 @@ TEST_F(OnlineModeTest, EachRaceModeOwnsItsLobbyAndRaceEventModulesAndTheSeasonIt
     auto* events = static_cast<IRaceEventModule*>(controller.FindModule(IRaceEventModule::s_ClassID));
     ASSERT_EQ(events, &controller.GetRaceEventModule());
     EXPECT_EQ(events->GetParticipants(), configuration->GetParticipantsList());
+    auto* results = static_cast<IInRaceResults*>(controller.FindModule(IInRaceResults::s_ClassID));
+    ASSERT_EQ(results, &controller.GetInRaceResultsModule());
+    EXPECT_EQ(controller.GetInRaceResultsModule().GetEventContainer(), configuration->GetEventContainer());
     auto* season = static_cast<IOnlineSprintSeasonModule*>(controller.FindModule(IOnlineSprintSeasonModule::s_ClassID));
     if (mode != Mode::kSprintSeason) {
       EXPECT_EQ(season, nullptr);
