@@ -1589,6 +1589,7 @@ class IOnlineMatchParamsModule : public IModule, public IObject {
   // The number of the option's value at index; false without a filler or such a value.
   virtual bool GetOptionValue(const CObjectId& option, KIV::uint32 index, KIV::uint32& number) const = 0;
   // Each option's selected index from the description; then code 0 to the observers when notify.
+  // Nothing at all without a description.
   virtual void SelectCurrentIndexes(bool notify) = 0;
   // The switches' selected values into the description.
   virtual void WriteSwitches() = 0;

@@ -1,7 +1,6 @@
 #include "modules/OnlineMatchParamsModule.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "db/RaceLookups.h"
@@ -22,13 +21,20 @@ const KIV::LogContext& MatchParamsLog() {
   return log;
 }
 
-// The option index of a switch's "Options/<index>/ValuesList"; -1 for another path.
+// The option index a switch's path names: its middle part of exactly three ("Options/<index>/
+// ValuesList"); -1 for any other path.
 int OptionIndexOfPath(const char* path) {
-  if (path == nullptr || std::strncmp(path, "Options/", 8) != 0) return -1;
-  char* end = nullptr;
-  const long index = std::strtol(path + 8, &end, 10);
-  if (end == path + 8 || *end != '/' || index < 0 || index > 0xFFFF) return -1;
-  return static_cast<int>(index);
+  if (path == nullptr) return -1;
+  const char* first = std::strchr(path, '/');
+  const char* second = first != nullptr ? std::strchr(first + 1, '/') : nullptr;
+  if (first == nullptr || second == nullptr || std::strchr(second + 1, '/') != nullptr) return -1;
+  if (second == first + 1 || second - first > 6) return -1;
+  int index = 0;
+  for (const char* c = first + 1; c != second; ++c) {
+    if (*c < '0' || *c > '9') return -1;
+    index = index * 10 + (*c - '0');
+  }
+  return index;
 }
 
 }  // namespace
@@ -102,8 +108,10 @@ KIV::uint32 OnlineMatchParamsModule::FindIndexOf(const CObjectId& option, KIV::u
 }
 
 void OnlineMatchParamsModule::SelectCurrentIndexes(bool notify) {
+  // Before a session has a description there is nothing to show, and nobody to tell.
+  if (m_pMatch == nullptr) return;
   Widgets::DataView::MatchParamsDataView* view = Widgets::DataView::MatchParamsDataView::Find();
-  if (view != nullptr && m_pMatch != nullptr) {
+  if (view != nullptr) {
     const int types = DB::GetOLMatchParamsConfigOptionTypeCount();
     for (int i = 0; i < types; ++i) {
       const DB::OLMatchParamsConfigOptionType* type = DB::GetOLMatchParamsConfigOptionTypeAt(static_cast<KIV::uint32>(i));

@@ -358,6 +358,56 @@ TEST_F(MatchPagesTest, CreatingAMatchWritesTheChosenOptionsAndEntersItsLobby) {
   EXPECT_TRUE(matchMaker->passwords.empty()) << "an open match has no password";
 }
 
+// A switch names its option by the middle of a three-part path; any other path writes nothing.
+TEST_F(MatchPagesTest, OnlyASwitchPathOfThreePartsNamingAKnownOptionIsWritten) {
+  Open("OL_CreateMatchController", "OL_CreateMatchMainController");
+  ONLINE::MatchData* create = params.GetMatchData();
+  ASSERT_NE(create, nullptr);
+  Widgets::DataView::SwitchInfo* info = SwitchOf("RaceLength");
+  ASSERT_NE(info, nullptr);
+  const std::string path = info->optionDataViewPath.value.c_str();
+  const std::string index = std::to_string(DB::GetOLMatchParamsConfigOptionTypeIndex(CObjectId("RaceLength")));
+  const std::string past = std::to_string(DB::GetOLMatchParamsConfigOptionTypeCount());
+  struct Case {
+    std::string path;
+    bool written;
+  };
+  const Case cases[] = {
+      {path, true},
+      {"List/" + index + "/Values", true},
+      {"Options/" + index, false},
+      {"Options/" + index + "/ValuesList/Count", false},
+      {"Options/" + past + "/ValuesList", false},
+      {"Options/-" + index + "/ValuesList", false},
+      {"Options//ValuesList", false},
+      {"Options/" + index + "x/ValuesList", false},
+  };
+  Choose("RaceLength", 2);
+  for (const Case& c : cases) {
+    info->optionDataViewPath.SetValue(KIV::TString<char>(c.path.c_str()));
+    create->FindElement("racelength")->value.SetUInt(77);
+    params.WriteSwitches();
+    EXPECT_EQ(create->GetIntValue("racelength"), c.written ? 10 : 77) << c.path;
+  }
+  info->optionDataViewPath.SetValue(KIV::TString<char>(path.c_str()));
+}
+
+// Without a description the indexes are left as the movie has them and nobody is told.
+TEST_F(MatchPagesTest, SelectingIndexesBeforeThereIsADescriptionChangesAndTellsNothing) {
+  Open("OL_CreateMatchController", "OL_CreateMatchMainController");
+  struct Observer : IObject {
+    void OnNotify(IObject*, int code, int) override { codes.push_back(code); }
+    std::vector<int> codes;
+  } observer;
+  params.AddObserver(&observer);
+  Choose("RaceLength", 2);
+  params.SetMatchData(nullptr);
+  params.SelectCurrentIndexes(true);
+  EXPECT_EQ(SwitchOf("RaceLength")->currentIndex.value, 2);
+  EXPECT_TRUE(observer.codes.empty());
+  params.RemoveObserver(&observer);
+}
+
 TEST_F(MatchPagesTest, AChampionshipEntersTheChampionshipLobby) {
   Open("OL_CreateMatchController", "OL_CreateMatchMainController");
   pagetest::Change("MainSwitch", 1);
