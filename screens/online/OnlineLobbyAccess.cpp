@@ -1,5 +1,7 @@
 #include "screens/online/OnlineLobbyAccess.h"
 
+#include "modules/ModuleInterfaces.h"
+
 namespace Screens {
 
 namespace {
@@ -14,8 +16,7 @@ const OnlineLobbyConfiguration* GetOnlineLobbyConfiguration(CMacroController* ma
 }
 
 GameData::EventContainer* GetOnlineCurrentEvent(IOnlineModule* onlineModule) {
-  if (onlineModule == nullptr || g_pOnlineLobbyAccess == nullptr) return nullptr;
-  return g_pOnlineLobbyAccess->GetCurrentEventContainer(onlineModule);
+  return onlineModule != nullptr ? onlineModule->GetCurrentEventContainer() : nullptr;
 }
 
 ONLINE::OLCommonRaceSessionData* GetOnlineSessionData(ONLINE::OnlineSessionBase* session) {

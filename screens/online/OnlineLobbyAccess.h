@@ -1,8 +1,8 @@
 #pragma once
 // What the lobby pages ask of the game's online modules that are not here yet: the lobby's
-// game-mode configuration (the online lobby module's) and the online module's current event. The
-// online game modes install their side; with nothing installed there is no lobby configuration and
-// no event, and the pages skip what needs them.
+// game-mode configuration (a summary of the online lobby module's). The online game modes install
+// their side; with nothing installed there is no lobby configuration, and the pages skip what needs
+// it. The online module's current event comes from the module itself.
 //
 // Main thread only.
 #include "genericlib/CObjectId.h"
@@ -50,8 +50,6 @@ class IOnlineLobbyAccess {
   virtual ~IOnlineLobbyAccess() = default;
   // Null while the macro controller has no lobby module or the module no configuration.
   virtual const OnlineLobbyConfiguration* GetLobbyConfiguration(CMacroController* macroController) = 0;
-  // The online module's current event container; null while it has none.
-  virtual GameData::EventContainer* GetCurrentEventContainer(IOnlineModule* onlineModule) = 0;
   // The session's session-data record of its mode (the session-data module's); null without one.
   virtual ONLINE::OLCommonRaceSessionData* GetSessionData(ONLINE::OnlineSessionBase* session) {
     (void)session;
@@ -70,7 +68,7 @@ void SetOnlineLobbyAccess(IOnlineLobbyAccess* access);
 IOnlineLobbyAccess* GetOnlineLobbyAccess();
 
 const OnlineLobbyConfiguration* GetOnlineLobbyConfiguration(CMacroController* macroController);
-// Null without an online module, an access or an event.
+// Null without an online module or an event.
 GameData::EventContainer* GetOnlineCurrentEvent(IOnlineModule* onlineModule);
 // Null without a session, an access or a record.
 ONLINE::OLCommonRaceSessionData* GetOnlineSessionData(ONLINE::OnlineSessionBase* session);

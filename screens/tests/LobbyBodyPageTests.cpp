@@ -50,9 +50,7 @@ class FakePagesAccess : public Screens::IOnlinePagesAccess {
 class FakeLobbyAccess : public Screens::IOnlineLobbyAccess {
  public:
   const Screens::OnlineLobbyConfiguration* GetLobbyConfiguration(CMacroController*) override { return config; }
-  GameData::EventContainer* GetCurrentEventContainer(IOnlineModule*) override { return event; }
   const Screens::OnlineLobbyConfiguration* config = nullptr;
-  GameData::EventContainer* event = nullptr;
 };
 
 class FakeOnlineModule : public OnlineModule {
@@ -442,7 +440,7 @@ TEST_F(LobbyBodyTest, TheScoreColumnAndTheOrderFollowTheModeAndItsResults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     config.m_GameModeId = c.mode;
-    lobby.event = c.event;
+    online.SetCurrentEventContainer(c.event);
     host->matchMaker.m_state = c.ending ? ONLINE::kMMEnding : ONLINE::kMMInSession;
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(pagetest::ValueAt<TextLib::TextEntry>(view, "LastColumnTitle").GetKey(), CObjectId(c.title));

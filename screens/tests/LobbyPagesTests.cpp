@@ -129,7 +129,6 @@ class FakePagesAccess : public Screens::IOnlinePagesAccess {
 class FakeLobbyAccess : public Screens::IOnlineLobbyAccess {
  public:
   const Screens::OnlineLobbyConfiguration* GetLobbyConfiguration(CMacroController*) override { return config; }
-  GameData::EventContainer* GetCurrentEventContainer(IOnlineModule*) override { return nullptr; }
   ONLINE::OLCommonRaceSessionData* GetSessionData(ONLINE::OnlineSessionBase*) override { return data; }
   const Screens::OnlineLobbyConfiguration* config = nullptr;
   ONLINE::OLCommonRaceSessionData* data = nullptr;

@@ -252,7 +252,6 @@ TEST_F(JoinPagesTest, TheGamercardControlKeepsTheLastButtonName) {
 class FakeLobbyAccess : public Screens::IOnlineLobbyAccess {
  public:
   const Screens::OnlineLobbyConfiguration* GetLobbyConfiguration(CMacroController*) override { return &config; }
-  GameData::EventContainer* GetCurrentEventContainer(IOnlineModule*) override { return nullptr; }
   Screens::OnlineLobbyConfiguration config;
 };
 

@@ -31,7 +31,6 @@ constexpr const char* kSummaryView =
 class FakeLobbyAccess : public Screens::IOnlineLobbyAccess {
  public:
   const Screens::OnlineLobbyConfiguration* GetLobbyConfiguration(CMacroController*) override { return config; }
-  GameData::EventContainer* GetCurrentEventContainer(IOnlineModule*) override { return nullptr; }
   const Screens::OnlineLobbyConfiguration* config = nullptr;
 };
 

@@ -47,7 +47,6 @@ class FakePagesAccess : public Screens::IOnlinePagesAccess {
 class FakeLobbyAccess : public Screens::IOnlineLobbyAccess {
  public:
   const Screens::OnlineLobbyConfiguration* GetLobbyConfiguration(CMacroController*) override { return config; }
-  GameData::EventContainer* GetCurrentEventContainer(IOnlineModule*) override { return nullptr; }
   const Screens::OnlineLobbyConfiguration* config = nullptr;
 };
 

@@ -40,7 +40,6 @@ class FakePagesAccess : public Screens::IOnlinePagesAccess {
 class FakeLobbyAccess : public Screens::IOnlineLobbyAccess {
  public:
   const Screens::OnlineLobbyConfiguration* GetLobbyConfiguration(CMacroController*) override { return &config; }
-  GameData::EventContainer* GetCurrentEventContainer(IOnlineModule*) override { return nullptr; }
   GameData::ParticipantsList* GetRaceEventParticipants(CMacroController*) override { return order; }
   Screens::OnlineLobbyConfiguration config;
   GameData::ParticipantsList* order = nullptr;
