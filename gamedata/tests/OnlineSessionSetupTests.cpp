@@ -11,12 +11,14 @@
 #include "db/records/RaceRecords.h"
 #include "db/records/WeekendRecords.h"
 #include "gamedata/GameDataIds.h"
+#include "gamedata/events/RaceEvent.h"
 #include "gamedata/online/OLChampionshipGameModeConf.h"
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/online/OLQuickRaceGameModeConf.h"
 #include "gamedata/online/OLSprintSeasonGameModeConf.h"
 #include "gamedata/options/ParticipantsList.h"
 #include "gamedata/options/RaceOptions.h"
+#include "gamedata/options/WeekendSessionSets.h"
 #include "gamedata/tests/OnlinePlayerDataTests.h"
 #include "gamedata/tests/SampleDbTest.h"
 #include "genericlib/text/TextLib.h"
@@ -126,6 +128,40 @@ TEST_F(OnlineSessionSetupTest, AQuickRaceTakesTheMatchsSettingsAndTheRostersFirs
   conf.Setup(GameDataIds::kMX1, track, CObjectId("Online_Qualifying"), 4, CObjectId("AI_HARD"), CObjectId("SIM_PRO"),
              true, false, CObjectId("Voting"));
   EXPECT_EQ(list.GetUsed(), 14);
+}
+
+// The weekend a quick race's set-up chooses runs the sessions of the sample database: the
+// qualifying first when the match asks for one, else the race straight away.
+TEST_F(OnlineSessionSetupTest, AQuickRacesWeekendFindsItsSessionsWithAndWithoutQualifying) {
+  struct Case {
+    bool qualifying;
+    std::vector<CObjectId> sessions;
+  };
+  const CObjectId qualify("Online_Qualifying"), race("Online_Race");
+  for (const Case& c : {Case{true, {qualify, race}}, Case{false, {race}}}) {
+    SCOPED_TRACE(c.qualifying ? "qualifying and race" : "race only");
+    OLQuickRaceGameModeConf conf;
+    conf.m_pRaceOptions = &options;
+    conf.AddPlayer(oltest::MakePlayer(0x9001, u"Host", "PIL_01", true));
+    conf.Setup(GameDataIds::kMX1, FirstTrack(), c.qualifying ? qualify : race, 3, CObjectId("AI_EASY"), CObjectId(),
+               c.qualifying, true, CObjectId());
+    KIV::CGrowableArray<CObjectId> enabled;
+    GameData::GetEnabledWeekendSessions(enabled, conf.GetPlayerChoice()->WeekendSessionSequenceId, options.WeekendSession);
+    EXPECT_EQ(std::vector<CObjectId>(enabled.begin(), enabled.end()), c.sessions);
+    for (const CObjectId& session : c.sessions) {
+      const DB::WeekendSession* record = DB::FindWeekendSession(session);
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(DB::IsARaceSession(session), session == race);
+    }
+
+    // The first event of the weekend is the first enabled session, the player and the AI riders in it.
+    conf.PrepareNextEvent();
+    ASSERT_NE(conf.m_pCurrentRaceEvent, nullptr) << "no session to run";
+    EXPECT_NE(conf.m_pCurrentRaceEvent->FindVehicleConfiguration(ParticipantId(0x9001)), nullptr);
+    EXPECT_NE(conf.m_pCurrentRaceEvent->FindVehicleConfiguration(ParticipantId(CObjectId("PIL_02"))), nullptr);
+    EXPECT_EQ(conf.IsUniqueQualifyingRunning(), c.qualifying);
+    EXPECT_EQ(conf.IsQuickRaceRunning(), !c.qualifying);
+  }
 }
 
 TEST_F(OnlineSessionSetupTest, ANewClassOrNoAIChangesTheFieldAndKeepsThePlayers) {
