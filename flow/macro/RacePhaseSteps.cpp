@@ -569,6 +569,11 @@ void BaseRaceMacroController::RecordRaceEnd() {
     profile->AwardExperience(context);
     RacePhaseLog().Info("race end: the profile took the session's statistics and %d experience point(s)",
                         profile->GetExperiencePoints() - before);
+    // A level the award reached unlocks its items now, so the level-up recap can show them.
+    profile->UpdateUnlockables();
+    KIV::CGrowableArray<CObjectId> unlocked;
+    profile->CollectUnnotifiedUnlocks(unlocked);
+    RacePhaseLog().Info("race end: %d unlocked item(s) not shown yet", unlocked.Count());
   }
   // The player's best lap of the race.
   const CAbsVehicleData* human = FirstLocalHuman(race, this);

@@ -31,12 +31,7 @@ std::u16string ParamText(const TextEntry& entry, const char16_t* name) {
 class LevelUpPageTest : public gdtest::SampleDbTest {
  protected:
   void EditDatabase() override {
-    // The unlockable types the recap names an item by, and a championship rule for its line.
-    std::ofstream("Data/DB/MyZE/DB_UnlockableTypes.xml")
-        << R"(<?xml version="1.0" encoding="UTF-8"?><UnlockableTypes>)"
-        << R"(<Type Key="Pilot"><Name entry="UNLOCK_TYPE_PILOT" row="0"/><Icon>Icons/Pilot.dds</Icon></Type>)"
-        << R"(<Type Key="Team"><Name entry="UNLOCK_TYPE_TEAM" row="0"/><Icon>Icons/Team.dds</Icon></Type>)"
-        << "</UnlockableTypes>\n";
+    // A championship rule for its line (the unlockable types are the shipped ones).
     InsertBeforeClose("MyZE/DB_XPConditionActions.xml", "</XPConditionActions>",
                       R"(<Set Key="XP_CHAMP_PLACE"><Item><Action Modifier="Add" Value="5"/></Item><Properties>)"
                       R"(<Property Key="RecapText" Value="XP_CHAMP_PLACE_RECAP"/><Property Key="RecapId" Value="CHAMPIONSHIP_POSITION"/>)"
@@ -70,7 +65,8 @@ class LevelUpPageTest : public gdtest::SampleDbTest {
     KIV::MetadataRegistry::AddEntry("MyZE", data.get(), GameData::MyZEProfileData::GetMetadata());
     macro.AddModule(profile.get());
   }
-  // The player had `before` points (and what they unlocked was shown), then the race's award.
+  // The player had `before` points (and what they unlocked was shown), then the race's award and
+  // the unlock check that follows it at the race's end.
   void Award(int before, const char* context = "Official_QuickRace") {
     data->AddExperiencePoints(before);
     profile->UpdateUnlockables();
@@ -170,7 +166,7 @@ TEST_F(LevelUpPageTest, EachStepShowsTheItemsItsLevelUnlockedAndLeavingMarksThem
   EXPECT_EQ(recap.GetUnlockedCount(1), 1);
   ASSERT_EQ(pagetest::RowsOf(view, "UnlockedItemList"), 1u);
   EXPECT_EQ(ValueAt<TextEntry>(view, "UnlockedItemList/0/Type").GetKey(), CObjectId("UNLOCK_TYPE_PILOT"));
-  EXPECT_EQ(ValueAt<KIV::TString<char>>(view, "UnlockedItemList/0/Icon"), KIV::TString<char>("Icons/Pilot.dds"));
+  EXPECT_EQ(ValueAt<KIV::TString<char>>(view, "UnlockedItemList/0/Icon"), KIV::TString<char>("MyZE/Icons/Unlock_Pilot.dds"));
   EXPECT_EQ(ValueAt<TextEntry>(view, "UnlockedItemList/0/Name").GetKey(), CObjectId("PIL_06_NAME"));
   EXPECT_EQ(ValueAt<unsigned>(view, "MaxUnlockedItems"), 0u) << "the first step unlocked nothing";
 
