@@ -121,8 +121,11 @@ void ChampionshipContainer::OnEventStarted() {
 }
 
 void ChampionshipContainer::OnSubEventStarted() {
+  // A slot that names no weekend (online, where a grand prix's slot is written once it is over)
+  // leaves the choice's weekend, the session's track, as it is.
   if (m_pPlayerChoice != nullptr && m_pChampionshipConfig != nullptr && CurrentEvent >= 0 &&
-      CurrentEvent < m_pChampionshipConfig->m_vWeekends.Count()) {
+      CurrentEvent < m_pChampionshipConfig->m_vWeekends.Count() &&
+      !m_pChampionshipConfig->GetWeekendAt(CurrentEvent).IsEmpty()) {
     m_pPlayerChoice->SetWeekendId(m_pChampionshipConfig->GetWeekendAt(CurrentEvent));
   }
   EventContainer* weekend = FindActiveWeekend(this);

@@ -13,9 +13,11 @@
 #include "gamedata/events/RaceEvent.h"
 #include "gamedata/events/TimedSessionContainers.h"
 #include "gamedata/events/WeekendContainer.h"
+#include "gamedata/GameDataIds.h"
 #include "gamedata/online/OLChampionshipGameModeConf.h"
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/options/ParticipantsList.h"
+#include "gamedata/options/RaceOptions.h"
 #include "gamedata/results/ItemResults.h"
 #include "gamedata/tests/OnlinePlayerDataTests.h"
 #include "gamedata/tests/SampleDbTest.h"
@@ -89,6 +91,28 @@ TEST_F(OnlineChampionshipConfTest, TheSettingsNameTheWeekendEachGrandPrixRan) {
     }
   }
   EXPECT_EQ(conf.m_oChampionshipContainerConfig.GetWeekendCount(), 3u) << "the count stays the match's";
+}
+
+// Each grand prix runs on the session's track: its settings' slot is still empty when it starts
+// (it is written once the grand prix is over), and an empty slot leaves the choice's weekend alone.
+TEST_F(OnlineChampionshipConfTest, EachGrandPrixStartsOnTheSessionsTrack) {
+  GameData::RaceOptions options;
+  OLChampionshipGameModeConf conf;
+  conf.m_pRaceOptions = &options;
+  conf.AddPlayer(MakePlayer(0x9001, u"Host", "PIL_01", true));
+  const CObjectId first = DB::GetWeekendAt(1)->m_Key;
+  const CObjectId track = DB::GetWeekendTrackId(first);
+  ASSERT_FALSE(track.IsEmpty());
+  conf.Setup(GameDataIds::kMX1, track, CObjectId("Online_Race"), 2, 3, 0, CObjectId("AI_EASY"), CObjectId(), false,
+             true, CObjectId("Random"), false);
+  conf.PrepareNextEvent();
+  ASSERT_NE(conf.m_pCurrentRaceEvent, nullptr);
+  EXPECT_EQ(conf.GetCurrentChampionshipEventIndex(), 0);
+  EXPECT_EQ(conf.m_oPlayerChoice.WeekendId, first);
+  EXPECT_EQ(conf.m_oPlayerChoice.TrackId, track);
+  // The grand prix over, its slot names the weekend it ran on.
+  conf.GetEventContainer()->MainStateListeners.Notify(GameData::EventContainer::CallBackInfo{});
+  EXPECT_EQ(conf.m_oChampionshipContainerConfig.GetWeekendAt(0), first);
 }
 
 // Whether a leaving player goes at once or stays in the standings as left.
