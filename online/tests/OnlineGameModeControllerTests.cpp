@@ -468,15 +468,16 @@ TEST_F(OnlineModeTest, TheQuickRaceFillsItsFieldWithTheRostersAIRidersAndTheHost
   EXPECT_EQ(clientConf->GetSessionInfo()->GetCategoryId(), GameDataIds::kMX1);
 
   // The host's race takes the players and fills the twelve places with AI riders by priority (the
-  // roster's order without a qualifying); its grid puts the players first, by key. (The host's own
-  // player is not in its configuration here: its local add is not reached on loopback.)
+  // roster's order without a qualifying); its grid puts the players first, by key. Each machine's
+  // configuration holds both players, the host's own among them.
   std::vector<KIV::uint64> players;
   const GameData::ParticipantsList& hostList = *hostConf->GetParticipantsList();
   for (int i = 0; i < hostList.GetUsed(); ++i) {
     if (hostList.GetParticipant(i)->HasAllFlagBits(GameData::OLGameModeConf::kFlagHuman)) players.push_back(hostList.GetParticipant(i)->GetId().GetKey());
   }
   std::sort(players.begin(), players.end());
-  ASSERT_FALSE(players.empty());
+  EXPECT_EQ(players, (std::vector<KIV::uint64>{host->Id(), client->Id()}));
+  EXPECT_EQ(hostConf->GetLocalParticipantId(), ParticipantId(host->Id()));
   GameData::RaceEvent race;
   race.GetData().AllParticipantsList = hostConf->GetParticipantsList();
   GameData::PickOnlineRacers(race, &hostConf->GetRaceAIPriority());

@@ -325,8 +325,10 @@ class BasicLoopbackTest : public ::testing::Test {
     client = std::make_unique<PeerT>(&loop, kClientId);
     loop.m_peers = {host.get(), client.get()};
     host->matchMaker.AddPlayer(kHostId, u"Hosting Harry");
-    // The host's session is created with the match; the manager applies its match data.
+    // The host's session is created with the match; the manager applies its match data and ends
+    // the join step, which hands the host's own player to the game mode.
     host->session->ApplyMatchResult(nullptr);
+    host->session->OnJoinResult();
     host->session->OnMatchMakerJoined();
     m_joined = {host.get()};
   }
