@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "career/CareerDynamicQueriesModule.h"
+#include "db/RaceLookups.h"
+#include "db/records/WeekendRecords.h"
 #include "flow/macro/MacroController.h"
+#include "gamedata/common/PilotLookups.h"
 #include "gamedata/options/ParticipantAddOns.h"
 #include "gamedata/options/ParticipantsList.h"
 #include "gamedata/options/PlayerChoice.h"
