@@ -26,12 +26,14 @@ TEST(RaceScreensRun, EachRaceOfTheWeekendShowsItsGridItsRespawnBarAndTheOverprin
       demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/UI/Controller/StartingGrid,/UI/RACE/RESPAWN,/UI/RACE/BEHAVIOURS");
   std::string log;
   for (const std::string& line : lines) log += line + "\n";
-  ASSERT_EQ(Count(lines, "stage: race loading"), 2) << log;
+  // The sanitizer build's shared run ends inside the first race.
+  const int races = demo.wholeWeekend ? 2 : 1;
+  ASSERT_EQ(Count(lines, "stage: race loading"), races) << log;
   // Every rider of the grid has his row, nine to a screen in the sample category; the player
   // starts from the last slot.
-  EXPECT_EQ(Count(lines, "starting grid: 22 of 22 slot(s) shown, 9 to a screen (27 rows), the first local player in slot 22"), 2)
+  EXPECT_EQ(Count(lines, "starting grid: 22 of 22 slot(s) shown, 9 to a screen (27 rows), the first local player in slot 22"), races)
       << log;
-  EXPECT_EQ(Count(lines, "respawn view RaceRespawnPage: fill bar of 10 notch(es) on the race's first rider"), 2) << log;
+  EXPECT_EQ(Count(lines, "respawn view RaceRespawnPage: fill bar of 10 notch(es) on the race's first rider"), races) << log;
   // The grid is shown before its race and the bar once the race runs.
   std::vector<std::string> order;
   for (const std::string& line : lines) {
@@ -40,7 +42,9 @@ TEST(RaceScreensRun, EachRaceOfTheWeekendShowsItsGridItsRespawnBarAndTheOverprin
     if (line.find("stage: race") != std::string::npos && line.find("loading") == std::string::npos) order.push_back("race");
     if (line.find("fill bar") != std::string::npos) order.push_back("bar");
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"loading", "grid", "race", "bar", "loading", "grid", "race", "bar"})) << log;
+  std::vector<std::string> expected;
+  for (int race = 0; race < races; ++race) expected.insert(expected.end(), {"loading", "grid", "race", "bar"});
+  EXPECT_EQ(order, expected) << log;
   for (const char* behaviour : {"ZEPulseBehaviour: pulses",
                                 "ScrubOverprintBehaviour: \"Race.VehicleManager/Vehicle[0]\" found its vehicle",
                                 "ScrubResultBehaviour: \"Race.VehicleManager/Vehicle[0]\" found its vehicle"}) {
