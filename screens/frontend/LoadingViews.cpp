@@ -352,14 +352,16 @@ LoadingChallenge::~LoadingChallenge() { ReleaseExtraMovie(); }
 
 void LoadingChallenge::OnDataOpen(const char* text) {
   (void)text;
-  if (m_pExtraMovie == nullptr && GetPlayer() != nullptr) m_pExtraMovie = GetPlayer()->LoadSharedFlashFile(kExtraMovie);
+  // Preloaded, so that the challenge's page opens from memory once the loading ends.
+  if (m_iExtraMoviePreload == 0 && GetPlayer() != nullptr) m_iExtraMoviePreload = GetPlayer()->LoadInMemory(kExtraMovie, false);
   m_tips.Setup(false);
 }
 
 void LoadingChallenge::ReleaseExtraMovie() {
-  if (m_pExtraMovie == nullptr) return;
-  m_pExtraMovie = nullptr;
-  if (GetPlayer() != nullptr) GetPlayer()->ReleaseSharedFlashFile(kExtraMovie);
+  if (m_iExtraMoviePreload == 0) return;
+  const KIV::int32 id = m_iExtraMoviePreload;
+  m_iExtraMoviePreload = 0;
+  if (GetPlayer() != nullptr) GetPlayer()->UnloadFromMemory(id);
 }
 
 void LoadingChallenge::ReleaseInterfaces() {

@@ -219,7 +219,8 @@ class LoadingChallenge : public LoadingBaseView {
   bool BindPlacedObj(CZL_ZPlacedObj* object) override;
   Row& GetRow(int index) { return *m_rows[index]; }
   LoadingTipsBehaviour& GetTipsBehaviour() { return m_tips; }
-  bool HasExtraMovie() const { return m_pExtraMovie != nullptr; }
+  // The challenge's own movie, loaded ahead while this page shows (0: none).
+  KIV::int32 GetExtraMoviePreload() const { return m_iExtraMoviePreload; }
 
  private:
   void ReleaseExtraMovie();
@@ -228,5 +229,5 @@ class LoadingChallenge : public LoadingBaseView {
   std::unique_ptr<Row> m_rows[kRowCount];
   std::unique_ptr<Widgets::Label> m_title;
   std::unique_ptr<Widgets::Label> m_help;
-  CZL_ZFlashFile* m_pExtraMovie = nullptr;
+  KIV::int32 m_iExtraMoviePreload = 0;
 };

@@ -2,6 +2,7 @@
 // views' answers to the loading manager (leave at once, or wait for the player's confirmation).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -403,7 +404,7 @@ TEST_F(LoadingViewsTest, TheGenericLegalsAndChallengeViewsShowTheirFixedTexts) {
   }
   // Without a movie player there is no extra movie to open; the tips still show.
   challenge.OnDataOpen("");
-  EXPECT_FALSE(challenge.HasExtraMovie());
+  EXPECT_EQ(challenge.GetExtraMoviePreload(), 0);
   EXPECT_EQ(challenge.GetTipsBehaviour().GetTitle().GetText().GetKey(), CObjectId("TIP"));
 }
 
@@ -493,6 +494,28 @@ TEST_F(LoadingPageMovieTest, TheRacesLoadingPageBindsEveryPartToTheMoviesClipsAn
   EXPECT_TRUE(isTip) << "the tip drawn when the page opened, not the movie's own text";
   EXPECT_EQ(page->GetTipsBehaviour().GetTitle().GetText().GetKey(), CObjectId("TIP"));
   EXPECT_FALSE(page->GetConfirm().IsVisible());
+}
+
+// The challenge's page loads its table's movie ahead while it shows and lets it go when it closes;
+// a missing movie leaves the page without one, and it still closes cleanly.
+TEST_F(LoadingPageMovieTest, TheChallengesLoadingPagePreloadsItsTablesMovieUntilItCloses) {
+  for (const bool shipped : {true, false}) {
+    SCOPED_TRACE(shipped ? "shipped movie" : "no movie");
+    if (shipped) ASSERT_TRUE(MakeMovie("Menu/TGA_HVR_loading_ch.kzf", ReadShipped("Menu/TGA_HVR_loading_ch.kzf.txt")));
+    else std::remove("Menu/TGA_HVR_loading_ch.kzf");
+    m_view = m_factory->CreateViewByName("ChallengeLoadingPage");
+    ASSERT_NE(m_view, nullptr);
+    auto* page = dynamic_cast<LoadingChallenge*>(m_view);
+    ASSERT_NE(page, nullptr) << "the descriptor's view class";
+    Frames(2);
+    EXPECT_EQ(m_player->GetPreloadedCount(), shipped ? 1 : 0);
+    EXPECT_EQ(page->GetExtraMoviePreload() != 0, shipped);
+    EXPECT_EQ(page->GetTipsBehaviour().GetTitle().GetText().GetKey(), CObjectId("TIP"));
+    m_player->CloseFlashFile(m_view->GetFlashFile()->GetFileNumber());
+    m_view = nullptr;
+    Frames(3);
+    EXPECT_EQ(m_player->GetPreloadedCount(), 0) << "the preload ends with the page";
+  }
 }
 
 }  // namespace loading_page_movie_tests
