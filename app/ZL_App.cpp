@@ -38,6 +38,8 @@
 #include "gamelibs/loading/MoviePreloaderAccess.h"
 #include "gamelibs/input/CheatInputList.h"
 #include "flow/worlds/OnScreenInfoView.h"
+#include "app/ScreenInfoRows.h"
+#include "genericlib/qa/QALog.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/MaterialSynchronizer.h"
@@ -792,6 +794,16 @@ void CZL_App::StartScreenInfo() {
   if (!found) return;
   m_pScreenInfo = std::make_unique<OnScreenInfoView>();
   SetOnScreenInfoView(m_pScreenInfo.get());
+  ScreenInfoRows rows;
+  rows.Read(info, QAClock::Now());
+  QALog::GetInstance().Printf("%s\n", rows.GetLogLine().c_str());
+  for (int i = 0; i < ScreenInfoRows::kRowCount; ++i) {
+    // The settings file is plain bytes: each one stands for its own character.
+    std::u16string text;
+    for (const char c : rows.GetRow(i)) text.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    m_pScreenInfo->SetLine(text.c_str(), static_cast<unsigned int>(i), IScreenInfo::kInfoLine);
+    ZLAppLog().Info("on-screen information row %d: \"%s\"", i, rows.GetRow(i).c_str());
+  }
   ZLAppLog().Info("on-screen information: %u lines, %u code boxes", m_pScreenInfo->Count(IScreenInfo::kInfoLine),
                   m_pScreenInfo->Count(IScreenInfo::kCodeBox));
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <algorithm>
 #include <iterator>
@@ -2201,6 +2202,41 @@ TEST_F(GameProgram, TheQAMarkerIsFoundInAPatchArchiveNotAsALooseFile) {
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     // Only a QA start looks for its debug settings.
     EXPECT_EQ(run.errors.find("no debug settings in Var.ini") != std::string::npos, c.qaMode) << run.errors;
+  }
+}
+
+// A QA start with "data/ScreenInfo.qaf" shows the testers' information page: its four rows hold the
+// days since the release date, the version, the platform with the lock-kit and the testers' row.
+TEST_F(GameProgram, AQAStartWithScreenInfoWritesTheFourRowsOfItsInfoSection) {
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {});
+  // The QA marker comes in a patch archive; the information file is a loose file of the game folder.
+  fs::create_directories(m_scratch.Path() + "/qainfo/Data");
+  std::ofstream(m_scratch.Path() + "/qainfo/Data/OfficQA.qaf") << "[CONFIG]\n";
+  fs::create_directories(game.Path() + "/PATCH");
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/PATCH/Data.mix", m_scratch.Path() + "/qainfo"}, {}, m_scratch.Path(),
+                       m_scratch.Path())
+                .exitCode,
+            0);
+  ASSERT_EQ(RunProgram(kMixPack, {"--mixfiles", game.Path() + "/PATCH/mixfiles.lst", "Data.mix"}, {}, m_scratch.Path(),
+                       m_scratch.Path())
+                .exitCode,
+            0);
+  fs::create_directories(game.Path() + "/data");
+  const std::time_t past = std::time(nullptr) - 10 * 86400;
+  std::tm local{};
+  localtime_r(&past, &local);
+  std::ofstream(game.Path() + "/data/ScreenInfo.qaf")
+      << "[INFO]\nCORVANE = " << local.tm_mday << "/" << local.tm_mon + 1 << "/" << local.tm_year + 1900
+      << "\nVERSION = 0.9.4\nLOCKIT = 31\nTXT_ROW_3 = soak run\n";
+  const ProgramResult run =
+      Run({"--frames", "10", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/APP"}}, game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  for (const char* line : {"on-screen information row 0: \"ZL: +10   SUB: \"", "on-screen information row 1: \"0.9.4\"",
+                           "on-screen information row 2: \"PC LOCKIT 31\"", "on-screen information row 3: \"soak run\"",
+                           "on-screen information: 4 lines, 0 code boxes"}) {
+    EXPECT_NE(run.errors.find(line), std::string::npos) << line << "\n" << run.errors;
   }
 }
 

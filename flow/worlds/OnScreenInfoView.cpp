@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "genericlib/CObjectId.h"
+#include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
 #include "genericlib/text/TextEntry.h"
 #include "widgets/controls/Box.h"
 #include "widgets/controls/Label.h"
@@ -18,7 +20,18 @@ OnScreenInfoView::OnScreenInfoView() {
 
 OnScreenInfoView::OnScreenInfoView(Widgets::View* page) : m_view(page) { Collect(); }
 
-OnScreenInfoView::~OnScreenInfoView() = default;
+OnScreenInfoView::~OnScreenInfoView() {
+  // A page over a movie belongs to its movie, which releases it when it closes; deleting it here
+  // would leave the player holding a view that is gone.
+  if (m_view == nullptr) return;
+  CZL_ZFlashFile* file = m_view->GetFlashFile();
+  CZL_ZPlayer* player = m_view->GetPlayer();
+  if (file != nullptr && player != nullptr && player->FindFlashFileById(file->GetFileNumber()) == file) {
+    Widgets::View* view = m_view.release();
+    (void)view;
+    player->CloseFlashFile(file->GetFileNumber());
+  }
+}
 
 void OnScreenInfoView::Collect() {
   if (m_view == nullptr) return;
