@@ -14,6 +14,7 @@
 #include "flow/dialogs/InputDialogs.h"
 #include "widgets/dialogs/AutoSizeDialogView.h"
 #include "widgets/dialogs/DialogView.h"
+#include "widgets/dialogs/PlayerDisconnectionDialog.h"
 
 namespace Widgets {
 
@@ -167,8 +168,7 @@ CZL_ZView* CreateDialogView(CZL_ZFlashFile* file, const char* name) {
         CZL_ZPlayer* player = GetDialogPlayer();
         return new InputDialogKeyboard(file, player != nullptr ? player->GetEngine() : nullptr);
       }
-      // The disconnection dialog comes with the online menus.
-      case kDisconnection: return nullptr;
+      case kDisconnection: return new PlayerDisconnectionDialog(file);
     }
   }
   return nullptr;

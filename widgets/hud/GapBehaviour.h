@@ -6,6 +6,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/TString.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "widgets/core/FastWidget.h"
 #include "widgets/dataview/UIProperty.h"
 #include "widgets/hud/HudBoxParts.h"
 

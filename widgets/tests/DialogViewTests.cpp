@@ -170,6 +170,7 @@ TEST(DialogViewCreator, MovieNamesPickTheirViewClass) {
       {"Menu\\dialogdynamic.kzf", "auto"},   {"MENU\\DIALOGSAVE.kzf", "dialog"}, {"Menu\\dialogload.kzf", "dialog"},
       {"Menu\\dialogloadgame.kzf", "dialog"}, {"Menu\\dialogsaveX.kzf", ""},     {"Menu\\bkg_dark.kzf", "base"},
       {"Menu\\MainMenu.kzf", ""},            {"menu\\VirtualKeyboard.KZF", "keyboard"}, {"", ""},
+      {"MENU\\pleasewait.kzf", "disconnection"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,6 +183,7 @@ TEST(DialogViewCreator, MovieNamesPickTheirViewClass) {
                              : id == CObjectId("AutoSizeDialogView")         ? "auto"
                              : id == CObjectId("DialogView")                 ? "dialog"
                              : id == CObjectId("InputDialogKeyboard")        ? "keyboard"
+                             : id == CObjectId("PlayerDisconnectionDialog")  ? "disconnection"
                              : id == DialogViewBase::StaticClassId().GetId() ? "base"
                                                                              : "?";
     EXPECT_EQ(kind, c.kind);
