@@ -1550,6 +1550,26 @@ TEST_F(MenuPadRun, TheInstantActionRidesItsDrawnWeekendToItsEndAndSavesIt) {
   EXPECT_EQ(LinesWith(text, {" finished"}).size(), 44u) << text;
 }
 
+// The second player's pad lost in the split-screen race: the race asks the players with the lost
+// controller's dialog, a start press on a third pad answers it, that pad takes over the second
+// player's scripts and the race's input is set up again for both.
+TEST_F(MenuPadRun, TheSplitScreenRaceAsksForTheLostSecondPadAndAnotherPadTakesOver) {
+  const std::string logs = "/GAME/MACRO_CONTROLLER/RACE,/GAME/MODES/QUICK_RACE,/FSM/Menu/States,/GAME/DIALOGS/VIEWS,/UI/DIALOG/DISCONNECTION";
+  m_padScript =
+      "frame 1: connect pad0\nframe 1: connect pad1\nframe 1: connect pad2\nframe 6000: disconnect pad1\n"
+      "frame 6060: press pad2 PAD_START\nframe 6066: release pad2 PAD_START\nframe 6400: release pad2 PAD_START\n";
+  const PadRun run = PlayAutomation("SplitScreen", 6400, logs);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  size_t at = 0;
+  for (const char* text : {"the race's input: 5 game maps, on for 2 player(s)", "the second pad went: asking the players",
+                           "Menu\\PleaseWait.kzf open for the type \"PleaseWait\"",
+                           "pad 2 takes the second player's controls", "the race's input: 5 game maps, on for 2 player(s)"}) {
+    const size_t next = run.errors.find(text, at);
+    ASSERT_NE(next, std::string::npos) << text << "\n" << run.errors.substr(at);
+    at = next;
+  }
+}
+
 // The split-screen weekend ridden to its end by two players (both pads connected, the AI on both
 // bikes): its category page takes the second player and the pad goes on through the rider and
 // track pages, each race runs with both on screen and the

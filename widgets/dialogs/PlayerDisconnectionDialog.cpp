@@ -4,6 +4,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/input/InputManager.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/textures/TextureLibrarySets.h"
@@ -33,6 +34,10 @@ PlayerDisconnectionDialog::~PlayerDisconnectionDialog() = default;
 void PlayerDisconnectionDialog::Init() {
   SetUp();
   DialogViewBase::Init();
+  // A movie hears the default pad only; the new controller can be any pad.
+  if (CZL_ZFlashFile* file = GetFlashFile()) {
+    if (CZL_ZNavigationMng* navigation = file->GetNavigationManager()) navigation->SetEnabledOnlyPad(-1, true);
+  }
 }
 
 void PlayerDisconnectionDialog::SetUp() {
