@@ -1550,6 +1550,31 @@ TEST_F(MenuPadRun, TheInstantActionRidesItsDrawnWeekendToItsEndAndSavesIt) {
   EXPECT_EQ(LinesWith(text, {" finished"}).size(), 44u) << text;
 }
 
+// Photo mode over the replay takes the picture: the photo save page holds it with the free camera's
+// controls off, and back from it the photo mode page shows again with the camera the player's; back
+// again leaves photo mode for the replay, and the weekend goes on to its end.
+TEST_F(MenuPadRun, ThePictureTakenInPhotoModeOpensThePhotoSavePageAndBackReturnsToPhotoMode) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "whole races run in the normal build only";
+#endif
+  m_padScript = "frame 1: connect pad0\n";
+  const PadRun run = PlayAutomation("PhotoSave", 40000, "/FSM/Menu/States,/UI/RACE/PHOTO,/UI/SCREENS/PHOTO_SAVE,/CAMERALIB");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  size_t at = 0;
+  for (const char* text : {"QuickRace: state QuickRaceReplayPhotoMode entered", "photo mode page: the free camera is on",
+                           "photo mode page: a snapshot is asked for", "QuickRace: state QuickRaceReplayPhotoSave entered",
+                           "photo save page: the free camera holds the picture",
+                           "QuickRace: state QuickRaceReplayPhotoMode entered",
+                           "photo save page: left, the free camera takes the controls again",
+                           "photo mode page: the free camera is on", "photo mode page: left",
+                           "QuickRace: state QuickRaceReplay entered", "MainMenu: state MainMenuRoot entered"}) {
+    const size_t next = run.errors.find(text, at);
+    ASSERT_NE(next, std::string::npos) << text << "\n" << run.errors.substr(at);
+    at = next;
+  }
+  EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors.substr(at);
+}
+
 // The second player's pad lost in the split-screen race: the race asks the players with the lost
 // controller's dialog, a start press on a third pad answers it, that pad takes over the second
 // player's scripts and the race's input is set up again for both.

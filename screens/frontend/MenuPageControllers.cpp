@@ -124,13 +124,26 @@ DynamicNavBarController::~DynamicNavBarController() {
 
 // ---- the photo page
 
+namespace {
+
+const KIV::LogContext& PhotoSaveLog() {
+  static const KIV::LogContext log("/UI/SCREENS/PHOTO_SAVE");
+  return log;
+}
+
+}  // namespace
+
 void PhotoModeSaveController::OnEnter() {
   m_pFreeCamera = Screens::FindPageModule<IFreeCameraModule>(m_pMacroController);
   if (m_pFreeCamera != nullptr) m_pFreeCamera->SetMode(2);
+  PhotoSaveLog().Info("photo save page: %s", m_pFreeCamera != nullptr ? "the free camera holds the picture"
+                                                                       : "no free camera");
 }
 
 PhotoModeSaveController::~PhotoModeSaveController() {
-  if (m_pFreeCamera != nullptr) m_pFreeCamera->SetMode(1);
+  if (m_pFreeCamera == nullptr) return;
+  m_pFreeCamera->SetMode(1);
+  PhotoSaveLog().Info("photo save page: left, the free camera takes the controls again");
 }
 
 // ---- the controller options
