@@ -27,6 +27,8 @@
 #include "screens/online/OL_PreRaceOptionsController.h"
 #include "screens/online/OL_PreRaceSynchronizerController.h"
 #include "screens/online/OL_StartingGridController.h"
+#include "screens/online/OL_QualifyResultController.h"
+#include "screens/online/OL_RaceResultController.h"
 #include "screens/online/OL_CheckpointBehaviour.h"
 #include "screens/online/OL_FlagsBehaviour.h"
 #include "screens/online/OL_HideDisconnectedPlayerBehaviour.h"
@@ -164,6 +166,9 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
       "online page controllers registered: OL_SprintSeasonMenuPageController, OL_SprintSeasonLobbyMenuController, "
       "OL_SprintSeasonLevelController, OL_SprintSeasonLevelUpController, OL_SprintSeasonRecapController, "
       "OL_SprintSeasonMatchMainController, OL_RacesMenuPageController, PlayerInfoController");
+  Screens::RegisterPage<OL_RaceResultController>(factory);
+  Screens::RegisterPage<OL_QualifyResultController>(factory);
+  OnlinePagesLog().Info("online page controllers registered: OL_RaceResultController, OL_QualifyResultController");
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "gamedata/results/ItemResults.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
+#include "gamelib/race/VehicleData.h"
 #include "genericlib/text/TextEntry.h"
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
