@@ -11,6 +11,7 @@
 #include "career/CareerDynamicQueriesModule.h"
 #include "db/RaceLookups.h"
 #include "db/records/WeekendRecords.h"
+#include "db/records/RiderRecords.h"
 #include "flow/macro/MacroController.h"
 #include "gamedata/common/PilotLookups.h"
 #include "gamedata/options/ParticipantAddOns.h"
