@@ -28,6 +28,9 @@
 #include "screens/online/OL_PreRaceSynchronizerController.h"
 #include "screens/online/OL_StartingGridController.h"
 #include "screens/online/OL_QualifyResultController.h"
+#include "screens/online/OL_ChampRaceResultController.h"
+#include "screens/online/OL_RaceRecapController.h"
+#include "screens/online/OL_RiderSelectionRecapController.h"
 #include "screens/online/OL_RaceResultController.h"
 #include "screens/online/OL_CheckpointBehaviour.h"
 #include "screens/online/OL_FlagsBehaviour.h"
@@ -168,7 +171,12 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
       "OL_SprintSeasonMatchMainController, OL_RacesMenuPageController, PlayerInfoController");
   Screens::RegisterPage<OL_RaceResultController>(factory);
   Screens::RegisterPage<OL_QualifyResultController>(factory);
-  OnlinePagesLog().Info("online page controllers registered: OL_RaceResultController, OL_QualifyResultController");
+  Screens::RegisterPage<OL_ChampRaceResultController>(factory);
+  Screens::RegisterPage<OL_RaceRecapController>(factory);
+  Screens::RegisterPage<OL_RiderSelectionRecapController>(factory);
+  OnlinePagesLog().Info(
+      "online page controllers registered: OL_RaceResultController, OL_QualifyResultController, "
+      "OL_ChampRaceResultController, OL_RaceRecapController, OL_RiderSelectionRecapController");
 }
 
 namespace {

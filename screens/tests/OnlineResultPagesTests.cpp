@@ -14,6 +14,7 @@
 #include "db/DataBaseMng.h"
 #include "flow/controllers/ViewController.h"
 #include "flow/layers/LayerManager.h"
+#include "gamedata/events/ChampionshipContainer.h"
 #include "gamedata/events/QuickRaceContainers.h"
 #include "gamedata/events/TimedSessionContainers.h"
 #include "gamedata/online/OLPlayerAddOns.h"
@@ -440,6 +441,58 @@ TEST_F(OnlineResultPagesTest, TheQualifyingTableOrdersTheBestLapsAndPutsRidersWi
     }
     EXPECT_EQ(pagetest::ValueAt<TextEntry>(view, "Title"), Key("SESSION_RESULTS"));
   }
+}
+
+std::string Plain(const TextEntry& text) {
+  std::string out;
+  for (const char16_t* c = text.GetText(nullptr); c != nullptr && *c != 0; ++c) out.push_back(static_cast<char>(*c));
+  return out;
+}
+
+// The standings of an online championship before its second race: the leader's gap is blank, the
+// others' are negative, nobody moved yet, and the local player's row is marked and found.
+TEST_F(OnlineResultPagesTest, TheChampionshipTableShowsThePointsAndTheGapToTheLeader) {
+  Lobby({{kHostId, u"Hosting Harry", "PIL_01"}, {kClientId, u"Client Carla", "PIL_02"}, {kThirdId, u"Third Theo", "PIL_03"}});
+  GameData::ChampionshipContainer season;
+  GameData::RaceResult standings;
+  standings.InitForChampionship(32);
+  season.SetResults(&standings);
+  const std::pair<KIV::uint64, KIV::uint32> points[] = {{kClientId, 25}, {kHostId, 20}, {kThirdId, 16}};
+  for (const auto& [id, scored] : points) {
+    standings.AddParticipant(ParticipantId(id));
+    standings.GetChampItem(standings.GetUsedCount() - 1)->ChampPoints = scored;
+  }
+  results.SetEventContainer(&season);
+  ViewController& page = Open("OL_ChampRaceResultController");
+  ASSERT_EQ(pagetest::RowsOf(view, "Sources"), 3u);
+  const struct {
+    const char* name;
+    const char* state;
+    unsigned points;
+    std::string gap;
+  } expected[] = {{"Client Carla", "First_", 25, ""}, {"Hosting Harry", "Player_", 20, "-5"}, {"Third Theo", "", 16, "-9"}};
+  for (unsigned i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::string at = "Sources/" + std::to_string(i) + "/";
+    EXPECT_EQ(Plain(pagetest::ValueAt<TextEntry>(view, (at + "Name").c_str())), expected[i].name);
+    EXPECT_STREQ(pagetest::ValueAt<KIV::TString<char>>(view, (at + "State").c_str()).c_str(), expected[i].state);
+    EXPECT_EQ(pagetest::ValueAt<unsigned>(view, (at + "Points").c_str()), expected[i].points);
+    const TextEntry gap = pagetest::ValueAt<TextEntry>(view, (at + "DeltaPoints").c_str());
+    if (i == 0) {
+      EXPECT_EQ(gap.GetKey(), CObjectId("EMPTY_STRING"));
+    } else {
+      EXPECT_EQ(Plain(gap), expected[i].gap);
+    }
+    EXPECT_EQ(pagetest::ValueAt<int>(view, (at + "DeltaPos").c_str()), 0) << "no standings before the first race";
+  }
+  EXPECT_EQ(pagetest::ValueAt<unsigned>(view, "IndexOfPlayer"), 1u);
+  EXPECT_TRUE(pagetest::ValueAt<bool>(view, "IsPlayerInPodium"));
+  EXPECT_EQ(pagetest::ValueAt<int>(view, "NumCurrentEvent"), 0) << "not shown on the first race";
+  EXPECT_EQ(Plain(pagetest::ValueAt<TextEntry>(view, "PilotNameWonChamp")), "Client Carla");
+
+  pagetest::Act(page, "PROCEED");
+  ASSERT_FALSE(sink.labels.empty());
+  EXPECT_EQ(sink.labels.back(), "SKIP_CONSTRUCTOR");
 }
 
 }  // namespace online_result_pages_tests
