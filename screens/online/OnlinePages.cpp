@@ -30,6 +30,7 @@
 #include "screens/online/OL_QualifyResultController.h"
 #include "screens/online/OL_ChampRaceResultController.h"
 #include "screens/online/OL_RaceRecapController.h"
+#include "screens/online/OL_RaceResultsMainController.h"
 #include "screens/online/OL_RiderSelectionRecapController.h"
 #include "screens/online/OL_RaceResultController.h"
 #include "screens/online/OL_CheckpointBehaviour.h"
@@ -174,9 +175,11 @@ void RegisterOnlinePageControllers(CFSMFactory* factory) {
   Screens::RegisterPage<OL_ChampRaceResultController>(factory);
   Screens::RegisterPage<OL_RaceRecapController>(factory);
   Screens::RegisterPage<OL_RiderSelectionRecapController>(factory);
+  Screens::RegisterPage<OL_RaceResultsMainController>(factory);
   OnlinePagesLog().Info(
       "online page controllers registered: OL_RaceResultController, OL_QualifyResultController, "
-      "OL_ChampRaceResultController, OL_RaceRecapController, OL_RiderSelectionRecapController");
+      "OL_ChampRaceResultController, OL_RaceRecapController, OL_RiderSelectionRecapController, "
+      "OL_RaceResultsMainController");
 }
 
 namespace {

@@ -29,12 +29,14 @@
 #include "kiv/core/Singleton.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "modules/options/DefaultRaceOptionsModule.h"
+#include "modules/online/OnlineModule.h"
 #include "modules/results/OnlineInRaceResultsModule.h"
 #include "modules/services/ParticipantsModule.h"
 #include "online/session/PlayerDataSessionModule.h"
 #include "online/tests/OnlineRaceLoopback.h"
 #include "screens/online/OL_QualifyResultController.h"
 #include "screens/online/OL_RaceResultController.h"
+#include "screens/online/OL_RaceResultsMainController.h"
 #include "screens/online/OnlinePagesAccess.h"
 #include "screens/tests/PageTestSupport.h"
 #include "widgets/descriptors/PageFactory.h"
@@ -493,6 +495,45 @@ TEST_F(OnlineResultPagesTest, TheChampionshipTableShowsThePointsAndTheGapToTheLe
   pagetest::Act(page, "PROCEED");
   ASSERT_FALSE(sink.labels.empty());
   EXPECT_EQ(sink.labels.back(), "SKIP_CONSTRUCTOR");
+}
+
+// The race has closed while the player's statistics are still being written: the page waits, lets
+// the player go on once they are saved, and goes on by itself when its countdown ends.
+TEST_F(OnlineResultPagesTest, TheResultsRootWaitsForTheSavedStatisticsThenCountsDownToProceed) {
+  StartRaces({kHostId, kClientId});
+  Lobby({{kHostId, u"Hosting Harry", "PIL_01"}, {kClientId, u"Client Carla", "PIL_02"}});
+  Ride({kHostId, kClientId});
+  OnlineModule online;
+  online.SetStatsWritesEnabled(true);
+  online.SetStatsSaved(false);
+  macro.AddModule(&online);
+  auto& page = static_cast<OL_RaceResultsMainController&>(Open("OL_RaceResultsMainController"));
+  const auto sent = [this] { return std::count(sink.labels.begin(), sink.labels.end(), std::string("PROCEED")); };
+  EXPECT_TRUE(page.IsWaiting()) << "the race has closed";
+  for (int i = 0; i < 5; ++i) page.Update(kFrame);
+  EXPECT_FALSE(page.IsReady());
+  EXPECT_FALSE(pagetest::ValueAt<bool>(view, "ProceedEnabled"));
+
+  online.SetStatsSaved(true);
+  page.Update(kFrame);
+  EXPECT_TRUE(page.IsReady());
+  EXPECT_FALSE(pagetest::ValueAt<bool>(view, "PleaseWait"));
+  EXPECT_TRUE(pagetest::ValueAt<bool>(view, "ProceedEnabled"));
+  EXPECT_EQ(sent(), 0) << "the countdown runs first";
+  for (int i = 0; i < 60 * 19; ++i) {
+    page.GetClock().Tick(kFrame);
+    page.Update(kFrame);
+  }
+  EXPECT_EQ(sent(), 0);
+  for (int i = 0; i < 60 * 2; ++i) {
+    page.GetClock().Tick(kFrame);
+    page.Update(kFrame);
+  }
+  EXPECT_EQ(sent(), 1) << "once, 20 seconds after the statistics were saved";
+  pagetest::Act(page, "EXIT");
+  EXPECT_EQ(sink.labels.back(), "LEAVE_RACE_DIALOG");
+  made.clear();
+  macro.RemoveModule(&online);
 }
 
 }  // namespace online_result_pages_tests
