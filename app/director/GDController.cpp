@@ -10,6 +10,7 @@
 #include "app/ZL_App.h"
 #include "app/director/DirectorAutomation.h"
 #include "modules/input/ControllerScripts.h"
+#include "modules/OnlineSaveModules.h"
 #include "db/DataBaseMng.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_FlinxPreloader.h"
@@ -173,11 +174,22 @@ static void DirectorReenter(FSMMenuState& state, const char* label, bool attachF
   }
 }
 
-// The profile-change and invitation modules take the controller as the receiver of their requests.
-// (Those modules join the game with the online and profile services; until then there is none.)
-static void DirectorAttachMacroModules(CMacroController* /*controller*/) {}
-static void DirectorFinishMacroModules(CMacroController* /*controller*/) {}
-static void DirectorUnblockMacroModules(CMacroController* /*controller*/) {}
+// The invitation module hands accepted invitations to the controller of the phase that runs; it
+// must forget a controller before the controller goes. (The profile-change module is not handed the
+// phase's controller yet.)
+static IInviteModule* DirectorInviteModule(CMacroController* controller) {
+  if (controller == nullptr) return nullptr;
+  return static_cast<IInviteModule*>(controller->FindModule(IInviteModule::s_ClassID));
+}
+static void DirectorAttachMacroModules(CMacroController* controller) {
+  if (IInviteModule* invites = DirectorInviteModule(controller)) invites->SetTarget(controller);
+}
+static void DirectorFinishMacroModules(CMacroController* controller) {
+  if (IInviteModule* invites = DirectorInviteModule(controller)) invites->ClearTarget(controller);
+}
+static void DirectorUnblockMacroModules(CMacroController* controller) {
+  if (IInviteModule* invites = DirectorInviteModule(controller)) invites->Resume();
+}
 
 // The release of a phase when it ends: its modules let go of the controller, the menu machine goes
 // at the exit, the controller now.

@@ -11,6 +11,7 @@
 #include "cameralib/CameraMng.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Camera.h"
+#include "modules/InitPhaseMacroController.h"
 #include "renderlib/world/Base3dWorld.h"
 #include "flow/dialogs/AsyncMessageResponse.h"
 #include "flow/factory/FSMFactory.h"
@@ -289,6 +290,45 @@ TEST_F(DirectorTest, OnlineErrorExitsLeaveTheOnlinePhase) {
     EXPECT_TRUE(online->MapExitLabel(c.label, out)) << c.label;
     EXPECT_STREQ(out.c_str(), c.mapped);
   }
+}
+
+// Invitations go to the controller of the phase that runs, and never to one that has gone.
+TEST_F(DirectorTest, TheInvitationModuleFollowsThePhasesController) {
+  auto* init = dynamic_cast<CInitPhaseMacroController*>(static_cast<FSMMenuState*>(State("IntroFlow"))->GetMacroController());
+  ASSERT_NE(init, nullptr);
+  InviteModule& invites = init->GetInviteModule();
+  EXPECT_EQ(invites.GetTarget(), nullptr);
+  EXPECT_TRUE(invites.IsSuspended());
+  auto controllerOf = [this](const char* state) {
+    return static_cast<FSMMenuState*>(State(state))->GetMacroController();
+  };
+
+  Post("EXIT_PROCEED");
+  ASSERT_EQ(Current(), State("MainMenu"));
+  ASSERT_NE(controllerOf("MainMenu"), nullptr);
+  EXPECT_EQ(invites.GetTarget(), controllerOf("MainMenu"));
+  EXPECT_FALSE(invites.IsSuspended()) << "the main menu lets invitations through";
+
+  Post("EXIT_TO_QUICKRACE");
+  ASSERT_EQ(Current(), State("GameModeConf"));
+  EXPECT_EQ(invites.GetTarget(), controllerOf("GameModeConf"));
+
+  Post("EXIT_TO_RACE");
+  ASSERT_EQ(Current(), State("Race"));
+  EXPECT_EQ(invites.GetTarget(), controllerOf("Race"));
+  Post("EXIT_LEAVE_RACE");
+  ASSERT_EQ(Current(), State("GameModeConf"));
+  EXPECT_EQ(invites.GetTarget(), controllerOf("GameModeConf"));
+
+  Post("EXIT_BACK");
+  ASSERT_EQ(Current(), State("MainMenu"));
+  EXPECT_EQ(invites.GetTarget(), controllerOf("MainMenu"));
+  Post("EXIT_TO_ONLINE");
+  ASSERT_EQ(Current(), State("Online"));
+  EXPECT_EQ(invites.GetTarget(), controllerOf("Online"));
+  Post("EXIT_BACK");
+  ASSERT_EQ(Current(), State("MainMenu"));
+  EXPECT_EQ(invites.GetTarget(), controllerOf("MainMenu"));
 }
 
 // The FSM factory keeps the last creator registered under an identifier.
