@@ -99,9 +99,13 @@ CZL_OnlineManager::CZL_OnlineManager(IOnlineMatchMakerAccess* matchMaker)
   SetCreateOption(1, 1);
   SetCreateOption(2, 1);
   if (CZL_ProfileMng* profiles = CZL_ProfileMng::FindInstance()) {
-    if (PC_TitleStorage* storage = profiles->GetPCTitleStorage()) storage->RegisterFile(KIV::Hash64(kStatsFile), u"playerstats.dat");
+    if (PC_TitleStorage* storage = profiles->GetPCTitleStorage()) {
+      storage->RegisterFile(KIV::Hash64(kStatsFile), u"playerstats.dat");
+      storage->RegisterFile(KIV::Hash64(kAntiCheatFile), u"anticheat.dat");
+    }
   } else {
-    GameManagerLog().Debug("no profile manager: %s is not registered in online storage", kStatsFile);
+    GameManagerLog().Debug("no profile manager: %s and %s are not registered in online storage", kStatsFile,
+                           kAntiCheatFile);
   }
   SetShortStatsMessageId(kShortStatsMessageId);
   CheatActions& cheats = GetCheatActions();

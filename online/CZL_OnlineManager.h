@@ -36,6 +36,7 @@ class CZL_OnlineManager : public OnlineManagerBase {
   static constexpr KIV::int32 kCheatWinLotsOfRaces = 12;
   static constexpr KIV::int32 kCheatGainOneLevel = 13;
   static constexpr const char* kStatsFile = "playerstats.dat";
+  static constexpr const char* kAntiCheatFile = "anticheat.dat";
   static constexpr KIV::uint8 kShortStatsMessageId = 93;
 
   // Null before Create (and after Destroy).

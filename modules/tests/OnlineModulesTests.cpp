@@ -171,6 +171,22 @@ TEST_F(OnlineStorageTest, AnAntiCheatReadTheStorageRefusesStillLetsTheLoginGoOn)
   EXPECT_TRUE(module.IsAntiCheatDataReady()) << "no read is pending that could end";
 }
 
+TEST_F(OnlineStorageTest, OnceTheGamesOnlineManagerIsMadeTheAntiCheatListGoesToTheStorage) {
+  ONLINE::CZL_OnlineManager manager(nullptr);
+  OnlineModule module;
+  module.SetAntiCheatEnabled(true);
+  EXPECT_TRUE(module.DownloadAntiCheatData());
+  EXPECT_FALSE(module.IsAntiCheatDataReady()) << "the read waits for the storage";
+  EXPECT_EQ(m_profiles->GetTaskQueue().GetQueuedCount(), 1u);
+
+  module.GetAntiCheatData().entries.PushBack({7, true, 1});
+  module.GetAntiCheatData().hasData = 1;
+  module.UploadAntiCheatData(false);
+  EXPECT_GT(module.GetAntiCheatUpload(false).m_writeLength, 0u);
+  EXPECT_EQ(module.GetAntiCheatUpload(false).m_error, 0);
+  EXPECT_EQ(m_profiles->GetTaskQueue().GetQueuedCount(), 2u);
+}
+
 TEST(OnlineModuleTest, SuspendingHoldsTheManagersErrorsAndResumingReleasesThemOnlyIfTheyWereNotHeldBefore) {
   ONLINE::CZL_OnlineManager manager(nullptr);
   struct Listener : IOnlineResumeListener {
