@@ -231,6 +231,7 @@ void OnlineGameModeMacroController::FillLocalPlayerData(ONLINE::PlayerData* reco
 
 void OnlineGameModeMacroController::AddLobbyModules() {
   AddModule(&m_Lobby);
+  m_RaceEvents.SetTarget(this);
   AddModule(&m_RaceEvents);
   AddModule(&m_InRaceResults);
 }
@@ -320,6 +321,10 @@ void OnlineGameModeMacroController::ExitToRace(FSMText64& /*out*/) {
 void OnlineGameModeMacroController::OnReturnFromRace(const char* label) {
   m_bForcedLeave = 0;
   if (auto* errors = FindModuleOf<IErrorModule>(this)) errors->Resume();
+  if (GameData::OLRaceGameModeConf* configuration = GetConfiguration()) {
+    configuration->m_bRaceOver = false;
+    configuration->m_ReservedIndex = -1;
+  }
   if (ModeLabelIs(label, "FromRace") || ModeLabelIs(label, "FromRace_ErrorHostAlone")) RefreshLobbyChoices();
   if (ModeLabelIs(label, "FromRace_Forced")) {
     SendLabel("BackMainPageLabel");
@@ -461,6 +466,18 @@ void OnlineGameModeMacroController::OnRaceFinished() {
                                                  45000));
   DB::CheckAchievements("ONLINE_STATS_UPDATED", false);
   ++online.m_uiHeader0;
+}
+
+void OnlineGameModeMacroController::OnRaceCompleted(KIV::int32 /*value*/) {
+  if (GameData::OLRaceGameModeConf* configuration = GetConfiguration()) configuration->OnEventFinished(false);
+}
+
+void OnlineGameModeMacroController::OnRaceAbandoned(KIV::int32 /*value*/) {
+  if (GameData::OLRaceGameModeConf* configuration = GetConfiguration()) configuration->OnEventFinished(true);
+}
+
+void OnlineGameModeMacroController::OnRaceOver() {
+  if (GameData::OLRaceGameModeConf* configuration = GetConfiguration()) configuration->m_bRaceOver = true;
 }
 
 void OnlineGameModeMacroController::RequestSessionState(const char* id) {

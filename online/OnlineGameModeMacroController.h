@@ -44,7 +44,8 @@ class OnlineMacroController;
 
 class OnlineGameModeMacroController : public GameModeMacroController,
                                       public IObject,
-                                      public ONLINE::ISessionTemplateOwner {
+                                      public ONLINE::ISessionTemplateOwner,
+                                      public IOnlineRaceEventTarget {
  public:
   static const ClassID s_ClassID;  // "OnlineGameModeMacroController", parent GameModeMacroController
   static constexpr KIV::uint32 kTrackVotingId = 1000;
@@ -129,7 +130,20 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   virtual void OnHostAlone();
   // While the match is in game: the race's time, laps, distance and falls join the online
   // statistics, and the finished online races count one more.
-  virtual void OnRaceFinished();
+  void OnRaceFinished() override;
+
+  // The online race's end steps, through the race-event module. A finished race is the event's
+  // completion; a race the local rider did not finish is its abandon. (The value is the race's
+  // and changes nothing here.)
+  void OnRaceCompleted(KIV::int32 value) override;
+  void OnRaceAbandoned(KIV::int32 value) override;
+  // The long pre-finish timer closed the race: the configuration keeps it until the way back.
+  void OnRaceOver() override;
+  // The race keeps its own participant table: nothing to take from it here yet.
+  void SnapshotRaceParticipants() override {}
+
+  // A fresh session error context ("OnlineSessionErrors") joins the error module.
+  void SetupSessionErrorContext();
 
   // The post-error handlers of the race modes (nothing while a newer controller, the race's, runs).
   void OnPostServiceError();
@@ -220,7 +234,6 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   };
   // A context of error dialogs handed to the error module (kept without one, for the tests).
   ErrorContext* MakeErrorContext(const char* name, std::span<const ErrorDialog> dialogs);
-  void SetupSessionErrorContext();
   void SetupRaceErrorContext();
   static void DeleteErrorContext(ErrorContext*& context);
   void SetErrorSuppression(bool suppressed);

@@ -76,7 +76,8 @@ class OLGameModeConf {
   RaceEvent* m_pCurrentRaceEvent = nullptr;  // borrowed
   // Kept for the online layer; the configurations' own operations do not read them.
   KIV::uint32 m_ReservedWord = 0;
-  bool m_ReservedFlag = false;
+  // The race was closed by its long pre-finish timer; cleared on the way back from the race.
+  bool m_bRaceOver = false;
   KIV::int32 m_ReservedIndex = -1;
 
  private:
