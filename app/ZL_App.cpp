@@ -82,6 +82,7 @@
 #include "launcher/Vestibule.h"
 #include "renderlib/world/WorldSettings.h"
 #include "modules/options/OptionsAccess.h"
+#include "modules/online/SprintSeasonPagesAccess.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/player/ZL_FlinxPreloader.h"
 #include "movieplayer/player/ZL_MenuPreloadQueue.h"
@@ -127,6 +128,7 @@ class OnlinePagesFromManager : public Screens::IOnlinePagesAccess {
   ONLINE::OnlineManagerBase* GetOnlineManager() override { return ONLINE::CZL_OnlineManager::GetInstance(); }
 };
 OnlinePagesFromManager g_onlinePages;
+SprintSeasonPagesAccess g_sprintSeasonPages;
 
 // The player's application-data folder as the launcher gives it; empty when it gives none.
 std::string LauncherApplicationDataPath() {
@@ -322,6 +324,7 @@ CZL_App::~CZL_App() {
     }
   }
   if (Screens::GetOnlinePagesAccess() == &g_onlinePages) Screens::SetOnlinePagesAccess(nullptr);
+  if (Screens::GetOnlineSprintSeasonAccess() == &g_sprintSeasonPages) Screens::SetOnlineSprintSeasonAccess(nullptr);
   if (ONLINE::GetLoginOnlineManager() == ONLINE::CZL_OnlineManager::GetInstance()) ONLINE::SetLoginOnlineManager(nullptr);
   if (m_bOnlineManagerCreated) ONLINE::CZL_OnlineManager::Destroy();
   if (m_bBackEndCreated) RakNet::CRN_System::Destroy();
@@ -482,6 +485,7 @@ void CZL_App::Start() {
   if (ONLINE::CZL_OnlineManager* online = ONLINE::CZL_OnlineManager::GetInstance()) {
     ONLINE::SetLoginOnlineManager(online);
     Screens::SetOnlinePagesAccess(&g_onlinePages);
+    Screens::SetOnlineSprintSeasonAccess(&g_sprintSeasonPages);
     ZLAppLog().Info("the login and the online pages reach the online manager");
   }
   ZLAppLog().Info("application started");

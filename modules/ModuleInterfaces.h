@@ -1545,6 +1545,11 @@ class IOnlineSprintSeasonModule : public IModule {
   virtual void SetController(OnlineGameModeMacroController* controller) = 0;
   // The controller's session error context joins the error module.
   virtual void SetupErrorContext() = 0;
+  // A season race was left before its result was recorded: it counts as run without points, and
+  // the penalty mark is set for the season pages. Once per race.
+  virtual void CheckRacePenalty() = 0;
+  virtual bool HasPenalty() const = 0;
+  virtual void ClearPenalty() = 0;
 };
 
 // The steps of an online race's end that the game mode takes, and the race's participants in grid

@@ -51,6 +51,17 @@ bool OnlineSprintSeasonMacroController::HandleMenuLabel(const char* label, FSMTe
 void OnlineSprintSeasonMacroController::ExitToRace(FSMText64& out) {
   OnlineGameModeMacroController::ExitToRace(out);
   RaceExitLabel(out, "EXIT_TO_RACE_ONLINE_SS");
+  m_SeasonModule.OnRaceEntered();
+}
+
+void OnlineSprintSeasonMacroController::OnReturnFromRace(const char* label) {
+  m_SeasonModule.CheckRacePenalty();
+  OnlineGameModeMacroController::OnReturnFromRace(label);
+}
+
+void OnlineSprintSeasonMacroController::OnRaceCompleted(KIV::int32 value) {
+  OnlineGameModeMacroController::OnRaceCompleted(value);
+  m_SeasonModule.RecordRaceResult();
 }
 
 void OnlineSprintSeasonMacroController::OnPostHostAlone() {

@@ -21,6 +21,10 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
   const ClassID& GetClassID() const override { return s_ClassID; }
   bool HandleMenuLabel(const char* label, FSMText64& out) override;
   void ExitToRace(FSMText64& out) override;
+  // The back from a season race: a race left without its result costs the penalty.
+  void OnReturnFromRace(const char* label) override;
+  // The finished race's result moves the season's standing.
+  void OnRaceCompleted(KIV::int32 value) override;
   void SetLobbyState(KIV::int32 state) override { WriteLobbyState(state); }
   ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override;

@@ -220,9 +220,9 @@ void OLSprintSeasonGameModeConf::OnEventFinished(bool aborted) {
     const ItemResults* record = race != nullptr && race->Results != nullptr
                                     ? race->Results->FindParticipant(GetLocalParticipantId())
                                     : nullptr;
-    if (record != nullptr && m_oLocalRaceItem.CopyFrom(*record)) {
+    m_bRaceResultPending = record != nullptr && m_oLocalRaceItem.CopyFrom(*record);
+    if (m_bRaceResultPending) {
       LoadSeasonState();
-      UpdateSeasonEvolution();
     } else {
       m_oLocalRaceItem = QuickRaceItemResults();
     }

@@ -63,6 +63,8 @@ class OLSprintSeasonGameModeConf : public OLRaceGameModeConf {
   const ClassID& GetClassId() const override { return s_ClassID; }
   // The session info follows the session, the root is bound, the standing is read.
   void Activate() override;
+  // A finished race leaves the local rider's result, pending, and the standing before it; the
+  // season's module moves the standing when it records the result.
   void OnEventFinished(bool aborted) override;
   void MarkEventForRewind(KIV::int32 value, bool ignored) override;
   void RemovePlayer(const ONLINE::PlayerDataRef& player) override;
@@ -98,6 +100,9 @@ class OLSprintSeasonGameModeConf : public OLRaceGameModeConf {
   ONLINE::IGameModeConfAccess& GetAccess() { return m_Access; }
   SprintSeasonState& GetSeasonState() { return m_oSeasonState; }
   QuickRaceItemResults& GetLocalRaceItem() { return m_oLocalRaceItem; }
+  // The local race item is a result not yet counted into the standing.
+  bool IsRaceResultPending() const { return m_bRaceResultPending; }
+  void SetRaceResultPending(bool pending) { m_bRaceResultPending = pending; }
 
   static const ClassID s_ClassID;  // "OLSprintSeasonGameModeConf"
 
@@ -120,6 +125,7 @@ class OLSprintSeasonGameModeConf : public OLRaceGameModeConf {
   OLSessionInfo m_oSessionInfo;
   bool m_bRewindPending = false;
   bool m_bInEvent = false;
+  bool m_bRaceResultPending = false;
   OL_RaceAIPrioritySorter m_oRaceAIPrioritySorter;
   SprintSeasonState m_oSeasonState;
   Access m_Access;

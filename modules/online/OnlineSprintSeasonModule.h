@@ -15,8 +15,12 @@ class OnlineSprintSeasonModule : public IOnlineSprintSeasonModule {
   // Once per race: the standing moves from the race's result, and the statistics are written.
   void RecordRaceResult() override;
   void SetController(OnlineGameModeMacroController* controller) override { m_pController = controller; }
-  // The controller has no session error context of its own yet: nothing joins.
-  void SetupErrorContext() override {}
+  void SetupErrorContext() override;
+  void CheckRacePenalty() override;
+  bool HasPenalty() const override { return m_bPenalty; }
+  void ClearPenalty() override { m_bPenalty = false; }
+  // The controller leaves for a season race: its result is still to be recorded.
+  void OnRaceEntered();
 
   void SetSeason(GameData::OLSprintSeasonGameModeConf* season) { m_pSeason = season; }
   GameData::OLSprintSeasonGameModeConf* GetSeason() const { return m_pSeason; }
@@ -24,5 +28,7 @@ class OnlineSprintSeasonModule : public IOnlineSprintSeasonModule {
  private:
   GameData::OLSprintSeasonGameModeConf* m_pSeason = nullptr;  // not owned
   bool m_bResultRecorded = false;
+  bool m_bRaceEntered = false;
+  bool m_bPenalty = false;
   OnlineGameModeMacroController* m_pController = nullptr;
 };

@@ -62,6 +62,7 @@
 #include "online/tests/FakeMatchMaker.h"
 #include "online/tests/SessionLoopback.h"
 #include "screens/online/OL_BaseVotingController.h"
+#include "modules/online/SprintSeasonPagesAccess.h"
 
 namespace online_game_mode_tests {
 
@@ -377,7 +378,9 @@ TEST_F(OnlineModeTest, EachRaceModeOwnsItsLobbyAndRaceEventModulesAndTheSeasonIt
     conf.GetLocalRaceItem().IsTimeValid = true;
     conf.GetLocalRaceItem().m_DidNotFinish = false;
     conf.GetLocalRaceItem().Position = 0;
-    EXPECT_FALSE(season->IsResultRecorded());
+    season->RecordRaceResult();
+    EXPECT_FALSE(season->IsResultRecorded()) << "no race has left a result";
+    conf.SetRaceResultPending(true);
     season->RecordRaceResult();
     EXPECT_TRUE(season->IsResultRecorded());
     EXPECT_EQ(conf.GetSeasonState().After.Races, 1);
@@ -387,6 +390,82 @@ TEST_F(OnlineModeTest, EachRaceModeOwnsItsLobbyAndRaceEventModulesAndTheSeasonIt
     season->RecordRaceResult();
     EXPECT_EQ(stats.m_oOnlineStats.SS_evo_Races, 0) << "recorded already";
   }
+}
+
+// The race's end steps reach each race mode's controller through its race-event module, as the
+// online race finds it: the pre-finish timer's close is kept until the way back from the race.
+TEST_F(OnlineModeTest, TheRaceEventModuleHandsTheRacesEndToTheModesController) {
+  for (const Mode mode : {Mode::kQuickRace, Mode::kChampionship, Mode::kSprintSeason}) {
+    SCOPED_TRACE(ModeName(mode));
+    StartMode(mode);
+    OnlineGameModeMacroController& controller = Of(*host);
+    auto* events = static_cast<IRaceEventModule*>(controller.FindModule(IRaceEventModule::s_ClassID));
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(controller.GetRaceEventModule().GetTarget(), &controller);
+    GameData::OLRaceGameModeConf* configuration = controller.GetConfiguration();
+    ASSERT_NE(configuration, nullptr);
+    configuration->m_ReservedIndex = 3;
+    events->OnRaceOver();
+    EXPECT_TRUE(configuration->m_bRaceOver);
+    controller.OnEnterLabel("FromRace");
+    EXPECT_FALSE(configuration->m_bRaceOver);
+    EXPECT_EQ(configuration->m_ReservedIndex, -1);
+  }
+}
+
+// A season race on both machines: the host's ends normally and costs nothing; the client leaves it
+// before the end, so it counts for her as run without points and her level page shows the penalty
+// once. The pages read her standing before and after it.
+TEST_F(OnlineModeTest, ASeasonRaceMovesTheStandingOnceAndLeavingItEarlyCostsThePenalty) {
+  StartMode(Mode::kSprintSeason);
+  PlayLobbyToRiderSelection(Mode::kSprintSeason);
+  for (ModePeer* peer : {host.get(), client.get()}) {
+    FSMText64 out;
+    out.Assign("EXIT_TO_RACE");
+    ASSERT_TRUE(Of(*peer).HandleMenuLabel("EXIT_TO_RACE", out));
+  }
+  Run(2);
+  SprintSeasonPagesAccess pages;
+  auto seasonOf = [](ModePeer& peer) -> GameData::OLSprintSeasonGameModeConf& {
+    return static_cast<GameData::OLSprintSeasonGameModeConf&>(*peer.controller->GetConfiguration());
+  };
+  auto eventsOf = [](ModePeer& peer) {
+    return static_cast<IRaceEventModule*>(peer.controller->FindModule(IRaceEventModule::s_ClassID));
+  };
+
+  // The host's race ends normally; his rider has no result in it (the loopback sessions race no
+  // weekend): nothing moves, and finishing is no penalty.
+  stats.m_oOnlineStats.SS_evo_Races = 2;
+  stats.m_oOnlineStats.SS_evo_Points = 10;
+  eventsOf(*host)->OnRaceCompleted(0);
+  Of(*host).OnEnterLabel("FromRace");
+  EXPECT_EQ(stats.m_oOnlineStats.SS_evo_Races, 2);
+  EXPECT_EQ(stats.m_oOnlineStats.SS_evo_Points, 10);
+  EXPECT_FALSE(pages.HasPenalty(&Of(*host)));
+
+  // The client's race: she leaves it before its end (her statistics are the same container here).
+  stats.m_oOnlineStats.SS_evo_Races = 1;
+  stats.m_oOnlineStats.SS_evo_Points = 20;
+  eventsOf(*client)->OnRaceAbandoned(0);
+  Of(*client).OnEnterLabel("FromRace_Forced");
+  const GameData::SprintSeasonState& hers = seasonOf(*client).GetSeasonState();
+  EXPECT_EQ(hers.After.Races, 2) << "the race she left counts";
+  EXPECT_EQ(hers.After.Points, 20) << "without points";
+  EXPECT_EQ(stats.m_oOnlineStats.SS_evo_Races, 2);
+  EXPECT_TRUE(pages.HasPenalty(&Of(*client)));
+  const Screens::SprintSeasonProgress* progress = pages.GetProgress(&Of(*client));
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(progress->m_Previous.m_Races, 1);
+  EXPECT_EQ(progress->m_Current.m_Races, 2);
+  EXPECT_EQ(progress->m_Current.m_Points, 20u);
+  EXPECT_EQ(progress->m_EarnedPoints, 0u);
+  EXPECT_FALSE(progress->m_PositionValid) << "a race she left has no place";
+  pages.ClearPenalty(&Of(*client));
+  EXPECT_FALSE(pages.HasPenalty(&Of(*client)));
+  Of(*client).OnEnterLabel("FromRace");
+  EXPECT_EQ(stats.m_oOnlineStats.SS_evo_Races, 2) << "one race, one count";
+  EXPECT_FALSE(pages.HasPenalty(&Of(*client)));
+  EXPECT_EQ(pages.GetProgress(nullptr), nullptr);
 }
 
 TEST_F(OnlineModeTest, TheHostsRaceSetUpReachesTheClientsConfiguration) {

@@ -1,7 +1,7 @@
 #pragma once
-// What the sprint-season pages ask of the online sprint-season module, which is not built yet: the
-// player's progress record (before and after the last race) and the race-penalty mark. Nothing
-// installed: no record and no penalty, and the pages skip what needs them.
+// What the sprint-season pages ask of the online sprint-season module: the player's progress record
+// (before and after the last race) and the race-penalty mark. Nothing installed: no record and no
+// penalty, and the pages skip what needs them.
 //
 // Main thread only.
 #include "kiv/core/Types.h"
