@@ -132,6 +132,7 @@ void OnlineGameModeMacroController::OnInviteRequest() {
 }
 
 OnlineGameModeMacroController::~OnlineGameModeMacroController() {
+  TellOverlayInRace(false);
   DeleteErrorContext(m_pRaceErrors);
   DeleteErrorContext(m_pSessionErrors);
   while (RemoveModule(&m_InRaceResults)) {
@@ -274,6 +275,7 @@ bool OnlineGameModeMacroController::OnEnterLabel(const char* label) {
                         ModeLabelIs(label, "FromRace_ForcedToMain");
   if (fromRace || ModeLabelIs(label, "FromRace_SessionError") || ModeLabelIs(label, "FromRace_Error")) {
     DeleteErrorContext(m_pRaceErrors);
+    TellOverlayInRace(false);
   }
   if (fromRace) {
     OnReturnFromRace(label);
@@ -311,7 +313,12 @@ void OnlineGameModeMacroController::Update(float /*elapsed*/) {
   }
 }
 
+void OnlineGameModeMacroController::TellOverlayInRace(bool inRace) {
+  if (auto* overlay = FindModuleOf<IOnlineOverlayModule>(this)) overlay->SetInRace(inRace);
+}
+
 void OnlineGameModeMacroController::ExitToRace(FSMText64& /*out*/) {
+  TellOverlayInRace(true);
   SetupRaceErrorContext();
   // The event the race runs in exists by now, whatever the lobby had.
   GameData::OLRaceGameModeConf* configuration = GetConfiguration();
@@ -321,6 +328,7 @@ void OnlineGameModeMacroController::ExitToRace(FSMText64& /*out*/) {
 void OnlineGameModeMacroController::OnReturnFromRace(const char* label) {
   m_bForcedLeave = 0;
   if (auto* errors = FindModuleOf<IErrorModule>(this)) errors->Resume();
+  TellOverlayInRace(false);
   if (GameData::OLRaceGameModeConf* configuration = GetConfiguration()) {
     configuration->m_bRaceOver = false;
     configuration->m_ReservedIndex = -1;

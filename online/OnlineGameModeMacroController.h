@@ -235,6 +235,8 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // A context of error dialogs handed to the error module (kept without one, for the tests).
   ErrorContext* MakeErrorContext(const char* name, std::span<const ErrorDialog> dialogs);
   void SetupRaceErrorContext();
+  // The online menus' overlay, when there is one, learns whether the player races.
+  void TellOverlayInRace(bool inRace);
   static void DeleteErrorContext(ErrorContext*& context);
   void SetErrorSuppression(bool suppressed);
 

@@ -87,6 +87,7 @@ OnlineMacroController::OnlineMacroController(DynamicMetadataClass* descriptor)
     : CMacroController(descriptor), m_PlayerChoices(&m_PlayerChoice) {
   SetOnlineControllerAlive(true);
   PublishOnlineControllerExists(true);
+  AddModule(&m_Overlay);
   AddModule(&m_PlayerChoices);
   AddModule(&m_SaveSupport);
   AddModule(&m_Online);
@@ -148,6 +149,8 @@ OnlineMacroController::~OnlineMacroController() {
   while (RemoveModule(&m_SaveSupport)) {
   }
   while (RemoveModule(&m_PlayerChoices)) {
+  }
+  while (RemoveModule(&m_Overlay)) {
   }
   OnlineMacroLog().Info("online controller destroyed");
 }

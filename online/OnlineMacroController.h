@@ -19,6 +19,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "modules/OnlineMatchParamsModule.h"
+#include "modules/online/OnlineOverlayModule.h"
 #include "modules/online/OnlineModule.h"
 #include "modules/online/OnlineSaveSupport.h"
 #include "modules/errors/ErrorContext.h"
@@ -76,6 +77,7 @@ class OnlineMacroController : public CMacroController, public IObject {
   ONLINE::TimerClockModule& GetTimerClockModule() { return m_TimerClock; }
   OnlineModule& GetOnlineModule() { return m_Online; }
   OnlineSaveSupport& GetSaveSupport() { return m_SaveSupport; }
+  OnlineOverlayModule& GetOverlayModule() { return m_Overlay; }
   const SoundLibraryloader& GetMenuSounds() const { return m_MenuSounds; }
 
  private:
@@ -99,4 +101,6 @@ class OnlineMacroController : public CMacroController, public IObject {
   ONLINE::TimerClockModule m_TimerClock{nullptr, false};
   // The match creation and search pages' description and fillers.
   OnlineMatchParamsModule m_MatchParams;
+  // The overlay over the online pages and races.
+  OnlineOverlayModule m_Overlay{"OnlineOverlay", "OnlineOverlayController", this};
 };

@@ -38,6 +38,8 @@
 #include "online/OnlineMacroController.h"
 #include "online/OnlineManagerBase.h"
 #include "screens/online/OnlinePages.h"
+#include "screens/online/OnlineOverlayController.h"
+#include "online/OnlineQuickRaceMacroController.h"
 
 namespace online_macro_controller_tests {
 
@@ -210,6 +212,30 @@ TEST_F(OnlineControllerTest, TheControllerOwnsTheOnlineModuleAndTheSaveSupportTh
   EXPECT_TRUE(online->IsOnlineEnabled());
   controller.reset();
   EXPECT_EQ(mainMenu.FindModule(IOnlineModule::s_ClassID), nullptr) << "gone with its controller";
+}
+
+// The overlay lives with the online menus' controller; the game mode's race tells it when the
+// player races and when he is back.
+TEST_F(OnlineControllerTest, TheOverlayLivesWithTheOnlineMenusAndKnowsWhenTheGameModeRaces) {
+  RegisterOnlinePageControllers(CFSMFactory::GetInstance());
+  auto controller = Make();
+  auto* overlay = static_cast<IOnlineOverlayModule*>(controller->FindModule(IOnlineOverlayModule::s_ClassID));
+  ASSERT_EQ(overlay, &controller->GetOverlayModule());
+  EXPECT_NE(dynamic_cast<OnlineOverlayController*>(controller->GetOverlayModule().GetController()), nullptr);
+  EXPECT_STREQ(controller->GetOverlayModule().GetViewName(), "OnlineOverlay");
+  {
+    OnlineQuickRaceMacroController mode(nullptr);
+    FSMText64 out;
+    mode.ExitToRace(out);
+    EXPECT_TRUE(controller->GetOverlayModule().IsInRace());
+    mode.OnEnterLabel("FromRace_Error");
+    EXPECT_FALSE(controller->GetOverlayModule().IsInRace());
+    mode.ExitToRace(out);
+    EXPECT_TRUE(controller->GetOverlayModule().IsInRace());
+  }
+  EXPECT_FALSE(controller->GetOverlayModule().IsInRace()) << "the game mode's end takes the race with it";
+  controller.reset();
+  EXPECT_EQ(mainMenu.FindModule(IOnlineOverlayModule::s_ClassID), nullptr);
 }
 
 TEST_F(OnlineControllerTest, StartPlaysTheMenuMusicAndTurnsTheSkipMenuParametersOff) {
