@@ -55,7 +55,12 @@ void OnlineSprintSeasonMacroController::ExitToRace(FSMText64& out) {
 }
 
 void OnlineSprintSeasonMacroController::OnReturnFromRace(const char* label) {
-  m_SeasonModule.CheckRacePenalty();
+  // A race that ended because everyone else left is not the player's doing.
+  if (label != nullptr && std::strcmp(label, "FromRace_ErrorHostAlone") == 0) {
+    m_SeasonModule.ForgetRace();
+  } else {
+    m_SeasonModule.CheckRacePenalty();
+  }
   OnlineGameModeMacroController::OnReturnFromRace(label);
 }
 

@@ -21,6 +21,8 @@ class OnlineSprintSeasonModule : public IOnlineSprintSeasonModule {
   void ClearPenalty() override { m_bPenalty = false; }
   // The controller leaves for a season race: its result is still to be recorded.
   void OnRaceEntered();
+  // The race entered is settled without a result and without a penalty.
+  void ForgetRace() { m_bRaceEntered = false; }
 
   void SetSeason(GameData::OLSprintSeasonGameModeConf* season) { m_pSeason = season; }
   GameData::OLSprintSeasonGameModeConf* GetSeason() const { return m_pSeason; }

@@ -465,6 +465,15 @@ TEST_F(OnlineModeTest, ASeasonRaceMovesTheStandingOnceAndLeavingItEarlyCostsTheP
   Of(*client).OnEnterLabel("FromRace");
   EXPECT_EQ(stats.m_oOnlineStats.SS_evo_Races, 2) << "one race, one count";
   EXPECT_FALSE(pages.HasPenalty(&Of(*client)));
+
+  // Her next race ends because everyone else left: no penalty, nothing counted.
+  FSMText64 out;
+  out.Assign("EXIT_TO_RACE");
+  ASSERT_TRUE(Of(*client).HandleMenuLabel("EXIT_TO_RACE", out));
+  eventsOf(*client)->OnRaceAbandoned(0);
+  Of(*client).OnEnterLabel("FromRace_ErrorHostAlone");
+  EXPECT_EQ(stats.m_oOnlineStats.SS_evo_Races, 2);
+  EXPECT_FALSE(pages.HasPenalty(&Of(*client)));
   EXPECT_EQ(pages.GetProgress(nullptr), nullptr);
 }
 
