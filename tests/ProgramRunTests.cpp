@@ -823,7 +823,10 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
   const std::string mainMenu = qa::MainMenuThenQuit({"ONLINE"});
   ASSERT_TRUE(InstallAutomations(game.Path(), {{"Online", "<Automations>" + mainMenu + "</Automations>"}}));
   const ProgramResult run =
-      PlayQa(game.Path(), 3000, "/GAME/DIRECTOR,/GAME/ONLINE,/FSM/Menu/States,/GAME/ERRORS,/GAME/MODULES/MAIN_MENU,/GAME/DIALOGS", m_appData.Path());
+      PlayQa(game.Path(), 3000,
+             "/GAME/DIRECTOR,/GAME/ONLINE,/FSM/Menu/States,/GAME/ERRORS,/GAME/MODULES/MAIN_MENU,/GAME/DIALOGS,"
+             "/GAME/MODULES/ONLINE_OVERLAY",
+             m_appData.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   ExpectInOrder(run.errors,
                 {"enter MainMenu", "MainMenu: state MainMenuRoot entered", "online controller created",
@@ -854,6 +857,9 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
   // Its modules for the login and the online pages: the anti-cheat blob off until the service asks.
   EXPECT_NE(run.errors.find("online module, save support and match parameters ready (anti-cheat off, statistics writes on)"),
             std::string::npos)
+      << run.errors;
+  // The overlay over the online pages comes with the online menus' controller.
+  EXPECT_NE(run.errors.find("overlay \"OnlineOverlay\" made (OnlineOverlayController)"), std::string::npos)
       << run.errors;
   EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
 }
