@@ -53,15 +53,7 @@ OLChampionshipGameModeConf::OLChampionshipGameModeConf() {
   m_oRaceResult.InitQuickRaceResults(kResultItems);
   m_oRaceAIPrioritySorter.Bind(this, &m_oQualifyingResult);
   m_oQualifyAIPrioritySorter.Bind(this);
-  // The containers keep their comparator through the pool's resets.
-  if (EventContainer* race = m_oEventPool.Acquire(ContainerClass::OnlineQuickRaceContainer)) {
-    static_cast<OnlineQuickRaceContainer*>(race)->ParticipantSorter = &m_oRaceAIPrioritySorter;
-    m_oEventPool.Release(race);
-  }
-  if (EventContainer* qualifying = m_oEventPool.Acquire(ContainerClass::OLUniqueQualifyingContainer)) {
-    static_cast<OLUniqueQualifyingContainer*>(qualifying)->ParticipantSorter = &m_oQualifyAIPrioritySorter;
-    m_oEventPool.Release(qualifying);
-  }
+  InstallAIPrioritySorters(m_oEventPool, &m_oRaceAIPrioritySorter, &m_oQualifyAIPrioritySorter);
 }
 
 bool OLChampionshipGameModeConf::OL_RaceAIPrioritySorter::operator()(const Participant* a, const Participant* b) const {

@@ -148,15 +148,7 @@ OLQuickRaceGameModeConf::OLQuickRaceGameModeConf() : m_Access(*this) {
   m_oSessionInfo.Participants = GetParticipantsList();
   m_oRaceAIPrioritySorter.Bind(this, &m_oQualifyingResult);
   m_oQualifyAIPrioritySorter.Bind(this);
-  // The containers keep their comparator through the pool's resets.
-  if (EventContainer* race = m_oEventPool.Acquire(ContainerClass::OnlineQuickRaceContainer)) {
-    static_cast<OnlineQuickRaceContainer*>(race)->ParticipantSorter = &m_oRaceAIPrioritySorter;
-    m_oEventPool.Release(race);
-  }
-  if (EventContainer* qualifying = m_oEventPool.Acquire(ContainerClass::OLUniqueQualifyingContainer)) {
-    static_cast<OLUniqueQualifyingContainer*>(qualifying)->ParticipantSorter = &m_oQualifyAIPrioritySorter;
-    m_oEventPool.Release(qualifying);
-  }
+  InstallAIPrioritySorters(m_oEventPool, &m_oRaceAIPrioritySorter, &m_oQualifyAIPrioritySorter);
 }
 
 bool OLQuickRaceGameModeConf::OL_RaceAIPrioritySorter::operator()(const Participant* a, const Participant* b) const {

@@ -8,6 +8,8 @@
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/EventContainer.h"
 #include "gamedata/events/EventPool.h"
+#include "gamedata/events/QuickRaceContainers.h"
+#include "gamedata/events/TimedSessionContainers.h"
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/online/OLSessionInfo.h"
 #include "gamedata/options/Options.h"
@@ -363,6 +365,18 @@ bool OLRaceGameModeConf::IsUniqueQualifyingCompleted() {
 }
 bool OLRaceGameModeConf::IsWeekendRunning() {
   return IsEventRunning(GetEventContainer(), ContainerClass::WeekendContainer);
+}
+
+void OLRaceGameModeConf::InstallAIPrioritySorters(EventPool& pool, OL_ParticipantSorterFunc* race,
+                                                  OL_ParticipantSorterFunc* qualifying) {
+  if (EventContainer* container = pool.Acquire(ContainerClass::OnlineQuickRaceContainer)) {
+    static_cast<OnlineQuickRaceContainer*>(container)->ParticipantSorter = race;
+    pool.Release(container);
+  }
+  if (EventContainer* container = pool.Acquire(ContainerClass::OLUniqueQualifyingContainer)) {
+    static_cast<OLUniqueQualifyingContainer*>(container)->ParticipantSorter = qualifying;
+    pool.Release(container);
+  }
 }
 
 }  // namespace GameData

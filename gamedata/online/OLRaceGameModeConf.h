@@ -19,6 +19,7 @@ namespace GameData {
 
 class EventContainer;
 class EventPool;
+class OL_ParticipantSorterFunc;
 class EventResult;
 class OLSessionInfo;
 class Options;
@@ -127,6 +128,10 @@ class OLRaceGameModeConf : public OLGameModeConf {
   bool AdvanceWeekendRoot(EventContainer*& root, EventPool& pool, EventResult& results, OLPlayerChoice& choice);
   // The destructors' step: the root reset and detached, the pool emptied.
   static void ReleaseWeekendRoot(EventContainer*& root, EventPool& pool);
+  // Hands the pool's race and qualifying containers the comparators that choose which AI riders
+  // race and qualify; the containers keep them through the pool's resets.
+  static void InstallAIPrioritySorters(EventPool& pool, OL_ParticipantSorterFunc* race,
+                                       OL_ParticipantSorterFunc* qualifying);
 
  private:
   NET::TConnectionRef<NET::SerializableInterface> m_SharedReference;
