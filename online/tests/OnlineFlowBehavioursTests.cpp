@@ -1,0 +1,321 @@
+// The online flow's state behaviours over the game's modules: the labels each answers on entry,
+// the login behaviour's wait for the login's end, and the invitation hold around a state.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "flow/macro/MacroController.h"
+#include "flow/menu/MenuInterfaces.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "genericlib/descriptors/Descriptor.h"
+#include "genericlib/events/EventRegistry.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/online/InvitationAccess.h"
+#include "modules/online/InviteModule.h"
+#include "modules/online/OnlineBoxModule.h"
+#include "net/ZL_Profile.h"
+#include "net/ZL_ProfileMng.h"
+#include "online/LoginOnlineAccess.h"
+#include "online/OnlineManagerBase.h"
+#include "online/behaviours/HACK_CustomPilotSelectionBh.h"
+#include "online/behaviours/HACK_PostponeInviteBh.h"
+#include "online/behaviours/HACK_RemoteCustomPilotsInfosResetBh.h"
+#include "online/behaviours/InviteChooserBh.h"
+#include "online/behaviours/OL_CheckInviteBehaviour.h"
+#include "online/behaviours/OL_CheckSessionExistance.h"
+#include "online/behaviours/OL_LoginRestrictionCheckStateBehaviour.h"
+#include "online/behaviours/OL_LoginStateBehaviour.h"
+#include "online/behaviours/OL_PreRaceBoxTimerStartStateBehaviour.h"
+#include "online/behaviours/OL_SSCheckRacePenalty.h"
+#include "online/behaviours/OL_SSErrorContextStateBehaviour.h"
+
+namespace online_flow_behaviour_tests {
+
+class Labels : public IFSMTransitionHandler {
+ public:
+  void PostLabel(const char* label) override { posted.push_back(label); }
+  void ProcessLabel(const char*) override {}
+  void SendAction(const char*) override {}
+  std::vector<std::string> posted;
+};
+
+// A behaviour as its state holds it: descriptor properties, the controller, a label listener.
+class Held {
+ public:
+  Held(StateBehaviour* behaviour, CMacroController* context,
+       const std::vector<std::pair<const char*, const char*>>& params = {})
+      : m_behaviour(behaviour) {
+    for (const auto& [name, value] : params) m_descriptor.AddProperty(name, value, "", MergeAction::None);
+    m_behaviour->SetDescriptor(&m_descriptor);
+    m_behaviour->SetContext(context);
+    m_behaviour->SetListener(&labels);
+  }
+  ~Held() { StateBehaviour::Destroy(m_behaviour); }
+  StateBehaviour* operator->() const { return m_behaviour; }
+  Labels labels;
+
+ private:
+  Descriptor m_descriptor;
+  StateBehaviour* m_behaviour;
+};
+
+std::vector<std::string> EnterAndUpdate(StateBehaviour* behaviour, CMacroController* context) {
+  Held held(behaviour, context);
+  held->OnEnter();
+  held->Update();
+  held->OnExit();
+  return held.labels.posted;
+}
+
+class Manager : public ONLINE::OnlineManagerBase {
+ public:
+  Manager() : OnlineManagerBase(nullptr, 1, 2) {}
+  void PostUpdate(float) override {}
+  ONLINE::OnlineSessionBase* BuildSession() override { return nullptr; }
+  void PrepareCreateFormat() override {}
+};
+
+class FakeLogin : public ONLINE::ILoginModule {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void AddListener(ONLINE::LoginListenerRecord* value) override {
+    listener = value;
+    value->m_pOwner = this;
+    value->m_pListedIn = this;
+  }
+  int Login(bool quiet, KIV::uint8, int, bool) override {
+    ++starts;
+    lastQuiet = quiet;
+    return startResult;
+  }
+  const char* GetErrorName(int) const override { return ""; }
+  bool IsSignedIn() override { return false; }
+  int QueryProfile() override { return kind; }
+  void RemoveListener(ONLINE::LoginListenerRecord* value) override {
+    if (listener == value) listener = nullptr;
+    value->m_pListedIn = nullptr;
+    value->m_pOwner = nullptr;
+  }
+  void Succeed() {
+    if (listener != nullptr) (*listener->m_pOnSuccess)(0);
+  }
+  void Fail(int code) {
+    if (listener != nullptr) (*listener->m_pOnError)(code);
+  }
+  ONLINE::LoginListenerRecord* listener = nullptr;
+  int startResult = 1;
+  int starts = 0;
+  bool lastQuiet = false;
+  int kind = 0;
+};
+const ClassID FakeLogin::s_ClassID("OnlineFlowTestLogin", &ONLINE::ILoginModule::s_ClassID);
+
+class OnlineFlowBehaviourTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ONLINE::SetLoginOnlineManager(&m_manager);
+    ASSERT_TRUE(m_controller.AddModule(&m_login));
+  }
+  void TearDown() override {
+    m_controller.RemoveModule(&m_login);
+    ONLINE::SetLoginOnlineManager(nullptr);
+  }
+  Manager m_manager;
+  FakeLogin m_login;
+  CMacroController m_controller{nullptr};
+  CMacroController m_empty{nullptr};
+};
+
+// The login's outcome, whichever it is, lets the state leave; a success gives the manager the level
+// of the account's kind, a failure or a posted login error does not log the player in.
+TEST_F(OnlineFlowBehaviourTest, TheLoginBehaviourWaitsForTheLoginsEndWhateverItIs) {
+  struct Case {
+    const char* what;
+    int kind;
+    int outcome;  // 0 success, 1 failure, 2 "ERROR_POST/Login"
+    int level;
+  };
+  const Case cases[] = {
+      {"full account", 0, 0, ONLINE::OnlineManagerBase::kLoggedIn},
+      {"account without chat", 1, 0, ONLINE::OnlineManagerBase::kLoggedInNoChat},
+      {"silver account", 2, 0, ONLINE::OnlineManagerBase::kLoggedInSilver},
+      {"failed login", 0, 1, ONLINE::OnlineManagerBase::kNotLoggedIn},
+      {"posted login error", 0, 2, ONLINE::OnlineManagerBase::kNotLoggedIn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_manager.Reset();
+    if (c.outcome == 2) m_manager.SetLoginUser(ONLINE::OnlineManagerBase::kLoggedIn);
+    m_login.kind = c.kind;
+    m_login.starts = 0;
+    {
+      Held login(OL_LoginStateBehaviour::Create(), &m_controller, {{"RequireLogin", "true"}});
+      login->OnEnter();
+      EXPECT_EQ(m_login.starts, 1);
+      EXPECT_TRUE(m_login.lastQuiet) << "\"RequireLogin\" is passed on";
+      login->Update();
+      EXPECT_FALSE(login->IsDone()) << "the login runs";
+      if (c.outcome == 0) m_login.Succeed();
+      if (c.outcome == 1) m_login.Fail(-981);
+      if (c.outcome == 2) EventRegistry::GetInstance()->RaiseEvent("ERROR_POST/Login", nullptr, nullptr);
+      EXPECT_TRUE(login->IsDone());
+      EXPECT_EQ(m_manager.GetLoginLevel(), c.level);
+      EXPECT_TRUE(login.labels.posted.empty()) << "the state waits on the done answer, not on a label";
+    }
+    EXPECT_EQ(m_login.listener, nullptr) << "the record leaves the module with the behaviour";
+  }
+}
+
+TEST_F(OnlineFlowBehaviourTest, TheLoginBehaviourOfTheStartMenuStartsNothingAndARefusalEndsTheWait) {
+  {
+    Held login(OL_LoginStateBehaviour::Create(), &m_controller, {{"StartMenu", "true"}});
+    login->OnEnter();
+    EXPECT_EQ(m_login.starts, 0);
+    EXPECT_TRUE(login->IsDone());
+    // It still hears the login of the state it sits in.
+    m_manager.Reset();
+    m_login.Succeed();
+    EXPECT_EQ(m_manager.GetLoginLevel(), ONLINE::OnlineManagerBase::kLoggedIn);
+  }
+  {
+    m_login.startResult = -998;  // refused: the login module has shown its error, nothing follows
+    Held login(OL_LoginStateBehaviour::Create(), &m_controller);
+    login->OnEnter();
+    EXPECT_FALSE(m_login.lastQuiet) << "no \"RequireLogin\"";
+    EXPECT_TRUE(login->IsDone());
+  }
+  {
+    Held login(OL_LoginStateBehaviour::Create(), &m_empty);
+    login->OnEnter();
+    EXPECT_TRUE(login->IsDone()) << "without a login module nothing would end the wait";
+  }
+}
+
+// Login levels, sessions and the unconditional answers.
+TEST_F(OnlineFlowBehaviourTest, TheCheckingBehavioursAnswerTheirLabelsOnEntry) {
+  const char* levels[] = {"NOT_LOGGED_IN", "LOGGED_IN_SILVER", "LOGGED_IN_NOCHAT", "LOGGED_IN"};
+  for (int level = 0; level < 4; ++level) {
+    m_manager.SetLoginUser(level);
+    EXPECT_EQ(EnterAndUpdate(OL_LoginRestrictionCheckStateBehaviour::Create(), &m_controller),
+              std::vector<std::string>{levels[level]});
+  }
+  m_manager.SetLoginUser(9);
+  EXPECT_TRUE(EnterAndUpdate(OL_LoginRestrictionCheckStateBehaviour::Create(), &m_controller).empty());
+
+  EXPECT_EQ(EnterAndUpdate(OL_CheckSessionExistance::Create(), &m_controller), std::vector<std::string>{"DONT_EXIST"});
+  ONLINE::SetLoginOnlineManager(nullptr);
+  EXPECT_EQ(EnterAndUpdate(OL_CheckSessionExistance::Create(), &m_controller), std::vector<std::string>{"DONT_EXIST"});
+  EXPECT_EQ(EnterAndUpdate(OL_LoginRestrictionCheckStateBehaviour::Create(), &m_controller),
+            std::vector<std::string>{"NOT_LOGGED_IN"});
+
+  EXPECT_EQ(EnterAndUpdate(OL_SSCheckRacePenalty::Create(), &m_empty), std::vector<std::string>{"PROCEED"});
+  EXPECT_EQ(EnterAndUpdate(OL_CheckInviteBehaviour::Create(), &m_empty), std::vector<std::string>{"NO_INVITE"});
+  Held chooser(InviteChooserBh::Create(), &m_empty);
+  chooser->OnEnter();
+  for (int i = 0; i < 3; ++i) chooser->Update();
+  EXPECT_EQ(chooser.labels.posted, std::vector<std::string>{"PROCEED"}) << "once, on entry";
+
+  Held season(OL_SSErrorContextStateBehaviour::Create(), &m_empty);
+  EXPECT_FALSE(season->IsDone());
+  season->OnEnter();
+  EXPECT_TRUE(season->IsDone());
+}
+
+TEST(OnlineFlowBehaviours, ThePreRaceBoxTimerStartsWithItsBehaviour) {
+  OnlineBoxModule box;
+  CMacroController controller(nullptr);
+  ASSERT_TRUE(controller.AddModule(&box));
+  ASSERT_NE(box.GetClock().GetEndTime(), static_cast<KIV::int32>(OnlineBoxModule::kBoxTimeMs));
+  EXPECT_TRUE(EnterAndUpdate(OL_PreRaceBoxTimerStartStateBehaviour::Create(), &controller).empty());
+  EXPECT_EQ(box.GetClock().GetEndTime(), static_cast<KIV::int32>(OnlineBoxModule::kBoxTimeMs));
+  controller.RemoveModule(&box);
+}
+
+TEST(OnlineFlowBehaviours, TheRemoteCustomRidersResetIsRaised) {
+  struct Heard {
+    void On() { ++count; }
+    int count = 0;
+  } heard;
+  RegistryMethodHandler<Heard, void> handler;
+  handler.Bind(&heard, &Heard::On);
+  handler.Subscribe("HACK_RemoteCustomPilotsInfosReseteBh/M_HACK_ERONE");
+  CMacroController controller(nullptr);
+  EnterAndUpdate(HACK_RemoteCustomPilotsInfosResetBh::Create(), &controller);
+  EXPECT_EQ(heard.count, 1);
+}
+
+// ---- invitations and the custom rider
+
+class FakeInvitations : public Invitations::IInvitationAccess {
+ public:
+  bool HasPendingInvitation() override { return available; }
+  bool CopyInvitationData(uint8_t (&out)[Invitations::kInvitationBytes]) override {
+    std::memset(out, 0x5A, sizeof out);
+    return available;
+  }
+  void DropInvitation() override { available = false; }
+  uint64_t GetInvitedUserId() override { return 0; }
+  bool LeadsToCurrentSession(const uint8_t (&)[Invitations::kInvitationBytes]) override { return false; }
+  bool available = false;
+};
+
+class InviteTarget : public CMacroController {
+ public:
+  InviteTarget() : CMacroController(nullptr) {}
+  void OnInviteRequest() override { ++requests; }
+  int requests = 0;
+};
+
+class InvitationBehaviourTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CZL_ProfileMng::DestroyInstance();
+    m_profiles = CZL_ProfileMng::GetInstance(0, 0);
+    std::strcpy(m_profiles->GetProfile(0)->m_szUserId, "rider");
+    m_profiles->SetActiveUser(0);
+    Invitations::SetInvitationAccess(&m_access);
+  }
+  void TearDown() override {
+    Invitations::SetInvitationAccess(nullptr);
+    CZL_ProfileMng::DestroyInstance();
+  }
+  CZL_ProfileMng* m_profiles = nullptr;
+  FakeInvitations m_access;
+};
+
+TEST_F(InvitationBehaviourTest, APendingInvitationIsAnsweredAndOnlyReachesTheTargetOnceTheHoldingStateIsLeft) {
+  InviteModule invites;
+  InviteTarget target;
+  invites.SetTarget(&target);
+  invites.Resume();
+  GameData::PlayerChoice choice;
+  DefaultPlayerChoicesModule choices(&choice);
+  CMacroController controller(nullptr);
+  ASSERT_TRUE(controller.AddModule(&invites));
+  ASSERT_TRUE(controller.AddModule(&choices));
+
+  EXPECT_EQ(EnterAndUpdate(OL_CheckInviteBehaviour::Create(), &controller), std::vector<std::string>{"NO_INVITE"});
+  {
+    Held hold(HACK_PostponeInviteBh::Create(), &controller);
+    hold->OnEnter();
+    EXPECT_EQ(choice.GetPilotId(0), CObjectId("CUSTOM_PILOT"));
+    m_access.available = true;
+    m_profiles->Notify(InviteModule::kInvitationAccepted, 0);
+    EXPECT_EQ(EnterAndUpdate(OL_CheckInviteBehaviour::Create(), &controller), std::vector<std::string>{"INVITE"});
+    EXPECT_EQ(target.requests, 0) << "held while the state runs";
+    hold->OnExit();
+    EXPECT_EQ(target.requests, 1) << "released when it is left";
+  }
+
+  choice.SetPilotId(0, CObjectId("SOMEONE"));
+  EnterAndUpdate(HACK_CustomPilotSelectionBh::Create(), &controller);
+  EXPECT_EQ(choice.GetPilotId(0), CObjectId("CUSTOM_PILOT"));
+  controller.RemoveModule(&choices);
+  controller.RemoveModule(&invites);
+}
+
+}  // namespace online_flow_behaviour_tests
