@@ -831,6 +831,8 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
   ExpectInOrder(run.errors,
                 {"enter MainMenu", "MainMenu: state MainMenuRoot entered", "online controller created",
                  "OnlineMenu: state OnlineLogin entered", "login failed with error ",
+                 // The state's behaviour follows the state's login instead of starting one.
+                 "login behaviour: following the state's login (start menu, none of its own)",
                  "enter Online label \"\" menu \"OnlineMenu\"", "online controller destroyed",
                  "enter MainMenu", "MainMenu: state MainMenuRoot entered", "quit dialog \"QuitDialog\" answered YES"},
                 "\n" + run.errors);
@@ -851,6 +853,7 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
                  "Menu\\dialogsave.kzf open for the type \"generic\": 1 choices"},
                 "\n" + run.errors);
   EXPECT_EQ(run.errors.find("ERROR_POST/"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("login behaviour: login started"), std::string::npos) << "one login only: " << run.errors;
   // The online menus' extra sounds are there while they run.
   EXPECT_NE(run.errors.find("online controller created (track set, menu sounds loaded)"), std::string::npos)
       << run.errors;

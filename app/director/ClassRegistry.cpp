@@ -31,6 +31,10 @@
 #include "flow/states/RaceStates.h"
 #include "flow/states/SavedState.h"
 #include "flow/states/VideoState.h"
+#include "modules/states/CheckInviteState.h"
+#include "modules/states/OnlineCreateSessionState.h"
+#include "modules/states/OnlineJoinSessionState.h"
+#include "online/behaviours/OnlineFlowBehaviours.h"
 #include "kiv/core/Allocator.h"
 #include "savesystem/menu/SaveSystemState.h"
 #include "screens/frontend/FrontendPages.h"
@@ -115,6 +119,9 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   ClassRegistryAddState<TrackVideoState>(factory);
   ClassRegistryAddState<CheckOnlineLoginState>(factory);
   ClassRegistryAddState<OL_SkipMenuCheckOnlineLoginState>(factory);
+  ClassRegistryAddState<CheckInviteState>(factory);
+  ClassRegistryAddState<OnlineCreateSessionState>(factory);
+  ClassRegistryAddState<OnlineJoinSessionState>(factory);
 
   properties.RegisterProperty<RaceInitPhase, int>("StartPhase", &RaceInitPhase::SetStartPhase, "");
   properties.RegisterProperty<RaceInitPhase, bool>("WaitVideo", &RaceInitPhase::SetWaitVideo, "");
@@ -202,6 +209,7 @@ void CGDController::RegisterStatesAndBehaviours() {
     RegisterGameFlowStateBehaviours(factory);
     factory->EndPropertyClasses();
     RegisterOnlineStateBehaviours(factory);
+    RegisterOnlineFlowBehaviours(factory);
   }
 
   AutomationFactory* automation = AutomationFactory::GetInstance();

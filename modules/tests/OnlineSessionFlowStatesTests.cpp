@@ -1,0 +1,175 @@
+// The online flow's invitation and session states over an online manager whose match-maker is a
+// loopback stand-in: an invitation becomes the jump to its session only when it can be followed,
+// a prepared session is created and a found one joined before the flow goes on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flow/macro/MacroController.h"
+#include "flow/menu/MenuInterfaces.h"
+#include "gamelibs/data/NamedXmlDataRegistry.h"
+#include "modules/online/InvitationAccess.h"
+#include "modules/online/InviteModule.h"
+#include "modules/states/CheckInviteState.h"
+#include "modules/states/OnlineCreateSessionState.h"
+#include "modules/states/OnlineJoinSessionState.h"
+#include "net/ZL_Profile.h"
+#include "net/ZL_ProfileMng.h"
+#include "online/LoginOnlineAccess.h"
+#include "online/OnlineManagerBase.h"
+#include "online/SearchManagerBase.h"
+#include "online/tests/FakeMatchMaker.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace online_session_flow_states_tests {
+
+using ONLINE::OnlineManagerBase;
+
+class Labels : public IFSMTransitionHandler {
+ public:
+  void PostLabel(const char* label) override { labels.push_back(label); }
+  void ProcessLabel(const char* label) override { labels.push_back(label); }
+  void SendAction(const char*) override {}
+  std::vector<std::string> labels;
+};
+
+class Search : public ONLINE::SearchManagerBase {
+ public:
+  using SearchManagerBase::SearchManagerBase;
+  void BuildQuery(const ONLINE::MatchData&) override {}
+  bool ReadFoundSession(const ONLINE::FoundSession&, ONLINE::MatchData&) override { return true; }
+};
+
+class Manager : public OnlineManagerBase {
+ public:
+  explicit Manager(onlinetest::FakeMatchMaker* matchMaker)
+      : OnlineManagerBase(matchMaker, 1, 2), search(matchMaker), fake(matchMaker) {
+    SetSearchManager(&search);
+  }
+  void PostUpdate(float) override {}
+  ONLINE::OnlineSessionBase* BuildSession() override { return nullptr; }
+  void PrepareCreateFormat() override {}
+  Search search;
+  onlinetest::FakeMatchMaker* fake;
+};
+
+constexpr const char* kShape = R"(<?xml version="1.0"?>
+<root>
+  <element key="MatchData" type="struct">
+    <element key="GameMode" type="uint" value="1"/>
+  </element>
+  <element key="CreateMatchData" type="struct">
+    <element key="GameMode" type="uint" value="1"/>
+  </element>
+</root>
+)";
+
+class FakeInvitations : public Invitations::IInvitationAccess {
+ public:
+  bool HasPendingInvitation() override { return available; }
+  bool CopyInvitationData(uint8_t (&out)[Invitations::kInvitationBytes]) override {
+    std::memset(out, 0x5A, sizeof out);
+    return available;
+  }
+  void DropInvitation() override { available = false; }
+  uint64_t GetInvitedUserId() override { return 0; }
+  bool LeadsToCurrentSession(const uint8_t (&)[Invitations::kInvitationBytes]) override { return ownSession; }
+  bool available = false;
+  bool ownSession = false;
+};
+
+class SessionFlowStateTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    NamedXmlDataRegistry::GetInstance().Clear();
+    ASSERT_TRUE(MakeImage("Data/Online.xml", kShape));
+    CZL_ProfileMng::DestroyInstance();
+    m_profiles = CZL_ProfileMng::GetInstance(0, 0);
+    std::strcpy(m_profiles->GetProfile(0)->m_szUserId, "rider");
+    m_profiles->SetActiveUser(0);
+    Invitations::SetInvitationAccess(&m_access);
+    m_manager = std::make_unique<Manager>(new onlinetest::FakeMatchMaker(onlinetest::kClientId));
+    ONLINE::SetLoginOnlineManager(m_manager.get());
+  }
+  void TearDown() override {
+    ONLINE::SetLoginOnlineManager(nullptr);
+    m_manager.reset();
+    Invitations::SetInvitationAccess(nullptr);
+    CZL_ProfileMng::DestroyInstance();
+    NamedXmlDataRegistry::GetInstance().Clear();
+    xmltest::XmlFolderTest::TearDown();
+  }
+  template <class T>
+  std::vector<std::string> Enter(CMacroController* controller) {
+    Labels machine;
+    T state(&machine, "Online", controller);
+    state.Enter();
+    state.Tick();
+    return machine.labels;
+  }
+
+  CZL_ProfileMng* m_profiles = nullptr;
+  FakeInvitations m_access;
+  std::unique_ptr<Manager> m_manager;
+};
+
+TEST_F(SessionFlowStateTest, AnInvitationJumpsToItsSessionOnlyWhenItCanBeFollowed) {
+  InviteModule invites;
+  CMacroController controller(nullptr);
+  ASSERT_TRUE(controller.AddModule(&invites));
+  struct Case {
+    const char* what;
+    bool pending;
+    int level;
+    bool ownSession;
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases = {
+      {"no invitation", false, OnlineManagerBase::kLoggedIn, false, {"PROCEED"}},
+      {"no invitation, not logged in", false, OnlineManagerBase::kNotLoggedIn, false, {"PROCEED"}},
+      {"an invitation", true, OnlineManagerBase::kLoggedIn, false, {"JOIN_INVITE"}},
+      {"an invitation before the login", true, OnlineManagerBase::kNotLoggedIn, false, {}},
+      {"an invitation to the player's own session", true, OnlineManagerBase::kLoggedIn, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_access.available = c.pending;
+    m_access.ownSession = c.ownSession;
+    m_manager->SetLoginUser(c.level);
+    EXPECT_EQ(Enter<CheckInviteState>(&controller), c.labels);
+  }
+  controller.RemoveModule(&invites);
+  CMacroController bare(nullptr);
+  m_access.available = true;
+  EXPECT_EQ(Enter<CheckInviteState>(&bare), std::vector<std::string>{"PROCEED"}) << "no invitation module";
+}
+
+TEST_F(SessionFlowStateTest, ThePreparedSessionIsCreatedAndTheSelectedOneJoinedBeforeTheFlowGoesOn) {
+  CMacroController controller(nullptr);
+  EXPECT_EQ(Enter<OnlineCreateSessionState>(&controller), std::vector<std::string>{"PROCEED"});
+  EXPECT_EQ(m_manager->fake->m_creates, 1);
+
+  // Nothing found yet: the flow goes on and nothing is joined.
+  EXPECT_EQ(Enter<OnlineJoinSessionState>(&controller), std::vector<std::string>{"PROCEED"});
+  EXPECT_TRUE(m_manager->fake->m_joined.empty());
+  auto found = std::make_unique<ONLINE::FoundSessionList>();
+  for (const char16_t* name : {u"Alpha", u"Beta"}) {
+    ONLINE::FoundSession session;
+    session.m_Name = name;
+    found->push_back(session);
+  }
+  m_manager->search.OnSearchComplete(0, 0, std::move(found));
+  m_manager->search.SetSelectedIndex(1);
+  EXPECT_EQ(Enter<OnlineJoinSessionState>(&controller), std::vector<std::string>{"PROCEED"});
+  EXPECT_EQ(m_manager->fake->m_joined, u"Beta");
+
+  ONLINE::SetLoginOnlineManager(nullptr);
+  EXPECT_EQ(Enter<OnlineCreateSessionState>(&controller), std::vector<std::string>{"PROCEED"}) << "no manager";
+  EXPECT_EQ(Enter<OnlineJoinSessionState>(&controller), std::vector<std::string>{"PROCEED"});
+}
+
+}  // namespace online_session_flow_states_tests
