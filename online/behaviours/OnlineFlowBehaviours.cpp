@@ -8,6 +8,7 @@
 #include "online/behaviours/InviteChooserBh.h"
 #include "online/behaviours/OL_CheckInviteBehaviour.h"
 #include "online/behaviours/OL_CheckSessionExistance.h"
+#include "online/behaviours/OL_EndRaceForceToResultsBh.h"
 #include "online/behaviours/OL_LoginRestrictionCheckStateBehaviour.h"
 #include "online/behaviours/OL_LoginStateBehaviour.h"
 #include "online/behaviours/OL_PreRaceBoxTimerRemoveStateBehaviour.h"
@@ -31,11 +32,12 @@ void RegisterOnlineFlowBehaviours(CFSMFactory* factory) {
   RegisterOnlineFlowBehaviour<OL_SSCheckRacePenalty>(factory);
   RegisterOnlineFlowBehaviour<OL_CheckSessionExistance>(factory);
   RegisterOnlineFlowBehaviour<OL_CheckInviteBehaviour>(factory);
+  RegisterOnlineFlowBehaviour<OL_EndRaceForceToResultsBh>(factory);
   RegisterOnlineFlowBehaviour<InviteChooserBh>(factory);
   RegisterOnlineFlowBehaviour<RichPresenceStateBehaviour>(factory);
   RegisterOnlineFlowBehaviour<HACK_CustomPilotSelectionBh>(factory);
   RegisterOnlineFlowBehaviour<HACK_PostponeInviteBh>(factory);
   RegisterOnlineFlowBehaviour<HACK_RemoteCustomPilotsInfosResetBh>(factory);
   static const KIV::LogContext log("/GAME/ONLINE");
-  log.Info("online flow behaviours registered: 13");
+  log.Info("online flow behaviours registered: 14");
 }

@@ -8,6 +8,7 @@
 
 #include "flow/macro/MacroController.h"
 #include "flow/menu/MenuInterfaces.h"
+#include "gamelib/AbsRace/Race.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "genericlib/descriptors/Descriptor.h"
 #include "genericlib/events/EventRegistry.h"
@@ -26,6 +27,7 @@
 #include "online/behaviours/InviteChooserBh.h"
 #include "online/behaviours/OL_CheckInviteBehaviour.h"
 #include "online/behaviours/OL_CheckSessionExistance.h"
+#include "online/behaviours/OL_EndRaceForceToResultsBh.h"
 #include "online/behaviours/OL_LoginRestrictionCheckStateBehaviour.h"
 #include "online/behaviours/OL_LoginStateBehaviour.h"
 #include "online/behaviours/OL_PreRaceBoxTimerStartStateBehaviour.h"
@@ -233,6 +235,28 @@ TEST(OnlineFlowBehaviours, ThePreRaceBoxTimerStartsWithItsBehaviour) {
   EXPECT_TRUE(EnterAndUpdate(OL_PreRaceBoxTimerStartStateBehaviour::Create(), &controller).empty());
   EXPECT_EQ(box.GetClock().GetEndTime(), static_cast<KIV::int32>(OnlineBoxModule::kBoxTimeMs));
   controller.RemoveModule(&box);
+}
+
+// A race that ends while the state runs, or had ended before, goes to the results once.
+TEST(OnlineFlowBehaviours, AnEndedRaceGoesToTheResultsOnce) {
+  CMacroController controller(nullptr);
+  EXPECT_TRUE(EnterAndUpdate(OL_EndRaceForceToResultsBh::Create(), &controller).empty()) << "no race";
+  for (const int flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    CRace race;
+    race.MakeCurrent();
+    Held force(OL_EndRaceForceToResultsBh::Create(), &controller);
+    force->OnEnter();
+    force->Update();
+    EXPECT_TRUE(force.labels.posted.empty()) << "the race runs";
+    (flag == 0 ? race.EndRace : race.EndRaceInBox) = true;
+    force->Update();
+    force->Update();
+    EXPECT_EQ(force.labels.posted, std::vector<std::string>{"RESULTS"});
+    Held late(OL_EndRaceForceToResultsBh::Create(), &controller);
+    late->OnEnter();
+    EXPECT_EQ(late.labels.posted, std::vector<std::string>{"RESULTS"}) << "ended before the state";
+  }
 }
 
 TEST(OnlineFlowBehaviours, TheRemoteCustomRidersResetIsRaised) {
