@@ -15,6 +15,7 @@
 #include "online/behaviours/OL_PreRaceBoxTimerStartStateBehaviour.h"
 #include "online/behaviours/OL_SSCheckRacePenalty.h"
 #include "online/behaviours/OL_SSErrorContextStateBehaviour.h"
+#include "online/behaviours/OL_TimerStateBehaviour.h"
 #include "online/behaviours/RichPresenceStateBehaviour.h"
 
 template <class T>
@@ -26,6 +27,7 @@ void RegisterOnlineFlowBehaviours(CFSMFactory* factory) {
   if (factory == nullptr) return;
   RegisterOnlineFlowBehaviour<OL_LoginStateBehaviour>(factory);
   RegisterOnlineFlowBehaviour<OL_LoginRestrictionCheckStateBehaviour>(factory);
+  RegisterOnlineFlowBehaviour<OL_TimerStateBehaviour>(factory);
   RegisterOnlineFlowBehaviour<OL_PreRaceBoxTimerStartStateBehaviour>(factory);
   RegisterOnlineFlowBehaviour<OL_PreRaceBoxTimerRemoveStateBehaviour>(factory);
   RegisterOnlineFlowBehaviour<OL_SSErrorContextStateBehaviour>(factory);
@@ -39,5 +41,5 @@ void RegisterOnlineFlowBehaviours(CFSMFactory* factory) {
   RegisterOnlineFlowBehaviour<HACK_PostponeInviteBh>(factory);
   RegisterOnlineFlowBehaviour<HACK_RemoteCustomPilotsInfosResetBh>(factory);
   static const KIV::LogContext log("/GAME/ONLINE");
-  log.Info("online flow behaviours registered: 14");
+  log.Info("online flow behaviours registered: 15");
 }

@@ -33,6 +33,7 @@
 #include "online/behaviours/OL_PreRaceBoxTimerStartStateBehaviour.h"
 #include "online/behaviours/OL_SSCheckRacePenalty.h"
 #include "online/behaviours/OL_SSErrorContextStateBehaviour.h"
+#include "online/behaviours/OL_TimerStateBehaviour.h"
 
 namespace online_flow_behaviour_tests {
 
@@ -235,6 +236,23 @@ TEST(OnlineFlowBehaviours, ThePreRaceBoxTimerStartsWithItsBehaviour) {
   EXPECT_TRUE(EnterAndUpdate(OL_PreRaceBoxTimerStartStateBehaviour::Create(), &controller).empty());
   EXPECT_EQ(box.GetClock().GetEndTime(), static_cast<KIV::int32>(OnlineBoxModule::kBoxTimeMs));
   controller.RemoveModule(&box);
+}
+
+// The timer answers once its clock runs out; without a session its clock is in no clock list, so
+// nothing would advance it.
+TEST(OnlineFlowBehaviours, TheTimerTimesOutWhenItsClockRunsOut) {
+  CMacroController controller(nullptr);
+  Held timer(OL_TimerStateBehaviour::Create(), &controller);
+  timer->OnEnter();
+  auto* behaviour = static_cast<OL_TimerStateBehaviour*>(timer.operator->());
+  EXPECT_TRUE(behaviour->GetClock().IsRunning());
+  EXPECT_EQ(behaviour->GetClock().GetRemaining(), OL_TimerStateBehaviour::kTimeoutMs);
+  EXPECT_FALSE(behaviour->IsClockListed());
+  timer->Update();
+  EXPECT_TRUE(timer.labels.posted.empty());
+  behaviour->GetClock().Expire();
+  EXPECT_EQ(timer.labels.posted, std::vector<std::string>{"ONTIMEOUT"});
+  timer->OnExit();
 }
 
 // A race that ends while the state runs, or had ended before, goes to the results once.
