@@ -2,10 +2,14 @@
 // maximum length handed to the keyboard dialog.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/TextsManager.h"
+#include "genericlib/text/ZL_ZTextDictionaryList.h"
 #include "screens/common/TextInputDialog.h"
 
 namespace text_input_dialog_tests {
@@ -57,6 +61,44 @@ TEST_F(TextInputParamsTest, NoDefaultTextAndNoTextsManagerGiveEmptyTexts) {
   EXPECT_EQ(WideParam(params, "Text"), u"");
   EXPECT_EQ(WideParam(params, "Desc"), u"");
   EXPECT_EQ(params.Get("MaxLenText").GetInt(), 8);
+}
+
+// The keyboard pages' keys have texts in the shipped dictionary; without one the dialog opens blank.
+TEST(ShippedTextInputTexts, EveryKeyboardDialogHasATitleAndADescription) {
+  namespace fs = std::filesystem;
+  ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+  SetDefaultFileDevice(kFileDeviceFolders);
+  const fs::path dir = fs::temp_directory_path() / "zeph_text_input_texts";
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(ZEPH_STAGED_TEXTS) / "Game.ztd", dir / "Game.ztd", fs::copy_options::overwrite_existing);
+  // Dictionaries are named relative to the game folder, here the working folder.
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  CZL_ZTextDictionaryList list;
+  list.AddDictionary("Game.ztd");
+  DefaultTextsManager texts(&list);
+  TextsManager* saved = TextLib::GetTextsManager();
+  TextLib::SetTextsManager(&texts);
+  const struct {
+    const char* title;
+    const char* desc;
+  } dialogs[] = {{"EDIT_SETTING_TITLE", "EDIT_SETTING_DESC"},
+                 {"RiderNameDlg", "RiderNameDlg"},
+                 {"RiderSurnameDlg", "RiderSurnameDlg"},
+                 {"RiderNickNameDlg", "RiderNickNameDlg"}};
+  for (const auto& dialog : dialogs) {
+    DialogManager::DialogParams params;
+    Screens::BuildTextInputParams(dialog.title, u"", dialog.desc, 16, params);
+    EXPECT_NE(WideParam(params, "Title"), u"") << dialog.title;
+    EXPECT_NE(WideParam(params, "Desc"), u"") << dialog.desc;
+  }
+  DialogManager::DialogParams surname;
+  Screens::BuildTextInputParams("RiderSurnameDlg", u"", nullptr, 16, surname);
+  EXPECT_EQ(WideParam(surname, "Title"), u"The rider's surname");
+  TextLib::SetTextsManager(saved);
+  list.UnloadAll();
+  fs::current_path(previous);
+  fs::remove_all(dir);
 }
 
 }  // namespace text_input_dialog_tests
