@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "career/PortalsManager.h"
 #include "career/stats/RaceStatsObserver.h"
@@ -12,6 +13,9 @@
 #include "db/conditions/Unlockable.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "gamedata/events/ContainerClasses.h"
+#include "gamedata/results/EventResult.h"
+#include "modules/results/GameStatsModule.h"
 
 namespace {
 
@@ -515,6 +519,71 @@ TEST_F(RaceStatsObserverTest, ARaceThatIsGoneWithoutTheEndPortalIsLetGo) {
   m_observer->Update(kDt);
   EXPECT_EQ(m_observer->GetRace(), nullptr);
   EXPECT_FALSE(m_observer->IsUpdating());
+}
+
+// The race's classification with the local player at one place; nothing else is asked of it.
+class PlacedPlayerResults : public IInRaceResults {
+ public:
+  explicit PlacedPlayerResults(int place) : m_place(place) {}
+  bool CreateWorkingCopy() override { return false; }
+  void DropWorkingCopy() override {}
+  void SetCommitWithName() override {}
+  bool Commit() override { return false; }
+  bool HasParticipantResult(const ClassID&, int) override { return false; }
+  bool HoldsEvent(const ClassID&, bool) override { return false; }
+  int GetNextSessionIndex(const ClassID&) override { return 0; }
+  int GetCurrentSessionIndex(const ClassID&) override { return 0; }
+  int GetCompletedSessions(const ClassID&) override { return 0; }
+  GameData::ItemResults* FindParticipantResult(const ClassID&, const ParticipantId&) override { return nullptr; }
+  GameData::ItemResults* FindParticipantSessionResult(const ClassID&, const ParticipantId&, int) override { return nullptr; }
+  bool GetSessionResult(const ClassID&, GameData::EventResult*, int, bool) override { return false; }
+  bool RunResultGenerator(const ClassID&, GameData::EventResult*, int) override { return false; }
+  bool GetEventResult(const ClassID& eventId, GameData::EventResult* out, bool) override {
+    if (&eventId != &GameData::ContainerClass::RaceEventContainer || out == nullptr) return false;
+    out->InitQuickRaceResults(4);
+    for (int i = 1; i <= 4; ++i) {
+      out->AddParticipant(ParticipantId(CObjectId(i == m_place ? "Player0" : ("AI" + std::to_string(i)).c_str())));
+    }
+    return true;
+  }
+  void SetTargetContainer(GameData::EventContainer*) override {}
+  void AdvanceSessions() override {}
+
+ private:
+  int m_place;
+};
+
+// The race's end hands the player's place to the statistics: a place counts on the track's rows only
+// when the player rode the race to its end, not when he was retired or stopped at its end.
+TEST_F(RaceStatsObserverTest, ARaceSessionsPlaceCountsOnlyWhenThePlayerCrossedTheLine) {
+  const struct {
+    const char* name;
+    bool finishedOnTrack;
+    int raced;
+  } cases[] = {{"finished on the track", true, 1}, {"retired: classified, never crossed the line", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_observer.reset();
+    m_race.reset();
+    m_container = std::make_unique<RegisteredContainer>();
+    m_observer = std::make_unique<RaceStatsObserver>();
+    m_race = std::make_unique<StatsRace>(4);
+    m_observer->SetCategory(Id("MX2"));
+    m_observer->SetGameMode(Id("QuickRace"));
+    PlacedPlayerResults results(2);
+    GameStatsModule stats(m_observer.get(), &Stats());
+    stats.SetContext(nullptr, &results, nullptr, nullptr);
+    StartRace();
+    Results(*m_race, 300.0f, 60.0f, 1650.0f);
+    Human().play.results.bFinish = true;
+    Human().play.results.m_bFinishedOnTrack = c.finishedOnTrack;
+    stats.RecordSession();
+    EXPECT_EQ(Race().m_iPosition, 2);
+    EXPECT_EQ(Race().m_bHasCrossedFinishLine, c.finishedOnTrack);
+    EXPECT_EQ(Category("MX2").FindTrack(Id("T2"))->m_uiRacedTimes, c.raced);
+    EXPECT_EQ(Category("MX2").FindTrack(Id("T2"))->m_uiRaceSecond, c.raced);
+    EXPECT_EQ(Category("Any").m_uiRaceSecond, c.raced);
+  }
 }
 
 }  // namespace

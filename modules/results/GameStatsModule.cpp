@@ -74,7 +74,12 @@ void GameStatsModule::RecordWeekendResult() {
 void GameStatsModule::RecordSession() {
   if (m_pObserver == nullptr) return;
   const int place = PlayerPlace(GameData::ContainerClass::RaceEventContainer);
-  if (place > 0) m_pObserver->SetRaceResult(place, true, false);
+  // A rider retired, black-flagged or stopped at the race's end is classified without having
+  // crossed the line: his place must not count as a race run to its end.
+  const CAbsRace* race = GetCurrentRace();
+  const CAbsVehicleData* human = race != nullptr ? race->GetLocalPlayerData(0) : nullptr;
+  const bool crossed = human != nullptr && human->Results != nullptr && human->Results->m_bFinishedOnTrack;
+  if (place > 0) m_pObserver->SetRaceResult(place, crossed, false);
   m_pObserver->UpdateCategoryStats();
 }
 
