@@ -524,7 +524,8 @@ TEST_F(RaceStatsObserverTest, ARaceThatIsGoneWithoutTheEndPortalIsLetGo) {
 // The race's classification with the local player at one place; nothing else is asked of it.
 class PlacedPlayerResults : public IInRaceResults {
  public:
-  explicit PlacedPlayerResults(int place) : m_place(place) {}
+  PlacedPlayerResults(int place, bool retired, bool blackFlag)
+      : m_place(place), m_retired(retired), m_blackFlag(blackFlag) {}
   bool CreateWorkingCopy() override { return false; }
   void DropWorkingCopy() override {}
   void SetCommitWithName() override {}
@@ -544,6 +545,9 @@ class PlacedPlayerResults : public IInRaceResults {
     for (int i = 1; i <= 4; ++i) {
       out->AddParticipant(ParticipantId(CObjectId(i == m_place ? "Player0" : ("AI" + std::to_string(i)).c_str())));
     }
+    GameData::QuickRaceItemResults* player = out->GetQuickRaceItemResults(m_place - 1);
+    player->Retired = m_retired;
+    player->BlackFlag = m_blackFlag;
     return true;
   }
   void SetTargetContainer(GameData::EventContainer*) override {}
@@ -551,16 +555,21 @@ class PlacedPlayerResults : public IInRaceResults {
 
  private:
   int m_place;
+  bool m_retired;
+  bool m_blackFlag;
 };
 
 // The race's end hands the player's place to the statistics: a place counts on the track's rows only
-// when the player rode the race to its end, not when he was retired or stopped at its end.
+// when the player rode the race to its end, not when he was retired or black-flagged.
 TEST_F(RaceStatsObserverTest, ARaceSessionsPlaceCountsOnlyWhenThePlayerCrossedTheLine) {
   const struct {
     const char* name;
-    bool finishedOnTrack;
+    bool retired;
+    bool blackFlag;
     int raced;
-  } cases[] = {{"finished on the track", true, 1}, {"retired: classified, never crossed the line", false, 0}};
+  } cases[] = {{"finished", false, false, 1},
+               {"retired: classified, never crossed the line", true, false, 0},
+               {"black-flagged", false, true, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     m_observer.reset();
@@ -570,16 +579,14 @@ TEST_F(RaceStatsObserverTest, ARaceSessionsPlaceCountsOnlyWhenThePlayerCrossedTh
     m_race = std::make_unique<StatsRace>(4);
     m_observer->SetCategory(Id("MX2"));
     m_observer->SetGameMode(Id("QuickRace"));
-    PlacedPlayerResults results(2);
+    PlacedPlayerResults results(2, c.retired, c.blackFlag);
     GameStatsModule stats(m_observer.get(), &Stats());
     stats.SetContext(nullptr, &results, nullptr, nullptr);
     StartRace();
     Results(*m_race, 300.0f, 60.0f, 1650.0f);
-    Human().play.results.bFinish = true;
-    Human().play.results.m_bFinishedOnTrack = c.finishedOnTrack;
     stats.RecordSession();
     EXPECT_EQ(Race().m_iPosition, 2);
-    EXPECT_EQ(Race().m_bHasCrossedFinishLine, c.finishedOnTrack);
+    EXPECT_EQ(Race().m_bHasCrossedFinishLine, c.raced == 1);
     EXPECT_EQ(Category("MX2").FindTrack(Id("T2"))->m_uiRacedTimes, c.raced);
     EXPECT_EQ(Category("MX2").FindTrack(Id("T2"))->m_uiRaceSecond, c.raced);
     EXPECT_EQ(Category("Any").m_uiRaceSecond, c.raced);

@@ -73,13 +73,17 @@ void GameStatsModule::RecordWeekendResult() {
 
 void GameStatsModule::RecordSession() {
   if (m_pObserver == nullptr) return;
-  const int place = PlayerPlace(GameData::ContainerClass::RaceEventContainer);
-  // A rider retired, black-flagged or stopped at the race's end is classified without having
-  // crossed the line: his place must not count as a race run to its end.
-  const CAbsRace* race = GetCurrentRace();
-  const CAbsVehicleData* human = race != nullptr ? race->GetLocalPlayerData(0) : nullptr;
-  const bool crossed = human != nullptr && human->Results != nullptr && human->Results->m_bFinishedOnTrack;
-  if (place > 0) m_pObserver->SetRaceResult(place, crossed, false);
+  if (m_pResults != nullptr) {
+    GameData::EventResult result;
+    if (m_pResults->GetEventResult(GameData::ContainerClass::RaceEventContainer, &result, true)) {
+      const int index = result.IndexOfParticipant(ParticipantId(kLocalPlayer));
+      // A retired or black-flagged player is classified at the back without having crossed the
+      // line: his place must not count as a race run to its end.
+      const GameData::QuickRaceItemResults* item = index >= 0 ? result.GetQuickRaceItemResults(index) : nullptr;
+      const bool crossed = item == nullptr || (!item->Retired && !item->BlackFlag);
+      if (index >= 0) m_pObserver->SetRaceResult(index + 1, crossed, false);
+    }
+  }
   m_pObserver->UpdateCategoryStats();
 }
 
