@@ -1084,6 +1084,7 @@ TEST_F(DemoPlay, TheResultsPageShowsEachRaceAsTheGameClassifiedIt) {
   const std::string log = demorunlog::DemoLogText(play, 0, "/GAME/STAGE,/UI/RESULTS");
   struct Row {
     std::string place, rider, time;
+    bool player = false;
   };
   // The saved tables: pos, rider, bike, best lap, time/gap, status, by the header's columns.
   std::vector<std::vector<Row>> saved;
@@ -1125,6 +1126,7 @@ TEST_F(DemoPlay, TheResultsPageShowsEachRaceAsTheGameClassifiedIt) {
       std::getline(fields, row.place, ',');
       std::getline(fields >> std::ws, row.rider, ',');
       std::getline(fields >> std::ws, row.time, ',');
+      row.player = line.size() > 12 && line.compare(line.size() - 12, 12, ", the player") == 0;
       rows.push_back(row);
     } else if (line.rfind("[/UI/RESULTS] info: race results: ", 0) == 0) {
       EXPECT_NE(line.find(std::to_string(rows.size()) + " row(s)"), std::string::npos) << line;
@@ -1135,12 +1137,21 @@ TEST_F(DemoPlay, TheResultsPageShowsEachRaceAsTheGameClassifiedIt) {
   }
   ASSERT_GE(pages.size(), 2u) << log;
   std::vector<bool> shown(saved.size(), false);
+  std::string playerRider;
   for (size_t p = 0; p < pages.size(); ++p) {
     ASSERT_TRUE(raceOfPage[p] >= 1 && raceOfPage[p] <= saved.size()) << "a results page outside the races";
     const std::vector<Row>& table = saved[raceOfPage[p] - 1];
     SCOPED_TRACE("results page " + std::to_string(p + 1) + ", race " + std::to_string(raceOfPage[p]));
     ASSERT_EQ(pages[p].size(), table.size());
     shown[raceOfPage[p] - 1] = true;
+    // The player's row is marked on every page, and it is always his rider's.
+    std::vector<std::string> marked;
+    for (const Row& row : pages[p]) {
+      if (row.player) marked.push_back(row.rider);
+    }
+    ASSERT_EQ(marked.size(), 1u) << "rows marked as the player's";
+    if (playerRider.empty()) playerRider = marked[0];
+    EXPECT_EQ(marked[0], playerRider);
     for (size_t i = 0; i < table.size(); ++i) {
       const Row& page = pages[p][i];
       SCOPED_TRACE(table[i].rider);

@@ -187,8 +187,12 @@ const GameData::RaceResult* RunningSessionResult() {
   return session != nullptr ? session->m_Data.Results : nullptr;
 }
 
-// Whether the participant is driven by a local player of the running race.
-bool IsLocalPlayerParticipant(const ParticipantId& participant) {
+// Whether the participant is driven by a local player: the game mode's participants say so, and
+// without them the running race's vehicles do.
+bool IsLocalPlayerParticipant(CMacroController* macro, const ParticipantId& participant) {
+  if (auto* participants = macro != nullptr ? FindModuleOf<IParticipantsModule>(macro) : nullptr) {
+    return participants->IsLocal(participant) && participants->IsHuman(participant);
+  }
   const CAbsRace* race = GetCurrentRace();
   if (race == nullptr) return false;
   for (int i = 0; i < race->GetParticipantCount(); ++i) {
@@ -265,7 +269,9 @@ void RaceResultController::OnEnter() {
 
 void RaceResultController::FillRows(const GameData::EventResult& result) {
   const ParticipantId player = FirstPlayerParticipant(GetMacroController());
-  ResultRows::BuildRaceRows(result, &IsLocalPlayerParticipant, m_Rows);
+  CMacroController* macro = GetMacroController();
+  ResultRows::BuildRaceRows(result, [macro](const ParticipantId& who) { return IsLocalPlayerParticipant(macro, who); },
+                            m_Rows);
   m_iWinningPlayer = -1;
   if (m_Rows.Count() > 0 && player != GetEmptyParticipant() && m_Rows[0].participant == player) m_iWinningPlayer = 0;
   WriteRows(m_Rows, GetMacroController(), "race results");
@@ -361,7 +367,10 @@ void LapResultController::FillRows() {
     }
     return false;
   };
-  ResultRows::BuildLapRows(m_Result, m_Participants.Count(), m_bFrameState, &IsLocalPlayerParticipant, inRace, m_Rows);
+  CMacroController* macro = GetMacroController();
+  ResultRows::BuildLapRows(m_Result, m_Participants.Count(), m_bFrameState,
+                           [macro](const ParticipantId& who) { return IsLocalPlayerParticipant(macro, who); }, inRace,
+                           m_Rows);
   m_bPole = m_bQualifying && m_Rows.Count() > 0 && player != GetEmptyParticipant() && m_Rows[0].participant == player;
   WriteRows(m_Rows, GetMacroController(), "lap results");
 }
