@@ -835,6 +835,12 @@ class ITimeAttackResultsModule : public IModule {
   virtual int GetLapCount(bool validOnly) const = 0;
   // A stored record becomes the best lap overall.
   virtual void SetBest(const CObjectId& riderId, const CObjectId& vehicleId, const TimeAttackLap& lap) = 0;
+  // The player's own row of the track's online leaderboard: its rank (1-based, -1 for none) is kept;
+  // a valid time above 0 faster than the best lap overall (or with none) becomes it, of riderId on
+  // the row's bike, and with session set the session's best the same way.
+  virtual void SetLeaderboardRecord(KIV::int32 rank, float time, const CObjectId& riderId, bool valid, bool session,
+                                    const CObjectId& vehicleId) = 0;
+  virtual KIV::int32 GetLeaderboardRank() const = 0;
 };
 
 class IRecordsModule : public IModule {

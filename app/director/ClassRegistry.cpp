@@ -8,6 +8,7 @@
 #include "modules/behaviours/CheckAchievementStateBehaviour.h"
 #include "modules/behaviours/CheckConnectedDeviceStateBehaviour.h"
 #include "modules/behaviours/CheckPlayerOnlineStateBehaviour.h"
+#include "modules/behaviours/TimeAttackResultsStateBehaviour.h"
 #include "modules/behaviours/ErrorModulePauseStateBehaviour.h"
 #include "modules/behaviours/ErrorModuleRemoveContextStateBehaviour.h"
 #include "modules/behaviours/ErrorModuleResumeStateBehaviour.h"
@@ -94,6 +95,7 @@ static void RegisterGameFlowStateBehaviours(CFSMFactory* factory) {
   ClassRegistryAddStateBehaviour<ErrorModuleResumeStateBehaviour>(factory);
   ClassRegistryAddStateBehaviour<ErrorModuleRemoveContextStateBehaviour>(factory);
   ClassRegistryAddStateBehaviour<CheckPlayerOnlineStateBehaviour>(factory);
+  ClassRegistryAddStateBehaviour<TimeAttackResultsStateBehaviour>(factory);
   ClassRegistryAddStateBehaviour<CheckConnectedDeviceStateBehaviour>(factory);
   ClassRegistryAddStateBehaviour<CheckAchievementStateBehaviour>(factory);
 }

@@ -150,7 +150,8 @@ TEST(RegisterVocabularyTest, TheGameFlowsBehavioursAreMadeByTheMenuFactory) {
   director.RegisterStatesAndBehaviours();
   for (const char* name : {"ErrorModulePauseStateBehaviour", "ErrorModuleResumeStateBehaviour",
                            "ErrorModuleRemoveContextStateBehaviour", "CheckPlayerOnlineStateBehaviour",
-                           "CheckConnectedDeviceStateBehaviour", "CheckAchievementStateBehaviour"}) {
+                           "CheckConnectedDeviceStateBehaviour", "CheckAchievementStateBehaviour",
+                           "TimeAttackResultsStateBehaviour"}) {
     Descriptor state;
     const PropertyData* entry = state.AddProperty("StateBehaviour", name, "", MergeAction::None);
     StateBehaviour* behaviour = CFSMFactory::GetInstance()->CreateStateBehaviour(entry);

@@ -88,3 +88,16 @@ void TimeAttackResultsModule::SetBest(const CObjectId& riderId, const CObjectId&
   m_VehicleId = vehicleId;
   m_BestLap = lap;
 }
+
+void TimeAttackResultsModule::SetLeaderboardRecord(KIV::int32 rank, float time, const CObjectId& riderId, bool valid,
+                                                   bool session, const CObjectId& vehicleId) {
+  m_LeaderboardRank = rank > 0 ? rank : -1;
+  // A damaged or missing time never replaces a lap the player rode.
+  if (!valid || !(time > 0.0f) || !(time < TimeAttackLap::kNoTime)) return;
+  TimeAttackLap lap;
+  lap.Valid = true;
+  lap.LapTime = time;
+  lap.CheckpointTimes[2] = time;
+  if (!m_BestLap.Valid || time < m_BestLap.LapTime) SetBest(riderId, vehicleId, lap);
+  if (session && (!m_SessionBest.Valid || time < m_SessionBest.LapTime)) m_SessionBest = lap;
+}

@@ -32,6 +32,9 @@ class TimeAttackResultsModule : public ITimeAttackResultsModule {
   const TimeAttackLap* GetIdealLap() const override { return &m_IdealLap; }
   int GetLapCount(bool validOnly) const override { return validOnly ? m_ValidLaps : m_Laps; }
   void SetBest(const CObjectId& riderId, const CObjectId& vehicleId, const TimeAttackLap& lap) override;
+  void SetLeaderboardRecord(KIV::int32 rank, float time, const CObjectId& riderId, bool valid, bool session,
+                            const CObjectId& vehicleId) override;
+  KIV::int32 GetLeaderboardRank() const override { return m_LeaderboardRank; }
 
  private:
   void OnEndLapEvent(CAbsRace::EndLapEventParams& params);
@@ -46,6 +49,7 @@ class TimeAttackResultsModule : public ITimeAttackResultsModule {
   TimeAttackLap m_CurrentLap;
   int m_Laps = 0;
   int m_ValidLaps = 0;
+  KIV::int32 m_LeaderboardRank = -1;
   RegistryMethodHandler<TimeAttackResultsModule, CAbsRace::EndLapEventParams> m_EndLap;
   RegistryMethodHandler<TimeAttackResultsModule, CAbsRace::CheckpointEventParams> m_Checkpoint;
 };

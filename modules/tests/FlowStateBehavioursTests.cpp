@@ -17,6 +17,9 @@
 #include "modules/behaviours/ErrorModuleRemoveContextStateBehaviour.h"
 #include "modules/behaviours/ErrorModuleResumeStateBehaviour.h"
 #include "modules/behaviours/StateBehaviourParams.h"
+#include "modules/behaviours/TimeAttackResultsStateBehaviour.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/results/TimeAttackResultsModule.h"
 #include "modules/errors/ErrorModule.h"
 #include "modules/errors/NoUIErrorHandler.h"
 #include "online/ILoginModule.h"
@@ -186,6 +189,79 @@ TEST(StateBehaviourParamReaders, AbsentOrMalformedParametersLeaveTheOutputAlone)
   EXPECT_TRUE(StateBehaviourParams::GetParamId(behaviour, "Text", id));
   EXPECT_EQ(id, CObjectId("GameActionMap"));
   behaviour.SetDescriptor(nullptr);
+}
+
+// Enters a time-attack results behaviour with the descriptor's parameters and keeps it.
+struct EnteredTimeAttack {
+  EnteredTimeAttack(CMacroController* context, const char* mode) {
+    if (mode != nullptr) descriptor.AddProperty("ReadWriteMode", mode, "", MergeAction::None);
+    behaviour.SetDescriptor(&descriptor);
+    behaviour.SetContext(context);
+    behaviour.OnEnter();
+  }
+  ~EnteredTimeAttack() { behaviour.SetDescriptor(nullptr); }
+  Descriptor descriptor;
+  TimeAttackResultsStateBehaviour behaviour;
+};
+
+// The state never waits for what it cannot reach: offline, without a mode or without the run's
+// results the behaviour is done as it enters, and starts nothing.
+TEST(TimeAttackResultsBehaviour, OfflineWithoutAModeOrWithoutTheResultsItIsDoneOnEnter) {
+  StubLogin signedOut(false);
+  StubLogin signedIn(true);
+  DefaultPlayerChoicesModule choices{nullptr, true};
+  CMacroController offline(nullptr);
+  offline.AddModule(&signedOut);
+  offline.AddModule(&choices);
+  CMacroController online(nullptr);
+  online.AddModule(&signedIn);
+  online.AddModule(&choices);
+  const struct {
+    const char* what;
+    CMacroController* context;
+    const char* mode;
+    bool read, write;
+  } cases[] = {
+      {"no mode", &online, nullptr, false, false},
+      {"an unknown mode", &online, "Both", false, false},
+      {"a read offline", &offline, "Read", true, false},
+      {"a write offline", &offline, "Write", false, true},
+      {"a write without the time-attack results", &online, "Write", false, true},
+      {"no context", nullptr, "Read", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnteredTimeAttack entered(c.context, c.mode);
+    EXPECT_TRUE(entered.behaviour.IsDone());
+    EXPECT_EQ(entered.behaviour.IsReadMode(), c.read);
+    EXPECT_EQ(entered.behaviour.IsWriteMode(), c.write);
+    EXPECT_FALSE(entered.behaviour.IsReadStarted());
+    EXPECT_FALSE(entered.behaviour.IsWriteStarted());
+  }
+}
+
+// Signed in, the read asks the leaderboard; with no service to answer, no row comes, the state goes
+// on at the next frame and the run's results keep their own best.
+TEST(TimeAttackResultsBehaviour, AReadThatGetsNoRowEndsAtTheNextFrameAndLeavesTheResults) {
+  StubLogin signedIn(true);
+  DefaultPlayerChoicesModule choices{nullptr, true};
+  TimeAttackResultsModule results;
+  TimeAttackLap stored;
+  stored.Valid = true;
+  stored.LapTime = 61.0f;
+  results.SetBest(CObjectId("PIL_01"), CObjectId("VEH_01"), stored);
+  CMacroController context(nullptr);
+  context.AddModule(&signedIn);
+  context.AddModule(&choices);
+  context.AddModule(&results);
+  EnteredTimeAttack entered(&context, "Read");
+  EXPECT_TRUE(entered.behaviour.IsReadStarted());
+  EXPECT_FALSE(entered.behaviour.IsDone()) << "a read waits for its update";
+  entered.behaviour.Update();
+  EXPECT_TRUE(entered.behaviour.IsDone());
+  EXPECT_EQ(results.GetLeaderboardRank(), -1);
+  EXPECT_FLOAT_EQ(results.GetBestLap()->LapTime, 61.0f);
+  EXPECT_EQ(*results.GetRiderId(), CObjectId("PIL_01"));
 }
 
 }  // namespace flow_behaviour_tests

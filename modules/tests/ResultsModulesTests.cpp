@@ -370,4 +370,41 @@ TEST(TimeAttackResultsModuleTest, TheListKeepsTheLatestHundredLaps) {
   EXPECT_EQ(module.GetLapCount(true), TimeAttackResultsModule::kMaxLaps / 2);
 }
 
+// The player's leaderboard row: its rank is kept, and its time becomes the best lap overall only
+// when it is a real time faster than the one held.
+TEST(TimeAttackResultsModuleTest, ALeaderboardRowKeepsItsRankAndOnlyAFasterRealTimeBecomesTheBest) {
+  const struct {
+    const char* what;
+    KIV::int32 rank;
+    float time;
+    bool valid, session;
+    KIV::int32 keptRank;
+    float best, sessionBest;
+  } cases[] = {
+      {"faster", 12, 59.5f, true, false, 12, 59.5f, 62.0f},
+      {"faster, for the session too", 3, 59.5f, true, true, 3, 59.5f, 59.5f},
+      {"slower", 40, 63.0f, true, true, 40, 61.0f, 62.0f},
+      {"not valid", 5, 50.0f, false, false, 5, 61.0f, 62.0f},
+      {"no time", 5, 0.0f, true, false, 5, 61.0f, 62.0f},
+      {"not a number", 5, std::numeric_limits<float>::quiet_NaN(), true, true, 5, 61.0f, 62.0f},
+      {"no rank", 0, 60.0f, true, false, -1, 60.0f, 62.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TimeAttackResultsModule module;
+    TimeAttackLap stored;
+    stored.Valid = true;
+    stored.LapTime = 61.0f;
+    module.SetBest(CObjectId("PIL_01"), CObjectId("VEH_01"), stored);
+    module.OnLapEnd(true, 1, 62.0f);
+    module.SetLeaderboardRecord(c.rank, c.time, CObjectId(""), c.valid, c.session, CObjectId("VEH_02"));
+    EXPECT_EQ(module.GetLeaderboardRank(), c.keptRank);
+    EXPECT_FLOAT_EQ(module.GetBestLap()->LapTime, c.best);
+    EXPECT_FLOAT_EQ(module.GetSessionBest()->LapTime, c.sessionBest);
+    const bool taken = c.best != 61.0f;
+    EXPECT_EQ(*module.GetRiderId(), taken ? CObjectId("") : CObjectId("PIL_01"));
+    EXPECT_EQ(*module.GetVehicleId(), taken ? CObjectId("VEH_02") : CObjectId("VEH_01"));
+  }
+}
+
 }  // namespace results_modules_tests
