@@ -10,5 +10,6 @@ const ClassID OL_SSCheckRacePenalty::s_ClassID("OL_SSCheckRacePenalty", &StateBe
 StateBehaviour* OL_SSCheckRacePenalty::Create() { return MemNew<OL_SSCheckRacePenalty>(); }
 
 void OL_SSCheckRacePenalty::OnEnter() {
+  if (auto* season = FindModuleOf<IOnlineSprintSeasonModule>(m_pContext)) season->CheckRacePenalty();
   SignalResult("PROCEED");
 }

@@ -32,6 +32,7 @@
 #include "online/behaviours/OL_LoginStateBehaviour.h"
 #include "online/behaviours/OL_PreRaceBoxTimerStartStateBehaviour.h"
 #include "online/behaviours/OL_SSCheckRacePenalty.h"
+#include "modules/online/OnlineSprintSeasonModule.h"
 #include "online/behaviours/OL_SSErrorContextStateBehaviour.h"
 #include "online/behaviours/OL_TimerStateBehaviour.h"
 
@@ -226,6 +227,19 @@ TEST_F(OnlineFlowBehaviourTest, TheCheckingBehavioursAnswerTheirLabelsOnEntry) {
   EXPECT_FALSE(season->IsDone());
   season->OnEnter();
   EXPECT_TRUE(season->IsDone());
+}
+
+// The penalty check reaches the sprint season's module of the controller chain, once per entry.
+TEST(OnlineFlowBehaviours, ThePenaltyCheckAsksTheSprintSeasonModuleAndProceeds) {
+  struct CountingSeason : OnlineSprintSeasonModule {
+    int checks = 0;
+    void CheckRacePenalty() override { ++checks; }
+  } season;
+  CMacroController controller(nullptr);
+  ASSERT_TRUE(controller.AddModule(&season));
+  EXPECT_EQ(EnterAndUpdate(OL_SSCheckRacePenalty::Create(), &controller), std::vector<std::string>{"PROCEED"});
+  EXPECT_EQ(season.checks, 1);
+  controller.RemoveModule(&season);
 }
 
 TEST(OnlineFlowBehaviours, ThePreRaceBoxTimerStartsWithItsBehaviour) {
