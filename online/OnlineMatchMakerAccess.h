@@ -169,6 +169,15 @@ class IOnlineMatchMakerAccess : public ISessionMatchMakerAccess {
   virtual bool IsQuickJoinWaiting() const { return false; }
   // Gives up the running quick join (the state falls back to idle).
   virtual void CancelQuickJoin() {}
+  // The quick-match page's two flags the match-maker keeps for the quick-join flow: the page raises
+  // the first when it starts waiting and clears the second, which asks it to go back to the
+  // quick-match page.
+  void SetQuickJoinFlags(bool first, bool second) {
+    m_bQuickJoinFirst = first;
+    m_bQuickJoinSecond = second;
+  }
+  bool GetFirstQuickJoinFlag() const { return m_bQuickJoinFirst; }
+  bool GetSecondQuickJoinFlag() const { return m_bQuickJoinSecond; }
   // A client's one-byte acknowledgement to the host once it reached the session.
   virtual void SendJoinAck() {}
   virtual void OnSessionDropped() {}
@@ -182,6 +191,10 @@ class IOnlineMatchMakerAccess : public ISessionMatchMakerAccess {
   // Whether the online service lists the current session's row; a match-maker that keeps no row
   // answers true, so that nothing takes the link for lost.
   virtual bool IsSessionRowRegistered() const { return true; }
+
+ private:
+  bool m_bQuickJoinFirst = false;
+  bool m_bQuickJoinSecond = false;
 };
 
 }  // namespace ONLINE

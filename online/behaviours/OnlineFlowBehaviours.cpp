@@ -2,6 +2,7 @@
 
 #include "flow/factory/FSMFactory.h"
 #include "kiv/core/LogContext.h"
+#include "online/behaviours/CheckTimerEndStateBehaviour.h"
 #include "online/behaviours/HACK_CustomPilotSelectionBh.h"
 #include "online/behaviours/HACK_PostponeInviteBh.h"
 #include "online/behaviours/HACK_RemoteCustomPilotsInfosResetBh.h"
@@ -13,6 +14,7 @@
 #include "online/behaviours/OL_LoginStateBehaviour.h"
 #include "online/behaviours/OL_PreRaceBoxTimerRemoveStateBehaviour.h"
 #include "online/behaviours/OL_PreRaceBoxTimerStartStateBehaviour.h"
+#include "online/behaviours/OL_QuickJoinStateBehaviour.h"
 #include "online/behaviours/OL_SSCheckRacePenalty.h"
 #include "online/behaviours/OL_SSErrorContextStateBehaviour.h"
 #include "online/behaviours/OL_TimerStateBehaviour.h"
@@ -31,8 +33,10 @@ void RegisterOnlineFlowBehaviours(CFSMFactory* factory) {
   RegisterOnlineFlowBehaviour<OL_PreRaceBoxTimerStartStateBehaviour>(factory);
   RegisterOnlineFlowBehaviour<OL_PreRaceBoxTimerRemoveStateBehaviour>(factory);
   RegisterOnlineFlowBehaviour<OL_SSErrorContextStateBehaviour>(factory);
+  RegisterOnlineFlowBehaviour<CheckTimerEndStateBehaviour>(factory);
   RegisterOnlineFlowBehaviour<OL_SSCheckRacePenalty>(factory);
   RegisterOnlineFlowBehaviour<OL_CheckSessionExistance>(factory);
+  RegisterOnlineFlowBehaviour<OL_QuickJoinStateBehaviour>(factory);
   RegisterOnlineFlowBehaviour<OL_CheckInviteBehaviour>(factory);
   RegisterOnlineFlowBehaviour<OL_EndRaceForceToResultsBh>(factory);
   RegisterOnlineFlowBehaviour<InviteChooserBh>(factory);
@@ -41,5 +45,5 @@ void RegisterOnlineFlowBehaviours(CFSMFactory* factory) {
   RegisterOnlineFlowBehaviour<HACK_PostponeInviteBh>(factory);
   RegisterOnlineFlowBehaviour<HACK_RemoteCustomPilotsInfosResetBh>(factory);
   static const KIV::LogContext log("/GAME/ONLINE");
-  log.Info("online flow behaviours registered: 15");
+  log.Info("online flow behaviours registered: 17");
 }

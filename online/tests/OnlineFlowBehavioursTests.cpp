@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/ZL_App.h"
 #include "flow/macro/MacroController.h"
 #include "flow/menu/MenuInterfaces.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "genericlib/descriptors/Descriptor.h"
 #include "genericlib/events/EventRegistry.h"
+#include "genericlib/events/TimerClock.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "modules/online/InvitationAccess.h"
@@ -20,7 +22,9 @@
 #include "net/ZL_Profile.h"
 #include "net/ZL_ProfileMng.h"
 #include "online/LoginOnlineAccess.h"
+#include "online/OnlineRaceMacroController.h"
 #include "online/OnlineManagerBase.h"
+#include "online/behaviours/CheckTimerEndStateBehaviour.h"
 #include "online/behaviours/HACK_CustomPilotSelectionBh.h"
 #include "online/behaviours/HACK_PostponeInviteBh.h"
 #include "online/behaviours/HACK_RemoteCustomPilotsInfosResetBh.h"
@@ -31,10 +35,13 @@
 #include "online/behaviours/OL_LoginRestrictionCheckStateBehaviour.h"
 #include "online/behaviours/OL_LoginStateBehaviour.h"
 #include "online/behaviours/OL_PreRaceBoxTimerStartStateBehaviour.h"
+#include "online/behaviours/OL_QuickJoinStateBehaviour.h"
 #include "online/behaviours/OL_SSCheckRacePenalty.h"
 #include "modules/online/OnlineSprintSeasonModule.h"
 #include "online/behaviours/OL_SSErrorContextStateBehaviour.h"
 #include "online/behaviours/OL_TimerStateBehaviour.h"
+#include "online/session/OnlineSessionBase.h"
+#include "online/tests/FakeMatchMaker.h"
 
 namespace online_flow_behaviour_tests {
 
@@ -302,6 +309,132 @@ TEST(OnlineFlowBehaviours, TheRemoteCustomRidersResetIsRaised) {
   CMacroController controller(nullptr);
   EnterAndUpdate(HACK_RemoteCustomPilotsInfosResetBh::Create(), &controller);
   EXPECT_EQ(heard.count, 1);
+}
+
+// The timer-end check follows the application's clock by its name; an online error that aborted
+// the race holds the transition back even once the clock has run out.
+TEST(OnlineFlowBehaviours, TheTimerEndCheckSignalsItsTransitionOnceTheApplicationClockRunsOut) {
+  CZL_App app;
+  CZL_App::SetApp(&app);
+  TimerClock clock(CObjectId("PreRaceClock"));
+  clock.SetDuration(500);
+  ASSERT_TRUE(app.GetClocks().AddClock(&clock));
+  CMacroController controller(nullptr);
+  const std::vector<std::pair<const char*, const char*>> params = {{"TimerId", "PreRaceClock"},
+                                                                   {"Transition", "TIME_OUT"}};
+
+  Held check(CheckTimerEndStateBehaviour::Create(), &controller, params);
+  check->OnEnter();
+  check->Update();
+  EXPECT_TRUE(check.labels.posted.empty()) << "time left";
+  EXPECT_FALSE(check->IsDone());
+  clock.Tick(1.0f);
+  ASSERT_EQ(clock.GetRemaining(), 0u);
+  check->Update();
+  check->Update();
+  EXPECT_EQ(check.labels.posted, std::vector<std::string>{"TIME_OUT"}) << "once";
+  EXPECT_TRUE(check->IsDone());
+
+  Held other(CheckTimerEndStateBehaviour::Create(), &controller, {{"TimerId", "OtherClock"}, {"Transition", "TIME_OUT"}});
+  other->OnEnter();
+  other->Update();
+  EXPECT_TRUE(other.labels.posted.empty()) << "no clock of that name";
+  EXPECT_FALSE(other->IsDone());
+
+  {
+    OnlineRaceMacroController race(nullptr);
+    race.PrepareRaceModules();
+    EventRegistry::GetInstance()->RaiseEvent("ERROR/Online/Service", nullptr, nullptr);
+    ASSERT_TRUE(OnlineRaceMacroController::IsOnlineRaceAborted());
+    Held aborted(CheckTimerEndStateBehaviour::Create(), &controller, params);
+    aborted->OnEnter();
+    aborted->Update();
+    EXPECT_TRUE(aborted.labels.posted.empty()) << "the race was aborted";
+    EXPECT_FALSE(aborted->IsDone());
+  }
+
+  // The clock leaves the application's list while the state waits: nothing is reached any more.
+  Held removed(CheckTimerEndStateBehaviour::Create(), &controller, params);
+  removed->OnEnter();
+  app.GetClocks().Remove(&clock);
+  removed->Update();
+  EXPECT_TRUE(removed.labels.posted.empty());
+  CZL_App::SetApp(nullptr);
+}
+
+// ---- the quick join
+
+class QuickSession : public ONLINE::OnlineSessionBase {
+ public:
+  static const ClassID s_ClassID;
+  using OnlineSessionBase::OnlineSessionBase;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+};
+const ClassID QuickSession::s_ClassID("OnlineFlowTestSession", nullptr);
+
+class QuickManager : public ONLINE::OnlineManagerBase {
+ public:
+  explicit QuickManager(onlinetest::FakeMatchMaker* matchMaker)
+      : OnlineManagerBase(matchMaker, 1, 2), fake(matchMaker) {}
+  void PostUpdate(float) override {}
+  ONLINE::OnlineSessionBase* BuildSession() override { return new QuickSession(this); }
+  void PrepareCreateFormat() override {}
+  void Reach(KIV::uint32 state) {
+    fake->m_state = state;
+    OnStateChange(state);
+  }
+  onlinetest::FakeMatchMaker* fake;
+};
+
+// The quick join waits while the match-maker works and answers once by where it ended; the second
+// flag, cleared on entry, sends the player back to the quick-match page.
+TEST(OnlineFlowBehaviours, TheQuickJoinWaitsForTheMatchMakerAndAnswersWhereItEnded) {
+  struct Case {
+    const char* what;
+    bool session;  // the manager built a session on reaching the match-maker's state 6
+    KIV::uint32 end;
+    bool secondFlag;
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases = {
+      {"still searching", false, ONLINE::kMMQuickJoining, false, {}},
+      {"failed", false, ONLINE::kMMFailed, false, {"BACK_TO_ONLINE_MENU"}},
+      {"leaving", false, ONLINE::kMMLeaving, true, {"BACK_TO_ONLINE_MENU"}},
+      {"asked back to the quick match", false, ONLINE::kMMQuickJoining, true, {"BACK_TO_QUICK_MATCH"}},
+      {"in a session", true, ONLINE::kMMInSession, false, {"GT_DECS_AF_LOBBY_LOAD"}},
+      {"in a session, second form", true, ONLINE::kMMInSession2, false, {"GT_DECS_AF_LOBBY_LOAD"}},
+      {"in state 6 without a session", false, ONLINE::kMMInSession, false, {"BACK_TO_ONLINE_MENU"}},
+  };
+  CMacroController controller(nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QuickManager manager(new onlinetest::FakeMatchMaker(onlinetest::kClientId));
+    ONLINE::SetLoginOnlineManager(&manager);
+    manager.fake->SetQuickJoinFlags(false, true);
+    Held quick(OL_QuickJoinStateBehaviour::Create(), &controller);
+    quick->OnEnter();
+    EXPECT_TRUE(manager.fake->GetFirstQuickJoinFlag());
+    EXPECT_FALSE(manager.fake->GetSecondQuickJoinFlag());
+    manager.Reach(ONLINE::kMMQuickJoining);
+    quick->Update();
+    EXPECT_TRUE(quick.labels.posted.empty()) << "the quick join runs";
+    if (c.session) manager.Reach(ONLINE::kMMInSession);
+    ASSERT_EQ(manager.GetSession() != nullptr, c.session);
+    manager.fake->m_state = c.end;
+    manager.fake->SetQuickJoinFlags(true, c.secondFlag);
+    for (int i = 0; i < 3; ++i) quick->Update();
+    EXPECT_EQ(quick.labels.posted, c.labels);
+    ONLINE::SetLoginOnlineManager(nullptr);
+  }
+  Held bare(OL_QuickJoinStateBehaviour::Create(), &controller);
+  bare->OnEnter();
+  bare->Update();
+  EXPECT_TRUE(bare.labels.posted.empty()) << "no online manager";
+  Manager noMatchMaker;
+  ONLINE::SetLoginOnlineManager(&noMatchMaker);
+  EXPECT_EQ(EnterAndUpdate(OL_QuickJoinStateBehaviour::Create(), &controller),
+            std::vector<std::string>{"BACK_TO_ONLINE_MENU"});
+  ONLINE::SetLoginOnlineManager(nullptr);
 }
 
 // ---- invitations and the custom rider
