@@ -33,6 +33,7 @@
 #include "flow/states/SavedState.h"
 #include "flow/states/VideoState.h"
 #include "modules/states/CheckInviteState.h"
+#include "modules/states/OL_EndLoadingState.h"
 #include "modules/states/OnlineCreateSessionState.h"
 #include "modules/states/OnlineJoinSessionState.h"
 #include "online/behaviours/OnlineFlowBehaviours.h"
@@ -124,6 +125,7 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   ClassRegistryAddState<CheckInviteState>(factory);
   ClassRegistryAddState<OnlineCreateSessionState>(factory);
   ClassRegistryAddState<OnlineJoinSessionState>(factory);
+  ClassRegistryAddState<OL_EndLoadingState>(factory);
 
   properties.RegisterProperty<RaceInitPhase, int>("StartPhase", &RaceInitPhase::SetStartPhase, "");
   properties.RegisterProperty<RaceInitPhase, bool>("WaitVideo", &RaceInitPhase::SetWaitVideo, "");

@@ -14,6 +14,7 @@
 #include "modules/online/InvitationAccess.h"
 #include "modules/online/InviteModule.h"
 #include "modules/states/CheckInviteState.h"
+#include "modules/states/OL_EndLoadingState.h"
 #include "modules/states/OnlineCreateSessionState.h"
 #include "modules/states/OnlineJoinSessionState.h"
 #include "net/ZL_Profile.h"
@@ -21,6 +22,7 @@
 #include "online/LoginOnlineAccess.h"
 #include "online/OnlineManagerBase.h"
 #include "online/SearchManagerBase.h"
+#include "online/session/SyncKickTask.h"
 #include "online/tests/FakeMatchMaker.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -43,6 +45,14 @@ class Search : public ONLINE::SearchManagerBase {
   bool ReadFoundSession(const ONLINE::FoundSession&, ONLINE::MatchData&) override { return true; }
 };
 
+class FlowSession : public ONLINE::OnlineSessionBase {
+ public:
+  static const ClassID s_ClassID;
+  using OnlineSessionBase::OnlineSessionBase;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+};
+const ClassID FlowSession::s_ClassID("SessionFlowTestSession", nullptr);
+
 class Manager : public OnlineManagerBase {
  public:
   explicit Manager(onlinetest::FakeMatchMaker* matchMaker)
@@ -50,10 +60,19 @@ class Manager : public OnlineManagerBase {
     SetSearchManager(&search);
   }
   void PostUpdate(float) override {}
-  ONLINE::OnlineSessionBase* BuildSession() override { return nullptr; }
+  ONLINE::OnlineSessionBase* BuildSession() override { return buildsSessions ? new FlowSession(this) : nullptr; }
   void PrepareCreateFormat() override {}
+  // The match-maker joins a session: the manager builds its session.
+  void JoinSession() {
+    buildsSessions = true;
+    for (KIV::uint32 state : {ONLINE::kMMJoining, ONLINE::kMMInSession}) {
+      fake->m_state = state;
+      OnStateChange(state);
+    }
+  }
   Search search;
   onlinetest::FakeMatchMaker* fake;
+  bool buildsSessions = false;
 };
 
 constexpr const char* kShape = R"(<?xml version="1.0"?>
@@ -170,6 +189,31 @@ TEST_F(SessionFlowStateTest, ThePreparedSessionIsCreatedAndTheSelectedOneJoinedB
   ONLINE::SetLoginOnlineManager(nullptr);
   EXPECT_EQ(Enter<OnlineCreateSessionState>(&controller), std::vector<std::string>{"PROCEED"}) << "no manager";
   EXPECT_EQ(Enter<OnlineJoinSessionState>(&controller), std::vector<std::string>{"PROCEED"});
+}
+
+// The end of loading confirms the session's loading barrier, and only it, then goes on; without a
+// session the flow still goes on.
+TEST_F(SessionFlowStateTest, TheEndOfLoadingConfirmsTheLoadingBarrierAndGoesOn) {
+  CMacroController controller(nullptr);
+  EXPECT_EQ(Enter<OL_EndLoadingState>(&controller), std::vector<std::string>{"PROCEED"}) << "no session";
+
+  m_manager->JoinSession();
+  ONLINE::OnlineSessionBase* session = m_manager->GetSession();
+  ASSERT_NE(session, nullptr);
+  auto* loading = new ONLINE::SyncKickTask(session);
+  loading->Init(OL_EndLoadingState::kLoadingSyncKey, 30);
+  auto* other = new ONLINE::SyncKickTask(session);
+  other->Init(OL_EndLoadingState::kLoadingSyncKey + 1, 30);
+  ASSERT_TRUE(session->AddSyncTask(loading));
+  ASSERT_TRUE(session->AddSyncTask(other));
+  const int sends = m_manager->fake->m_sends;
+  EXPECT_EQ(Enter<OL_EndLoadingState>(&controller), std::vector<std::string>{"PROCEED"});
+  EXPECT_TRUE(loading->IsConfirmed());
+  EXPECT_FALSE(other->IsConfirmed());
+  EXPECT_GT(m_manager->fake->m_sends, sends) << "the client tells the host it has loaded";
+
+  ONLINE::SetLoginOnlineManager(nullptr);
+  EXPECT_EQ(Enter<OL_EndLoadingState>(&controller), std::vector<std::string>{"PROCEED"}) << "no manager";
 }
 
 }  // namespace online_session_flow_states_tests
