@@ -20,6 +20,10 @@ class OnlineChampionshipMacroController : public OnlineGameModeMacroController {
   ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override { if (!IsRaceRunning()) RecoverHostAlone(); }
   void RefreshLobbyChoices() override;
+  void OnRaceFinished() override {
+    OnlineGameModeMacroController::OnRaceFinished();
+    RaceResultStep(true);
+  }
   // The match's settings set the configuration up (its AI riders among them); a match without a
   // stored race count or current race gives one grand prix, the first.
   void ApplyMatchSettings(const ONLINE::RaceMatchSettings& settings) override;

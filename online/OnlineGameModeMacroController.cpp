@@ -62,14 +62,15 @@ OnlineGameModeMacroController::OnlineGameModeMacroController(DynamicMetadataClas
     const char* path;
     void (OnlineGameModeMacroController::*method)();
   };
-  static const PostRow kPosts[5] = {
+  static const PostRow kPosts[6] = {
       {"ERROR_POST/Online/Service", &OnlineGameModeMacroController::OnPostServiceError},
       {"ERROR_POST/Online/HostConnection/Lost", &OnlineGameModeMacroController::OnPostSessionError},
       {"ERROR_POST/Online/Join", &OnlineGameModeMacroController::OnPostSessionError},
       {"ERROR_POST/Online/Kicked", &OnlineGameModeMacroController::OnPostSessionError},
       {"ERROR_POST/Online/HostConnection/HostAlone", &OnlineGameModeMacroController::OnPostHostAlone},
+      {"Online/TUS/WriteEnded/Success", &OnlineGameModeMacroController::OnRaceResultsSaved},
   };
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     m_PostHandlers[i].Subscribe(kPosts[i].path);
     m_PostHandlers[i].Bind(this, kPosts[i].method);
   }
@@ -325,7 +326,25 @@ void OnlineGameModeMacroController::ExitToRace(FSMText64& /*out*/) {
   m_InRaceResults.SetEventContainer(configuration != nullptr ? configuration->GetEventContainer() : nullptr);
 }
 
+void OnlineGameModeMacroController::StartConfigurationEvent() {
+  GameData::OLRaceGameModeConf* configuration = GetConfiguration();
+  if (configuration == nullptr) return;
+  // A race left through an error never came back through the leave step: its event closes first.
+  if (m_bEventOpen) configuration->EndEvent();
+  configuration->PrepareNextEvent();
+  m_bEventOpen = true;
+}
+
+void OnlineGameModeMacroController::EndConfigurationEvent() {
+  GameData::OLRaceGameModeConf* configuration = GetConfiguration();
+  if (configuration == nullptr || !m_bEventOpen) return;
+  m_bEventOpen = false;
+  configuration->EndEvent();
+}
+
 void OnlineGameModeMacroController::OnReturnFromRace(const char* label) {
+  // The race's exit and the director's entry label both come back here: the event ends once.
+  EndConfigurationEvent();
   m_bForcedLeave = 0;
   if (auto* errors = FindModuleOf<IErrorModule>(this)) errors->Resume();
   TellOverlayInRace(false);
@@ -476,6 +495,31 @@ void OnlineGameModeMacroController::OnRaceFinished() {
   ++online.m_uiHeader0;
 }
 
+void OnlineGameModeMacroController::RaceResultStep(bool achievementAlways) {
+  if (m_pSession == nullptr || m_pSession->GetMatchMaker() == nullptr ||
+      m_pSession->GetMatchMaker()->GetState() != ONLINE::kMMInGame) {
+    return;
+  }
+  auto* online = FindModuleOf<IOnlineModule>(this);
+  if (online == nullptr) return;
+  m_bResultPending = 1;
+  online->SetStatsSaved(false);
+  if (m_TimeStat.IsPending()) {
+    m_TimeStat.Flush();
+  } else {
+    online->UploadPlayerStats();
+  }
+  GameData::OLRaceGameModeConf* configuration = GetConfiguration();
+  if (achievementAlways || (configuration != nullptr && configuration->m_bRaceOver)) {
+    DB::CheckAchievements("ONLINE_RACE_FINISHED", true);
+  }
+}
+
+void OnlineGameModeMacroController::OnRaceResultsSaved() {
+  m_bResultPending = 0;
+  if (auto* online = FindModuleOf<IOnlineModule>(this)) online->SetStatsSaved(true);
+}
+
 void OnlineGameModeMacroController::OnRaceCompleted(KIV::int32 /*value*/) {
   if (GameData::OLRaceGameModeConf* configuration = GetConfiguration()) configuration->OnEventFinished(false);
 }
@@ -521,6 +565,7 @@ void OnlineGameModeMacroController::OnSessionDataChange(const ONLINE::OLCommonRa
       break;
     }
     case kLobbyRiderSelection:
+      StartConfigurationEvent();
       if (selections != nullptr) {
         selections->SetValue(CObjectId("OL_FOCUS_PreRace"), KIV::GVariant());
         selections->SetValue(CObjectId("OL_FOCUS_RiderSel"), KIV::GVariant());

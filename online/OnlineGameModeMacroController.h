@@ -132,6 +132,14 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // statistics, and the finished online races count one more.
   void OnRaceFinished() override;
 
+  // The quick race's and championship's step after a finished race, while in game: the player's
+  // statistics are saved (the pending best time sent instead when there is one) and
+  // "ONLINE_RACE_FINISHED" checked, always or only for a race closed by its pre-finish timer.
+  void RaceResultStep(bool achievementAlways);
+  // The statistics write succeeded: no result is pending any more.
+  void OnRaceResultsSaved();
+  bool IsResultPending() const { return m_bResultPending != 0; }
+
   // The online race's end steps, through the race-event module. A finished race is the event's
   // completion; a race the local rider did not finish is its abandon. (The value is the race's
   // and changes nothing here.)
@@ -173,6 +181,7 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   KIV::int32 GetPendingLobbyAction() const { return m_PendingLobbyAction; }
   KIV::int32 GetPreviousLobbyState() const { return m_PreviousLobbyState; }
   KIV::int32 GetRaceResultStep() const { return m_RaceResultStep; }
+  bool IsConfigurationEventOpen() const { return m_bEventOpen; }
   bool IsForcedLeave() const { return m_bForcedLeave != 0; }
   OnlineTimeStatUpload& GetTimeStatUpload() { return m_TimeStat; }
   // The lobby's choice: the track (also "Random" for a random track) and whether it has qualifying.
@@ -208,6 +217,10 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   void AddPendingNotice(KIV::uint32 notice);
   void FollowSession(ONLINE::OnlineSessionBase* session);
   void RaceEndStep();
+  // The configuration's next event, started when the lobby reaches the rider selection; it ends on
+  // the way back from the race.
+  void StartConfigurationEvent();
+  void EndConfigurationEvent();
   OnlineMacroController* FindOnlineController() const;
   // The online flow's options and race options, which the configuration's set-up writes and its
   // events read; nothing without the online controller.
@@ -247,6 +260,8 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   KIV::GFunctor1C<OnlineGameModeMacroController, ONLINE::PlayerData*> m_FillLocalPlayerData{
       this, &OnlineGameModeMacroController::FillLocalPlayerData};
   ONLINE::SessionTemplate* m_pOwnTemplate = nullptr;
+  bool m_bEventOpen = false;
+  KIV::uint8 m_bResultPending = 0;
   OnlineTimeStatUpload m_TimeStat;
   KIV::int32 m_RaceResultStep = 2;
   std::vector<KIV::uint32> m_PendingNotices;
@@ -256,7 +271,7 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   RegistryMethodHandler<OnlineGameModeMacroController, KIV::int32> m_VotingEndedHandler;
   RegistryMethodHandler<OnlineGameModeMacroController, void> m_HostAloneHandler;
   RegistryMethodHandlerMultiple<OnlineGameModeMacroController> m_OnlineErrorHandlers[3];
-  RegistryMethodHandler<OnlineGameModeMacroController, void> m_PostHandlers[5];
+  RegistryMethodHandler<OnlineGameModeMacroController, void> m_PostHandlers[6];
   KIV::uint8 m_bForcedLeave = 0;
   KIV::uint8 m_bPublishTrack = 0;
   ErrorContext* m_pSessionErrors = nullptr;

@@ -25,6 +25,10 @@ class OnlineQuickRaceMacroController : public OnlineGameModeMacroController {
   ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override { if (!IsRaceRunning()) RecoverHostAlone(); }
   void RefreshLobbyChoices() override;
+  void OnRaceFinished() override {
+    OnlineGameModeMacroController::OnRaceFinished();
+    RaceResultStep(false);
+  }
   // The match's settings set the configuration up (its AI riders among them).
   void ApplyMatchSettings(const ONLINE::RaceMatchSettings& settings) override;
   // The configuration lives from Start to the controller's end; null before.

@@ -96,7 +96,7 @@ class OLChampionshipGameModeConf : public OLRaceGameModeConf, public ONLINE::IGa
   EventContainer* GetEventContainer() override { return m_pChampionshipContainer; }
   OLSessionInfo* GetSessionInfo() override { return &m_oSessionInfo; }
   virtual void BindEventContainer();
-  virtual void PrepareNextEvent();
+  void PrepareNextEvent() override;
 
   // The match's settings: the session info, player choice and race options, then the AI riders;
   // the weekend's weather when one runs or the match asks for it.

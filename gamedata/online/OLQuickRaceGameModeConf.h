@@ -138,7 +138,7 @@ class OLQuickRaceGameModeConf : public OLRaceGameModeConf {
   virtual void BindEventContainer();
   // Attaches a weekend when none runs and advances it to its next event; a grid the host sent
   // meanwhile is applied.
-  virtual void PrepareNextEvent();
+  void PrepareNextEvent() override;
 
   // The match's settings: the session info, player choice and race options, then the AI riders.
   void Setup(const CObjectId& categoryId, const CObjectId& trackId, const CObjectId& sessionId, KIV::int32 laps,

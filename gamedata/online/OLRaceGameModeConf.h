@@ -47,6 +47,9 @@ class OLRaceGameModeConf : public OLGameModeConf {
   // The root container of the mode's event tree; null when none is attached.
   virtual EventContainer* GetEventContainer() = 0;
   virtual OLSessionInfo* GetSessionInfo() = 0;
+  // The next event of the mode's tree becomes the current race event (the lobby starts each event
+  // with it; EndEvent closes it on the way back from the race).
+  virtual void PrepareNextEvent() {}
 
   // Removes every participant whose player has left.
   void RemoveLeftParticipants();

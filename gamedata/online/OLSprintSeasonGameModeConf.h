@@ -76,7 +76,7 @@ class OLSprintSeasonGameModeConf : public OLRaceGameModeConf {
   OLSessionInfo* GetSessionInfo() override { return &m_oSessionInfo; }
 
   void BindEventContainer();
-  void PrepareNextEvent();
+  void PrepareNextEvent() override;
   // The division's session: its category and AI difficulty, the track, three laps with collisions, no
   // qualifying, a random track policy and no imposed simulation level; then the AI riders and the
   // player's standing. A division the database lacks gives the null category (no AI riders).

@@ -34,6 +34,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/TimerClockRegistry.h"
 #include "net/BitStream.h"
+#include "modules/online/OnlineModule.h"
 #include "modules/errors/BlockingDialogErrorHandler.h"
 #include "modules/errors/ErrorModule.h"
 #include "online/CZL_OnlineManager.h"
@@ -854,6 +855,80 @@ TEST_F(OnlineModeTest, AnOnlineRaceCountsAsStartedAndItsEndAddsTheRaceIntoTheOnl
   EXPECT_EQ(online.CoveredMeters, 4567);
   EXPECT_EQ(online.CompletedLaps, 3) << "laps count in the quick race only";
   EXPECT_EQ(online.m_uiHeader0, 2u);
+}
+
+// The lobby's rider selection starts the configuration's next event on both machines, so the race
+// leaves for the event that runs and the configuration has a race event to take its results; the
+// way back from the race ends it once, however many of the return steps come.
+TEST_F(OnlineModeTest, TheRiderSelectionStartsTheConfigurationsEventAndTheReturnFromTheRaceEndsIt) {
+  struct Case {
+    Mode mode;
+    const char* raceLabel;
+  };
+  const Case cases[] = {
+      {Mode::kQuickRace, "EXIT_TO_RACE_ONLINE_QR_RACE"},
+      {Mode::kChampionship, "EXIT_TO_RACE_ONLINE_CH_RACE"},
+      {Mode::kSprintSeason, "EXIT_TO_RACE_ONLINE_SS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ModeName(c.mode));
+    StartMode(c.mode);
+    Run(5);
+    for (ModePeer* peer : {host.get(), client.get()}) {
+      ConfigureFromMatch(*peer, {{"category", GameDataIds::kMX1.GetHash()}, {"qualifying", 0}, {"racelength", 3}});
+      EXPECT_FALSE(Of(*peer).IsConfigurationEventOpen()) << "the lobby alone starts no event";
+    }
+    PlayLobbyToRiderSelection(c.mode);
+    for (ModePeer* peer : {host.get(), client.get()}) {
+      GameData::OLRaceGameModeConf* configuration = Of(*peer).GetConfiguration();
+      ASSERT_NE(configuration, nullptr);
+      EXPECT_TRUE(Of(*peer).IsConfigurationEventOpen());
+      EXPECT_NE(configuration->m_pCurrentRaceEvent, nullptr) << "the event tree reached its race event";
+    }
+    GameData::RaceEvent* const raced = Of(*host).GetConfiguration()->m_pCurrentRaceEvent;
+    FSMText64 out;
+    out.Assign("EXIT_TO_RACE");
+    EXPECT_TRUE(Of(*host).HandleMenuLabel("EXIT_TO_RACE", out));
+    EXPECT_STREQ(out.c_str(), c.raceLabel);
+    Run(2);
+    // The race's exit step and then the director's entry label.
+    for (int i = 0; i < 2; ++i) Of(*host).OnEnterLabel("FromRace");
+    EXPECT_FALSE(Of(*host).IsConfigurationEventOpen());
+    EXPECT_EQ(Of(*host).GetConfiguration()->m_pCurrentRaceEvent, raced) << "ending the event advances nothing";
+    EXPECT_EQ(loop.refused, 0);
+  }
+}
+
+// After a finished race in game the quick race and championship save the player's statistics: a
+// write that succeeds leaves no result pending, one that fails keeps it pending and unsaved.
+TEST_F(OnlineModeTest, AFinishedRaceSavesTheStatisticsAndAFailedWriteKeepsTheResultPending) {
+  struct Case {
+    Mode mode;
+    bool writesEnabled;  // off: the write is skipped and reported as a success at once
+    bool saved;
+  };
+  const Case cases[] = {
+      {Mode::kQuickRace, false, true},
+      {Mode::kQuickRace, true, false},  // no profile storage here: the write fails
+      {Mode::kChampionship, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ModeName(c.mode));
+    StartMode(c.mode);
+    OnlineModule online;
+    online.SetStatsWritesEnabled(c.writesEnabled);
+    OnlineGameModeMacroController& mode = Of(*client);
+    ASSERT_TRUE(mode.AddModule(&online));
+    mode.OnNotify(client->session.get(), OnlineGameModeMacroController::kNoteGameEnded, 0);
+    EXPECT_FALSE(mode.IsResultPending()) << "outside the match's race nothing is saved";
+    EXPECT_TRUE(online.IsStatsSaved());
+    SetState(ONLINE::kMMInGame);
+    mode.OnNotify(client->session.get(), OnlineGameModeMacroController::kNoteGameEnded, 0);
+    EXPECT_TRUE(online.HasStatsWriteEnded());
+    EXPECT_EQ(online.IsStatsSaved(), c.saved);
+    EXPECT_EQ(mode.IsResultPending(), !c.saved);
+    mode.RemoveModule(&online);
+  }
 }
 
 TEST_F(OnlineModeTest, TheChampionshipHostsGridOrderReachesTheClientsConfiguration) {
