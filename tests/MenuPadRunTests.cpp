@@ -430,7 +430,7 @@ TEST_F(MenuPadRun, ThePadChoosesThePlayersOwnRiderOnTheRiderModePage) {
 // entry show the rider after him. On the team page the player's own rider is shown on the focused
 // team's bike.
 TEST_F(MenuPadRun, YShowsTheFocusedRiderOrTeamInTheShowroomAndBackReturnsToIt) {
-  const std::string log = kChoiceLog + std::string(",/FSM/Menu/States");
+  const std::string log = kChoiceLog + std::string(",/FSM/Menu/States,/GAME/MODULES/RESOURCES3D");
   const PadRun run = PlayAutomation("QuickRaceShowroomByPad", 1500, log);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string shownLine = "[/UI/SCREENS/SHOWROOM] info: showroom rider ";
@@ -452,6 +452,22 @@ TEST_F(MenuPadRun, YShowsTheFocusedRiderOrTeamInTheShowroomAndBackReturnsToIt) {
   ASSERT_GE(walk.size(), expected.size()) << run.errors;
   EXPECT_EQ(std::vector<std::string>(walk.begin(), walk.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected)
       << run.errors;
+  // The right stick held in the showroom turns the bike: the camera's rotation grows, its zoom and
+  // tilt stay where the page opened them.
+  const size_t shown = run.errors.find(states + "OfficialRiderShowroom entered");
+  ASSERT_NE(shown, std::string::npos);
+  const size_t left = run.errors.find(states + "OfficialRiderSelection entered", shown);
+  const std::string camera = "[/GAME/MODULES/RESOURCES3D] info: showroom camera: rotation ";
+  float rotation = 0.0f, zoom = 0.0f, tilt = 0.0f;
+  int moves = 0;
+  for (size_t at = run.errors.find(camera, shown); at != std::string::npos && at < left;
+       at = run.errors.find(camera, at + 1), ++moves) {
+    ASSERT_EQ(std::sscanf(run.errors.c_str() + at + camera.size(), "%f, zoom %f, tilt %f", &rotation, &zoom, &tilt), 3);
+  }
+  EXPECT_GT(moves, 1) << run.errors.substr(shown, left - shown);
+  EXPECT_GT(rotation, 1.0f);
+  EXPECT_FLOAT_EQ(zoom, 15.0f);
+  EXPECT_FLOAT_EQ(tilt, 8.0f);
 
   const PadRun team = PlayAutomation("QuickRaceTeamShowroomByPad", 1500, log);
   EXPECT_EQ(team.exitCode, 0) << team.errors;

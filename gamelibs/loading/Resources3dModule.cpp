@@ -1,5 +1,7 @@
 #include "gamelibs/loading/Resources3dModule.h"
 
+#include <cmath>
+
 #include "kiv/render/Particle.h"
 
 #include <cstdio>
@@ -797,6 +799,32 @@ void Resources3dModule::SetPhotoParams(float value, KIV::int32 first, KIV::int32
 }
 
 void Resources3dModule::ClearPhotoState() { SetPhotoParams(0.0f, 0, 0); }
+
+// ---- the showroom camera
+
+void Resources3dModule::SetView(float rotation, float zoom, float tilt) {
+  if (!std::isfinite(rotation) || !std::isfinite(zoom) || !std::isfinite(tilt)) {
+    ResourcesLog().Warning("showroom camera: a view that is not a number is refused");
+    return;
+  }
+  ShowRoomView& view = m_ShowRoomView;
+  // Sent every frame while the page is open: only a move is worth a line.
+  if (view.rotation == rotation && view.zoom == zoom && view.tilt == tilt) return;
+  view.rotation = rotation;
+  view.zoom = zoom;
+  view.tilt = tilt;
+  ResourcesLog().Info("showroom camera: rotation %.2f, zoom %.2f, tilt %.2f", rotation, zoom, tilt);
+}
+
+void Resources3dModule::Activate() {
+  m_ShowRoomView.active = true;
+  ResourcesLog().Info("showroom camera on: rotation %.2f, zoom %.2f, tilt %.2f", m_ShowRoomView.rotation,
+                      m_ShowRoomView.zoom, m_ShowRoomView.tilt);
+}
+
+void Resources3dModule::SetCockpitMode(bool cockpit, bool /*immediate: no blend, the camera jumps*/) {
+  m_ShowRoomView.cockpitMode = cockpit;
+}
 
 void Resources3dModule::OnTakePicture() {
   if (m_pRaceData == nullptr || m_pRaceData->m_pRace == nullptr || m_pRaceData->m_pRace->IsOnlineRace()) return;

@@ -150,7 +150,11 @@ void ReadVectorAttribute(const char* text, float out[4]);
 const char* NumberFontName(const CObjectId& font, bool large);
 }  // namespace Resources3d
 
-class Resources3dModule : public IResources3dModule, private RaceConstruction::IRaceResourceManager {
+// The module is also the showroom's camera: the showroom page hands it to the showroom module as the
+// view its input turns, tilts and zooms.
+class Resources3dModule : public IResources3dModule,
+                          public IShowRoomViewTarget,
+                          private RaceConstruction::IRaceResourceManager {
  public:
   // "Resources3dModule", parent "IResources3dModule".
   static const ClassID s_ClassID;
@@ -261,6 +265,19 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   ParcFermeData& GetParcFerme() override { return m_ParcFerme; }
   RaceConstruction::RaceFactory& GetFactory() { return m_Factory; }
 
+  // IShowRoomViewTarget: the showroom camera's view (logged when it moves).
+  struct ShowRoomView {
+    float rotation = 0.0f;
+    float zoom = 15.0f;
+    float tilt = 8.0f;
+    bool active = false;
+    bool cockpitMode = false;
+  };
+  void SetView(float rotation, float zoom, float tilt) override;
+  void Activate() override;
+  void SetCockpitMode(bool cockpit, bool immediate) override;
+  const ShowRoomView& GetShowRoomView() const { return m_ShowRoomView; }
+
   // Tests: the engine the construction synchronises with and the worker of its worker steps (the
   // application's and the shared worker otherwise); the resource set manager's worker stays its own.
   void SetEngine(KIV::CEngine* engine) { m_pEngine = engine; }
@@ -328,6 +345,7 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   ResourceManagement::MenuWorldSettingParam m_MenuWorldSettings;
   MenuSelectionData m_MenuRiders;
   ParcFermeData m_ParcFerme;
+  ShowRoomView m_ShowRoomView;
   bool m_bMenuResources = true;
   bool m_bInitialised = false;
   float m_fPhotoValue = 0.0f;

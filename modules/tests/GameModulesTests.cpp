@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "modules/game/BikeDamageModule.h"
 #include "modules/game/ChallengesModule.h"
 #include "modules/game/ShowRoomModule.h"
+#include "kiv/input/InputManager.h"
 #include "xmllib/tests/XmlTestSupport.h"
 #include "net/BitStream.h"
 #include "modules/game/EventConverterModule.h"
@@ -490,6 +493,58 @@ TEST_F(ShowRoomTest, RotationAccumulatesTiltAndZoomFollowTheInputAndTheCockpitKe
   EXPECT_FLOAT_EQ(view.views[8].zoom, 15.0f);
   EXPECT_FLOAT_EQ(view.views[8].tilt, 8.0f);
   EXPECT_FALSE(view.cockpitModes.back());
+}
+
+// The shipped configuration over the shipped menu script: the pad's right stick and shoulders reach
+// the view (the inputs named an action map and commands that no script held).
+TEST_F(ShowRoomTest, ThePadsRightStickAndShouldersMoveTheViewThroughTheShippedMenuScript) {
+  std::ifstream scriptFile(std::string(ZEPH_SAMPLE_DATA) + "/JoyMenuScript.qdl", std::ios::binary);
+  const std::string script((std::istreambuf_iterator<char>(scriptFile)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(script.empty());
+  KIV::CInputManager input;
+  ASSERT_TRUE(input.RegisterDeviceKind(KIV::kInputDeviceKindPad));
+  ASSERT_TRUE(input.ConnectPad(0));
+  ASSERT_GE(input.ReloadActionMapText("FLINX_MENU_SCRIPT", script.data(), script.size(), 0, "JoyMenuScript.qdl"), 0)
+      << input.GetMapFileRefusal();
+
+  ShowRoomModule module("ShowRoomConfig.xml");
+  ASSERT_NE(module.GetData(), nullptr);
+  RecordingShowRoomView view;
+  module.SetTarget(&view);
+  module.SetCockpit(false);
+  module.Activate();
+  const auto frames = [&](const char* padInput, int count) {
+    const KIV::SInputData* data = KIV::FindInputDataByName(padInput, KIV::kInputDeviceTypePad);
+    ASSERT_NE(data, nullptr) << padInput;
+    ASSERT_TRUE(input.SetInputState(0, data->m_iCode, KIV::kInputFullValue));
+    input.Update(0.0f);
+    Input::InputUpdateParams params;
+    params.m_pInputManager = &input;
+    params.m_fFrameTime = 1.0f / 60.0f;
+    for (int i = 0; i < count; ++i) {
+      for (Input::InputItem* item : module.GetData()->InputItems) item->Update(&params);
+    }
+    ASSERT_TRUE(input.SetInputState(0, data->m_iCode, 0));
+    input.Update(0.0f);
+  };
+
+  frames("PAD_RIGHT_STICK_RIGHT", 10);
+  ASSERT_FALSE(view.views.empty());
+  const float turned = view.views.back().rotation;
+  EXPECT_GT(turned, 0.0f) << "the stick's right turns the bike";
+  EXPECT_FLOAT_EQ(view.views.back().zoom, 15.0f);
+  EXPECT_FLOAT_EQ(view.views.back().tilt, 8.0f);
+  frames("PAD_RIGHT_STICK_LEFT", 20);
+  EXPECT_LT(view.views.back().rotation, turned) << "and its left turns it back";
+  frames("PAD_RIGHT_STICK_UP", 30);
+  EXPECT_GT(view.views.back().tilt, 8.0f);
+  EXPECT_LE(view.views.back().tilt, 20.0f) << "the tilt stays within its range";
+  frames("PAD_RIGHT_SHOULDER", 30);
+  const float out = view.views.back().zoom;
+  EXPECT_GT(out, 15.0f) << "the right shoulder zooms out";
+  EXPECT_LE(out, 25.0f);
+  frames("PAD_LEFT_SHOULDER", 30);
+  EXPECT_LT(view.views.back().zoom, out) << "the left one zooms in";
 }
 
 }  // namespace game_modules_tests
