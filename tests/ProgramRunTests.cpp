@@ -2753,7 +2753,7 @@ TEST_F(GameProgram, ADamagedOrEmptyControllerScriptEndsTheStartNamingWhatIsWrong
       {"only its comments", menu, menu.bytes.substr(0, menu.bytes.find("device pad0")),
        said + menu.named + "is damaged: it declares none of the menus' inputs" + ends},
       // Cut inside a line, the last action's name is cut too: every later input is missing.
-      {"cut in half", menu, menu.bytes.substr(0, menu.bytes.size() / 2),
+      {"cut in half", menu, menu.bytes.substr(0, menu.bytes.find("action ZL_BUTTON_OK") + 10),
        said + menu.named + "is damaged: it declares no action for the menus' input \""},
       {"its last line lost", menu, menu.bytes.substr(0, menu.bytes.rfind("action ")),
        said + menu.named + "is damaged: it declares no action for the menus' input \"ZL_JOY2_PRESS\"" + ends},
