@@ -14,6 +14,8 @@
 #include "net/PC_TUSTask.h"
 #include "net/ZL_PCProfile.h"
 #include "net/ZL_ProfileMng.h"
+#include "modules/MainMenuMacroController.h"
+#include "screens/frontend/StartPageController.h"
 #include "online/CZL_OnlineManager.h"
 
 #include <cstdlib>
@@ -128,6 +130,17 @@ class OnlinePagesFromManager : public Screens::IOnlinePagesAccess {
   ONLINE::OnlineManagerBase* GetOnlineManager() override { return ONLINE::CZL_OnlineManager::GetInstance(); }
 };
 OnlinePagesFromManager g_onlinePages;
+
+// The title page's pad choice, kept by the profile manager; the main menu's pad step makes the
+// chosen pad's device the active user, the profile the online login signs in.
+class StartPadToProfiles : public IStartPagePadAccess {
+ public:
+  void SetActivePad(int pad) override {
+    if (CZL_ProfileMng* profiles = CZL_ProfileMng::FindInstance()) profiles->SetActivePad(pad);
+  }
+  void OnStartPadChosen() override { CMainMenuMacroController::OnStartPadChosen(); }
+};
+StartPadToProfiles g_startPad;
 SprintSeasonPagesAccess g_sprintSeasonPages;
 
 // The player's application-data folder as the launcher gives it; empty when it gives none.
@@ -324,6 +337,7 @@ CZL_App::~CZL_App() {
     }
   }
   if (Screens::GetOnlinePagesAccess() == &g_onlinePages) Screens::SetOnlinePagesAccess(nullptr);
+  if (GetStartPagePadAccess() == &g_startPad) SetStartPagePadAccess(nullptr);
   if (Screens::GetOnlineSprintSeasonAccess() == &g_sprintSeasonPages) Screens::SetOnlineSprintSeasonAccess(nullptr);
   if (ONLINE::GetLoginOnlineManager() == ONLINE::CZL_OnlineManager::GetInstance()) ONLINE::SetLoginOnlineManager(nullptr);
   if (m_bOnlineManagerCreated) ONLINE::CZL_OnlineManager::Destroy();
@@ -422,6 +436,8 @@ void CZL_App::Start() {
   // A second start keeps the director that runs.
   const bool newDirector = !m_pDirector;
   if (newDirector) m_pDirector = std::make_unique<CGDController>();
+  // The director made the profile manager: the title page's pad choice reaches it.
+  SetStartPagePadAccess(&g_startPad);
   // The movies' transitions are the director's.
   if (!m_pTransitionBehaviour) m_pTransitionBehaviour = std::make_unique<CZL_ZFSMTransitionBehaviour>(m_pDirector.get());
   if (m_pPlayer) m_pPlayer->SetTransitionBehaviour(m_pTransitionBehaviour.get());

@@ -40,6 +40,10 @@
 #include "modules/saves/SaveHeaderModule.h"
 #include "modules/services/PlayerProfileModule.h"
 #include "online/LoginModule.h"
+#include "app/input/InputDeviceObserver.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/input/InputManager.h"
+#include "net/ZL_ProfileMng.h"
 #include "online/LoginOnlineAccess.h"
 #include "modules/errors/BlockingDialogErrorHandler.h"
 #include "modules/errors/ErrorModule.h"
@@ -218,6 +222,26 @@ SaveSystem::MetadataTargetBinder* CMainMenuMacroController::GetProgressionBinder
       saves != nullptr ? saves->GetBinder(CObjectId("GameProgression"), CObjectId("Body")) : nullptr;
   if (binder == nullptr || !binder->GetClassID().IsA(SaveSystem::MetadataTargetBinder::s_ClassID)) return nullptr;
   return static_cast<SaveSystem::MetadataTargetBinder*>(binder);
+}
+
+void CMainMenuMacroController::OnStartPadChosen() {
+  CZL_ProfileMng* profiles = CZL_ProfileMng::FindInstance();
+  if (profiles == nullptr) return;
+  const int pad = profiles->GetActivePad();
+  if (pad < 0 || pad == profiles->GetPreviousPad()) return;
+  CZL_App* app = CZL_App::GetApp();
+  KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
+  KIV::CInputManager* input = engine != nullptr ? engine->GetInputManager() : nullptr;
+  if (input == nullptr) return;
+  const int device = input->GetMainPhysicalDevice(input->FindActionMap("FLINX_MENU_SCRIPT", 0));
+  if (device < 0 || device >= CZL_ProfileMng::kNoUser) {
+    MainMenuLog().Warning("pad %d chosen, but the menus' slot 0 holds no device: no active user", pad);
+    return;
+  }
+  profiles->SetActiveUser(static_cast<KIV::uint8>(device));
+  profiles->SetPreviousPad(pad);
+  MainMenuLog().Info("pad %d chosen: device %d is the active user", pad, device);
+  if (InputDeviceObserver::HasInstance()) InputDeviceObserver::GetInstance()->RestoreSavedDevice();
 }
 
 CMainMenuMacroController::~CMainMenuMacroController() {

@@ -70,6 +70,11 @@ class CMainMenuMacroController : public CMacroController {
   explicit CMainMenuMacroController(DynamicMetadataClass* context);
   ~CMainMenuMacroController() override;
 
+  // The title page's pad step (no controller needed): a newly chosen pad makes the device that now
+  // drives the menus' slot 0 the profile manager's active user, and its saved device comes back.
+  // Without a profile manager, an engine or a chosen pad nothing changes.
+  static void OnStartPadChosen();
+
   const ClassID& GetClassID() const override { return s_ClassID; }
   // Only the error reporting runs each frame; the chain stops here (the start-up controller below
   // has no per-frame work).

@@ -80,6 +80,12 @@ class CZL_ProfileMng : public ITitleStorageOwner {
   void SetPendingUser(uint8_t index) { m_uPendingUser = index; }
   uint8_t GetActiveUser() const { return m_uActiveUser; }
   uint8_t GetPendingUser() const { return m_uPendingUser; }
+  // The pad the player chose on the title page (-1: none yet), and the one the active user last
+  // followed.
+  void SetActivePad(int pad) { m_iActivePad = pad; }
+  int GetActivePad() const { return m_iActivePad; }
+  void SetPreviousPad(int pad) { m_iPreviousPad = pad; }
+  int GetPreviousPad() const { return m_iPreviousPad; }
 
   TitleStorage* GetTitleStorage() const { return m_pTitleStorage.get(); }
   PC_TitleStorage* GetPCTitleStorage() const { return m_pTitleStorage.get(); }
@@ -110,6 +116,8 @@ class CZL_ProfileMng : public ITitleStorageOwner {
   uint8_t m_uPendingUser = kNoUser;
   uint8_t m_uActiveUser = kNoUser;
   uint8_t m_uOnlineEnabled = 0;
+  int m_iActivePad = -1;
+  int m_iPreviousPad = -1;
   uint32_t m_uInitA = 0;
   uint32_t m_uInitB = 0;
   PlatformTaskQueue m_TaskQueue;

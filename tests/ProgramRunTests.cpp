@@ -337,6 +337,26 @@ class GameProgram : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // A QA copy of the game in `folder` that leaves the shipped archives as they are (the main data
+  // archive passes its check): the QA marker and the `patched` files (path in the archive, text) go
+  // to the patch archive "PATCH/Data.mix", which the game reads over the shipped data.
+  ::testing::AssertionResult MakeQaPatchedCopy(const std::string& folder,
+                                               const std::vector<std::pair<std::string, std::string>>& patched) {
+    MakeGameCopy(folder, {"PATCH"});
+    const std::string patch = m_scratch.Path() + "/patch";
+    fs::remove_all(patch);
+    fs::create_directories(patch + "/Data");
+    fs::create_directories(folder + "/PATCH");
+    std::ofstream(patch + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+    for (const auto& [path, text] : patched) std::ofstream(patch + "/" + path, std::ios::trunc) << text;
+    ProgramResult step = RunProgram(kMixPack, {folder + "/PATCH/Data.mix", patch}, {}, m_scratch.Path(), m_scratch.Path());
+    if (step.exitCode != 0) return ::testing::AssertionFailure() << "pack: " << step.errors;
+    step = RunProgram(kMixPack, {"--mixfiles", folder + "/PATCH/mixfiles.lst", "Data.mix"}, {}, m_scratch.Path(),
+                      m_scratch.Path());
+    if (step.exitCode != 0) return ::testing::AssertionFailure() << "mixfiles: " << step.errors;
+    return ::testing::AssertionSuccess();
+  }
+
   ProgramResult Run(const std::vector<std::string>& args,
                     std::vector<std::pair<std::string, std::string>> env = {}, const std::string& cwd = kGameDir,
                     const std::string& program = kProgram) {
@@ -813,58 +833,72 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialogAndAnswersNo) {
 }
 
 // The main menu's online choice takes the director to its online state: the online controller is
-// made, its menu machine signs the player in, and with the shipped back-end settings (no service
-// host) the login is refused at once, and the error module shows the refusal's login error; the
-// online menus go back to the main menu, whose next visit quits.
+// made and its menu machine signs the player in. Each refusal the real program meets is told at once
+// and shown by its login error's dialog (one choice, "OK", which no one closes here), and the online
+// menus go back to the main menu, whose next visit quits: nobody chose a pad on the title page (it
+// moved on by itself), so no profile is current; a pad chosen, but the main data archive repacked;
+// a pad chosen and the shipped archives, whose back-end settings name no statistics host.
 TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
-  GameFolder game;
-  ASSERT_FALSE(game.Path().empty());
-  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-  const std::string mainMenu = qa::MainMenuThenQuit({"ONLINE"});
-  ASSERT_TRUE(InstallAutomations(game.Path(), {{"Online", "<Automations>" + mainMenu + "</Automations>"}}));
-  const ProgramResult run =
-      PlayQa(game.Path(), 3000,
-             "/GAME/DIRECTOR,/GAME/ONLINE,/FSM/Menu/States,/GAME/ERRORS,/GAME/MODULES/MAIN_MENU,/GAME/DIALOGS,"
-             "/GAME/MODULES/ONLINE_OVERLAY",
-             m_appData.Path());
-  EXPECT_EQ(run.exitCode, 0) << run.errors;
-  ExpectInOrder(run.errors,
-                {"enter MainMenu", "MainMenu: state MainMenuRoot entered", "online controller created",
-                 "OnlineMenu: state OnlineLogin entered", "login failed with error ",
-                 // The state's behaviour follows the state's login instead of starting one.
-                 "login behaviour: following the state's login (start menu, none of its own)",
-                 "enter Online label \"\" menu \"OnlineMenu\"", "online controller destroyed",
-                 "enter MainMenu", "MainMenu: state MainMenuRoot entered", "quit dialog \"QuitDialog\" answered YES"},
-                "\n" + run.errors);
-  // Nothing sets the profile manager's active user yet, so the login stops at the missing profile;
-  // with one, at the missing service host. Either way nothing is sent anywhere.
-  const size_t failed = run.errors.find("login failed with error ");
-  ASSERT_NE(failed, std::string::npos);
-  const std::string code = run.errors.substr(failed + 24, 4);
-  EXPECT_TRUE(code == "-998" || code == "-987") << code;
-  // The main menu made the error module with the login errors; the refusal is raised as the login
-  // error of its code and shown by that error's dialog (one choice, "OK"), which no one closes here.
-  const bool noProfile = code == "-998";
-  ExpectInOrder(run.errors,
-                {"error module created (52 errors)", "the main menu's error module shows 22 login errors (\"LoginErrors\"), login module connected",
-                 "main-menu controller created", "login failed with error ",
-                 noProfile ? "ERROR/Login/NoProfileSignedIn" : "ERROR/Login/OnlineServiceTemporarilyNotAvailable",
-                 noProfile ? "error dialog DIALOG_OL_NO_PROFILE asked for" : "error dialog DIALOG_OL_SERVICE_TEMP_DOWN asked for",
-                 "Menu\\dialogsave.kzf open for the type \"generic\": 1 choices"},
-                "\n" + run.errors);
-  EXPECT_EQ(run.errors.find("ERROR_POST/"), std::string::npos) << run.errors;
-  EXPECT_EQ(run.errors.find("login behaviour: login started"), std::string::npos) << "one login only: " << run.errors;
-  // The online menus' extra sounds are there while they run.
-  EXPECT_NE(run.errors.find("online controller created (track set, menu sounds loaded)"), std::string::npos)
-      << run.errors;
-  // Its modules for the login and the online pages: the anti-cheat blob off until the service asks.
-  EXPECT_NE(run.errors.find("online module, save support and match parameters ready (anti-cheat off, statistics writes on)"),
-            std::string::npos)
-      << run.errors;
-  // The overlay over the online pages comes with the online menus' controller.
-  EXPECT_NE(run.errors.find("overlay \"OnlineOverlay\" made (OnlineOverlayController)"), std::string::npos)
-      << run.errors;
-  EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
+  struct Case {
+    bool choosePad;
+    bool repackedData;
+    const char* refusal;
+    const char* error;
+    const char* dialog;
+  };
+  for (const Case& c : {Case{false, true, "login failed with error -998: DIALOG_OL_NO_PROFILE",
+                             "ERROR/Login/NoProfileSignedIn", "error dialog DIALOG_OL_NO_PROFILE asked for"},
+                        Case{true, true, "login failed with error -979: DIALOG_OL_SHA1_FAILED",
+                             "ERROR/Login/CorruptDataCRC", "error dialog DIALOG_OL_SHA1_FAILED asked for"},
+                        Case{true, false, "login failed with error -987: DIALOG_OL_SERVICE_TEMP_DOWN",
+                             "ERROR/Login/OnlineServiceTemporarilyNotAvailable",
+                             "error dialog DIALOG_OL_SERVICE_TEMP_DOWN asked for"}}) {
+    SCOPED_TRACE(c.refusal);
+    GameFolder game;
+    ASSERT_FALSE(game.Path().empty());
+    ASSERT_TRUE(c.repackedData ? MakeQaGameCopy(game.Path()) : MakeQaPatchedCopy(game.Path(), {}));
+    const std::string title =
+        c.choosePad ? qa::Automation("InitFlow", qa::OnEnter("PressStart", qa::Sequence(qa::Press("ZL_BUTTON_OK", "0.2"), true)))
+                    : "";
+    ASSERT_TRUE(InstallAutomations(game.Path(),
+                                   {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + "</Automations>"}}));
+    const ProgramResult run =
+        PlayQa(game.Path(), 3000,
+               "/GAME/DIRECTOR,/GAME/ONLINE,/FSM/Menu/States,/GAME/ERRORS,/GAME/MODULES/MAIN_MENU,/GAME/DIALOGS,"
+               "/GAME/MODULES/ONLINE_OVERLAY",
+               m_appData.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("is the active user") != std::string::npos, c.choosePad) << run.errors;
+    ExpectInOrder(run.errors,
+                  {"enter MainMenu", "MainMenu: state MainMenuRoot entered", "online controller created",
+                   "OnlineMenu: state OnlineLogin entered", c.refusal,
+                   // The state's behaviour follows the state's login instead of starting one.
+                   "login behaviour: following the state's login (start menu, none of its own)",
+                   "enter Online label \"\" menu \"OnlineMenu\"", "online controller destroyed",
+                   "enter MainMenu", "MainMenu: state MainMenuRoot entered", "quit dialog \"QuitDialog\" answered YES"},
+                  "\n" + run.errors);
+    // The main menu made the error module with the login errors; the refusal is raised as the login
+    // error of its code.
+    ExpectInOrder(run.errors,
+                  {"error module created (52 errors)", "the main menu's error module shows 22 login errors (\"LoginErrors\"), login module connected",
+                   "main-menu controller created", c.refusal, c.error, c.dialog,
+                   "Menu\\dialogsave.kzf open for the type \"generic\": 1 choices"},
+                  "\n" + run.errors);
+    EXPECT_EQ(run.errors.find("ERROR_POST/"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("login behaviour: login started"), std::string::npos) << "one login only: " << run.errors;
+    EXPECT_EQ(run.errors.find("OnlineMenu: state OnlineMainPage entered"), std::string::npos) << run.errors;
+    // The online menus' extra sounds are there while they run.
+    EXPECT_NE(run.errors.find("online controller created (track set, menu sounds loaded)"), std::string::npos)
+        << run.errors;
+    // Its modules for the login and the online pages: the anti-cheat blob off until the service asks.
+    EXPECT_NE(run.errors.find("online module, save support and match parameters ready (anti-cheat off, statistics writes on)"),
+              std::string::npos)
+        << run.errors;
+    // The overlay over the online pages comes with the online menus' controller.
+    EXPECT_NE(run.errors.find("overlay \"OnlineOverlay\" made (OnlineOverlayController)"), std::string::npos)
+        << run.errors;
+    EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
+  }
 }
 
 // The player on the main menu's root page (reached by frame 800 of the fixed-step start) goes down to
