@@ -99,7 +99,11 @@ void OL_CreateMatchMainController::CreateMatch() {
     return;
   }
   manager->SetMatchData(copy);
-  if (!manager->CreateSession()) OnlinePagesLog().Warning("match creation: the online manager created no session");
+  if (manager->CreateSession()) {
+    OnlinePagesLog().Info("match creation: the session of game mode %d is being created", create->m_ValueB);
+  } else {
+    OnlinePagesLog().Warning("match creation: the online manager created no session");
+  }
   manager->SetEntryKind(ONLINE::OnlineManagerBase::kEntryCreated);
   if (create->m_ValueB == 101) {
     SendAction("GOTO_LOBBY_QR");

@@ -3,6 +3,7 @@
 #include "online/OnlineManagerBase.h"
 #include "online/session/OnlineSessionBase.h"
 #include "screens/common/PageContract.h"
+#include "screens/online/OnlinePages.h"
 #include "screens/online/OnlinePagesAccess.h"
 
 const ClassID& OL_LobbyLoadController::StaticClassId() {
@@ -28,6 +29,7 @@ void OL_LobbyLoadController::OnAction(const ActionName& name, const KIV::GVarian
                manager != nullptr && manager->GetOnlineMatchMaker() != nullptr) {
       manager->GetOnlineMatchMaker()->Leave();
     }
+    if (m_bLeaving == 0) OnlinePagesLog().Info("lobby loading: the match is given up");
     m_bLeaving = 1;
   } else if (name.Equals("MATCH_NOT_FOUND")) {
     m_bLeaving = 1;
