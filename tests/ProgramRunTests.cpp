@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/tests/LoopbackServer.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -210,6 +212,21 @@ const std::string kGameDir = ZEPH_GAME_DIR;
 const std::string kProgram = kGameDir + "/zeph";
 const std::string kBmlMake = ZEPH_BMLMAKE;
 const std::string kMixPack = ZEPH_MIXPACK;
+// The shipped back-end settings, in source form.
+const std::string kShippedBackEnd = std::string(ZEPH_AUTOMATIONS_DIR) + "/../../../data/Data/BackEnd.ini";
+
+// A UDP port no socket of the machine holds at the moment.
+unsigned FreeUdpPort() {
+  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(s);
+  return ntohs(address.sin_port);
+}
 
 // Each text found in `log` after the one before it; `shown` is told with a text not found.
 void ExpectInOrder(const std::string& log, std::initializer_list<const char*> texts, const std::string& shown = "") {
@@ -899,6 +916,102 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
         << run.errors;
     EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
   }
+}
+
+// A player of the PC game with an online account: he chooses his pad on the title page (its device
+// becomes the profile manager's active user), the launcher holds his account, the machine has a
+// network route and the statistics host (here a local one that accepts every request) takes the
+// profile's upload. The login is accepted and the online main page shows; OK creates a match, whose
+// session is made on this machine (its row confirmed by a local match-making host), and the match's
+// loading page waits for it; BACK there gives the match up and goes back to match creation, whose
+// BACK shows the main page, whose BACK leaves the online menus; the main menu quits.
+TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainMenu) {
+  if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
+  // The launcher's settings record as a first run leaves it, with the account's user id stored.
+  ASSERT_EQ(Run({"--frames", "10", "--fixed-step"}).exitCode, 0);
+  const std::string settings = m_appData.Path() + "/Corvane/Trelmo/Settings.dat";
+  std::string record = ReadFile(settings);
+  ASSERT_GE(record.size(), 109u);
+  constexpr size_t kIdOffset = 44, kTextSize = 65;
+  std::string stored(kTextSize, '\0');
+  std::memcpy(stored.data(), "rider", 5);
+  for (size_t i = 0; i + 1 < kTextSize; ++i) stored[i] = static_cast<char>(~stored[i]);
+  stored[kTextSize - 1] = 1;
+  record.replace(kIdOffset, kTextSize, stored);
+  std::ofstream(settings, std::ios::binary | std::ios::trunc) << record;
+
+  // The statistics host accepts the upload; the match-making host confirms the session's row.
+  NetTests::LoopbackServer service(NetTests::Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"));
+  NetTests::LoopbackServer matchMaking([](int s, const std::string& request) {
+    const std::string body = request.rfind("POST ", 0) == 0 ? R"({"POST":{"ok":1}})" : "";
+    NetTests::LoopbackServer::Write(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return true;
+  });
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  std::string named = ReadFile(kShippedBackEnd);
+  for (const char* key : {"STATS_HOST =", "MATCHMAKING_HOST =", "PEER_PORT = 61111"}) {
+    ASSERT_NE(named.find(key), std::string::npos) << key;
+  }
+  ReplaceAll(named, "STATS_HOST =", "STATS_HOST = " + service.Host());
+  ReplaceAll(named, "MATCHMAKING_HOST =", "MATCHMAKING_HOST = " + matchMaking.Host());
+  // A port of its own: another game on the machine may hold the shipped one.
+  ReplaceAll(named, "PEER_PORT = 61111", "PEER_PORT = " + std::to_string(FreeUdpPort()));
+  ASSERT_TRUE(MakeQaPatchedCopy(game.Path(), {{"Data/BackEnd.ini", named}}));
+  const std::string title =
+      qa::Automation("InitFlow", qa::OnEnter("PressStart", qa::Sequence(qa::Press("ZL_BUTTON_OK", "0.2"), true)));
+  // Each page's first visit goes on, a later one goes back.
+  const std::string online = qa::Automation(
+      "OnlineMenu", qa::OnEnter("OnlineMainPage", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                                      qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+                        qa::OnEnter("OnlineCreateMatch", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                                             qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+                        qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))) +
+                        qa::OnEnter("OnlineLobby", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))));
+  ASSERT_TRUE(InstallAutomations(
+      game.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + "</Automations>"}}));
+  const ProgramResult run =
+      PlayQa(game.Path(), 6000, "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/GAME/MODULES/MAIN_MENU,/UI/ONLINE",
+             m_appData.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  size_t at = 0;
+  ASSERT_TRUE(ExpectFrom(run.errors, at,
+                         {"pad 0 chosen: device 0 is the active user", "MainMenu: state MainMenuRoot entered",
+                          "online controller created", "OnlineMenu: state OnlineLogin entered",
+                          "sign-in of the current profile started", "profile upload accepted",
+                          "the profile is signed in online", "login behaviour: logged in (kind 0, level 3)",
+                          "OnlineMenu: state OnlineCheckInvite entered", "OnlineMenu: state OnlineMainPage entered",
+                          "OnlineMenu: state OnlineCreateMatch entered",
+                          "match creation: the session of game mode 101 is being created",
+                          "OnlineMenu: state OnlineLobbyLoad entered"}));
+  EXPECT_EQ(run.errors.find("login failed"), std::string::npos) << run.errors;
+  // The session's service answers in real time, the pages in the game's steps: the player's BACK
+  // may come before the session is there (he gives the match up and walks back through match
+  // creation and the main page), or after it (in the lobby as host, which he leaves for the main
+  // page); a session that the game cannot run is a lost service, whose dialog the same BACK closes,
+  // and the online menus go.
+  const size_t lobby = run.errors.find("OnlineMenu: state OnlineLobby entered", at);
+  const size_t lost = run.errors.find("ERROR_POST/Online/Service/Generic", at);
+  if (lobby != std::string::npos) {
+    EXPECT_TRUE(ExpectFrom(run.errors, at,
+                           {"OnlineMenu: state OnlineLobby entered", "OnlineMenu: state OnlineLobbyUnload entered",
+                            "OnlineMenu: state OnlineMainPage entered"}));
+  } else if (lost != std::string::npos) {
+    EXPECT_TRUE(ExpectFrom(run.errors, at,
+                           {"ERROR_POST/Online/Service/Generic", "(ErrorMMLeave)", "OnlineMenu: state OnlineLeave entered"}));
+  } else {
+    EXPECT_TRUE(ExpectFrom(run.errors, at,
+                           {"lobby loading: the match is given up", "OnlineMenu: state OnlineCreateMatch entered",
+                            "OnlineMenu: state OnlineMainPage entered"}));
+  }
+  EXPECT_TRUE(ExpectFrom(run.errors, at,
+                         {"online controller destroyed", "enter MainMenu", "MainMenu: state MainMenuRoot entered",
+                          "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
+  // The upload named the launcher's account.
+  const std::vector<std::string> requests = service.Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_NE(requests.front().find("customTable/update"), std::string::npos) << requests.front();
+  EXPECT_NE(requests.front().find("\"rider\""), std::string::npos) << requests.front();
 }
 
 // The player on the main menu's root page (reached by frame 800 of the fixed-step start) goes down to
