@@ -468,6 +468,7 @@ void OnlineSessionBase::ApplyMatchResult(const MatchData* matchData) {
     MatchData defaults;
     m_MatchData.Assign(defaults);
   }
+  m_HostMatchDataTaken = false;
   m_ArrivedData.clear();
   m_pPlayerDataModule->Clear();
   m_pVotingModule->AttachToSession();
@@ -840,10 +841,23 @@ bool OnlineSessionBase::OnPlayerDataFull(const NET::BitStream& stream, KIV::uint
 }
 
 bool OnlineSessionBase::OnMatchData(const NET::BitStream& stream, KIV::uint64 sender) {
+  // The match's settings are the host's: a member speaking as host would change the race for all.
+  // Every member hands a joiner its copy, so another member's counts only until the host's arrived;
+  // later ones are passed over.
+  if (IsHost()) {
+    SessionLog().Warning("match data from %016llx sent to the host: refused", Hex(sender));
+    return false;
+  }
+  const bool fromHost = sender != 0 && sender == GetHostId();
+  if (!fromHost && m_HostMatchDataTaken) {
+    SessionLog().Info("match data from %016llx, which does not host the session: the host's is kept", Hex(sender));
+    return true;
+  }
   if (!m_MatchData.Read(stream)) {
     SessionLog().Warning("match data from %016llx does not read: refused", Hex(sender));
     return false;
   }
+  m_HostMatchDataTaken = m_HostMatchDataTaken || fromHost;
   ISessionMatchMakerAccess* matchMaker = GetMatchMaker();
   if (matchMaker != nullptr && matchMaker->GetSessionFlag() && !IsLocalPlayerRegistered()) {
     const SessionPlayerEntry* local = matchMaker->GetLocalEntry();

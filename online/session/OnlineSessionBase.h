@@ -332,6 +332,8 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   std::set<KIV::uint64> m_ArrivedData;
   KIV::int32 m_RacePlayerCount = 0;
   MatchData m_MatchData;
+  // Whether the match data came from the host since the match was applied.
+  bool m_HostMatchDataTaken = false;
   ISessionOwnerAccess* m_pOwner;
   KIV::uint8 m_CheckPlayers = 1;
   std::map<KIV::uint32, std::unique_ptr<ISessionSyncTask>> m_SyncTasks;

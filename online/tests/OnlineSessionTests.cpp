@@ -275,6 +275,76 @@ TEST_F(OnlineSessionTest, DamagedOrForeignMessagesAreRefusedAndChangeNoPlayer) {
   EXPECT_FALSE(client->table.Dispatch(fromHost[0], fromHost.data() + 1, 7, kHostId));  // 500 riders for 2 players
 }
 
+// The match's settings are the host's: a client speaking as host to the host or to a client that has
+// the host's changes no one's match data.
+TEST_F(OnlineSessionTest, MatchDataIsTakenFromTheHostOnlyAndWhole) {
+  Join(*client);
+  for (Peer* peer : {host.get(), client.get()}) {
+    KVElement laps;
+    laps.name = "laps";
+    laps.value.SetUInt(3);
+    KVElement wind;
+    wind.name = "wind";
+    wind.value.SetReal(0.5f);
+    peer->session->GetMatchData().GetRoot().children.PushBack(laps);
+    peer->session->GetMatchData().GetRoot().children.PushBack(wind);
+  }
+  const auto matchBytes = [](KIV::uint32 laps, float wind) {
+    ONLINE::MatchData match;
+    KVElement lapsElement;
+    lapsElement.name = "laps";
+    lapsElement.value.SetUInt(laps);
+    KVElement windElement;
+    windElement.name = "wind";
+    windElement.value.SetReal(wind);
+    match.GetRoot().children.PushBack(lapsElement);
+    match.GetRoot().children.PushBack(windElement);
+    NET::BitStream stream;
+    stream.WriteUInt8(ONLINE::kMsgMatchData);
+    match.Write(stream);
+    return Bytes(stream.GetData(), stream.GetData() + stream.GetByteLength());
+  };
+  struct Case {
+    const char* name;
+    Peer* to;
+    KIV::uint64 sender;
+    Bytes bytes;
+    bool readPast;  // a member's copy for a joiner that has the host's: passed over, not refused
+  };
+  const Case cases[] = {
+      {"a client to the host", host.get(), kClientId, matchBytes(20, 0.5f), false},
+      {"a stranger to the host", host.get(), kThirdId, matchBytes(20, 0.5f), false},
+      {"the host's own id to the host", host.get(), kHostId, matchBytes(20, 0.5f), false},
+      {"a member as the host to a client that has the host's", client.get(), kThirdId, matchBytes(20, 0.5f), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.to->recorder.notes.clear();
+    EXPECT_EQ(c.to->table.Dispatch(c.bytes[0], c.bytes.data() + 1, static_cast<KIV::uint32>(c.bytes.size() - 1),
+                                   c.sender),
+              c.readPast);
+    EXPECT_FALSE(c.to->recorder.Saw(ONLINE::kNoteMatchData, 0));
+    const ONLINE::MatchData& match = c.to->session->GetMatchData();
+    EXPECT_EQ(match.FindElement("laps")->value.GetUInt(), 3u);
+    EXPECT_EQ(match.FindElement("wind")->value.GetReal(), 0.5f);
+  }
+  const Bytes fromHost = matchBytes(5, 0.25f);
+  EXPECT_TRUE(client->table.Dispatch(fromHost[0], fromHost.data() + 1, static_cast<KIV::uint32>(fromHost.size() - 1),
+                                     kHostId));
+  EXPECT_EQ(client->session->GetMatchData().FindElement("laps")->value.GetUInt(), 5u);
+  EXPECT_EQ(client->session->GetMatchData().FindElement("wind")->value.GetReal(), 0.25f);
+  // Every member hands a joiner its copy: another member's counts until the host's has come.
+  client->session->ApplyMatchResult(nullptr);
+  const auto dispatch = [&](const Bytes& bytes, KIV::uint64 sender) {
+    return client->table.Dispatch(bytes[0], bytes.data() + 1, static_cast<KIV::uint32>(bytes.size() - 1), sender);
+  };
+  EXPECT_TRUE(dispatch(matchBytes(7, 0.25f), kThirdId));
+  EXPECT_EQ(client->session->GetMatchData().FindElement("laps")->value.GetUInt(), 7u);
+  EXPECT_TRUE(dispatch(matchBytes(8, 0.25f), kHostId));
+  EXPECT_TRUE(dispatch(matchBytes(9, 0.25f), kThirdId));
+  EXPECT_EQ(client->session->GetMatchData().FindElement("laps")->value.GetUInt(), 8u);
+}
+
 TEST_F(OnlineSessionTest, ADamagedWelcomeStreamIsRefusedWhole) {
   host->matchMaker.AddPlayer(kClientId, u"Client Carla");
   host->matchMaker.AddPlayer(kThirdId, u"Third Theo");
