@@ -1,5 +1,6 @@
 #include "online/KVElementContainer.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "net/BitStream.h"
@@ -128,12 +129,20 @@ bool KVElementContainer::ReadElement(const NET::BitStream& stream, KVElement& el
         const KIV::uint32 bits = static_cast<KIV::uint32>(data);
         float real;
         std::memcpy(&real, &bits, 4);
+        if (!std::isfinite(real)) {
+          stream.MarkFailed();
+          return false;
+        }
         value.SetReal(real);
         break;
       }
       default: {
         double real;
         std::memcpy(&real, &data, 8);
+        if (!std::isfinite(real)) {
+          stream.MarkFailed();
+          return false;
+        }
         value.SetDouble(real);
         break;
       }

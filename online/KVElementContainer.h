@@ -19,8 +19,8 @@ class KVElementContainer : public NET::SerializableInterface {
   void Deserialize(const NET::BitStream& stream) override { Read(stream); }
   // False when the stream had no room or a text is longer than kMaxText.
   bool Write(NET::BitStream& stream) const;
-  // False, the tree unchanged, when the stream runs out, a tag disagrees with its bytes or a text is
-  // too long or not terminated.
+  // False, the tree unchanged, when the stream runs out, a tag disagrees with its bytes, a real is
+  // not finite or a text is too long or not terminated.
   bool Read(const NET::BitStream& stream);
 
   static bool WriteElement(NET::BitStream& stream, const KVElement& element);

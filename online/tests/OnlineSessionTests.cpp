@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -276,7 +277,7 @@ TEST_F(OnlineSessionTest, DamagedOrForeignMessagesAreRefusedAndChangeNoPlayer) {
 }
 
 // The match's settings are the host's: a client speaking as host to the host or to a client that has
-// the host's changes no one's match data.
+// the host's, or a message whose real is not a number, changes no one's match data.
 TEST_F(OnlineSessionTest, MatchDataIsTakenFromTheHostOnlyAndWhole) {
   Join(*client);
   for (Peer* peer : {host.get(), client.get()}) {
@@ -316,6 +317,10 @@ TEST_F(OnlineSessionTest, MatchDataIsTakenFromTheHostOnlyAndWhole) {
       {"a stranger to the host", host.get(), kThirdId, matchBytes(20, 0.5f), false},
       {"the host's own id to the host", host.get(), kHostId, matchBytes(20, 0.5f), false},
       {"a member as the host to a client that has the host's", client.get(), kThirdId, matchBytes(20, 0.5f), true},
+      {"the host with a real that is not a number", client.get(), kHostId,
+       matchBytes(20, std::numeric_limits<float>::quiet_NaN()), false},
+      {"the host with an infinite real", client.get(), kHostId, matchBytes(20, std::numeric_limits<float>::infinity()),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
