@@ -3538,6 +3538,65 @@ TEST_F(GameProgram, ADamagedMenuDescriptorEndsTheGameNamingIt) {
   }
 }
 
+// The career's machine damaged so that it cannot be made whole, its image still reading back: the
+// machine's "Type" dropped, a state's, or the "Name" of an exit it declares. The game sat idle on the
+// main menu when the career was chosen (the machine never started, or waited for good on an exit it
+// no longer declared). Now the career names the file and what is wrong and goes back to the main
+// menu, which goes on (here to its quit).
+TEST_F(GameProgram, ACareerMachineThatCannotBeMadeGoesBackToTheMainMenuNamingTheFile) {
+  const std::string head = "zeph: the menu machine \"CareerGameModeConf\" of the descriptor file "
+                           "\"Data\\FSM\\CareerFSM.xml\" cannot be made: ";
+  struct Case {
+    const char* what;
+    const char* from;  // its first one in the file becomes `to`
+    const char* to;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"the machine's type", "<FSM Type=\"MenuFSM\" ", "<FSM ", head + "it has no \"Type\"; back to the main menu\n"},
+      {"the entry state's type", "<State Type=\"SaveSystemState\" Name=\"LoadCareerHeader\"", "<State Name=\"LoadCareerHeader\"",
+       head + "its state \"LoadCareerHeader\" has no \"Type\"; back to the main menu\n"},
+      {"a state's type unknown", "<State Type=\"ProceedState\" Name=\"CareerNewStart\"",
+       "<State Type=\"XroceedState\" Name=\"CareerNewStart\"",
+       head + "its state \"CareerNewStart\"'s \"Type\" names no kind of state; back to the main menu\n"},
+      // The state that takes it waited for good.
+      {"an exit's name", "<Property Name=\"ExitTransition\" Value=\"START_NEW_CAREER\"/>",
+       "<Property Value=\"START_NEW_CAREER\"/>",
+       head + "its property of the value \"START_NEW_CAREER\" has a \"Name\" no menu machine knows; back to the main "
+              "menu\n"},
+  };
+  const std::string data = m_scratch.Path() + "/data";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameFolder game;
+    TempFolder appData;
+    ASSERT_FALSE(game.Path().empty());
+    ASSERT_TRUE(MakeQaGameCopy(game.Path()));
+    // The shipped machine as the game reads it, written back as XML.
+    const std::string image = data + "/Data/FSM/CareerFSM.bml";
+    const std::string text = m_scratch.Path() + "/CareerFSM.xml";
+    ASSERT_EQ(RunProgram(kBmlMake, {"--dump", image, text}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+    std::string xml = ReadFile(text);
+    const size_t at = xml.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    xml.replace(at, std::strlen(c.from), c.to);
+    std::ofstream(text, std::ios::trunc) << xml;
+    ASSERT_EQ(RunProgram(kBmlMake, {text, image}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+    fs::remove(game.Path() + "/Data.mix");
+    ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+    ASSERT_TRUE(InstallAutomations(game.Path(), {{"Career", "<Automations>" + qa::MainMenuThenQuit({"CAREER"}) +
+                                                                "</Automations>"}}));
+    const ProgramResult run = PlayQa(game.Path(), 3000, "/GAME/DIRECTOR", appData.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_NE(run.errors.find(c.report), std::string::npos) << c.report << run.errors;
+    ExpectInOrder(run.errors,
+                  {"enter MainMenu", c.report.c_str(), "enter GameModeConf label \"CAREER\" menu \"CareerGameModeConf\"",
+                   "enter MainMenu", "quit dialog \"QuitDialog\" answered YES"},
+                  "\n" + run.errors);
+    EXPECT_EQ(ReadRunSummary(run.errors).reason, "quit") << run.errors;
+  }
+}
+
 // The sample track's ground file, spline package or markers file damaged, in the game's data archive
 // or in a patch over it: a race on it would have its riders fall through the track, find no line to
 // follow or no grid and finish line, so its load stops naming the file (and for the ground and the

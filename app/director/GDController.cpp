@@ -138,13 +138,33 @@ static void DirectorEndWithoutMenu(const FSMMenuState& state) {
   if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(1);
 }
 
+// A machine the list gives but that cannot be made whole (its "Type" or a state's dropped in damaged
+// data) left the phase with no machine, or one without the state it enters: the game sat idle on the
+// menu it came from. A game mode or the online menus go back to the main menu; the phases before it
+// and the race have no menu to go back to and end the game. True when the machine was refused.
+static bool DirectorRefuseUnmadeMenu(FSMMenuState& state, bool backToMainMenu) {
+  const CFSMFactory* factory = CFSMFactory::GetInstance();
+  const std::string fault = factory != nullptr ? factory->FindUnmadeMachine(state.GetFSMName()) : std::string();
+  if (fault.empty()) return false;
+  std::fprintf(stderr, "zeph: the menu machine \"%s\" of the descriptor file \"%s\" cannot be made: %s; %s\n",
+               state.GetFSMName(), factory->GetFSMFile(state.GetFSMName()).c_str(), fault.c_str(),
+               backToMainMenu ? "back to the main menu" : "the game ends");
+  if (backToMainMenu) {
+    state.ProcessLabel("EXIT_BACK");
+  } else if (CZL_App* app = CZL_App::GetApp()) {
+    app->RequestExit(1);
+  }
+  return true;
+}
+
 // The menu machine of the phase when it has none yet; true when it was built now. The controller's
 // parameters are in the machine before it starts: an entry state that proceeds at once takes its
 // transition on them (the instant action's "IsQuickMode").
-static bool DirectorBuildMenu(FSMMenuState& state) {
+static bool DirectorBuildMenu(FSMMenuState& state, bool backToMainMenu = false) {
   if (state.GetMenuFSM() != nullptr) return false;
   state.BuildMenuFSM(false);
   DirectorEndWithoutMenu(state);
+  if (DirectorRefuseUnmadeMenu(state, backToMainMenu)) return true;
   DirectorAttachHandlers(state);
   state.StartMenuFSM();
   return true;
@@ -303,9 +323,11 @@ void CGDController::COnline::OnEnter(const char* label, DynamicMetadataClass* pa
   if (GetMenuFSM() == nullptr) {
     BuildMenuFSM(false);
     DirectorEndWithoutMenu(*this);
-    DirectorAttachHandlers(*this);
-    if (controller != nullptr) controller->Start();
-    StartMenuFSM();
+    if (!DirectorRefuseUnmadeMenu(*this, true)) {
+      DirectorAttachHandlers(*this);
+      if (controller != nullptr) controller->Start();
+      StartMenuFSM();
+    }
   } else {
     DirectorReenter(*this, label, true);
     if (controller != nullptr) controller->Start();
@@ -345,7 +367,7 @@ void CGDController::CGameModeConf::OnEnter(const char* label, DynamicMetadataCla
       SetFSMName(entry->menuName);
     }
   }
-  if (!DirectorBuildMenu(*this)) DirectorReenter(*this, label, true);
+  if (!DirectorBuildMenu(*this, true)) DirectorReenter(*this, label, true);
   DirectorEntryLabel(*this, label);
   DirectorAttachMacroModules(GetMacroController());
   DirectorLogEntry("GameModeConf", label, *this);

@@ -127,6 +127,7 @@ bool CFSMFactory::LoadDescriptorFile(const char* path) {
     manager->Close(document);
     return false;
   }
+  m_szLoadingFile = path;
   for (CZL_XmlElement* child = document->GetRoot()->GetFirstChild(); child != nullptr; child = child->GetNext()) {
     if (!child->IsElement()) continue;
     if (FSMFactoryNameIs(child, u"FSM")) {
@@ -136,6 +137,7 @@ bool CFSMFactory::LoadDescriptorFile(const char* path) {
     }
   }
   manager->Close(document);
+  m_szLoadingFile.clear();
   return true;
 }
 
@@ -257,6 +259,7 @@ void CFSMFactory::Register(Descriptor* descriptor) {
   }
   if (descriptor->GetFactoryId() == FSMDescriptor::s_Kind && !descriptor->HasPropertyValue("IsOnlyATemplate", "true")) {
     m_FSMs.InsertOrAssign(key, descriptor);
+    m_FSMFiles[key] = m_szLoadingFile;
   }
 }
 
@@ -368,6 +371,41 @@ const Descriptor* CFSMFactory::FindStateOfFSM(const CObjectId& id, const char* s
     if (child != nullptr && child->GetName().Equals(stateName)) return child;
   }
   return nullptr;
+}
+
+std::string CFSMFactory::FindUnmadeMachine(const char* name) const {
+  const Descriptor* fsm = name != nullptr ? FindFSM(name) : nullptr;
+  if (fsm == nullptr) return std::string();
+  const CObjectId& type = fsm->GetElementId();
+  if (type.IsEmpty()) return "it has no \"Type\"";
+  if (const MenuFSMCreator* creator = m_MenuFSMCreators.Find(type); creator == nullptr || *creator == nullptr) {
+    return "its \"Type\" names no kind of menu machine";
+  }
+  // A machine property whose name was lost leaves an exit undeclared: the state taking it waits.
+  const CPropertiesRegister::PropertyMap* setters = m_PropertiesRegister.FindMap(type);
+  for (int p = 0; setters != nullptr && p < fsm->GetPropertyCount(); ++p) {
+    const PropertyData* property = fsm->GetProperty(p);
+    if (property == nullptr || setters->Find(property->GetName()) >= 0) continue;
+    const char* value = property->GetValue();
+    return std::string("its property of the value \"") + (value != nullptr ? value : "") +
+           "\" has a \"Name\" no menu machine knows";
+  }
+  for (int i = 0; i < fsm->GetChildCount(); ++i) {
+    const Descriptor* state = fsm->GetChild(i);
+    if (state == nullptr || state->GetFactoryId() != StateDescriptor::s_Kind) continue;
+    const std::string named = std::string("its state \"") + state->GetName().c_str() + "\"";
+    if (state->GetElementId().IsEmpty()) return named + " has no \"Type\"";
+    if (const StateCreator* creator = m_StateCreators.Find(state->GetElementId()); creator == nullptr || *creator == nullptr) {
+      return named + "'s \"Type\" names no kind of state";
+    }
+  }
+  return std::string();
+}
+
+std::string CFSMFactory::GetFSMFile(const char* name) const {
+  if (name == nullptr) return std::string();
+  const auto found = m_FSMFiles.find(CObjectId(name));
+  return found != m_FSMFiles.end() ? found->second : std::string();
 }
 
 std::string CFSMFactory::FindUnheldName() const {

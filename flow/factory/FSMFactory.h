@@ -13,6 +13,7 @@
 //   MergeAction> children; top-level <State Type Name Template> elements serve as templates. Each
 //   child element of a State is a property of it (a <Property> one under its "Name" attribute).
 // A file that does not open is skipped. A type that has no creator fails the creation, with an error.
+#include <map>
 #include <string>
 
 #include "flow/factory/FSMDescriptors.h"
@@ -114,6 +115,13 @@ class CFSMFactory : public KIV::TSingleton<CFSMFactory> {
   // in a name still reads back, and the machine would then wait for good, or go on without a
   // transition). "" when every machine holds what it names.
   std::string FindUnheldName() const;
+  // Why the machine of that name cannot be made whole: it or one of its states has no "Type", or a
+  // type nothing is registered to make, or one of its properties a name its type has no setter for
+  // (it would start in no state, wait for good where a state is missing, or take an exit it never
+  // declared). "" when it can be, or when no machine has the name.
+  std::string FindUnmadeMachine(const char* name) const;
+  // The descriptor file the machine of that name was read from ("" when none).
+  std::string GetFSMFile(const char* name) const;
 
   DescriptorSet& GetDescriptorSet() { return m_DescriptorSet; }
   int GetFSMCount() const { return m_FSMs.Count(); }
@@ -137,6 +145,9 @@ class CFSMFactory : public KIV::TSingleton<CFSMFactory> {
   DescriptorFactory* m_pLabelFactory = nullptr;
   DescriptorSet m_DescriptorSet;
   std::string m_szUnloadedFile;
+  // The file being read, and the file each machine came from (by its name's identifier).
+  std::string m_szLoadingFile;
+  std::map<CObjectId, std::string, CObjectIdLess> m_FSMFiles;
   KIV::MapArray<CObjectId, Descriptor*, CObjectIdLess> m_FSMs;
   CPropertiesRegister m_PropertiesRegister;
   KIV::MapArray<CObjectId, MenuFSMCreator, CObjectIdLess> m_MenuFSMCreators;
