@@ -297,7 +297,8 @@ TEST_F(CareerSaveTest, APlayedCareerIsSavedInItsPackageAndReadBackByTheNextLayer
 
 // A career body with one byte changed is read into a new career as the save system reads it (the
 // check walk, then the read): a refused read leaves the new career byte for byte as it was, a taken
-// one leaves a career that saves again, and none crashes (the sanitizer build sees stale pointers).
+// one leaves a career that saves again and what careers share as it was, and none crashes (the
+// sanitizer build sees stale pointers).
 // The bytes are every byte of the body's first stretch (identities, counts, the history's owning
 // pointers) and a spread over the rest, each with a low bit and with a high byte changed.
 TEST_F(CareerSaveTest, ACareerBodyWithOneByteChangedIsReadWholeOrNotAtAll) {
@@ -336,13 +337,18 @@ TEST_F(CareerSaveTest, ACareerBodyWithOneByteChangedIsReadWholeOrNotAtAll) {
   for (size_t at = 160; at < good.size(); at += good.size() / 40 + 1) positions.push_back(at);
   int refused = 0;
   int taken = 0;
+  // What a new career holds, class identities and the records careers point at among it: no taken
+  // read may change what careers share.
+  std::vector<KIV::uint8> fresh;
+  {
+    SavedCareer untouched;
+    fresh = bytesOf(untouched.config);
+  }
   for (size_t at : positions) {
     for (KIV::uint8 change : {KIV::uint8{0x01}, KIV::uint8{0x80}}) {
       std::vector<KIV::uint8> damaged = good;
       damaged[at] = static_cast<KIV::uint8>(damaged[at] ^ change);
       SavedCareer career;
-      // A taken damaged read may have changed what careers share (class identities): the career
-      // as it is before this read is the one a refused read must leave.
       const std::vector<KIV::uint8> before = bytesOf(career.config);
       const auto size = static_cast<KIV::uint32>(damaged.size());
       if (!context.Verify(cls, &career.config, damaged.data(), size)) {
@@ -359,6 +365,8 @@ TEST_F(CareerSaveTest, ACareerBodyWithOneByteChangedIsReadWholeOrNotAtAll) {
       } else {
         ++taken;
         bytesOf(career.config);
+        SavedCareer next;
+        ASSERT_TRUE(bytesOf(next.config) == fresh) << "a taken read (byte " << at << ") changed what careers share";
       }
     }
   }
