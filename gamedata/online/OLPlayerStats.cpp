@@ -103,7 +103,9 @@ void OLPlayerShortStats::Deserialize(const NET::BitStream& stream) {
   }
   for (int i = 0; i < count; ++i) {
     KIV::uint8 raw[KIV::GVariant::kRawSize];
-    if (!stream.ReadBytes(raw, sizeof raw) || !received[i].ReadRaw(raw)) {
+    // Each value keeps its own kind: a peer's real (a NaN, say) where a count stands is refused.
+    if (!stream.ReadBytes(raw, sizeof raw) || !received[i].ReadRaw(raw) ||
+        received[i].GetType() != Values[i].value.GetType()) {
       stream.MarkFailed();
       return;
     }

@@ -332,6 +332,30 @@ TEST(OnlineShortStatsTest, RoundTripCopyAndRefusedValueType) {
   EXPECT_EQ(kept.FindValue("RankPoints")->GetInt(), 0);
   EXPECT_EQ(kept.UserId, 0u);
 
+  // So does a value of another kind than its own: a real that is not a number, an infinite double,
+  // a signed count where an unsigned one stands.
+  struct Retyped {
+    const char* what;
+    KIV::uint8 type;
+    KIV::uint64 bits;
+  };
+  for (const Retyped& r : {Retyped{"a NaN real", 6, 0x7FC00000u}, Retyped{"an infinite double", 7, 0x7FF0000000000000ull},
+                           Retyped{"a signed count", 2, 5}}) {
+    SCOPED_TRACE(r.what);
+    NET::BitStream retyped;
+    retyped.CopyFrom(stream);
+    KIV::uint8* value = retyped.GetWriteBuffer() + 2 + 16 * 4;
+    value[0] = r.type;
+    for (int b = 0; b < 8; ++b) value[8 + b] = static_cast<KIV::uint8>(r.bits >> (8 * b));
+    OLPlayerShortStats held;
+    held.GetValue("LAPS")->SetUInt(1);
+    retyped.SetPosition(0);
+    held.Deserialize(retyped);
+    EXPECT_TRUE(retyped.HasFailed());
+    EXPECT_EQ(held.FindValue("LAPS")->GetType(), KIV::kVariantUInt);
+    EXPECT_EQ(held.FindValue("LAPS")->GetUInt(), 1u);
+  }
+
   // So does a stream that ends early.
   const NET::BitStream cut = NET::BitStream::BitStreamOnBuffer(stream.GetData(), 300);
   cut.SetPosition(0);
