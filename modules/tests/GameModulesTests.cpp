@@ -2,6 +2,7 @@
 // bikes' damage kept between sessions, the real-events table and the race event converter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -495,56 +496,138 @@ TEST_F(ShowRoomTest, RotationAccumulatesTiltAndZoomFollowTheInputAndTheCockpitKe
   EXPECT_FALSE(view.cockpitModes.back());
 }
 
-// The shipped configuration over the shipped menu script: the pad's right stick and shoulders reach
-// the view (the inputs named an action map and commands that no script held).
-TEST_F(ShowRoomTest, ThePadsRightStickAndShouldersMoveTheViewThroughTheShippedMenuScript) {
-  std::ifstream scriptFile(std::string(ZEPH_SAMPLE_DATA) + "/JoyMenuScript.qdl", std::ios::binary);
-  const std::string script((std::istreambuf_iterator<char>(scriptFile)), std::istreambuf_iterator<char>());
-  ASSERT_FALSE(script.empty());
-  KIV::CInputManager input;
-  ASSERT_TRUE(input.RegisterDeviceKind(KIV::kInputDeviceKindPad));
-  ASSERT_TRUE(input.ConnectPad(0));
-  ASSERT_GE(input.ReloadActionMapText("FLINX_MENU_SCRIPT", script.data(), script.size(), 0, "JoyMenuScript.qdl"), 0)
-      << input.GetMapFileRefusal();
-
-  ShowRoomModule module("ShowRoomConfig.xml");
-  ASSERT_NE(module.GetData(), nullptr);
-  RecordingShowRoomView view;
-  module.SetTarget(&view);
-  module.SetCockpit(false);
-  module.Activate();
-  const auto frames = [&](const char* padInput, int count) {
+// The shipped configuration over the shipped menu script, as the showroom page drives it: pad 0's
+// inputs held for a number of frames of 1/60 s.
+class PadShowRoom {
+ public:
+  PadShowRoom() : m_Module("ShowRoomConfig.xml") {
+    std::ifstream scriptFile(std::string(ZEPH_SAMPLE_DATA) + "/JoyMenuScript.qdl", std::ios::binary);
+    const std::string script((std::istreambuf_iterator<char>(scriptFile)), std::istreambuf_iterator<char>());
+    m_bReady = !script.empty() && m_Input.RegisterDeviceKind(KIV::kInputDeviceKindPad) && m_Input.ConnectPad(0) &&
+               m_Input.ReloadActionMapText("FLINX_MENU_SCRIPT", script.data(), script.size(), 0, "JoyMenuScript.qdl") >= 0 &&
+               m_Module.GetData() != nullptr;
+  }
+  bool Ready() const { return m_bReady; }
+  ShowRoomModule& Module() { return m_Module; }
+  // The page's entry: the camera is the view, out of the cockpit.
+  void Enter() {
+    m_Module.SetTarget(&view);
+    m_Module.SetCockpit(false);
+    m_Module.Activate();
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) m_Module.Update(1.0f / 60.0f);
+  }
+  void Hold(const char* padInput, int count) {
     const KIV::SInputData* data = KIV::FindInputDataByName(padInput, KIV::kInputDeviceTypePad);
     ASSERT_NE(data, nullptr) << padInput;
-    ASSERT_TRUE(input.SetInputState(0, data->m_iCode, KIV::kInputFullValue));
-    input.Update(0.0f);
+    ASSERT_TRUE(m_Input.SetInputState(0, data->m_iCode, KIV::kInputFullValue));
+    m_Input.Update(0.0f);
     Input::InputUpdateParams params;
-    params.m_pInputManager = &input;
+    params.m_pInputManager = &m_Input;
     params.m_fFrameTime = 1.0f / 60.0f;
     for (int i = 0; i < count; ++i) {
-      for (Input::InputItem* item : module.GetData()->InputItems) item->Update(&params);
+      for (Input::InputItem* item : m_Module.GetData()->InputItems) item->Update(&params);
     }
-    ASSERT_TRUE(input.SetInputState(0, data->m_iCode, 0));
-    input.Update(0.0f);
-  };
+    ASSERT_TRUE(m_Input.SetInputState(0, data->m_iCode, 0));
+    m_Input.Update(0.0f);
+  }
+  // A frame with nothing held, so the last value settles.
+  void Release(int count = 1) { Hold("PAD_A", count); }
+  const RecordingShowRoomView::View& Last() const { return view.views.back(); }
 
-  frames("PAD_RIGHT_STICK_RIGHT", 10);
-  ASSERT_FALSE(view.views.empty());
-  const float turned = view.views.back().rotation;
+  RecordingShowRoomView view;
+
+ private:
+  KIV::CInputManager m_Input;
+  ShowRoomModule m_Module;
+  bool m_bReady = false;
+};
+
+// The right stick and shoulders reach the view (the inputs named an action map and commands that no
+// script held).
+TEST_F(ShowRoomTest, ThePadsRightStickAndShouldersMoveTheViewThroughTheShippedMenuScript) {
+  PadShowRoom pad;
+  ASSERT_TRUE(pad.Ready());
+  pad.Enter();
+  pad.Hold("PAD_RIGHT_STICK_RIGHT", 10);
+  ASSERT_FALSE(pad.view.views.empty());
+  const float turned = pad.Last().rotation;
   EXPECT_GT(turned, 0.0f) << "the stick's right turns the bike";
-  EXPECT_FLOAT_EQ(view.views.back().zoom, 15.0f);
-  EXPECT_FLOAT_EQ(view.views.back().tilt, 8.0f);
-  frames("PAD_RIGHT_STICK_LEFT", 20);
-  EXPECT_LT(view.views.back().rotation, turned) << "and its left turns it back";
-  frames("PAD_RIGHT_STICK_UP", 30);
-  EXPECT_GT(view.views.back().tilt, 8.0f);
-  EXPECT_LE(view.views.back().tilt, 20.0f) << "the tilt stays within its range";
-  frames("PAD_RIGHT_SHOULDER", 30);
-  const float out = view.views.back().zoom;
+  EXPECT_FLOAT_EQ(pad.Last().zoom, 15.0f);
+  EXPECT_FLOAT_EQ(pad.Last().tilt, 8.0f);
+  pad.Hold("PAD_RIGHT_STICK_LEFT", 40);
+  EXPECT_LT(pad.Last().rotation, turned) << "and its left turns it back";
+  pad.Hold("PAD_RIGHT_STICK_UP", 30);
+  EXPECT_GT(pad.Last().tilt, 8.0f);
+  EXPECT_LE(pad.Last().tilt, 20.0f) << "the tilt stays within its range";
+  pad.Hold("PAD_RIGHT_SHOULDER", 30);
+  const float out = pad.Last().zoom;
   EXPECT_GT(out, 15.0f) << "the right shoulder zooms out";
   EXPECT_LE(out, 25.0f);
-  frames("PAD_LEFT_SHOULDER", 30);
-  EXPECT_LT(view.views.back().zoom, out) << "the left one zooms in";
+  pad.Hold("PAD_LEFT_SHOULDER", 30);
+  EXPECT_LT(pad.Last().zoom, out) << "the left one zooms in";
+}
+
+// The view moves at a pace a player can follow at 60 frames a second: a held input takes more than
+// a second to cross its whole range (the sample's steps once crossed it in a few frames), a tap moves
+// it a little, and the stick turns the bike by about a degree a frame.
+TEST_F(ShowRoomTest, AHeldInputCrossesItsRangeInOverASecondAndATapMovesTheViewALittle) {
+  struct Case {
+    const char* up;
+    const char* down;
+    float RecordingShowRoomView::View::*value;
+    float min, max;
+  };
+  const Case cases[] = {
+      {"PAD_RIGHT_STICK_UP", "PAD_RIGHT_STICK_DOWN", &RecordingShowRoomView::View::tilt, 2.0f, 20.0f},
+      {"PAD_RIGHT_SHOULDER", "PAD_LEFT_SHOULDER", &RecordingShowRoomView::View::zoom, 8.0f, 25.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.up);
+    const float range = c.max - c.min;
+    PadShowRoom pad;
+    ASSERT_TRUE(pad.Ready());
+    pad.Enter();
+    pad.Hold(c.down, 300);
+    pad.Release(30);
+    ASSERT_NEAR(pad.Last().*c.value, c.min, 0.01f) << "held, it stops at the range's end";
+    pad.Hold(c.up, 6);  // a tenth of a second
+    pad.Release(30);
+    const float tapped = pad.Last().*c.value - c.min;
+    EXPECT_GT(tapped, 0.5f) << "a tap moves the view";
+    EXPECT_LT(tapped, 0.25f * range) << "a tap moves it a little";
+    pad.Hold(c.up, 54);  // a second in all
+    EXPECT_LT(pad.Last().*c.value, c.max - 0.1f * range) << "not across yet";
+    pad.Hold(c.up, 120);
+    pad.Release(30);
+    EXPECT_NEAR(pad.Last().*c.value, c.max, 0.01f);
+  }
+  PadShowRoom pad;
+  ASSERT_TRUE(pad.Ready());
+  pad.Enter();
+  pad.Hold("PAD_RIGHT_STICK_RIGHT", 60);
+  pad.Release(30);
+  EXPECT_NEAR(pad.Last().rotation, 60.0f, 2.0f) << "a second of full stick turns the bike by 60";
+}
+
+// The page's entry starts the camera from the rest position of the tilt and zoom, whatever the last
+// visit left (the page calls only the activation on entry).
+TEST_F(ShowRoomTest, EnteringThePageAgainBringsTheTiltAndZoomBackToTheirRest) {
+  PadShowRoom pad;
+  ASSERT_TRUE(pad.Ready());
+  pad.Enter();
+  pad.Hold("PAD_RIGHT_STICK_UP", 40);
+  pad.Hold("PAD_LEFT_SHOULDER", 40);
+  pad.Release(30);
+  ASSERT_GT(pad.Last().tilt, 12.0f);
+  ASSERT_LT(pad.Last().zoom, 11.0f);
+  pad.Module().ClearInputs();  // the page is left
+  pad.Enter();
+  EXPECT_EQ(pad.view.activations, 2);
+  pad.Release();
+  EXPECT_FLOAT_EQ(pad.Last().tilt, 8.0f);
+  EXPECT_FLOAT_EQ(pad.Last().zoom, 15.0f);
 }
 
 }  // namespace game_modules_tests
