@@ -527,6 +527,35 @@ TEST_F(SampleDataTest, TheMainMenuSetLoadsTheMenusLibraryItsPictureAndTheNestedS
   sets->UnloadContent(content);
 }
 
+// Every unlockable type's icon, as the level-up page lists it with each unlocked item, is a picture
+// of the page's set (it drew the placeholder while no set held it).
+TEST_F(SampleDataTest, TheLevelUpSetHoldsTheIconOfEveryUnlockableType) {
+  std::ifstream typesFile(std::string(ZEPH_SOURCE_DATA) + "/Data/DB/MyZE/DB_UnlockableTypes.xml");
+  const std::string types((std::istreambuf_iterator<char>(typesFile)), std::istreambuf_iterator<char>());
+  std::vector<std::string> icons;
+  for (size_t at = types.find("<Icon>"); at != std::string::npos; at = types.find("<Icon>", at + 1)) {
+    const size_t from = at + 6;
+    icons.push_back(types.substr(from, types.find("</Icon>", from) - from));
+  }
+  ASSERT_EQ(icons.size(), 5u) << types;
+
+  TextureLibrarySets* sets = TextureLibrarySets::GetInstance();
+  const CObjectId content("SAMPLE_SETS");
+  ASSERT_TRUE(sets->LoadContent(TextureLibrarySets::kFileName, content, nullptr));
+  UI::TextureManager::SetTextureFolder("GfxPak");  // as the game sets it
+  UI::TextureManager manager(nullptr, "Sets", nullptr);
+  ASSERT_TRUE(sets->LoadLibrariesForTexture(&manager, CObjectId("LevelUpSet")));
+  for (const std::string& icon : icons) {
+    UI::SpriteEntry* entry = manager.FindSprite(CObjectId(icon.c_str()));
+    ASSERT_NE(entry, nullptr) << icon;
+    ASSERT_NE(entry->GetTexture(), nullptr) << icon;
+    EXPECT_EQ(entry->GetTexture()->GetWidth(), 64u) << icon;
+  }
+  EXPECT_TRUE(sets->UnloadLibrariesForTexture(&manager, CObjectId("LevelUpSet")));
+  UI::TextureManager::SetTextureFolder("");
+  sets->UnloadContent(content);
+}
+
 TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
   std::ifstream in(std::string(ZEPH_SOURCE_DATA) + "/Menu/MainMenu.kzf.txt");
   ASSERT_TRUE(in);
