@@ -33,9 +33,14 @@ void OL_TimerStateBehaviour::OnEnter() {
     m_bListed = true;
   }
   m_Clock.Start();
+  m_bEntered = true;
+  m_bTimedOut = false;
 }
 
-void OL_TimerStateBehaviour::OnExit() { RemoveClock(); }
+void OL_TimerStateBehaviour::OnExit() {
+  m_bEntered = false;
+  RemoveClock();
+}
 
 // The session (and its clock module) may have gone first.
 void OL_TimerStateBehaviour::RemoveClock() {

@@ -25,10 +25,18 @@ class OL_TimerStateBehaviour : public StateBehaviour {
   static StateBehaviour* Create();
 
  private:
-  void OnClockFinished() { SignalResult("ONTIMEOUT"); }
+  // Every timer behaviour's clock raises the same event: only the behaviour whose own clock ran out
+  // (expiring stops it) while its state is entered times out, once.
+  void OnClockFinished() {
+    if (!m_bEntered || m_bTimedOut || m_Clock.IsRunning()) return;
+    m_bTimedOut = true;
+    SignalResult("ONTIMEOUT");
+  }
   void RemoveClock();
 
   SynchronizableTimerClock m_Clock;
   RegistryMethodHandler<OL_TimerStateBehaviour, void> m_ClockHandler;
   bool m_bListed = false;
+  bool m_bEntered = false;
+  bool m_bTimedOut = false;
 };

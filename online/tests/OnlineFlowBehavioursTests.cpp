@@ -276,6 +276,36 @@ TEST(OnlineFlowBehaviours, TheTimerTimesOutWhenItsClockRunsOut) {
   timer->OnExit();
 }
 
+// The timers of several states share the clocks' event: each times out on its own clock's end only,
+// and one whose state was left never does.
+TEST(OnlineFlowBehaviours, EachTimerTimesOutOnItsOwnClockOnly) {
+  CMacroController controller(nullptr);
+  Held first(OL_TimerStateBehaviour::Create(), &controller);
+  Held second(OL_TimerStateBehaviour::Create(), &controller);
+  Held left(OL_TimerStateBehaviour::Create(), &controller);
+  const auto clock = [](Held& held) -> SynchronizableTimerClock& {
+    return static_cast<OL_TimerStateBehaviour*>(held.operator->())->GetClock();
+  };
+  left->OnEnter();
+  left->OnExit();
+  first->OnEnter();
+  clock(first).Tick(5.0f);  // entered five seconds before the second
+  second->OnEnter();
+  clock(second).Tick(10.0f);
+  EXPECT_TRUE(first.labels.posted.empty()) << "its clock has 5 s to go";
+  EXPECT_TRUE(second.labels.posted.empty());
+  clock(first).Tick(10.0f);
+  EXPECT_EQ(first.labels.posted, std::vector<std::string>{"ONTIMEOUT"});
+  EXPECT_TRUE(second.labels.posted.empty()) << "the first timer's end is not the second's";
+  EXPECT_TRUE(left.labels.posted.empty()) << "a state that was left does not time out";
+  clock(second).Tick(5.0f);
+  EXPECT_EQ(second.labels.posted, std::vector<std::string>{"ONTIMEOUT"});
+  EXPECT_EQ(first.labels.posted.size(), 1u);
+  EXPECT_TRUE(left.labels.posted.empty());
+  first->OnExit();
+  second->OnExit();
+}
+
 // A race that ends while the state runs, or had ended before, goes to the results once.
 TEST(OnlineFlowBehaviours, AnEndedRaceGoesToTheResultsOnce) {
   CMacroController controller(nullptr);
