@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "career/stats/ZEPHStats.h"
 #include "db/CrossLookups.h"
 #include "gamedata/common/EventTreeQueries.h"
 #include "gamedata/events/ContainerClasses.h"
@@ -215,19 +216,28 @@ void OLChampionshipGameModeConf::PrepareNextEvent() {
 void OLChampionshipGameModeConf::OnEventFinished(bool aborted) {
   EventContainer* root = m_pChampionshipContainer;
   if (root == nullptr) return;
+  ZEPHStats::StatsContainer* container = ZEPHStats::FindStatsContainer();
+  ZEPHStats::OnlineStats* stats = container != nullptr ? &container->m_oOnlineStats : nullptr;
   root->Update();
   if (!aborted) {
-    if (EventContainer* race = FindInTree(root, ContainerClass::BaseQuickRaceContainer)) {
-      if (race->Results != nullptr) CopyResult(*race->Results, m_oRaceResult);
-    }
+    EventContainer* race = FindInTree(root, ContainerClass::BaseQuickRaceContainer);
+    if (race != nullptr && race->Results != nullptr) CopyResult(*race->Results, m_oRaceResult);
+    TakeLocalRaceRecord(race != nullptr ? race->Results : nullptr, m_oLocalRaceItem, stats);
   }
-  if (EventContainer* qualifying = FindInTree(root, ContainerClass::OLUniqueQualifyingContainer)) {
-    if (qualifying->Results != nullptr) CopyResult(*qualifying->Results, m_oQualifyingResult);
+  EventContainer* qualifying = FindInTree(root, ContainerClass::OLUniqueQualifyingContainer);
+  if (qualifying != nullptr && qualifying->Results != nullptr) {
+    CopyResult(*qualifying->Results, m_oQualifyingResult);
+    if (!aborted) TakeLocalQualifyingRecord(m_oQualifyingResult, m_oLocalQualifyingItem, stats);
   }
   if (root->Update() != 2) return;
+  if (!aborted) {
+    EventContainer* weekend = FindInTree(root, ContainerClass::WeekendContainer);
+    RecordGrandPrixEnd(weekend != nullptr ? weekend->Results : nullptr, m_oChampionshipResult, stats);
+  }
   const int championship = root->Update();
   UpdateSessionRaceCounters();
-  (void)championship;
+  if (championship != 2 || aborted) return;
+  RecordChampionshipEnd(m_oChampionshipResult, stats);
 }
 
 void OLChampionshipGameModeConf::EndEvent() {

@@ -9,6 +9,7 @@
 #include "gamedata/online/OLRaceGameModeConf.h"
 #include "gamedata/online/OLSessionInfo.h"
 #include "gamedata/options/PlayerChoice.h"
+#include "gamedata/results/ItemResults.h"
 #include "gamedata/results/EventResult.h"
 #include "online/session/GameModeConfAccess.h"
 
@@ -157,6 +158,8 @@ class OLChampionshipGameModeConf : public OLRaceGameModeConf, public ONLINE::IGa
   EventPool m_oEventPool;
   EventResult m_oQualifyingResult;
   EventResult m_oRaceResult;
+  QuickRaceItemResults m_oLocalRaceItem;          // the local player's record of the last race
+  UniqueQualifyingItemResults m_oLocalQualifyingItem;  // and of the last qualifying
   OLPlayerChoice m_oPlayerChoice;
   OLSessionInfo m_oSessionInfo;
   KIV::CGrowableArray<ParticipantFlagEntry> m_aPendingGridKeys;

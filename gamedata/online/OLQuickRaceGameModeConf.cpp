@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "career/stats/ZEPHStats.h"
 #include "db/CrossLookups.h"
 #include "gamedata/GameDataIds.h"
 #include "gamedata/common/EventTreeQueries.h"
@@ -214,12 +215,23 @@ void OLQuickRaceGameModeConf::PrepareNextEvent() {
 }
 
 void OLQuickRaceGameModeConf::OnEventFinished(bool aborted) {
-  (void)aborted;
   m_bInEvent = false;
   if (m_pWeekendContainer == nullptr) return;
+  ZEPHStats::StatsContainer* container = ZEPHStats::FindStatsContainer();
+  ZEPHStats::OnlineStats* stats = container != nullptr ? &container->m_oOnlineStats : nullptr;
   m_pWeekendContainer->Update();
+  if (!aborted) {
+    EventContainer* race = FindOnlineContainer(m_pWeekendContainer, ContainerClass::BaseQuickRaceContainer);
+    TakeLocalRaceRecord(race != nullptr ? race->Results : nullptr, m_oLocalRaceItem, stats);
+  }
   EventContainer* qualifying = FindOnlineContainer(m_pWeekendContainer, ContainerClass::OLUniqueQualifyingContainer);
-  if (qualifying != nullptr && qualifying->Results != nullptr) m_oQualifyingResult.Assign(*qualifying->Results);
+  if (qualifying != nullptr && qualifying->Results != nullptr) {
+    m_oQualifyingResult.Assign(*qualifying->Results);
+    if (!aborted) TakeLocalQualifyingRecord(m_oQualifyingResult, m_oLocalQualifyingItem, stats);
+  }
+  if (m_pWeekendContainer->Update() != 2 || aborted) return;
+  EventContainer* weekend = FindOnlineContainer(m_pWeekendContainer, ContainerClass::WeekendContainer);
+  RecordGrandPrixEnd(weekend != nullptr ? weekend->Results : nullptr, m_oWeekendResult, stats);
 }
 
 void OLQuickRaceGameModeConf::MarkEventForRewind(KIV::int32 value, bool ignored) {

@@ -156,6 +156,9 @@ class OLQuickRaceGameModeConf : public OLRaceGameModeConf {
   const OL_ParticipantSorterFunc& GetRaceAIPriority() const { return m_oRaceAIPrioritySorter; }
   const OL_ParticipantSorterFunc& GetQualifyAIPriority() const { return m_oQualifyAIPrioritySorter; }
   const EventResult& GetWeekendResult() const { return m_oWeekendResult; }
+  // The local player's records of the last race and qualifying.
+  const QuickRaceItemResults& GetLocalRaceItem() const { return m_oLocalRaceItem; }
+  const UniqueQualifyingItemResults& GetLocalQualifyingItem() const { return m_oLocalQualifyingItem; }
 
   static const ClassID s_ClassID;  // "OLQuickRaceGameModeConf"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "career/stats/ZEPHStats.h"
 #include "db/CrossLookups.h"
 #include "db/records/RiderRecords.h"
 #include "gamedata/common/EventTreeQueries.h"
@@ -13,6 +14,7 @@
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/online/OLSessionInfo.h"
 #include "gamedata/options/Options.h"
+#include "gamedata/options/ParticipantAddOns.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/ParticipantsList.h"
 #include "gamedata/options/RaceOptions.h"
@@ -21,6 +23,7 @@
 #include "genericlib/text/TextEntry.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/TextsManager.h"
+#include "genericlib/events/EventRegistry.h"
 #include "net/BitStream.h"
 
 namespace GameData {
@@ -377,6 +380,76 @@ void OLRaceGameModeConf::InstallAIPrioritySorters(EventPool& pool, OL_Participan
     static_cast<OLUniqueQualifyingContainer*>(container)->ParticipantSorter = qualifying;
     pool.Release(container);
   }
+}
+
+// ---- the statistics of a finished race
+
+namespace {
+
+template <class T>
+void GrowCapped(T& counter, KIV::int64 by, KIV::int64 cap) {
+  const KIV::int64 grown = static_cast<KIV::int64>(counter) + by;
+  if (static_cast<KIV::int64>(counter) < cap) counter = static_cast<T>(grown < cap ? grown : cap);
+}
+
+void RaiseOnlineEvent(const char* path) {
+  if (EventRegistry* events = EventRegistry::GetInstance()) events->RaiseEvent(path, nullptr, nullptr);
+}
+
+}  // namespace
+
+bool OLRaceGameModeConf::IsLocalFirst(const EventResult* result) const {
+  const ItemResults* first = result != nullptr && result->GetUsedCount() > 0 ? result->GetItem(0) : nullptr;
+  return first != nullptr && !(GetLocalParticipantId() == GetEmptyParticipant()) &&
+         first->GetParticipant() == GetLocalParticipantId();
+}
+
+void OLRaceGameModeConf::TakeLocalRaceRecord(const EventResult* race, QuickRaceItemResults& localItem,
+                                             ZEPHStats::OnlineStats* stats) const {
+  const auto* record = race != nullptr ? dynamic_cast<const QuickRaceItemResults*>(race->FindParticipant(GetLocalParticipantId()))
+                                       : nullptr;
+  if (race != nullptr && stats != nullptr && (record == nullptr || !(record->BestLapTime > 0.0f))) {
+    GrowCapped(stats->BestLaps, 1, 15000);
+  }
+  if (record == nullptr || !localItem.CopyFrom(*record)) localItem = QuickRaceItemResults();
+}
+
+void OLRaceGameModeConf::TakeLocalQualifyingRecord(const EventResult& qualifying, UniqueQualifyingItemResults& localItem,
+                                                   ZEPHStats::OnlineStats* stats) const {
+  const ItemResults* record = qualifying.FindParticipant(GetLocalParticipantId());
+  if (record == nullptr || !localItem.CopyFrom(*record)) {
+    localItem = UniqueQualifyingItemResults();
+    return;
+  }
+  if (stats != nullptr && IsLocalFirst(&qualifying)) GrowCapped(stats->PolePositions, 1, 15000);
+}
+
+void OLRaceGameModeConf::RecordGrandPrixEnd(const EventResult* weekend, const EventResult& ranking,
+                                            ZEPHStats::OnlineStats* stats) const {
+  if (stats != nullptr) {
+    if (IsLocalFirst(weekend)) GrowCapped(stats->RaceVictories, 1, 15000);
+    GrowCapped(stats->EndedRaces, 1, 15000);
+    // The players placed after him who are still in the session; AI riders count for nothing.
+    const int local = ranking.IndexOfParticipant(GetLocalParticipantId());
+    const ParticipantsList* list = GetParticipantsList();
+    int defeated = 0;
+    for (int i = local + 1; local >= 0 && list != nullptr && i < ranking.GetUsedCount(); ++i) {
+      const ItemResults* item = ranking.GetItem(i);
+      const Participant* participant = item != nullptr ? list->FindParticipant(item->GetParticipant()) : nullptr;
+      const auto* info = participant != nullptr ? participant->FindAddOn<BaseParticipantInfoAddOn>() : nullptr;
+      if (info != nullptr && participant->HasAllFlagBits(kFlagHuman) && info->HasLeft == 0) ++defeated;
+    }
+    GrowCapped(stats->DefeatedPlayers, defeated, 150000);
+  }
+  RaiseOnlineEvent("Online/GranPrixComplete");
+}
+
+void OLRaceGameModeConf::RecordChampionshipEnd(const EventResult& standings, ZEPHStats::OnlineStats* stats) const {
+  if (stats != nullptr) {
+    if (IsLocalFirst(&standings)) GrowCapped(stats->ChampVictories, 1, 5000);
+    GrowCapped(stats->EndedChamp, 1, 5000);
+  }
+  RaiseOnlineEvent("Online/ChampionshipComplete");
 }
 
 }  // namespace GameData

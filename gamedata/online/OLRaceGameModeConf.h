@@ -14,6 +14,9 @@ namespace NET {
 class BitStream;
 class SerializableInterface;
 }  // namespace NET
+namespace ZEPHStats {
+struct OnlineStats;
+}
 
 namespace GameData {
 
@@ -24,7 +27,9 @@ class EventResult;
 class OLSessionInfo;
 class Options;
 class Participant;
+class QuickRaceItemResults;
 class RaceOptions;
+class UniqueQualifyingItemResults;
 
 // One entry of a participant-flag list: the participant's key and whether it is an AI rider.
 struct ParticipantFlagEntry {
@@ -135,6 +140,25 @@ class OLRaceGameModeConf : public OLGameModeConf {
   // race and qualify; the containers keep them through the pool's resets.
   static void InstallAIPrioritySorters(EventPool& pool, OL_ParticipantSorterFunc* race,
                                        OL_ParticipantSorterFunc* qualifying);
+
+  // The statistics steps of a finished online race (the quick race's and championship's). stats is
+  // the player's online counters, null without a statistics container; every counter stops at its cap.
+  // The local player's race record of the session's result into localItem (reset without one); a
+  // race with no record or no valid best lap of his counts in "BestLaps".
+  void TakeLocalRaceRecord(const EventResult* race, QuickRaceItemResults& localItem, ZEPHStats::OnlineStats* stats) const;
+  // The local player's qualifying record into localItem (reset without one); his pole counts in
+  // "PolePositions".
+  void TakeLocalQualifyingRecord(const EventResult& qualifying, UniqueQualifyingItemResults& localItem,
+                                 ZEPHStats::OnlineStats* stats) const;
+  // A grand prix (weekend) completed: his win of the weekend counts in "RaceVictories", the race in
+  // "EndedRaces", the players still in the session whom ranking places after him in
+  // "DefeatedPlayers"; then "Online/GranPrixComplete" is raised.
+  void RecordGrandPrixEnd(const EventResult* weekend, const EventResult& ranking, ZEPHStats::OnlineStats* stats) const;
+  // The championship completed: his title counts in "ChampVictories", the championship in
+  // "EndedChamp"; then "Online/ChampionshipComplete" is raised.
+  void RecordChampionshipEnd(const EventResult& standings, ZEPHStats::OnlineStats* stats) const;
+  // Whether the local player heads the result.
+  bool IsLocalFirst(const EventResult* result) const;
 
  private:
   NET::TConnectionRef<NET::SerializableInterface> m_SharedReference;
