@@ -246,8 +246,11 @@ void VCRStepController::OnStopRecordingCondition() {
 
 void VCRStepController::StartRecording() {
   if (m_pReplay == nullptr || m_pRewind == nullptr) return;
-  // A race that starts over after a replay goes on with the bikes it had, not the replayed ones.
+  // A race that starts over after a replay goes on with the bikes it had, not the replayed ones; its
+  // clock and laps start over with it.
   RestoreLiveDamage();
+  m_LiveRaceState.clear();
+  m_bLiveRaceStateKept = false;
   m_pRewind->TakeOverRecordings(m_pReplay);
   const KIV::uint32 recorded = m_pReplay->GetLastFrame();
   m_pReplay->StartRecording();
@@ -304,6 +307,31 @@ void VCRStepController::RestoreLiveDamage() {
                 damaged);
 }
 
+void VCRStepController::KeepLiveRaceState() {
+  m_LiveRaceState.clear();
+  m_bLiveRaceStateKept = false;
+  if (m_pRace == nullptr) return;
+  NET::BitStream stream;
+  if (!m_pRace->WriteSyncState(stream)) {
+    VcrLog().Warning("the replay starts: the race's state could not be kept, it comes back from the replay as shown");
+    return;
+  }
+  m_LiveRaceState.assign(stream.GetData(), stream.GetData() + stream.GetByteLength());
+  m_bLiveRaceStateKept = true;
+}
+
+void VCRStepController::RestoreLiveRaceState() {
+  if (!m_bLiveRaceStateKept) return;
+  m_bLiveRaceStateKept = false;
+  if (m_pRace != nullptr) {
+    NET::BitStream stream =
+        NET::BitStream::BitStreamOnBuffer(m_LiveRaceState.data(), static_cast<KIV::uint32>(m_LiveRaceState.size()));
+    const bool read = m_pRace->ReadSyncState(stream);
+    VcrLog().Info("back from the replay: the race's clock and laps %s", read ? "are as it left them" : "could not be read back");
+  }
+  m_LiveRaceState.clear();
+}
+
 void VCRStepController::LeaveReplay() {
   if (m_pReplay == nullptr || (!m_bPlayingBack && !m_bLiveDamageKept)) return;
   StopStepping();
@@ -313,13 +341,17 @@ void VCRStepController::LeaveReplay() {
   if (m_pRace != nullptr) m_pRace->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
   SuspendCollisionsBetweenVehicles(m_pRace, false);
   RestoreLiveDamage();
+  RestoreLiveRaceState();
 }
 
 void VCRStepController::StartReplay(int kind, bool loop) {
   if (m_pReplay == nullptr || m_pRewind == nullptr) return;
   // Only the first start from the race keeps its damage: a looping or restarted replay shows the
   // recorded one over it.
-  if (!m_bLiveDamageKept) KeepLiveDamage();
+  if (!m_bLiveDamageKept) {
+    KeepLiveDamage();
+    KeepLiveRaceState();
+  }
   StopStepping();
   m_bReplayEnded = false;
   m_fPlaybackTime = 0.0f;

@@ -132,10 +132,11 @@ class VCRStepController : public FixedStepController {
   void StartReplay(int kind, bool loop);
   // The replay ended: again when looping, else the race leaves the replay and pauses.
   void EndReplay();
-  // Back from the replay to the race as it was: playback stops, the race pauses and every bike takes
-  // back the damage it had before the replay (the full samples carry the bikes' damage, so a replay
-  // that stops early would leave them as they were then); the bikes meet each other again as the
-  // race's own switches say. Nothing happens outside a replay.
+  // Back from the replay to the race as it was: playback stops, the race pauses, every bike takes
+  // back the damage it had before the replay and the race its clock, state and riders' laps, times
+  // and finishes (the full samples carry both, so a replay that stops early would leave them as they
+  // were then); the bikes meet each other again as the race's own switches say. Nothing happens
+  // outside a replay.
   void LeaveReplay();
   // Whether the bikes' live damage is kept aside while a replay shows the recorded one.
   bool HoldsLiveDamage() const { return m_bLiveDamageKept; }
@@ -180,6 +181,9 @@ class VCRStepController : public FixedStepController {
   void Init();
   void KeepLiveDamage();
   void RestoreLiveDamage();
+  // The race's own clock, state and timing records, kept aside while a replay shows the recorded ones.
+  void KeepLiveRaceState();
+  void RestoreLiveRaceState();
 
   KIV::uint32 m_uModeWord = 0;
   bool m_bPlayingBack = false;
@@ -194,6 +198,8 @@ class VCRStepController : public FixedStepController {
   // Each vehicle's damage state (in the vehicle manager's order) as the race left it for the replay.
   std::vector<std::vector<KIV::uint8>> m_LiveDamage;
   bool m_bLiveDamageKept = false;
+  std::vector<KIV::uint8> m_LiveRaceState;  // the race's synchronised state as it left it for the replay
+  bool m_bLiveRaceStateKept = false;
   Replay::ReplaySettings* m_pSettings = nullptr;  // owned
   ReplayModeLogic* m_pReplay = nullptr;           // owned
   RewindModeLogic* m_pRewind = nullptr;           // owned

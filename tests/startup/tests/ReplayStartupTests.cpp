@@ -385,6 +385,65 @@ TEST_F(ReplayRaceTest, ABikeDamagedInTheRaceIsDamagedAgainOnceItsReplayIsLeft) {
   });
 }
 
+// The replay shows the race's clock and every rider's laps and times as they were recorded, but the
+// race comes back from it as it left it: what reads them after the replay (the session's end, the
+// statistics) read the replay's frame (a player who had finished showed lap 0, not finished).
+TEST_F(ReplayRaceTest, TheRaceComesBackFromItsReplayWithItsOwnClockLapsAndTimes) {
+  RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
+    StartRace(race, vehicles);
+    auto frame = [&]() {
+      race.Update(kStep, kStep, 0.0f);
+      bool complete = true;
+      vcr.DoStep(&complete);
+    };
+    for (int f = 0; f < 1200 && race.IsInStartSequence(); ++f) frame();
+    ASSERT_FALSE(race.IsInStartSequence());
+    for (int f = 0; f < 900; ++f) frame();
+    AnnounceFinished();
+    frame();
+    struct Timing {
+      float raceTime, lapTime;
+      int lap;
+      bool finish;
+    };
+    const auto timings = [&]() {
+      std::vector<Timing> all;
+      for (int i = 0; i < kRiders; ++i) {
+        const CAbsVehicleResults* r = race.GetVehicleData(i)->Results;
+        all.push_back({r->fRaceTime, r->fLapTime, r->iLap, r->bFinish});
+      }
+      return all;
+    };
+    const float raceTime = race.RaceTime;
+    const std::vector<Timing> before = timings();
+    ASSERT_GT(before[0].raceTime, 10.0f);
+
+    vcr.StartReplay(1, false);
+    for (int f = 0; f < 120; ++f) frame();
+    ASSERT_TRUE(vcr.IsPlayingBack());
+    EXPECT_LT(race.RaceTime, raceTime - 5.0f) << "the replay shows its own frame's clock";
+    EXPECT_LT(race.GetVehicleData(0)->Results->fRaceTime, before[0].raceTime - 5.0f);
+
+    vcr.LeaveReplay();
+    EXPECT_FLOAT_EQ(race.RaceTime, raceTime);
+    const std::vector<Timing> after = timings();
+    for (int i = 0; i < kRiders; ++i) {
+      SCOPED_TRACE("rider " + std::to_string(i));
+      EXPECT_FLOAT_EQ(after[i].raceTime, before[i].raceTime);
+      EXPECT_FLOAT_EQ(after[i].lapTime, before[i].lapTime);
+      EXPECT_EQ(after[i].lap, before[i].lap);
+      EXPECT_EQ(after[i].finish, before[i].finish);
+    }
+    // Left again, nothing is read back twice; a restart goes on from the race's own start.
+    vcr.LeaveReplay();
+    EXPECT_FLOAT_EQ(race.RaceTime, raceTime);
+    vcr.StartReplay(1, false);
+    for (int f = 0; f < 60; ++f) frame();
+    race.Restart(true);
+    EXPECT_LT(race.RaceTime, 1.0f) << "the restarted race's clock is not the kept one";
+  });
+}
+
 // A race whose replay file cannot be written (a folder in its place) counts its frames but keeps no
 // replay: the replay module reports none to play and does not enter one (the results used to offer
 // the frames counted, and "Rec" switched the race to playing back nothing).
