@@ -267,12 +267,16 @@ TEST(TracksideRun, TheResultsReplayRunsTheWorldClockAndTheCrowdInEveryFrame) {
       << "every playing animator moves on after the first frame, but one started anew: " << lines[summary];
   EXPECT_LE(restarted, zoneRestarts) << lines[summary];
 
-  // The one jump is the replay's first frame: back from the race's end to its first frames.
-  std::vector<size_t> jumpLines;
+  // The one jump of the replay is its first frame: back from the race's end to its first frames.
+  // Left, the race takes its own clock back, and the world its clock of the race's end.
+  const size_t back = find("back from the replay: the race's clock and laps are as it left them", start);
+  ASSERT_LT(back, summary) << "the replay is left on the results page";
+  std::vector<size_t> jumpLines, backJumps;
   for (size_t i = start; i < summary; ++i) {
-    if (lines[i].find("[/GAME3D/WORLD] info: the world clock jumps from ") == 0) jumpLines.push_back(i);
+    if (lines[i].find("[/GAME3D/WORLD] info: the world clock jumps from ") == 0) (i < back ? jumpLines : backJumps).push_back(i);
   }
   ASSERT_EQ(jumpLines.size(), 1u);
+  ASSERT_EQ(backJumps.size(), 1u);
   float jumpFrom = 0.0f, jumpTo = 0.0f, raceClock = -1.0f;
   ASSERT_EQ(std::sscanf(lines[jumpLines[0]].c_str(),
                         "[/GAME3D/WORLD] info: the world clock jumps from %f s to %f s (race clock %f s)", &jumpFrom,
@@ -282,6 +286,14 @@ TEST(TracksideRun, TheResultsReplayRunsTheWorldClockAndTheCrowdInEveryFrame) {
   EXPECT_LT(raceClock, 0.1f) << "the replay starts at the race's first frame: " << lines[jumpLines[0]];
   EXPECT_LT(jumpTo, jumpFrom) << lines[jumpLines[0]];
   EXPECT_NEAR(from, jumpTo, 0.001f);
+  float backFrom = 0.0f, backTo = 0.0f, backClock = -1.0f;
+  ASSERT_EQ(std::sscanf(lines[backJumps[0]].c_str(),
+                        "[/GAME3D/WORLD] info: the world clock jumps from %f s to %f s (race clock %f s)", &backFrom,
+                        &backTo, &backClock),
+            3)
+      << lines[backJumps[0]];
+  EXPECT_NEAR(backTo, jumpFrom, 0.001f) << "the world's clock where the race had left it: " << lines[backJumps[0]];
+  EXPECT_GT(backClock, 300.0f) << "the race's clock at its end: " << lines[backJumps[0]];
 
   // The crowd plays through the replay: reactions start and end in it, at play times that run on.
   const std::regex plays(R"re("([A-Za-z]+)" plays "([A-Za-z]+)" from ([0-9.]+) s to ([0-9.]+) s)re");
