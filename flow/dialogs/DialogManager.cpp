@@ -409,6 +409,10 @@ void DialogManager::Update() {
                         static_cast<unsigned long long>(request->id.ToUInt64()),
                         static_cast<unsigned long long>(request->dialogId.ToUInt64()));
     }
+    if (view != 0) {
+      const char* name = FindString(request->dialogId);
+      if (name != nullptr) DialogsLog().Info("dialog \"%s\" shown", name);
+    }
     m_shown.PushBack(ShownDialog{request->id, view, request->dialogId});
     IMessageResponse* response = request->response;
     MemDelete(request);

@@ -7,6 +7,9 @@
 #include "genericlib/text/TextEntry.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/saves/SaveHeaders.h"
+#include "kiv/core/LogContext.h"
+#include "screens/common/SmallHelpers.h"
+#include "screens/frontend/SaveSelectionPageView.h"
 
 const ClassID& SaveHeaderController::StaticClassId() {
   static const Screens::PageClassId id("SaveHeaderController");
@@ -50,11 +53,23 @@ bool SaveHeaderController::Fill(const SaveGame::BaseSaveHeader& header, const ch
 
   const auto* weekend = dynamic_cast<const SaveGame::ChampSaveHeader*>(&header);
   if (weekend == nullptr) return true;
-  if (const DB::IPilot* rider = GameData::FindPilot(weekend->PilotHash)) {
-    Screens::SetValue(view, "Rider", rider->GetCompleteName());
+  std::string rider = "-", team = "-", track = "-";
+  if (const DB::IPilot* pilot = GameData::FindPilot(weekend->PilotHash)) {
+    Screens::SetValue(view, "Rider", pilot->GetCompleteName());
+    rider = Screens::ShownTextUtf8(pilot->GetCompleteName());
   }
-  if (const DB::Team* team = DB::FindTeam(weekend->TeamId)) Screens::SetValue(view, "Team", team->m_Name);
-  if (const DB::Track* track = DB::FindTrack(weekend->TrackId)) Screens::SetValue(view, "Track", track->m_Name);
-  Screens::SetValue(view, "Session", DB::GetWeekendSessionName(weekend->SessionId, weekend->WeekendSetId));
+  if (const DB::Team* record = DB::FindTeam(weekend->TeamId)) {
+    Screens::SetValue(view, "Team", record->m_Name);
+    team = Screens::ShownTextUtf8(record->m_Name);
+  }
+  if (const DB::Track* record = DB::FindTrack(weekend->TrackId)) {
+    Screens::SetValue(view, "Track", record->m_Name);
+    track = Screens::ShownTextUtf8(record->m_Name);
+  }
+  const TextLib::TextEntry session = DB::GetWeekendSessionName(weekend->SessionId, weekend->WeekendSetId);
+  Screens::SetValue(view, "Session", session);
+  SaveSlotsLog().Info("save header panel: %s, rider %s, team %s, track %s, session %s",
+                      Screens::ShownTextUtf8(TextLib::TextEntry::FromKey(titleKey, 0)).c_str(), rider.c_str(),
+                      team.c_str(), track.c_str(), Screens::ShownTextUtf8(session).c_str());
   return true;
 }
