@@ -360,6 +360,17 @@ void CoreBaseBehaviour::GetRequestTarget(bool forDelete, const char*& name, int&
   }
 }
 
+void CoreBaseBehaviour::GetDamagedTarget(const char*& name, int& slot) {
+  const char* worked = nullptr;
+  GetRequestTarget(false, worked, slot);
+  SaveState* state = m_pContext != nullptr ? m_pContext->m_pState : nullptr;
+  const PackageDescriptor* package =
+      state != nullptr && !state->m_CurrentPackageId.IsEmpty() ? FindPackage(state->m_CurrentPackageId) : nullptr;
+  if (package == nullptr || !package->m_bIsMultiSlot) slot = -1;
+  int unused = -1;
+  GetRequestTarget(true, name, unused);
+}
+
 // --- the two trivial behaviours
 
 bool EmptyBehaviour::Init(const EResult* previous) {

@@ -181,6 +181,9 @@ class CoreBaseBehaviour : public BaseBehaviour {
   bool IsOperationPending() const { return m_bPending; }
   // The instance name and slot of a save, load or check space (delete: the name, slot -1).
   void GetRequestTarget(bool forDelete, const char*& name, int& slot);
+  // The target of the delete of a save or load that found its data damaged: the name as any delete,
+  // but of a package kept in slots only the slot that was worked on, not every slot.
+  void GetDamagedTarget(const char*& name, int& slot);
   void ResetOperation();
   // Detaches the end callback and waits for an operation still on the worker thread.
   void DetachOperation();

@@ -319,11 +319,11 @@ bool BaseSaveBehaviour::Step() {
       if (entry) {
         const char* name = nullptr;
         int slot = -1;
-        if (!freeing) GetRequestTarget(true, name, slot);
+        if (!freeing) GetDamagedTarget(name, slot);
         BeginOperation(freeing ? OperationRequest::kFreeSpace : OperationRequest::kDelete,
                        freeing || state == nullptr ? CObjectId() : state->m_CurrentPackageId,
                        freeing || state == nullptr ? CObjectId() : state->m_CurrentGroupId, nullptr,
-                       OperationRequest::kMaskBody, name, -1, false);
+                       OperationRequest::kMaskBody, name, slot, false);
       }
       EResult status = NONE;
       if (!PollOperation(status)) break;
@@ -576,8 +576,8 @@ bool AutoLoadBehaviour::Step() {
       if (entry) {
         const char* name = nullptr;
         int slot = -1;
-        GetRequestTarget(true, name, slot);
-        BeginOperation(OperationRequest::kDelete, packageId, groupId, nullptr, OperationRequest::kMaskBody, name, -1,
+        GetDamagedTarget(name, slot);
+        BeginOperation(OperationRequest::kDelete, packageId, groupId, nullptr, OperationRequest::kMaskBody, name, slot,
                        false);
       }
       EResult status = NONE;

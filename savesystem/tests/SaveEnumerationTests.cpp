@@ -544,6 +544,29 @@ TEST_F(SaveEnumerationTest, ADeletedInstanceReturnsToTheSelection) {
   EXPECT_FALSE(fs::exists(m_root + "/Saves/PhotoA"));
 }
 
+// A damaged slot is deleted alone: the package's other slots keep their saves, the selection lists
+// them again and one of them is loaded.
+TEST_F(SaveEnumerationTest, ADeletedSlotLeavesThePackagesOtherSlots) {
+  SaveAs(kChamp, nullptr, 0, 'X');
+  SaveAs(kChamp, nullptr, 2, 'Y');
+  Damage("Champ/0");
+  m_ui.picks = {0, 2};
+  m_requester.Reset();
+  m_layer->RunPackageFlow(&m_requester, kChamp, CObjectId("SelectLoad"), nullptr);
+  ASSERT_EQ(Step(m_requester, [this] { return Shown("SAVEGAME_CORRUPTED_FILE_ERROR"); }), NOT_STARTED);
+  Answer("DeleteAndSave");
+  ASSERT_EQ(Step(m_requester, [this] { return Shown("SAVEGAME_FILE_DELETE_CONFIRM"); }), NOT_STARTED);
+  m_header[0] = 0;
+  Answer("Confirm");
+  EXPECT_EQ(Step(m_requester), SUCCESS);
+  EXPECT_EQ(m_ui.opens, 2);
+  EXPECT_EQ(m_ui.shown, (std::vector<std::string>{"Champ/0/3", "Champ/1/3", "Champ/2/1"}));
+  EXPECT_EQ(Selection(kChamp).m_iSlot, 2);
+  EXPECT_EQ(m_header[0], 'Y');
+  EXPECT_FALSE(fs::exists(m_root + "/Saves/Champ/0"));
+  EXPECT_TRUE(fs::exists(m_root + "/Saves/Champ/2"));
+}
+
 TEST_F(SaveEnumerationTest, CheckSpaceOnThePCDeviceLetsTheSaveGoOn) {
   m_layer->GetState()->m_Selections.Find(kPhoto)->m_InstanceName = "PhotoC";
   EXPECT_EQ(Run("SaveChecked", kPhoto), SUCCESS);
