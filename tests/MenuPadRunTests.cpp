@@ -823,6 +823,86 @@ std::vector<std::string> PadControlsLines(const std::string& errors, size_t from
   return out;
 }
 
+// Each of `texts` found in `log` after the one before.
+void ExpectInLogOrder(const std::string& log, std::initializer_list<const char*> texts) {
+  size_t at = 0;
+  for (const char* text : texts) {
+    const size_t found = log.find(text, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << text << "\" after " << at << "\n" << log.substr(at);
+    at = found + std::strlen(text);
+  }
+}
+
+// The championship's saves by the pad: the saved season's page, the slot page listing the slots
+// (what each holds), a slot taken over the season it holds after its question, a season loaded
+// from the page; then a damaged slot, which cannot be loaded, is taken for a new season: the
+// damaged save's question and the delete's confirmation delete that slot alone, and the season is
+// saved in it.
+TEST_F(MenuPadRun, TheChampionshipsSlotsAreListedOverwrittenLoadedAndADamagedOneReplacedAlone) {
+  const std::string appdata = m_root + "/player";
+  const std::string log = "/GAME/MODES/CHAMPIONSHIP,/FSM/Menu/States,/SaveSystem,/UI/SCREENS/SAVES,/GAME/DIALOGS";
+  const std::string slots = appdata + "/Corvane/Trelmo/Saves/Championship";
+  m_closeOnceSeen = "to the race of weekend 0";
+  const PadRun walk = PlayAutomation("ChampionshipSaves", 20000, log, appdata);
+  EXPECT_EQ(walk.exitCode, 0) << walk.errors;
+  ExpectInLogOrder(
+      walk.errors,
+      {// The first season goes to the first slot: no slot holds one yet.
+       "the saved championship: none in progress", "SaveStartedChampionship entered", "the season's save slot: 0",
+       "ends: PROCEED_MC", "MainMenuRoot entered",
+       // The saved season's page tells what its save holds; X starts a new season in the second slot.
+       "NewOrLoadChampionship entered", "save header panel: Championship, rider ", ", track Aldoria Hills, session Race 1",
+       "ChampionshipSelection entered", "save slot page opened",
+       "save slot page: 3 row(s): Slot 1: ", ", weekend 1 of 2; Slot 2: empty; Slot 3: empty", "row 1 chosen",
+       "the season's save slot: 1", "ends: PROCEED_MC", "MainMenuRoot entered",
+       // The third season over the first slot's: OK asks, OK again takes it.
+       "NewOrLoadChampionship entered", "save slot page: 3 row(s): Slot 1: saved season; Slot 2: ",
+       ", weekend 1 of 2; Slot 3: empty", "row 0 holds a save, OK again overwrites it", "row 0 chosen",
+       "the season's save slot: 0", "ends: PROCEED_MC", "MainMenuRoot entered",
+       // OK on the saved season's page loads: the second slot's season, to its race.
+       "NewOrLoadChampionship entered", "LoadSavedChampionship entered",
+       "save slot page: 3 row(s): Slot 1: ", ", weekend 1 of 2; Slot 2: saved season; Slot 3: empty", "row 1 chosen",
+       "ends: PROCEED_MC", "the header describes the season loaded from slot 2: weekend 1 of 2",
+       "to the race of weekend 0"});
+  EXPECT_EQ(walk.errors.find("ChampionshipSelection entered", walk.errors.rfind("NewOrLoadChampionship entered")),
+            std::string::npos)
+      << "the load starts no new season";
+  ASSERT_TRUE(fs::exists(slots + "/0") && fs::exists(slots + "/1")) << slots;
+  EXPECT_FALSE(fs::exists(slots + "/2"));
+  // The first slot was written again, after the second.
+  EXPECT_GE(fs::last_write_time(slots + "/0"), fs::last_write_time(slots + "/1"));
+
+  // The first slot's file cut in half, as a save the machine stopped in: the load page lists it as
+  // damaged and cannot load it; a new season saved in its place asks first, then deletes that slot
+  // only and saves.
+  std::string kept;
+  {
+    std::ifstream in(slots + "/1", std::ios::binary);
+    kept.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  fs::resize_file(slots + "/0", fs::file_size(slots + "/0") / 2);
+  m_closeOnceSeen.clear();
+  const PadRun damaged = PlayAutomation("ChampionshipDamagedSave", 8000, log, appdata);
+  EXPECT_EQ(damaged.exitCode, 0) << damaged.errors;
+  ExpectInLogOrder(damaged.errors,
+                   {"LoadSavedChampionship entered", "Saves\\Championship\\0: damaged save: ",
+                    "save slot page: 3 row(s): Damaged save; Slot 2: saved season; Slot 3: empty",
+                    "row 0 cannot be chosen", "save slot page: left", "ends: BACK_MC", "NewOrLoadChampionship entered",
+                    "SaveStartedChampionship entered", "save slot page: 3 row(s): Damaged save; Slot 2: saved season",
+                    "row 0 chosen", "the season's save slot: 0", "Saves\\Championship\\0: damaged save: ",
+                    "dialog \"SAVEGAME_CORRUPTED_FILE_ERROR\" shown", "dialog \"SAVEGAME_FILE_DELETE_CONFIRM\" shown",
+                    "ends: PROCEED_MC", "ChampionshipPreRace entered", "ended by quit, exit code 0"});
+  ASSERT_TRUE(fs::exists(slots + "/0"));
+  EXPECT_GT(fs::file_size(slots + "/0"), fs::file_size(slots + "/1") / 2) << "saved whole again";
+  std::string after;
+  {
+    std::ifstream in(slots + "/1", std::ios::binary);
+    after.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_TRUE(after == kept) << "the other slot's season is kept as it was";
+  EXPECT_TRUE(fs::exists(slots + "/Main"));
+}
+
 // The saved bike set-ups by the pad and the keyboard: a set-up saved into an empty slot under a typed
 // name, then saved again into the same slot after its confirm dialog, is written with the player's
 // progression; the next start reads it back, loads it, deletes it after its confirm dialog, and the
