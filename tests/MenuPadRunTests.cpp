@@ -521,7 +521,7 @@ TEST_F(MenuPadRun, TheNextRunOffersTheSavedWeekendAndLoadsIt) {
   const PadRun second = PlayAutomation("QuickRaceSavedWeekend", 60000, log, appdata);
   EXPECT_EQ(second.exitCode, 0) << second.errors;
   EXPECT_NE(second.errors.find("ended by quit"), std::string::npos) << second.errors;
-  // The weekend is offered and loaded: no new one is chosen.
+  // The weekend is offered on its page and the pad's OK loads it: no new one is chosen.
   const size_t offered = second.errors.find("state NewOrLoadWeekend entered");
   ASSERT_NE(offered, std::string::npos) << second.errors;
   EXPECT_NE(second.errors.find("state LoadSavedWeekend entered", offered), std::string::npos) << second.errors;
