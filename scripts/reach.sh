@@ -102,6 +102,7 @@ walks=(
   "InstantAction 60000 $pad0 ended by quit"
   "BikeSetupIntoRace 7200 $pad0 QuickRace: state QuickRaceRunning entered"
   "OnlineLogin 3000 $pad0 OnlineMenu: state OnlineLogin entered"
+  "BikeSetupSave 2400 $pad0 MainMenu: state MainMenuBikeSlotsSave entered"
 )
 for walk in "${walks[@]}"; do
   read -r name _ <<<"$walk"
@@ -111,6 +112,9 @@ for walk in "${walks[@]}"; do
 done
 # The career's starts share one copy and one save; the automation is made anew before each.
 qa_copy Career "$source/scripts/reach/CareerRace.xml" || { echo "reach.sh: the career's QA copy could not be made"; exit 1; }
+for name in ChampionshipSaves ChampionshipDamagedSave; do
+  qa_copy "$name" "$automations/$name.xml" || { echo "reach.sh: the QA copy of $name could not be made"; exit 1; }
+done
 for next in CareerSeasonEnd CareerSecondSeason; do
   tool "$bmlmake" "$source/scripts/reach/$next.xml" "$reach/Career-scratch/$next.bml" >/dev/null 2>&1 || exit 1
 done
@@ -140,6 +144,13 @@ plays+=("play CareerFirstStart $reach/Career 20000 $pad0 $reach/Career-save 'Car
   play CareerThirdStart $reach/Career 20000 $pad0 $reach/Career-save 'CareerGameModeConf: state CareerSeasonEnd entered' &&
   cp $reach/Career-scratch/CareerSecondSeason.bml $automation &&
   play CareerFourthStart $reach/Career 30000 $pad0 $reach/Career-save 'CareerGameModeConf: state CareerTV entered'")
+
+# The championship's slots: listed, overwritten and loaded; then the first slot's file cut in half
+# and a new season saved over it after the damaged save's questions.
+slot="$reach/Championship-save/Corvane/Trelmo/Saves/Championship/0"
+plays+=("play ChampionshipSaves $reach/ChampionshipSaves 20000 $pad0 $reach/Championship-save 'ChampQuickRace: state ChampRaceStart entered' close &&
+  truncate -s \$((\$(stat -c %s $slot) / 2)) $slot &&
+  play ChampionshipDamagedSave $reach/ChampionshipDamagedSave 8000 $pad0 $reach/Championship-save 'ended by quit'")
 
 running=0
 for p in "${plays[@]}"; do
