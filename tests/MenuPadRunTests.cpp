@@ -824,7 +824,7 @@ std::vector<std::string> PadControlsLines(const std::string& errors, size_t from
 }
 
 // Each of `texts` found in `log` after the one before.
-void ExpectInLogOrder(const std::string& log, std::initializer_list<const char*> texts) {
+void ExpectInLogOrder(const std::string& log, const std::vector<const char*>& texts) {
   size_t at = 0;
   for (const char* text : texts) {
     const size_t found = log.find(text, at);
@@ -836,8 +836,8 @@ void ExpectInLogOrder(const std::string& log, std::initializer_list<const char*>
 // The championship's saves by the pad: the saved season's page, the slot page listing the slots
 // (what each holds), a slot taken over the season it holds after its question, a season loaded
 // from the page; then a damaged slot, which cannot be loaded, is taken for a new season: the
-// damaged save's question and the delete's confirmation delete that slot alone, and the season is
-// saved in it.
+// damaged save's question and the delete's confirmation delete that slot alone (with the slots'
+// main container when that is the damaged file), and the season is saved in it.
 TEST_F(MenuPadRun, TheChampionshipsSlotsAreListedOverwrittenLoadedAndADamagedOneReplacedAlone) {
   const std::string appdata = m_root + "/player";
   const std::string log = "/GAME/MODES/CHAMPIONSHIP,/FSM/Menu/States,/SaveSystem,/UI/SCREENS/SAVES,/GAME/DIALOGS";
@@ -872,35 +872,63 @@ TEST_F(MenuPadRun, TheChampionshipsSlotsAreListedOverwrittenLoadedAndADamagedOne
   // The first slot was written again, after the second.
   EXPECT_GE(fs::last_write_time(slots + "/0"), fs::last_write_time(slots + "/1"));
 
-  // The first slot's file cut in half, as a save the machine stopped in: the load page lists it as
-  // damaged and cannot load it; a new season saved in its place asks first, then deletes that slot
-  // only and saves.
-  std::string kept;
-  {
-    std::ifstream in(slots + "/1", std::ios::binary);
-    kept.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::resize_file(slots + "/0", fs::file_size(slots + "/0") / 2);
+  // A file cut in half, as a save the machine stopped in: the first slot's, then the slots' shared
+  // main container. The load page lists the damaged slot(s) and cannot load them; a new season
+  // saved in the first slot asks first, then deletes that slot (and a damaged main container) only,
+  // and saves.
+  struct Case {
+    const char* name;
+    const char* cut;
+    const char* listed;
+    const char* deleted;  // the main container's line, or null when it stays
+  };
+  const Case cases[] = {
+      {"the first slot cut", "/0", "save slot page: 3 row(s): Damaged save; Slot 2: saved season; Slot 3: empty", nullptr},
+      {"the main container cut", "/Main", "save slot page: 3 row(s): Damaged save; Damaged save; Slot 3: empty",
+       "Saves\\Championship\\Main: deleted with slot 0, as it is damaged"},
+  };
   m_closeOnceSeen.clear();
-  const PadRun damaged = PlayAutomation("ChampionshipDamagedSave", 8000, log, appdata);
-  EXPECT_EQ(damaged.exitCode, 0) << damaged.errors;
-  ExpectInLogOrder(damaged.errors,
-                   {"LoadSavedChampionship entered", "Saves\\Championship\\0: damaged save: ",
-                    "save slot page: 3 row(s): Damaged save; Slot 2: saved season; Slot 3: empty",
-                    "row 0 cannot be chosen", "save slot page: left", "ends: BACK_MC", "NewOrLoadChampionship entered",
-                    "SaveStartedChampionship entered", "save slot page: 3 row(s): Damaged save; Slot 2: saved season",
-                    "row 0 chosen", "the season's save slot: 0", "Saves\\Championship\\0: damaged save: ",
-                    "dialog \"SAVEGAME_CORRUPTED_FILE_ERROR\" shown", "dialog \"SAVEGAME_FILE_DELETE_CONFIRM\" shown",
-                    "ends: PROCEED_MC", "ChampionshipPreRace entered", "ended by quit, exit code 0"});
-  ASSERT_TRUE(fs::exists(slots + "/0"));
-  EXPECT_GT(fs::file_size(slots + "/0"), fs::file_size(slots + "/1") / 2) << "saved whole again";
-  std::string after;
-  {
-    std::ifstream in(slots + "/1", std::ios::binary);
-    after.assign(std::istreambuf_iterator<char>(in), {});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string kept;
+    {
+      std::ifstream in(slots + "/1", std::ios::binary);
+      kept.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::resize_file(slots + c.cut, fs::file_size(slots + c.cut) / 2);
+    const PadRun damaged = PlayAutomation("ChampionshipDamagedSave", 8000, log, appdata);
+    EXPECT_EQ(damaged.exitCode, 0) << damaged.errors;
+    const std::string named = std::string("Saves\\Championship") + (c.deleted == nullptr ? "\\0" : "\\Main") + ": damaged save: ";
+    std::vector<const char*> seen;
+    if (c.deleted == nullptr) {
+      seen = {"LoadSavedChampionship entered", named.c_str(), c.listed, "row 0 cannot be chosen", "save slot page: left",
+              "ends: BACK_MC", "NewOrLoadChampionship entered"};
+    } else {
+      // Without its header no season is offered: a new one starts.
+      seen = {"the saved championship: none in progress"};
+    }
+    for (const char* text : {"SaveStartedChampionship entered", c.listed, "row 0 chosen", "the season's save slot: 0",
+                             named.c_str(), "dialog \"SAVEGAME_CORRUPTED_FILE_ERROR\" shown",
+                             "dialog \"SAVEGAME_FILE_DELETE_CONFIRM\" shown"}) {
+      seen.push_back(text);
+    }
+    if (c.deleted != nullptr) seen.push_back(c.deleted);
+    for (const char* text : {"ends: PROCEED_MC", "ChampionshipPreRace entered", "ended by quit, exit code 0"}) {
+      seen.push_back(text);
+    }
+    ExpectInLogOrder(damaged.errors, seen);
+    if (c.deleted == nullptr) {
+      EXPECT_EQ(damaged.errors.find("deleted with slot"), std::string::npos);
+    }
+    ASSERT_TRUE(fs::exists(slots + "/0") && fs::exists(slots + "/Main"));
+    EXPECT_GT(fs::file_size(slots + "/0"), fs::file_size(slots + "/1") / 2) << "saved whole again";
+    std::string after;
+    {
+      std::ifstream in(slots + "/1", std::ios::binary);
+      after.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_TRUE(after == kept) << "the other slot's season is kept as it was";
   }
-  EXPECT_TRUE(after == kept) << "the other slot's season is kept as it was";
-  EXPECT_TRUE(fs::exists(slots + "/Main"));
 }
 
 // The saved bike set-ups by the pad and the keyboard: a set-up saved into an empty slot under a typed

@@ -766,9 +766,43 @@ EResult PC_SaveDevice::Delete(DeviceOperation& operation) {
     const int error = os::DeleteSaveFile(file);
     if (error != 0) return MapError(error);
     ForgetDamaged(file, false);
+    // The slots share the main container: a damaged one goes with the slot, or the save that
+    // follows the delete would find it damaged again; a sound one keeps the other slots' part.
+    const std::string mainPath = path + "\\Main";
+    uint64_t mainSize = 0;
+    if (package.m_bIsMultiSlot && os::GetSaveFileSize(mainPath, mainSize) == 0 &&
+        !ContainerLayoutReads(mainPath, true)) {
+      SaveSystemLog().Info("%s: deleted with slot %d, as it is damaged", mainPath.c_str(), operation.m_iSlot);
+      os::DeleteSaveFile(mainPath);
+      ForgetDamaged(mainPath, false);
+    }
   }
   RemoveInstance(package.m_PackageId, operation.m_InstanceName.c_str(), operation.m_iSlot);
   return SUCCESS;
+}
+
+bool PC_SaveDevice::ContainerLayoutReads(const std::string& path, bool withHeader) const {
+  if (!FindDamaged(path).empty()) return false;
+  os::SaveFileReader reader;
+  if (reader.Open(path) != 0) return false;
+  const KIV::uint64 fileSize = reader.GetSize();
+  const KIV::uint64 headerBytes = withHeader ? kHeaderBytes : 0;
+  if (fileSize < headerBytes + kDirectoryFixedBytes) return false;
+  KIV::uint8 tail[8];
+  if (reader.ReadAt(fileSize - 8, tail, 8) != 0) return false;
+  const KIV::uint64 directoryBytes = GetU64(tail);
+  if (directoryBytes < kDirectoryFixedBytes || directoryBytes > fileSize - headerBytes) return false;
+  std::vector<KIV::uint8> directory(directoryBytes);
+  if (reader.ReadAt(fileSize - directoryBytes, directory.data(), directoryBytes) != 0) return false;
+  const KIV::uint64 count = GetU32(directory.data());
+  if (directoryBytes != ContainerEntry::kSize * count + kDirectoryFixedBytes) return false;
+  const KIV::uint64 blockEnd = fileSize - directoryBytes;
+  for (KIV::uint64 e = 0; e < count; ++e) {
+    const KIV::uint8* in = directory.data() + 4 + ContainerEntry::kSize * e;
+    const KIV::uint64 size = GetU64(in + 40), offset = GetU64(in + 48);
+    if (offset < headerBytes || offset > blockEnd || size > blockEnd - offset) return false;
+  }
+  return true;
 }
 
 EResult PC_SaveDevice::Count(const CObjectId& packageId, KIV::int32& count) const {

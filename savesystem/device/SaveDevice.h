@@ -183,6 +183,9 @@ class PC_SaveDevice : public BaseSaveDevice {
   EResult ReadIntoEntry(const std::string& path, DeviceOperation& operation, const Container& container,
                         EnumeratedInstance& item) const;
   void FillHeaderTexts(DeviceOperation& operation) const;
+  // Whether the container's own layout reads (its size, directory and blocks agree), whatever
+  // package it belongs to, and no load found one of its blocks damaged.
+  bool ContainerLayoutReads(const std::string& path, bool withHeader) const;
 
   // A container found damaged in a block by a load (its own layout reads well): a save does not
   // replace it unasked, whatever the load's caller made of the refusal; a delete or a good load ends it.

@@ -2,6 +2,8 @@
 // generated names, and what an interrupted save leaves behind.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -354,11 +356,45 @@ TEST_F(SaveDeviceTest, DeletesOfSlotsAndWholeInstances) {
   EXPECT_EQ(m_device.CountInstances(champ, champ->m_PackageId, nullptr, -1, -1), 2);  // still marked
   EXPECT_EQ(Delete(champ, 0), SUCCESS);
   EXPECT_EQ(m_device.CountInstances(champ, champ->m_PackageId, nullptr, -1, -1), 1);
+  EXPECT_TRUE(fs::exists(Saves() + "Champ/Main")) << "a sound main container stays with the other slots";
   EXPECT_EQ(Delete(champ, -1), SUCCESS);
   EXPECT_FALSE(fs::exists(Saves() + "Champ"));
   EXPECT_EQ(m_device.GetInstanceState(champ->m_PackageId, "Champ"), DELETED);
   const PackageDescriptor* profile = Add(NewPackage("Profile", {{"A"}}));
   EXPECT_EQ(Delete(profile, -1), FILE_NOT_FOUND);
+}
+
+// A slot's delete takes the shared main container with it when that is damaged (cut, or its
+// directory wrong), so that the slot can be saved again; the other slots keep their files.
+TEST_F(SaveDeviceTest, ASlotsDeleteTakesADamagedMainContainerWithIt) {
+  const PackageDescriptor* champ = Add(NewPackage("Champ", {{"Head", true}, {"A"}}, 3));
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string&)> damage;
+  };
+  const Case cases[] = {
+      {"cut in half", [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }},
+      {"its directory size wrong",
+       [](const std::string& bytes) {
+         std::string out = bytes;
+         out[out.size() - 8] = static_cast<char>(out[out.size() - 8] + 1);
+         return out;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Save(champ, Pattern({8, 8}, 1), 0), SUCCESS);
+    ASSERT_EQ(Save(champ, Pattern({8, 8}, 2), 1), SUCCESS);
+    const std::string slot1 = Bytes(Saves() + "Champ/1");
+    Put(Saves() + "Champ/Main", c.damage(Bytes(Saves() + "Champ/Main")));
+    EXPECT_EQ(Save(champ, Pattern({8, 8}, 3), 0), CORRUPTED);
+    EXPECT_EQ(Delete(champ, 0), SUCCESS);
+    EXPECT_FALSE(fs::exists(Saves() + "Champ/Main"));
+    EXPECT_FALSE(fs::exists(Saves() + "Champ/0"));
+    EXPECT_EQ(Bytes(Saves() + "Champ/1"), slot1);
+    EXPECT_EQ(Save(champ, Pattern({8, 8}, 3), 0), SUCCESS);
+    EXPECT_EQ(Delete(champ, -1), SUCCESS);
+  }
 }
 
 KIV::int64 NinetyMinutesIn() { return 5400000123LL; }
