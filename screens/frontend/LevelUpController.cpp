@@ -221,6 +221,8 @@ void LevelUpController::OnAction(const ActionName& name, const KIV::GVariant& ar
       Screens::SetValue(view, "CurrentTotalPoints", TextLib::TextEntry::FromKey("EMPTY_STRING", 5));
     }
     Screens::SetValue(view, "CurrentXP", static_cast<unsigned>(profile->GetExperiencePoints()));
+    LevelUpLog().Info("level-up bar skipped to step %d of %u: %d XP", static_cast<int>(count) - 1, count,
+                      static_cast<int>(profile->GetExperiencePoints()));
   } else if (name.Equals("LEVELED_UP")) {
     Widgets::DataView::ModelCommitGuard commit(view);
     WriteMaxUnlockedItems(view);
