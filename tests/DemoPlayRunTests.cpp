@@ -125,12 +125,22 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
   // Each race's classification stands in the game's log: both races, the whole field of 22.
   EXPECT_EQ(DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: final result: rider ").size(), 44u) << run.errors;
   // Each race's award is followed by the unlock check: the first race unlocks the sample's two items
-  // that need no level (a helmet, a video); nothing opens the level-up page, so both wait to be shown.
+  // that need no level (a helmet, a video); the level-up page back from it shows them, so the second
+  // race finds none left to show.
   std::vector<std::string> unlocks;
   for (const std::string& line : DemoLines(run.errors, "[/GAME/MACRO_CONTROLLER/RACE] info: race end: ")) {
     if (line.find("unlocked") != std::string::npos) unlocks.push_back(line);
   }
-  EXPECT_EQ(unlocks, std::vector<std::string>(2, "2 unlocked item(s) not shown yet")) << run.errors;
+  EXPECT_EQ(unlocks, (std::vector<std::string>{"2 unlocked item(s) not shown yet", "0 unlocked item(s) not shown yet"}))
+      << run.errors;
+  // Back from each race the level-up page recaps its award (10 points a race, still the first level)
+  // and the items it unlocked; the tester's OK skips the bar to the profile's experience.
+  EXPECT_EQ(DemoLines(run.errors, "[/UI/SCREENS/LEVEL_UP] info: "),
+            (std::vector<std::string>{"level-up recap: 10 XP earned, levels 1 to 1, 2 item(s) unlocked",
+                                      "level-up bar skipped to step 0 of 1: 10 XP",
+                                      "level-up recap: 10 XP earned, levels 1 to 1, 0 item(s) unlocked",
+                                      "level-up bar skipped to step 0 of 1: 20 XP"}))
+      << run.errors;
 
   // Each race comes up under its HUD and runs on its pages: the start page starts it, the HUD's
   // controllers come up on the start lights' page and again on the race page, the player's HUD takes

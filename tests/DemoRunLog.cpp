@@ -64,6 +64,8 @@ const char* const kFirstRunContexts[] = {
     "/UI/RESULTS",
     // the starting grid page
     "/UI/Controller/StartingGrid",
+    // the level-up page back from each race
+    "/UI/SCREENS/LEVEL_UP",
 };
 // The second play is compared with the first by the tests that check two plays alike; it logs their
 // contexts only, so those comparisons also show that the other contexts' logging leaves the race
