@@ -693,6 +693,49 @@ TEST_F(MenuPadRun, ThePadOpensTheStatisticsTheSavedSetUpsAndTheRepairAndComesBac
   EXPECT_EQ(walk, expected) << run.errors.substr(root);
 }
 
+// The main menu's own pages by pad: X opens the official modes' menu, whose buttons name a mode
+// each, and BACK leaves it; the statistics' X opens the player's own rider (his summary and its 3D
+// preview), whose BACK saves the progression before the statistics show again; on the rider again
+// OK asks for his name in the text dialog.
+TEST_F(MenuPadRun, ThePadOpensTheOfficialModesAndThePlayersOwnRiderAndComesBack) {
+  const PadRun run = PlayAutomation("PlayerRiderAndModesByPad", 2000,
+                                    kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/OFFICIAL_MODES,"
+                                                          "/UI/SCREENS/CUSTOM_RIDER,/UI/SCREENS/RIDER_EDIT"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  size_t root = run.errors.find("state MainMenuRoot entered");
+  ASSERT_NE(root, std::string::npos) << run.errors;
+  root = run.errors.rfind('\n', root) + 1;
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors.substr(root), {"state ", "/UI/SCREENS/", "virtualkeyboard.kzf open",
+                                                                      "dialogsave.kzf open"})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  const std::string preview = "custom rider preview 1: helmet ";
+  const std::vector<std::string> expected{"MainMenu: state MainMenuRoot entered",
+                                          "MainMenu: state MainMenuOfficialModes entered",
+                                          "official modes menu: 3 of 3 button(s) name a game mode",
+                                          "MainMenu: state MainMenuRoot entered",
+                                          "MainMenu: state MainMenuStats entered",
+                                          "MainMenu: state MainMenuCustomRider entered",
+                                          preview,
+                                          "MainMenu: state MainMenuCustomRiderSave entered",
+                                          "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0",
+                                          "MainMenu: state MainMenuStats entered",
+                                          "MainMenu: state MainMenuCustomRider entered",
+                                          preview,
+                                          "Menu\\virtualkeyboard.kzf open for the type \"keyboard\": 2 choices, focus on 0"};
+  ASSERT_GE(walk.size(), expected.size()) << run.errors.substr(root);
+  walk.resize(expected.size());
+  // The preview names the profile's helmet and number, whatever they are.
+  for (std::string& line : walk) {
+    if (line.rfind(preview, 0) == 0 && line.find(", number ") != std::string::npos) line = preview;
+  }
+  EXPECT_EQ(walk, expected) << run.errors.substr(root);
+  // The rider's names were not changed: the dialog was not answered.
+  EXPECT_EQ(run.errors.find("custom rider's "), std::string::npos) << run.errors.substr(root);
+}
+
 // The lines of the options pages ("/UI/OPTIONS") after `from`, without their log prefix.
 std::vector<std::string> PadOptionLines(const std::string& errors, size_t from) {
   std::vector<std::string> out;
