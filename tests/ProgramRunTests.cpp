@@ -4368,12 +4368,22 @@ TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
   const ProgramResult run =
       PlayQa(game.Path(), 18000,
              "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/HUD/DRAW,/GAME/MACRO_CONTROLLER,/GAME/RACE,"
-                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS",
+                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS,/UI/Controller/SessionInfo",
              appData.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string& log = run.errors;
   size_t at = log.find("MainMenu: state MainMenuRoot entered");
   ASSERT_NE(at, std::string::npos) << log;
+  {
+    // The box shows the weekend's sessions (its two races, the first one running) and the recap
+    // of the current one.
+    size_t box = at;
+    const auto lineAt = [&log](size_t from) { return log.substr(from, log.find('\n', from) - from); };
+    ExpectFrom(log, box, {"QuickRace: state QuickRaceBox entered", "session list: "});
+    EXPECT_EQ(lineAt(box), "session list: 2 session(s), the current one 0");
+    ExpectFrom(log, box, {"session recap: "});
+    EXPECT_EQ(lineAt(box), "session recap: 2 session(s), the current one 0");
+  }
   // Into the box from the crash page, its pause menu and back, then out through the bike.
   ExpectFrom(log, at, {"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRaceWreck entered",
                  "the HUD is hidden (draw counter 0)", "GO_TO_BOX to the controller", "the HUD is shown (draw counter 1)",
