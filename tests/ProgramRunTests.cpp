@@ -4354,10 +4354,10 @@ TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
 }
 
 // The pit box and the quick restart in the quick race. The QA automation's stand-in wreck at 20 s opens
-// the crash page, whose select takes the rider to his box; the box's pause menu (start) and back
+// the crash page, whose select (the pad's B, pressed on the pad) takes the rider to his box; the box's pause menu (start) and back
 // return to the box, whose OK takes him to his bike and out on the track. The race page's pause
-// then hides the HUD (the box's way out gives back no second grant), and the pause menu's select
-// puts the rider back on the track without restarting the race. The next pause retires.
+// then hides the HUD (the box's way out gives back no second grant), and the pause menu's select (B
+// again) puts the rider back on the track without restarting the race. The next pause retires.
 TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
   TempFolder appData;
   ASSERT_FALSE(appData.Path().empty());
