@@ -43,7 +43,7 @@ DemoRun RunDemoPlay(demorunlog::EDemoRun which) {
   run.exitCode = play.exitCode;
   run.out = play.out;
   run.errors = demorunlog::DemoLogText(play, 0, "/GAME/STAGE,/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN,/GAME/RACE/SESSION,"
-                                                "/UI/RACE,/GAME3D/ANIMATION/RIDER,/GAME/AI/COMPONENT,/Libs/Physics");
+                                                "/UI/RACE,/GAME3D/ANIMATION/RIDER,/GAME/AI/COMPONENT,/Libs/Physics,/UI/SCREENS/LEVEL_UP");
   run.saveFolder = play.saveFolder;
   return run;
 }
