@@ -43,7 +43,7 @@ DemoRun RunDemoPlay(demorunlog::EDemoRun which) {
   run.exitCode = play.exitCode;
   run.out = play.out;
   run.errors = demorunlog::DemoLogText(play, 0, "/GAME/STAGE,/GAME/MACRO_CONTROLLER/RACE,/GAME/RACE/RESPAWN,/GAME/RACE/SESSION,"
-                                                "/UI/RACE,/GAME3D/ANIMATION/RIDER,/GAME/AI/COMPONENT,/Libs/Physics,/UI/SCREENS/LEVEL_UP");
+                                                "/UI/RACE,/GAME3D/ANIMATION/RIDER,/GAME/AI/COMPONENT,/Libs/Physics");
   run.saveFolder = play.saveFolder;
   return run;
 }
@@ -135,12 +135,14 @@ TEST_F(DemoPlay, PlaysTheQuickRaceWeekendTellsItsStagesAndQuits) {
       << run.errors;
   // Back from each race the level-up page recaps its award (10 points a race, still the first level)
   // and the items it unlocked; the tester's OK skips the bar to the profile's experience.
-  EXPECT_EQ(DemoLines(run.errors, "[/UI/SCREENS/LEVEL_UP] info: "),
+  const std::string levelUp =
+      demorunlog::DemoLogText(demorunlog::SharedDemoRun(demorunlog::EDemoRun::First), 0, "/UI/SCREENS/LEVEL_UP");
+  EXPECT_EQ(DemoLines(levelUp, "[/UI/SCREENS/LEVEL_UP] info: "),
             (std::vector<std::string>{"level-up recap: 10 XP earned, levels 1 to 1, 2 item(s) unlocked",
                                       "level-up bar skipped to step 0 of 1: 10 XP",
                                       "level-up recap: 10 XP earned, levels 1 to 1, 0 item(s) unlocked",
                                       "level-up bar skipped to step 0 of 1: 20 XP"}))
-      << run.errors;
+      << levelUp;
 
   // Each race comes up under its HUD and runs on its pages: the start page starts it, the HUD's
   // controllers come up on the start lights' page and again on the race page, the player's HUD takes
