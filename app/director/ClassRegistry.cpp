@@ -36,6 +36,7 @@
 #include "modules/states/OL_EndLoadingState.h"
 #include "modules/states/OnlineCreateSessionState.h"
 #include "modules/states/OnlineJoinSessionState.h"
+#include "modules/states/OnlineLeaveMatchState.h"
 #include "online/behaviours/OnlineFlowBehaviours.h"
 #include "kiv/core/Allocator.h"
 #include "savesystem/menu/SaveSystemState.h"
@@ -126,6 +127,9 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   ClassRegistryAddState<OnlineCreateSessionState>(factory);
   ClassRegistryAddState<OnlineJoinSessionState>(factory);
   ClassRegistryAddState<OL_EndLoadingState>(factory);
+  properties.RegisterProperty<OnlineLeaveMatchState, bool>("OnlineMenuMode", &OnlineLeaveMatchState::SetOnlineMenuMode,
+                                                           "");
+  ClassRegistryAddState<OnlineLeaveMatchState>(factory);
 
   properties.RegisterProperty<RaceInitPhase, int>("StartPhase", &RaceInitPhase::SetStartPhase, "");
   properties.RegisterProperty<RaceInitPhase, bool>("WaitVideo", &RaceInitPhase::SetWaitVideo, "");

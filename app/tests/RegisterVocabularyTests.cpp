@@ -111,7 +111,7 @@ TEST(RegisterVocabularyTest, TheStateAndAutomationClassesOfTheProgramTakeTheirNa
                             "SetupRaceState", "OL_PrepareRaceState", "OL_GameViewState", "OL_LayeredGameViewState",
                             "CheckChampMathematicallyWonState", "CheckBikeDamageState", "ParcFermeExposeDataState", "DLCLoadingState", "State", "ProceedState", "TaskPollingState", "DialogState",
                             "SystemDialogState", "InternalVirtualKeyboardDialogState", "SaveSystemState", "CareerRewardsState",
-                            "CareerTeamOffersGenerationState", "CareerTextNewsGenerationState"}) {
+                            "CareerTeamOffersGenerationState", "CareerTextNewsGenerationState", "OnlineLeaveMatchState"}) {
     EXPECT_NE(states.FindMap(CObjectId(built)), nullptr) << built << " is not registered";
   }
   EXPECT_GE(CheckRows(states, kStateRows, &kStateNames), 16);

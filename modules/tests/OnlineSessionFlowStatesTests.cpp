@@ -17,6 +17,9 @@
 #include "modules/states/OL_EndLoadingState.h"
 #include "modules/states/OnlineCreateSessionState.h"
 #include "modules/states/OnlineJoinSessionState.h"
+#include "modules/states/OnlineLeaveMatchState.h"
+#include "gamelib/AbsRace/Race.h"
+#include "online/CZL_OnlineManager.h"
 #include "net/ZL_Profile.h"
 #include "net/ZL_ProfileMng.h"
 #include "online/LoginOnlineAccess.h"
@@ -214,6 +217,104 @@ TEST_F(SessionFlowStateTest, TheEndOfLoadingConfirmsTheLoadingBarrierAndGoesOn) 
 
   ONLINE::SetLoginOnlineManager(nullptr);
   EXPECT_EQ(Enter<OL_EndLoadingState>(&controller), std::vector<std::string>{"PROCEED"}) << "no manager";
+}
+
+// The game's manager, whose match-maker joins sessions that the test builds.
+class GameManager : public ONLINE::CZL_OnlineManager {
+ public:
+  explicit GameManager(onlinetest::FakeMatchMaker* matchMaker) : CZL_OnlineManager(matchMaker), fake(matchMaker) {}
+  ONLINE::OnlineSessionBase* BuildSession() override { return new FlowSession(this); }
+  void JoinSession() {
+    for (KIV::uint32 state : {ONLINE::kMMJoining, ONLINE::kMMInSession}) {
+      fake->m_state = state;
+      OnStateChange(state);
+    }
+  }
+  void MatchMakerIdle() {
+    fake->m_state = ONLINE::kMMIdle;
+    OnStateChange(ONLINE::kMMIdle);
+  }
+  onlinetest::FakeMatchMaker* fake;
+};
+
+// Leaving a match: the manager and the race hear that the player leaves, the session is left, and
+// the state waits for it to close; then it goes on, in the online menus towards the lobby the player
+// came from. The leaving flag lasts as long as the state.
+TEST_F(SessionFlowStateTest, LeavingAMatchWaitsForTheSessionToCloseAndNamesTheLobbyLeft) {
+  GameManager game(new onlinetest::FakeMatchMaker(onlinetest::kClientId));
+  ONLINE::SetLoginOnlineManager(&game);
+  CMacroController controller(nullptr);
+  struct Case {
+    const char* what;
+    bool menuMode;
+    KIV::int32 entryKind;
+    bool closedByMessage;  // else the match-maker drops the session
+    const char* label;
+  };
+  const Case cases[] = {
+      {"outside the online menus", false, OnlineManagerBase::kEntryCreated, false, "PROCEED"},
+      {"host", true, OnlineManagerBase::kEntryCreated, true, "LEAVE_LOBBY_HOST"},
+      {"kind 3", true, 3, false, "LEAVE_LOBBY_CLIENT_QUICK"},
+      {"quick match", true, OnlineManagerBase::kEntryQuickMatch, true, "LEAVE_LOBBY_CLIENT_QUICK"},
+      {"friends", true, OnlineManagerBase::kEntryFriends, false, "LEAVE_LOBBY_CLIENT_FRIENDS"},
+      {"search results", true, OnlineManagerBase::kEntrySearchResults, false, "LEAVE_LOBBY_CLIENT"},
+      {"no entry", true, OnlineManagerBase::kEntryNone, true, "LEAVE_LOBBY_CLIENT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game.JoinSession();
+    ONLINE::OnlineSessionBase* session = game.GetSession();
+    ASSERT_NE(session, nullptr);
+    game.SetEntryKind(c.entryKind);
+    CRace race;
+    race.MakeCurrent();
+    Labels machine;
+    OnlineLeaveMatchState state(&machine, "LeaveMatch", &controller);
+    state.SetOnlineMenuMode(c.menuMode);
+    const int leaves = game.fake->m_leaves;
+    const int observers = session->GetObserverCount();
+    state.Enter();
+    EXPECT_EQ(session->GetObserverCount(), observers + 1) << "the delegate listens";
+    EXPECT_TRUE(game.IsLeaving());
+    EXPECT_TRUE(race.IsPlayerLeaving());
+    EXPECT_EQ(game.fake->m_leaves, leaves + 1);
+    state.Tick();
+    state.Tick();
+    EXPECT_TRUE(machine.labels.empty()) << "the session has not closed yet";
+    if (c.closedByMessage) {
+      session->Notify(OnlineLeaveMatchState::kSessionClosed - 1, 0);
+      state.Tick();
+      EXPECT_TRUE(machine.labels.empty()) << "another message of the session";
+      session->Notify(OnlineLeaveMatchState::kSessionClosed, 0);
+      EXPECT_EQ(session->GetObserverCount(), observers) << "the delegate stops listening";
+    } else {
+      game.MatchMakerIdle();
+      ASSERT_EQ(game.GetSession(), nullptr);
+    }
+    state.Tick();
+    ASSERT_FALSE(machine.labels.empty());
+    EXPECT_EQ(machine.labels.front(), c.label);
+    state.OnExit();
+    EXPECT_FALSE(game.IsLeaving()) << "cleared when the state is left";
+    if (game.GetSession() != nullptr) game.MatchMakerIdle();
+  }
+
+  // Without a session nothing is left and the flow goes on at the first update.
+  Labels machine;
+  OnlineLeaveMatchState state(&machine, "LeaveMatch", &controller);
+  state.Enter();
+  EXPECT_EQ(game.fake->m_leaves, 7);
+  state.Tick();
+  EXPECT_EQ(machine.labels, std::vector<std::string>{"PROCEED"});
+  state.OnExit();
+  ONLINE::SetLoginOnlineManager(nullptr);
+  Labels bare;
+  OnlineLeaveMatchState alone(&bare, "LeaveMatch", &controller);
+  alone.SetOnlineMenuMode(true);
+  alone.Enter();
+  alone.Tick();
+  EXPECT_EQ(bare.labels, std::vector<std::string>{"LEAVE_LOBBY_CLIENT"}) << "no manager";
+  alone.OnExit();
 }
 
 }  // namespace online_session_flow_states_tests

@@ -247,6 +247,10 @@ class CAbsRace : public IObject {
   virtual void OnCheckpointPassed(CAbsVehicleData* data, int checkpoint);
   virtual void UpdateListener();
   virtual void OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument);
+  // The local player leaves the online match this race belongs to; the online race overrides it to
+  // tell its peers.
+  virtual void SetPlayerLeaving(bool leaving) { m_bPlayerLeaving = leaving; }
+  bool IsPlayerLeaving() const { return m_bPlayerLeaving; }
 
   // ---- replay ----
   // One bit (EndRace or EndRaceInBox), then the identifier of the current race state's name.
@@ -408,6 +412,7 @@ class CAbsRace : public IObject {
   void* m_pConstructionContext = nullptr;
   KIV::int32 m_ActionMaps[kMaxVehicles];
   InputPeripheral* m_InputPeripherals[kMaxVehicles] = {};
+  bool m_bPlayerLeaving = false;
   bool m_PauseTable[ePAUSETYPE_NUM][kPauseColumnCount];
   RegistryMethodHandler<CAbsRace, void> m_ActionMapHandler;
   int m_iFrameSkipPeriod = 0;
