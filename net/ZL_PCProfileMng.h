@@ -26,6 +26,7 @@ class CZL_PCProfileMng : public CZL_ProfileMng {
   void Update() override;
 
   CZL_PCProfile* GetPCProfile() const;
+  bool IsProfileFlagged() const override { return m_uReserved != 0; }
   bool IsUploadPending() const { return m_bUploadPending; }
   // The upload's JSON body for the profile, signed with the key; false when it cannot be made.
   static bool BuildUploadBody(const CZL_PCProfile& profile, const char* signingKey, std::string& out);

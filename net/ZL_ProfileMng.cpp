@@ -148,6 +148,16 @@ int32_t CZL_ProfileMng::GetOnlineUser() const {
   return online ? state : -1;
 }
 
+CZL_Profile* CZL_ProfileMng::GetCurrentProfile() const {
+  return m_uActiveUser == kNoUser ? nullptr : GetProfile(GetUserState(m_uActiveUser));
+}
+
+bool CZL_ProfileMng::HasUsableProfile() const {
+  const CZL_Profile* profile = GetCurrentProfile();
+  return profile != nullptr && profile->m_uSignInState != CZL_Profile::kSignedOut && profile->GetUserId()[0] != '\0' &&
+         !IsProfileFlagged();
+}
+
 CZL_Profile* CZL_ProfileMng::GetProfile(int index) const {
   return index >= 0 && index < kMaxProfiles ? m_pProfiles[index].get() : nullptr;
 }

@@ -94,6 +94,12 @@ class CZL_ProfileMng : public ITitleStorageOwner {
   int32_t GetOnlineUser() const override;
 
   CZL_Profile* GetProfile(int index) const;
+  // The active user's profile, null when there is no active user.
+  CZL_Profile* GetCurrentProfile() const;
+  // The manager's own mark on its profile (nothing marks it on PC).
+  virtual bool IsProfileFlagged() const { return false; }
+  // The current profile is signed in (locally or online), holds a user identifier and is not flagged.
+  bool HasUsableProfile() const;
   uint8_t GetOnlineEnabled() const { return m_uOnlineEnabled; }
   uint32_t GetInitA() const { return m_uInitA; }
   uint32_t GetInitB() const { return m_uInitB; }

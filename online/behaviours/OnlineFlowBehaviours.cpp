@@ -8,6 +8,7 @@
 #include "online/behaviours/HACK_RemoteCustomPilotsInfosResetBh.h"
 #include "online/behaviours/InviteChooserBh.h"
 #include "online/behaviours/OL_CheckInviteBehaviour.h"
+#include "online/behaviours/OL_CheckProfileStateBehaviour.h"
 #include "online/behaviours/OL_CheckSessionExistance.h"
 #include "online/behaviours/OL_EndRaceForceToResultsBh.h"
 #include "online/behaviours/OL_LoginRestrictionCheckStateBehaviour.h"
@@ -21,29 +22,32 @@
 #include "online/behaviours/RichPresenceStateBehaviour.h"
 
 template <class T>
-static void RegisterOnlineFlowBehaviour(CFSMFactory* factory) {
+static void RegisterOnlineFlowBehaviour(CFSMFactory* factory, int& count) {
   factory->RegisterStateBehaviour(&T::Create, T::s_ClassID.GetId());
+  ++count;
 }
 
 void RegisterOnlineFlowBehaviours(CFSMFactory* factory) {
   if (factory == nullptr) return;
-  RegisterOnlineFlowBehaviour<OL_LoginStateBehaviour>(factory);
-  RegisterOnlineFlowBehaviour<OL_LoginRestrictionCheckStateBehaviour>(factory);
-  RegisterOnlineFlowBehaviour<OL_TimerStateBehaviour>(factory);
-  RegisterOnlineFlowBehaviour<OL_PreRaceBoxTimerStartStateBehaviour>(factory);
-  RegisterOnlineFlowBehaviour<OL_PreRaceBoxTimerRemoveStateBehaviour>(factory);
-  RegisterOnlineFlowBehaviour<OL_SSErrorContextStateBehaviour>(factory);
-  RegisterOnlineFlowBehaviour<CheckTimerEndStateBehaviour>(factory);
-  RegisterOnlineFlowBehaviour<OL_SSCheckRacePenalty>(factory);
-  RegisterOnlineFlowBehaviour<OL_CheckSessionExistance>(factory);
-  RegisterOnlineFlowBehaviour<OL_QuickJoinStateBehaviour>(factory);
-  RegisterOnlineFlowBehaviour<OL_CheckInviteBehaviour>(factory);
-  RegisterOnlineFlowBehaviour<OL_EndRaceForceToResultsBh>(factory);
-  RegisterOnlineFlowBehaviour<InviteChooserBh>(factory);
-  RegisterOnlineFlowBehaviour<RichPresenceStateBehaviour>(factory);
-  RegisterOnlineFlowBehaviour<HACK_CustomPilotSelectionBh>(factory);
-  RegisterOnlineFlowBehaviour<HACK_PostponeInviteBh>(factory);
-  RegisterOnlineFlowBehaviour<HACK_RemoteCustomPilotsInfosResetBh>(factory);
+  int count = 0;
+  RegisterOnlineFlowBehaviour<OL_LoginStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_LoginRestrictionCheckStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_TimerStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_PreRaceBoxTimerStartStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_PreRaceBoxTimerRemoveStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_SSErrorContextStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<CheckTimerEndStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_SSCheckRacePenalty>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_CheckSessionExistance>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_QuickJoinStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_CheckInviteBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_CheckProfileStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_EndRaceForceToResultsBh>(factory, count);
+  RegisterOnlineFlowBehaviour<InviteChooserBh>(factory, count);
+  RegisterOnlineFlowBehaviour<RichPresenceStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<HACK_CustomPilotSelectionBh>(factory, count);
+  RegisterOnlineFlowBehaviour<HACK_PostponeInviteBh>(factory, count);
+  RegisterOnlineFlowBehaviour<HACK_RemoteCustomPilotsInfosResetBh>(factory, count);
   static const KIV::LogContext log("/GAME/ONLINE");
-  log.Info("online flow behaviours registered: 17");
+  log.Info("online flow behaviours registered: %d", count);
 }

@@ -30,6 +30,7 @@
 #include "online/behaviours/HACK_RemoteCustomPilotsInfosResetBh.h"
 #include "online/behaviours/InviteChooserBh.h"
 #include "online/behaviours/OL_CheckInviteBehaviour.h"
+#include "online/behaviours/OL_CheckProfileStateBehaviour.h"
 #include "online/behaviours/OL_CheckSessionExistance.h"
 #include "online/behaviours/OL_EndRaceForceToResultsBh.h"
 #include "online/behaviours/OL_LoginRestrictionCheckStateBehaviour.h"
@@ -234,6 +235,40 @@ TEST_F(OnlineFlowBehaviourTest, TheCheckingBehavioursAnswerTheirLabelsOnEntry) {
   EXPECT_FALSE(season->IsDone());
   season->OnEnter();
   EXPECT_TRUE(season->IsDone());
+}
+
+// A profile counts when the active user's profile is signed in and holds a user identifier.
+TEST(OnlineFlowBehaviours, TheProfileCheckAnswersWhetherTheCurrentProfileCanGoOnline) {
+  CMacroController controller(nullptr);
+  CZL_ProfileMng::DestroyInstance();
+  const std::vector<std::string> none{"PROCEED_NO_PRFOLE"}, has{"PROCEED_HAS_PROFILE"};
+  EXPECT_EQ(EnterAndUpdate(OL_CheckProfileStateBehaviour::Create(), &controller), none) << "no profile manager";
+  CZL_ProfileMng* profiles = CZL_ProfileMng::GetInstance(0, 0);
+  CZL_Profile* profile = profiles->GetProfile(0);
+  ASSERT_NE(profile, nullptr);
+  struct Case {
+    const char* what;
+    bool active;
+    const char* userId;
+    KIV::uint32 signIn;
+    const std::vector<std::string>& labels;
+  };
+  const Case cases[] = {
+      {"no active user", false, "rider", CZL_Profile::kSignedInLocally, none},
+      {"no user identifier", true, "", CZL_Profile::kSignedInLocally, none},
+      {"signed out", true, "rider", CZL_Profile::kSignedOut, none},
+      {"signed in locally", true, "rider", CZL_Profile::kSignedInLocally, has},
+      {"signed in online", true, "rider", CZL_Profile::kSignedInOnline, has},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.active) profiles->SetActiveUser(0);
+    else profiles->ClearActiveUser();
+    std::strcpy(profile->m_szUserId, c.userId);
+    profile->m_uSignInState = c.signIn;
+    EXPECT_EQ(EnterAndUpdate(OL_CheckProfileStateBehaviour::Create(), &controller), c.labels);
+  }
+  CZL_ProfileMng::DestroyInstance();
 }
 
 // The penalty check reaches the sprint season's module of the controller chain, once per entry.
