@@ -1394,6 +1394,7 @@ struct Track;
 namespace GameData {
 class EventContainer;
 class OLGameModeConf;
+class OLPlayerChoice;
 }  // namespace GameData
 namespace ONLINE {
 class MatchData;
@@ -1507,6 +1508,9 @@ class IOnlineLobbyModule : public IModule {
 
   virtual GameData::OLGameModeConf* GetConfiguration() const = 0;
   virtual void SetConfiguration(GameData::OLGameModeConf* configuration) = 0;
+  // The lobby's player choice (track, qualifying, weekend session); null when none was handed over.
+  virtual GameData::OLPlayerChoice* GetPlayerChoice() const = 0;
+  virtual void SetPlayerChoice(GameData::OLPlayerChoice* choice) = 0;
 };
 
 // The online overlay (join notices, push-to-talk) over every online page and race.

@@ -232,6 +232,7 @@ void OnlineGameModeMacroController::FillLocalPlayerData(ONLINE::PlayerData* reco
 }
 
 void OnlineGameModeMacroController::AddLobbyModules() {
+  m_Lobby.SetPlayerChoice(&m_LobbyChoice);
   AddModule(&m_Lobby);
   m_RaceEvents.SetTarget(this);
   AddModule(&m_RaceEvents);

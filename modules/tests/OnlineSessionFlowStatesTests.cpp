@@ -18,6 +18,13 @@
 #include "modules/states/OnlineCreateSessionState.h"
 #include "modules/states/OnlineJoinSessionState.h"
 #include "modules/states/OnlineLeaveMatchState.h"
+#include "flow/states/StateBehaviour.h"
+#include "gamedata/events/QuickRaceContainers.h"
+#include "gamedata/events/WeekendContainer.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "modules/online/OnlineLobbyModule.h"
+#include "modules/online/OnlineModule.h"
+#include "online/behaviours/OL_ResetVotingStateBehaviour.h"
 #include "gamelib/AbsRace/Race.h"
 #include "online/CZL_OnlineManager.h"
 #include "net/ZL_Profile.h"
@@ -315,6 +322,71 @@ TEST_F(SessionFlowStateTest, LeavingAMatchWaitsForTheSessionToCloseAndNamesTheLo
   alone.Tick();
   EXPECT_EQ(bare.labels, std::vector<std::string>{"LEAVE_LOBBY_CLIENT"}) << "no manager";
   alone.OnExit();
+}
+
+// The host forgets the lobby's "Voting" track before a new vote, unless a weekend runs; a client
+// keeps what the host sent.
+TEST_F(SessionFlowStateTest, TheHostForgetsTheVotingTrackOutsideAWeekend) {
+  const CObjectId voting(OL_ResetVotingStateBehaviour::kVotingTrack), track("TRACK_SAND");
+  struct Case {
+    const char* what;
+    bool host;
+    bool weekendRuns;
+    CObjectId before;
+    CObjectId after;
+  };
+  const Case cases[] = {
+      {"host", true, false, voting, CObjectId()},
+      {"host with a chosen track", true, false, track, track},
+      {"client", false, false, voting, voting},
+      {"host during a weekend", true, true, voting, voting},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameManager game(new onlinetest::FakeMatchMaker(c.host ? onlinetest::kHostId : onlinetest::kClientId));
+    ONLINE::SetLoginOnlineManager(&game);
+    game.JoinSession();
+    OnlineModule online;
+    OnlineLobbyModule lobby;
+    GameData::OLPlayerChoice choice;
+    choice.TrackId = c.before;
+    lobby.SetPlayerChoice(&choice);
+    GameData::QuickRaceContainer event;
+    GameData::WeekendContainer weekend;
+    if (c.weekendRuns) event.EventInProgress = &weekend;
+    online.SetCurrentEventContainer(&event);
+    CMacroController controller(nullptr);
+    ASSERT_TRUE(controller.AddModule(&online));
+    ASSERT_TRUE(controller.AddModule(&lobby));
+    StateBehaviour* reset = OL_ResetVotingStateBehaviour::Create();
+    reset->SetContext(&controller);
+    reset->OnEnter();
+    EXPECT_EQ(choice.TrackId, c.after);
+    StateBehaviour::Destroy(reset);
+    event.EventInProgress = nullptr;
+    controller.RemoveModule(&lobby);
+    controller.RemoveModule(&online);
+    game.MatchMakerIdle();
+    ONLINE::SetLoginOnlineManager(nullptr);
+  }
+  // Without the online module the track stays.
+  GameManager game(new onlinetest::FakeMatchMaker(onlinetest::kHostId));
+  ONLINE::SetLoginOnlineManager(&game);
+  game.JoinSession();
+  OnlineLobbyModule lobby;
+  GameData::OLPlayerChoice choice;
+  choice.TrackId = voting;
+  lobby.SetPlayerChoice(&choice);
+  CMacroController controller(nullptr);
+  ASSERT_TRUE(controller.AddModule(&lobby));
+  StateBehaviour* reset = OL_ResetVotingStateBehaviour::Create();
+  reset->SetContext(&controller);
+  reset->OnEnter();
+  StateBehaviour::Destroy(reset);
+  EXPECT_EQ(choice.TrackId, voting);
+  controller.RemoveModule(&lobby);
+  game.MatchMakerIdle();
+  ONLINE::SetLoginOnlineManager(nullptr);
 }
 
 }  // namespace online_session_flow_states_tests

@@ -16,6 +16,7 @@
 #include "online/behaviours/OL_PreRaceBoxTimerRemoveStateBehaviour.h"
 #include "online/behaviours/OL_PreRaceBoxTimerStartStateBehaviour.h"
 #include "online/behaviours/OL_QuickJoinStateBehaviour.h"
+#include "online/behaviours/OL_ResetVotingStateBehaviour.h"
 #include "online/behaviours/OL_SSCheckRacePenalty.h"
 #include "online/behaviours/OL_SSErrorContextStateBehaviour.h"
 #include "online/behaviours/OL_TimerStateBehaviour.h"
@@ -40,6 +41,7 @@ void RegisterOnlineFlowBehaviours(CFSMFactory* factory) {
   RegisterOnlineFlowBehaviour<OL_SSCheckRacePenalty>(factory, count);
   RegisterOnlineFlowBehaviour<OL_CheckSessionExistance>(factory, count);
   RegisterOnlineFlowBehaviour<OL_QuickJoinStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_ResetVotingStateBehaviour>(factory, count);
   RegisterOnlineFlowBehaviour<OL_CheckInviteBehaviour>(factory, count);
   RegisterOnlineFlowBehaviour<OL_CheckProfileStateBehaviour>(factory, count);
   RegisterOnlineFlowBehaviour<OL_EndRaceForceToResultsBh>(factory, count);
