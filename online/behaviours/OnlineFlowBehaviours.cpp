@@ -7,6 +7,7 @@
 #include "online/behaviours/HACK_PostponeInviteBh.h"
 #include "online/behaviours/HACK_RemoteCustomPilotsInfosResetBh.h"
 #include "online/behaviours/InviteChooserBh.h"
+#include "online/behaviours/OL_ChallengesStateBehaviour.h"
 #include "online/behaviours/OL_CheckInviteBehaviour.h"
 #include "online/behaviours/OL_CheckProfileStateBehaviour.h"
 #include "online/behaviours/OL_CheckSessionExistance.h"
@@ -34,6 +35,7 @@ void RegisterOnlineFlowBehaviours(CFSMFactory* factory) {
   RegisterOnlineFlowBehaviour<OL_LoginStateBehaviour>(factory, count);
   RegisterOnlineFlowBehaviour<OL_LoginRestrictionCheckStateBehaviour>(factory, count);
   RegisterOnlineFlowBehaviour<OL_TimerStateBehaviour>(factory, count);
+  RegisterOnlineFlowBehaviour<OL_ChallengesStateBehaviour>(factory, count);
   RegisterOnlineFlowBehaviour<OL_PreRaceBoxTimerStartStateBehaviour>(factory, count);
   RegisterOnlineFlowBehaviour<OL_PreRaceBoxTimerRemoveStateBehaviour>(factory, count);
   RegisterOnlineFlowBehaviour<OL_SSErrorContextStateBehaviour>(factory, count);

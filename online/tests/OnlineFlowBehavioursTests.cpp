@@ -29,7 +29,12 @@
 #include "online/behaviours/HACK_PostponeInviteBh.h"
 #include "online/behaviours/HACK_RemoteCustomPilotsInfosResetBh.h"
 #include "online/behaviours/InviteChooserBh.h"
+#include "online/behaviours/OL_ChallengesStateBehaviour.h"
 #include "online/behaviours/OL_CheckInviteBehaviour.h"
+#include "gamedata/events/ChallengeList.h"
+#include "modules/game/ChallengesModule.h"
+#include "net/BitStream.h"
+#include "net/PC_TitleStorage.h"
 #include "online/behaviours/OL_CheckProfileStateBehaviour.h"
 #include "online/behaviours/OL_CheckSessionExistance.h"
 #include "online/behaviours/OL_EndRaceForceToResultsBh.h"
@@ -269,6 +274,136 @@ TEST(OnlineFlowBehaviours, TheProfileCheckAnswersWhetherTheCurrentProfileCanGoOn
     EXPECT_EQ(EnterAndUpdate(OL_CheckProfileStateBehaviour::Create(), &controller), c.labels);
   }
   CZL_ProfileMng::DestroyInstance();
+}
+
+// The challenge list comes from the title's storage into the challenges module; the state goes on
+// once it is there, and also when the read fails or brings a damaged block (the module keeps what it
+// held, or none).
+class ChallengesBehaviourTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CZL_ProfileMng::DestroyInstance();
+    m_profiles = CZL_ProfileMng::GetInstance(0, 0);
+    ASSERT_TRUE(m_controller.AddModule(&m_challenges));
+  }
+  void TearDown() override {
+    m_controller.RemoveModule(&m_challenges);
+    CZL_ProfileMng::DestroyInstance();
+  }
+  // The storage knows the file: its read is queued, as on a platform with title files.
+  void RegisterFile() {
+    m_profiles->GetPCTitleStorage()->RegisterFile(OL_ChallengesStateBehaviour::GetFileId(), u"challenges.dat");
+  }
+  // The read ends with the bytes in the result's buffer.
+  static void Deliver(OL_ChallengesStateBehaviour& behaviour, const NET::BitStream& bytes) {
+    OL_ChallengesStateBehaviour::ChallengeFileResult* result = behaviour.GetResult();
+    ASSERT_NE(result, nullptr);
+    std::memcpy(result->m_data, bytes.GetData(), bytes.GetByteLength());
+    result->m_lengthRead = bytes.GetByteLength();
+    result->m_done = 1;
+    result->Notify(0, static_cast<int>(result->m_taskId));
+  }
+  static GameData::ChallengeList ListOf(int count) {
+    GameData::ChallengeList list;
+    for (int i = 0; i < count; ++i) {
+      GameData::ChallengeSettings entry;
+      entry.m_FirstValue = 100 + i;
+      list.m_Entries.PushBack(entry);
+    }
+    return list;
+  }
+  CZL_ProfileMng* m_profiles = nullptr;
+  ChallengesModule m_challenges;
+  CMacroController m_controller{nullptr};
+};
+
+TEST_F(ChallengesBehaviourTest, AReadListReachesTheModuleBeforeTheStateGoesOn) {
+  RegisterFile();
+  auto* behaviour = static_cast<OL_ChallengesStateBehaviour*>(OL_ChallengesStateBehaviour::Create());
+  Held held(behaviour, &m_controller);
+  held->OnEnter();
+  held->Update();
+  held->Update();
+  EXPECT_TRUE(held.labels.posted.empty()) << "the read is under way";
+  NET::BitStream bytes;
+  ListOf(3).Serialize(bytes);
+  Deliver(*behaviour, bytes);
+  ASSERT_TRUE(m_challenges.HasChallenges());
+  EXPECT_EQ(m_challenges.GetChallengeList()->GetCount(), 3);
+  EXPECT_EQ(m_challenges.GetChallengeList()->GetAt(2).m_FirstValue, 102);
+  held->Update();
+  held->Update();
+  EXPECT_EQ(held.labels.posted, std::vector<std::string>{"PROCEED"}) << "once";
+
+  // Entered again with the list held: it goes on without waiting for the new read.
+  held->OnEnter();
+  held->Update();
+  EXPECT_EQ(held.labels.posted.size(), 2u);
+}
+
+TEST_F(ChallengesBehaviourTest, AFailedOrDamagedReadStillLetsTheStateGoOn) {
+  struct Case {
+    const char* what;
+    bool registered;     // else the storage refuses the read at once
+    int damaged;         // 0 the task fails, 1 an empty block, 2 a count the block cannot hold
+    int held;            // challenges the module held before
+    int after;
+  };
+  const Case cases[] = {
+      {"no such file", false, 0, 0, 0},
+      {"no such file, a list held", false, 0, 2, 2},
+      {"the read fails", true, 0, 2, 2},
+      {"an empty block", true, 1, 1, 1},
+      {"a damaged block", true, 2, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CZL_ProfileMng::DestroyInstance();
+    m_profiles = CZL_ProfileMng::GetInstance(0, 0);
+    if (c.registered) RegisterFile();
+    m_challenges.ClearChallenges();
+    if (c.held != 0) {
+      NET::BitStream bytes;
+      ListOf(c.held).Serialize(bytes);
+      ASSERT_TRUE(m_challenges.ReadChallengeList(NET::BitStream::BitStreamOnBuffer(bytes.GetData(), bytes.GetByteLength())));
+    }
+    auto* behaviour = static_cast<OL_ChallengesStateBehaviour*>(OL_ChallengesStateBehaviour::Create());
+    Held held(behaviour, &m_controller);
+    held->OnEnter();
+    if (c.registered && c.damaged == 0) {
+      // The PC's storage task runs with the profile manager and has no title file to give.
+      for (int i = 0; i < 3; ++i) m_profiles->Update();
+    } else if (c.damaged == 1) {
+      NET::BitStream empty;
+      Deliver(*behaviour, empty);
+    } else if (c.damaged == 2) {
+      NET::BitStream bytes;
+      bytes.WriteUInt32(5000);
+      Deliver(*behaviour, bytes);
+    }
+    EXPECT_TRUE(behaviour->IsLoaded());
+    held->Update();
+    EXPECT_EQ(held.labels.posted, std::vector<std::string>{"PROCEED"});
+    EXPECT_EQ(m_challenges.GetChallengeList()->GetCount(), c.after);
+  }
+}
+
+TEST_F(ChallengesBehaviourTest, AReadLeftUnderWayIsCancelledAndSyncStartWaitsForASession) {
+  RegisterFile();
+  {
+    Held held(OL_ChallengesStateBehaviour::Create(), &m_controller);
+    held->OnEnter();
+    EXPECT_EQ(m_profiles->GetTaskQueue().GetQueuedCount(), 1u);
+  }
+  EXPECT_EQ(m_profiles->GetTaskQueue().GetQueuedCount(), 0u) << "the read is taken back";
+
+  Manager manager;
+  ONLINE::SetLoginOnlineManager(&manager);
+  OL_ChallengesStateBehaviour behaviour;
+  EXPECT_TRUE(behaviour.AcceptsLabel("PROCEED"));
+  EXPECT_FALSE(behaviour.AcceptsLabel("SYNC_START")) << "no session";
+  ONLINE::SetLoginOnlineManager(nullptr);
+  EXPECT_FALSE(behaviour.AcceptsLabel("SYNC_START")) << "no manager";
 }
 
 // The penalty check reaches the sprint season's module of the controller chain, once per entry.
