@@ -522,6 +522,10 @@ class IMyZEProfile : public IModule {
   virtual void CollectSessionStats(const CObjectId& context, IModuleHandler* resultsHandler) = 0;
   // The experience of the condition-action context's actions, added to the profile.
   virtual void AwardExperience(const CObjectId& context) = 0;
+  // A session's outcome earns its experience once, whichever step of the flow awards it: a race's
+  // start opens the award, AwardExperience closes it. Open until the first award.
+  virtual void OpenSessionAward() = 0;
+  virtual bool IsSessionAwardOpen() const = 0;
   // The points earned for a condition by the last award, null when absent.
   virtual const KIV::int32* GetXPEarned(const CObjectId& condition) const = 0;
   virtual KIV::int32 SumXPEarned() const = 0;

@@ -241,6 +241,7 @@ void BaseRaceMacroController::OnRaceLoaded() {
 
 void BaseRaceMacroController::StartRace() {
   PortalsManager::GetInstance().NotifyRace(true);
+  if (auto* profile = FindModuleOf<IMyZEProfile>(this)) profile->OpenSessionAward();
   if (CAbsRace* race = GetCurrentRace()) {
     static const CObjectId kResultGenerator("ResultGenerator");
     RaceFsm* fsm = race->GetRaceFsm();
@@ -564,11 +565,16 @@ void BaseRaceMacroController::RecordRaceEnd() {
   auto* choices = FindModuleOf<IPlayerChoices>(this);
   if (choices != nullptr) choices->GetGameModeId(context);
   if (auto* profile = FindModuleOf<IMyZEProfile>(this)) {
-    profile->CollectSessionStats(context, this);
-    const KIV::int32 before = profile->GetExperiencePoints();
-    profile->AwardExperience(context);
-    RacePhaseLog().Info("race end: the profile took the session's statistics and %d experience point(s)",
-                        profile->GetExperiencePoints() - before);
+    // A flow step (CalculateXPState) may have awarded this race already.
+    if (profile->IsSessionAwardOpen()) {
+      profile->CollectSessionStats(context, this);
+      const KIV::int32 before = profile->GetExperiencePoints();
+      profile->AwardExperience(context);
+      RacePhaseLog().Info("race end: the profile took the session's statistics and %d experience point(s)",
+                          profile->GetExperiencePoints() - before);
+    } else {
+      RacePhaseLog().Info("race end: the session's experience was already awarded");
+    }
     // A level the award reached unlocks its items now, so the level-up recap can show them.
     profile->UpdateUnlockables();
     KIV::CGrowableArray<CObjectId> unlocked;

@@ -155,6 +155,26 @@ void FillCustomRiderState::OnEnterHook() {
   ProceedState::OnEnterHook();
 }
 
+// ---- the experience ----------------------------------------------------------------------------------
+
+void CalculateXPState::OnEnterHook() {
+  CMacroController* controller = GetMacroController();
+  IModule* found = controller != nullptr ? controller->FindModule(IMyZEProfile::s_ClassID) : nullptr;
+  IMyZEProfile* profile = found != nullptr && found->GetClassID().IsA(IMyZEProfile::s_ClassID)
+                              ? static_cast<IMyZEProfile*>(found)
+                              : nullptr;
+  if (profile != nullptr) {
+    if (profile->IsSessionAwardOpen()) {
+      if (m_bRetrieveData) profile->CollectSessionStats(m_oContext, controller);
+      if (m_bCalculateXP) profile->AwardExperience(m_oContext);
+    } else if (m_bRetrieveData || m_bCalculateXP) {
+      FlowStateLog().Info("%s: the session's experience was already awarded", GetName());
+    }
+    if (m_bUnlock) profile->UpdateUnlockables();
+  }
+  ProceedState::OnEnterHook();
+}
+
 // ---- the championship check ----------------------------------------------------------------------
 
 namespace {

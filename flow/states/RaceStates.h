@@ -348,6 +348,10 @@ class FillCustomRiderState : public ProceedState {
   void OnEnterHook() override;
 };
 
+// The profile's steps of a session's end, as the descriptor enables them: the session's outcome
+// ("EnableRetrieveData"), its experience ("EnableCalculateXP") and the unlocks it opens
+// ("EnableUnlock"), then it proceeds. The outcome and the experience are taken only while the
+// session's award is open, so a session the race's end already awarded earns nothing twice.
 class CalculateXPState : public ProceedState {
  public:
   static const ClassID s_ClassID;  // "CalculateXPState", parent ProceedState
@@ -357,6 +361,9 @@ class CalculateXPState : public ProceedState {
   void SetEnableRetrieveData(bool enable) { m_bRetrieveData = enable; }
   void SetEnableCalculateXP(bool enable) { m_bCalculateXP = enable; }
   void SetEnableUnlock(bool enable) { m_bUnlock = enable; }
+
+ protected:
+  void OnEnterHook() override;
 
  private:
   CObjectId m_oContext;

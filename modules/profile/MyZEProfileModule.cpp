@@ -75,6 +75,7 @@ void MyZEProfileModule::AddExperience(KIV::int32 points) {
 
 void MyZEProfileModule::AwardExperience(const CObjectId& context) {
   m_ContextId = context;
+  m_bSessionAwardOpen = false;
   if (m_pData == nullptr) return;
   m_pData->GetXPEarned().EarnedXP.Clear();
   const DB::ConditionActionContext* actions = DB::FindConditionActionContext(context);

@@ -30,6 +30,8 @@ class MyZEProfileModule : public IMyZEProfile {
   void AddExperience(KIV::int32 points) override;
   void CollectSessionStats(const CObjectId& context, IModuleHandler* resultsHandler) override;
   void AwardExperience(const CObjectId& context) override;
+  void OpenSessionAward() override { m_bSessionAwardOpen = true; }
+  bool IsSessionAwardOpen() const override { return m_bSessionAwardOpen; }
   const KIV::int32* GetXPEarned(const CObjectId& condition) const override;
   KIV::int32 SumXPEarned() const override;
   KIV::int32 GetExperienceBeforeAward() const override;
@@ -107,6 +109,7 @@ class MyZEProfileModule : public IMyZEProfile {
 
   GameData::MyZEProfileData* m_pData;
   CObjectId m_ContextId;
+  bool m_bSessionAwardOpen = true;
   CObjectId m_Slots[kSlotCount];
   IModuleHandler* m_pResultsHandler = nullptr;
   KIV::CGrowableArray<IRiderCustomListener*> m_Listeners;

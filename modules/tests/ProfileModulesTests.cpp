@@ -8,6 +8,8 @@
 #include "db/save/ObjectIdSerializer.h"
 #include "db/tests/DbTestSupport.h"
 #include "flow/macro/MacroController.h"
+#include "flow/menu/MenuInterfaces.h"
+#include "flow/states/RaceStates.h"
 #include "gamedata/profile/MyZEProfileData.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/meta/GVariant.h"
@@ -93,6 +95,61 @@ TEST_F(ProfileDatabaseTest, AddedExperienceIsTheOnlyEarnedEntryAndUnlocksWhatHol
   // An item the profile does not hold counts as unlocked and not new.
   EXPECT_TRUE(profile.IsItemUnlocked(CObjectId("NOT_HELD")));
   EXPECT_FALSE(profile.IsItemNew(CObjectId("NOT_HELD")));
+}
+
+class Labels : public IFSMTransitionHandler {
+ public:
+  void PostLabel(const char* label) override { labels.push_back(label); }
+  void ProcessLabel(const char* label) override { labels.push_back(label); }
+  void SendAction(const char*) override {}
+  std::vector<std::string> labels;
+};
+
+// The experience state runs the profile's steps it is given, and a session earns its experience
+// once whether the state or the race's end awards it first.
+TEST_F(ProfileDatabaseTest, TheExperienceStateAwardsASessionOnceAndUnlocksWhatHolds) {
+  LoadDatabase();
+  GameData::MyZEProfileData data;
+  MyZEProfileModule profile(&data);
+  CMacroController controller(nullptr);
+  ASSERT_TRUE(controller.AddModule(&profile));
+  auto enter = [&](bool retrieve, bool calculate, bool unlock) {
+    Labels machine;
+    CalculateXPState state(&machine, "CalculateXP", &controller);
+    state.SetContext(CObjectId("CTX_RACE"));
+    state.SetEnableRetrieveData(retrieve);
+    state.SetEnableCalculateXP(calculate);
+    state.SetEnableUnlock(unlock);
+    state.Enter();
+    state.Tick();
+    EXPECT_EQ(machine.labels, std::vector<std::string>{"PROCEED"});
+  };
+  enter(true, false, false);
+  EXPECT_EQ(profile.GetExperiencePoints(), 0) << "the outcome only";
+  EXPECT_FALSE(profile.IsItemUnlocked(CObjectId("HELMET_FREE")));
+  EXPECT_TRUE(profile.IsSessionAwardOpen());
+
+  enter(true, true, true);
+  EXPECT_EQ(profile.GetExperiencePoints(), 188);
+  EXPECT_EQ(*profile.GetContextId(), CObjectId("CTX_RACE"));
+  EXPECT_TRUE(profile.IsItemUnlocked(CObjectId("HELMET_FREE")));
+  EXPECT_FALSE(profile.IsSessionAwardOpen());
+
+  enter(true, true, true);
+  EXPECT_EQ(profile.GetExperiencePoints(), 188) << "the session was awarded";
+  EXPECT_EQ(profile.SumXPEarned(), 188) << "the award's lines stay for the level-up page";
+
+  profile.OpenSessionAward();  // the next race starts
+  enter(true, true, false);
+  EXPECT_EQ(profile.GetExperiencePoints(), 376);
+  controller.RemoveModule(&profile);
+
+  CMacroController bare(nullptr);
+  Labels machine;
+  CalculateXPState alone(&machine, "CalculateXP", &bare);
+  alone.Enter();
+  alone.Tick();
+  EXPECT_EQ(machine.labels, std::vector<std::string>{"PROCEED"}) << "without a profile it only proceeds";
 }
 
 class Listener : public IRiderCustomListener {

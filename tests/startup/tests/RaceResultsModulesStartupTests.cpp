@@ -12,6 +12,8 @@
 #include "db/DataBaseMng.h"
 #include "db/save/ObjectIdSerializer.h"
 #include "flow/macro/BaseRaceMacroController.h"
+#include "flow/menu/MenuInterfaces.h"
+#include "flow/states/RaceStates.h"
 #include "flow/modes/QuickRaceMacroController.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/EventContainer.h"
@@ -245,6 +247,18 @@ TEST_F(RaceResultsModulesTest, AFinishedRaceOfTheSampleFieldReachesTheWeekendAnd
     // The race's end gave the quick race's experience; the profile adds what the next context earns.
     const KIV::int32 afterRace = profile.GetExperiencePoints();
     EXPECT_GT(afterRace, 0) << "the quick race's experience context";
+    {
+      // A flow's experience step after the race's end earns the same session nothing more.
+      struct Labels : IFSMTransitionHandler {
+        void PostLabel(const char*) override {}
+        void ProcessLabel(const char*) override {}
+        void SendAction(const char*) override {}
+      } machine;
+      CalculateXPState step(&machine, "CalculateXP", &menu);
+      step.Enter();
+      step.Tick();
+      EXPECT_EQ(profile.GetExperiencePoints(), afterRace);
+    }
     profile.AwardExperience(CObjectId("CTX_RACE"));
     EXPECT_GT(profile.SumXPEarned(), 0);
     experience = profile.GetExperiencePoints();
