@@ -37,6 +37,8 @@
 #include "modules/states/OnlineCreateSessionState.h"
 #include "modules/states/OnlineJoinSessionState.h"
 #include "modules/states/OnlineLeaveMatchState.h"
+#include "modules/states/OnlineQuickJoinSessionState.h"
+#include "modules/states/EnableOnlineErrorState.h"
 #include "online/behaviours/OnlineFlowBehaviours.h"
 #include "kiv/core/Allocator.h"
 #include "savesystem/menu/SaveSystemState.h"
@@ -130,6 +132,8 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   properties.RegisterProperty<OnlineLeaveMatchState, bool>("OnlineMenuMode", &OnlineLeaveMatchState::SetOnlineMenuMode,
                                                            "");
   ClassRegistryAddState<OnlineLeaveMatchState>(factory);
+  ClassRegistryAddState<OnlineQuickJoinSessionState>(factory);
+  ClassRegistryAddState<EnableOnlineErrorState>(factory);
 
   properties.RegisterProperty<RaceInitPhase, int>("StartPhase", &RaceInitPhase::SetStartPhase, "");
   properties.RegisterProperty<RaceInitPhase, bool>("WaitVideo", &RaceInitPhase::SetWaitVideo, "");

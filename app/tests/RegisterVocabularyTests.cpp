@@ -35,6 +35,8 @@ const std::vector<Row> kStateRows = {
     {"GameState", {"EndSceneLengthMillis", "EndSceneCamera"}},
     {"CalculateXPState", {"Context", "EnableRetrieveData", "EnableCalculateXP", "EnableUnlock"}},
     {"OnlineLeaveMatchState", {"OnlineMenuMode"}},
+    {"OnlineQuickJoinSessionState", {}},
+    {"EnableOnlineErrorState", {"WaitFrames", "WaitSeconds", "CloseAllLayers"}},
     {"SetupRaceState", {"Enable2DAntialias"}},
     {"DynamicSaveNewspaperPhotoState", {"AllocateOperation"}},
     {"ParcFermeExposeDataState", {"Mode"}},
@@ -111,7 +113,8 @@ TEST(RegisterVocabularyTest, TheStateAndAutomationClassesOfTheProgramTakeTheirNa
                             "SetupRaceState", "OL_PrepareRaceState", "OL_GameViewState", "OL_LayeredGameViewState",
                             "CheckChampMathematicallyWonState", "CheckBikeDamageState", "ParcFermeExposeDataState", "DLCLoadingState", "State", "ProceedState", "TaskPollingState", "DialogState",
                             "SystemDialogState", "InternalVirtualKeyboardDialogState", "SaveSystemState", "CareerRewardsState",
-                            "CareerTeamOffersGenerationState", "CareerTextNewsGenerationState", "OnlineLeaveMatchState"}) {
+                            "CareerTeamOffersGenerationState", "CareerTextNewsGenerationState", "OnlineLeaveMatchState",
+                            "OnlineQuickJoinSessionState", "EnableOnlineErrorState"}) {
     EXPECT_NE(states.FindMap(CObjectId(built)), nullptr) << built << " is not registered";
   }
   EXPECT_GE(CheckRows(states, kStateRows, &kStateNames), 16);

@@ -18,6 +18,8 @@
 #include "modules/states/OnlineCreateSessionState.h"
 #include "modules/states/OnlineJoinSessionState.h"
 #include "modules/states/OnlineLeaveMatchState.h"
+#include "modules/states/OnlineQuickJoinSessionState.h"
+#include "modules/states/EnableOnlineErrorState.h"
 #include "flow/states/StateBehaviour.h"
 #include "gamedata/events/QuickRaceContainers.h"
 #include "gamedata/events/WeekendContainer.h"
@@ -387,6 +389,25 @@ TEST_F(SessionFlowStateTest, TheHostForgetsTheVotingTrackOutsideAWeekend) {
   controller.RemoveModule(&lobby);
   game.MatchMakerIdle();
   ONLINE::SetLoginOnlineManager(nullptr);
+}
+
+// A quick join starts the match-maker's quick match and marks how the player entered; the error
+// state lets the manager's errors through again. Both go on whatever the manager does.
+TEST_F(SessionFlowStateTest, AQuickJoinStartsTheQuickMatchAndTheErrorStateReleasesTheErrors) {
+  CMacroController controller(nullptr);
+  GameManager game(new onlinetest::FakeMatchMaker(onlinetest::kClientId));
+  ONLINE::SetLoginOnlineManager(&game);
+  EXPECT_EQ(Enter<OnlineQuickJoinSessionState>(&controller), std::vector<std::string>{"PROCEED"});
+  EXPECT_EQ(game.fake->m_quickJoins, 1);
+  EXPECT_EQ(game.GetEntryKind(), OnlineManagerBase::kEntryQuickMatch);
+
+  game.SetErrorNotifications(false);
+  EXPECT_EQ(Enter<EnableOnlineErrorState>(&controller), std::vector<std::string>{"PROCEED"});
+  EXPECT_TRUE(game.AreErrorNotificationsOn());
+
+  ONLINE::SetLoginOnlineManager(nullptr);
+  EXPECT_EQ(Enter<OnlineQuickJoinSessionState>(&controller), std::vector<std::string>{"PROCEED"}) << "no manager";
+  EXPECT_EQ(Enter<EnableOnlineErrorState>(&controller), std::vector<std::string>{"PROCEED"}) << "no manager";
 }
 
 }  // namespace online_session_flow_states_tests
