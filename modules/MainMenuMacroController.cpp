@@ -32,6 +32,7 @@
 #include "modules/MenuCheatModule.h"
 #include "modules/audio/CutSceneModule.h"
 #include "modules/game/ChallengesModule.h"
+#include "modules/game/MarketPlaceModule.h"
 #include "modules/game/DLCInfoModule.h"
 #include "modules/game/ShowRoomModule.h"
 #include "modules/audio/VoiceOverModule.h"
@@ -151,6 +152,7 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
     CreateModule<SaveHeaderModule>();
     CreateModule<ChallengesModule>();
     CreateModule<CutSceneModule>();
+    CreateModule<GameComponentLib::MarketPlaceModule>();
     CreateModule<RecordsModule>();
     CZL_App* app = CZL_App::GetApp();
     CreateModule<PlayerProfileModule>(app != nullptr ? app->GetPlayer() : nullptr);

@@ -37,6 +37,7 @@ const ClassID ILeaveBoxDispatcher::s_ClassID("ILeaveBoxDispatcher", &IModule::s_
 const ClassID ISkipSessionsModule::s_ClassID("ISkipSessionsModule", &IModule::s_ClassID);
 const ClassID IShowRoomModule::s_ClassID("IShowRoomModule", &IModule::s_ClassID);
 const ClassID IChallengesModule::s_ClassID("IChallengesModule", &IModule::s_ClassID);
+const ClassID IMarketPlaceModule::s_ClassID("IMarketPlaceModule", &IModule::s_ClassID);
 const ClassID IRealEventsModule::s_ClassID("IRealEventsModule", &IModule::s_ClassID);
 const ClassID IQueryModule::s_ClassID("IQueryModule", &IModule::s_ClassID);
 const ClassID IEventConverterModule::s_ClassID("IEventConverterModule", &IModule::s_ClassID);

@@ -1104,6 +1104,14 @@ class IShowRoomModule : public IModule {
   virtual void SetCockpit(bool cockpit) = 0;
 };
 
+// The platform's store of downloadable content, as the main menu holds it. This platform has none:
+// the module is there for the menus that look for it, with nothing to offer.
+class IMarketPlaceModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "IMarketPlaceModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+};
+
 class IChallengesModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IChallengesModule", parent "IModule"

@@ -204,7 +204,7 @@ TEST(MainMenuModulesTest, TheModulesWorkOnTheConfigurationsRecordsAndGoWithTheMa
                                    &IDynamicPhotoAfxPresetModule::s_ClassID, &IPlayerCustomDataModule::s_ClassID,
                                    &IUIPlayerSelectionsModule::s_ClassID, &ISaveHeaderModule::s_ClassID,
                                    &IChallengesModule::s_ClassID,      &ICutSceneModule::s_ClassID,
-                                   &IPlayerProfileModule::s_ClassID};
+                                   &IPlayerProfileModule::s_ClassID,    &IMarketPlaceModule::s_ClassID};
     for (size_t i = 0; i < sizeof interfaces / sizeof interfaces[0]; ++i) {
       EXPECT_NE(FindModuleOf(&mode, *interfaces[i]), nullptr) << "interface " << i;
     }
