@@ -7,6 +7,7 @@
 #include "savesystem/SaveSystemIds.h"
 #include "savesystem/behaviours/EnumerationBehaviours.h"
 #include "savesystem/behaviours/SaveBehaviours.h"
+#include "savesystem/behaviours/PhotoCheckSpaceBehaviour.h"
 #include "savesystem/behaviours/SelectionBehaviours.h"
 #include "savesystem/binders/BinderRegistry.h"
 #include "savesystem/layer/SaveState.h"
@@ -411,6 +412,7 @@ void BehaviourFactory::RegisterCreators() {
   add(CountBehaviour::s_ClassID, &CreateBehaviour<CountBehaviour>);
   add(FillEnumerationMapBehaviour::s_ClassID, &CreateBehaviour<FillEnumerationMapBehaviour>);
   add(CleanEnumerationMapBehaviour::s_ClassID, &CreateBehaviour<CleanEnumerationMapBehaviour>);
+  add(PhotoCheckSpaceBehaviour::s_ClassID, &CreateBehaviour<PhotoCheckSpaceBehaviour>);
 }
 
 BaseBehaviour* BehaviourFactory::Create(const CObjectId& classId) const {

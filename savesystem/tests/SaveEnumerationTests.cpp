@@ -50,7 +50,8 @@ std::string Flows() {
          Flow("SelectFirst", {"DeviceBehaviour", "MultiInstanceSelectionBehaviour"}, {"SelectFirstOnEmpty"}) +
          Flow("SelectLoad", {"DeviceBehaviour", "MultiInstanceSelectionBehaviour", "AutoLoadBehaviour"},
               {"LoadBothTypesOfFiles"}) +
-         Flow("SaveChecked", {"DeviceBehaviour", "CheckSpaceBehaviour", "AutoSaveBehaviour"}) + "</F>";
+         Flow("SaveChecked", {"DeviceBehaviour", "CheckSpaceBehaviour", "AutoSaveBehaviour"}) +
+         Flow("PhotoSaveChecked", {"DeviceBehaviour", "PhotoCheckSpaceBehaviour", "AutoSaveBehaviour"}) + "</F>";
 }
 
 // An entry of the test whose deletion is seen.
@@ -153,7 +154,7 @@ TEST(SaveBehaviourClasses, EveryBehaviourOfTheFlowsHasItsCreator) {
   for (const char* name : {"EmptyBehaviour", "AutoSaveBehaviour", "CheckSpaceBehaviour", "AutoLoadBehaviour",
                            "AutoDeleteBehaviour", "DeviceBehaviour", "MultiInstanceSelectionBehaviour",
                            "EnumerateBehaviour", "CountBehaviour", "FillEnumerationMapBehaviour",
-                           "CleanEnumerationMapBehaviour"}) {
+                           "CleanEnumerationMapBehaviour", "PhotoCheckSpaceBehaviour"}) {
     BaseBehaviour* behaviour = factory->Create(CObjectId(name));
     ASSERT_NE(behaviour, nullptr) << name;
     EXPECT_EQ(behaviour->GetClassID().GetId(), CObjectId(name)) << name;
@@ -568,9 +569,13 @@ TEST_F(SaveEnumerationTest, ADeletedSlotLeavesThePackagesOtherSlots) {
 }
 
 TEST_F(SaveEnumerationTest, CheckSpaceOnThePCDeviceLetsTheSaveGoOn) {
-  m_layer->GetState()->m_Selections.Find(kPhoto)->m_InstanceName = "PhotoC";
-  EXPECT_EQ(Run("SaveChecked", kPhoto), SUCCESS);
-  EXPECT_TRUE(fs::exists(m_root + "/Saves/PhotoC"));
+  for (const char* flow : {"SaveChecked", "PhotoSaveChecked"}) {
+    SCOPED_TRACE(flow);
+    const std::string instance = std::string("Photo") + (flow[0] == 'S' ? "C" : "D");
+    m_layer->GetState()->m_Selections.Find(kPhoto)->m_InstanceName = instance.c_str();
+    EXPECT_EQ(Run(flow, kPhoto), SUCCESS);
+    EXPECT_TRUE(fs::exists(m_root + "/Saves/" + instance));
+  }
 }
 
 }  // namespace enumtest
