@@ -1104,6 +1104,19 @@ class IShowRoomModule : public IModule {
   virtual void SetCockpit(bool cockpit) = 0;
 };
 
+// A game mode's part in each of its races: the race controller hands it the race (and the event the
+// race runs in) when the race is set up, tells it when the results are final, and lets it go when
+// the race is left.
+class IGameModeRaceBehaviourModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "IGameModeRaceBehaviourModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void AttachRace(CAbsRace& race, GameData::EventContainer* event) = 0;
+  virtual void DetachRace() = 0;
+  virtual void OnRaceResultsFinal() = 0;
+};
+
 // The platform's store of downloadable content, as the main menu holds it. This platform has none:
 // the module is there for the menus that look for it, with nothing to offer.
 class IMarketPlaceModule : public IModule {

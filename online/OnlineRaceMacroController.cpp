@@ -171,13 +171,14 @@ void OnlineRaceMacroController::OnNotify(IObject* source, int code, int argument
   }
   if (code == 200) {
     BaseRaceMacroController::OnNotify(source, code, argument);
-    auto* events = FindModuleOf<IRaceEventModule>(this);
-    if (events == nullptr) return;
-    if (GetExitReason() == kExitNone || m_bLocalRiderFinished) {
-      events->OnRaceCompleted(0);
-    } else {
-      events->OnRaceAbandoned(0);
+    if (auto* events = FindModuleOf<IRaceEventModule>(this)) {
+      if (GetExitReason() == kExitNone || m_bLocalRiderFinished) {
+        events->OnRaceCompleted(0);
+      } else {
+        events->OnRaceAbandoned(0);
+      }
     }
+    if (auto* behaviour = FindModuleOf<IGameModeRaceBehaviourModule>(this)) behaviour->OnRaceResultsFinal();
     return;
   }
   if (code == 242) {

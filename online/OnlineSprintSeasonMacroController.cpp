@@ -16,9 +16,12 @@ OnlineSprintSeasonMacroController::OnlineSprintSeasonMacroController(DynamicMeta
   AddLobbyModules();
   m_SeasonModule.SetController(this);
   AddModule(&m_SeasonModule);
+  AddModule(&m_RaceStateChange);
 }
 
 OnlineSprintSeasonMacroController::~OnlineSprintSeasonMacroController() {
+  while (RemoveModule(&m_RaceStateChange)) {
+  }
   while (RemoveModule(&m_SeasonModule)) {
   }
 }

@@ -6,6 +6,7 @@
 
 #include "gamedata/online/OLSprintSeasonGameModeConf.h"
 #include "modules/online/OnlineSprintSeasonModule.h"
+#include "online/OLRaceStateChangeHelper.h"
 #include "online/OnlineGameModeMacroController.h"
 #include "online/SprintSeasonSessionTemplate.h"
 #include "online/stats/OnlineSprintSeasonStatUpload.h"
@@ -30,6 +31,7 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
   void OnPostHostAlone() override;
   OnlineSprintSeasonStatUpload& GetSeasonStatUpload() { return m_SeasonStat; }
   OnlineSprintSeasonModule& GetSprintSeasonModule() { return m_SeasonModule; }
+  OLRaceStateChangeHelper& GetRaceStateChangeHelper() { return m_RaceStateChange; }
   GameData::OLRaceGameModeConf* GetConfiguration() override { return m_pConfiguration.get(); }
   ONLINE::IGameModeConfAccess* GetGameModeConfAccess() override {
     return m_pConfiguration != nullptr ? &m_pConfiguration->GetAccess() : nullptr;
@@ -51,4 +53,5 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
   OnlineSprintSeasonStatUpload m_SeasonStat;
   std::unique_ptr<GameData::OLSprintSeasonGameModeConf> m_pConfiguration;
   OnlineSprintSeasonModule m_SeasonModule;
+  OLRaceStateChangeHelper m_RaceStateChange;
 };

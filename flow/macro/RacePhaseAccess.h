@@ -1,8 +1,7 @@
 #pragma once
 // What the race controller's phase steps reach of classes that are not built yet: the race camera
-// manager's camera sets (the pause camera), the free-camera module, the game mode's race behaviour
-// module and the race's game audio mix. With nothing installed each step
-// is skipped, as the steps do for a missing module.
+// manager's camera sets (the pause camera), the free-camera module and the race's game audio mix.
+// With nothing installed each step is skipped, as the steps do for a missing module.
 #include "genericlib/CObjectId.h"
 
 class CAbsRace;
@@ -35,9 +34,6 @@ class IRacePhaseAccess {
     (void)race;
     (void)cameraIndex;
   }
-  // The game mode's race behaviour module takes the race up, and lets it go.
-  virtual void AttachRaceBehaviour(CAbsRace& race) { (void)race; }
-  virtual void DetachRaceBehaviour() {}
 };
 
 // The installed side (not owned), or null.

@@ -212,10 +212,15 @@ void BaseRaceMacroController::InitRaceModules() {
   if (RaceController* controller = RaceController::GetInstance()) {
     if (auto* choices = FindModuleOf<IPlayerChoices>(this)) controller->SetPlayerCount(choices->GetNumPlayers());
   }
+  if (race != nullptr) {
+    if (auto* behaviour = FindModuleOf<IGameModeRaceBehaviourModule>(this)) {
+      GameData::InRaceResults* event = RunningEvent();
+      behaviour->AttachRace(*race, event != nullptr ? event->GetEvent() : nullptr);
+    }
+  }
   IRacePhaseAccess* access = GetRacePhaseAccess();
   if (race != nullptr && access != nullptr) {
     access->BindFreeCamera(*race, m_FreeCamera);
-    access->AttachRaceBehaviour(*race);
     if (auto* options = FindModuleOf<IOptionsModule>(this)) access->ApplyCameraOption(*race, options->GetCameraIndex(0));
   }
   RacePhaseLog().Info("race modules set up (%s race)", race != nullptr ? "a" : "no");
@@ -510,7 +515,7 @@ int BaseRaceMacroController::ExitRace() {
     RecordRaceEnd();
   }
   PortalsManager::GetInstance().NotifyRace(false);
-  if (IRacePhaseAccess* access = GetRacePhaseAccess()) access->DetachRaceBehaviour();
+  if (auto* behaviour = FindModuleOf<IGameModeRaceBehaviourModule>(this)) behaviour->DetachRace();
   if (auto* converter = FindModuleOf<IEventConverterModule>(this)) converter->Stop();
   if (RaceController* controller = RaceController::GetInstance()) controller->End();
   SetRaceMode(0);

@@ -46,6 +46,8 @@
 #include "online/OnlineManagerBase.h"
 #include "online/OnlineQuickRaceMacroController.h"
 #include "online/OnlineSprintSeasonMacroController.h"
+#include "gamelib/AbsRace/Race.h"
+#include "online/OLRaceStateChangeHelper.h"
 #include "online/OnlineTrackDominationMacroController.h"
 #include "online/SessionTemplate.h"
 #include "online/Stopwatch.h"
@@ -367,11 +369,14 @@ TEST_F(OnlineModeTest, EachRaceModeOwnsItsLobbyAndRaceEventModulesAndTheSeasonIt
     ASSERT_EQ(results, &controller.GetInRaceResultsModule());
     EXPECT_EQ(controller.GetInRaceResultsModule().GetEventContainer(), configuration->GetEventContainer());
     auto* season = static_cast<IOnlineSprintSeasonModule*>(controller.FindModule(IOnlineSprintSeasonModule::s_ClassID));
+    IModule* raceBehaviour = controller.FindModule(IGameModeRaceBehaviourModule::s_ClassID);
     if (mode != Mode::kSprintSeason) {
       EXPECT_EQ(season, nullptr);
+      EXPECT_EQ(raceBehaviour, nullptr);
       continue;
     }
     ASSERT_NE(season, nullptr);
+    EXPECT_EQ(raceBehaviour, &static_cast<OnlineSprintSeasonMacroController&>(controller).GetRaceStateChangeHelper());
     auto& conf = static_cast<GameData::OLSprintSeasonGameModeConf&>(*configuration);
     EXPECT_EQ(season->GetSeasonData(), &conf.GetSeasonState());
     // A won race in the first division: the standing moves once, however often it is recorded.
@@ -1063,6 +1068,40 @@ TEST(OnlineGameModeController, TheSessionAndRaceErrorContextsComeAndGoWithTheMod
   }
   EXPECT_TRUE(errors.GetContexts().empty()) << "both contexts go with the mode";
   menus.RemoveModule(&errors);
+}
+
+// The sprint season's race helper follows the race it was handed, and only while it runs: the
+// race's state-change request switches it to its game state (the race tells of the switch, 228).
+TEST(OLRaceStateChangeHelperTest, TheRaceHandedOverSwitchesToItsGameStateOnItsRequest) {
+  struct Changes : IObject {
+    void OnNotify(IObject*, int code, int) override { codes.push_back(code); }
+    std::vector<int> codes;
+  };
+  OLRaceStateChangeHelper helper;
+  {
+    CRace race;
+    race.MakeCurrent();
+    Changes changes;
+    race.AddObserver(&changes);
+    race.Notify(OLRaceStateChangeHelper::kNoteStateChange, 0);
+    EXPECT_EQ(changes.codes, std::vector<int>{OLRaceStateChangeHelper::kNoteStateChange}) << "not handed over yet";
+    helper.AttachRace(race, nullptr);
+    changes.codes.clear();
+    race.Notify(OLRaceStateChangeHelper::kNoteStateChange - 1, 0);
+    race.Notify(OLRaceStateChangeHelper::kNoteStateChange, 0);
+    EXPECT_EQ(changes.codes, (std::vector<int>{OLRaceStateChangeHelper::kNoteStateChange - 1,
+                                               OLRaceStateChangeHelper::kNoteStateChange, 228}));
+    helper.DetachRace();
+    changes.codes.clear();
+    race.Notify(OLRaceStateChangeHelper::kNoteStateChange, 0);
+    EXPECT_EQ(changes.codes, std::vector<int>{OLRaceStateChangeHelper::kNoteStateChange}) << "let go";
+    helper.AttachRace(race, nullptr);
+    race.RemoveObserver(&changes);
+  }
+  // The race went first: letting it go later touches nothing.
+  EXPECT_EQ(GetCurrentRace(), nullptr);
+  helper.DetachRace();
+  EXPECT_EQ(helper.GetRace(), nullptr);
 }
 
 }  // namespace online_game_mode_tests
