@@ -5,3 +5,9 @@ const ClassID OnlineTrackDominationMacroController::s_ClassID("OnlineTrackDomina
 
 OnlineTrackDominationMacroController::OnlineTrackDominationMacroController(DynamicMetadataClass* descriptor)
     : OnlineGameModeMacroController(descriptor) {}
+
+void OnlineTrackDominationMacroController::Start() {
+  OnlineGameModeMacroController::Start();
+  GetLobbyModule().SetConfiguration(&m_Configuration);
+  GetLobbyModule().SetPlayerChoice(m_Configuration.GetPlayerChoice());
+}

@@ -9,6 +9,7 @@
 #include "gamedata/events/TimedSessionContainers.h"
 #include "gamedata/events/WeekendContainer.h"
 #include "gamedata/online/OLPlayerAddOns.h"
+#include "gamedata/online/OLTrackDominationGameModeConf.h"
 #include "gamedata/options/Options.h"
 #include "gamedata/options/ParticipantsList.h"
 #include "gamedata/tests/OnlinePlayerDataTests.h"
@@ -69,6 +70,30 @@ TEST_F(OnlineConfTest, RemoteCustomRiderGetsARecordFoundByItsId) {
   EXPECT_EQ(second->Color, CObjectId());
   EXPECT_EQ(second->TeamKey, CObjectId());
   EXPECT_EQ(second->RaceNumber, 44);
+}
+
+// The track domination runs no event: its players come and go at once, an abort or an event's end
+// changes nothing, and its choice is its own.
+TEST_F(OnlineConfTest, TheTrackDominationKeepsOnlyItsPlayersAndItsChoice) {
+  GameData::OLTrackDominationGameModeConf conf;
+  EXPECT_TRUE(conf.GetClassId().IsA(OLGameModeConf::s_ClassID));
+  ASSERT_NE(conf.GetPlayerChoice(), nullptr);
+  EXPECT_EQ(conf.GetPlayerChoice(), conf.GetPlayerChoice());
+  ASSERT_NE(conf.GetCurrentRaceEventCell(), nullptr);
+  EXPECT_EQ(*conf.GetCurrentRaceEventCell(), nullptr);
+  ONLINE::PlayerDataRef player = RemoteCustom(7, u"Seven");
+  conf.AddPlayer(player);
+  ASSERT_TRUE(conf.GetParticipantsList()->Contains(ParticipantId(KIV::uint64{7})));
+  EXPECT_EQ(player->PilotId, CObjectId("REMOTE_CUSTOM_PILOT1"));
+  conf.GetPlayerChoice()->TrackId = CObjectId("TRACK_SAND");
+  conf.AbortEvent();
+  conf.OnEventFinished(false);
+  conf.EndEvent();
+  EXPECT_TRUE(conf.GetParticipantsList()->Contains(ParticipantId(KIV::uint64{7})));
+  EXPECT_EQ(conf.GetPlayerChoice()->TrackId, CObjectId("TRACK_SAND"));
+  conf.RemovePlayer(player);
+  EXPECT_FALSE(conf.GetParticipantsList()->Contains(ParticipantId(KIV::uint64{7}))) << "no event keeps him";
+  EXPECT_EQ(conf.GetRemoteCustomRiderOwner(0), ParticipantId(CObjectId()));
 }
 
 TEST_F(OnlineConfTest, SlotsAreKeptReleasedAndRunOut) {

@@ -49,6 +49,7 @@
 #include "gamelib/AbsRace/Race.h"
 #include "online/OLRaceStateChangeHelper.h"
 #include "online/OnlineTrackDominationMacroController.h"
+#include "online/OnlineTrackDominationMacroController.h"
 #include "online/SessionTemplate.h"
 #include "online/Stopwatch.h"
 #include "online/session/DefaultSessionState.h"
@@ -1102,6 +1103,15 @@ TEST(OLRaceStateChangeHelperTest, TheRaceHandedOverSwitchesToItsGameStateOnItsRe
   EXPECT_EQ(GetCurrentRace(), nullptr);
   helper.DetachRace();
   EXPECT_EQ(helper.GetRace(), nullptr);
+}
+
+// The track domination's configuration is the lobby's once the mode starts.
+TEST(OnlineTrackDominationTest, TheLobbyHoldsTheModesConfigurationOnceStarted) {
+  OnlineTrackDominationMacroController controller(nullptr);
+  controller.Start();
+  EXPECT_EQ(controller.GetLobbyModule().GetConfiguration(), &controller.GetTrackDominationConfiguration());
+  EXPECT_EQ(controller.GetLobbyModule().GetPlayerChoice(), controller.GetTrackDominationConfiguration().GetPlayerChoice());
+  EXPECT_EQ(controller.GetConfiguration(), nullptr) << "no race configuration: the mode runs no event";
 }
 
 }  // namespace online_game_mode_tests
