@@ -38,6 +38,7 @@ const ClassID ISkipSessionsModule::s_ClassID("ISkipSessionsModule", &IModule::s_
 const ClassID IShowRoomModule::s_ClassID("IShowRoomModule", &IModule::s_ClassID);
 const ClassID IChallengesModule::s_ClassID("IChallengesModule", &IModule::s_ClassID);
 const ClassID IMarketPlaceModule::s_ClassID("IMarketPlaceModule", &IModule::s_ClassID);
+const ClassID ISoundProviderConfig::s_ClassID("ISoundProviderConfig", &IModule::s_ClassID);
 const ClassID IGameModeRaceBehaviourModule::s_ClassID("IGameModeRaceBehaviourModule", &IModule::s_ClassID);
 const ClassID IRealEventsModule::s_ClassID("IRealEventsModule", &IModule::s_ClassID);
 const ClassID IQueryModule::s_ClassID("IQueryModule", &IModule::s_ClassID);

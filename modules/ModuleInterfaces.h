@@ -1117,6 +1117,17 @@ class IGameModeRaceBehaviourModule : public IModule {
   virtual void OnRaceResultsFinal() = 0;
 };
 
+// The race sounds' set-up of a game mode: told where an online championship or season stands when a
+// race is over (the race-over mark, the event's index, the local player's place), then applied.
+class ISoundProviderConfig : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ISoundProviderConfig", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void SetRaceProgress(bool raceOver, KIV::int32 eventIndex, KIV::int32 position) = 0;
+  virtual void Apply() = 0;
+};
+
 // The platform's store of downloadable content, as the main menu holds it. This platform has none:
 // the module is there for the menus that look for it, with nothing to offer.
 class IMarketPlaceModule : public IModule {

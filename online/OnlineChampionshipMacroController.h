@@ -24,6 +24,10 @@ class OnlineChampionshipMacroController : public OnlineGameModeMacroController {
     OnlineGameModeMacroController::OnRaceFinished();
     RaceResultStep(true);
   }
+  void OnRaceOver() override {
+    OnlineGameModeMacroController::OnRaceOver();
+    RaceOverSoundStep(true);
+  }
   // The match's settings set the configuration up (its AI riders among them); a match without a
   // stored race count or current race gives one grand prix, the first.
   void ApplyMatchSettings(const ONLINE::RaceMatchSettings& settings) override;

@@ -6,6 +6,9 @@
 
 #include "career/stats/ZEPHStats.h"
 #include "db/DBLookups.h"
+#include "gamedata/events/EventContainer.h"
+#include "gamedata/results/EventResult.h"
+#include "gamedata/results/ItemResults.h"
 #include "db/conditions/Achievements.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "db/RaceLookups.h"
@@ -531,6 +534,32 @@ void OnlineGameModeMacroController::OnRaceAbandoned(KIV::int32 /*value*/) {
 
 void OnlineGameModeMacroController::OnRaceOver() {
   if (GameData::OLRaceGameModeConf* configuration = GetConfiguration()) configuration->m_bRaceOver = true;
+}
+
+void OnlineGameModeMacroController::RaceOverSoundStep(bool achievementAlways) {
+  if (m_RaceResultStep != 2) return;
+  GameData::OLRaceGameModeConf* configuration = GetConfiguration();
+  const bool raceOver = configuration != nullptr && configuration->m_bRaceOver;
+  if (achievementAlways || raceOver) DB::CheckAchievements("ONLINE_RACE_FINISHED", true);
+  auto* sounds = FindModuleOf<ISoundProviderConfig>(this);
+  if (sounds == nullptr) return;
+  GameData::EventContainer* event = configuration != nullptr ? configuration->GetEventContainer() : nullptr;
+  const KIV::int32 eventIndex = event != nullptr ? event->CurrentEvent : -1;
+  // The local player's place in the event's results; 1 without a result.
+  KIV::int32 position = 1;
+  const GameData::EventResult* results = event != nullptr ? event->Results : nullptr;
+  if (results != nullptr) {
+    const ParticipantId& local = configuration->GetLocalParticipantId();
+    for (int i = 0; i < results->GetUsedCount(); ++i) {
+      const GameData::ItemResults* item = results->GetItem(i);
+      if (item != nullptr && item->GetParticipant() == local) {
+        position = i + 1;
+        break;
+      }
+    }
+  }
+  sounds->SetRaceProgress(raceOver, eventIndex, position);
+  sounds->Apply();
 }
 
 void OnlineGameModeMacroController::RequestSessionState(const char* id) {

@@ -136,6 +136,10 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // statistics are saved (the pending best time sent instead when there is one) and
   // "ONLINE_RACE_FINISHED" checked, always or only for a race closed by its pre-finish timer.
   void RaceResultStep(bool achievementAlways);
+  // The championship and season's step of a race that is over, once its result step is done:
+  // "ONLINE_RACE_FINISHED" checked (always, or only for a race closed by its pre-finish timer), and
+  // the race sounds told where the mode stands.
+  void RaceOverSoundStep(bool achievementAlways);
   // The statistics write succeeded: no result is pending any more.
   void OnRaceResultsSaved();
   bool IsResultPending() const { return m_bResultPending != 0; }

@@ -26,6 +26,10 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
   void OnReturnFromRace(const char* label) override;
   // The finished race's result moves the season's standing.
   void OnRaceCompleted(KIV::int32 value) override;
+  void OnRaceOver() override {
+    OnlineGameModeMacroController::OnRaceOver();
+    RaceOverSoundStep(false);
+  }
   void SetLobbyState(KIV::int32 state) override { WriteLobbyState(state); }
   ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override;

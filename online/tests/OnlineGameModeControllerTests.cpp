@@ -399,6 +399,22 @@ TEST_F(OnlineModeTest, EachRaceModeOwnsItsLobbyAndRaceEventModulesAndTheSeasonIt
   }
 }
 
+class RaceSounds : public ISoundProviderConfig {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void SetRaceProgress(bool over, KIV::int32 index, KIV::int32 place) override {
+    raceOver = over;
+    eventIndex = index;
+    position = place;
+  }
+  void Apply() override { ++applied; }
+  bool raceOver = false;
+  KIV::int32 eventIndex = -7, position = 0;
+  int applied = 0;
+};
+const ClassID RaceSounds::s_ClassID("OnlineModeTestRaceSounds", &ISoundProviderConfig::s_ClassID);
+
 // The race's end steps reach each race mode's controller through its race-event module, as the
 // online race finds it: the pre-finish timer's close is kept until the way back from the race.
 TEST_F(OnlineModeTest, TheRaceEventModuleHandsTheRacesEndToTheModesController) {
@@ -412,8 +428,21 @@ TEST_F(OnlineModeTest, TheRaceEventModuleHandsTheRacesEndToTheModesController) {
     GameData::OLRaceGameModeConf* configuration = controller.GetConfiguration();
     ASSERT_NE(configuration, nullptr);
     configuration->m_ReservedIndex = 3;
+    // The championship and the season tell the race sounds where they stand once the race is over.
+    RaceSounds sounds;
+    ASSERT_TRUE(controller.AddModule(&sounds));
     events->OnRaceOver();
     EXPECT_TRUE(configuration->m_bRaceOver);
+    if (mode == Mode::kQuickRace) {
+      EXPECT_EQ(sounds.applied, 0);
+    } else {
+      EXPECT_EQ(sounds.applied, 1);
+      EXPECT_TRUE(sounds.raceOver);
+      const GameData::EventContainer* event = configuration->GetEventContainer();
+      EXPECT_EQ(sounds.eventIndex, event != nullptr ? event->CurrentEvent : -1);
+      EXPECT_GE(sounds.position, 1);
+    }
+    controller.RemoveModule(&sounds);
     controller.OnEnterLabel("FromRace");
     EXPECT_FALSE(configuration->m_bRaceOver);
     EXPECT_EQ(configuration->m_ReservedIndex, -1);
