@@ -45,6 +45,8 @@ OnlineManagerBase::OnlineManagerBase(IOnlineMatchMakerAccess* matchMaker, KIV::i
   SetHostQuery(&CurrentSessionIsHost);
 }
 
+OnlineManagerBase* OnlineManagerBase::GetCurrent() { return g_hostManager; }
+
 OnlineManagerBase::~OnlineManagerBase() {
   if (m_StatsWriteSlot == kStatsWritePending) m_StatsHelper.GetStatsManager().ForgetCompletionSlot(&m_StatsWriteSlot);
   if (g_hostManager == this) {

@@ -36,6 +36,9 @@ class SessionTemplate;
 
 class OnlineManagerBase : public IObject, public IMatchMakingCallback, public ISessionOwnerAccess {
  public:
+  // The game's manager: the one made last and still alive (null before the start step makes it).
+  static OnlineManagerBase* GetCurrent();
+
   enum Activity : KIV::int32 {
     kIdle = 0,
     kCreating = 2,

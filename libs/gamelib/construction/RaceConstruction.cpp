@@ -50,6 +50,8 @@
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "hud/overprint3d/GuiLayerSet.h"
+#include "online/OnlineManagerBase.h"
+#include "online/race/CRaceOnline.h"
 #include "ai/AIConfig.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -552,14 +554,25 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
   // 5. The race.
   data->m_pRace = nullptr;
   if (settings != nullptr) {
-    if (settings->IsOnlineRace()) {
-      ZeStepsLog().Error("online races are not available: the build goes on without a race");
-    } else if (CRace* race = MemNew<CRace>()) {
+    CRaceOnline* online = settings->IsOnlineRace() ? MemNew<CRaceOnline>() : nullptr;
+    CRace* race = online != nullptr ? online : (settings->IsOnlineRace() ? nullptr : MemNew<CRace>());
+    if (race != nullptr) {
       race->SetTrackFiles(&files);
       race->SetTerrain(data->m_pTerrain);
       race->Init(settings, resources != nullptr ? resources->GetEngineContext() : nullptr);
       race->SetWorld(data->m_pWorld);
       data->m_pRace = race;
+    }
+    // The online race talks through the session of the game's online manager, asked afresh each
+    // frame (the session can go while the race runs). Without a session nobody would answer its
+    // start: it runs as a local race.
+    if (online != nullptr) {
+      ONLINE::OnlineManagerBase* manager = ONLINE::OnlineManagerBase::GetCurrent();
+      if (manager != nullptr && manager->GetSession() != nullptr && online->CreateNetworkManager(manager)) {
+        ZeStepsLog().Info("the online race talks through the online manager's session");
+      } else {
+        ZeStepsLog().Warning("the online race has no session: every rider is ridden here");
+      }
     }
   }
   CRace* race = dynamic_cast<CRace*>(data->m_pRace);
@@ -944,6 +957,8 @@ KIV::int32 Ze_SetupStep::Execute(WorkSequence::SequenceData* sequenceData) {
     if (world != nullptr) SetupRaceCollidables(*race, *world);
     if (graphics != nullptr) graphics->HookBehaviours();
     race->ResetStateMachine();
+    // The online race starts its network manager once its state machine stands.
+    if (auto* online = dynamic_cast<CRaceOnline*>(race)) online->SetUp();
     if (auto* offline = dynamic_cast<CRace*>(race)) {
       offline->InitDirt();
       offline->CreateChallengeGhost();

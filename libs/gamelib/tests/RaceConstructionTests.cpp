@@ -15,6 +15,7 @@
 #include "gamelib/AbsRace/Race.h"
 #include "collidables/DeformableSkeletonManager.h"
 #include "gamelib/construction/RaceConstruction.h"
+#include "online/race/CRaceOnline.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "gclib/rideranimation/RiderAnimationParams.h"
@@ -250,12 +251,15 @@ TEST_F(RaceConstructionTest, ATerrainOfAnotherExtensionGivesNoTerrainAndTheRaceS
   ASSERT_TRUE(SyncUntil([&] { return !factory->IsDestroyRunning(); }));
 }
 
-TEST_F(RaceConstructionTest, AnOnlineRaceIsRefusedAndTheBuildGoesOnWithoutARace) {
+TEST_F(RaceConstructionTest, AnOnlineRaceTypeBuildsTheOnlineRaceWhichWithoutASessionRidesEveryRiderHere) {
   settings.RaceType = static_cast<ERaceType>(EOnlineRace | ETimeAttack);
   RaceData* data = Prepare();
   factory->Build(data);
   ASSERT_TRUE(SyncUntil([&] { return data->m_bIsFinalized; }));
-  EXPECT_EQ(data->m_pRace, nullptr);
+  auto* online = dynamic_cast<CRaceOnline*>(data->m_pRace);
+  ASSERT_NE(online, nullptr);
+  EXPECT_EQ(online->GetNetworkManager(), nullptr) << "no online manager: nobody to wait for";
+  EXPECT_TRUE(online->IsSimulatedHere(0));
   EXPECT_NE(data->m_pWorld, nullptr);
   factory->Destroy(data);
   ASSERT_TRUE(SyncUntil([&] { return !factory->IsDestroyRunning(); }));
