@@ -14,6 +14,7 @@
 #include "db/RaceLookups.h"
 #include "db/records/KitRecords.h"
 #include "db/records/RaceRecords.h"
+#include "gamedata/events/InRaceResults.h"
 #include "gamedata/online/OLRaceGameModeConf.h"
 #include "kiv/core/LogContext.h"
 #include "genericlib/MemoryHelpers.h"
@@ -137,6 +138,7 @@ void OnlineGameModeMacroController::OnInviteRequest() {
 
 OnlineGameModeMacroController::~OnlineGameModeMacroController() {
   TellOverlayInRace(false);
+  DropRaceRecord();
   DeleteErrorContext(m_pRaceErrors);
   DeleteErrorContext(m_pSessionErrors);
   while (RemoveModule(&m_InRaceResults)) {
@@ -327,7 +329,18 @@ void OnlineGameModeMacroController::ExitToRace(FSMText64& /*out*/) {
   SetupRaceErrorContext();
   // The event the race runs in exists by now, whatever the lobby had.
   GameData::OLRaceGameModeConf* configuration = GetConfiguration();
-  m_InRaceResults.SetEventContainer(configuration != nullptr ? configuration->GetEventContainer() : nullptr);
+  GameData::EventContainer* event = configuration != nullptr ? configuration->GetEventContainer() : nullptr;
+  m_InRaceResults.SetEventContainer(event);
+  // The race controller takes its riders and settings from the event's running session.
+  DropRaceRecord();
+  if (event != nullptr) m_pRaceRecord = MemNew<GameData::InRaceResults>(*event);
+  SetCurrentInRaceResultsSlot(&m_pRaceRecord);
+}
+
+void OnlineGameModeMacroController::DropRaceRecord() {
+  if (GetCurrentInRaceResultsSlot() == &m_pRaceRecord) SetCurrentInRaceResultsSlot(nullptr);
+  MemDelete(m_pRaceRecord);
+  m_pRaceRecord = nullptr;
 }
 
 void OnlineGameModeMacroController::StartConfigurationEvent() {

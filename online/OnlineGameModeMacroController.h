@@ -31,6 +31,7 @@
 #include "online/stats/OnlineTimeStatUpload.h"
 
 namespace GameData {
+class InRaceResults;
 class OLRaceGameModeConf;
 }
 
@@ -194,6 +195,9 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   OnlineLobbyModule& GetLobbyModule() { return m_Lobby; }
   OnlineRaceEventModule& GetRaceEventModule() { return m_RaceEvents; }
   OnlineInRaceResultsModule& GetInRaceResultsModule() { return m_InRaceResults; }
+  // The record the race fills its settings from: the configuration's event as it stands when the
+  // menus leave for the race (null before).
+  GameData::InRaceResults* GetRaceRecord() const { return m_pRaceRecord; }
 
  protected:
   // The mode's own session state for the lobby (the sprint season has its own).
@@ -255,6 +259,7 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // The online menus' overlay, when there is one, learns whether the player races.
   void TellOverlayInRace(bool inRace);
   static void DeleteErrorContext(ErrorContext*& context);
+  void DropRaceRecord();
   void SetErrorSuppression(bool suppressed);
 
   SessionDataHandler m_SessionDataListener{this};
@@ -278,6 +283,8 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   RegistryMethodHandler<OnlineGameModeMacroController, void> m_PostHandlers[6];
   KIV::uint8 m_bForcedLeave = 0;
   KIV::uint8 m_bPublishTrack = 0;
+  // The race's record of the configuration's event, published to the race controller (owned).
+  GameData::InRaceResults* m_pRaceRecord = nullptr;
   ErrorContext* m_pSessionErrors = nullptr;
   ErrorContext* m_pRaceErrors = nullptr;
   OnlineLobbyModule m_Lobby;
