@@ -1,0 +1,403 @@
+// An online quick race ridden from the host's session to his final table, alone on the loopback
+// match-maker with the class roster's AI riders: the manager builds the session from the mode's
+// template when the match is created, the match's settings fill the field, the lobby goes to rider
+// selection, the menus leave for the race, the race loading step builds the online race from the
+// configuration's event, the director's race phase runs it on the sample track (bikes, physics, the
+// riders' AI, the player's bike taken over by it) until the host settles every result, and the
+// results go back to the configuration's event.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ai/AIComponent.h"
+#include "app/director/GDController.h"
+#include "db/DataBaseMng.h"
+#include "flow/fsm/DynamicMetadataClass.h"
+#include "flow/macro/BaseRaceMacroController.h"
+#include "flow/macro/PackageRecords.h"
+#include "gamedata/options/Options.h"
+#include "gamedata/options/RaceOptions.h"
+#include "flow/tests/GameModeTestFakes.h"
+#include "gamedata/GameDataIds.h"
+#include "gamedata/events/InRaceResults.h"
+#include "gamedata/events/RaceEvent.h"
+#include "gamedata/online/OLGameModeConf.h"
+#include "gamedata/online/OLQuickRaceGameModeConf.h"
+#include "gamedata/options/ParticipantsList.h"
+#include "gamedata/results/EventResult.h"
+#include "gamedata/results/ItemResults.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/raceelements/RaceController.h"
+#include "gclib/track/TrackGfxKivMng.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/TimerClockRegistry.h"
+#include "kiv/engine/Engine.h"
+#include "online/OnlineMacroController.h"
+#include "online/OnlineManagerBase.h"
+#include "online/OnlineQuickRaceMacroController.h"
+#include "online/OnlineRaceMacroController.h"
+#include "online/SessionTemplate.h"
+#include "online/race/CRaceOnline.h"
+#include "online/race/NetRaceMng.h"
+#include "online/session/OnlineSession.h"
+#include "online/session/SessionDataSessionModule.h"
+#include "online/session/TimerClockModule.h"
+#include "online/tests/FakeMatchMaker.h"
+#include "online/tests/SessionLoopback.h"
+#include "tests/startup/tests/AIRaceFixture.h"
+#include "tests/startup/tests/EngineFrames.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+
+namespace online_quick_race_startup {
+
+using SessionLoopback::kHostId;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The host's online manager: its match-maker side is the loopback stand-in, and the sessions it
+// builds talk through the host's loopback match-maker, which keeps the match clock.
+class HostManager : public ONLINE::OnlineManagerBase {
+ public:
+  HostManager(onlinetest::FakeMatchMaker* matchMaker, SessionLoopback::LoopMatchMaker* sessions)
+      : OnlineManagerBase(matchMaker, 1, 2), m_pFake(matchMaker), m_pSessions(sessions) {}
+  ONLINE::ISessionMatchMakerAccess* GetMatchMaker() override { return m_pSessions; }
+  void PostUpdate(float) override {}
+  ONLINE::OnlineSessionBase* BuildSession() override {
+    return GetTemplate() != nullptr ? GetTemplate()->BuildSession(*this) : nullptr;
+  }
+  void PrepareCreateFormat() override {}
+  // The match-maker reports a state, as the service's answers move it.
+  void Reach(KIV::uint32 state) {
+    m_pFake->m_state = state;
+    m_pSessions->m_state = state;
+    OnMatchMakerState(state);
+  }
+
+ private:
+  onlinetest::FakeMatchMaker* m_pFake;
+  SessionLoopback::LoopMatchMaker* m_pSessions;
+};
+
+class HostResources : public RaceConstruction::IRaceResourceManager {
+ public:
+  explicit HostResources(KIV::CEngine* engine) : m_engine(engine) {}
+  KIV::CEngine* GetEngine() override { return m_engine; }
+
+ private:
+  KIV::CEngine* m_engine;
+};
+
+void SetElement(ONLINE::MatchData& match, const char* name, KIV::uint32 value) {
+  KVElement* element = match.FindElement(name);
+  if (element == nullptr) {
+    KVElement added;
+    added.name = name;
+    match.GetRoot().children.PushBack(added);
+    element = match.FindElement(name);
+  }
+  ASSERT_NE(element, nullptr) << name;
+  element->value.SetUInt(value);
+}
+
+class OnlineQuickRaceTest : public ai_race::AIRaceFixture {
+ protected:
+  void SetUp() override {
+    AIRaceFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+    DB::LoadDataContents();
+    DB::Load();
+    m_db = true;
+  }
+  void TearDown() override {
+    CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("OnlineContent"));
+    CZL_AIComponent::SetIdlePlayerAutopilot(false);
+    if (m_db) DB::DestroyDataBase();
+    AIRaceFixture::TearDown();
+  }
+  bool m_db = false;
+};
+
+TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFinalTable) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("OnlineContent"));
+  racetest::LoadedRaceConfigs configs;
+  ASSERT_TRUE(configs.IsLoaded());
+
+  // The host's machine: its loopback match-maker and the game's online manager over it.
+  SessionLoopback::Loopback loop;
+  SessionLoopback::PeerCore machine(&loop, kHostId);
+  loop.m_peers = {&machine};
+  machine.matchMaker.AddPlayer(kHostId, u"Hosting Harry");
+  auto* service = new onlinetest::FakeMatchMaker(kHostId, false);
+  HostManager manager(service, &machine.matchMaker);
+  ASSERT_EQ(ONLINE::OnlineManagerBase::GetCurrent(), &manager);
+
+  // The online menus' controller with the options and race options the main menu hands it, then
+  // the online quick race's controller, which hands its template to the manager.
+  GameData::Options options;
+  GameData::RaceOptions raceOptions;
+  DynamicMetadataClass package{"MainMenuPackage"};
+  DeclarePackageRecord(&package, "Options", GameData::Options::GetMetadata());
+  DeclarePackageRecord(&package, "RaceOptions", GameData::RaceOptions::GetMetadata());
+  package.Allocate();
+  StorePackageRecord(&package, "Options", &options);
+  StorePackageRecord(&package, "RaceOptions", &raceOptions);
+  flowtest::FakeMenu menu;
+  OnlineMacroController online(&package);
+  online.SetParameterHandler(&menu);
+  online.Start();
+  OnlineQuickRaceMacroController mode(nullptr);
+  mode.SetLabelHandler(&menu);
+  mode.SetParameterHandler(&menu);
+  mode.Start();
+  mode.HandTemplateTo(manager);
+
+  // The create page's match: MX2 on the sample track, one lap, no qualifying, AI riders.
+  ONLINE::MatchData match;
+  match.Assign(manager.GetMatchData());
+  SetElement(match, "category", CObjectId("MX2").GetHash());
+  SetElement(match, "track", CObjectId("SampleTrack").GetHash());
+  SetElement(match, "racelength", 1);
+  SetElement(match, "qualifying", 0);
+  SetElement(match, "collisions", 1);
+  SetElement(match, "ai", CObjectId("AI_MEDIUM").GetHash());
+  manager.SetMatchData(match);
+  ASSERT_TRUE(manager.CreateSession());
+  NET::SetMessageListenerTableForTests(&machine.table);
+  manager.Reach(ONLINE::kMMCreating);
+  manager.Reach(ONLINE::kMMInSession);
+  NET::SetMessageListenerTableForTests(nullptr);
+  ONLINE::OnlineSessionBase* session = manager.GetSession();
+  ASSERT_NE(session, nullptr) << "the manager builds the template's session for the created match";
+  ASSERT_TRUE(session->IsHost());
+  TimerClockRegistry clocks;
+  if (auto* timer = dynamic_cast<ONLINE::TimerClockModule*>(session->Find<ONLINE::ITimerClockModule>())) {
+    timer->SetClockList(&clocks);
+  }
+  mode.OnSessionReached(session, false);
+
+  // The field: the host and the MX2 roster's fixed riders as AI riders, named after them.
+  auto* conf = dynamic_cast<GameData::OLQuickRaceGameModeConf*>(mode.GetConfiguration());
+  ASSERT_NE(conf, nullptr);
+  const GameData::ParticipantsList& list = *conf->GetParticipantsList();
+  std::vector<KIV::uint64> aiRiders;
+  int players = 0;
+  for (int i = 0; i < list.GetUsed(); ++i) {
+    const GameData::Participant* p = list.GetParticipant(i);
+    if (p->HasAllFlagBits(GameData::OLGameModeConf::kFlagAI)) aiRiders.push_back(p->GetId().GetKey());
+    if (p->HasAllFlagBits(GameData::OLGameModeConf::kFlagHuman)) ++players;
+  }
+  std::vector<KIV::uint64> roster;
+  for (const char* rider : {"PIL_21", "PIL_22", "PIL_23", "PIL_27"}) roster.push_back(CObjectId(rider).ToUInt64());
+  EXPECT_EQ(aiRiders, roster);
+  EXPECT_EQ(players, 1) << "the host's own player";
+  EXPECT_EQ(conf->GetLocalParticipantId(), ParticipantId(kHostId));
+
+  // Frames of the host's machine: the match clock, the session, the mode's controller.
+  KIV::uint32 matchTime = 1000;
+  auto menuFrames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      matchTime += i % 3 == 0 ? 16u : 17u;
+      machine.matchMaker.m_matchTime = matchTime;
+      mode.Update(kFrame);
+      manager.Update(kFrame);
+      clocks.Advance(kFrame);
+      loop.Pump();
+    }
+  };
+
+  // The lobby, straight to rider selection (no vote: the match names its track), and the race.
+  mode.SetLobbyState(OnlineGameModeMacroController::kLobby);
+  menuFrames(2);
+  mode.SetLobbyState(OnlineGameModeMacroController::kLobbyRiderSelection);
+  menuFrames(2);
+  ASSERT_TRUE(mode.IsConfigurationEventOpen());
+  ASSERT_NE(conf->m_pCurrentRaceEvent, nullptr);
+  FSMText64 out;
+  out.Assign("EXIT_TO_RACE");
+  ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE", out));
+  EXPECT_STREQ(out.c_str(), "EXIT_TO_RACE_ONLINE_QR_RACE");
+  ASSERT_NE(mode.GetRaceRecord(), nullptr);
+  manager.Reach(ONLINE::kMMStartSent);
+  manager.Reach(ONLINE::kMMInGame);
+  menuFrames(2);
+
+  // The director's race state: the online race controller takes the race's settings from the
+  // configuration's event.
+  {
+    OnlineRaceMacroController raceController(nullptr);
+    raceController.Start();
+    const CAbsRaceSettings& settings = GetRaceSettingsRecord();
+    ASSERT_EQ(settings.NumVehicles, 1 + static_cast<int>(aiRiders.size()));
+    EXPECT_TRUE(settings.IsOnlineRace());
+
+    KIV::CEngine engine;
+    WorkingThread worker;
+    ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+    HostResources resources(&engine);
+    Ze_LoadingStep loading;
+    RaceConstruction::TransferStep transfer;
+    Ze_SetupStep setup;
+    Ze_RestorePhysicsPositionStep restore;
+    RaceConstruction::DestroyStep destroy;
+    RaceConstruction::RaceFactory factory;
+    factory.SetWorker(&worker);
+    factory.AddBuildStep(&loading);
+    factory.AddBuildStep(&transfer);
+    factory.AddBuildStep(&setup);
+    factory.AddDestroyStep(&restore);
+    factory.AddDestroyStep(&destroy);
+    auto* data = MemNew<RaceConstruction::RaceData>();
+    factory.SetupRaceData(RenderLib::WorldSelection(), settings, &resources, CObjectId(), data);
+    factory.Build(data);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kFrame, [&] { return data->m_bIsFinalized; }));
+    auto* race = dynamic_cast<CRaceOnline*>(data->m_pRace);
+    ASSERT_NE(race, nullptr) << "the loading step builds the online race";
+    ASSERT_NE(race->GetNetworkManager(), nullptr);
+    EXPECT_EQ(race->GetNetworkManager()->GetSession(), session) << "it talks through the manager's session";
+    const int riders = race->GetParticipantCount();
+    ASSERT_EQ(riders, settings.NumVehicles);
+
+    raceController.PrepareRace();
+    CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
+    ASSERT_NE(vehicles, nullptr);
+    int player = -1;
+    for (int i = 0; i < riders; ++i) {
+      CZL_BaseVehicle* vehicle = vehicles->GetItem(i);
+      if (vehicle->IsLocalHuman()) {
+        player = i;
+        auto* ai = dynamic_cast<CZL_AIComponent*>(vehicle->GetAIComponent());
+        ASSERT_NE(ai, nullptr);
+        ai->TakeOverByAI();
+        ai->ResumeDriving();
+      }
+    }
+    ASSERT_GE(player, 0) << "the host rides his own bike";
+
+    // The grid page tells the session its player stands on the grid; the director runs the race.
+    session->Notify(ONLINE::NetRaceMng::kNoteOnGrid, 0);
+    CGDController director;
+    director.SetRacePhase(1);
+    float time = 0.0f;
+    int started = -1;
+    int frame = 0;
+    std::set<int> onTrack;
+    for (; frame < 60 * 300 && !(race->EndRace && !race->UpdateRaceResults); ++frame) {
+      time += kFrame;
+      matchTime += frame % 3 == 0 ? 16u : 17u;
+      machine.matchMaker.m_matchTime = matchTime;
+      manager.Update(kFrame);
+      director.Update(time, kFrame);
+      director.UpdatePresentation(time, kFrame);
+      loop.Pump();
+      if (started < 0 && race->RaceStarted) {
+        started = frame;
+        raceController.StartRace();
+      }
+      if (frame % 60 == 0 && race->RaceStarted) {
+        for (int i = 0; i < riders; ++i) {
+          if (ai_race::RaceDistance(*vehicles->GetItem(i)) > 50.0f) onTrack.insert(i);
+        }
+      }
+    }
+    ASSERT_GE(started, 0) << "the race never started";
+    EXPECT_LT(started, 60 * 5) << "alone on the grid the race starts in seconds";
+    ASSERT_TRUE(race->EndRace && !race->UpdateRaceResults) << "the race did not end in " << frame << " frames";
+    EXPECT_TRUE(race->GetNetworkManager()->AreResultsFinal());
+    EXPECT_EQ(onTrack.size(), static_cast<size_t>(riders)) << "every rider rode off the grid";
+
+    // The race's classification: every rider finished, one rider a place, the winner's lap on the line.
+    std::vector<int> order(static_cast<size_t>(riders), -1);
+    for (int i = 0; i < riders; ++i) {
+      SCOPED_TRACE(i);
+      const CAbsVehicleResults& r = *race->GetVehicleData(i)->Results;
+      EXPECT_TRUE(r.bFinish);
+      EXPECT_FALSE(r.bDisconnected);
+      ASSERT_GE(r.iPos, 0);
+      ASSERT_LT(r.iPos, riders);
+      EXPECT_EQ(order[static_cast<size_t>(r.iPos)], -1) << "one rider a place";
+      order[static_cast<size_t>(r.iPos)] = i;
+    }
+    const CAbsVehicleResults& winner = *race->GetVehicleData(order[0])->Results;
+    EXPECT_EQ(winner.iLap, 1);
+    EXPECT_GT(winner.fRaceTime, 30.0f) << "a lap of the 1.2 km track";
+
+    // The results page: a row for each rider, with his place, laps and time.
+    const BaseRaceMacroController::ResultSnapshot& page = raceController.GetResultsSnapshot();
+    ASSERT_EQ(page.Count(), riders);
+    for (const BaseRaceMacroController::ResultRow& row : page) {
+      SCOPED_TRACE(row.m_iIndex);
+      ASSERT_GE(row.m_iIndex, 0);
+      ASSERT_LT(row.m_iIndex, riders);
+      const CAbsVehicleResults& r = *race->GetVehicleData(row.m_iIndex)->Results;
+      EXPECT_EQ(row.m_iPosition, r.iPos);
+      EXPECT_EQ(row.m_iLaps, r.iLap);
+      EXPECT_EQ(row.m_fRaceTime, r.fRaceTime);
+      EXPECT_NE(row.m_Flags & BaseRaceMacroController::ResultRow::kFinished, 0u);
+    }
+
+    // The host's final table: the configuration's race event holds every rider with the laps and
+    // time he rode; the riders with a lap on the line in the race's places, those without none.
+    GameData::RaceEvent* event = conf->m_pCurrentRaceEvent;
+    ASSERT_NE(event, nullptr);
+    const GameData::EventResult* table = event->GetData().Results;
+    ASSERT_NE(table, nullptr);
+    int classified = 0;
+    for (int place = 0; place < riders; ++place) {
+      SCOPED_TRACE(place);
+      const CAbsVehicleData* rider = race->GetVehicleData(order[static_cast<size_t>(place)]);
+      const auto* line = dynamic_cast<const GameData::QuickRaceItemResults*>(table->FindParticipant(rider->ParticipantHash));
+      ASSERT_NE(line, nullptr);
+      EXPECT_EQ(line->LapsDone, rider->Results->iLap);
+      if (rider->Results->iLap == 1) {
+        ++classified;
+        EXPECT_EQ(line->Position, place);
+        EXPECT_EQ(line->TotalTime, rider->Results->fRaceTime);
+        EXPECT_FALSE(line->Retired);
+      } else {
+        EXPECT_TRUE(line->Retired) << "no lap on the line: classified after the others";
+      }
+    }
+    EXPECT_GE(classified, riders - 1);
+    // The weekend's standings after its only race: the race's order.
+    const GameData::EventResult& weekend = conf->GetWeekendResult();
+    ASSERT_EQ(weekend.GetUsedCount(), riders);
+    for (int place = 0; place < riders; ++place) {
+      EXPECT_EQ(weekend.GetItem(place)->GetParticipant(), race->GetVehicleData(order[static_cast<size_t>(place)])->ParticipantHash)
+          << "place " << place;
+    }
+
+    // The race is left: the game mode is told the race's end.
+    raceController.RaceExitStep();
+    EXPECT_FALSE(mode.IsConfigurationEventOpen()) << "the race's exit ends the configuration's event";
+    factory.Destroy(data);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kFrame, [&] { return !factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kFrame);
+    engine.GetThreadManager()->RunSyncPoint();
+    raceController.Stop();
+  }
+
+  // The director's game-mode state again: the event closes; the match's game ends and the host's
+  // lobby comes back.
+  mode.OnEnterLabel("FromRace");
+  manager.Reach(ONLINE::kMMEnded);
+  menuFrames(2);
+  // The lobby page's entry: the host stays and confirms he is back.
+  session->LeaveAfterEnd();
+  session->ConfirmSyncTask(ONLINE::OnlineSession::kGoToLobbyTask);
+  menuFrames(60);
+  EXPECT_EQ(mode.GetPreviousLobbyState(), OnlineGameModeMacroController::kLobby);
+  EXPECT_EQ(loop.refused, 0);
+}
+
+}  // namespace online_quick_race_startup
