@@ -16,6 +16,12 @@
 #include "db/records/RaceRecords.h"
 #include "gamedata/events/InRaceResults.h"
 #include "gamedata/online/OLRaceGameModeConf.h"
+#include "gamedata/online/OLSessionInfo.h"
+#include "gamedata/results/EventResult.h"
+#include "gamedata/results/ItemResults.h"
+#include "gamedata/online/OLSprintSeasonGameModeConf.h"
+#include "gamedata/events/RaceEvent.h"
+#include "vehicle/VehicleCfg.h"
 #include "kiv/core/LogContext.h"
 #include "genericlib/MemoryHelpers.h"
 #include "modules/Module.h"
@@ -520,15 +526,52 @@ void OnlineGameModeMacroController::RaceResultStep(bool achievementAlways) {
   auto* online = FindModuleOf<IOnlineModule>(this);
   if (online == nullptr) return;
   m_bResultPending = 1;
+  GameData::OLRaceGameModeConf* configuration = GetConfiguration();
+  float best = 0.0f;
+  if (configuration != nullptr && configuration->GetLocalBestTime(best)) {
+    // The event's track and class, the bike he rode (his entry of the race event).
+    const GameData::OLPlayerChoice* choice = configuration->GetPlayerChoice();
+    const GameData::OLSessionInfo* info = configuration->GetSessionInfo();
+    const GameData::RaceEvent* race = configuration->m_pCurrentRaceEvent;
+    const CVehicleCfg* ridden =
+        race != nullptr ? race->FindVehicleConfiguration(configuration->GetLocalParticipantId()) : nullptr;
+    if (choice != nullptr) {
+      m_TimeStat.OfferTime(choice->TrackId, ridden != nullptr ? ridden->Vehicle : CObjectId(), choice->CategoryId,
+                           info != nullptr ? info->SimulationLevelId : CObjectId(), best);
+    }
+  }
   online->SetStatsSaved(false);
   if (m_TimeStat.IsPending()) {
     m_TimeStat.Flush();
   } else {
     online->UploadPlayerStats();
   }
-  GameData::OLRaceGameModeConf* configuration = GetConfiguration();
   if (achievementAlways || (configuration != nullptr && configuration->m_bRaceOver)) {
     DB::CheckAchievements("ONLINE_RACE_FINISHED", true);
+  }
+}
+
+void OnlineGameModeMacroController::SeasonResultStep(OnlineSprintSeasonStatUpload& upload) {
+  if (m_pSession == nullptr || m_pSession->GetMatchMaker() == nullptr ||
+      m_pSession->GetMatchMaker()->GetState() != ONLINE::kMMInGame) {
+    return;
+  }
+  auto* online = FindModuleOf<IOnlineModule>(this);
+  if (online == nullptr) return;
+  m_bResultPending = 1;
+  // The standing is sent only once the race moved it.
+  auto* season = dynamic_cast<GameData::OLSprintSeasonGameModeConf*>(GetConfiguration());
+  if (season != nullptr && season->GetSeasonState().Counted) upload.Capture();
+  online->SetStatsSaved(false);
+  if (upload.IsPending()) {
+    upload.Flush();
+  } else {
+    online->UploadPlayerStats();
+  }
+  if (season != nullptr && season->m_bRaceOver) DB::CheckAchievements("ONLINE_RACE_FINISHED", true);
+  if (m_bPublishTrack != 0 && FindModuleOf<IErrorModule>(this) != nullptr) {
+    DeleteErrorContext(m_pRaceErrors);
+    DeleteErrorContext(m_pSessionErrors);
   }
 }
 

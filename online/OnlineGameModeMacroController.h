@@ -28,6 +28,7 @@
 #include "modules/results/OnlineInRaceResultsModule.h"
 #include "online/SessionTemplateOwnerAccess.h"
 #include "online/session/SessionDataSessionModule.h"
+#include "online/stats/OnlineSprintSeasonStatUpload.h"
 #include "online/stats/OnlineTimeStatUpload.h"
 
 namespace GameData {
@@ -141,6 +142,10 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // "ONLINE_RACE_FINISHED" checked (always, or only for a race closed by its pre-finish timer), and
   // the race sounds told where the mode stands.
   void RaceOverSoundStep(bool achievementAlways);
+  // The sprint season's step after a finished race, while in game: the season's standing is sent
+  // once the race moved it (else the statistics are saved), "ONLINE_RACE_FINISHED" checked for a
+  // race closed by its pre-finish timer; the error contexts go while the track is to be published.
+  void SeasonResultStep(OnlineSprintSeasonStatUpload& upload);
   // The statistics write succeeded: no result is pending any more.
   void OnRaceResultsSaved();
   bool IsResultPending() const { return m_bResultPending != 0; }

@@ -30,6 +30,10 @@ class OnlineSprintSeasonMacroController : public OnlineGameModeMacroController {
     OnlineGameModeMacroController::OnRaceOver();
     RaceOverSoundStep(false);
   }
+  void OnRaceFinished() override {
+    OnlineGameModeMacroController::OnRaceFinished();
+    SeasonResultStep(m_SeasonStat);
+  }
   void SetLobbyState(KIV::int32 state) override { WriteLobbyState(state); }
   ONLINE::SessionTemplate* GetSessionTemplate() override { return &m_Template; }
   void OnPostHostAlone() override;

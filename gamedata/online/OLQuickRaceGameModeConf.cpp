@@ -1,6 +1,7 @@
 #include "gamedata/online/OLQuickRaceGameModeConf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "career/stats/ZEPHStats.h"
@@ -220,9 +221,14 @@ void OLQuickRaceGameModeConf::OnEventFinished(bool aborted) {
   ZEPHStats::StatsContainer* container = ZEPHStats::FindStatsContainer();
   ZEPHStats::OnlineStats* stats = container != nullptr ? &container->m_oOnlineStats : nullptr;
   m_pWeekendContainer->Update();
+  // A race given up leaves no line: its best lap is not offered.
+  m_bLocalRaceItem = false;
+  m_oLocalRaceItem = QuickRaceItemResults();
   if (!aborted) {
     EventContainer* race = FindOnlineContainer(m_pWeekendContainer, ContainerClass::BaseQuickRaceContainer);
     TakeLocalRaceRecord(race != nullptr ? race->Results : nullptr, m_oLocalRaceItem, stats);
+    m_bLocalRaceItem = race != nullptr && race->Results != nullptr &&
+                       race->Results->FindParticipant(GetLocalParticipantId()) != nullptr;
   }
   EventContainer* qualifying = FindOnlineContainer(m_pWeekendContainer, ContainerClass::OLUniqueQualifyingContainer);
   if (qualifying != nullptr && qualifying->Results != nullptr) {
@@ -232,6 +238,14 @@ void OLQuickRaceGameModeConf::OnEventFinished(bool aborted) {
   if (m_pWeekendContainer->Update() != 2 || aborted) return;
   EventContainer* weekend = FindOnlineContainer(m_pWeekendContainer, ContainerClass::WeekendContainer);
   RecordGrandPrixEnd(weekend != nullptr ? weekend->Results : nullptr, m_oWeekendResult, stats);
+}
+
+bool OLQuickRaceGameModeConf::GetLocalBestTime(float& seconds) const {
+  if (!m_bLocalRaceItem || !std::isfinite(m_oLocalRaceItem.BestLapTime) || !(m_oLocalRaceItem.BestLapTime > 0.0f)) {
+    return false;
+  }
+  seconds = m_oLocalRaceItem.BestLapTime;
+  return true;
 }
 
 void OLQuickRaceGameModeConf::MarkEventForRewind(KIV::int32 value, bool ignored) {

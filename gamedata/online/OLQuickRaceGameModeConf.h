@@ -124,8 +124,10 @@ class OLQuickRaceGameModeConf : public OLRaceGameModeConf {
   const ClassID& GetClassId() const override { return s_ClassID; }
   // The session info follows the session, then the root is bound.
   void Activate() override;
-  // The weekend ran its step: the qualifying's result is kept.
+  // The weekend ran its step: the qualifying's result is kept, and after a race the local player's
+  // line of it.
   void OnEventFinished(bool aborted) override;
+  bool GetLocalBestTime(float& seconds) const override;
   void MarkEventForRewind(KIV::int32 value, bool ignored) override;
   // While the weekend runs the participant stays (marked as left) for the results.
   void RemovePlayer(const ONLINE::PlayerDataRef& player) override;
@@ -169,6 +171,7 @@ class OLQuickRaceGameModeConf : public OLRaceGameModeConf {
   EventResult m_oQualifyingResult;
   UniqueQualifyingItemResults m_oLocalQualifyingItem;
   QuickRaceItemResults m_oLocalRaceItem;
+  bool m_bLocalRaceItem = false;
   OLPlayerChoice m_oPlayerChoice;
   OLSessionInfo m_oSessionInfo;
   OL_RaceAIPrioritySorter m_oRaceAIPrioritySorter;

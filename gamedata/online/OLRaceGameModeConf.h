@@ -55,6 +55,12 @@ class OLRaceGameModeConf : public OLGameModeConf {
   // The next event of the mode's tree becomes the current race event (the lobby starts each event
   // with it; EndEvent closes it on the way back from the race).
   virtual void PrepareNextEvent() {}
+  // The local player's best lap of the race that finished last, in seconds; false when the mode
+  // keeps none or he set none.
+  virtual bool GetLocalBestTime(float& seconds) const {
+    (void)seconds;
+    return false;
+  }
 
   // Removes every participant whose player has left.
   void RemoveLeftParticipants();

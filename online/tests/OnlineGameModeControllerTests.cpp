@@ -63,7 +63,12 @@
 #include "online/session/SprintSeasonLobbySessionState.h"
 #include "online/session/TimerClockModule.h"
 #include "online/session/VotingModule.h"
+#include "online/records/OnlineSprintSeasonStatsRow.h"
+#include "online/records/OnlineTimeStatsRow.h"
 #include "online/tests/FakeMatchMaker.h"
+#include "gamedata/online/OLSprintSeasonGameModeConf.h"
+#include "gamedata/results/EventResult.h"
+#include "gamedata/results/ItemResults.h"
 #include "online/tests/SessionLoopback.h"
 #include "screens/online/OL_BaseVotingController.h"
 #include "modules/online/SprintSeasonPagesAccess.h"
@@ -1141,6 +1146,95 @@ TEST(OnlineTrackDominationTest, TheLobbyHoldsTheModesConfigurationOnceStarted) {
   EXPECT_EQ(controller.GetLobbyModule().GetConfiguration(), &controller.GetTrackDominationConfiguration());
   EXPECT_EQ(controller.GetLobbyModule().GetPlayerChoice(), controller.GetTrackDominationConfiguration().GetPlayerChoice());
   EXPECT_EQ(controller.GetConfiguration(), nullptr) << "no race configuration: the mode runs no event";
+}
+
+}  // namespace online_game_mode_tests
+
+namespace online_game_mode_tests {
+
+// After a quick race finished in game, the result step offers the player's best lap of the race to
+// the track's leaderboard record; a race he gave up, or one without a lap of his, offers nothing.
+TEST_F(OnlineModeTest, TheQuickRacesResultStepOffersThePlayersBestLapOfTheFinishedRace) {
+  struct Case {
+    const char* name;
+    float bestLap;
+    bool abandoned;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"a best lap", 75.5f, false, true},
+      {"no lap", -1.0f, false, false},
+      {"the race given up", 75.5f, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartMode(Mode::kQuickRace);
+    const CObjectId track("TRK_ALDORIA_HILLS");
+    for (ModePeer* peer : {host.get(), client.get()}) {
+      ConfigureFromMatch(*peer, {{"category", GameDataIds::kMX1.GetHash()}, {"track", track.GetHash()},
+                                 {"qualifying", 0}, {"racelength", 3}});
+    }
+    PlayLobbyToRiderSelection(Mode::kQuickRace);
+    GameData::OLRaceGameModeConf& conf = *Of(*host).GetConfiguration();
+    ASSERT_NE(conf.m_pCurrentRaceEvent, nullptr);
+    GameData::EventResult* results = conf.m_pCurrentRaceEvent->GetData().Results;
+    ASSERT_NE(results, nullptr);
+    auto* line = dynamic_cast<GameData::QuickRaceItemResults*>(results->FindParticipant(ParticipantId(host->Id())));
+    ASSERT_NE(line, nullptr) << "the race's table holds the host";
+    line->BestLapTime = c.bestLap;
+    line->TotalTime = 230.0f;
+    line->LapsDone = 3;
+    line->IsTimeValid = true;
+    OnlineModule online;
+    online.SetStatsWritesEnabled(false);
+    ASSERT_TRUE(Of(*host).AddModule(&online));
+    auto* events = static_cast<IRaceEventModule*>(Of(*host).FindModule(IRaceEventModule::s_ClassID));
+    ASSERT_NE(events, nullptr);
+    if (c.abandoned) {
+      events->OnRaceAbandoned(0);
+    } else {
+      events->OnRaceCompleted(0);
+    }
+    SetState(ONLINE::kMMInGame);
+    Of(*host).OnNotify(host->session.get(), OnlineGameModeMacroController::kNoteGameEnded, 0);
+    const OnlineTimeStatUpload& upload = Of(*host).GetTimeStatUpload();
+    EXPECT_FALSE(upload.IsPending()) << "sent at once";
+    if (c.offered) {
+      EXPECT_EQ(upload.GetTrack(), track) << "the track the race ran on";
+      EXPECT_EQ(upload.GetCategory(), GameDataIds::kMX1);
+      EXPECT_FLOAT_EQ(ONLINE::TimeOfPackedValue(upload.GetValue()), c.bestLap);
+      EXPECT_FALSE(online.HasStatsWriteEnded()) << "the best time goes instead of the statistics blob";
+    } else {
+      EXPECT_EQ(upload.GetValue(), 0u);
+      EXPECT_TRUE(online.HasStatsWriteEnded()) << "the statistics blob is written";
+    }
+    Of(*host).RemoveModule(&online);
+  }
+}
+
+// The sprint season's result step sends the season's standing once the race moved it, the
+// statistics blob otherwise.
+TEST_F(OnlineModeTest, TheSeasonsResultStepSendsTheStandingOnlyOnceTheRaceMovedIt) {
+  for (const bool counted : {true, false}) {
+    SCOPED_TRACE(counted ? "counted" : "not counted");
+    StartMode(Mode::kSprintSeason);
+    auto& mode = static_cast<OnlineSprintSeasonMacroController&>(Of(*host));
+    static_cast<GameData::OLSprintSeasonGameModeConf*>(mode.GetConfiguration())->GetSeasonState().Counted = counted;
+    stats.m_oOnlineStats.SSCompletedChamps = 3;
+    OnlineModule online;
+    online.SetStatsWritesEnabled(false);
+    ASSERT_TRUE(mode.AddModule(&online));
+    mode.OnNotify(host->session.get(), OnlineGameModeMacroController::kNoteGameEnded, 0);
+    EXPECT_EQ(mode.GetSeasonStatUpload().GetValue(), 0u) << "outside the match's race nothing is sent";
+    SetState(ONLINE::kMMInGame);
+    mode.OnNotify(host->session.get(), OnlineGameModeMacroController::kNoteGameEnded, 0);
+    // Writes switched off end the blob's write at once; the standing's write has no manager to end it.
+    EXPECT_EQ(mode.IsResultPending(), counted);
+    EXPECT_FALSE(mode.GetSeasonStatUpload().IsPending());
+    EXPECT_EQ(mode.GetSeasonStatUpload().GetValue(), counted ? ONLINE::PackSprintSeasonValue(3, 0, 0, 0) : 0u);
+    EXPECT_EQ(online.HasStatsWriteEnded(), !counted);
+    mode.RemoveModule(&online);
+  }
 }
 
 }  // namespace online_game_mode_tests
