@@ -26,6 +26,7 @@
 #include "gamedata/events/InRaceResults.h"
 #include "gamedata/events/RaceEvent.h"
 #include "gamedata/online/OLGameModeConf.h"
+#include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/online/OLQuickRaceGameModeConf.h"
 #include "gamedata/options/ParticipantsList.h"
 #include "gamedata/results/EventResult.h"
@@ -39,6 +40,9 @@
 #include "gclib/track/TrackGfxKivMng.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/TimerClockRegistry.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
+#include "genericlib/text/ZL_ZTextDictionaryList.h"
 #include "kiv/engine/Engine.h"
 #include "online/OnlineMacroController.h"
 #include "online/OnlineManagerBase.h"
@@ -117,14 +121,25 @@ class OnlineQuickRaceTest : public ai_race::AIRaceFixture {
     DB::LoadDataContents();
     DB::Load();
     m_db = true;
+    // The game's texts: the AI riders are named by them.
+    m_dictionaries.LoadDictionaryList("Data\\DictionariesList.xml");
+    m_savedTexts = TextLib::GetTextsManager();
+    TextLib::SetTextsManager(&m_texts);
   }
   void TearDown() override {
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("OnlineContent"));
     CZL_AIComponent::SetIdlePlayerAutopilot(false);
-    if (m_db) DB::DestroyDataBase();
+    if (m_db) {
+      TextLib::SetTextsManager(m_savedTexts);
+      m_dictionaries.UnloadAll();
+      DB::DestroyDataBase();
+    }
     AIRaceFixture::TearDown();
   }
   bool m_db = false;
+  CZL_ZTextDictionaryList m_dictionaries;
+  DefaultTextsManager m_texts{&m_dictionaries};
+  TextsManager* m_savedTexts = nullptr;
 };
 
 TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFinalTable) {
@@ -194,7 +209,16 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
   int players = 0;
   for (int i = 0; i < list.GetUsed(); ++i) {
     const GameData::Participant* p = list.GetParticipant(i);
-    if (p->HasAllFlagBits(GameData::OLGameModeConf::kFlagAI)) aiRiders.push_back(p->GetId().GetKey());
+    if (p->HasAllFlagBits(GameData::OLGameModeConf::kFlagAI)) {
+      aiRiders.push_back(p->GetId().GetKey());
+      // "<surname> (AI)"
+      const auto* addOn = p->FindAddOn<ONLINE::OLPlayerDataAddOn>();
+      ASSERT_NE(addOn, nullptr);
+      ASSERT_TRUE(addOn->GetPlayerData());
+      const std::u16string name(addOn->GetPlayerData()->Name.c_str());
+      EXPECT_GT(name.size(), 5u) << "a surname before the mark";
+      EXPECT_EQ(name.substr(name.size() > 5 ? name.size() - 5 : 0), u" (AI)");
+    }
     if (p->HasAllFlagBits(GameData::OLGameModeConf::kFlagHuman)) ++players;
   }
   std::vector<KIV::uint64> roster;
