@@ -12,6 +12,7 @@ class OnlineChampionshipMacroController : public OnlineGameModeMacroController {
   static const ClassID s_ClassID;  // "OnlineChampionshipMacroController", parent OnlineGameModeMacroController
 
   explicit OnlineChampionshipMacroController(DynamicMetadataClass* descriptor);
+  ~OnlineChampionshipMacroController() override { DropRaceRecord(); }
   const ClassID& GetClassID() const override { return s_ClassID; }
   void Start() override;
   bool HandleMenuLabel(const char* label, FSMText64& out) override;

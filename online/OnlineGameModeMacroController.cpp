@@ -289,6 +289,7 @@ bool OnlineGameModeMacroController::OnEnterLabel(const char* label) {
   if (fromRace || ModeLabelIs(label, "FromRace_SessionError") || ModeLabelIs(label, "FromRace_Error")) {
     DeleteErrorContext(m_pRaceErrors);
     TellOverlayInRace(false);
+    DropRaceRecord();
   }
   if (fromRace) {
     OnReturnFromRace(label);

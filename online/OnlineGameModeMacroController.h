@@ -205,6 +205,9 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   GameData::InRaceResults* GetRaceRecord() const { return m_pRaceRecord; }
 
  protected:
+  // The race record goes once the race is gone: at the director's entry label from the race, and
+  // before a derived controller's configuration, whose event it copies.
+  void DropRaceRecord();
   // The mode's own session state for the lobby (the sprint season has its own).
   virtual const char* LobbySessionStateId() const;
   virtual const char* RaceSessionStateId() const;
@@ -264,7 +267,6 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // The online menus' overlay, when there is one, learns whether the player races.
   void TellOverlayInRace(bool inRace);
   static void DeleteErrorContext(ErrorContext*& context);
-  void DropRaceRecord();
   void SetErrorSuppression(bool suppressed);
 
   SessionDataHandler m_SessionDataListener{this};

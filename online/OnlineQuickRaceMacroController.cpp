@@ -17,7 +17,7 @@ OnlineQuickRaceMacroController::OnlineQuickRaceMacroController(DynamicMetadataCl
   AddLobbyModules();
 }
 
-OnlineQuickRaceMacroController::~OnlineQuickRaceMacroController() = default;
+OnlineQuickRaceMacroController::~OnlineQuickRaceMacroController() { DropRaceRecord(); }
 
 void OnlineQuickRaceMacroController::Start() {
   if (m_pConfiguration == nullptr) {

@@ -20,6 +20,7 @@ OnlineSprintSeasonMacroController::OnlineSprintSeasonMacroController(DynamicMeta
 }
 
 OnlineSprintSeasonMacroController::~OnlineSprintSeasonMacroController() {
+  DropRaceRecord();
   while (RemoveModule(&m_RaceStateChange)) {
   }
   while (RemoveModule(&m_SeasonModule)) {

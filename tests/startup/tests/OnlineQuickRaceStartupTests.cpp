@@ -414,6 +414,8 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
   // The director's game-mode state again: the event closes; the match's game ends and the host's
   // lobby comes back.
   mode.OnEnterLabel("FromRace");
+  EXPECT_EQ(mode.GetRaceRecord(), nullptr) << "the race's record goes with the race";
+  EXPECT_EQ(GetCurrentInRaceResultsSlot(), nullptr);
   manager.Reach(ONLINE::kMMEnded);
   menuFrames(2);
   // The lobby page's entry: the host stays and confirms he is back.
