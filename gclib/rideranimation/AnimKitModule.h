@@ -18,7 +18,9 @@ namespace GraphicModule {
 class AnimKitModule : public IGraphicModule {
  public:
   static constexpr KIV::uint64 kClassId = ClassIds::kAnimKitModule;
-  static constexpr int kVehicleSlots = 16;
+  // One slot per vehicle of the largest race field (the race's own limit): a rider beyond the
+  // slots had no head for the helmet view, which then stood still where the last camera left it.
+  static constexpr int kVehicleSlots = 29;
   static constexpr const char* kRegistryName = "GraphicsManager.Modules.AnimKit";
 
   AnimKitModule();

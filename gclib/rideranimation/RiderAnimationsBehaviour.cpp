@@ -45,6 +45,8 @@
 
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
+static_assert(GraphicModule::AnimKitModule::kVehicleSlots >= CAbsRace::kMaxVehicles, "a joint slot for every vehicle of a race");
+
 namespace GCLib {
 
 namespace {

@@ -12,6 +12,7 @@
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/rideranimation/AKITActorObject.h"
 #include "gclib/rideranimation/ActorInstanceCallbacks.h"
+#include "gclib/rideranimation/AnimKitModule.h"
 #include "gclib/rideranimation/RiderAnimationParams.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/math/GVector.h"
@@ -108,7 +109,7 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   using AnimationParams = rideranim::AnimationParams;
   using AnimRiderParams = rideranim::AnimRiderParams;
   static constexpr int kLeanWindow = 30;
-  static constexpr int kVehicleSlots = 16;
+  static constexpr int kVehicleSlots = GraphicModule::AnimKitModule::kVehicleSlots;
 
   // The behaviour's model is the object of its first graphic item named by behaviourModelId (the
   // item's first object when none is named); modelIds are the skinned models bound to the actor

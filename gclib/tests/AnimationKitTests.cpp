@@ -10,6 +10,7 @@
 #include "animation/actor/ActorManager.h"
 #include "animation/actor/Node.h"
 #include "animation/kit/AnimKitManager.h"
+#include "gamelib/AbsRace/AbsRace.h"
 #include "gclib/rideranimation/AnimKitCallbacks.h"
 #include "gclib/rideranimation/AnimKitModule.h"
 #include "gclib/rideranimation/AnimationKit.h"
@@ -161,9 +162,10 @@ TEST(AnimKitModuleMetadata, TheModuleIsPublishedWithItsJointMatricesOnlyWhileItL
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->m_pObject, &module);
     const std::vector<void*> joints = QueryJoints("GraphicsManager.Modules.AnimKit/JointWorldMatrix");
-    ASSERT_EQ(joints.size(), 16u);
+    ASSERT_EQ(joints.size(), static_cast<size_t>(GraphicModule::AnimKitModule::kVehicleSlots));
+    EXPECT_GE(joints.size(), static_cast<size_t>(CAbsRace::kMaxVehicles)) << "one per vehicle of the largest field";
     EXPECT_EQ(joints[0], &module.JointWorldMatrix[0]);
-    EXPECT_EQ(joints[15], &module.JointWorldMatrix[15]);
+    EXPECT_EQ(joints[21], &module.JointWorldMatrix[21]);
     const std::vector<void*> second = QueryJoints("GraphicsManager.Modules.AnimKit/SecondJointWorldMatrix[3]");
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0], &module.SecondJointWorldMatrix[3]);

@@ -25,6 +25,7 @@
 #include "animation/blend/BlendTreeMotionNode.h"
 #include "animation/mcore/Core.h"
 #include "animation/motion/MotionInstance.h"
+#include "gamelib/AbsRace/AbsRace.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gamelibs/resources/Resource.h"
 #include "gclib/behaviours/VehicleInputs.h"
@@ -457,15 +458,17 @@ TEST_F(RiderBehaviourOnSample, TheRiderFollowsItsInputIntoRideAndWritesItsPalett
   EXPECT_EQ(rider->GetJointDestination(0), &rider->GetDummyMatrix());
 }
 
-TEST_F(RiderBehaviourOnSample, VehiclesBeyondTheSixteenSlotsWriteTheDummy) {
+// Every vehicle a race can hold has its slot (the 22-rider field's last riders among them, whose
+// helmet view needs the head); beyond them the dummy is written.
+TEST_F(RiderBehaviourOnSample, VehiclesBeyondTheRacesSlotsWriteTheDummy) {
   RiderAnimationsBehaviour* rider = Rider(false);
   ASSERT_TRUE(rider->Attach(m_component.get()));
   GraphicModule::AnimKitModule module;
   CZL_BaseVehicle vehicle;
-  for (int index : {15, 16, 40}) {
+  for (int index : {15, 16, 21, CAbsRace::kMaxVehicles - 1, CAbsRace::kMaxVehicles, 40}) {
     vehicle.SetIndex(index);
     rider->SetGameObject(&vehicle);
-    if (index < 16) {
+    if (index < CAbsRace::kMaxVehicles) {
       EXPECT_EQ(rider->GetJointDestination(0), &module.JointWorldMatrix[index]);
     } else {
       EXPECT_EQ(rider->GetJointDestination(0), &rider->GetDummyMatrix()) << index;
