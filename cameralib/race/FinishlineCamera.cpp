@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "cameralib/CameraData.h"
+#include "cameralib/CameraLibLog.h"
 #include "cameralib/RecordInstancers.h"
 #include "cameralib/race/RaceCameraManager.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -51,6 +52,7 @@ const CObjectId& FinishlineCamera::SZL_Params::GetClassID() const { return TypeI
 void FinishlineCamera::Activate(SZL_CameraData& context) {
   CZL_Camera::Activate(context);
   m_fMoveTime = 0.0f;
+  m_bFinishTold = false;
   GetCameraTargetMatrix(context, m_StartTarget);
 }
 
@@ -84,9 +86,19 @@ void FinishlineCamera::Update(SZL_CameraData& context) {
     GetCameraTargetMatrix(context, m_StartTarget);
   }
   KIV::GVector3 point, direction{0.0f, 0.0f, 1.0f};
-  if (!FindFinish(context, point, direction)) {
+  const bool found = FindFinish(context, point, direction);
+  if (!found) {
     point = {};
     direction = {0.0f, 0.0f, 1.0f};
+  }
+  if (!m_bFinishTold) {
+    m_bFinishTold = true;
+    if (found) {
+      CameraLibLog().Info("FinishlineCamera: frames the finish line at (%.2f, %.2f, %.2f), the track running along (%.2f, %.2f)",
+                          point.x, point.y, point.z, direction.x, direction.z);
+    } else {
+      CameraLibLog().Info("FinishlineCamera: the race has no finish line; the view stands at the world's origin");
+    }
   }
   Frame(context, point, direction);
 }

@@ -66,6 +66,7 @@ class FinishlineCamera : public CZL_Camera {
 
   float m_fMoveTime = 0.0f;
   KIV::GMatrix m_StartTarget = KIV::GMatrix::IDENTITY;
+  bool m_bFinishTold = false;  // the log names the finish once per showing
 };
 
 }  // namespace cameralib

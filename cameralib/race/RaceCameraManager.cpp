@@ -8,6 +8,8 @@
 #include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/GlobalSettings.h"
+#include "cameralib/race/FinishlineCamera.h"
+#include "cameralib/race/RiderHeadCamera.h"
 #include "cameralib/targets/HvrCameraTarget.h"
 #include "cameralib/targets/HvrTargetList.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -41,6 +43,10 @@ bool RaceCameraIsType(const CZL_Camera* camera, ECameraType type) {
   return camera != nullptr && camera->GetParams() != nullptr && camera->GetParams()->GetClassID() == GetCameraTypeId(type);
 }
 
+bool RaceCameraIsRaceType(const CZL_Camera* camera, const CObjectId& type) {
+  return camera != nullptr && camera->GetParams() != nullptr && camera->GetParams()->GetClassID() == type;
+}
+
 bool RaceCameraNamed(const CZL_Camera* camera, const char* name) {
   return camera != nullptr && camera->GetParams() != nullptr && camera->GetParams()->m_szCameraName == CObjectId(name);
 }
@@ -56,6 +62,8 @@ const char* RaceCameraKind(const CZL_Camera* leaf) {
          : RaceCameraIsType(leaf, ECameraType::SplineCamera)        ? "spline"
          : RaceCameraIsType(leaf, ECameraType::Plx2001FallCamera)   ? "crash"
          : RaceCameraIsType(leaf, ECameraType::FallCamera)          ? "fall"
+         : RaceCameraIsRaceType(leaf, cameralib::RiderHeadCamera::TypeId())   ? "helmet"
+         : RaceCameraIsRaceType(leaf, cameralib::FinishlineCamera::TypeId())  ? "finish-line"
                                                                     : "other";
 }
 
@@ -86,7 +94,11 @@ void RaceCameraManager::MeasureEyeClearance() {
     m_pEyeFollower = terrain->CreateFollowerAt(eye.x, eye.z);
     if (m_pEyeFollower == nullptr) return;
   }
-  if (m_pEyeFollower->MoveTo(eye) || !m_pEyeFollower->IsOnTerrain()) return;
+  using WalkEnd = CollisionLib::TerrainFollower::WalkEnd;
+  const auto reached = [&] { return !m_pEyeFollower->MoveTo(eye) && m_pEyeFollower->GetLastWalkEnd() == WalkEnd::kReached; };
+  // A cut to a camera far off loses the walk from the last eye: the ground is found afresh there.
+  if (!reached() && (!m_pEyeFollower->Locate(eye) || !reached())) return;
+  if (!m_pEyeFollower->IsOnTerrain()) return;
   const float clearance = -m_pEyeFollower->GetHeightDifference();
   if (std::isfinite(clearance)) m_fLowestEyeClearance = std::min(m_fLowestEyeClearance, clearance);
 }
@@ -605,12 +617,17 @@ void RaceCameraManager::FrameUpdate(float time, float step, KIV::CWorld* world, 
     const float dx = c.m_vPosition.x - bike.m[3][0], dy = c.m_vPosition.y - bike.m[3][1], dz = c.m_vPosition.z - bike.m[3][2];
     // How far behind the bike the eye stands, along the bike's nose.
     const float behind = -(dx * bike.m[2][0] + dy * bike.m[2][1] + dz * bike.m[2][2]);
+    // Where the eye sits on the bike: along its own right, up and nose.
+    const float right = dx * bike.m[0][0] + dy * bike.m[0][1] + dz * bike.m[0][2];
+    const float up = dx * bike.m[1][0] + dy * bike.m[1][1] + dz * bike.m[1][2];
     const char* kind = RaceCameraKind(GetLeafCamera());
     CameraLibLog().Info("%s: %s camera (game camera %d) follows participant %d at %.1f m/s: eye (%.2f, %.2f, %.2f), bike (%.2f, %.2f, %.2f), "
-                        "%.2f m behind, %.2f m above; the eye kept at least %.2f m above the ground",
+                        "%.2f m behind, %.2f m above; the eye kept at least %.2f m above the ground; in the bike's frame "
+                        "(%.2f, %.2f, %.2f)",
                         GetName(), kind, GetGameCameraIndex(), vehicle != nullptr ? vehicle->GetIndex() : -1,
                         c.m_TargetFrame.m_fSpeed, c.m_vPosition.x, c.m_vPosition.y, c.m_vPosition.z, bike.m[3][0],
-                        bike.m[3][1], bike.m[3][2], behind, dy, m_fLowestEyeClearance < 1e29f ? m_fLowestEyeClearance : 0.0f);
+                        bike.m[3][1], bike.m[3][2], behind, dy, m_fLowestEyeClearance < 1e29f ? m_fLowestEyeClearance : 0.0f,
+                        right, up, -behind);
     m_fLowestEyeClearance = 1e30f;
   }
 }

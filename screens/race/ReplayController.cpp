@@ -7,6 +7,7 @@
 #include "cameralib/CameraMng.h"
 #include "cameralib/CameraSet.h"
 #include "cameralib/CameraTypeIds.h"
+#include "cameralib/race/FinishlineCamera.h"
 #include "flow/layers/LayerManager.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/raceelements/RaceController.h"
@@ -94,6 +95,8 @@ const char* ReplayController::CameraKind(const cameralib::CZL_Camera* camera) {
   for (const Kind& kind : kKinds) {
     if (type == cameralib::GetCameraTypeId(kind.type)) return kind.name;
   }
+  // The race's own cameras, which the game's factory makes.
+  if (type == cameralib::FinishlineCamera::TypeId()) return "finish-line";
   if (camera->IsTvCamera()) return "tv";
   for (int i = 0; i < static_cast<int>(ECameraType::Count); ++i) {
     if (type == cameralib::GetCameraTypeId(static_cast<ECameraType>(i))) {
