@@ -1495,6 +1495,153 @@ TEST_F(MenuPadRun, TheCameraButtonStepsThroughTheGameCamerasToTheOneThatFollowsT
   EXPECT_NE(frames.find(": lap 1 in "), std::string::npos) << frames.substr(0, 6000);
 }
 
+// One view line of the race cameras: the camera showing, the eye, the bike it follows and where the
+// eye sits on it (along the bike's right, up and nose).
+struct CameraView {
+  std::string kind;
+  int gameCamera = -1;
+  float eye[3] = {}, bike[3] = {}, local[3] = {};
+  float clearance = 0.0f;
+};
+
+bool ReadCameraView(const std::string& line, CameraView& view) {
+  const size_t at = line.find("RaceCameras: ");
+  const size_t camera = line.find(" camera (game camera ");
+  if (at == std::string::npos || camera == std::string::npos || camera < at) return false;
+  view.kind = line.substr(at + 13, camera - at - 13);
+  return std::sscanf(line.c_str() + camera, " camera (game camera %d) follows participant %*d at %*f m/s: eye (%f, %f, %f), bike (%f, %f, %f)",
+                     &view.gameCamera, &view.eye[0], &view.eye[1], &view.eye[2], &view.bike[0], &view.bike[1], &view.bike[2]) == 7 &&
+         line.find("the eye kept at least ") != std::string::npos &&
+         std::sscanf(line.c_str() + line.find("the eye kept at least "), "the eye kept at least %f", &view.clearance) == 1 &&
+         line.find("in the bike's frame (") != std::string::npos &&
+         std::sscanf(line.c_str() + line.find("in the bike's frame ("), "in the bike's frame (%f, %f, %f)", &view.local[0], &view.local[1],
+                     &view.local[2]) == 3;
+}
+
+// The player's own cameras, then the replay's: in the race the camera button steps his view through
+// each game camera (five seconds apart) and round to the chase camera again, each one placed where
+// its record puts it on the bike and riding along with it, its eye above the ground; the race rides
+// on to its results. There the replay is watched from the start: select steps it from the flying
+// camera through the track's TV cameras and the others to the finish-line camera, which frames the
+// line from beyond it; the highlights the race kept are loaded whole as the replay passes them.
+// Back at the results, out of the weekend and quit from the main menu.
+TEST_F(MenuPadRun, ThePlayerLooksThroughEachOfHisCamerasThenWatchesTheReplayToTheFinishLine) {
+  const PadRun run = PlayAutomation("QuickRaceCamerasAndReplay", 40000,
+                                    "/GAME/STAGE,/FSM/Automation,/CAMERALIB,/GAME/RACE/SESSION,/UI/RACE/REPLAY,/LIBS/replayPlay");
+  EXPECT_EQ(run.exitCode, 0) << run.errors.substr(run.errors.size() > 4000 ? run.errors.size() - 4000 : 0);
+  EXPECT_NE(run.errors.find("ended by quit"), std::string::npos);
+  const std::string& log = run.errors;
+  const size_t race = log.find("stage: race\n");
+  const size_t results = log.find("stage: results\n", race);
+  const size_t replay = log.find("replay page: ", results);
+  const size_t left = log.find("replay page left at frame ", replay);
+  ASSERT_NE(left, std::string::npos) << log.substr(race == std::string::npos ? 0 : race, 6000);
+  EXPECT_LT(left, log.find("stage: main menu", left)) << "back to the main menu after the replay";
+  EXPECT_LT(log.find("stage: main menu", left), log.find("stage: quit", left));
+
+  // The race: each press selects the next game camera, the sixth the chase camera again.
+  const std::string riding = log.substr(race, results - race);
+  std::vector<int> selected;
+  std::vector<std::vector<CameraView>> shown(1);  // the view lines of each camera, in order
+  for (const std::string& line : LinesWith(riding, {"RaceCameras: "})) {
+    int index = -1;
+    CameraView view;
+    const size_t at = line.find("the camera button selects game camera ");
+    if (at != std::string::npos && std::sscanf(line.c_str() + at, "the camera button selects game camera %d", &index) == 1) {
+      selected.push_back(index);
+      shown.emplace_back();
+    } else if (ReadCameraView(line, view)) {
+      shown.back().push_back(view);
+    }
+  }
+  ASSERT_EQ(selected, (std::vector<int>{1, 2, 3, 4, 5, 0})) << riding.substr(0, 8000);
+  // The chase camera again, as it shows for the next ten seconds (the race goes on to its finish).
+  if (shown.back().size() > 5) shown.back().resize(5);
+  // Where each camera's record puts the eye on the MX250, with room for the bike's lean and the
+  // rider's posture; the chase camera's 0.55 m over a point 3 m behind lags the bike up and down
+  // over the jumps.
+  struct Placement {
+    const char* kind;
+    float right, upMin, upMax, forwardMin, forwardMax;
+  };
+  const Placement placements[] = {
+      {"chase", 0.5f, 0.3f, 2.2f, -3.5f, -1.8f},    {"internal", 0.3f, 1.0f, 1.5f, -0.6f, 0.2f},
+      {"cockpit", 0.3f, 1.0f, 1.6f, -0.6f, 0.2f},   {"helmet", 0.3f, 0.8f, 1.6f, -1.1f, 0.1f},
+      {"rear", 0.3f, 1.9f, 2.5f, -4.3f, -3.7f},     {"spline", 2.0f, 1.0f, 6.0f, -9.0f, -3.0f},
+      {"chase", 0.5f, 0.3f, 2.2f, -3.5f, -1.8f},
+  };
+  ASSERT_EQ(shown.size(), std::size(placements));
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const Placement& expected = placements[i];
+    SCOPED_TRACE(std::string("camera ") + std::to_string(i) + ", the " + expected.kind + " camera");
+    // Three seconds and more after the press: the blend from the last camera is over.
+    ASSERT_GE(shown[i].size(), 2u);
+    for (const CameraView& view : shown[i]) {
+      EXPECT_EQ(view.kind, expected.kind);
+      EXPECT_EQ(view.gameCamera, i == 0 || i + 1 == shown.size() ? 0 : static_cast<int>(i));
+      EXPECT_GT(view.clearance, 0.3f) << "above the ground";
+    }
+    const CameraView& settled = shown[i].back();
+    EXPECT_LT(std::fabs(settled.local[0]), expected.right);
+    EXPECT_GT(settled.local[1], expected.upMin);
+    EXPECT_LT(settled.local[1], expected.upMax);
+    EXPECT_GT(settled.local[2], expected.forwardMin);
+    EXPECT_LT(settled.local[2], expected.forwardMax);
+    // It rides along: between its lines the bike moved on, and the eye with it.
+    const CameraView& first = shown[i][shown[i].size() - 2];
+    EXPECT_GT(std::hypot(settled.bike[0] - first.bike[0], settled.bike[2] - first.bike[2]), 5.0f);
+    EXPECT_GT(std::hypot(settled.eye[0] - first.eye[0], settled.eye[2] - first.eye[2]), 5.0f);
+  }
+  // The field rides on under it: laps on the line, the race to its results.
+  EXPECT_NE(riding.find(": lap 1 in "), std::string::npos);
+
+  // The replay: the cameras select shows, one after another, the finish line last.
+  const std::string watched = log.substr(replay, left - replay);
+  std::vector<std::string> kinds;
+  char kind[32] = {};
+  for (const std::string& line : LinesWith(watched, {"replay camera shows: "})) {
+    if (std::sscanf(line.c_str() + line.find("replay camera shows: "), "replay camera shows: %31s camera", kind) == 1 &&
+        (kinds.empty() || kinds.back() != kind)) {
+      kinds.emplace_back(kind);
+    }
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"flyby", "TvCameraSet", "spline-TV", "orbit", "fixed", "freeze", "TimedCamera", "spline-TV",
+                                            "SplineAttachedCamera", "finish-line"}));
+  // The finish-line camera stands beyond the line where the track comes over it, 15 to 25 m from
+  // it, beside the track and above it, and looks back at it while the riders come and go.
+  float finish[3] = {}, along[2] = {};
+  const size_t framed = watched.find("FinishlineCamera: frames the finish line at (");
+  ASSERT_NE(framed, std::string::npos) << watched.substr(watched.size() > 3000 ? watched.size() - 3000 : 0);
+  ASSERT_EQ(std::sscanf(watched.c_str() + framed, "FinishlineCamera: frames the finish line at (%f, %f, %f), the track running along (%f, %f)",
+                        &finish[0], &finish[1], &finish[2], &along[0], &along[1]),
+            5);
+  EXPECT_NEAR(std::hypot(along[0], along[1]), 1.0f, 1e-3f);
+  std::vector<CameraView> finishViews;
+  for (const std::string& line : LinesWith(watched.substr(framed), {"RaceCameras: "})) {
+    CameraView view;
+    if (ReadCameraView(line, view) && view.kind == "finish-line") finishViews.push_back(view);
+  }
+  ASSERT_GE(finishViews.size(), 2u);
+  for (const CameraView& view : finishViews) {
+    const float dx = view.eye[0] - finish[0], dz = view.eye[2] - finish[2];
+    const float beyond = dx * along[0] + dz * along[1];
+    EXPECT_GT(beyond, 12.0f) << "beyond the line, along the track";
+    EXPECT_LT(std::hypot(dx, dz), 26.0f);
+    EXPECT_GT(view.eye[1] - finish[1], 1.0f);
+    EXPECT_GT(view.clearance, 0.5f) << "above the ground";
+  }
+  // The highlights the race kept: each is loaded whole as the replay reaches it, in order.
+  std::vector<unsigned> highlights;
+  for (const std::string& line : LinesWith(watched, {"the highlight sample of frame "})) {
+    unsigned frame = 0;
+    if (std::sscanf(line.c_str() + line.find("the highlight sample of frame "), "the highlight sample of frame %u", &frame) == 1) {
+      highlights.push_back(frame);
+    }
+  }
+  ASSERT_GE(highlights.size(), 2u) << watched.substr(0, 4000);
+  EXPECT_TRUE(std::is_sorted(highlights.begin(), highlights.end()));
+}
+
 // The pad takes the bike back mid-race: the AI rides the idle player's bike from the start, the HUD
 // showing its autodrive text; ten seconds in, the pad's throttle is held for three seconds and the
 // bike is the player's again, the text gone. Let go, it rolls to a stop on the track: the HUD keeps
