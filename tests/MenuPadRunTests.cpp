@@ -1521,13 +1521,15 @@ bool ReadCameraView(const std::string& line, CameraView& view) {
 // The player's own cameras, then the replay's: in the race the camera button steps his view through
 // each game camera (five seconds apart) and round to the chase camera again, each one placed where
 // its record puts it on the bike and riding along with it, its eye above the ground; the race rides
-// on to its results. There the replay is watched from the start: select steps it from the flying
+// on to its results, every bike's rev needle turning with its engine. There the replay is watched
+// from the start: select steps it from the flying
 // camera through the track's TV cameras and the others to the finish-line camera, which frames the
 // line from beyond it; the highlights the race kept are loaded whole as the replay passes them.
 // Back at the results, out of the weekend and quit from the main menu.
 TEST_F(MenuPadRun, ThePlayerLooksThroughEachOfHisCamerasThenWatchesTheReplayToTheFinishLine) {
   const PadRun run = PlayAutomation("QuickRaceCamerasAndReplay", 40000,
-                                    "/GAME/STAGE,/FSM/Automation,/CAMERALIB,/GAME/RACE/SESSION,/UI/RACE/REPLAY,/LIBS/replayPlay");
+                                    "/GAME/STAGE,/FSM/Automation,/CAMERALIB,/GAME/RACE/SESSION,/UI/RACE/REPLAY,/LIBS/replayPlay,"
+                                    "/GCLib/VehicleBehaviours");
   EXPECT_EQ(run.exitCode, 0) << run.errors.substr(run.errors.size() > 4000 ? run.errors.size() - 4000 : 0);
   EXPECT_NE(run.errors.find("ended by quit"), std::string::npos);
   const std::string& log = run.errors;
@@ -1594,6 +1596,19 @@ TEST_F(MenuPadRun, ThePlayerLooksThroughEachOfHisCamerasThenWatchesTheReplayToTh
   }
   // The field rides on under it: laps on the line, the race to its results.
   EXPECT_NE(riding.find(": lap 1 in "), std::string::npos);
+  // Every bike's cockpit turns the rev counter's needle on its gauge off its rest as the engine
+  // revs up past the scale's start (3000 rpm), once the race is on.
+  const std::vector<std::string> needles = LinesWith(log.substr(0, results), {"rev counter: the needle turns off its rest, "});
+  EXPECT_EQ(needles.size(), 22u);
+  for (const std::string& line : needles) {
+    float degrees = 0.0f, rpm = 0.0f;
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find("rev counter: "), "rev counter: the needle turns off its rest, %f degree(s) at %f rpm",
+                          &degrees, &rpm),
+              2)
+        << line;
+    EXPECT_GT(rpm, 3000.0f) << line;
+    EXPECT_NEAR(degrees, 5.0f + 115.0f * (rpm - 3000.0f) / 16000.0f, 0.1f) << line;
+  }
 
   // The replay: the cameras select shows, one after another, the finish line last.
   const std::string watched = log.substr(replay, left - replay);

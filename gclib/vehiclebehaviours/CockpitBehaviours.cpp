@@ -10,11 +10,17 @@
 #include "gclib/component/GraphicItem.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/render/RenderObjects.h"
 
 namespace GCLib {
 
 namespace {
+
+const KIV::LogContext& CockpitLog() {
+  static const KIV::LogContext log("/GCLib/VehicleBehaviours");
+  return log;
+}
 
 constexpr float kDegToRad = 0.017453292f;
 
@@ -218,6 +224,10 @@ void AnalogicRPMBehaviour::Update(BehaviourInput* input) {
   if (cockpit == nullptr || m_Needle.object == nullptr) return;
   const float angle = NeedleAngle(cockpit->m_fEngineSpeed);
   StoreMatrix(m_Needle.Controller(), RotateLocal(KIV::GVector3{0, 1, 0}, -angle * kDegToRad, m_Rest));
+  if (!m_bTurnTold && angle > m_Config.m_MinAngle + 1.0f) {
+    m_bTurnTold = true;
+    CockpitLog().Info("rev counter: the needle turns off its rest, %.1f degree(s) at %.0f rpm", angle, cockpit->m_fEngineSpeed);
+  }
 }
 
 // ---- digital rev counter -------------------------------------------------------------------------

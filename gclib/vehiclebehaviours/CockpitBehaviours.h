@@ -150,6 +150,7 @@ class AnalogicRPMBehaviour : public GraphicBehaviourInterface {
   ControlledObject m_Needle;
   KIV::GMatrix m_Rest = KIV::GMatrix::IDENTITY;
   Config m_Config;
+  bool m_bTurnTold = false;  // the log tells the needle's first turn off its rest
 };
 
 class DigitalRPMBehaviour : public GraphicBehaviourInterface {
