@@ -25,6 +25,7 @@
 #include "cameralib/cameras/GameCameraPieces.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "cameralib/cameras/OnBikeCameras.h"
+#include "cameralib/race/FinishlineCamera.h"
 #include "cameralib/race/RaceViewManager.h"
 #include "kiv/render/Camera.h"
 #include "cameralib/GlobalSettings.h"
@@ -411,10 +412,10 @@ TEST_F(RaceCameraFiles, TheChaseCameraDampsCollidesAndShakes) {
   // The replay's cameras: the flying camera's reel, the TV cameras, the camera waiting beside the
   // track (kept inside the terrain's edge), the one turned round the rider, the camera beside the bike,
   // the frozen view, the crane (a timed camera on its own curve in the rider's frame) and the track's
-  // special shot by reference. The flying camera: switch, turn, roll, zoom, replay zoom, world focal,
-  // modifier, sway.
+  // special shot, its curve-driven TV cameras and the finish line by reference. The flying camera:
+  // switch, turn, roll, zoom, replay zoom, world focal, modifier, sway.
   CZL_CameraSet* replay = manager->GetReplaySet();
-  ASSERT_EQ(replay->GetChildCount(), 9);
+  ASSERT_EQ(replay->GetChildCount(), 10);
   EXPECT_TRUE(IsCameraType(&replay->GetChild(7)->GetClassID(), GetCameraTypeId(ECameraType::CameraReferenceSet)));
   ASSERT_TRUE(replay->GetChild(6)->IsSet());
   CZL_Camera* crane = static_cast<CZL_CameraSet*>(replay->GetChild(6))->GetChild(0);
@@ -808,7 +809,7 @@ TEST_F(RaceCameraFiles, TheReplaysLastStepsShowTheRacesSpecialShotAndItsCurveDri
   ASSERT_NE(dynamic_cast<CZL_SplineTVCamera*>(special), nullptr);
   CZL_CameraSet* replay = manager->GetReplaySet();
   ASSERT_NE(replay, nullptr);
-  ASSERT_EQ(replay->GetChildCount(), 9);
+  ASSERT_EQ(replay->GetChildCount(), 10);
   auto* reference = dynamic_cast<CZL_CameraReferenceSet*>(replay->GetChild(7));
   ASSERT_NE(reference, nullptr);
   ASSERT_EQ(reference->GetChildCount(), 1);
@@ -847,9 +848,20 @@ TEST_F(RaceCameraFiles, TheReplaysLastStepsShowTheRacesSpecialShotAndItsCurveDri
   EXPECT_EQ(replay->GetCurrentChild(), curveReference);
   ASSERT_EQ(curveReference->GetChildCount(), 1);
   EXPECT_EQ(curveReference->GetChild(0), curveTv);
-  // One step more comes back to the flying camera's reel.
+  // The last step shows the main record's finish-line camera, the race's own as well.
   manager->NextReplayCamera();
   views.Update(12.0f / 30.0f);
+  auto* finishReference = dynamic_cast<CZL_CameraReferenceSet*>(replay->GetChild(9));
+  ASSERT_NE(finishReference, nullptr);
+  EXPECT_EQ(replay->GetCurrentChild(), finishReference);
+  CZL_Camera* finish = manager->FindByPath("FinishlineCamera");
+  ASSERT_NE(dynamic_cast<FinishlineCamera*>(finish), nullptr);
+  ASSERT_EQ(finishReference->GetChildCount(), 1);
+  EXPECT_EQ(finishReference->GetChild(0), finish);
+  EXPECT_EQ(manager->GetLeafCamera(), finish);
+  // One step more comes back to the flying camera's reel.
+  manager->NextReplayCamera();
+  views.Update(13.0f / 30.0f);
   EXPECT_EQ(replay->GetCurrentIndex(), 0u);
 }
 
