@@ -1622,6 +1622,16 @@ TEST_F(MenuPadRun, ThePlayerLooksThroughEachOfHisCamerasThenWatchesTheReplayToTh
   }
   EXPECT_EQ(kinds, (std::vector<std::string>{"flyby", "TvCameraSet", "spline-TV", "orbit", "fixed", "freeze", "TimedCamera", "spline-TV",
                                             "SplineAttachedCamera", "finish-line"}));
+  // Every replay camera keeps its eye over the ground, above it: the camera waiting beside the track,
+  // placed beyond the apron's edge on the start straight, is brought back over the edge.
+  int replayViews = 0;
+  for (const std::string& line : LinesWith(watched, {"RaceCameras: "})) {
+    CameraView view;
+    if (!ReadCameraView(line, view)) continue;
+    ++replayViews;
+    EXPECT_GT(view.clearance, 0.5f) << line;
+  }
+  EXPECT_GE(replayViews, 10);
   // The finish-line camera stands beyond the line where the track comes over it, 15 to 25 m from
   // it, beside the track and above it, and looks back at it while the riders come and go.
   float finish[3] = {}, along[2] = {};
