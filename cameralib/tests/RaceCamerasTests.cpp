@@ -14,6 +14,7 @@
 #include "cameralib/SmoothingBehaviours.h"
 
 #include <cmath>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -792,6 +793,39 @@ TEST_F(RaceCameraFiles, OnlyATimedSetNamedTrackPreviewCarriesTheRacesEndEvent) {
 }  // namespace racecameras_tests
 
 namespace racecameras_tests {
+
+// The highlight reel shows each clip on the camera its event chose among its detector's cameras: every
+// name the sample highlight events give is a camera of the highlights set, in one view and in two, and
+// leads to a camera that places the view (the finish line, the flying camera, the TV cameras, the chase
+// camera), not to the set itself.
+TEST_F(RaceCameraFiles, EveryCameraTheHighlightEventsChooseIsInTheHighlightsSet) {
+  const std::string events = RaceSampleText("../Race/Highlights/HighlightEvents.xml");
+  std::set<std::string> names;
+  const std::string key = "CameraName=\"";
+  for (size_t at = events.find(key); at != std::string::npos; at = events.find(key, at + 1)) {
+    names.insert(events.substr(at + key.size(), events.find('"', at + key.size()) - at - key.size()));
+  }
+  ASSERT_EQ(names, (std::set<std::string>{"HL_Chase", "HL_Gate", "HL_Helicopter", "HL_TrackSide"}));
+  for (int viewports : {1, 2}) {
+    CZL_RaceViewManger views;
+    views.LoadRaceCameras(nullptr, viewports, nullptr);
+    for (int v = 0; v < viewports; ++v) {
+      RaceCameraManager* manager = views.GetRaceManager(v);
+      ASSERT_NE(manager, nullptr);
+      CZL_CameraSet* highlights = manager->GetHighlightsSet();
+      ASSERT_NE(highlights, nullptr);
+      for (const std::string& name : names) {
+        SCOPED_TRACE(name + ", " + std::to_string(viewports) + " view(s), view " + std::to_string(v));
+        ASSERT_TRUE(highlights->SetNextCameraById(CObjectId(name.c_str())));
+        CZL_Camera* leaf = highlights->GetPendingLeafCamera();
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_NE(leaf, static_cast<CZL_Camera*>(highlights));
+        if (name == "HL_Gate") EXPECT_NE(dynamic_cast<FinishlineCamera*>(leaf), nullptr);
+        if (name == "HL_Chase") EXPECT_EQ(leaf, manager->GetGameSet()->GetChild(0)) << "the chase camera";
+      }
+    }
+  }
+}
 
 // The replay set's last steps show the race's special replay shot, a camera of the main record that
 // the set holds by reference: stepping there shows that very camera.
