@@ -8,7 +8,8 @@
 #     of the build, as scripts/demo/play.sh plays them), and 600 frames of the plain menu;
 #   - the program tests' menu walks by pad (tests/data/Automations): the showroom and the team's
 #     showroom, the modes, options, credits and player pages, the bike's setup into a race, the quick
-#     race's rewind, time attack with its rewind, the real events, the split-screen weekend, the
+#     race's rewind, the quick race seen through each of the player's cameras and its replay to the
+#     finish line, time attack with its rewind, the real events, the split-screen weekend, the
 #     instant action's weekend;
 #   - scripts/reach/: the online menus to the refused login, and four career starts on one save (a
 #     new career's first race, its event going on, the season's end, the next season's weekend).
@@ -96,6 +97,7 @@ walks=(
   "CreditsByPad 1800 $pad0 MainMenu: state MainMenuRoot entered"
   "PlayerPagesByPad 4000 $pad0 MainMenu: state MainMenuRoot entered"
   "QuickRaceRewind 40000 $pad0 QuickRace: state QuickRaceResults entered"
+  "QuickRaceCamerasAndReplay 40000 $pad0 ended by quit"
   "TimeAttackRewind 8000 $pad0 TimeAttack: state TimeAttackRewind entered"
   "RealEvents 12000 $pad0 RealEventsGameModeConf: state RealEventsEnd entered"
   "SplitScreen 60000 $pads2 SplitScreenQuickRaceGMConf: state SplitScreenWeekendEnd entered"
