@@ -820,8 +820,12 @@ TEST_F(RaceCameraFiles, EveryCameraTheHighlightEventsChooseIsInTheHighlightsSet)
         CZL_Camera* leaf = highlights->GetPendingLeafCamera();
         ASSERT_NE(leaf, nullptr);
         EXPECT_NE(leaf, static_cast<CZL_Camera*>(highlights));
-        if (name == "HL_Gate") EXPECT_NE(dynamic_cast<FinishlineCamera*>(leaf), nullptr);
-        if (name == "HL_Chase") EXPECT_EQ(leaf, manager->GetGameSet()->GetChild(0)) << "the chase camera";
+        if (name == "HL_Gate") {
+          EXPECT_NE(dynamic_cast<FinishlineCamera*>(leaf), nullptr);
+        }
+        if (name == "HL_Chase") {
+          EXPECT_EQ(leaf, manager->GetGameSet()->GetChild(0)) << "the chase camera";
+        }
       }
     }
   }
