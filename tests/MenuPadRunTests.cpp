@@ -1531,7 +1531,7 @@ TEST_F(MenuPadRun, ThePlayerLooksThroughEachOfHisCamerasThenWatchesTheReplayToTh
                                     "/GAME/STAGE,/FSM/Automation,/CAMERALIB,/GAME/RACE/SESSION,/UI/RACE/REPLAY,/LIBS/replayPlay,"
                                     "/GCLib/VehicleBehaviours");
   EXPECT_EQ(run.exitCode, 0) << run.errors.substr(run.errors.size() > 4000 ? run.errors.size() - 4000 : 0);
-  EXPECT_NE(run.errors.find("ended by quit"), std::string::npos);
+  EXPECT_NE(run.errors.find("ended by quit"), std::string::npos) << run.errors.substr(run.errors.size() > 3000 ? run.errors.size() - 3000 : 0);
   const std::string& log = run.errors;
   const size_t race = log.find("stage: race\n");
   const size_t results = log.find("stage: results\n", race);
