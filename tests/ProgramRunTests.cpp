@@ -4354,10 +4354,10 @@ TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
 }
 
 // The pit box and the quick restart in the quick race. The QA automation's stand-in wreck at 20 s opens
-// the crash page, whose select (the pad's B, pressed on the pad) takes the rider to his box; the box's pause menu (start) and back
-// return to the box, whose OK takes him to his bike and out on the track. The race page's pause
-// then hides the HUD (the box's way out gives back no second grant), and the pause menu's select (B
-// again) puts the rider back on the track without restarting the race. The next pause retires.
+// the crash page, whose select (the pad's B, pressed on the pad) takes the rider to his box; the box's pause menu (start) and
+// the pad's B (back there, never the quick restart) return to the box, whose OK takes him to his bike and out on the track.
+// The race page's pause then hides the HUD (the box's way out gives back no second grant), and the pause menu's Y puts the
+// rider back on the track without restarting the race. The next pause retires.
 TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
   TempFolder appData;
   ASSERT_FALSE(appData.Path().empty());
@@ -4393,6 +4393,14 @@ TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
                  "GO_TO_BIKE to the controller", "QuickRace: state QuickRaceGoToBike entered",
                  "GoToBikeMainController entered", "QuickRace: state QuickRaceBoxToTrack entered",
                  "BoxToGameMainController entered", "QuickRace: state QuickRaceRunning entered"});
+  {
+    // B on the box's pause menu leads back to the box and nowhere else.
+    const size_t paused = log.find("QuickRace: state QuickRaceBoxPause entered");
+    ASSERT_NE(paused, std::string::npos) << log;
+    const size_t next = log.find("QuickRace: state ", paused + 1);
+    ASSERT_NE(next, std::string::npos);
+    EXPECT_EQ(log.compare(next, 37, "QuickRace: state QuickRaceBox entered"), 0) << log.substr(paused, 2000);
+  }
   // Out of the box the rider's pause hides his HUD again.
   ExpectFrom(log, at, {"the HUD is hidden (draw counter 0)", "player 0 pauses the race, \"GOTO_PAUSE\"",
                  "QuickRace: state QuickRacePause entered"});
