@@ -4345,7 +4345,9 @@ TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
   double overAt = 0.0;
   ASSERT_EQ(std::sscanf(log.c_str() + at, "the race is over at %lf s", &overAt), 1);
   EXPECT_LT(overAt, 25.0) << "counted from the restart, not from the first start";
+  // The pad's A on the results goes on to the weekend's end.
   ExpectFrom(log, at, {"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
+                 "PROCEED to the controller", "QuickRace: state QuickRaceBikeCheck entered",
                  "QuickRaceGameModeConf: state WeekendEnd entered"});
   EXPECT_EQ(log.find("QuickRace: state QuickRaceWreck entered", restartLine), std::string::npos) << "one wreck only";
   const RunSummary summary = ReadRunSummary(log);
@@ -4425,7 +4427,9 @@ TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
   double overAt = 0.0;
   ASSERT_EQ(std::sscanf(log.c_str() + at, "the race is over at %lf s", &overAt), 1);
   EXPECT_GT(overAt, 40.0) << "20 s, the box, 10 s and 10 s of one race";
+  // The pad's A on the results goes on to the weekend's end.
   ExpectFrom(log, at, {"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
+                 "PROCEED to the controller", "QuickRace: state QuickRaceBikeCheck entered",
                  "QuickRaceGameModeConf: state WeekendEnd entered"});
   const RunSummary summary = ReadRunSummary(log);
   ASSERT_TRUE(summary.found) << log;
