@@ -724,7 +724,7 @@ TEST_F(MenuPadRun, ThePadOpensTheOfficialModesAndThePlayersOwnRiderAndComesBack)
                                           "MainMenu: state MainMenuStats entered",
                                           "MainMenu: state MainMenuCustomRider entered",
                                           preview,
-                                          "Menu\\virtualkeyboard.kzf open for the type \"keyboard\": 2 choices, focus on 0"};
+                                          "Menu\\virtualkeyboard.kzf open for the type \"keyboard\": 2 choices, focus on 1"};
   ASSERT_GE(walk.size(), expected.size()) << run.errors.substr(root);
   walk.resize(expected.size());
   // The preview names the profile's helmet and number, whatever they are.
@@ -734,6 +734,35 @@ TEST_F(MenuPadRun, ThePadOpensTheOfficialModesAndThePlayersOwnRiderAndComesBack)
   EXPECT_EQ(walk, expected) << run.errors.substr(root);
   // The rider's names were not changed: the dialog was not answered.
   EXPECT_EQ(run.errors.find("custom rider's "), std::string::npos) << run.errors.substr(root);
+}
+
+// The name dialog answers the pad: its back button gives the dialog up at the first press (the
+// name stays), and A enters the name shown.
+TEST_F(MenuPadRun, ThePadGivesUpTheNameDialogAtOnceAndEntersTheNameWithA) {
+  m_closeOnceSeen = "state MainMenuCustomRiderSave entered";
+  const PadRun run = PlayAutomation("CustomRiderNameByPad", 3000,
+                                    kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/RIDER_EDIT,/GAME/DIALOGS/VIEWS"));
+  const size_t rider = run.errors.find("state MainMenuCustomRider entered");
+  ASSERT_NE(rider, std::string::npos) << run.errors;
+  std::vector<std::string> walk;
+  for (const std::string& line : LinesWith(run.errors.substr(rider), {"state ", "virtualkeyboard.kzf", "custom rider's "})) {
+    const size_t info = line.find("info: ");
+    walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+  }
+  const std::string open = "Menu\\virtualkeyboard.kzf open for the type \"keyboard\": 2 choices, focus on 1";
+  const std::vector<std::string> expected{"state MainMenuCustomRider entered",
+                                          open,
+                                          // The back button gives up: the name is not edited.
+                                          "Menu\\virtualkeyboard.kzf closes with choice 1",
+                                          open,
+                                          // So does B.
+                                          "Menu\\virtualkeyboard.kzf closes without a choice",
+                                          open,
+                                          // A enters the name.
+                                          "Menu\\virtualkeyboard.kzf closes without a choice",
+                                          "custom rider's name edited",
+                                          "MainMenu: state MainMenuCustomRiderSave entered"};
+  EXPECT_EQ(walk, expected) << run.errors.substr(rider);
 }
 
 // The lines of the options pages ("/UI/OPTIONS") after `from`, without their log prefix.
@@ -983,7 +1012,7 @@ TEST_F(MenuPadRun, ABikeSetUpSavedUnderATypedNameIsReadBackLoadedAndDeletedAtThe
   const std::string log = kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/BIKE_SETTINGS");
   const PadRun first = PlayAutomation("BikeSetupSave", 2400, log, appdata);
   EXPECT_EQ(first.exitCode, 0) << first.errors;
-  const std::string keyboard = "Menu\\virtualkeyboard.kzf open for the type \"keyboard\": 2 choices, focus on 0";
+  const std::string keyboard = "Menu\\virtualkeyboard.kzf open for the type \"keyboard\": 2 choices, focus on 1";
   const std::string confirm = "Menu\\dialogsave.kzf open for the type \"generic\": 2 choices, focus on 1";
   const std::string saving = "Menu\\dialogsave.kzf open for the type \"generic\": 0 choices, focus on 0";
   EXPECT_EQ(PadBikeSetupLines(first.errors),

@@ -74,6 +74,17 @@ int InputDialogBase::OnMovieEvent(const KIV::CObjectId& event) {
   return result;
 }
 
+void InputDialogBase::SelectChoice(int index) {
+  if (index >= 0 && index < m_request.buttons.Count() && m_request.buttons[index].response == TextEnteredId()) {
+    if (!IsValid()) return;
+    KIV::GVariant text;
+    text.SetWString(GetText());
+    Answer(TextEnteredId(), text);
+    return;
+  }
+  Widgets::DialogView::SelectChoice(index);
+}
+
 int InputDialogBase::OnNamedMovieEvent(const char* name) {
   // The dialog's own events are matched whatever the case of the clip's name.
   static const char* const kNames[] = {"PCBTN_BACK", "PCBTN_CONFIRM", "PCBTN_EXTRA1"};

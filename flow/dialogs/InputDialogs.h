@@ -42,6 +42,9 @@ class InputDialogBase : public Widgets::DialogView {
   // other events give the dialog view's answer.
   int OnMovieEvent(const KIV::CObjectId& event) override;
   int OnNamedMovieEvent(const char* name) override;
+  // A listed choice that enters the text (the pad's back answers the default one) gives the
+  // text, and only a valid one, as the confirm button does; the others answer as listed.
+  void SelectChoice(int index) override;
 
   Widgets::OldButton& GetConfirm() { return *m_confirm; }
   static const CObjectId& TextEnteredId();  // "Text_Entered"

@@ -577,4 +577,45 @@ TEST_F(KeyboardDialogTest, ConfirmSendsTheTextAndBackAborts) {
   EXPECT_EQ(second.GetResponseId(), InputDialogBase::AbortId());
 }
 
+// The keyboard's listed choices (the pad's back answers the default one): entering the text gives
+// the text, never an empty answer, and only while the text is valid.
+TEST_F(KeyboardDialogTest, TheChoiceThatEntersTheTextGivesTheTextAndOnlyAValidOne) {
+  struct Case {
+    const char* name;
+    int choice;
+    const char16_t* text;
+    bool answers;
+    CObjectId expected;
+    const char16_t* value;
+  } cases[] = {{"enter", 0, u"Rook", true, InputDialogBase::TextEnteredId(), u"Rook"},
+               // Nothing is answered: the back button then gives the dialog up.
+               {"enter too short", 0, u"ab", false, InputDialogBase::AbortId(), nullptr},
+               {"give up", 1, u"Rook", true, InputDialogBase::AbortId(), nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogTemplate request;
+    request.family.Assign("keyboard");
+    for (const char* response : {"Text_Entered", "Abort"}) {
+      DialogButton button;
+      button.response = CObjectId(response);
+      request.buttons.PushBack(button);
+    }
+    request.defaultButton = 1;
+    AsyncMessageResponse response;
+    const DialogViewHandle handle = OpenDialogView(request, &response, Params({{u"MinLength", u"3"}}), nullptr, nullptr);
+    auto* view = dynamic_cast<InputDialogKeyboard*>(DialogViewBase::Find(handle));
+    ASSERT_NE(view, nullptr);
+    Frame();
+    view->SetText(c.text);
+    view->SelectChoice(c.choice);
+    EXPECT_EQ(view->IsAnswered(), c.answers);
+    if (!view->IsAnswered()) view->OnNamedMovieEvent("PCBTN_BACK");
+    CloseAll();
+    EXPECT_EQ(response.GetResponseId(), c.expected);
+    if (c.value != nullptr) {
+      EXPECT_TRUE(response.GetValue().GetWString().Equals(c.value));
+    }
+  }
+}
+
 }  // namespace dialog_view_tests
