@@ -715,12 +715,14 @@ bool AutoDeleteBehaviour::Step() {
       break;
     case 3: {
       if (entry) {
+        // The slot the request names (or the one last chosen), so that deleting one season of a
+        // slotted save keeps the others; without one the whole instance goes.
         const char* name = nullptr;
         int slot = -1;
-        GetRequestTarget(true, name, slot);
+        GetDamagedTarget(name, slot);
         BeginOperation(OperationRequest::kDelete, state != nullptr ? state->m_CurrentPackageId : CObjectId(),
                        state != nullptr ? state->m_CurrentGroupId : CObjectId(), nullptr, OperationRequest::kMaskBody,
-                       name, -1, true);
+                       name, slot, true);
       }
       EResult status = NONE;
       if (!PollOperation(status)) break;

@@ -51,7 +51,9 @@ std::string Flows() {
          Flow("SelectLoad", {"DeviceBehaviour", "MultiInstanceSelectionBehaviour", "AutoLoadBehaviour"},
               {"LoadBothTypesOfFiles"}) +
          Flow("SaveChecked", {"DeviceBehaviour", "CheckSpaceBehaviour", "AutoSaveBehaviour"}) +
-         Flow("PhotoSaveChecked", {"DeviceBehaviour", "PhotoCheckSpaceBehaviour", "AutoSaveBehaviour"}) + "</F>";
+         Flow("PhotoSaveChecked", {"DeviceBehaviour", "PhotoCheckSpaceBehaviour", "AutoSaveBehaviour"}) +
+
+         Flow("Delete", {"DeviceBehaviour", "AutoDeleteBehaviour"}) + "</F>";
 }
 
 // An entry of the test whose deletion is seen.
@@ -566,6 +568,38 @@ TEST_F(SaveEnumerationTest, ADeletedSlotLeavesThePackagesOtherSlots) {
   EXPECT_EQ(m_header[0], 'Y');
   EXPECT_FALSE(fs::exists(m_root + "/Saves/Champ/0"));
   EXPECT_TRUE(fs::exists(m_root + "/Saves/Champ/2"));
+}
+
+// The delete flow takes the slot the request names, or else the one last chosen; only with neither
+// does the whole slotted instance go.
+TEST_F(SaveEnumerationTest, TheDeleteFlowTakesTheNamedSlotAndKeepsTheOthers) {
+  struct Case {
+    const char* name;
+    int requested, chosen;
+    std::vector<std::string> left;  // the slots listed after the delete
+    bool instanceLeft;
+  } cases[] = {{"the requester's slot", 2, -1, {"Champ/0/1", "Champ/1/3", "Champ/2/3"}, true},
+               {"the slot last chosen", -1, 0, {"Champ/0/3", "Champ/1/3", "Champ/2/1"}, true},
+               {"no slot at all", -1, -1, {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveAs(kChamp, nullptr, 0, 'X');
+    SaveAs(kChamp, nullptr, 2, 'Y');
+    m_layer->GetState()->m_Selections.Find(kChamp)->m_iSlot = c.chosen;
+    m_requester.Reset();
+    m_requester.m_iSlot = c.requested;
+    m_layer->RunPackageFlow(&m_requester, kChamp, CObjectId("Delete"), nullptr);
+    ASSERT_EQ(Step(m_requester), SUCCESS);
+    EXPECT_EQ(fs::exists(m_root + "/Saves/Champ"), c.instanceLeft);
+    if (c.instanceLeft) {
+      ASSERT_EQ(RunWithList("Enum", kChamp), SUCCESS);
+      EXPECT_EQ(Listed(), c.left);
+    }
+    m_layer->GetState()->m_Selections.Find(kChamp)->m_iSlot = -1;
+    m_requester.Reset();
+    m_layer->RunPackageFlow(&m_requester, kChamp, CObjectId("Delete"), nullptr);
+    Step(m_requester);
+  }
 }
 
 TEST_F(SaveEnumerationTest, CheckSpaceOnThePCDeviceLetsTheSaveGoOn) {
