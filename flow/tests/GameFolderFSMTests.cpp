@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "flow/dialogs/DialogManager.h"
+#include "flow/dialogs/DialogStates.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/menu/MenuInterfaces.h"
@@ -115,6 +117,44 @@ TEST_F(GameFolderFSMTest, ThePageAGameModeReturnsToFromARaceNamesTheMenusMusic) 
     bool named = false;
     for (const CObjectId& tag : state->GetTags()) named = named || tag == menuMusic;
     EXPECT_TRUE(named) << r.machine << ": " << state->GetName() << " keeps the race's music";
+    MemDelete(machine);
+  }
+}
+
+// A saved weekend or season that can no longer be resumed asks the player: yes starts a new one (the
+// headers are reset), no or a dialog closed unanswered leaves the mode. The state used to have no page,
+// so the player stood on nothing.
+TEST_F(GameFolderFSMTest, ASavedGameWhoseContentIsGoneAsksWhetherToStartANewOne) {
+  ASSERT_TRUE(LoadShippedMachines());
+  DialogManager* dialogs = DialogManager::GetInstance();
+  ASSERT_NE(dialogs, nullptr);
+  ASSERT_TRUE(dialogs->LoadDialogList("Data\\GenericDialogs.xml"));
+  CFSMFactory* factory = CFSMFactory::GetInstance();
+  for (const char* name : {"QuickRaceGameModeConf", "ChampionshipGameModeConf"}) {
+    SCOPED_TRACE(name);
+    MenuFSM* machine = factory->CreateMenuFSM(factory->FindFSM(name), nullptr, nullptr);
+    ASSERT_NE(machine, nullptr);
+    const FSMLabel* label = machine->FindLabel("GoToMissingSavedDLC");
+    ASSERT_NE(label, nullptr);
+    auto* state = dynamic_cast<DialogState*>(machine->FindState(label->m_szStateName.c_str()));
+    ASSERT_NE(state, nullptr) << label->m_szStateName.c_str() << " is no dialog";
+    const DialogManager::DialogEntry* dialog = dialogs->FindDialog(CObjectId(state->GetDialogName()));
+    ASSERT_NE(dialog, nullptr) << state->GetDialogName() << " is not listed";
+    const auto targetOf = [&](const char* response) -> std::string {
+      const char* bound = state->FindBinding(CObjectId(response));
+      if (bound == nullptr) return "unbound";
+      for (const State::TransitionRecord& t : state->GetTransitions()) {
+        if (t.label == bound) return t.target.c_str();
+      }
+      return std::string("no transition for ") + bound;
+    };
+    EXPECT_EQ(targetOf("YES"), "RESET_HEADERS");
+    EXPECT_EQ(targetOf("NO"), "EXIT_BACK");
+    EXPECT_EQ(targetOf("CLOSED_RESPONSE"), "EXIT_BACK");
+    // Every choice of the dialog is bound, and its default (the pad's back) leaves.
+    ASSERT_EQ(dialog->dialog.buttons.Count(), 2);
+    for (const DialogButton& button : dialog->dialog.buttons) EXPECT_NE(state->FindBinding(button.response), nullptr);
+    EXPECT_EQ(dialog->dialog.buttons[dialog->dialog.defaultButton].response, CObjectId("NO"));
     MemDelete(machine);
   }
 }
