@@ -289,6 +289,9 @@ void RaceResultController::OnAction(const ActionName& name, const KIV::GVariant&
   CMacroController* macro = GetMacroController();
   auto* choices = macro != nullptr ? FindModuleOf<IPlayerChoices>(macro) : nullptr;
   auto* raceOptions = macro != nullptr ? FindModuleOf<IRaceOptionsModule>(macro) : nullptr;
+  auto* stats = macro != nullptr ? FindModuleOf<IGameStatsModule>(macro) : nullptr;
+  // The statistics hear the race once it is left; the flag is set unless local player 0 won it.
+  if (!m_bInBox && stats != nullptr && choices != nullptr) stats->OnRaceWon(choices->GetTrackId(), m_iWinningPlayer != 0);
   bool severalRaces = false;
   if (m_bQuickRace && choices != nullptr && raceOptions != nullptr) {
     severalRaces = GameData::CountEnabledRaceSessions(choices->GetWeekendSessionSequenceId(), raceOptions->GetWeekendSession()) > 1;

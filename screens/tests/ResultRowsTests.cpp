@@ -9,6 +9,9 @@
 #include "flow/menu/MenuInterfaces.h"
 #include "gamedata/results/EventResult.h"
 #include "gamedata/results/ItemResults.h"
+#include "flow/macro/MacroController.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/results/GameStatsModule.h"
 #include "screens/results/ResultControllers.h"
 #include "screens/results/ResultRows.h"
 #include "screens/tests/PageTestSupport.h"
@@ -198,6 +201,50 @@ TEST(RaceResultControllerTest, TheNextStepAfterTheRaceDependsOnTheGameMode) {
     page.OnAction(ViewController::ActionName("REPLAY"), KIV::GVariant());
     page.OnAction(ViewController::ActionName("PROCEED"), KIV::GVariant());
     EXPECT_EQ(sink.sent, std::vector<std::string>{c.label});
+  }
+}
+
+// A statistics module that keeps what it was told of the race won.
+class RaceWonRecorder : public GameStatsModule {
+ public:
+  RaceWonRecorder() : GameStatsModule(nullptr, nullptr) {}
+  void OnRaceWon(const CObjectId& raceId, bool flag) override { told.push_back({raceId, flag}); }
+  std::vector<std::pair<CObjectId, bool>> told;
+};
+
+// Going on from the race's results tells the statistics the race's track (and that player 0 did not
+// win it here: no rows); the pit box's results page tells them nothing.
+TEST(RaceResultControllerTest, GoingOnTellsTheStatisticsTheRaceOutsideTheBox) {
+  for (const bool inBox : {false, true}) {
+    SCOPED_TRACE(inBox ? "in the box" : "after the race");
+    GameData::PlayerChoice choice;
+    DefaultPlayerChoicesModule choices;
+    choices.SetPlayerChoices(&choice);
+    ASSERT_TRUE(choices.SetTrackId(CObjectId("TRK_A")) || choices.GetTrackId() == CObjectId("TRK_A"));
+    RaceWonRecorder stats;
+    CMacroController macro(nullptr);
+    ASSERT_TRUE(macro.AddModule(&choices));
+    ASSERT_TRUE(macro.AddModule(&stats));
+    LabelSink sink;
+    ViewControllerCreationArgs args;
+    args.actionSink = &sink;
+    args.macroController = &macro;
+    RaceResultController page(args);
+    ViewParams params;
+    KIV::GVariant on;
+    on.SetBool(inBox);
+    SetViewParam(params, "IsInBox", on);
+    page.SetParams(&params);
+    page.OnEnter();
+    page.OnAction(ViewController::ActionName("PROCEED"), KIV::GVariant());
+    if (inBox) {
+      EXPECT_TRUE(stats.told.empty());
+    } else {
+      ASSERT_EQ(stats.told.size(), 1u);
+      EXPECT_EQ(stats.told[0].first, CObjectId("TRK_A"));
+      EXPECT_TRUE(stats.told[0].second) << "no winning player";
+    }
+    EXPECT_EQ(sink.sent.size(), 1u);
   }
 }
 
