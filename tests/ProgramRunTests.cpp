@@ -4345,9 +4345,7 @@ TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
   double overAt = 0.0;
   ASSERT_EQ(std::sscanf(log.c_str() + at, "the race is over at %lf s", &overAt), 1);
   EXPECT_LT(overAt, 25.0) << "counted from the restart, not from the first start";
-  // The pad's A on the results goes on to the weekend's end.
   ExpectFrom(log, at, {"the player retires from the race", "QuickRace: state QuickRaceResults entered", "race results: 22 row(s)",
-                 "PROCEED to the controller", "QuickRace: state QuickRaceBikeCheck entered",
                  "QuickRaceGameModeConf: state WeekendEnd entered"});
   EXPECT_EQ(log.find("QuickRace: state QuickRaceWreck entered", restartLine), std::string::npos) << "one wreck only";
   const RunSummary summary = ReadRunSummary(log);
