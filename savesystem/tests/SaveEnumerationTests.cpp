@@ -52,7 +52,6 @@ std::string Flows() {
               {"LoadBothTypesOfFiles"}) +
          Flow("SaveChecked", {"DeviceBehaviour", "CheckSpaceBehaviour", "AutoSaveBehaviour"}) +
          Flow("PhotoSaveChecked", {"DeviceBehaviour", "PhotoCheckSpaceBehaviour", "AutoSaveBehaviour"}) +
-
          Flow("Delete", {"DeviceBehaviour", "AutoDeleteBehaviour"}) + "</F>";
 }
 
