@@ -374,6 +374,36 @@ class GameProgram : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // The launcher's settings record of a first run, with the account's user id "rider" stored: the
+  // player of the signed-in online walks.
+  ::testing::AssertionResult StoreLauncherAccount() {
+    if (Run({"--frames", "10", "--fixed-step"}).exitCode != 0) return ::testing::AssertionFailure() << "first run";
+    const std::string settings = m_appData.Path() + "/Corvane/Trelmo/Settings.dat";
+    std::string record = ReadFile(settings);
+    if (record.size() < 109u) return ::testing::AssertionFailure() << "settings record of " << record.size() << " bytes";
+    constexpr size_t kIdOffset = 44, kTextSize = 65;
+    std::string stored(kTextSize, '\0');
+    std::memcpy(stored.data(), "rider", 5);
+    for (size_t i = 0; i + 1 < kTextSize; ++i) stored[i] = static_cast<char>(~stored[i]);
+    stored[kTextSize - 1] = 1;
+    record.replace(kIdOffset, kTextSize, stored);
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << record;
+    return ::testing::AssertionSuccess();
+  }
+  // A QA copy of the game in `game` whose back-end names the local statistics and match-making
+  // hosts, on a peer port of its own (another game on the machine may hold the shipped one).
+  ::testing::AssertionResult MakeOnlineQaCopy(const std::string& game, const std::string& statsHost,
+                                              const std::string& matchMakingHost) {
+    std::string named = ReadFile(kShippedBackEnd);
+    for (const char* key : {"STATS_HOST =", "MATCHMAKING_HOST =", "PEER_PORT = 61111"}) {
+      if (named.find(key) == std::string::npos) return ::testing::AssertionFailure() << "no " << key;
+    }
+    ReplaceAll(named, "STATS_HOST =", "STATS_HOST = " + statsHost);
+    ReplaceAll(named, "MATCHMAKING_HOST =", "MATCHMAKING_HOST = " + matchMakingHost);
+    ReplaceAll(named, "PEER_PORT = 61111", "PEER_PORT = " + std::to_string(FreeUdpPort()));
+    return MakeQaPatchedCopy(game, {{"Data/BackEnd.ini", named}});
+  }
+
   ProgramResult Run(const std::vector<std::string>& args,
                     std::vector<std::pair<std::string, std::string>> env = {}, const std::string& cwd = kGameDir,
                     const std::string& program = kProgram) {
@@ -921,25 +951,13 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
 // A player of the PC game with an online account: he chooses his pad on the title page (its device
 // becomes the profile manager's active user), the launcher holds his account, the machine has a
 // network route and the statistics host (here a local one that accepts every request) takes the
-// profile's upload. The login is accepted and the online main page shows; OK creates a match, whose
+// profile's upload. The login is accepted and the online main page shows; its third button creates a match, whose
 // session is made on this machine (its row confirmed by a local match-making host), and the match's
 // loading page waits for it; BACK there gives the match up and goes back to match creation, whose
 // BACK shows the main page, whose BACK leaves the online menus; the main menu quits.
 TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainMenu) {
   if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
-  // The launcher's settings record as a first run leaves it, with the account's user id stored.
-  ASSERT_EQ(Run({"--frames", "10", "--fixed-step"}).exitCode, 0);
-  const std::string settings = m_appData.Path() + "/Corvane/Trelmo/Settings.dat";
-  std::string record = ReadFile(settings);
-  ASSERT_GE(record.size(), 109u);
-  constexpr size_t kIdOffset = 44, kTextSize = 65;
-  std::string stored(kTextSize, '\0');
-  std::memcpy(stored.data(), "rider", 5);
-  for (size_t i = 0; i + 1 < kTextSize; ++i) stored[i] = static_cast<char>(~stored[i]);
-  stored[kTextSize - 1] = 1;
-  record.replace(kIdOffset, kTextSize, stored);
-  std::ofstream(settings, std::ios::binary | std::ios::trunc) << record;
-
+  ASSERT_TRUE(StoreLauncherAccount());
   // The statistics host accepts the upload; the match-making host confirms the session's row.
   NetTests::LoopbackServer service(NetTests::Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"));
   NetTests::LoopbackServer matchMaking([](int s, const std::string& request) {
@@ -949,20 +967,14 @@ TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainM
   });
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
-  std::string named = ReadFile(kShippedBackEnd);
-  for (const char* key : {"STATS_HOST =", "MATCHMAKING_HOST =", "PEER_PORT = 61111"}) {
-    ASSERT_NE(named.find(key), std::string::npos) << key;
-  }
-  ReplaceAll(named, "STATS_HOST =", "STATS_HOST = " + service.Host());
-  ReplaceAll(named, "MATCHMAKING_HOST =", "MATCHMAKING_HOST = " + matchMaking.Host());
-  // A port of its own: another game on the machine may hold the shipped one.
-  ReplaceAll(named, "PEER_PORT = 61111", "PEER_PORT = " + std::to_string(FreeUdpPort()));
-  ASSERT_TRUE(MakeQaPatchedCopy(game.Path(), {{"Data/BackEnd.ini", named}}));
+  ASSERT_TRUE(MakeOnlineQaCopy(game.Path(), service.Host(), matchMaking.Host()));
   const std::string title =
       qa::Automation("InitFlow", qa::OnEnter("PressStart", qa::Sequence(qa::Press("ZL_BUTTON_OK", "0.2"), true)));
   // Each page's first visit goes on, a later one goes back.
   const std::string online = qa::Automation(
-      "OnlineMenu", qa::OnEnter("OnlineMainPage", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+      "OnlineMenu", qa::OnEnter("OnlineMainPage", qa::Sequence(qa::Presses({"ZL_POV_DOWN", "ZL_POV_DOWN"}) +
+                                                                   qa::Press("ZL_BUTTON_OK", "1.0"),
+                                                               true) +
                                                       qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
                         qa::OnEnter("OnlineCreateMatch", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
                                                              qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
@@ -1012,6 +1024,103 @@ TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainM
   ASSERT_FALSE(requests.empty());
   EXPECT_NE(requests.front().find("customTable/update"), std::string::npos) << requests.front();
   EXPECT_NE(requests.front().find("\"rider\""), std::string::npos) << requests.front();
+}
+
+// The same signed-in player walks the online main page's other buttons by pad, each page and back:
+// the quick match (no session is open: it makes one, whose loading page he leaves), the match search (OK searches and
+// shows the sessions found; BACK goes back to the search, whose BACK shows the main page), the
+// friends and the leaderboards; then BACK leaves the online menus and the main menu quits.
+TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
+  if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
+  ASSERT_TRUE(StoreLauncherAccount());
+  // The statistics host accepts the upload; a board it is asked for holds two other riders (the
+  // player has no row there yet).
+  NetTests::LoopbackServer service([](int s, const std::string& request) {
+    std::string body = "{}";
+    if (request.find("customTable/search") != std::string::npos) {
+      body = request.find("STAT_NICK.eq(rider)") != std::string::npos
+                 ? R"({"CustomTableRows":[]})"
+                 : R"({"CustomTableRows":[{"STAT_NICK":"ace","__aggregator0":"2"},{"STAT_NICK":"bolt","__aggregator0":"2"}]})";
+    }
+    NetTests::LoopbackServer::Write(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return true;
+  });
+  // The match-making host lists no open session and confirms no session row: the quick match makes
+  // a session that is never hosted.
+  NetTests::LoopbackServer matchMaking([](int s, const std::string& request) {
+    const std::string body = request.rfind("GET ", 0) == 0 ? R"({"GET":[]})" : "";
+    NetTests::LoopbackServer::Write(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return true;
+  });
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  ASSERT_TRUE(MakeOnlineQaCopy(game.Path(), service.Host(), matchMaking.Host()));
+  const std::string title =
+      qa::Automation("InitFlow", qa::OnEnter("PressStart", qa::Sequence(qa::Press("ZL_BUTTON_OK", "0.2"), true)));
+  // The main page's buttons from the top: quick match, match search, creation, friends, leaderboards.
+  auto choose = [](int downs) {
+    std::string presses;
+    for (int i = 0; i < downs; ++i) presses += qa::Press("ZL_POV_DOWN");
+    return qa::Sequence(presses + qa::Press("ZL_BUTTON_OK", "1.0"), true);
+  };
+  std::string backs;
+  for (int i = 0; i < 120; ++i) backs += qa::Press("ZL_BUTTON_BACK", "1.0");
+  const std::string online = qa::Automation(
+      "OnlineMenu",
+      qa::OnEnter("OnlineMainPage", choose(0) + choose(1) + choose(3) + choose(4) + qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+          qa::OnEnter("OnlineQuickMatch", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+          qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))) +
+          qa::OnEnter("OnlineSearchMatch", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                               qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+          // Half a minute of game time is far more than the host's answer takes in wall time.
+          qa::OnEnter("OnlineLobbyList", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "30.0"))) +
+          qa::OnEnter("OnlineFriends", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+          // The board takes no BACK while its read runs (the host answers in real time, the game
+          // runs in fixed steps): BACK again until it is taken.
+          qa::OnEnter("OnlineLeaderboards", qa::Sequence(backs)));
+  ASSERT_TRUE(InstallAutomations(
+      game.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + "</Automations>"}}));
+  const ProgramResult run =
+      PlayQa(game.Path(), 20000, "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/GAME/MODULES/MAIN_MENU,/UI/ONLINE,/LIBS/NETWORK/STATS",
+             m_appData.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  size_t at = 0;
+  ASSERT_TRUE(ExpectFrom(run.errors, at,
+                         {"the profile is signed in online", "OnlineMenu: state OnlineMainPage entered",
+                          "OnlineMenu: state OnlineQuickMatch entered",
+                          "quick match: looking for an open session, else making one of game mode 101"}));
+  // The quick match's search is answered in real time, the page's BACK comes in the game's steps:
+  // either BACK cancels the match-making (the page goes back once the match-maker has stopped), or
+  // the search found no open session and the quick match made one, the quick race's lobby loads
+  // and its BACK gives the match up.
+  const size_t loading = run.errors.find("OnlineMenu: state OnlineLobbyLoad entered", at);
+  if (loading != std::string::npos && loading < run.errors.find("OnlineMenu: state OnlineMainPage entered", at)) {
+    ASSERT_TRUE(ExpectFrom(run.errors, at, {"OnlineMenu: state OnlineLobbyLoad entered", "lobby loading: the match is given up"}));
+  } else {
+    ASSERT_TRUE(ExpectFrom(run.errors, at,
+                           {"quick match: given up, the match-making is cancelled",
+                            "quick match: the match-maker has stopped (state 0), back to the online menu"}));
+  }
+  ASSERT_TRUE(ExpectFrom(run.errors, at,
+                         {"OnlineMenu: state OnlineMainPage entered",
+                          // The search of the quick race's matches (its first lobby mode), then the list
+                          // of what it found.
+                          "OnlineMenu: state OnlineSearchMatch entered", "match search: looking for matches of game mode 101",
+                          "OnlineMenu: state OnlineLobbyList entered", "match list: the search found 0 session(s)",
+                          "OnlineMenu: state OnlineSearchMatch entered",
+                          "OnlineMenu: state OnlineMainPage entered",
+                          // The friends page lists its placeholder entries.
+                          "OnlineMenu: state OnlineFriends entered", "friends: 50 entries over",
+                          "OnlineMenu: state OnlineMainPage entered",
+                          // The board's first page, read from the statistics host.
+                          "OnlineMenu: state OnlineLeaderboards entered",
+                          "leaderboard: 2 row(s) shown from place 1, 2 on the board",
+                          "OnlineMenu: state OnlineMainPage entered", "online controller destroyed", "enter MainMenu",
+                          "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
+  // No match was created on its page, nor a lobby entered.
+  for (const char* state : {"OnlineCreateMatch entered", "OnlineLobby entered"}) {
+    EXPECT_EQ(run.errors.find(state), std::string::npos) << state << "\n" << run.errors;
+  }
 }
 
 // The player on the main menu's root page (reached by frame 800 of the fixed-step start) goes down to

@@ -96,6 +96,8 @@ void OL_BaseLeaderboardMainController::RequestData() {
 
 void OL_BaseLeaderboardMainController::OnDataReady() {
   FillPage();
+  OnlinePagesLog().Info("leaderboard: %u row(s) shown from place %u, %u on the board", static_cast<unsigned>(m_ShownRows),
+                        static_cast<unsigned>(m_PageStart + 1), static_cast<unsigned>(m_Total));
   Widgets::DataView::IModel* view = Screens::FindDataView(GetMainDataViewId());
   Screens::SetValue(view, "FocusIndex", m_Cursor);
   Screens::SetValue(view, "GlobalDataStartIndex", m_PageStart);

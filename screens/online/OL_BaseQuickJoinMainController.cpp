@@ -41,7 +41,10 @@ void OL_BaseQuickJoinMainController::OnEnter() {
   // Entering again while a quick join runs waits for that one.
   if (matchMaker == nullptr || IsQuickJoining(matchMaker->GetState())) return;
   m_iFoundGameMode = kUnread;
-  if (!manager->QuickMatch(nullptr, m_SearchMatch, m_CreateMatch)) {
+  if (manager->QuickMatch(nullptr, m_SearchMatch, m_CreateMatch)) {
+    OnlinePagesLog().Info("quick match: looking for an open session, else making one of game mode %d",
+                          static_cast<int>(m_CreateMatch.m_ValueB));
+  } else {
     OnlinePagesLog().Warning("quick match: the online manager started no quick join");
   }
   ShowPleaseWait(true);

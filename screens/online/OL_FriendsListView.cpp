@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "genericlib/text/TextEntry.h"
+#include "kiv/core/LogContext.h"
+#include "screens/online/OnlinePages.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
 #include "widgets/controls/OldButton.h"
@@ -30,6 +32,7 @@ void OL_FriendsListView::Refresh() {
   Widgets::SmoothScroller::Settings settings;
   settings.visibleCount = found;
   m_Scroller.Setup(buttons, found, kEntries, settings, this, nullptr);
+  OnlinePagesLog().Info("friends: %d entries over %d row(s)", kEntries, found);
 }
 
 void OL_FriendsListView::FillItem(int item, Widgets::FastWidget* widget) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "genericlib/text/NonLocalizableTextEntry.h"
+#include "kiv/core/LogContext.h"
 #include "online/MatchData.h"
 #include "online/SearchManagerBase.h"
 #include "screens/online/OL_BaseLobbyBodyController.h"
@@ -69,6 +70,7 @@ void OL_LobbyListController::OnNotify(IObject* source, int code, int value) {
   (void)value;
   ONLINE::SearchManagerBase* search = Screens::GetOnlineSearchManager();
   if (search == nullptr || source != search || code != ONLINE::SearchManagerBase::kNoteSearchComplete) return;
+  OnlinePagesLog().Info("match list: the search found %d session(s)", search->IsComplete() ? search->GetResultCount() : 0);
   FillList();
 }
 

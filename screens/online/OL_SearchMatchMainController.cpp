@@ -19,6 +19,7 @@ bool OL_SearchMatchMainController::HandlePageAction(const Screens::ActionWords& 
   ONLINE::MatchData* search = WriteSwitchesToMatchData();
   if (search == nullptr) return true;
   if (ONLINE::SearchManagerBase* manager = Screens::GetOnlineSearchManager()) {
+    OnlinePagesLog().Info("match search: looking for matches of game mode %d", static_cast<int>(search->m_ValueB));
     manager->NewSearch(*search, kSearchParameter);
   } else {
     OnlinePagesLog().Warning("match search: no session search manager, nothing searched");
