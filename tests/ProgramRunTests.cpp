@@ -1123,6 +1123,51 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
   }
 }
 
+// Match creation makes the match of the lobby mode the player chose on the pad (left and right move
+// the mode's switch): a championship, or the quick race again when he moved back. The session is
+// never hosted (the match-making host confirms no row): its loading page gives it up on BACK (the
+// way back waits for the session's tasks, which end on a wall-clock limit, past this run).
+TEST_F(GameProgram, MatchCreationMakesTheMatchOfTheChosenLobbyMode) {
+  if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
+  ASSERT_TRUE(StoreLauncherAccount());
+  NetTests::LoopbackServer service(NetTests::Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"));
+  NetTests::LoopbackServer matchMaking(NetTests::Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
+  struct Case {
+    std::initializer_list<const char*> moves;
+    const char* listed;
+    const char* created;
+  };
+  for (const Case& c : {Case{{"ZL_POV_RIGHT"}, "list \"MainSwitch\" ITEM_CHANGED 1",
+                             "match creation: the session of game mode 102 is being created"},
+                        Case{{"ZL_POV_RIGHT", "ZL_POV_LEFT"}, "list \"MainSwitch\" ITEM_CHANGED 0",
+                             "match creation: the session of game mode 101 is being created"}}) {
+    SCOPED_TRACE(c.created);
+    GameFolder game;
+    ASSERT_FALSE(game.Path().empty());
+    ASSERT_TRUE(MakeOnlineQaCopy(game.Path(), service.Host(), matchMaking.Host()));
+    const std::string title =
+        qa::Automation("InitFlow", qa::OnEnter("PressStart", qa::Sequence(qa::Press("ZL_BUTTON_OK", "0.2"), true)));
+    const std::string online = qa::Automation(
+        "OnlineMenu",
+        qa::OnEnter("OnlineMainPage",
+                    qa::Sequence(qa::Presses({"ZL_POV_DOWN", "ZL_POV_DOWN"}) + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                        qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+            qa::OnEnter("OnlineCreateMatch",
+                        qa::Sequence(qa::Presses(c.moves) + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                            qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+            qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))));
+    ASSERT_TRUE(InstallAutomations(
+        game.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + "</Automations>"}}));
+    const ProgramResult run = PlayQa(game.Path(), 3000, "/GAME/DIRECTOR,/FSM/Menu/States,/UI/ONLINE,/UI/LIST", m_appData.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    size_t at = 0;
+    EXPECT_TRUE(ExpectFrom(run.errors, at,
+                           {"OnlineMenu: state OnlineMainPage entered", "OnlineMenu: state OnlineCreateMatch entered",
+                            c.listed, c.created, "OnlineMenu: state OnlineLobbyLoad entered",
+                            "lobby loading: the match is given up", "exit code 0"}));
+  }
+}
+
 // The player on the main menu's root page (reached by frame 800 of the fixed-step start) goes down to
 // the quit button and confirms it, and answers the quit dialog "NO" (its focused choice): the main
 // menu comes back with its page and answers the pad again. Its back button asks once more, and
