@@ -983,7 +983,8 @@ TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainM
   ASSERT_TRUE(InstallAutomations(
       game.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + "</Automations>"}}));
   const ProgramResult run =
-      PlayQa(game.Path(), 6000, "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/GAME/MODULES/MAIN_MENU,/UI/ONLINE",
+      PlayQa(game.Path(), 6000,
+             "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/FSM/LayeredViewState,/GAME/MODULES/MAIN_MENU,/UI/ONLINE",
              m_appData.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   size_t at = 0;
@@ -1005,9 +1006,10 @@ TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainM
   const size_t lobby = run.errors.find("OnlineMenu: state OnlineLobby entered", at);
   const size_t lost = run.errors.find("ERROR_POST/Online/Service/Generic", at);
   if (lobby != std::string::npos) {
+    // The lobby's header, button column and root.
     EXPECT_TRUE(ExpectFrom(run.errors, at,
-                           {"OnlineMenu: state OnlineLobby entered", "OnlineMenu: state OnlineLobbyUnload entered",
-                            "OnlineMenu: state OnlineMainPage entered"}));
+                           {"OnlineMenu: state OnlineLobby entered", "OnlineLobby: 3 of 3 layers shown",
+                            "OnlineMenu: state OnlineLobbyUnload entered", "OnlineMenu: state OnlineMainPage entered"}));
   } else if (lost != std::string::npos) {
     EXPECT_TRUE(ExpectFrom(run.errors, at,
                            {"ERROR_POST/Online/Service/Generic", "(ErrorMMLeave)", "OnlineMenu: state OnlineLeave entered"}));
@@ -1081,7 +1083,9 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
   ASSERT_TRUE(InstallAutomations(
       game.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + "</Automations>"}}));
   const ProgramResult run =
-      PlayQa(game.Path(), 20000, "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/GAME/MODULES/MAIN_MENU,/UI/ONLINE,/LIBS/NETWORK/STATS",
+      PlayQa(game.Path(), 20000,
+             "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/FSM/LayeredViewState,/GAME/MODULES/MAIN_MENU,"
+             "/UI/ONLINE,/LIBS/NETWORK/STATS",
              m_appData.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   size_t at = 0;
@@ -1117,6 +1121,8 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
                           "leaderboard: 2 row(s) shown from place 1, 2 on the board",
                           "OnlineMenu: state OnlineMainPage entered", "online controller destroyed", "enter MainMenu",
                           "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
+  // The session list showed its three layers: the list, its settings header and the page's root.
+  EXPECT_NE(run.errors.find("OnlineLobbyList: 3 of 3 layers shown"), std::string::npos) << run.errors;
   // No match was created on its page, nor a lobby entered.
   for (const char* state : {"OnlineCreateMatch entered", "OnlineLobby entered"}) {
     EXPECT_EQ(run.errors.find(state), std::string::npos) << state << "\n" << run.errors;
