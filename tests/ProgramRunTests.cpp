@@ -1114,7 +1114,7 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
                           "OnlineMenu: state OnlineSearchMatch entered",
                           "OnlineMenu: state OnlineMainPage entered",
                           // The friends page lists its placeholder entries.
-                          "OnlineMenu: state OnlineFriends entered", "friends: 50 entries over",
+                          "OnlineMenu: state OnlineFriends entered", "friends: 50 entries over 15 row(s)",
                           "OnlineMenu: state OnlineMainPage entered",
                           // The board's first page, read from the statistics host.
                           "OnlineMenu: state OnlineLeaderboards entered",
