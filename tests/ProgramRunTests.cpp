@@ -951,10 +951,10 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
 // A player of the PC game with an online account: he chooses his pad on the title page (its device
 // becomes the profile manager's active user), the launcher holds his account, the machine has a
 // network route and the statistics host (here a local one that accepts every request) takes the
-// profile's upload. The login is accepted and the online main page shows; its third button creates a match, whose
-// session is made on this machine (its row confirmed by a local match-making host), and the match's
-// loading page waits for it; BACK there gives the match up and goes back to match creation, whose
-// BACK shows the main page, whose BACK leaves the online menus; the main menu quits.
+// profile's upload. The login is accepted and the online main page shows; its third button creates
+// a match, whose session is made on this machine (its row confirmed by a local match-making host),
+// and the match's loading page waits for it; BACK there gives the match up and goes back to match
+// creation, whose BACK shows the main page, whose BACK leaves the online menus; the main menu quits.
 TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainMenu) {
   if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
   ASSERT_TRUE(StoreLauncherAccount());
@@ -1029,9 +1029,10 @@ TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainM
 }
 
 // The same signed-in player walks the online main page's other buttons by pad, each page and back:
-// the quick match (no session is open: it makes one, whose loading page he leaves), the match search (OK searches and
-// shows the sessions found; BACK goes back to the search, whose BACK shows the main page), the
-// friends and the leaderboards; then BACK leaves the online menus and the main menu quits.
+// the quick match (no session is open: it makes one, whose loading page he leaves), the match
+// search (OK searches and shows the sessions found; BACK goes back to the search, whose BACK shows
+// the main page), the friends and the leaderboards; then BACK leaves the online menus and the main
+// menu quits.
 TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
   if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
   ASSERT_TRUE(StoreLauncherAccount());
