@@ -748,6 +748,8 @@ TEST_F(MenuPadRun, ThePadGivesUpTheNameDialogAtOnceAndEntersTheNameWithA) {
   for (const std::string& line : LinesWith(run.errors.substr(rider), {"state ", "virtualkeyboard.kzf", "custom rider's "})) {
     const size_t info = line.find("info: ");
     walk.push_back(info != std::string::npos ? line.substr(info + 6) : line);
+    // The run is closed once the save's state is seen; what the menu does after it is not this walk's.
+    if (walk.back() == "MainMenu: state MainMenuCustomRiderSave entered") break;
   }
   const std::string open = "Menu\\virtualkeyboard.kzf open for the type \"keyboard\": 2 choices, focus on 1";
   const std::vector<std::string> expected{"state MainMenuCustomRider entered",
