@@ -1117,13 +1117,15 @@ class IGameModeRaceBehaviourModule : public IModule {
   virtual void OnRaceResultsFinal() = 0;
 };
 
-// The race sounds' set-up of a game mode: told where an online championship or season stands when a
-// race is over (the race-over mark, the event's index, the local player's place), then applied.
+// The race sounds' set-up of a game mode: the mode that runs (set as the mode starts), and where the
+// mode stands when a race is over (the race-over mark, the event's index, the local player's place),
+// then applied.
 class ISoundProviderConfig : public IModule {
  public:
   static const ClassID s_ClassID;  // "ISoundProviderConfig", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
 
+  virtual void SetMode(KIV::int32 mode) = 0;
   virtual void SetRaceProgress(bool raceOver, KIV::int32 eventIndex, KIV::int32 position) = 0;
   virtual void Apply() = 0;
 };

@@ -116,6 +116,7 @@ void BaseRaceMacroController::Start() {
   // The race keeps its own copy of the in-race results pointer the game mode published.
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = new GameData::InRaceResults*(g_ppInRaceResultsSlot != nullptr ? *g_ppInRaceResultsSlot : nullptr);
+  m_pSoundProvider = FindModuleOf<ISoundProviderConfig>(this);
   if (OverprintManager* overprint = OverprintManager::GetInstance()) overprint->SetContext(this);
   ListenToVideoOptions();
   if (m_pContext != nullptr && m_pContext->GetInstance() != nullptr) {

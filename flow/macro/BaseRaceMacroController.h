@@ -28,6 +28,7 @@ class RaceResult;
 class DefaultVehicleBoxSettingsModule;
 class IOptionsListener;
 class IOptionsModule;
+class ISoundProviderConfig;
 class IResources3dCallback;
 
 class CAbsRace;
@@ -163,6 +164,9 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   // The race's results are final (race notification 200): the final update, the player's place,
   // "GoToParcFerme" and "PlayerBlackFlag", the game mode's results.
   void OnRaceResultsFinal();
+  // The parc-ferme step's part for the race sounds: the race is over, the event's index and the
+  // player's place (`place` counts from 0, 32 when not classified), then applied.
+  void HandResultsToSounds(int place);
   // The player's place in the results of the running weekend session, 0 to 31; 32 when not found.
   int FindPlayerEventIndex() const;
   // Tears the race's modules down before the race goes (or restarts).
@@ -276,6 +280,7 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   OnlineBoxModule m_OnlineBox;
   IOptionsListener* m_pVideoListener = nullptr;              // owned
   IOptionsModule* m_pListenedOptions = nullptr;               // where it is registered
+  ISoundProviderConfig* m_pSoundProvider = nullptr;           // the game mode's, found at the start
   DialogRequestId m_PadDialog;
   DialogRequestId m_LeaveDialog;
   AsyncMessageResponse m_PadResponse;

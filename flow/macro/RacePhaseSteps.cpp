@@ -423,6 +423,7 @@ void BaseRaceMacroController::OnRaceResultsFinal() {
   const CAbsVehicleData* human = FirstLocalHuman(GetCurrentRace(), this);
   SetFSMParameter("PlayerBlackFlag", human != nullptr && human->Results != nullptr && human->Results->bBlackFlag ? 1 : 0);
   NotifyGameModeResults();
+  HandResultsToSounds(place);
   RacePhaseLog().Info("the race's results are final: %d rider(s), the player %s", m_Snapshot.Count(),
                       place < 32 ? "classified" : "not in the session's results");
   for (const ResultRow& row : m_Snapshot) {
@@ -431,6 +432,22 @@ void BaseRaceMacroController::OnRaceResultsFinal() {
                         static_cast<int>(row.m_iLaps), static_cast<double>(row.m_fRaceTime),
                         (row.m_Flags & ResultRow::kValidTime) != 0 ? "" : " (no time)");
   }
+}
+
+void BaseRaceMacroController::HandResultsToSounds(int place) {
+  if (m_pSoundProvider == nullptr) {
+    RacePhaseLog().Info("the race sounds: no sound provider configuration to hand the results to");
+    return;
+  }
+  const GameData::InRaceResults* inRace = GetInRaceResultsHolder();
+  const GameData::EventContainer* event = inRace != nullptr ? inRace->GetEvent() : nullptr;
+  const KIV::int32 eventIndex = event != nullptr ? event->CurrentEvent : -1;
+  // Places count from 1; a player outside the session's results counts as 1, as online.
+  const KIV::int32 position = place < 32 ? place + 1 : 1;
+  m_pSoundProvider->SetRaceProgress(true, eventIndex, position);
+  m_pSoundProvider->Apply();
+  RacePhaseLog().Info("the race sounds: race over, event %d, place %d", static_cast<int>(eventIndex),
+                      static_cast<int>(position));
 }
 
 // ---- retirement, pause camera, leaving -------------------------------------------------------------

@@ -60,7 +60,7 @@ ChampionshipMacroController::ChampionshipMacroController(DynamicMetadataClass* c
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) headers->SetHeader(&m_SaveHeader);
   if (auto* saves = FindModuleOf<ISaveSystemModule>(this)) saves->RegisterAdapter(kChampSlotAdapter, &m_SlotAdapter);
   ChampionshipSlotConverter::SetSavedSeason(&m_SavedSeason);
-  // (The sound provider takes mode 4 here once it exists.)
+  GameModes::SetSoundProviderMode(this, 4);
   GameModes::AttachVoiceOver(this, &m_PlayerChoices, &m_InRaceResults, m_TrackPreviewPlugin, m_CutScenePlugin);
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("Championship"));
   GameModes::MarkStatsGameMode("Championship");

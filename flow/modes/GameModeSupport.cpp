@@ -61,6 +61,16 @@ void MarkStatsGameMode(const char* gameMode) {
   GameModesLog().Info("statistics: game mode %s", gameMode);
 }
 
+void SetSoundProviderMode(CMacroController* controller, KIV::int32 mode) {
+  auto* sounds = FindModuleOf<ISoundProviderConfig>(controller);
+  if (sounds == nullptr) {
+    GameModesLog().Info("race sounds: mode %d, no sound provider configuration to take it", static_cast<int>(mode));
+    return;
+  }
+  sounds->SetMode(mode);
+  GameModesLog().Info("race sounds: mode %d", static_cast<int>(mode));
+}
+
 void MarkStatsInRace() {
   ZEPHStats::StatsContainer* stats = ZEPHStats::FindStatsContainer();
   if (stats == nullptr) return;

@@ -55,6 +55,10 @@ bool FindStoredTrackRecord(const CObjectId& track, float& time, CObjectId& vehic
 // The mode ends: the game mode, the in-race flag and the word after them are cleared.
 void ClearStatsGameMode();
 
+// The race sounds learn the mode that runs: quick race and real events 0, championship 4. Nothing
+// without a sound provider configuration (none is registered on this platform).
+void SetSoundProviderMode(CMacroController* controller, KIV::int32 mode);
+
 // Binds `object` (a `type`) to a part ("Header", "Body") of a save package for the saves and loads to
 // come, or (bind false) releases what the part holds; nothing without the save system module or a
 // metadata binder of that part.

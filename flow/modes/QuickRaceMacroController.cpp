@@ -80,7 +80,7 @@ QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) {
     headers->SetHeader(&m_SaveHeader);
   }
-  // (The sound provider takes mode 0 here once it exists.)
+  GameModes::SetSoundProviderMode(this, 0);
   GameModes::AttachVoiceOver(this, &m_PlayerChoices, &m_InRaceResults, m_TrackPreviewPlugin, m_CutScenePlugin);
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("QuickRace"));
   GameModes::MarkStatsGameMode("QuickRace");

@@ -75,7 +75,7 @@ RealEventsMacroController::RealEventsMacroController(DynamicMetadataClass* conte
   AddModule(&m_RealEvents);
   PrepareEvents();
   m_PlayerChoices.SetGameMode(GameDataIds::kRealEvents);
-  // (The sound provider takes mode 0 here once it exists.)
+  GameModes::SetSoundProviderMode(this, 0);
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(GameDataIds::kRealEvents);
   GameModes::MarkStatsGameMode("RealEvents");
   RealEventsLog().Info("real events created");

@@ -12,6 +12,7 @@
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/macro/PackageRecords.h"
 #include "flow/macro/RacePhaseAccess.h"
+#include "flow/modes/ChampionshipMacroController.h"
 #include "flow/modes/QuickRaceMacroController.h"
 #include "flow/modes/RealEventsMacroController.h"
 #include "flow/modes/TimeAttackMacroController.h"
@@ -71,6 +72,25 @@ class FakeHeaders : public ISaveHeaderModule {
   bool loadable = false;
 };
 const ClassID FakeHeaders::s_ClassID("GameModeFlowTestHeaders", &ISaveHeaderModule::s_ClassID);
+
+// What the race sounds were told: each mode's number, each race's end.
+class RecordingSounds : public ISoundProviderConfig {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void SetMode(KIV::int32 mode) override { modes.push_back(mode); }
+  void SetRaceProgress(bool over, KIV::int32 index, KIV::int32 place) override {
+    raceOver = over;
+    eventIndex = index;
+    position = place;
+  }
+  void Apply() override { ++applied; }
+  std::vector<KIV::int32> modes;
+  bool raceOver = false;
+  KIV::int32 eventIndex = -7, position = 0;
+  int applied = 0;
+};
+const ClassID RecordingSounds::s_ClassID("GameModeFlowTestSounds", &ISoundProviderConfig::s_ClassID);
 
 class GameModeFlowTest : public gdtest::SampleDbTest {
  protected:
@@ -376,6 +396,22 @@ TEST_F(GameModeFlowTest, TheStatisticsFollowTheModeAndItsRaces) {
   { RealEventsMacroController mode(nullptr); }
   EXPECT_EQ(stats.modes, (std::vector<CObjectId>{CObjectId("QuickRace"), CObjectId("TimeAttack"), CObjectId("RealEvents")}));
   m_menu.RemoveModule(&stats);
+}
+
+TEST_F(GameModeFlowTest, TheRaceSoundsLearnEachModesNumber) {
+  {
+    // Without a sound provider configuration the modes start all the same.
+    QuickRaceMacroController mode(nullptr);
+  }
+  RecordingSounds sounds;
+  m_menu.AddModule(&sounds);
+  { QuickRaceMacroController mode(nullptr); }
+  { ChampionshipMacroController mode(nullptr); }
+  { TimeAttackMacroController mode(nullptr); }
+  { RealEventsMacroController mode(nullptr); }
+  EXPECT_EQ(sounds.modes, (std::vector<KIV::int32>{0, 4, 0})) << "quick race, championship, real events; none for the time attack";
+  EXPECT_EQ(sounds.applied, 0) << "a mode's start applies nothing";
+  m_menu.RemoveModule(&sounds);
 }
 
 TEST_F(GameModeFlowTest, AWeekendWithoutASessionToRaceStaysInTheMenus) {
@@ -912,8 +948,10 @@ TEST_F(GameModeFlowTest, AQuickRaceLoadsStartsCollectsItsResultsAndIsLeftRetired
     float GetBestTime(const CObjectId&) const override { return -1.0f; }
     std::vector<std::pair<CObjectId, float>> submitted;
   } records;
+  RecordingSounds sounds;
   QuickRaceMacroController mode(nullptr);
   mode.AddModule(&records);
+  mode.AddModule(&sounds);
   mode.SetLabelHandler(&m_fsm);
   Choose(mode.GetConfig(), "SESSION_SET_RACE");
   mode.StartGame();
@@ -1030,6 +1068,12 @@ TEST_F(GameModeFlowTest, AQuickRaceLoadsStartsCollectsItsResultsAndIsLeftRetired
     EXPECT_FALSE(fsm.list.Find("GoToParcFerme")->Value) << "the player is not on the podium";
     ASSERT_NE(fsm.list.Find("PlayerBlackFlag"), nullptr);
     EXPECT_FALSE(fsm.list.Find("PlayerBlackFlag")->Value);
+    // The race sounds heard the end once: over, the weekend's event, the retired player's place.
+    EXPECT_EQ(sounds.applied, 1);
+    EXPECT_TRUE(sounds.raceOver);
+    ASSERT_NE(record->GetEvent(), nullptr);
+    EXPECT_EQ(sounds.eventIndex, record->GetEvent()->CurrentEvent);
+    EXPECT_EQ(sounds.position, at + 1);
 
     player->Results->fBestLap = 61.5f;
     controller.RaceExitStep();
@@ -1047,6 +1091,7 @@ TEST_F(GameModeFlowTest, AQuickRaceLoadsStartsCollectsItsResultsAndIsLeftRetired
   }
   SetCurrentInRaceResultsSlot(nullptr);
   mode.RemoveModule(&records);
+  mode.RemoveModule(&sounds);
 }
 
 // Without a race or a running event the steps skip what needs them.

@@ -408,6 +408,7 @@ class RaceSounds : public ISoundProviderConfig {
  public:
   static const ClassID s_ClassID;
   const ClassID& GetClassID() const override { return s_ClassID; }
+  void SetMode(KIV::int32 value) override { mode = value; }
   void SetRaceProgress(bool over, KIV::int32 index, KIV::int32 place) override {
     raceOver = over;
     eventIndex = index;
@@ -415,7 +416,7 @@ class RaceSounds : public ISoundProviderConfig {
   }
   void Apply() override { ++applied; }
   bool raceOver = false;
-  KIV::int32 eventIndex = -7, position = 0;
+  KIV::int32 mode = -1, eventIndex = -7, position = 0;
   int applied = 0;
 };
 const ClassID RaceSounds::s_ClassID("OnlineModeTestRaceSounds", &ISoundProviderConfig::s_ClassID);
