@@ -85,6 +85,9 @@
 #include "career/CareerRewardsModule.h"
 #include "career/CareerSaveCheckpointStateBehaviour.h"
 #include "screens/online/OL_HideDisconnectedPlayerBehaviour.h"
+#include "modules/game/MarketPlaceModule.h"
+#include "savesystem/behaviours/BaseBehaviour.h"
+#include "savesystem/behaviours/PhotoCheckSpaceBehaviour.h"
 #include "career/CareerSaveHeader.h"
 #include "career/CareerSaveModule.h"
 #include "career/CareerSeasonInfoModule.h"
@@ -486,6 +489,10 @@ const Table& GameDataTable() {
                           {&StateBehaviour::s_ClassID}),
           ClassIdentifier("OL_HideDisconnectedPlayerBehaviour", &OL_HideDisconnectedPlayerBehaviour::s_ClassID,
                           {&StateBehaviour::s_ClassID}),
+          // Built before their parents in start-up order; they hold the parents by reference.
+          ClassIdentifier("MarketPlaceModule", &GameComponentLib::MarketPlaceModule::s_ClassID, {&IMarketPlaceModule::s_ClassID}),
+          ClassIdentifier("PhotoCheckSpaceBehaviour", &PhotoCheckSpaceBehaviour::s_ClassID,
+                          {&SaveSystem::BaseBehaviour::s_ClassID}),
       }};
   return table;
 }

@@ -148,6 +148,15 @@
 #include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/plugins/Plugin.h"
 #include "widgets/views/View.h"
+#include "flow/states/DefaultState.h"
+#include "flow/states/ProceedState.h"
+#include "flow/states/StateBehaviour.h"
+#include "modules/states/EnableOnlineErrorState.h"
+#include "modules/states/OnlineLeaveMatchState.h"
+#include "modules/states/OnlineQuickJoinSessionState.h"
+#include "online/behaviours/OL_ChallengesStateBehaviour.h"
+#include "online/behaviours/OL_CheckProfileStateBehaviour.h"
+#include "online/behaviours/OL_ResetVotingStateBehaviour.h"
 
 // Kept pointers that their units define without a header declaration.
 extern KIV::Metadata::Class* g_pGenericConditionMetadata;
@@ -453,6 +462,17 @@ const Table& MenusTable() {
           Pool("state entry lists", GetFSMStateListPool(), 150, 1024, ListPoolCounts(&GetFSMStateListPool)),
           // Nothing here calls the getter: the manager is there because its start-up object made it.
           Singleton("layer manager", Layers::g_pLayerManager),
+          // The online flow's states and state behaviours that the menu machine creates by class.
+          ClassIdentifier("OnlineLeaveMatchState", &OnlineLeaveMatchState::s_ClassID, {&DefaultState::s_ClassID}),
+          ClassIdentifier("OnlineQuickJoinSessionState", &OnlineQuickJoinSessionState::s_ClassID,
+                          {&DefaultState::s_ClassID}),
+          ClassIdentifier("EnableOnlineErrorState", &EnableOnlineErrorState::s_ClassID, {&ProceedState::s_ClassID}),
+          ClassIdentifier("OL_CheckProfileStateBehaviour", &OL_CheckProfileStateBehaviour::s_ClassID,
+                          {&StateBehaviour::s_ClassID}),
+          ClassIdentifier("OL_ResetVotingStateBehaviour", &OL_ResetVotingStateBehaviour::s_ClassID,
+                          {&StateBehaviour::s_ClassID}),
+          ClassIdentifier("OL_ChallengesStateBehaviour", &OL_ChallengesStateBehaviour::s_ClassID,
+                          {&StateBehaviour::s_ClassID}),
       }};
   return table;
 }
