@@ -625,7 +625,8 @@ TEST_F(MenuPadRun, TheBikeSetUpAppliedInTheOptionsIsTheOneThePlayersBikeRaces) {
 // The options' "Credits": the rows read from the shipped file scroll by, a row at a time, shown in
 // the page's labels in their colours, until BACK brings the options back.
 TEST_F(MenuPadRun, TheCreditsScrollFromTheOptionsUntilBack) {
-  const PadRun run = PlayAutomation("CreditsByPad", 1800, kPadLog + std::string(",/FSM/Menu/States,/GAME/SCREENS/CREDITS"));
+  const PadRun run =
+      PlayAutomation("CreditsByPad", 1800, kPadLog + std::string(",/FSM/Menu/States,/GAME/SCREENS/CREDITS,/UI/WIDGETS/BITMAP"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t credits = run.errors.find("state MainMenuCredits entered");
   ASSERT_NE(credits, std::string::npos) << run.errors;
@@ -649,6 +650,13 @@ TEST_F(MenuPadRun, TheCreditsScrollFromTheOptionsUntilBack) {
   if (photos.size() == 2) {
     EXPECT_NE(photos[0].find("the photo \"Credits/Team_01.dds\" comes in at \"IMG_photo\""), std::string::npos) << photos[0];
     EXPECT_NE(photos[1].find("the photo at \"IMG_photo\" goes out"), std::string::npos) << photos[1];
+    // The photo is the credits set's own picture, not the placeholder of a texture nobody loaded.
+    const size_t in = run.errors.find("comes in at \"IMG_photo\"", read);
+    const size_t drawn = run.errors.find("\"IMG_photo\" draws the picture", in);
+    ASSERT_NE(drawn, std::string::npos) << run.errors.substr(in);
+    const std::string line = run.errors.substr(drawn, run.errors.find('\n', drawn) - drawn);
+    EXPECT_NE(line.find("draws the picture " + PadIdText("Credits/Team_01.dds", false)), std::string::npos) << line;
+    EXPECT_EQ(line.find("placeholder"), std::string::npos) << line;
   }
   const size_t back = run.errors.find("state MainMenuOptions entered", read);
   EXPECT_NE(back, std::string::npos) << "BACK shows the options again";

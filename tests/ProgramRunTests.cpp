@@ -660,7 +660,7 @@ TEST_F(GameProgram, TheMoviePlayerRunsBothPassesEveryFrame) {
   EXPECT_EQ(updates, draws);
   EXPECT_NE(run.errors.find("Data\\ColorsDictionary.xml: 17 colours"), std::string::npos) << run.errors;
   // The start reads the base game's texture library sets.
-  EXPECT_NE(run.errors.find("Data\\UI\\TextureLibrarySets.xml: 5 texture library sets"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("Data\\UI\\TextureLibrarySets.xml: 6 texture library sets"), std::string::npos) << run.errors;
 }
 
 TEST_F(GameProgram, TheStartReadsBothInputConfigurationFiles) {
