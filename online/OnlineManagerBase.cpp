@@ -56,6 +56,7 @@ OnlineManagerBase::~OnlineManagerBase() {
   // The session's destructor still reaches the match-maker through its owner.
   if (m_pSession != nullptr) {
     m_pSession->OnBeforeDrop();
+    m_pSession->Notify(ONLINE::kNoteClosed, 0);
     m_pSession.reset();
   }
   m_StatsHelper.RemoveObserver(this);
@@ -433,6 +434,8 @@ void OnlineManagerBase::OnMatchMakerError(KIV::uint32 code, KIV::uint32 reason) 
 void OnlineManagerBase::DropSession() {
   if (m_pSession == nullptr) return;
   m_pSession->OnBeforeDrop();
+  // Whoever waits on the session (a state leaving the match, the lobby pages) lets go of it here.
+  m_pSession->Notify(ONLINE::kNoteClosed, 0);
   m_pSession.reset();
   if (m_pMatchMaker != nullptr) m_pMatchMaker->OnSessionDropped();
 }

@@ -54,6 +54,7 @@ enum PlayerStatus : KIV::int32 {
 };
 
 enum SessionNotification : int {
+  kNoteClosed = 3,  // the manager drops the session; its listeners hear it before it goes
   kNotePlayerRemoved = 8,
   kNotePlayerLost = 9,
   kNotePlayerAdded = 10,

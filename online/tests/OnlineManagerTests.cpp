@@ -267,13 +267,31 @@ TEST_F(ManagerTest, CreatingBuildsAndHostsASessionAndLeavingDropsIt) {
   EXPECT_EQ(host.m_postUpdates, 1);
 
   m_hostNotes.notes.clear();
+  host.Session()->RemoveObserver(&sessionNotes);
+  // Who waits for the session's close hears it while the session is still the manager's.
+  struct CloseListener : IObject {
+    void OnNotify(IObject* source, int code, int) override {
+      if (code != ONLINE::kNoteClosed) return;
+      ++closes;
+      whileCurrent = source != nullptr && source == static_cast<IObject*>(manager->GetSession());
+      static_cast<ONLINE::OnlineSessionBase*>(source)->RemoveObserver(this);
+    }
+    OnlineManagerBase* manager = nullptr;
+    int closes = 0;
+    bool whileCurrent = false;
+  } closing;
+  closing.manager = &host;
+  host.Session()->AddObserver(&closing);
   host.Leave();
   EXPECT_EQ(m_hostNotes.Codes(), (std::vector<int>{OnlineManagerBase::kNoteLeavingBusy, OnlineManagerBase::kNoteLeft}));
   EXPECT_EQ(host.m_matchMaker->m_leaves, 1);
   Reach(host, {ONLINE::kMMLeaving});
   EXPECT_EQ(host.GetActivity(), OnlineManagerBase::kLeaving);
+  EXPECT_EQ(closing.closes, 0) << "asked to leave, not closed yet";
   Reach(host, {ONLINE::kMMIdle});
   EXPECT_EQ(host.GetSession(), nullptr);
+  EXPECT_EQ(closing.closes, 1) << "the session's close";
+  EXPECT_TRUE(closing.whileCurrent);
   EXPECT_EQ(host.m_template.m_drops, 1);
   EXPECT_EQ(host.m_matchMaker->m_dropped, 1);
   EXPECT_FALSE(ONLINE::IsLocalMachineHost());
