@@ -3,6 +3,7 @@
 // the rider from "RideLeft" through "RideCenter" to "RideRight", and a transition blends into the fall.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
+#include "animation/actor/MorphSetup.h"
 #include "animation/attributes/Attributes.h"
 #include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupDefaultTransition.h"
@@ -29,6 +31,7 @@
 #include "animation/blend/BlendTreeMotionNode.h"
 #include "animation/importer/Importer.h"
 #include "animation/kit/AnimKitManager.h"
+#include "animation/mesh/Mesh.h"
 #include "animation/motion/Motion.h"
 #include "animation/motion/MotionInstance.h"
 #include "animation/motion/MotionSet.h"
@@ -337,6 +340,90 @@ TEST_F(RiderSetup, TheSampleBlendSetupFileWalksItsStatesAsTheParametersChange) {
   EXPECT_EQ(state(), "Ride");
   delete rider;
   delete file;
+}
+
+// A fall played to its end holds its last frame as "Down" until he is put back; put back before
+// the end, he stands up from the fall itself.
+TEST_F(RiderSetup, AFallPlayedToItsEndLeavesHimDownInItsLastFrameUntilHeIsPutBack) {
+  BlendSetup* file = GetImporter()->LoadBlendSetupFromFile((root + "Data/Animation/Rider/Rider.xbs").c_str());
+  ASSERT_NE(file, nullptr);
+  auto* fallNode = static_cast<BlendTreeMotionNode*>(file->FindNodeByName("Fall"));
+  ASSERT_NE(fallNode, nullptr);
+  const uint32_t pelvis = Node("Base HumanPelvis");
+  struct Case {
+    int fallenFrames;   // at 30 frames a second; the fall lasts 1.5 s
+    const char* before;  // the state just before he is put back
+  };
+  for (const Case& c : {Case{30, "Fall"}, Case{75, "Down"}}) {
+    SCOPED_TRACE(c.before);
+    BlendSetupInstance* rider = BlendSetupInstance::Create(file, actor, motions);
+    ASSERT_NE(rider, nullptr);
+    auto* machine = static_cast<BlendSetupStateMachine*>(file->GetRootStateMachine());
+    auto state = [&]() { return std::string(machine->GetCurrentState(rider)->GetName()); };
+    auto frames = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        rider->Update(1.0f / 30.0f);
+        rider->Evaluate();
+      }
+    };
+    auto* fall = static_cast<MCore::AttributeInt32*>(rider->FindParameterValue("TypeAnimFall"));
+    static_cast<MCore::AttributeFloat*>(rider->FindParameterValue("Speed"))->SetValue(5.0f);
+    frames(15);
+    ASSERT_EQ(state(), "Ride");
+    fall->SetValue(2);
+    frames(c.fallenFrames);
+    EXPECT_EQ(state(), c.before);
+    if (std::string(c.before) == "Down") {
+      // Held in the fall's last frame, frame after frame.
+      MotionInstance* mi = fallNode->GetMotionInstance(rider);
+      ASSERT_NE(mi, nullptr);
+      Transform last;
+      mi->GetMotion()->CalcNodeTransform(mi, last, this->rider, pelvis, mi->GetMotion()->GetMaxTime(), false);
+      frames(30);
+      EXPECT_EQ(state(), "Down");
+      const Transform& shown = rider->GetOutputPose().GetTransform(pelvis);
+      EXPECT_NEAR(shown.position.y, last.position.y, 1e-4f);
+      // The same turn (a quaternion and its negation are one rotation).
+      const float dot = shown.rotation.x * last.rotation.x + shown.rotation.y * last.rotation.y +
+                        shown.rotation.z * last.rotation.z + shown.rotation.w * last.rotation.w;
+      EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-4f);
+    }
+    fall->SetValue(0);
+    frames(15);
+    EXPECT_EQ(state(), "Stand") << "the put back stands him up";
+    frames(20);
+    EXPECT_EQ(state(), "Ride");
+    delete rider;
+  }
+  delete file;
+}
+
+// The sample rider's kit files: a far geometry level, the face's blink target on the near one, and
+// the most played riding motion wavelet-compressed, close to its keys.
+TEST_F(RiderSetup, TheSampleRiderHasAFarLevelABlinkTargetAndAWaveletRide) {
+  ASSERT_EQ(rider->GetNumLODLevels(), 2u);
+  const uint32_t pelvis = Node("Base HumanPelvis");
+  const Mesh* nearMesh = rider->GetNode(pelvis)->GetLOD(0).mesh.Get<Mesh>();
+  const Mesh* farMesh = rider->GetNode(pelvis)->GetLOD(1).mesh.Get<Mesh>();
+  ASSERT_NE(nearMesh, nullptr);
+  ASSERT_NE(farMesh, nullptr);
+  EXPECT_LT(farMesh->GetNumVertices(), nearMesh->GetNumVertices());
+  ASSERT_NE(rider->GetMorphSetup(0), nullptr);
+  EXPECT_NE(rider->GetMorphSetup(0)->FindMorphTargetByName("blink"), nullptr);
+
+  Motion* ride = motions->FindMotionByID("RideCenter", true);
+  ASSERT_NE(ride, nullptr);
+  EXPECT_STREQ(ride->GetTypeString(), "WaveletSkeletalMotion");
+  // The pelvis dips 1 cm at half a second; the compressed motion keeps it within 2 mm.
+  Frame(0.5f);
+  MotionInstance* mi = leans[1]->GetMotionInstance(instance);
+  ASSERT_NE(mi, nullptr);
+  ASSERT_EQ(mi->GetMotion(), ride);
+  for (const auto& [time, height] : {std::pair{0.0f, 0.9f}, std::pair{0.5f, 0.89f}, std::pair{1.0f, 0.9f}}) {
+    Transform t;
+    ride->CalcNodeTransform(mi, t, rider, pelvis, time, false);
+    EXPECT_NEAR(t.position.y, height, 0.002f) << "at " << time << " s";
+  }
 }
 
 }  // namespace
