@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -773,6 +774,81 @@ TEST_F(DemoPlay, TheMenusWorldAndItsRiderAreBackAtTheMainMenuAfterTheWeekend) {
       "the menus' world goes",    "stage: race loading",  "back to the menus",     "the menus' world arrives",
       "menu rider: animated",     "stage: main menu",     "stage: quit",           "the menus' world goes"};
   EXPECT_EQ(story, expected) << log.substr(0, 4000);
+}
+
+// The riders' animation as the race plays it: the project's kit files (the rider's two geometry
+// levels with the face's blink target, the wavelet-compressed ride), every state of the blend setup
+// reached by someone (a fall played out leaves its rider "Down"), each entered from a finite pose,
+// and the far riders' coarse level chosen beside the near ones' full level.
+TEST_F(DemoPlay, TheRidersAnimationReachesItsKitFilesStatesAndLevels) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& play = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(play.exitCode, 0);
+  const std::string log = demorunlog::DemoLogText(play, 0, "/GAME3D/ANIMATION/PROJECT,/GAME3D/ANIMATION/RIDER");
+  const std::vector<std::string> project = DemoLines(log, "[/GAME3D/ANIMATION/PROJECT] info: ");
+  auto told = [&](const std::string& text) { return std::find(project.begin(), project.end(), text) != project.end(); };
+  EXPECT_TRUE(told("actor \"Data\\Animation\\Rider\\Rider.xac\": 16 node(s), 2 geometry level(s), 1 morph target(s) (\"Blink\")"))
+      << log.substr(0, 3000);
+  EXPECT_TRUE(told("motion \"RideCenter\" of set \"RiderMotions\": WaveletSkeletalMotion, 1.00 s")) << log.substr(0, 3000);
+  EXPECT_TRUE(told("motion \"Fall\" of set \"RiderMotions\": SkeletalMotion, 1.50 s")) << log.substr(0, 3000);
+  EXPECT_TRUE(DemoLines(log, "[/GAME3D/ANIMATION/PROJECT] warning: ").empty()) << log.substr(0, 3000);
+
+  // State entries: which riders entered which state, and the fall each "Down" came from.
+  std::map<std::string, std::set<int>> entered;
+  std::set<int> fallen;
+  int downs = 0;
+  for (const std::string& line : DemoLines(log, "[/GAME3D/ANIMATION/RIDER] info: rider of vehicle ")) {
+    const size_t at = line.find("'s animation enters \"");
+    if (at == std::string::npos) continue;
+    const int vehicle = std::atoi(line.c_str());
+    const size_t name = at + std::strlen("'s animation enters \"");
+    const std::string state = line.substr(name, line.find('"', name) - name);
+    unsigned level = 9, levels = 0;
+    char pose[16] = {};
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find('"', name) + 1, " (geometry level %u of %u, the pose %15[^)])", &level,
+                          &levels, pose),
+              3)
+        << line;
+    EXPECT_LT(level, levels) << line;
+    EXPECT_STREQ(pose, "finite") << line;
+    if (state == "Fall") fallen.insert(vehicle);
+    if (state == "Down") {
+      EXPECT_TRUE(fallen.count(vehicle)) << "down without a fall: " << line;
+      ++downs;
+    }
+    EXPECT_TRUE(entered[state].insert(vehicle).second) << "told twice: " << line;
+  }
+  for (const char* state : {"Start", "Ride", "Stand", "Air"}) {
+    EXPECT_EQ(entered[state].size(), 22u) << state << " is entered by every rider\n" << log.substr(0, 3000);
+  }
+  EXPECT_GE(fallen.size(), 1u) << "the weekend's falls play the fall";
+  EXPECT_GE(downs, 1) << "a fall played out leaves its rider down";
+
+  // Each rider's first 300 riding frames: every pose finite; the near riders at the full level, the
+  // far ones at the coarse one.
+  int riders = 0, nearFrames = 0, farFrames = 0;
+  for (const std::string& line : DemoLines(log, "[/GAME3D/ANIMATION/RIDER] info: rider of vehicle ")) {
+    const size_t at = line.find(" posed by the kit at geometry level 0 in ");
+    if (at == std::string::npos) continue;
+    int level0 = -1, level1 = -1, further = -1, finite = -1;
+    ASSERT_EQ(std::sscanf(line.c_str() + at,
+                          " posed by the kit at geometry level 0 in %d of those frame(s), level 1 in %d, further in %d; the "
+                          "pose finite in %d",
+                          &level0, &level1, &further, &finite),
+              4)
+        << line;
+    EXPECT_EQ(level0 + level1, 300) << line;
+    EXPECT_EQ(further, 0) << "the rider has two levels: " << line;
+    EXPECT_EQ(finite, 300) << line;
+    nearFrames += level0;
+    farFrames += level1;
+    ++riders;
+  }
+  EXPECT_EQ(riders, 22);
+  EXPECT_GE(nearFrames, 300) << "at least the player's rider is near";
+  EXPECT_GE(farFrames, 300) << "the field's far riders take the coarse level";
 }
 
 // The graphic start-up script asks the race, through its "Resource3dModule" race functions, which

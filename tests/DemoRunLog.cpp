@@ -33,6 +33,8 @@ const char* const kFirstRunContexts[] = {
     // the demo play's weekend
     "/GAME/MACRO_CONTROLLER/RACE", "/GAME/RACE/RESPAWN", "/GAME/RACE/SESSION", "/UI/RACE", "/GAME3D/ANIMATION/RIDER",
     "/GAME/AI/COMPONENT", "/GAME/AI/MANAGER", "/Libs/Physics",
+    // the riders' animation project
+    "/GAME3D/ANIMATION/PROJECT",
     // damage, the realism page that turns it on, the repair between sessions
     "/GAME/VEHICLES/DAMAGE", "/GCLib/Behaviours/Damage", "/UI/OPTIONS", "/GAME/FLOW/STATES",
     "/UI/SCREENS/BIKE_SETTINGS", "/LIBS/replayPlay", "/GAME/MODULES/BIKE_DAMAGE",

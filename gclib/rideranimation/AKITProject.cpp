@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include "animation/actor/Actor.h"
+#include "animation/actor/MorphSetup.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
 #include "animation/blend/BlendSetup.h"
@@ -22,9 +23,45 @@
 #include "genericlib/ini/ZL_IniFile.h"
 #include "gclib/rideranimation/AnimationKit.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 
 namespace GCLib {
 namespace {
+
+const KIV::LogContext& ProjectLog() {
+  static const KIV::LogContext log("/GAME3D/ANIMATION/PROJECT");
+  return log;
+}
+
+// What a loaded project brings, once per file: which geometry levels and face targets the actors
+// have and how every motion is kept (keyframed, wavelet-compressed, morph weights).
+void LogActor(const AnimKit::Actor& actor) {
+  std::string targets;
+  const AnimKit::MorphSetup* morphs = actor.GetNumLODLevels() > 0 ? actor.GetMorphSetup(0) : nullptr;
+  const uint32_t count = morphs != nullptr ? morphs->GetNumMorphTargets() : 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    targets += i == 0 ? " (" : ", ";
+    targets += std::string("\"") + morphs->GetMorphTarget(i)->GetName() + "\"";
+  }
+  if (count > 0) targets += ")";
+  ProjectLog().Info("actor \"%s\": %u node(s), %u geometry level(s), %u morph target(s)%s", actor.GetFileName(),
+                    actor.GetNumNodes(), actor.GetNumLODLevels(), count, targets.c_str());
+}
+
+void LogMotions(const AnimKit::MotionSet& set) {
+  for (uint32_t i = 0; i < set.GetNumMotionEntries(); ++i) {
+    const AnimKit::MotionSetEntry* entry = set.GetMotionEntry(i);
+    const AnimKit::Motion* motion = entry->GetMotion();
+    if (motion == nullptr) {
+      ProjectLog().Warning("motion \"%s\" of set \"%s\" did not load", entry->GetIdString(), set.GetName());
+      continue;
+    }
+    ProjectLog().Info("motion \"%s\" of set \"%s\": %s, %.2f s", entry->GetIdString(), set.GetName(),
+                      motion->GetTypeString(), static_cast<double>(motion->GetMaxTime()));
+  }
+  for (uint32_t i = 0; i < set.GetNumChildSets(); ++i) LogMotions(*set.GetChildSet(i));
+}
+
 
 constexpr int kNamePartSize = 260;
 
@@ -253,6 +290,7 @@ bool AKITProject::Load(const char* masterActor) {
       AnimKit::Actor* actor = importer->LoadActorFromMemory(file->data, file->size);
       if (actor == nullptr) continue;
       actor->SetFileName(command.filePath.c_str());
+      LogActor(*actor);
       m_actors.push_back(actor);
       if (AnimKit::ActorManager* actors = AnimKit::GetActorManager()) actors->RegisterActor(actor, 0);
     } else if (command.kind == AKITProjectCommand::kLoadBlendSetup) {
@@ -281,6 +319,7 @@ bool AKITProject::Load(const char* masterActor) {
         callbacks.push_back(callback);
       }
       set->PreloadMotions();
+      LogMotions(*set);
       m_motionSets.push_back(set);
     }
   }

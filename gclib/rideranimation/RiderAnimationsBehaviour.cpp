@@ -334,6 +334,8 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   // Name ids belong to the kit's string pool, made again when the kit starts again.
   m_iWatchedStateName = -1;
   m_bWatchedStateRides = false;
+  m_iEnteredStateName = -1;
+  m_EnteredStates.clear();
   // A vehicle handed over before the actor existed gets its ragdoll now.
   if (m_pRagdollWorld != nullptr) m_Actor.SetRagdoll(m_pRagdollWorld);
   static const char* const kReachNodeNames[4] = {"Base HumanLHand", "Base HumanRHand", "Base HumanLFoot", "Base HumanRFoot"};
@@ -749,7 +751,9 @@ void RiderAnimationsBehaviour::Update(BehaviourInput* base) {
   if (m_bAnimate && instance != nullptr) {
     MapInputs(*input);
     m_InputBinding.Apply();
-    instance->SetLODLevel(static_cast<uint32_t>(std::clamp(m_Input.LOD, 0, 31)));
+    // The instance's level is the drawn one: it picks the body's geometry level (the far riders'
+    // coarse mesh). His nodes are in every skeletal level, so the pose stays the full one.
+    instance->SetLODLevel(static_cast<uint32_t>(std::clamp(m_iDrawnLevel, 0, 31)));
     instance->SetMotionLODDistance(0.0f);
     instance->SetMotionLODFactor(0.0f);
     if (ragdoll != nullptr) {
@@ -946,6 +950,7 @@ void RiderAnimationsBehaviour::HandOverPose() {
     if (m_bBoxOnOrigin) body.AddPoint(origin);
     m_pPhysicsRider->m_bodyBox = body.Transformed(&m_BoxToBody.m[0][0]);
   }
+  WatchStates();
   WatchReach();
   const KIV::CSkeleton* skeleton = RiderSkeleton(m_pRiderModel);
   if (skeleton == nullptr || m_Models.empty()) return;
@@ -985,6 +990,36 @@ bool RiderAnimationsBehaviour::MeasureReach(float& hands, float& feet) const {
          distance(m_ReachNodes[2], m_pLeftFoot, feet) && distance(m_ReachNodes[3], m_pRightFoot, feet);
 }
 
+bool RiderAnimationsBehaviour::PoseIsFinite() const {
+  const AnimKit::ActorInstance* instance = m_Actor.GetActorInstance();
+  if (instance == nullptr) return false;
+  for (uint32_t i = 0; i < instance->GetActor()->GetNumNodes(); ++i) {
+    const AnimKit::Transform& t = instance->GetLocalTransform(i);
+    const float values[7] = {t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w, t.position.x, t.position.y, t.position.z};
+    for (float v : values) {
+      if (!std::isfinite(v)) return false;
+    }
+  }
+  return true;
+}
+
+void RiderAnimationsBehaviour::WatchStates() {
+  // Each state of the rider's animation is told the first time he enters it, with the pose it
+  // starts from: which of the blend setup's states the race reaches, and that it poses him soundly.
+  AnimKit::BlendSetupInstance* blend = m_Actor.GetBlendSetupInstance();
+  const AnimKit::ActorInstance* instance = m_Actor.GetActorInstance();
+  if (blend == nullptr || instance == nullptr) return;
+  auto* machine = static_cast<AnimKit::BlendSetupStateMachine*>(blend->GetBlendSetup()->GetRootStateMachine());
+  const AnimKit::BlendSetupNode* state = machine != nullptr ? machine->GetCurrentState(blend) : nullptr;
+  if (state == nullptr || state->GetNameId() == m_iEnteredStateName) return;
+  m_iEnteredStateName = state->GetNameId();
+  if (std::find(m_EnteredStates.begin(), m_EnteredStates.end(), m_iEnteredStateName) != m_EnteredStates.end()) return;
+  m_EnteredStates.push_back(m_iEnteredStateName);
+  RiderLog().Info("rider of vehicle %d's animation enters \"%s\" (geometry level %u of %u, the pose %s)", m_iVehicleIndex,
+                  state->GetName(), instance->GetLODLevel(), instance->GetActor()->GetNumLODLevels(),
+                  PoseIsFinite() ? "finite" : "NOT FINITE");
+}
+
 void RiderAnimationsBehaviour::WatchReach() {
   constexpr int kReportAfter = 300;  // five seconds of riding
   if (m_iSteadyRideFrames > kReportAfter || m_bFallen) return;
@@ -1008,6 +1043,10 @@ void RiderAnimationsBehaviour::WatchReach() {
   m_fWorstFootReach = std::max(m_fWorstFootReach, feet);
   m_iHandsHeldFrames += hands < kHeld ? 1 : 0;
   m_iFeetHeldFrames += feet < kHeld ? 1 : 0;
+  if (const AnimKit::ActorInstance* instance = m_Actor.GetActorInstance()) {
+    ++m_iGeometryLevelFrames[std::min<uint32_t>(instance->GetLODLevel(), kGeometryLevelsTold - 1)];
+  }
+  m_iFinitePoseFrames += PoseIsFinite() ? 1 : 0;
   if (m_bSkinned) {
     // What the player saw of him: the frames his body was drawn with the pose.
     ++m_iSkinnedFrames;
@@ -1022,6 +1061,10 @@ void RiderAnimationsBehaviour::WatchReach() {
     RiderLog().Info("rider of vehicle %d drawn animated in %d of those frame(s), %d at animation level 0: his drawn hands on the "
                     "grips in %d (at most %.3f m off)",
                     m_iVehicleIndex, m_iSkinnedFrames, m_iFullFrames, m_iSkinnedHandsHeldFrames, m_fWorstSkinnedHandReach);
+    RiderLog().Info("rider of vehicle %d posed by the kit at geometry level 0 in %d of those frame(s), level 1 in %d, "
+                    "further in %d; the pose finite in %d",
+                    m_iVehicleIndex, m_iGeometryLevelFrames[0], m_iGeometryLevelFrames[1], m_iGeometryLevelFrames[2],
+                    m_iFinitePoseFrames);
     ++m_iSteadyRideFrames;
   }
 }

@@ -201,6 +201,8 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   void PlaceAndRagdoll(RiderBehaviourInput& input);
   // Tells, once a rider has ridden a while, how close his limbs stayed to the grips and rests.
   void WatchReach();
+  void WatchStates();
+  bool PoseIsFinite() const;
   // Where the pose made in PostUpdate goes: the models' buffers, the physics rider's body box, the
   // joints' world matrices; the reach watch.
   void HandOverPose();
@@ -257,6 +259,11 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   int m_iSkinnedHandsHeldFrames = 0;           // ... and drawn with both hands on the grips
   float m_fWorstSkinnedHandReach = 0.0f;
   int m_iFeetHeldFrames = 0;                   // and with both feet on the foot rests
+  static constexpr uint32_t kGeometryLevelsTold = 3;
+  int m_iGeometryLevelFrames[kGeometryLevelsTold] = {0, 0, 0};  // of those, by the instance's geometry level
+  int m_iFinitePoseFrames = 0;                 // ... and with every node's transform finite
+  int m_iEnteredStateName = -1;                // the name id of the state last seen, and the states told
+  std::vector<int> m_EnteredStates;
   RiderComponentEFxInput m_Input;
   RiderComponentEFxIK m_IK;
   AKITParameterBinding m_InputBinding;
