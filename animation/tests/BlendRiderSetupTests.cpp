@@ -399,8 +399,8 @@ TEST_F(RiderSetup, AFallPlayedToItsEndLeavesHimDownInItsLastFrameUntilHeIsPutBac
 }
 
 // The sample rider's kit files: a far geometry level, the face's blink target on the near one, and
-// the most played riding motion wavelet-compressed, close to its keys.
-TEST_F(RiderSetup, TheSampleRiderHasAFarLevelABlinkTargetAndAWaveletRide) {
+// the standing motion wavelet-compressed, close to its keys.
+TEST_F(RiderSetup, TheSampleRiderHasAFarLevelABlinkTargetAndAWaveletStand) {
   ASSERT_EQ(rider->GetNumLODLevels(), 2u);
   const uint32_t pelvis = Node("Base HumanPelvis");
   const Mesh* nearMesh = rider->GetNode(pelvis)->GetLOD(0).mesh.Get<Mesh>();
@@ -411,18 +411,23 @@ TEST_F(RiderSetup, TheSampleRiderHasAFarLevelABlinkTargetAndAWaveletRide) {
   ASSERT_NE(rider->GetMorphSetup(0), nullptr);
   EXPECT_NE(rider->GetMorphSetup(0)->FindMorphTargetByName("blink"), nullptr);
 
-  Motion* ride = motions->FindMotionByID("RideCenter", true);
-  ASSERT_NE(ride, nullptr);
-  EXPECT_STREQ(ride->GetTypeString(), "WaveletSkeletalMotion");
-  // The pelvis dips 1 cm at half a second; the compressed motion keeps it within 2 mm.
+  Motion* stand = motions->FindMotionByID("Stand", true);
+  ASSERT_NE(stand, nullptr);
+  EXPECT_STREQ(stand->GetTypeString(), "WaveletSkeletalMotion");
+  // The start state plays it; the pelvis shifts 2 cm aside at one second, and the compressed motion
+  // keeps that within 2 mm.
   Frame(0.5f);
-  MotionInstance* mi = leans[1]->GetMotionInstance(instance);
+  EXPECT_STREQ(machine->GetCurrentState(instance)->GetName(), "Start");
+  auto* start = static_cast<BlendTreeMotionNode*>(setup->FindNodeByName("Start"));
+  ASSERT_NE(start, nullptr);
+  MotionInstance* mi = start->GetMotionInstance(instance);
   ASSERT_NE(mi, nullptr);
-  ASSERT_EQ(mi->GetMotion(), ride);
-  for (const auto& [time, height] : {std::pair{0.0f, 0.9f}, std::pair{0.5f, 0.89f}, std::pair{1.0f, 0.9f}}) {
+  ASSERT_EQ(mi->GetMotion(), stand);
+  for (const auto& [time, aside] : {std::pair{0.0f, 0.0f}, std::pair{1.0f, 0.02f}, std::pair{2.0f, 0.0f}}) {
     Transform t;
-    ride->CalcNodeTransform(mi, t, rider, pelvis, time, false);
-    EXPECT_NEAR(t.position.y, height, 0.002f) << "at " << time << " s";
+    stand->CalcNodeTransform(mi, t, rider, pelvis, time, false);
+    EXPECT_NEAR(t.position.x, aside, 0.002f) << "at " << time << " s";
+    EXPECT_NEAR(t.position.y, 0.95f, 0.002f) << "at " << time << " s";
   }
 }
 

@@ -1006,6 +1006,8 @@ bool RiderAnimationsBehaviour::PoseIsFinite() const {
 void RiderAnimationsBehaviour::WatchStates() {
   // Each state of the rider's animation is told the first time he enters it, with the pose it
   // starts from: which of the blend setup's states the race reaches, and that it poses him soundly.
+  // Only told, so nothing is watched while the log is off (a state lookup a rider a frame).
+  if (!RiderLog().IsEnabled()) return;
   AnimKit::BlendSetupInstance* blend = m_Actor.GetBlendSetupInstance();
   const AnimKit::ActorInstance* instance = m_Actor.GetActorInstance();
   if (blend == nullptr || instance == nullptr) return;
