@@ -777,7 +777,7 @@ TEST_F(DemoPlay, TheMenusWorldAndItsRiderAreBackAtTheMainMenuAfterTheWeekend) {
 }
 
 // The riders' animation as the race plays it: the project's kit files (the rider's two geometry
-// levels with the face's blink target, the wavelet-compressed stand), every state of the blend setup
+// levels with the face's blink target, the wavelet-compressed jump), every state of the blend setup
 // reached by someone (a fall played out leaves its rider "Down"), each entered from a finite pose,
 // and the far riders' coarse level chosen beside the near ones' full level.
 TEST_F(DemoPlay, TheRidersAnimationReachesItsKitFilesStatesAndLevels) {
@@ -791,7 +791,7 @@ TEST_F(DemoPlay, TheRidersAnimationReachesItsKitFilesStatesAndLevels) {
   auto told = [&](const std::string& text) { return std::find(project.begin(), project.end(), text) != project.end(); };
   EXPECT_TRUE(told("actor \"Data\\Animation\\Rider\\Rider.xac\": 16 node(s), 2 geometry level(s), 1 morph target(s) (\"Blink\")"))
       << log.substr(0, 3000);
-  EXPECT_TRUE(told("motion \"Stand\" of set \"RiderMotions\": WaveletSkeletalMotion, 2.00 s")) << log.substr(0, 3000);
+  EXPECT_TRUE(told("motion \"Air\" of set \"RiderMotions\": WaveletSkeletalMotion, 1.00 s")) << log.substr(0, 3000);
   EXPECT_TRUE(told("motion \"Fall\" of set \"RiderMotions\": SkeletalMotion, 1.50 s")) << log.substr(0, 3000);
   EXPECT_TRUE(DemoLines(log, "[/GAME3D/ANIMATION/PROJECT] warning: ").empty()) << log.substr(0, 3000);
 

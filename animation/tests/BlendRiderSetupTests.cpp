@@ -399,8 +399,8 @@ TEST_F(RiderSetup, AFallPlayedToItsEndLeavesHimDownInItsLastFrameUntilHeIsPutBac
 }
 
 // The sample rider's kit files: a far geometry level, the face's blink target on the near one, and
-// the standing motion wavelet-compressed, close to its keys.
-TEST_F(RiderSetup, TheSampleRiderHasAFarLevelABlinkTargetAndAWaveletStand) {
+// the jumps' motion wavelet-compressed, close to its keys.
+TEST_F(RiderSetup, TheSampleRiderHasAFarLevelABlinkTargetAndAWaveletJump) {
   ASSERT_EQ(rider->GetNumLODLevels(), 2u);
   const uint32_t pelvis = Node("Base HumanPelvis");
   const Mesh* nearMesh = rider->GetNode(pelvis)->GetLOD(0).mesh.Get<Mesh>();
@@ -411,24 +411,36 @@ TEST_F(RiderSetup, TheSampleRiderHasAFarLevelABlinkTargetAndAWaveletStand) {
   ASSERT_NE(rider->GetMorphSetup(0), nullptr);
   EXPECT_NE(rider->GetMorphSetup(0)->FindMorphTargetByName("blink"), nullptr);
 
-  Motion* stand = motions->FindMotionByID("Stand", true);
-  ASSERT_NE(stand, nullptr);
-  EXPECT_STREQ(stand->GetTypeString(), "WaveletSkeletalMotion");
-  // The start state plays it; the pelvis shifts 2 cm aside at one second, and the compressed motion
-  // keeps that within 2 mm.
-  Frame(0.5f);
-  EXPECT_STREQ(machine->GetCurrentState(instance)->GetName(), "Start");
-  auto* start = static_cast<BlendTreeMotionNode*>(setup->FindNodeByName("Start"));
-  ASSERT_NE(start, nullptr);
-  MotionInstance* mi = start->GetMotionInstance(instance);
-  ASSERT_NE(mi, nullptr);
-  ASSERT_EQ(mi->GetMotion(), stand);
-  for (const auto& [time, aside] : {std::pair{0.0f, 0.0f}, std::pair{1.0f, 0.02f}, std::pair{2.0f, 0.0f}}) {
-    Transform t;
-    stand->CalcNodeTransform(mi, t, rider, pelvis, time, false);
-    EXPECT_NEAR(t.position.x, aside, 0.002f) << "at " << time << " s";
-    EXPECT_NEAR(t.position.y, 0.95f, 0.002f) << "at " << time << " s";
+  Motion* air = motions->FindMotionByID("Air", true);
+  ASSERT_NE(air, nullptr);
+  EXPECT_STREQ(air->GetTypeString(), "WaveletSkeletalMotion");
+  // The shipped setup plays it off the ground; the pelvis rises 2 cm at half a second, and the
+  // compressed motion keeps that within 2 mm.
+  BlendSetup* file = GetImporter()->LoadBlendSetupFromFile((root + "Data/Animation/Rider/Rider.xbs").c_str());
+  ASSERT_NE(file, nullptr);
+  BlendSetupInstance* jumping = BlendSetupInstance::Create(file, actor, motions);
+  ASSERT_NE(jumping, nullptr);
+  static_cast<MCore::AttributeFloat*>(jumping->FindParameterValue("Speed"))->SetValue(5.0f);
+  static_cast<MCore::AttributeBool*>(jumping->FindParameterValue("IsFlying"))->SetValue(true);
+  for (int i = 0; i < 30; ++i) {
+    jumping->Update(1.0f / 30.0f);
+    jumping->Evaluate();
   }
+  auto* machine = static_cast<BlendSetupStateMachine*>(file->GetRootStateMachine());
+  EXPECT_STREQ(machine->GetCurrentState(jumping)->GetName(), "Air");
+  auto* node = static_cast<BlendTreeMotionNode*>(file->FindNodeByName("Air"));
+  ASSERT_NE(node, nullptr);
+  MotionInstance* mi = node->GetMotionInstance(jumping);
+  ASSERT_NE(mi, nullptr);
+  EXPECT_EQ(mi->GetMotion(), air);
+  for (const auto& [time, height] : {std::pair{0.0f, 1.0f}, std::pair{0.5f, 1.02f}, std::pair{1.0f, 1.0f}}) {
+    Transform t;
+    air->CalcNodeTransform(mi, t, rider, pelvis, time, false);
+    EXPECT_NEAR(t.position.y, height, 0.002f) << "at " << time << " s";
+    EXPECT_NEAR(t.position.x, 0.0f, 0.002f) << "at " << time << " s";
+  }
+  delete jumping;
+  delete file;
 }
 
 }  // namespace

@@ -124,8 +124,10 @@ TEST(RiderActorFile, ToolWritesBothByteOrdersAndTheyLoadAlike) {
     EXPECT_EQ(mesh->GetSkinningLayer()->GetInfluence(2 * 24, 0).nodeNr, 2u);
     const auto* stack = slot.meshDeformerStack.Get<AnimKit::MeshDeformerStack>();
     ASSERT_NE(stack, nullptr);
-    ASSERT_EQ(stack->GetNumDeformers(), 1u);
-    EXPECT_EQ(stack->GetDeformer(0)->GetType(), 1u);
+    // The face's blink target deforms the rest mesh before the skinning carries it.
+    ASSERT_EQ(stack->GetNumDeformers(), 2u);
+    EXPECT_EQ(stack->GetDeformer(0)->GetType(), 2u);
+    EXPECT_EQ(stack->GetDeformer(1)->GetType(), 1u);
     // The head's box sits around the head's bind position (pelvis 0.95 + spine 0.18 + head 0.42).
     AnimKit::Node* head2 = actor->GetNode(2);
     head2->CalcOBB(0, MCore::Matrix());

@@ -69,6 +69,8 @@ TEST_F(RiderMotionFiles, TheSetLoadsItsMotionsOnDemandById) {
   AnimKit::GetAnimKitManager()->SetMediaRootFolder(folder.c_str());
   AnimKit::Importer* importer = AnimKit::GetImporter();
   EXPECT_EQ(importer->DetermineFileType((folder + "Stand.xsm").c_str()), AnimKit::Importer::FILETYPE_SKELETALMOTION);
+  // The jumps' motion ships wavelet-compressed.
+  EXPECT_EQ(importer->DetermineFileType((folder + "Air.xsm").c_str()), AnimKit::Importer::FILETYPE_WAVELETSKELETALMOTION);
   AnimKit::MotionSet* set = importer->LoadMotionSetFromFile((folder + "Rider.mos").c_str());
   ASSERT_NE(set, nullptr);
   EXPECT_STREQ(set->GetName(), "RiderMotions");
@@ -79,7 +81,7 @@ TEST_F(RiderMotionFiles, TheSetLoadsItsMotionsOnDemandById) {
   for (const char* id : kRidingMotions) {
     AnimKit::Motion* m = set->FindMotionByID(id, true);
     ASSERT_NE(m, nullptr) << id;
-    ASSERT_EQ(m->GetType(), 1u) << id;
+    ASSERT_EQ(m->GetType(), std::string(id) == "Air" ? 3u : 1u) << id;
     EXPECT_FLOAT_EQ(m->GetFPS(), 30.0f) << id;
     const auto* s = static_cast<const AnimKit::SkeletalMotion*>(m);
     EXPECT_GE(s->GetNumSubMotions(), 2u) << id;
@@ -142,8 +144,10 @@ TEST_F(RiderMotionFiles, TheSetLoadsItsMotionsOnDemandById) {
 TEST_F(RiderMotionFiles, TheToolPrintsEachFile) {
   for (const char* m : kRidingMotions) {
     const std::string out = RunAkitmake("--dump \"" + folder + m + ".xsm\"", root);
-    EXPECT_NE(out.find("file type 2\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("\nmotion SkeletalMotion fps 30 "), std::string::npos) << out;
+    const bool wavelet = std::string(m) == "Air";
+    EXPECT_NE(out.find(wavelet ? "file type 3\n" : "file type 2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(wavelet ? "\nmotion WaveletSkeletalMotion fps 30 " : "\nmotion SkeletalMotion fps 30 "), std::string::npos)
+        << out;
     EXPECT_NE(out.find("submotion 0 'Base HumanPelvis'"), std::string::npos) << m;
   }
   const std::string fall = RunAkitmake("--dump \"" + folder + "Fall.xsm\"", root);

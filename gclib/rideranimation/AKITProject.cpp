@@ -7,9 +7,9 @@
 #include <strings.h>
 
 #include "animation/actor/Actor.h"
-#include "animation/actor/MorphSetup.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
+#include "animation/actor/MorphSetup.h"
 #include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupManager.h"
 #include "animation/importer/Importer.h"
@@ -61,7 +61,6 @@ void LogMotions(const AnimKit::MotionSet& set) {
   }
   for (uint32_t i = 0; i < set.GetNumChildSets(); ++i) LogMotions(*set.GetChildSet(i));
 }
-
 
 constexpr int kNamePartSize = 260;
 

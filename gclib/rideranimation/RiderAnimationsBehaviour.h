@@ -201,7 +201,9 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   void PlaceAndRagdoll(RiderBehaviourInput& input);
   // Tells, once a rider has ridden a while, how close his limbs stayed to the grips and rests.
   void WatchReach();
+  // Tells each state of his blend setup the first time he enters it (while the rider log is on).
   void WatchStates();
+  // Every node's local transform of the actor instance is finite.
   bool PoseIsFinite() const;
   // Where the pose made in PostUpdate goes: the models' buffers, the physics rider's body box, the
   // joints' world matrices; the reach watch.
