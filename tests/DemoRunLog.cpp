@@ -95,6 +95,10 @@ const char* const kCrashRunContexts[] = {
 const char* const kSlideRunContexts[] = {
     "/FSM/Menu/States", "/FSM/Automation", "/CAMERALIB", "/GCLib/Modules/Skid",
 };
+// The graphics play's: the flow, the race cameras' after-effects and the render passes.
+const char* const kGraphicsRunContexts[] = {
+    "/FSM/Menu/States", "/CAMERALIB", "/LIBS/RENDERLIB",
+};
 const char* const kAlwaysContexts = "/GAME/STAGE,/ENGINE/FRAMES";
 
 // Lines of a context that no test reads past a frame: the run's log leaves them out from that frame
@@ -150,6 +154,13 @@ RunSetup SetupOf(EDemoRun which) {
   if (which == EDemoRun::Slide) {
     RunSetup setup{"slide", "", 0, "slide"};
     for (const char* context : kSlideRunContexts) {
+      setup.contexts += std::string(setup.contexts.empty() ? "" : ",") + context;
+    }
+    return setup;
+  }
+  if (which == EDemoRun::Graphics) {
+    RunSetup setup{"gfx", "", 0, "gfx"};
+    for (const char* context : kGraphicsRunContexts) {
       setup.contexts += std::string(setup.contexts.empty() ? "" : ",") + context;
     }
     return setup;
@@ -307,10 +318,11 @@ int StampedExit(const RunSetup& setup, fs::file_time_type newest) {
 
 // Makes every run of the group that is not fresh, side by side, under the locks of its runs (taken
 // in one order by every process): a test that reads the first run and the second waits for one
-// play's time. The demo's two runs are one group, the scenario, the crash and the slide play one each.
+// play's time. The demo's two runs are one group, the scenario, the crash, the slide and the graphics play one each.
 void MakeStaleRuns(EDemoRun which) {
   static std::map<EDemoRun, bool> checked;
-  const bool alone = which == EDemoRun::Scenario || which == EDemoRun::Crash || which == EDemoRun::Slide;
+  const bool alone = which == EDemoRun::Scenario || which == EDemoRun::Crash || which == EDemoRun::Slide ||
+                     which == EDemoRun::Graphics;
   const EDemoRun group = alone ? which : EDemoRun::First;
   if (checked[group]) return;
   checked[group] = true;

@@ -26,6 +26,9 @@ enum class EDemoRun {
   // The tarmac slide play of the slide folder (a short race whose player brakes hard on tarmac past
   // the grid); made on its own, only when a test reads it, and not in the sanitizer build.
   Slide,
+  // The graphics play of the gfx folder (the slide play's short race on the shipped track, with
+  // ambient occlusion on); made on its own, only when a test reads it, and not in the sanitizer build.
+  Graphics,
 };
 
 struct DemoRunLog {

@@ -9,14 +9,25 @@
 #include "renderlib/afx/ZL_MotionBlur.h"
 #include "renderlib/afx/ZL_Ssao.h"
 #include "renderlib/afx/ZL_Upscaler.h"
+#include "renderlib/RenderLibLog.h"
 #include "renderlib/passes/AfterEffectSupport.h"
 #include "renderlib/targets/RenderTargetConfigurationXML.h"
+
+#include <string>
+#include <vector>
 
 namespace RenderLib {
 
 namespace {
 
 using namespace AfxTarget;
+
+// A texture as the pass logs it: its name and size, or "none".
+std::string TextureText(const KIV::ITexture* texture) {
+  if (texture == nullptr) return "none";
+  return std::string("\"") + texture->GetName() + "\" " + std::to_string(texture->GetWidth()) + "x" +
+         std::to_string(texture->GetHeight());
+}
 
 template <class T>
 T* ControllerAt(const std::vector<T*>& list, int i) {
@@ -187,7 +198,9 @@ int SsaoRenderSection::Initialize(KIV::CRenderDevice* device, Base3dWorld* world
 }
 
 void SsaoRenderSection::LookUpRandomNormals() {
-  KIV::ITexture* texture = FindWorldTexture(GetWorld(), "random_normals");
+  Base3dWorld* world = GetWorld();
+  m_lookedUpAmong = world != nullptr ? world->GetTextures().GetSize() : 0;
+  KIV::ITexture* texture = FindWorldTexture(world, "random_normals");
   if (texture == nullptr || texture == m_pRandomNormals) return;
   texture->AddRef();
   KIV::SafeRelease(m_pRandomNormals);
@@ -205,7 +218,33 @@ void SsaoRenderSection::BindInputs() {
 void SsaoRenderSection::Refresh() {
   SetActivation(m_pController != nullptr && m_pController->m_Params.SsaoActive);
   IAfterEffectRenderSection::Refresh();
-  if (m_pController != nullptr && m_pController->m_bReload && m_pRandomNormals == nullptr) LookUpRandomNormals();
+  if (m_pController == nullptr || m_pRandomNormals != nullptr) return;
+  // The pass is made with the world, before the track's textures come: it looks again whenever the
+  // world holds other textures than at the last look.
+  Base3dWorld* world = GetWorld();
+  const int textures = world != nullptr ? world->GetTextures().GetSize() : 0;
+  if (m_pController->m_bReload || textures != m_lookedUpAmong) LookUpRandomNormals();
+}
+
+// What the engine's effect was last handed: the frame's settings, read back from the effect.
+int SsaoRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
+                              const KIV::uint8* visibility, int reserved, float time, float frameTime) {
+  const int drawn = m_pEffect != nullptr ? m_pEffect->GetRenderCount() : 0;
+  const int result = IAfterEffectRenderSection::Render(device, camera, viewport, visibility, reserved, time, frameTime);
+  if (RenderLibLog().IsEnabled() && m_pEffect != nullptr && m_pEffect->GetRenderCount() > drawn) {
+    const std::vector<float>& sphere = m_pEffect->GetLast("SetSamplingSphereSize");
+    const std::vector<float>& settings = m_pEffect->GetLast("SetSettings");
+    const std::vector<float>& scaling = m_pEffect->GetLast("SetDistanceScaling");
+    if (sphere.size() == 3 && settings.size() == 10 && scaling.size() == 2) {
+      RENDERLIB_DEBUG(
+          "ambient occlusion pass %s: viewport %d, sphere %.3f %.3f %.3f, aperture %.3f, softness %.3f, "
+          "occlusion %.3f, distance %.3f, far-plane scale %.3f, depth %s, normals %s",
+          GetName().c_str(), viewport, sphere[0], sphere[1], sphere[2], settings[0], settings[4], settings[8],
+          settings[9], scaling[0], TextureText(m_pEffect->GetInputDepth()).c_str(),
+          TextureText(m_pEffect->GetRandomNormals()).c_str());
+    }
+  }
+  return result;
 }
 
 // ---- depth inverter ----------------------------------------------------------------------------
@@ -239,6 +278,18 @@ KIV::AfterFXBase* DepthInverterRenderSection::GetEngineEffect(int viewport) cons
 void DepthInverterRenderSection::Refresh() {
   SetActivation(m_pController != nullptr && m_pController->Active);
   IAfterEffectRenderSection::Refresh();
+}
+
+int DepthInverterRenderSection::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport,
+                                      const KIV::uint8* visibility, int reserved, float time, float frameTime) {
+  const int drawn = m_pEffect != nullptr ? m_pEffect->GetRenderCount() : 0;
+  const int result = IAfterEffectRenderSection::Render(device, camera, viewport, visibility, reserved, time, frameTime);
+  if (m_pEffect != nullptr && m_pEffect->GetRenderCount() > drawn) {
+    // The effect draws into the pass's output target; its own target is a work surface.
+    RENDERLIB_DEBUG("depth inverter pass %s: viewport %d, scene depth %s into %s", GetName().c_str(), viewport,
+                    TextureText(m_pEffect->GetInputDepth()).c_str(), TextureText(GetInputTargets().colour[0]).c_str());
+  }
+  return result;
 }
 
 // ---- upscaler ----------------------------------------------------------------------------------

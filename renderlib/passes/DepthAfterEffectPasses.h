@@ -108,14 +108,18 @@ class SsaoRenderSection : public IAfterEffectRenderSection {
   CZL_Ssao* GetSsao() const { return m_pController; }
   KIV::ITexture* GetRandomNormals() const { return m_pRandomNormals; }
   void BindInputs() override;
-  // Active with "SsaoActive"; a reload request looks the sampling texture up again.
+  // Active with "SsaoActive"; without its sampling texture it looks it up again on a reload request
+  // and whenever the world's textures changed.
   void Refresh() override;
+  int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
+             int reserved, float time, float frameTime) override;
 
  private:
   void LookUpRandomNormals();
   CZL_Ssao* m_pController = nullptr;
   KIV::AFX_EffectBased_Ssao* m_pEffect = nullptr;  // counted
   KIV::ITexture* m_pRandomNormals = nullptr;       // counted
+  int m_lookedUpAmong = 0;                         // the world's texture count at the last look
 };
 
 // Turns the scene depth around for the ambient occlusion. Needs the SSAO targets.
@@ -131,6 +135,8 @@ class DepthInverterRenderSection : public IAfterEffectRenderSection {
   KIV::AfterFXBase* GetEngineEffect(int viewport) const override;
   CZL_DepthInverter* GetInverter() const { return m_pController; }
   void Refresh() override;
+  int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
+             int reserved, float time, float frameTime) override;
 
  private:
   CZL_DepthInverter* m_pController = nullptr;

@@ -383,7 +383,7 @@ TEST_F(AfterEffectKindTest, AnUpscalerWithoutBothTexturesNeverMakesItsController
   EXPECT_EQ(upscaler.GetActiveMask(), 3u);
 }
 
-TEST_F(AfterEffectKindTest, AmbientOcclusionReadsTheInvertedDepthAndRetriesItsSamplingTexture) {
+TEST_F(AfterEffectKindTest, AmbientOcclusionReadsTheInvertedDepthAndFindsItsSamplingTextureLoadedLater) {
   DepthInverterRenderSection inverter;
   SsaoRenderSection ssao;
   ASSERT_EQ(inverter.Initialize(Device(), &world), 1);
@@ -406,10 +406,10 @@ TEST_F(AfterEffectKindTest, AmbientOcclusionReadsTheInvertedDepthAndRetriesItsSa
   inverter.Refresh();
   EXPECT_EQ(ssao.GetActiveMask(), 3u);
   EXPECT_EQ(inverter.GetActiveMask(), 3u);
-  EXPECT_EQ(effect->GetRandomNormals(), nullptr) << "looked up again only on a reload request";
-  ssao.GetSsao()->m_bReload = true;
-  ssao.Refresh();
+  // The pass is made with the world, before the track's textures come: the texture loaded since is
+  // found at the next refresh, without a reload request.
   EXPECT_EQ(effect->GetRandomNormals(), world.GetTextures().GetAt(0));
+  EXPECT_FALSE(ssao.GetSsao()->m_bReload);
 
   PlaceCamera(0.0f, 0.0f, 0.0f);
   ssao.Render(Device(), camera.get(), 0, nullptr, 0, 0.0f, 0.016f);

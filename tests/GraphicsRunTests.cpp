@@ -1,0 +1,142 @@
+// The race world's graphic passes that only a graphics setting turns on, played by the real program:
+// the graphics play (the gfx folder: the shipped game with its player's cameras set to ambient
+// occlusion) rides a short race, and the demo, with the shipped settings, leaves those passes idle.
+// Read from the program's render log.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "DemoRunLog.h"
+
+#ifdef ZEPH_BUILD_DIR
+
+namespace graphicsrun {
+
+const char kRenderPrefix[] = "[/LIBS/RENDERLIB] debug: ";
+
+struct Texture {
+  std::string name;
+  int width = 0, height = 0;
+};
+
+// `"name" WxH` at the start of `text`; false for "none" or anything else.
+bool ReadTexture(const char* text, Texture& out) {
+  char name[128] = {};
+  if (std::sscanf(text, "\"%127[^\"]\" %dx%d", name, &out.width, &out.height) != 3) return false;
+  out.name = name;
+  return true;
+}
+
+struct OcclusionLine {
+  float sphere[3] = {}, aperture = 0, softness = 0, occlusion = 0, distance = 0, farScale = 0;
+  Texture depth, normals;
+};
+
+bool ReadOcclusion(const std::string& line, OcclusionLine& o) {
+  int viewport = -1, used = 0;
+  if (std::sscanf(line.c_str(),
+                  "ambient occlusion pass Ssao: viewport %d, sphere %f %f %f, aperture %f, softness %f, occlusion %f, "
+                  "distance %f, far-plane scale %f, depth %n",
+                  &viewport, &o.sphere[0], &o.sphere[1], &o.sphere[2], &o.aperture, &o.softness, &o.occlusion,
+                  &o.distance, &o.farScale, &used) != 9 ||
+      viewport != 0 || used == 0) {
+    return false;
+  }
+  if (!ReadTexture(line.c_str() + used, o.depth)) return false;
+  const size_t normals = line.find(", normals ", static_cast<size_t>(used));
+  return normals != std::string::npos && ReadTexture(line.c_str() + normals + 10, o.normals);
+}
+
+// The render lines of a run from its race stage on, without their prefix.
+std::vector<std::string> RaceRenderLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> race;
+  bool inRace = false;
+  for (const std::string& line : lines) {
+    if (line == "[/GAME/STAGE] info: stage: race") inRace = true;
+    if (inRace && line.rfind(kRenderPrefix, 0) == 0) race.push_back(line.substr(sizeof kRenderPrefix - 1));
+  }
+  return race;
+}
+
+bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
+
+// With ambient occlusion on, every race frame first turns the scene's depth around into the
+// occlusion's target, then draws the occlusion from it with the cameras' settings: the passes read
+// real targets of the frame's size, and every value handed to the engine is finite.
+TEST(GraphicsRun, AmbientOcclusionDrawsEveryRaceFrameFromTheInvertedSceneDepth) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the graphics play runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& run = demorunlog::SharedDemoRun(demorunlog::EDemoRun::Graphics);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_NE(run.lines.back().find("ended by quit, exit code 0"), std::string::npos) << run.lines.back();
+  const std::vector<std::string> race = RaceRenderLines(run.lines);
+  ASSERT_FALSE(race.empty());
+
+  int inverted = 0, occluded = 0, withPatchedSphere = 0, framesOfView = 0;
+  bool invertedSinceOcclusion = false;
+  Texture invertedInto;
+  for (const std::string& line : race) {
+    if (StartsWith(line, "sky dome pass SkySection: viewport 0, ")) ++framesOfView;
+    if (StartsWith(line, "depth inverter pass DepthInverter: viewport 0, scene depth ")) {
+      ++inverted;
+      invertedSinceOcclusion = true;
+      const char* text = line.c_str() + std::strlen("depth inverter pass DepthInverter: viewport 0, scene depth ");
+      Texture depth;
+      ASSERT_TRUE(ReadTexture(text, depth)) << "the inverter reads no scene depth: " << line;
+      const char* into = std::strstr(text, " into ");
+      ASSERT_NE(into, nullptr) << line;
+      ASSERT_TRUE(ReadTexture(into + 6, invertedInto)) << "the inverter writes no target: " << line;
+      EXPECT_EQ(invertedInto.name, "DepthInverter") << line;
+      EXPECT_GT(depth.width, 0) << line;
+      EXPECT_EQ(invertedInto.width, depth.width) << "the occlusion's target is the scene's size: " << line;
+      EXPECT_EQ(invertedInto.height, depth.height) << line;
+      continue;
+    }
+    if (!StartsWith(line, "ambient occlusion pass ")) continue;
+    ++occluded;
+    OcclusionLine o;
+    ASSERT_TRUE(ReadOcclusion(line, o)) << line;
+    EXPECT_TRUE(invertedSinceOcclusion) << "an occlusion drawn before the frame's depth was turned: " << line;
+    invertedSinceOcclusion = false;
+    EXPECT_EQ(o.depth.name, invertedInto.name) << "the occlusion reads what the inverter wrote: " << line;
+    EXPECT_EQ(o.depth.width, invertedInto.width) << line;
+    EXPECT_EQ(o.normals.name, "random_normals") << "the track's sampling directions: " << line;
+    for (float v : {o.sphere[0], o.sphere[1], o.sphere[2], o.aperture, o.softness, o.occlusion, o.distance, o.farScale}) {
+      ASSERT_TRUE(std::isfinite(v)) << line;
+      ASSERT_GE(v, 0.0f) << line;
+    }
+    // Between the shipped defaults and the play's settings, whatever camera blend is on.
+    EXPECT_GE(o.sphere[0], 0.1f - 1e-3f) << line;
+    EXPECT_LE(o.sphere[2], 0.5f + 1e-3f) << line;
+    if (std::fabs(o.sphere[0] - 0.25f) < 1e-3f && std::fabs(o.sphere[2] - 0.5f) < 1e-3f) ++withPatchedSphere;
+  }
+  // Seconds of riding under the player's camera, every frame of it occluded once.
+  EXPECT_GT(occluded, 300) << "frames of the race view: " << framesOfView;
+  EXPECT_EQ(inverted, occluded);
+  EXPECT_LE(occluded, framesOfView);
+  EXPECT_GT(withPatchedSphere, occluded / 2) << "the player's cameras carry the play's sampling sphere";
+}
+
+// The shipped settings leave ambient occlusion off: the race world holds both passes, but the demo's
+// race frames draw neither.
+TEST(GraphicsRun, TheShippedSettingsLeaveAmbientOcclusionIdle) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(demo.exitCode, 0);
+  const std::vector<std::string> race =
+      RaceRenderLines(demorunlog::DemoLogLines(demo, 3000, "/GAME/STAGE,/LIBS/RENDERLIB"));
+  ASSERT_GT(race.size(), 1000u) << "the demo's race frames are drawn";
+  for (const std::string& line : race) {
+    ASSERT_FALSE(StartsWith(line, "ambient occlusion pass ")) << line;
+    ASSERT_FALSE(StartsWith(line, "depth inverter pass ")) << line;
+  }
+}
+
+}  // namespace graphicsrun
+
+#endif  // ZEPH_BUILD_DIR
