@@ -137,6 +137,53 @@ TEST(GraphicsRun, TheShippedSettingsLeaveAmbientOcclusionIdle) {
   }
 }
 
+// Every bike's front number board flexes on its two springs in the demo's races: each bike finds
+// its board, it stands straight on the grid, bends as the bikes ride, and every bend stays finite and
+// within what the board's three bones can give (a third of a right angle each way).
+TEST(GraphicsRun, EveryBikesNumberBoardFlexesAsItRides) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(demo.exitCode, 0);
+  const std::vector<std::string> lines = demorunlog::DemoLogLines(demo, 0, "/GAME/STAGE,/GCLib/Behaviours/Antenna");
+  const std::string prefix = "[/GCLib/Behaviours/Antenna] ";
+  int attached = 0, samples = 0, bent = 0, firstRaceSamples = 0, firstRaceStraight = 0;
+  bool inRace = false, firstRace = true;
+  for (const std::string& line : lines) {
+    if (line == "[/GAME/STAGE] info: stage: race") inRace = true;
+    if (line == "[/GAME/STAGE] info: stage: results") {
+      if (inRace) firstRace = false;
+      inRace = false;
+    }
+    if (line.rfind(prefix, 0) != 0) continue;
+    const std::string text = line.substr(prefix.size());
+    ASSERT_EQ(text.find("broken off"), std::string::npos) << "no sample damage breaks the board: " << line;
+    if (text == "info: 1 antenna(s) on the root item found") {
+      ++attached;
+      continue;
+    }
+    float forward = 0, sideways = 0, along = 0, across = 0;
+    if (std::sscanf(text.c_str(), "debug: antenna A: bent %f forward, %f sideways (springs %f along, %f across)", &forward,
+                    &sideways, &along, &across) != 4) {
+      ADD_FAILURE() << "no other antenna line is expected: " << line;
+      continue;
+    }
+    for (float v : {forward, sideways, along, across}) ASSERT_TRUE(std::isfinite(v)) << line;
+    EXPECT_LE(std::fabs(forward), 0.5236f) << line;
+    EXPECT_LE(std::fabs(sideways), 0.5236f) << line;
+    ++samples;
+    if (std::fabs(forward) > 0.02f || std::fabs(sideways) > 0.02f) ++bent;
+    if (firstRace && firstRaceSamples < 22) {
+      // The field's first second: the bikes stand on the grid under the start lights.
+      ++firstRaceSamples;
+      if (std::fabs(forward) < 1e-3f && std::fabs(sideways) < 1e-3f) ++firstRaceStraight;
+    }
+  }
+  EXPECT_EQ(attached, 22) << "every bike of the field carries its board (the weekend keeps its bikes' models)";
+  EXPECT_EQ(firstRaceStraight, 22) << "the boards stand straight on the grid";
+  // Minutes of racing, 22 bikes sampled each second: most of the time the boards ride bent.
+  EXPECT_GT(samples, 22 * 300);
+  EXPECT_GT(bent, samples / 2);
+}
+
 }  // namespace graphicsrun
 
 #endif  // ZEPH_BUILD_DIR

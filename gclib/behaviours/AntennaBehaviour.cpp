@@ -132,7 +132,9 @@ void AntennaBehaviour::Update(BehaviourInput* input) {
   }
   if (m_rootSwitch.IsDamaged() || input == nullptr) return;
   const KIV::GMatrix& world = input->m_PhysicsMatrix;
-  for (Antenna& antenna : m_Antennas) {
+  const bool logged = ++m_iUpdates % 60 == 0 && AntennaSwayLog().IsEnabled();
+  for (int i = 0; i < kAntennas; ++i) {
+    Antenna& antenna = m_Antennas[i];
     if (!antenna.enabled) continue;
     if (antenna.restart) {
       // A tuning that would make the step infinite keeps the last sound one (with a warning).
@@ -156,6 +158,10 @@ void AntennaBehaviour::Update(BehaviourInput* input) {
     }
     const float pitch = std::atan2(antenna.longitudinal.x, antenna.length) * antenna.bend;
     const float roll = -std::atan2(antenna.lateral.x, antenna.length) * antenna.bend;
+    if (logged) {
+      AntennaSwayLog().Debug("antenna %c: bent %.4f forward, %.4f sideways (springs %.4f along, %.4f across)",
+                             static_cast<char>('A' + i), pitch, roll, antenna.longitudinal.x, antenna.lateral.x);
+    }
     KIV::GMatrix bend;
     EulerToMatrix(bend, 0.0f, pitch, roll);
     for (int b = 0; b < kBones; ++b) {

@@ -70,6 +70,7 @@ class AntennaBehaviour : public GraphicBehaviourInterface {
   // The "AntennaRoot" item between its intact and its broken-off form; it also holds whether the
   // antennas are broken when the vehicle has no such item.
   ItemDamageSwitch m_rootSwitch;
+  int m_iUpdates = 0;  // counts the updates, for the sway's log every second
 };
 
 }  // namespace GCLib
