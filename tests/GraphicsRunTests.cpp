@@ -4,6 +4,7 @@
 // Read from the program's render log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -121,6 +122,47 @@ TEST(GraphicsRun, AmbientOcclusionDrawsEveryRaceFrameFromTheInvertedSceneDepth) 
   EXPECT_EQ(inverted, occluded);
   EXPECT_LE(occluded, framesOfView);
   EXPECT_GT(withPatchedSphere, occluded / 2) << "the player's cameras carry the play's sampling sphere";
+}
+
+// The graphics play's track makes its terrain height map on the processor: every race frame draws it
+// into the shared height-map target over a square around the camera (the target's 240 cells at 2 a
+// metre: 120 m), stamped from the ground objects under it, and hands it to the device.
+TEST(GraphicsRun, TheRunTimeHeightMapFollowsTheCameraEveryRaceFrame) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the graphics play runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& run = demorunlog::SharedDemoRun(demorunlog::EDemoRun::Graphics);
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  const std::vector<std::string> race = RaceRenderLines(run.lines);
+  int views = 0, drawn = 0, withObjects = 0, placed = 0;
+  float leastX = 1e30f, mostX = -1e30f;
+  for (const std::string& line : race) {
+    if (StartsWith(line, "sky dome pass SkySection: viewport 0, ")) ++views;
+    ASSERT_FALSE(StartsWith(line, "height map HeightmapSection generated")) << "the card's pass is not the track's: " << line;
+    if (!StartsWith(line, "run-time height map drawn into ")) continue;
+    ++drawn;
+    char target[64] = {};
+    int objects = -1;
+    float x = 0, z = 0, w = 0, d = 0, start = 0, range = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(),
+                          "run-time height map drawn into \"%63[^\"]\": %d objects, rect %f %f %f %f, heights from %f over %f",
+                          target, &objects, &x, &z, &w, &d, &start, &range),
+              8)
+        << line;
+    EXPECT_STREQ(target, "HeightMap") << line;
+    for (float v : {x, z, w, d, start, range}) ASSERT_TRUE(std::isfinite(v)) << line;
+    if (w == 0.0f && d == 0.0f) continue;  // the first frames draw before a square was measured
+    ++placed;
+    EXPECT_FLOAT_EQ(w, 120.0f) << line;
+    EXPECT_FLOAT_EQ(d, 120.0f) << line;
+    leastX = std::min(leastX, x);
+    mostX = std::max(mostX, x);
+    if (objects > 0) ++withObjects;
+  }
+  EXPECT_GT(placed, 300) << "frames of the race view: " << views;
+  EXPECT_GE(placed, drawn - 3);
+  EXPECT_GT(withObjects, placed / 2) << "the ground's objects are stamped in";
+  EXPECT_GT(mostX - leastX, 100.0f) << "the square moves with the camera along the track";
 }
 
 // The shipped settings leave ambient occlusion off: the race world holds both passes, but the demo's

@@ -327,6 +327,9 @@ void RuntimeHeightmap::Draw(KIV::CRenderDevice* device) {
   device->SetHeightMap(m_pTarget);
   device->SetHeightMapRectWorldSpace(m_slotRects[r]);
   device->SetHeightMapStartAndRange(m_slotRanges[r]);
+  RENDERLIB_DEBUG("run-time height map drawn into \"%s\": %zu objects, rect %.1f %.1f %.1f %.1f, heights from %.2f over %.2f",
+                  m_pTarget->GetName(), m_objects.size(), m_slotRects[r][0], m_slotRects[r][1], m_slotRects[r][2],
+                  m_slotRects[r][3], m_slotRanges[r][0], m_slotRanges[r][1]);
 }
 
 // ---------------------------------------------------------------------------------------------------
