@@ -3,11 +3,16 @@
 // occlusion) rides a short race, and the demo, with the shipped settings, leaves those passes idle.
 // Read from the program's render log.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -224,6 +229,70 @@ TEST(GraphicsRun, EveryBikesNumberBoardFlexesAsItRides) {
   // Minutes of racing, 22 bikes sampled each second: most of the time the boards ride bent.
   EXPECT_GT(samples, 22 * 300);
   EXPECT_GT(bent, samples / 2);
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The game folder's program with the application-data folder given; its standard error.
+std::string RunGame(const std::string& appData, int frames) {
+  const std::string log = appData + "/stderr.txt";
+  const std::string command = "cd '" + std::string(ZEPH_BUILD_DIR) + "/game' && ZEPH_APPDATA='" + appData +
+                              "' ZEPH_LOG=/LIBS/RENDERLIB ./zeph --fixed-step --frames " + std::to_string(frames) +
+                              " >/dev/null 2>'" + log + "'";
+  const int status = std::system(command.c_str());
+  std::string errors = ReadWhole(log);
+  if (status != 0) errors += "\n(exit status " + std::to_string(status) + ")";
+  return errors;
+}
+
+// The launcher's video settings as its video page writes them ("Config.ini": the resolution and the
+// "FSAA" choice, 0, 2 or 4) size the render targets the game draws into: the scene 16:9 at the chosen
+// width, supersampled by the choice (2: double width, 4: double width and height), and the 2D
+// targets at the screen's own size.
+TEST(GraphicsRun, TheLaunchersVideoSettingsSizeTheRenderTargets) {
+  char pattern[] = "/tmp/zeph_gfx_settings_XXXXXX";
+  const char* folder = ::mkdtemp(pattern);
+  ASSERT_NE(folder, nullptr);
+  const std::string appData = folder;
+  // A first start leaves the launcher's files as a player's first Play does.
+  const std::string first = RunGame(appData, 10);
+  ASSERT_NE(first.find("exit code 0"), std::string::npos) << first;
+  const std::string ini = appData + "/Corvane/Trelmo/Config.ini";
+  const std::string shipped = ReadWhole(ini);
+  for (const char* key : {"\nMultisampleQuality=0", "\nWidth=1024", "\nHeight=768"}) {
+    ASSERT_NE(shipped.find(key), std::string::npos) << key << " in\n" << shipped;
+  }
+  struct Case {
+    const char* quality;
+    const char* width;
+    const char* height;
+    const char* scene;  // the scene target's size
+    int supersampling;
+    const char* screen;  // the 2D targets' size
+  };
+  for (const Case& c : {Case{"0", "1024", "768", "1024x576", 0, "1024x576"}, Case{"2", "1280", "720", "2560x720", 1, "1280x720"},
+                        Case{"4", "1280", "720", "2560x1440", 2, "1280x720"}}) {
+    SCOPED_TRACE(std::string("FSAA ") + c.quality + " at " + c.width + "x" + c.height);
+    std::string text = shipped;
+    text.replace(text.find("\nMultisampleQuality=0"), 21, std::string("\nMultisampleQuality=") + c.quality);
+    text.replace(text.find("\nWidth=1024"), 11, std::string("\nWidth=") + c.width);
+    text.replace(text.find("\nHeight=768"), 11, std::string("\nHeight=") + c.height);
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << text;
+    const std::string run = RunGame(appData, 30);
+    EXPECT_NE(run.find("exit code 0"), std::string::npos) << run;
+    EXPECT_NE(run.find(std::string("render target 0 \"SceneTarget\" ") + c.scene + " format"), std::string::npos) << run;
+    EXPECT_NE(run.find(std::string("scene ") + c.scene + ", supersampling " + std::to_string(c.supersampling)),
+              std::string::npos)
+        << run;
+    EXPECT_NE(run.find(std::string("render target 8 \"Flinx2dColorTextureAA\" ") + c.screen + " format"), std::string::npos)
+        << run;
+    EXPECT_EQ(run.find("cannot be created"), std::string::npos) << run;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(appData, ec);
 }
 
 }  // namespace graphicsrun
