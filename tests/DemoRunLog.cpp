@@ -60,8 +60,8 @@ const char* const kFirstRunContexts[] = {
     "/GCLib/Behaviours/AmbientParticles", "/GCLib/Behaviours/EventParticles",
     // the bikes' look and their wheels measured at the race set-up
     "/GCLib/VehicleBehaviours", "/Game/Gfx", "/GCLib/Behaviours/DynamicParams", "/GCLib/Behaviours/Gauge",
-    // the number boards' flex
-    "/GCLib/Behaviours/Antenna",
+    // the number boards' flex and the fenders' shake
+    "/GCLib/Behaviours/Antenna", "/GCLib/Behaviours/Vibration",
     // the menus' world and its rider, back after the weekend
     "/GAME/MODULES/RESOURCES3D", "/Lua",
     // the results pages' rows

@@ -231,6 +231,45 @@ TEST(GraphicsRun, EveryBikesNumberBoardFlexesAsItRides) {
   EXPECT_GT(bent, samples / 2);
 }
 
+// Every bike's rear fender shakes with the engine in the demo's races: each bike's fender sets up its
+// two bones with the sample's frequency and amplitude and a phase of its own, and every turn handed
+// to the bones stays within the amplitude.
+TEST(GraphicsRun, EveryBikesRearFenderShakesWithinItsAmplitude) {
+  const demorunlog::DemoRunLog& demo = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(demo.exitCode, 0);
+  const std::vector<std::string> lines = demorunlog::DemoLogLines(demo, 0, "/GCLib/Behaviours/Vibration");
+  const std::string prefix = "[/GCLib/Behaviours/Vibration] ";
+  std::vector<float> phases;
+  int samples = 0, shaking = 0;
+  for (const std::string& line : lines) {
+    if (line.rfind(prefix, 0) != 0) continue;
+    const char* text = line.c_str() + prefix.size();
+    unsigned bones = 0;
+    float frequency = 0, amplitude = 0, phase = 0, turn = 0, time = 0, scale = 0;
+    if (std::sscanf(text, "info: %u bone(s) vibrate at %f rad/s by %f rad, phase %f", &bones, &frequency, &amplitude,
+                    &phase) == 4) {
+      EXPECT_EQ(bones, 2u) << line;
+      EXPECT_FLOAT_EQ(frequency, 63.0f) << line;
+      EXPECT_FLOAT_EQ(amplitude, 0.01f) << line;
+      EXPECT_GE(phase, 0.0f) << line;
+      EXPECT_LT(phase, 1.0f) << line;
+      phases.push_back(phase);
+    } else if (std::sscanf(text, "debug: vibration: turned %f rad at time %f, scale %f", &turn, &time, &scale) == 3) {
+      ASSERT_TRUE(std::isfinite(turn) && std::isfinite(time) && std::isfinite(scale)) << line;
+      EXPECT_LE(std::fabs(turn), 0.01f * std::fabs(scale) + 1e-6f) << line;
+      ++samples;
+      if (std::fabs(turn) > 1e-4f) ++shaking;
+    } else {
+      ADD_FAILURE() << "no other vibration line is expected: " << line;
+    }
+  }
+  ASSERT_EQ(phases.size(), 22u) << "every bike of the field";
+  std::sort(phases.begin(), phases.end());
+  EXPECT_EQ(std::adjacent_find(phases.begin(), phases.end()), phases.end()) << "each bike shakes in a phase of its own";
+  EXPECT_GT(samples, 22 * 300);
+  EXPECT_GT(shaking, samples / 2) << "the fenders shake while the bikes race";
+}
+
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -11,11 +11,16 @@
 #include "genericlib/math/Ran0Random.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/render/RenderObjects.h"
 
 namespace GCLib {
 
 namespace {
+const KIV::LogContext& VibrationLog() {
+  static const KIV::LogContext log("/GCLib/Behaviours/Vibration");
+  return log;
+}
 const KIV::uint64 kFrequency = KIV::Hash64("m_Frequency");
 const KIV::uint64 kAmplitude = KIV::Hash64("m_Amplitude");
 const KIV::Metadata::Class* const g_bonesMetadata = VibrationBehaviour::VibratingBones::GetMetadata();
@@ -98,6 +103,8 @@ bool VibrationBehaviour::Attach(GraphicComponentInterface* component) {
     bones.m_Phase = static_cast<float>(Ran0Random::NextInt(VibrationRandomState()) ^ Ran0Random::kMask) * (1.0f / 2147483648.0f);
     bones.m_Frequency = frequency;
     bones.m_Amplitude = amplitude;
+    VibrationLog().Info("%u bone(s) vibrate at %.1f rad/s by %.3f rad, phase %.4f", bones.m_uiBoneCount, frequency,
+                        amplitude, bones.m_Phase);
   }
   return true;
 }
@@ -108,10 +115,12 @@ void VibrationBehaviour::Update(BehaviourInput* input) {
     for (int i = 0; i < m_Records.Count() && i < m_GraphicItems.Count(); ++i) m_Records[i].SetBones(*m_GraphicItems[i]);
   }
   const float scale = VibrationScale(*input);
+  const bool logged = ++m_iUpdates % 60 == 0 && VibrationLog().IsEnabled();
   for (const VibratingBones& bones : m_Records) {
     if (bones.m_uiBoneCount == 0) continue;
     const float a = input->m_fTime * bones.m_Frequency + bones.m_Phase;
     const float amp = std::sin(a) * (scale * bones.m_Amplitude);
+    if (logged) VibrationLog().Debug("vibration: turned %.4f rad at time %.3f, scale %.3f", amp, input->m_fTime, scale);
     for (KIV::uint32 i = 0; i < bones.m_uiBoneCount && i < kMovedBones; ++i) {
       if (bones.m_pBones[i] == nullptr) continue;
       KIV::GMatrix rotation, local;

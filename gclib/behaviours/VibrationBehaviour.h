@@ -51,6 +51,7 @@ class VibrationBehaviour : public GraphicBehaviourInterface {
   void ReleaseRecords();
 
   KIV::CGrowableArray<VibratingBones> m_Records;  // one per item, in the items' order
+  int m_iUpdates = 0;  // counts the updates, for the log every second
 };
 
 // The program-wide state of the vibration phases' generator.
