@@ -1637,7 +1637,7 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   const std::string pad = ConnectedPad("pad.script");
   const std::string logs =
       "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER/RACE,/FSM/Menu/States,/GAME/RACE/SESSION,/GAME/AI/COMPONENT,"
-      "/UI/Controller/TimeAttackBox,/SaveSystem,/GAME/MODULES/MAIN_MENU,/UI/Behaviour";
+      "/UI/Controller/TimeAttackBox,/SaveSystem,/GAME/MODULES/MAIN_MENU,/UI/Behaviour,/GAME/RACE/SPLITS";
   const ProgramResult run = Run({"--frames", "20000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
                                 game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -1706,6 +1706,30 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
     EXPECT_LT(sector, time);
   }
   EXPECT_NEAR(s1 + s2 + s3, time, 0.01f);
+  // Each timed lap showed its three split times on the way, in order, the last one on the line.
+  for (size_t l = 0; l < laps.size(); ++l) {
+    const std::string end = "rider 0: lap " + std::to_string(l + 1) + " in ";
+    const size_t lapAt = run.errors.find(end);
+    ASSERT_NE(lapAt, std::string::npos);
+    float previous = 0.0f;
+    for (int split = 1; split <= 3; ++split) {
+      const std::string head = "rider 0: split " + std::to_string(split) + " at ";
+      const size_t splitAt = run.errors.rfind(head, lapAt);
+      ASSERT_NE(splitAt, std::string::npos) << head << "\n" << run.errors;
+      float at = 0.0f, behind = -1.0f;
+      int lapNumber = 0, position = 0, riders = 0;
+      ASSERT_EQ(std::sscanf(run.errors.c_str() + splitAt + head.size(), "%f s of lap %d, position %d of %d, %f s behind",
+                            &at, &lapNumber, &position, &riders, &behind),
+                5);
+      EXPECT_EQ(lapNumber, static_cast<int>(l) + 1);
+      EXPECT_EQ(position, 1);
+      EXPECT_EQ(riders, 1);
+      EXPECT_EQ(behind, 0.0f);
+      EXPECT_GT(at, previous) << "split " << split << " of lap " << l + 1;
+      previous = at;
+    }
+    EXPECT_NEAR(previous, laps[l], 0.001f);
+  }
   const std::string saved = m_appData.Path() + "/Corvane/Trelmo/Saves/GameProgression";
   ASSERT_TRUE(fs::exists(saved)) << saved;
   EXPECT_GT(fs::file_size(saved), 0u);

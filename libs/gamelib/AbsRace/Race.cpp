@@ -424,6 +424,52 @@ void CRace::OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument
   }
 }
 
+// ---- split times ------------------------------------------------------------------------------
+
+namespace {
+const KIV::LogContext& SplitTimesLog() {
+  static const KIV::LogContext log("/GAME/RACE/SPLITS");
+  return log;
+}
+}  // namespace
+
+int CRace::FillSplitTimes(const CAbsVehicleData* of) {
+  int rows = 0, found = -1;
+  for (int i = 0; i < GetParticipantCount() && rows < SplitTimeTable::kMaxRows; ++i) {
+    const CAbsVehicleData* data = GetVehicleData(i);
+    if (data == nullptr || data->Results == nullptr) continue;
+    if (data == of) found = rows;
+    SplitTimeTable::Row& row = m_SplitTimes.m_Rows[rows++];
+    row.fBaseTime = 0.0f;
+    row.fTotalTime = data->Results->fRaceTime;
+    for (int s = 0; s < 3; ++s) row.fSplitTimes[s] = data->Results->fPartialLapTime[s];
+    row.bExcluded = false;
+    row.Participant = data->ParticipantHash;
+    row.iPoints = 0;
+  }
+  m_SplitTimes.SetRowCount(rows);
+  return found;
+}
+
+void CRace::OnCheckpointPassed(CAbsVehicleData* data, int checkpoint) {
+  // The table is filled before the checkpoint's listeners (the co-driver's splits) read it.
+  if (data != nullptr && data->Results != nullptr && !IsOnlineRace()) {
+    data->Results->SetSplit(checkpoint);
+    const int row = FillSplitTimes(data);
+    bool local = false;
+    for (int i = 0; i < GetLocalHumans().Count(); ++i) local = local || GetLocalHumans()[i] == data;
+    if (row >= 0 && checkpoint >= 0 && checkpoint < 3 && local) {
+      SplitTimesLog().Info("rider %d: split %d at %.3f s of lap %d, position %d of %d, %.3f s behind the next ahead",
+                            static_cast<int>(data->Index), checkpoint + 1,
+                            static_cast<double>(data->Results->fPartialLapTime[checkpoint]),
+                            static_cast<int>(data->Results->iLap) + 1, m_SplitTimes.RankInSector(row, checkpoint) + 1,
+                            m_SplitTimes.GetRowCount(),
+                            static_cast<double>(m_SplitTimes.GapToAheadInSector(row, checkpoint)));
+    }
+  }
+  CAbsRace::OnCheckpointPassed(data, checkpoint);
+}
+
 // ---- challenge ghost and the first human ------------------------------------------------------
 
 void CRace::CreateChallengeGhost() {

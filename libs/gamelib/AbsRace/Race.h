@@ -67,6 +67,7 @@ class CRace : public CAbsRace {
   void OnPause() override;
   void OnResume() override;
   void OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument) override;
+  void OnCheckpointPassed(CAbsVehicleData* data, int checkpoint) override;
   // The race's frame, then one frame of its 3D overprint pages.
   void Update(float time, float frameTime, float interpolation) override;
 
@@ -116,6 +117,9 @@ class CRace : public CAbsRace {
   // (MakeGuiLayers, null only when they cannot be allocated).
   GuiLayerSet* GetGuiLayers() const { return m_pGuiLayers; }
   GuiLayerSet* MakeGuiLayers();
+  // The split-time table from the riders' results: row i is vehicle i (the online race fills its
+  // own from the session's participants). Gives the row of `of`, -1 when it has none.
+  int FillSplitTimes(const CAbsVehicleData* of = nullptr);
 
  protected:
   // The online race raises its remote end-of-lap and checkpoint events here.
