@@ -78,10 +78,13 @@ BaseRaceMacroController::BaseRaceMacroController(DynamicMetadataClass* context)
   m_EndUnloading.Bind(this, &BaseRaceMacroController::OnEndUnloading);
   m_PadDisconnected.Bind(this, &BaseRaceMacroController::OnPadDisconnected);
   AddModule(&m_FreeCamera);
+  AddModule(&m_SkipTime);
 }
 
 BaseRaceMacroController::~BaseRaceMacroController() {
   while (RemoveModule(&m_FreeCamera)) {
+  }
+  while (RemoveModule(&m_SkipTime)) {
   }
   while (RemoveModule(&m_LeaveBox)) {
   }

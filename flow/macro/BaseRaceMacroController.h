@@ -19,6 +19,7 @@
 #include "gamelib/race/ParticipantId.h"
 #include "modules/game/FreeCameraModule.h"
 #include "modules/game/LeaveBoxDispatcher.h"
+#include "modules/game/SkipTimeModule.h"
 #include "modules/online/OnlineBoxModule.h"
 
 namespace GameData {
@@ -234,6 +235,7 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   // The photo mode's module, bound to the race's camera manager while the race runs.
   FreeCameraModule& GetFreeCamera() { return m_FreeCamera; }
   LeaveBoxDispatcher& GetLeaveBoxDispatcher() { return m_LeaveBox; }
+  SkipTimeModule& GetSkipTime() { return m_SkipTime; }
   OnlineBoxModule& GetOnlineBoxModule() { return m_OnlineBox; }
 
  protected:
@@ -276,6 +278,7 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   KIV::int32 m_iPlayerPosition = 0;
   DefaultVehicleBoxSettingsModule* m_pBoxSettings = nullptr;  // owned, one race long
   FreeCameraModule m_FreeCamera;
+  SkipTimeModule m_SkipTime;  // the time the player skips inside the race
   LeaveBoxDispatcher m_LeaveBox;
   OnlineBoxModule m_OnlineBox;
   IOptionsListener* m_pVideoListener = nullptr;              // owned

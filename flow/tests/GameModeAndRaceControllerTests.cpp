@@ -251,6 +251,8 @@ TEST(RaceControllerBoxTest, EachRaceHasItsOwnPitBoxSettingsForItsLengthOnly) {
   EXPECT_EQ(box, first.GetVehicleBoxSettings());
   EXPECT_EQ(DefaultVehicleBoxSettingsModule::GetGlobal(), box) << "the pit box pages reach it while the race runs";
   EXPECT_EQ(FindModuleOf<ILeaveBoxDispatcher>(&first), &first.GetLeaveBoxDispatcher()) << "and the leave-box requests";
+  EXPECT_EQ(FindModuleOf<ISkipTimeModule>(&first), &first.GetSkipTime()) << "and the skipped time's counter";
+  EXPECT_FALSE(first.GetSkipTime().IsCounting());
   first.Stop();
   EXPECT_EQ(FindModuleOf<IVehicleBoxSettingsModule>(&first), nullptr);
   EXPECT_EQ(FindModuleOf<ILeaveBoxDispatcher>(&first), nullptr);
