@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <iterator>
 #include <sstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1809,7 +1810,7 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
                                                                "</Automations>"}}));
   };
   const std::string logs = "/GAME/DIRECTOR,/GAME/MODES/CHAMPIONSHIP,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,"
-                           "/GAME/MODULES/MAIN_MENU,/UI/RESULTS,/UI/SCREENS/CHAMPIONSHIP";
+                           "/GAME/MODULES/MAIN_MENU,/UI/RESULTS,/UI/SCREENS/CHAMPIONSHIP,/GAME/RACE/SPLITS";
   const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
     ExpectInOrder(log, texts);
   };
@@ -1929,6 +1930,45 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
       << afterFirst.summary;
   EXPECT_EQ(countRacesWithLaps(first.errors), 1) << first.errors;
   EXPECT_EQ(first.errors.find("error"), std::string::npos) << first.errors;
+  // The player's split times among the field: each lap's splits in order, his place on the road at
+  // each among the 22 riders, the time to the rider who passed before him a real time, none for
+  // the first there.
+  {
+    const std::string head = "rider 21: split ";
+    int splits = 0, lastLap = 0, lastSplit = 0;
+    float lastTime = 0.0f;
+    std::set<int> places;
+    for (size_t at = first.errors.find(head); at != std::string::npos; at = first.errors.find(head, at + 1)) {
+      int split = 0, lap = 0, place = 0, riders = 0;
+      float time = 0.0f, gap = -1.0f;
+      ASSERT_GE(std::sscanf(first.errors.c_str() + at + head.size(), "%d at %f s of lap %d, position %d of %d, %f s behind",
+                            &split, &time, &lap, &place, &riders, &gap),
+                5);
+      SCOPED_TRACE(first.errors.substr(at, first.errors.find('\n', at) - at));
+      EXPECT_EQ(riders, 22);
+      EXPECT_GE(place, 1);
+      EXPECT_LE(place, riders);
+      places.insert(place);
+      if (gap >= 0.0f) {
+        EXPECT_TRUE(std::isfinite(gap));
+        EXPECT_LT(gap, 60.0f);
+        EXPECT_EQ(gap == 0.0f, place == 1);
+      } else {
+        EXPECT_NE(first.errors.find("the riders ahead a lap up", at), std::string::npos);
+        EXPECT_GT(place, 1);
+      }
+      if (lap == lastLap) {
+        EXPECT_EQ(split, lastSplit + 1);
+        EXPECT_GT(time, lastTime);
+      }
+      lastLap = lap;
+      lastSplit = split;
+      lastTime = time;
+      ++splits;
+    }
+    EXPECT_GT(places.size(), 1u) << "the place at the splits follows the race";
+    EXPECT_GE(splits, 3) << first.errors;
+  }
   const std::string saves = m_appData.Path() + "/Corvane/Trelmo/Saves/Championship";
   EXPECT_TRUE(fs::exists(saves + "/Main")) << saves;
   EXPECT_TRUE(fs::exists(saves + "/0")) << saves;

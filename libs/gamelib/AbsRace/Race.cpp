@@ -451,6 +451,49 @@ int CRace::FillSplitTimes(const CAbsVehicleData* of) {
   return found;
 }
 
+CRace::SplitStanding CRace::StandingAtSplit(const CAbsVehicleData& data, int split) const {
+  SplitStanding standing;
+  const CAbsVehicleResults* own = data.Results;
+  if (own == nullptr || split < 0 || split > 2) return standing;
+  const float at = own->fPartialRaceTime[split];
+  const int lap = own->iLap;
+  // The last split of a lap is its line when the lap has no more checkpoints: riders a lap up
+  // then kept the time they crossed it.
+  const auto* play = data.Vehicle != nullptr ? dynamic_cast<const CZL_PlayComponent*>(data.Vehicle->GetPlayComponent()) : nullptr;
+  const bool line = play != nullptr && play->NumOfCheckPoint == split;
+  float nearest = -1.0f;
+  bool unknownAhead = false;
+  for (int i = 0; i < GetParticipantCount(); ++i) {
+    const CAbsVehicleData* other = GetVehicleData(i);
+    if (other == nullptr || other->Results == nullptr) continue;
+    ++standing.riders;
+    if (other == &data) continue;
+    const CAbsVehicleResults& r = *other->Results;
+    float passed = -1.0f;
+    if (r.iLap == lap && r.fPartialRaceTime[split] > 0.0f && r.fPartialRaceTime[split] < at) {
+      passed = r.fPartialRaceTime[split];
+    } else if (r.iLap > lap) {
+      if (line && lap >= 0 && lap < 16) passed = r.m_LapEndRaceTime[lap];
+      if (!(passed >= 0.0f && passed <= at)) {
+        unknownAhead = true;
+        passed = -1.0f;
+      }
+      ++standing.place;
+      if (passed >= 0.0f && passed > nearest) nearest = passed;
+      continue;
+    }
+    if (passed < 0.0f) continue;
+    ++standing.place;
+    if (passed > nearest) nearest = passed;
+  }
+  if (nearest >= 0.0f) {
+    standing.gap = static_cast<float>(static_cast<double>(at) - static_cast<double>(nearest));
+  } else if (unknownAhead) {
+    standing.lapsAhead = true;
+  }
+  return standing;
+}
+
 void CRace::OnCheckpointPassed(CAbsVehicleData* data, int checkpoint) {
   // The table is filled before the checkpoint's listeners (the co-driver's splits) read it.
   if (data != nullptr && data->Results != nullptr && !IsOnlineRace()) {
@@ -459,12 +502,18 @@ void CRace::OnCheckpointPassed(CAbsVehicleData* data, int checkpoint) {
     bool local = false;
     for (int i = 0; i < GetLocalHumans().Count(); ++i) local = local || GetLocalHumans()[i] == data;
     if (row >= 0 && checkpoint >= 0 && checkpoint < 3 && local) {
-      SplitTimesLog().Info("rider %d: split %d at %.3f s of lap %d, position %d of %d, %.3f s behind the next ahead",
-                            static_cast<int>(data->Index), checkpoint + 1,
-                            static_cast<double>(data->Results->fPartialLapTime[checkpoint]),
-                            static_cast<int>(data->Results->iLap) + 1, m_SplitTimes.RankInSector(row, checkpoint) + 1,
-                            m_SplitTimes.GetRowCount(),
-                            static_cast<double>(m_SplitTimes.GapToAheadInSector(row, checkpoint)));
+      // What the rider reads at the split: his place on the road there and the time to the rider
+      // who passed it before him on the same lap.
+      const SplitStanding standing = StandingAtSplit(*data, checkpoint);
+      char gap[48];
+      if (standing.lapsAhead) {
+        std::snprintf(gap, sizeof gap, "the riders ahead a lap up");
+      } else {
+        std::snprintf(gap, sizeof gap, "%.3f s behind the next ahead", static_cast<double>(standing.gap));
+      }
+      SplitTimesLog().Info("rider %d: split %d at %.3f s of lap %d, position %d of %d, %s", static_cast<int>(data->Index),
+                           checkpoint + 1, static_cast<double>(data->Results->fPartialLapTime[checkpoint]),
+                           static_cast<int>(data->Results->iLap) + 1, standing.place, standing.riders, gap);
     }
   }
   CAbsRace::OnCheckpointPassed(data, checkpoint);

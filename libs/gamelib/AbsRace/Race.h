@@ -120,6 +120,16 @@ class CRace : public CAbsRace {
   // The split-time table from the riders' results: row i is vehicle i (the online race fills its
   // own from the session's participants). Gives the row of `of`, -1 when it has none.
   int FillSplitTimes(const CAbsVehicleData* of = nullptr);
+  // A rider's place on the road at a split of his lap just passed (1 = first there) among the
+  // riders, and the time since the rider before him passed it; riders a lap or more up count in
+  // front, with their time only at the line.
+  struct SplitStanding {
+    int place = 1;
+    int riders = 0;
+    float gap = 0.0f;
+    bool lapsAhead = false;  // the riders ahead are a lap up and their time there is not kept
+  };
+  SplitStanding StandingAtSplit(const CAbsVehicleData& data, int split) const;
 
  protected:
   // The online race raises its remote end-of-lap and checkpoint events here.
