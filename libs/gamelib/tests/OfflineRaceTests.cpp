@@ -240,6 +240,56 @@ TEST_F(OfflineRaceTest, RemoteResultsOfAKnownParticipant) {
   EXPECT_FALSE(race.OnRemoteLapResult(ParticipantId::ParticipantIdFromId(CObjectId("Nobody")), {1, 1.0f, 1.0f}));
 }
 
+// The split table takes every rider's times when one passes a split; the rider's place there is his
+// place on the road: riders on his lap who passed before him, and everyone a lap up.
+TEST_F(OfflineRaceTest, ASplitFillsTheTableAndPlacesTheRiderOnTheRoad) {
+  CRace& race = Make({{CVehicleCfg::kFlagHuman, 0}, {0, 0}, {0, 0}, {0, 0}});
+  struct Times {
+    int lap;
+    float raceTime, lapTime, split1RaceTime;
+  };
+  // 0 passes split 1 of his second lap now; 1 passed it half a second before; 2 has not yet;
+  // 3 is a lap up.
+  const Times times[] = {{1, 80.0f, 10.0f, 0.0f}, {1, 80.2f, 10.7f, 79.5f}, {1, 80.1f, 9.0f, 0.0f}, {2, 80.3f, 15.0f, 0.0f}};
+  for (int i = 0; i < 4; ++i) {
+    CAbsVehicleResults& r = *race.VehicleData[i]->Results;
+    r.iLap = times[i].lap;
+    r.fRaceTime = times[i].raceTime;
+    r.fLapTime = times[i].lapTime;
+    r.fPartialRaceTime[0] = times[i].split1RaceTime;
+    r.fPartialLapTime[0] = times[i].split1RaceTime > 0.0f ? times[i].lapTime - 0.7f : 0.0f;
+  }
+  race.OnCheckpointPassed(race.VehicleData[0], 0);
+  const SplitTimeTable& table = race.GetSplitTimes();
+  ASSERT_EQ(table.GetRowCount(), 4);
+  EXPECT_FLOAT_EQ(table.m_Rows[0].fSplitTimes[0], 10.0f) << "his lap time at the split";
+  EXPECT_FLOAT_EQ(table.m_Rows[0].fTotalTime, 80.0f);
+  EXPECT_FLOAT_EQ(table.m_Rows[1].fSplitTimes[0], 10.0f);
+  EXPECT_EQ(table.m_Rows[2].fSplitTimes[0], 0.0f) << "not passed yet";
+  EXPECT_EQ(table.m_Rows[3].Participant, race.VehicleData[3]->ParticipantHash);
+  EXPECT_FLOAT_EQ(race.GetVehicleData(0)->Results->fPartialRaceTime[0], 80.0f);
+
+  CRace::SplitStanding standing = race.StandingAtSplit(*race.VehicleData[0], 0);
+  EXPECT_EQ(standing.place, 3);
+  EXPECT_EQ(standing.riders, 4);
+  EXPECT_NEAR(standing.gap, 0.5f, 1e-4f);
+  EXPECT_FALSE(standing.lapsAhead);
+  // With only the rider a lap up in front, his time there is not kept away from the line.
+  race.VehicleData[1]->Results->iLap = 0;
+  standing = race.StandingAtSplit(*race.VehicleData[0], 0);
+  EXPECT_EQ(standing.place, 2);
+  EXPECT_TRUE(standing.lapsAhead);
+  EXPECT_EQ(standing.gap, 0.0f);
+  // The one a lap up gone too: first on the road, no gap.
+  race.VehicleData[3]->Results->iLap = 1;
+  standing = race.StandingAtSplit(*race.VehicleData[0], 0);
+  EXPECT_EQ(standing.place, 1);
+  EXPECT_FALSE(standing.lapsAhead);
+  EXPECT_EQ(standing.gap, 0.0f);
+  // No split outside the three.
+  EXPECT_EQ(race.StandingAtSplit(*race.VehicleData[0], 3).riders, 0);
+}
+
 class OfflineRaceMarkersTest : public xmltest::XmlFolderTest {
  protected:
   void TearDown() override {
