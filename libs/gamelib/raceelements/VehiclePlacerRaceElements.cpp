@@ -269,8 +269,6 @@ void QualificationVehiclePlacerRaceElement::OnRaceStart() {
     }
     if (CZL_PlayComponent* component = PlayOf(vehicle)) component->UpdateFollowerTo(position);
   }
-  PlacerLog().Info("qualifying: %d rider(s) spread round the %.0f m guidance line, on the racing line", count,
-                   static_cast<double>(guidance->Length));
 }
 
 // ---- show and activate

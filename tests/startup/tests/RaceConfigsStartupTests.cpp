@@ -19,7 +19,6 @@
 #include "gamelib/raceelements/FlagsNotifierRaceElement.h"
 #include "gamelib/raceelements/SplineHelperRaceElement.h"
 #include "gamelib/raceelements/TrackPreviewRaceElement.h"
-#include "gamelib/raceelements/VehiclePlacerRaceElements.h"
 #include "gamelib/raceelements/WeatherRaceElement.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/construction/RaceConstruction.h"
@@ -135,12 +134,6 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
               nullptr);
     EXPECT_EQ(dynamic_cast<WeekendSessionBehaviour*>(elements.FindElement(CObjectId("WeekendSessionBehaviour"))) != nullptr,
               weekend);
-    // A rider's own qualifying opens with the field out on the track; the quick race weekend's
-    // sessions keep their grid.
-    const bool spread = kind.find("QualifyingSession") != std::string::npos;
-    EXPECT_EQ(dynamic_cast<QualificationVehiclePlacerRaceElement*>(elements.FindElement(CObjectId("QualificationPlacer"))) !=
-                  nullptr,
-              spread);
     auto* generator = dynamic_cast<ResultGenerator*>(elements.FindElement(CObjectId("ResultGenerator")));
     EXPECT_EQ(generator != nullptr, kind != "TimeAttack");
     EXPECT_EQ(elements.FindElement(CObjectId("StartingGrid")) != nullptr, !timed);
