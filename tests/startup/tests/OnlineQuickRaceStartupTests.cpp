@@ -120,6 +120,9 @@ class OnlineQuickRaceTest : public ai_race::AIRaceFixture {
     ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
     DB::LoadDataContents();
     DB::Load();
+    // The online timers, as the game's start loads them: the gap the riders behind the winner have
+    // to finish in.
+    DB::GetDataBase()->LoadOnlineConfig();
     m_db = true;
     // The game's texts: the AI riders are named by them.
     m_dictionaries.LoadDictionaryList("Data\\DictionariesList.xml");
@@ -264,6 +267,7 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
     const CAbsRaceSettings& settings = GetRaceSettingsRecord();
     ASSERT_EQ(settings.NumVehicles, 1 + static_cast<int>(aiRiders.size()));
     EXPECT_TRUE(settings.IsOnlineRace());
+    EXPECT_GT(settings.MaxRaceExtraTime, 0.0f) << "no time after the winner: the others are closed out at once";
 
     KIV::CEngine engine;
     WorkingThread worker;
@@ -370,8 +374,8 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
       EXPECT_NE(row.m_Flags & BaseRaceMacroController::ResultRow::kFinished, 0u);
     }
 
-    // The host's final table: the configuration's race event holds every rider with the laps and
-    // time he rode; the riders with a lap on the line in the race's places, those without none.
+    // The host's final table: the configuration's race event holds every rider with the lap and
+    // time he rode, in the race's places.
     GameData::RaceEvent* event = conf->m_pCurrentRaceEvent;
     ASSERT_NE(event, nullptr);
     const GameData::EventResult* table = event->GetData().Results;
@@ -392,7 +396,7 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
         EXPECT_TRUE(line->Retired) << "no lap on the line: classified after the others";
       }
     }
-    EXPECT_GE(classified, riders - 1);
+    EXPECT_EQ(classified, riders) << "every rider, the host too, rode his lap to the line";
     // The weekend's standings after its only race: the race's order.
     const GameData::EventResult& weekend = conf->GetWeekendResult();
     ASSERT_EQ(weekend.GetUsedCount(), riders);
