@@ -436,7 +436,7 @@ void OnlineGameModeMacroController::OnNotify(IObject* source, int code, int valu
   }
   if (source == nullptr || source != m_pSession) return;
   switch (code) {
-    case kNoteSessionClosing: FollowSession(nullptr); break;
+    case ONLINE::kNoteClosed: FollowSession(nullptr); break;
     case ONLINE::kNoteMatchMakerReset:
       if (!AreOnlineMenusActive()) AddPendingNotice(1);
       break;

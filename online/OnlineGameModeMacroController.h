@@ -63,7 +63,6 @@ class OnlineGameModeMacroController : public GameModeMacroController,
     kLobbyRace = 6,
   };
   // Session notifications this controller reacts to beyond the session's own list.
-  static constexpr int kNoteSessionClosing = 3;
   static constexpr int kNoteGameEnded = 35;
   static constexpr int kNoteManagerError = 39;
 
