@@ -952,10 +952,12 @@ TEST_F(GameProgram, TheOnlineMenusMeetTheLoginsRefusalAndGiveTheMainMenuBack) {
 // A player of the PC game with an online account: he chooses his pad on the title page (its device
 // becomes the profile manager's active user), the launcher holds his account, the machine has a
 // network route and the statistics host (here a local one that accepts every request) takes the
-// profile's upload. The login is accepted and the online main page shows; its third button creates
-// a match, whose session is made on this machine (its row confirmed by a local match-making host),
-// and the match's loading page waits for it; BACK there gives the match up and goes back to match
-// creation, whose BACK shows the main page, whose BACK leaves the online menus; the main menu quits.
+// profile's upload. The login is accepted and the online main page shows; OK creates a quick race
+// match, whose session is made on this machine (its row confirmed by a local match-making host): the
+// online quick race's menus take over and their loading page waits for the session, which the
+// mode's template builds, and the lobby shows with the player as its host; BACK there leaves the
+// match through the leaving page, back to the online main page, whose BACK leaves the online menus;
+// the main menu quits.
 TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainMenu) {
   if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
   ASSERT_TRUE(StoreLauncherAccount());
@@ -978,11 +980,12 @@ TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainM
                                                                true) +
                                                       qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
                         qa::OnEnter("OnlineCreateMatch", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
-                                                             qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
-                        qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))) +
-                        qa::OnEnter("OnlineLobby", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))));
+                                                             qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))));
+  const std::string mode =
+      qa::Automation("OnlineQuickRaceGMConf", qa::OnEnter("OnlineLobby", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))));
   ASSERT_TRUE(InstallAutomations(
-      game.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + "</Automations>"}}));
+      game.Path(),
+      {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + mode + "</Automations>"}}));
   const ProgramResult run =
       PlayQa(game.Path(), 6000,
              "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/FSM/LayeredViewState,/GAME/MODULES/MAIN_MENU,/UI/ONLINE",
@@ -997,28 +1000,14 @@ TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainM
                           "OnlineMenu: state OnlineCheckInvite entered", "OnlineMenu: state OnlineMainPage entered",
                           "OnlineMenu: state OnlineCreateMatch entered",
                           "match creation: the session of game mode 101 is being created",
-                          "OnlineMenu: state OnlineLobbyLoad entered"}));
+                          "game-mode controller: OnlineQuickRaceMacroController",
+                          "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered",
+                          "session reached as host", "OnlineQuickRaceGMConf: state OnlineLobby entered",
+                          "OnlineQuickRaceGMConf: state OnlineLobbyUnload entered",
+                          "OnlineMenu: state OnlineMainPage entered"}));
   EXPECT_EQ(run.errors.find("login failed"), std::string::npos) << run.errors;
-  // The session's service answers in real time, the pages in the game's steps: the player's BACK
-  // may come before the session is there (he gives the match up and walks back through match
-  // creation and the main page), or after it (in the lobby as host, which he leaves for the main
-  // page); a session that the game cannot run is a lost service, whose dialog the same BACK closes,
-  // and the online menus go.
-  const size_t lobby = run.errors.find("OnlineMenu: state OnlineLobby entered", at);
-  const size_t lost = run.errors.find("ERROR_POST/Online/Service/Generic", at);
-  if (lobby != std::string::npos) {
-    // The lobby's header, button column and root.
-    EXPECT_TRUE(ExpectFrom(run.errors, at,
-                           {"OnlineMenu: state OnlineLobby entered", "OnlineLobby: 3 of 3 layers shown",
-                            "OnlineMenu: state OnlineLobbyUnload entered", "OnlineMenu: state OnlineMainPage entered"}));
-  } else if (lost != std::string::npos) {
-    EXPECT_TRUE(ExpectFrom(run.errors, at,
-                           {"ERROR_POST/Online/Service/Generic", "(ErrorMMLeave)", "OnlineMenu: state OnlineLeave entered"}));
-  } else {
-    EXPECT_TRUE(ExpectFrom(run.errors, at,
-                           {"lobby loading: the match is given up", "OnlineMenu: state OnlineCreateMatch entered",
-                            "OnlineMenu: state OnlineMainPage entered"}));
-  }
+  EXPECT_EQ(run.errors.find("no session could be built"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("ERROR_POST/"), std::string::npos) << run.errors;
   EXPECT_TRUE(ExpectFrom(run.errors, at,
                          {"online controller destroyed", "enter MainMenu", "MainMenu: state MainMenuRoot entered",
                           "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
