@@ -1003,6 +1003,7 @@ TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainM
                           "game-mode controller: OnlineQuickRaceMacroController",
                           "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered",
                           "session reached as host", "OnlineQuickRaceGMConf: state OnlineLobby entered",
+                          "OnlineLobby: 3 of 3 layers shown",
                           "OnlineQuickRaceGMConf: state OnlineLobbyUnload entered",
                           "OnlineMenu: state OnlineMainPage entered"}));
   EXPECT_EQ(run.errors.find("login failed"), std::string::npos) << run.errors;
@@ -1133,11 +1134,14 @@ TEST_F(GameProgram, MatchCreationMakesTheMatchOfTheChosenLobbyMode) {
     std::initializer_list<const char*> moves;
     const char* listed;
     const char* created;
+    const char* loading;  // a quick race goes on in its game mode's menus
   };
   for (const Case& c : {Case{{"ZL_POV_RIGHT"}, "list \"MainSwitch\" ITEM_CHANGED 1",
-                             "match creation: the session of game mode 102 is being created"},
+                             "match creation: the session of game mode 102 is being created",
+                             "OnlineMenu: state OnlineLobbyLoad entered"},
                         Case{{"ZL_POV_RIGHT", "ZL_POV_LEFT"}, "list \"MainSwitch\" ITEM_CHANGED 0",
-                             "match creation: the session of game mode 101 is being created"}}) {
+                             "match creation: the session of game mode 101 is being created",
+                             "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered"}}) {
     SCOPED_TRACE(c.created);
     GameFolder game;
     ASSERT_FALSE(game.Path().empty());
@@ -1153,14 +1157,17 @@ TEST_F(GameProgram, MatchCreationMakesTheMatchOfTheChosenLobbyMode) {
                         qa::Sequence(qa::Presses(c.moves) + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
                             qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
             qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))));
+    const std::string mode = qa::Automation(
+        "OnlineQuickRaceGMConf", qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))));
     ASSERT_TRUE(InstallAutomations(
-        game.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + "</Automations>"}}));
+        game.Path(),
+        {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + mode + "</Automations>"}}));
     const ProgramResult run = PlayQa(game.Path(), 3000, "/GAME/DIRECTOR,/FSM/Menu/States,/UI/ONLINE,/UI/LIST", m_appData.Path());
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     size_t at = 0;
     EXPECT_TRUE(ExpectFrom(run.errors, at,
                            {"OnlineMenu: state OnlineMainPage entered", "OnlineMenu: state OnlineCreateMatch entered",
-                            c.listed, c.created, "OnlineMenu: state OnlineLobbyLoad entered",
+                            c.listed, c.created, c.loading,
                             "lobby loading: the match is given up", "exit code 0"}));
   }
 }
