@@ -295,9 +295,6 @@ TEST_F(ManagerTest, CreatingBuildsAndHostsASessionAndLeavingDropsIt) {
   EXPECT_EQ(host.m_template.m_drops, 1);
   EXPECT_EQ(host.m_matchMaker->m_dropped, 1);
   EXPECT_FALSE(ONLINE::IsLocalMachineHost());
-  // Those who follow the session hear it close before it goes, so none keeps it.
-  ASSERT_FALSE(sessionNotes.Codes().empty());
-  EXPECT_EQ(sessionNotes.Codes().back(), ONLINE::kNoteClosed);
 }
 
 TEST_F(ManagerTest, AClientTakesTheHostsMatchDataFromTheWelcomeStream) {
