@@ -1063,7 +1063,6 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
       "OnlineMenu",
       qa::OnEnter("OnlineMainPage", choose(0) + choose(1) + choose(3) + choose(4) + qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
           qa::OnEnter("OnlineQuickMatch", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
-          qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))) +
           qa::OnEnter("OnlineSearchMatch", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
                                                qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
           // Half a minute of game time is far more than the host's answer takes in wall time.
@@ -1072,8 +1071,11 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
           // The board takes no BACK while its read runs (the host answers in real time, the game
           // runs in fixed steps): BACK again until it is taken.
           qa::OnEnter("OnlineLeaderboards", qa::Sequence(backs)));
+  const std::string mode =
+      qa::Automation("OnlineQuickRaceGMConf", qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))));
   ASSERT_TRUE(InstallAutomations(
-      game.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + "</Automations>"}}));
+      game.Path(),
+      {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + mode + "</Automations>"}}));
   const ProgramResult run =
       PlayQa(game.Path(), 20000,
              "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/FSM/LayeredViewState,/GAME/MODULES/MAIN_MENU,"
@@ -1087,11 +1089,13 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
                           "quick match: looking for an open session, else making one of game mode 101"}));
   // The quick match's search is answered in real time, the page's BACK comes in the game's steps:
   // either BACK cancels the match-making (the page goes back once the match-maker has stopped), or
-  // the search found no open session and the quick match made one, the quick race's lobby loads
-  // and its BACK gives the match up.
-  const size_t loading = run.errors.find("OnlineMenu: state OnlineLobbyLoad entered", at);
+  // the search found no open session and the quick match made one: the online menus leave for the
+  // quick race's own menus, whose lobby loads and whose BACK gives the match up.
+  const size_t loading = run.errors.find("OnlineQuickRaceGMConf: state OnlineLobbyLoad entered", at);
   if (loading != std::string::npos && loading < run.errors.find("OnlineMenu: state OnlineMainPage entered", at)) {
-    ASSERT_TRUE(ExpectFrom(run.errors, at, {"OnlineMenu: state OnlineLobbyLoad entered", "lobby loading: the match is given up"}));
+    ASSERT_TRUE(ExpectFrom(run.errors, at,
+                           {"game-mode controller: OnlineQuickRaceMacroController",
+                            "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered", "lobby loading: the match is given up"}));
   } else {
     ASSERT_TRUE(ExpectFrom(run.errors, at,
                            {"quick match: given up, the match-making is cancelled",
@@ -1115,8 +1119,9 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
                           "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
   // The session list showed its three layers: the list, its settings header and the page's root.
   EXPECT_NE(run.errors.find("OnlineLobbyList: 3 of 3 layers shown"), std::string::npos) << run.errors;
-  // No match was created on its page, nor a lobby entered.
-  for (const char* state : {"OnlineCreateMatch entered", "OnlineLobby entered"}) {
+  // No match was created on its page, nor a lobby entered; the quick race's lobby is never the
+  // online menus' own.
+  for (const char* state : {"OnlineCreateMatch entered", "OnlineLobby entered", "OnlineMenu: state OnlineLobbyLoad entered"}) {
     EXPECT_EQ(run.errors.find(state), std::string::npos) << state << "\n" << run.errors;
   }
 }
