@@ -226,8 +226,9 @@ TEST(GraphicsRun, EveryBikesNumberBoardFlexesAsItRides) {
   }
   EXPECT_EQ(attached, 22) << "every bike of the field carries its board (the weekend keeps its bikes' models)";
   EXPECT_EQ(firstRaceStraight, 22) << "the boards stand straight on the grid";
-  // Minutes of racing, 22 bikes sampled each second: most of the time the boards ride bent.
-  EXPECT_GT(samples, 22 * 300);
+  // Minutes of racing, 22 bikes sampled each second (the sanitizer build's play ends inside the first
+  // race, after about two minutes): most of the time the boards ride bent.
+  EXPECT_GT(samples, 22 * (demo.wholeWeekend ? 300 : 100));
   EXPECT_GT(bent, samples / 2);
 }
 
@@ -266,7 +267,7 @@ TEST(GraphicsRun, EveryBikesRearFenderShakesWithinItsAmplitude) {
   ASSERT_EQ(phases.size(), 22u) << "every bike of the field";
   std::sort(phases.begin(), phases.end());
   EXPECT_EQ(std::adjacent_find(phases.begin(), phases.end()), phases.end()) << "each bike shakes in a phase of its own";
-  EXPECT_GT(samples, 22 * 300);
+  EXPECT_GT(samples, 22 * (demo.wholeWeekend ? 300 : 100)) << "minutes of racing (the sanitizer build's play: about two)";
   EXPECT_GT(shaking, samples / 2) << "the fenders shake while the bikes race";
 }
 

@@ -241,7 +241,6 @@ void DamageComponent::Init() {
   CZL_PhysicsComponent* physics = GetPhysics();
   m_collisionSubscription.UnsubscribeAll();
   if (physics != nullptr) physics->SubscribeCollisionsObserver(m_collisionSubscription);
-  m_deformableSkeleton = physics != nullptr ? physics->GetDeformableSkeleton() : nullptr;
   if (Settings == nullptr) LoadSettingsAndParts(kDamageSettingsFile);
   ResetDamage(false);
   ComputeZoneBoxes();
@@ -810,13 +809,19 @@ void DamageComponent::SetLightBroken(int light, bool notify) {
   LightsBroken[light] = true;
 }
 
+PhysicsAnimators::DeformableSkeletonVehicleElement* DamageComponent::CurrentDeformableSkeleton() const {
+  // Asked each time: the physics vehicle makes its elements again when its properties are applied
+  // again (a change of control flags does), so a kept pointer would outlive its element.
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  return physics != nullptr ? physics->GetDeformableSkeleton() : nullptr;
+}
+
 float DamageComponent::GetPartDamage(const CObjectId& id) const {
   if (const DamageablePart* part = FindPart(id)) return part->GetDamage();
   const int effect = FindScratchEffectIndex(id);
   if (effect >= 0) return GetScratchLevel(effect) / 100.0f;
-  if (m_deformableSkeleton != nullptr && m_deformableSkeleton->GetPartId() == id) {
-    return m_deformableSkeleton->GetDamageLevel();
-  }
+  const auto* skeleton = CurrentDeformableSkeleton();
+  if (skeleton != nullptr && skeleton->GetPartId() == id) return skeleton->GetDamageLevel();
   return 0.0f;
 }
 
@@ -836,8 +841,8 @@ void DamageComponent::SetPartsDamage(const KIV::CGrowableArray<PartDamage>& entr
   for (const PartDamage& entry : entries) {
     if (DamageablePart* part = FindPart(entry.id)) {
       part->SetValue(entry.value, restore);
-    } else if (m_deformableSkeleton != nullptr && m_deformableSkeleton->GetPartId() == entry.id) {
-      if (entry.value == 0.0f) m_deformableSkeleton->RestoreRestShape();
+    } else if (auto* skeleton = CurrentDeformableSkeleton(); skeleton != nullptr && skeleton->GetPartId() == entry.id) {
+      if (entry.value == 0.0f) skeleton->RestoreRestShape();
     } else {
       const int effect = FindScratchEffectIndex(entry.id);
       if (effect >= 0 && effect < DamageData.ScratchEffects.Count()) {

@@ -197,6 +197,8 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   const KIV::CGrowableArray<CObjectId>& GetSkippedPartIds() const { return m_skippedPartIds; }
   const WreckController& GetWreckController() const { return WreckControllerRecord; }
   CZL_PhysicsComponent* GetPhysics() const;
+  // The physics vehicle's deformable skeleton as it stands now (none without one).
+  PhysicsAnimators::DeformableSkeletonVehicleElement* CurrentDeformableSkeleton() const;
 
   static KIV::Metadata::Class* GetMetadata();
 
@@ -262,7 +264,6 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
 
  private:
   // The vehicle's skeleton element: its record's id names the part, its damage level is the part's.
-  PhysicsAnimators::DeformableSkeletonVehicleElement* m_deformableSkeleton = nullptr;
   KIV::CGrowableArray<CObjectId> m_skippedPartIds;
   bool m_enabled = true;
   // The vehicle's box the zones were last sized from (only when it has a volume).
