@@ -603,18 +603,9 @@ void OnlineGameModeMacroController::RaceOverSoundStep(bool achievementAlways) {
   GameData::EventContainer* event = configuration != nullptr ? configuration->GetEventContainer() : nullptr;
   const KIV::int32 eventIndex = event != nullptr ? event->CurrentEvent : -1;
   // The local player's place in the event's results; 1 without a result.
-  KIV::int32 position = 1;
   const GameData::EventResult* results = event != nullptr ? event->Results : nullptr;
-  if (results != nullptr) {
-    const ParticipantId& local = configuration->GetLocalParticipantId();
-    for (int i = 0; i < results->GetUsedCount(); ++i) {
-      const GameData::ItemResults* item = results->GetItem(i);
-      if (item != nullptr && item->GetParticipant() == local) {
-        position = i + 1;
-        break;
-      }
-    }
-  }
+  const int index = results != nullptr ? results->IndexOfParticipant(configuration->GetLocalParticipantId()) : -1;
+  const KIV::int32 position = index >= 0 ? index + 1 : 1;
   sounds->SetRaceProgress(raceOver, eventIndex, position);
   sounds->Apply();
 }

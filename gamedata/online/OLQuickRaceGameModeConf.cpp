@@ -221,14 +221,11 @@ void OLQuickRaceGameModeConf::OnEventFinished(bool aborted) {
   ZEPHStats::StatsContainer* container = ZEPHStats::FindStatsContainer();
   ZEPHStats::OnlineStats* stats = container != nullptr ? &container->m_oOnlineStats : nullptr;
   m_pWeekendContainer->Update();
-  // A race given up leaves no line: its best lap is not offered.
-  m_bLocalRaceItem = false;
+  // A race given up, or one without the player's line, leaves an empty line (no best lap to offer).
   m_oLocalRaceItem = QuickRaceItemResults();
   if (!aborted) {
     EventContainer* race = FindOnlineContainer(m_pWeekendContainer, ContainerClass::BaseQuickRaceContainer);
     TakeLocalRaceRecord(race != nullptr ? race->Results : nullptr, m_oLocalRaceItem, stats);
-    m_bLocalRaceItem = race != nullptr && race->Results != nullptr &&
-                       race->Results->FindParticipant(GetLocalParticipantId()) != nullptr;
   }
   EventContainer* qualifying = FindOnlineContainer(m_pWeekendContainer, ContainerClass::OLUniqueQualifyingContainer);
   if (qualifying != nullptr && qualifying->Results != nullptr) {
@@ -241,7 +238,7 @@ void OLQuickRaceGameModeConf::OnEventFinished(bool aborted) {
 }
 
 bool OLQuickRaceGameModeConf::GetLocalBestTime(float& seconds) const {
-  if (!m_bLocalRaceItem || !std::isfinite(m_oLocalRaceItem.BestLapTime) || !(m_oLocalRaceItem.BestLapTime > 0.0f)) {
+  if (!std::isfinite(m_oLocalRaceItem.BestLapTime) || !(m_oLocalRaceItem.BestLapTime > 0.0f)) {
     return false;
   }
   seconds = m_oLocalRaceItem.BestLapTime;

@@ -171,7 +171,6 @@ class OLQuickRaceGameModeConf : public OLRaceGameModeConf {
   EventResult m_oQualifyingResult;
   UniqueQualifyingItemResults m_oLocalQualifyingItem;
   QuickRaceItemResults m_oLocalRaceItem;
-  bool m_bLocalRaceItem = false;
   OLPlayerChoice m_oPlayerChoice;
   OLSessionInfo m_oSessionInfo;
   OL_RaceAIPrioritySorter m_oRaceAIPrioritySorter;
