@@ -778,7 +778,8 @@ TEST_F(DemoPlay, TheMenusWorldAndItsRiderAreBackAtTheMainMenuAfterTheWeekend) {
 
 // The riders' animation as the race plays it: the project's kit files (the rider's two geometry
 // levels with the face's blink target, the wavelet-compressed jump), every state of the blend setup
-// reached by someone (a fall played out leaves its rider "Down"), each entered from a finite pose,
+// reached by someone (a fall played out leaves its rider "Down", the put-back leaves the fall through
+// its exit), each entered from a finite pose,
 // and the far riders' coarse level chosen beside the near ones' full level.
 TEST_F(DemoPlay, TheRidersAnimationReachesItsKitFilesStatesAndLevels) {
 #ifdef ZEPH_SANITIZED_BUILD
@@ -798,6 +799,7 @@ TEST_F(DemoPlay, TheRidersAnimationReachesItsKitFilesStatesAndLevels) {
   // State entries: which riders entered which state, and the fall each "Down" came from.
   std::map<std::string, std::set<int>> entered;
   std::set<int> fallen;
+  std::map<std::string, std::set<int>> fallStates;
   int downs = 0;
   for (const std::string& line : DemoLines(log, "[/GAME3D/ANIMATION/RIDER] info: rider of vehicle ")) {
     const size_t at = line.find("'s animation enters \"");
@@ -814,10 +816,13 @@ TEST_F(DemoPlay, TheRidersAnimationReachesItsKitFilesStatesAndLevels) {
     EXPECT_LT(level, levels) << line;
     EXPECT_STREQ(pose, "finite") << line;
     if (state == "Fall") fallen.insert(vehicle);
-    if (state == "Down") {
-      EXPECT_TRUE(fallen.count(vehicle)) << "down without a fall: " << line;
-      ++downs;
+    // The fall's own states: played, held "Down" when played out, and left through its exit when he
+    // is put back.
+    if (state == "Falling" || state == "Down" || state == "GetUp") {
+      EXPECT_TRUE(fallen.count(vehicle)) << state << " without a fall: " << line;
+      fallStates[state].insert(vehicle);
     }
+    if (state == "Down") ++downs;
     EXPECT_TRUE(entered[state].insert(vehicle).second) << "told twice: " << line;
   }
   for (const char* state : {"Start", "Ride", "Stand", "Air"}) {
@@ -825,6 +830,8 @@ TEST_F(DemoPlay, TheRidersAnimationReachesItsKitFilesStatesAndLevels) {
   }
   EXPECT_GE(fallen.size(), 1u) << "the weekend's falls play the fall";
   EXPECT_GE(downs, 1) << "a fall played out leaves its rider down";
+  EXPECT_EQ(fallStates["Falling"], fallen) << "every fall plays the fall";
+  EXPECT_GE(fallStates["GetUp"].size(), 1u) << "a rider put back leaves the fall through its exit";
 
   // Each rider's first 300 riding frames: every pose finite; the near riders at the full level, the
   // far ones at the coarse one.

@@ -321,7 +321,7 @@ TEST_F(RiderSetup, TheSampleBlendSetupFileWalksItsStatesAsTheParametersChange) {
   static_cast<MCore::AttributeInt32*>(rider->FindParameterValue("TypeAnimFall"))->SetValue(2);
   frames(12);
   EXPECT_EQ(state(), "Fall");
-  auto* fall = static_cast<BlendTreeMotionNode*>(file->FindNodeByName("Fall"));
+  auto* fall = static_cast<BlendTreeMotionNode*>(file->FindNodeByName("Falling"));
   MotionInstance* mi = fall->GetMotionInstance(rider);
   ASSERT_NE(mi, nullptr);
   Transform fallen;
@@ -334,7 +334,8 @@ TEST_F(RiderSetup, TheSampleBlendSetupFileWalksItsStatesAsTheParametersChange) {
   static_cast<MCore::AttributeBool*>(rider->FindParameterValue("IsFlying"))->SetValue(false);
   frames(2);
   EXPECT_EQ(state(), "Fall") << "the stand blends in first";
-  frames(10);
+  // The fall's exit reaches the root two frames after the put-back; the stand takes 0.3 s.
+  frames(12);
   EXPECT_NE(state(), "Fall");
   frames(20);
   EXPECT_EQ(state(), "Ride");
@@ -342,29 +343,40 @@ TEST_F(RiderSetup, TheSampleBlendSetupFileWalksItsStatesAsTheParametersChange) {
   delete file;
 }
 
-// A fall played to its end holds its last frame as "Down" until he is put back; put back before
-// the end, he stands up from the fall itself.
+// The fall is a state machine of its own: it plays the fall, holds its last frame as "Down" when
+// played to its end, and leaves through its exit when he is put back (the exit keeps showing the
+// pose it was entered from); the root stands him up once the fall's exit is reached.
 TEST_F(RiderSetup, AFallPlayedToItsEndLeavesHimDownInItsLastFrameUntilHeIsPutBack) {
   BlendSetup* file = GetImporter()->LoadBlendSetupFromFile((root + "Data/Animation/Rider/Rider.xbs").c_str());
   ASSERT_NE(file, nullptr);
-  auto* fallNode = static_cast<BlendTreeMotionNode*>(file->FindNodeByName("Fall"));
-  ASSERT_NE(fallNode, nullptr);
+  auto* fallNode = static_cast<BlendTreeMotionNode*>(file->FindNodeByName("Falling"));
+  auto* fallMachine = static_cast<BlendSetupStateMachine*>(file->FindNodeByName("Fall"));
+  BlendSetupNode* down = file->FindNodeByName("Down");
+  BlendSetupNode* getUp = file->FindNodeByName("GetUp");
+  ASSERT_TRUE(fallNode && fallMachine && down && getUp);
+  ASSERT_EQ(fallMachine->GetType(), BlendSetupStateMachine::TYPE_ID);
   const uint32_t pelvis = Node("Base HumanPelvis");
   struct Case {
     int fallenFrames;   // at 30 frames a second; the fall lasts 1.5 s
-    const char* before;  // the state just before he is put back
+    const char* before;  // the fall's own state just before he is put back
   };
-  for (const Case& c : {Case{30, "Fall"}, Case{75, "Down"}}) {
+  for (const Case& c : {Case{15, "Falling"}, Case{75, "Down"}}) {
     SCOPED_TRACE(c.before);
     BlendSetupInstance* rider = BlendSetupInstance::Create(file, actor, motions);
     ASSERT_NE(rider, nullptr);
     auto* machine = static_cast<BlendSetupStateMachine*>(file->GetRootStateMachine());
     auto state = [&]() { return std::string(machine->GetCurrentState(rider)->GetName()); };
+    auto inner = [&]() { return std::string(fallMachine->GetCurrentState(rider)->GetName()); };
     auto frames = [&](int n) {
       for (int i = 0; i < n; ++i) {
         rider->Update(1.0f / 30.0f);
         rider->Evaluate();
       }
+    };
+    auto pelvisOf = [&](BlendSetupNode* node) {
+      Pose pose;
+      node->CopyOutputPose(pose);
+      return pose.GetTransform(pelvis);
     };
     auto* fall = static_cast<MCore::AttributeInt32*>(rider->FindParameterValue("TypeAnimFall"));
     static_cast<MCore::AttributeFloat*>(rider->FindParameterValue("Speed"))->SetValue(5.0f);
@@ -372,7 +384,8 @@ TEST_F(RiderSetup, AFallPlayedToItsEndLeavesHimDownInItsLastFrameUntilHeIsPutBac
     ASSERT_EQ(state(), "Ride");
     fall->SetValue(2);
     frames(c.fallenFrames);
-    EXPECT_EQ(state(), c.before);
+    EXPECT_EQ(state(), "Fall");
+    EXPECT_EQ(inner(), c.before);
     if (std::string(c.before) == "Down") {
       // Held in the fall's last frame, frame after frame.
       MotionInstance* mi = fallNode->GetMotionInstance(rider);
@@ -380,7 +393,7 @@ TEST_F(RiderSetup, AFallPlayedToItsEndLeavesHimDownInItsLastFrameUntilHeIsPutBac
       Transform last;
       mi->GetMotion()->CalcNodeTransform(mi, last, this->rider, pelvis, mi->GetMotion()->GetMaxTime(), false);
       frames(30);
-      EXPECT_EQ(state(), "Down");
+      EXPECT_EQ(inner(), "Down");
       const Transform& shown = rider->GetOutputPose().GetTransform(pelvis);
       EXPECT_NEAR(shown.position.y, last.position.y, 1e-4f);
       // The same turn (a quaternion and its negation are one rotation).
@@ -388,11 +401,36 @@ TEST_F(RiderSetup, AFallPlayedToItsEndLeavesHimDownInItsLastFrameUntilHeIsPutBac
                         shown.rotation.z * last.rotation.z + shown.rotation.w * last.rotation.w;
       EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-4f);
     }
+    // However long he lies there, only the put-back ends the fall.
+    EXPECT_FALSE(fallMachine->HasReachedExitState(rider));
+    // (A state not evaluated yet has an empty pose.)
+    const Transform lying = c.before == std::string("Down") ? pelvisOf(down) : Transform();
     fall->SetValue(0);
-    frames(15);
+    frames(2);
+    // Put back: the fall leaves through its exit, which still shows where he lay; the root, which
+    // looks at its states before they move, starts the stand from it a frame later.
+    EXPECT_TRUE(fallMachine->HasReachedExitState(rider));
+    EXPECT_EQ(inner(), "GetUp");
+    EXPECT_FALSE(machine->IsTransitioning(rider));
+    frames(1);
+    ASSERT_TRUE(machine->IsTransitioning(rider)) << "the exit starts the stand";
+    BlendSetupNode* source = c.before == std::string("Down") ? down : static_cast<BlendSetupNode*>(fallNode);
+    const Transform left = pelvisOf(getUp);
+    EXPECT_EQ(left.position.y, pelvisOf(source).position.y);
+    EXPECT_EQ(left.rotation.x, pelvisOf(source).rotation.x);
+    if (source == down) {
+      EXPECT_NEAR(left.position.y, lying.position.y, 1e-4f) << "where he lay";
+    }
+    frames(12);
     EXPECT_EQ(state(), "Stand") << "the put back stands him up";
     frames(20);
     EXPECT_EQ(state(), "Ride");
+    // A second fall plays the fall from its start again, not the exit.
+    fall->SetValue(2);
+    frames(9);
+    EXPECT_EQ(state(), "Fall");
+    EXPECT_EQ(inner(), "Falling");
+    EXPECT_FALSE(fallMachine->HasReachedExitState(rider));
     delete rider;
   }
   delete file;

@@ -334,7 +334,6 @@ bool RiderAnimationsBehaviour::Attach(GraphicComponentInterface* component) {
   // Name ids belong to the kit's string pool, made again when the kit starts again.
   m_iWatchedStateName = -1;
   m_bWatchedStateRides = false;
-  m_iEnteredStateName = -1;
   m_EnteredStates.clear();
   // A vehicle handed over before the actor existed gets its ragdoll now.
   if (m_pRagdollWorld != nullptr) m_Actor.SetRagdoll(m_pRagdollWorld);
@@ -1004,22 +1003,37 @@ bool RiderAnimationsBehaviour::PoseIsFinite() const {
 }
 
 void RiderAnimationsBehaviour::WatchStates() {
-  // Each state of the rider's animation is told the first time he enters it, with the pose it
-  // starts from: which of the blend setup's states the race reaches, and that it poses him soundly.
-  // Only told, so nothing is watched while the log is off (a state lookup a rider a frame).
+  // Each state of the rider's animation is told the first time he starts entering it, with the
+  // pose it starts from: which of the blend setup's states the race reaches, and that it poses him
+  // soundly. The states of a state machine being entered (the fall's own) are told by their own
+  // names. Only told, so nothing is watched while the log is off (a state lookup a rider a frame).
   if (!RiderLog().IsEnabled()) return;
   AnimKit::BlendSetupInstance* blend = m_Actor.GetBlendSetupInstance();
   const AnimKit::ActorInstance* instance = m_Actor.GetActorInstance();
   if (blend == nullptr || instance == nullptr) return;
+  auto tell = [&](const AnimKit::BlendSetupNode* state) {
+    if (state == nullptr ||
+        std::find(m_EnteredStates.begin(), m_EnteredStates.end(), state->GetNameId()) != m_EnteredStates.end()) {
+      return;
+    }
+    m_EnteredStates.push_back(state->GetNameId());
+    RiderLog().Info("rider of vehicle %d's animation enters \"%s\" (geometry level %u of %u, the pose %s)", m_iVehicleIndex,
+                    state->GetName(), instance->GetLODLevel(), instance->GetActor()->GetNumLODLevels(),
+                    PoseIsFinite() ? "finite" : "NOT FINITE");
+  };
   auto* machine = static_cast<AnimKit::BlendSetupStateMachine*>(blend->GetBlendSetup()->GetRootStateMachine());
-  const AnimKit::BlendSetupNode* state = machine != nullptr ? machine->GetCurrentState(blend) : nullptr;
-  if (state == nullptr || state->GetNameId() == m_iEnteredStateName) return;
-  m_iEnteredStateName = state->GetNameId();
-  if (std::find(m_EnteredStates.begin(), m_EnteredStates.end(), m_iEnteredStateName) != m_EnteredStates.end()) return;
-  m_EnteredStates.push_back(m_iEnteredStateName);
-  RiderLog().Info("rider of vehicle %d's animation enters \"%s\" (geometry level %u of %u, the pose %s)", m_iVehicleIndex,
-                  state->GetName(), instance->GetLODLevel(), instance->GetActor()->GetNumLODLevels(),
-                  PoseIsFinite() ? "finite" : "NOT FINITE");
+  for (int depth = 0; machine != nullptr && depth < 4; ++depth) {
+    AnimKit::BlendSetupNode* current = nullptr;
+    AnimKit::BlendSetupNode* target = nullptr;
+    machine->GetCurrentState(blend);  // a machine not evaluated yet starts in its entry state
+    machine->GetActiveStates(blend, &current, &target);
+    tell(current);
+    tell(target);
+    AnimKit::BlendSetupNode* shown = target != nullptr ? target : current;
+    machine = shown != nullptr && shown->GetType() == AnimKit::BlendSetupStateMachine::TYPE_ID
+                  ? static_cast<AnimKit::BlendSetupStateMachine*>(shown)
+                  : nullptr;
+  }
 }
 
 void RiderAnimationsBehaviour::WatchReach() {

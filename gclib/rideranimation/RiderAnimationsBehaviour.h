@@ -264,8 +264,7 @@ class RiderAnimationsBehaviour : public GraphicBehaviourInterface {
   static constexpr uint32_t kGeometryLevelsTold = 3;
   int m_iGeometryLevelFrames[kGeometryLevelsTold] = {0, 0, 0};  // of those, by the instance's geometry level
   int m_iFinitePoseFrames = 0;                 // ... and with every node's transform finite
-  int m_iEnteredStateName = -1;                // the name id of the state last seen, and the states told
-  std::vector<int> m_EnteredStates;
+  std::vector<int> m_EnteredStates;            // the name ids of the states told
   RiderComponentEFxInput m_Input;
   RiderComponentEFxIK m_IK;
   AKITParameterBinding m_InputBinding;
