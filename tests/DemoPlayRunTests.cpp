@@ -831,6 +831,14 @@ TEST_F(DemoPlay, TheRidersAnimationReachesItsKitFilesStatesAndLevels) {
   EXPECT_GE(fallen.size(), 1u) << "the weekend's falls play the fall";
   EXPECT_GE(downs, 1) << "a fall played out leaves its rider down";
   EXPECT_EQ(fallStates["Falling"], fallen) << "every fall plays the fall";
+  // Every rider starts in "Start", which shows "Stand" through a reference of its own.
+  std::set<int> startsStanding;
+  for (const std::string& line : DemoLines(log, "[/GAME3D/ANIMATION/RIDER] info: rider of vehicle ")) {
+    if (line.find("'s \"Start\" shows ") == std::string::npos) continue;
+    EXPECT_NE(line.find("'s \"Start\" shows \"Stand\" through a blend setup instance of its own"), std::string::npos) << line;
+    EXPECT_TRUE(startsStanding.insert(std::atoi(line.c_str())).second) << "told twice: " << line;
+  }
+  EXPECT_EQ(startsStanding.size(), 22u);
   EXPECT_GE(fallStates["GetUp"].size(), 1u) << "a rider put back leaves the fall through its exit";
 
   // Each rider's first 300 riding frames: every pose finite; the near riders at the full level, the

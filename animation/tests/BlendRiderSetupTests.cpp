@@ -24,6 +24,7 @@
 #include "animation/blend/BlendSetupInstance.h"
 #include "animation/blend/BlendSetupManager.h"
 #include "animation/blend/BlendSetupObjectFactory.h"
+#include "animation/blend/BlendSetupReferenceNode.h"
 #include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/blend/BlendTree.h"
 #include "animation/blend/BlendTreeBlendNNode.h"
@@ -265,6 +266,24 @@ TEST_F(RiderSetup, TheSampleBlendSetupFileWalksItsStatesAsTheParametersChange) {
   EXPECT_EQ(state(), "Start");
   frames(3);
   EXPECT_EQ(state(), "Start");  // standing still
+  {
+    // "Start" shows "Stand" through a nested instance of its own: the standing motion's pose.
+    auto* start = static_cast<BlendSetupReferenceNode*>(file->FindNodeByName("Start"));
+    auto* stand = static_cast<BlendTreeMotionNode*>(file->FindNodeByName("Stand"));
+    ASSERT_EQ(start->GetType(), BlendSetupReferenceNode::TYPE_ID);
+    BlendSetupInstance* nested = start->GetNestedInstance(rider);
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->GetStartNode(), stand);
+    MotionInstance* standing = stand->GetMotionInstance(nested);
+    ASSERT_NE(standing, nullptr);
+    EXPECT_NEAR(standing->GetCurrentTime(), 3.0f / 30.0f, 1e-5f) << "played in step with the rider";
+    const uint32_t pelvis = Node("Base HumanPelvis");
+    Transform sampled;
+    standing->GetMotion()->CalcNodeTransform(standing, sampled, this->rider, pelvis, standing->GetCurrentTime(), false);
+    const Transform& shown = rider->GetOutputPose().GetTransform(pelvis);
+    EXPECT_NEAR(shown.position.y, sampled.position.y, 1e-5f);
+    EXPECT_NEAR(shown.rotation.x, sampled.rotation.x, 1e-5f);
+  }
   static_cast<MCore::AttributeFloat*>(rider->FindParameterValue("Speed"))->SetValue(5.0f);
   frames(15);
   ASSERT_EQ(state(), "Ride");

@@ -16,6 +16,7 @@
 #include "animation/attributes/Attributes.h"
 #include "animation/blend/BlendSetup.h"
 #include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupReferenceNode.h"
 #include "animation/blend/BlendSetupStateMachine.h"
 #include "animation/mcore/Core.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
@@ -1020,6 +1021,19 @@ void RiderAnimationsBehaviour::WatchStates() {
     RiderLog().Info("rider of vehicle %d's animation enters \"%s\" (geometry level %u of %u, the pose %s)", m_iVehicleIndex,
                     state->GetName(), instance->GetLODLevel(), instance->GetActor()->GetNumLODLevels(),
                     PoseIsFinite() ? "finite" : "NOT FINITE");
+    if (state->GetType() == AnimKit::BlendSetupReferenceNode::TYPE_ID) {
+      // A state shown through a reference: what it shows (the bind pose when it has nothing to show).
+      const AnimKit::BlendSetupInstance* nested =
+          static_cast<const AnimKit::BlendSetupReferenceNode*>(state)->GetNestedInstance(blend);
+      const AnimKit::BlendSetupNode* shown = nested != nullptr ? nested->GetStartNode() : nullptr;
+      if (shown != nullptr) {
+        RiderLog().Info("rider of vehicle %d's \"%s\" shows \"%s\" through a blend setup instance of its own", m_iVehicleIndex,
+                        state->GetName(), shown->GetName());
+      } else {
+        RiderLog().Info("rider of vehicle %d's \"%s\" shows the bind pose: it has no node to show", m_iVehicleIndex,
+                        state->GetName());
+      }
+    }
   };
   auto* machine = static_cast<AnimKit::BlendSetupStateMachine*>(blend->GetBlendSetup()->GetRootStateMachine());
   for (int depth = 0; machine != nullptr && depth < 4; ++depth) {
