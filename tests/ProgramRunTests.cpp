@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -2029,7 +2030,8 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
 // whose first season starts on the player's MX2 weekend (the MX1 weekend before it run without him);
 // its first race is ridden by the field and the career saved between the sessions, where the player
 // leaves. The next start finds the career saved and goes on inside the event: the second race, the
-// event's week (rewards, news, the transfer window, where he signs the one team offer he gets), the
+// event's week (rewards, news, the transfer window, where he looks at how much the MX1 teams want him
+// and signs the one team offer he gets), the
 // career saved at the event's review, where he leaves again. The third start resumes at the review without running the week again; the season
 // ends (its last MX1 weekend run without the player) and is saved. The fourth start rides the second
 // season's weekend, whose motor home has the television on. After a career reset in the options the
@@ -2067,9 +2069,17 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                                   visits("CareerLaptop", {"MAILS", "SOCIAL", "BACK"}) + step("CareerMails", "BACK") +
                                   step("CareerSocialNetwork", "BACK") + step("CareerCalendar", "BACK") +
                                   step("CareerPreOffers", "ACCEPT") +
+                                  // Before signing, X shows the interest of the first category's
+                                  // teams; OK on the second team shows it, BACK comes back.
                                   qa::OnEnter("CareerTeamOffers",
-                                              qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0") +
-                                                           qa::Press("ZL_POV_LEFT", "1.5") + qa::Press("ZL_BUTTON_OK")));
+                                              qa::Sequence(qa::Press("ZL_BUTTON1", "1.0"), true) +
+                                                  qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0") +
+                                                               qa::Press("ZL_POV_LEFT", "1.5") + qa::Press("ZL_BUTTON_OK"))) +
+                                  qa::OnEnter("CareerTeamInterestCategory",
+                                              qa::Sequence(qa::Press("ZL_POV_UP", "1.0") + qa::Press("ZL_BUTTON_OK"))) +
+                                  qa::OnEnter("CareerTeamInterest",
+                                              qa::Sequence(qa::Press("ZL_POV_DOWN", "1.0") + qa::Press("ZL_BUTTON_OK") +
+                                                           qa::Press("ZL_BUTTON_BACK", "1.0")));
   };
   // The pre-race page is accepted `races` times, then left; the event's standings are left or
   // accepted, and so are the season's.
@@ -2162,6 +2172,37 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                           "career standings: ", ", 5 row(s) after event 2, moves since the event before",
                           "MainMenu: state MainMenuRoot entered", "ended by quit, exit code 0"});
   EXPECT_EQ(racesRidden(second.errors), 1) << second.errors;
+  // Before signing, the transfer window's team interest: the first category's (MX1) teams, in the
+  // teams table's order, each wanting the player as far as the reputation the event's rewards left
+  // him reaches the team's hiring reputation; OK shows the focused second team, BACK goes back to
+  // the offers, where the contract is signed.
+  inOrder(second.errors, {"CareerTeamOffers entered", "team offers: 1 offer(s)", "CareerTeamInterestCategory entered",
+                          "CareerTeamInterest entered", "team interest: 3 team(s), reputation ",
+                          "team interest: Kestrel Factory shown", "CareerTeamOffers entered", "team offers: 1 offer(s)",
+                          "contract signed: Kestrel Junior Factory, category MX2"});
+  {
+    const size_t rewards = second.errors.find("rewards: reputation ");
+    int before = 0, reputation = -1;
+    ASSERT_NE(rewards, std::string::npos);
+    ASSERT_EQ(std::sscanf(second.errors.c_str() + rewards, "rewards: reputation %d -> %d", &before, &reputation), 2);
+    const size_t page = second.errors.find("CareerTeamInterest entered");
+    ASSERT_NE(page, std::string::npos);
+    int shown = -1;
+    ASSERT_EQ(std::sscanf(second.errors.c_str() + second.errors.find("team interest: 3 team(s)", page),
+                          "team interest: 3 team(s), reputation %d", &shown), 1);
+    EXPECT_EQ(shown, reputation) << "the page reads the career's reputation";
+    // The shipped MX1 teams' hiring reputations (their "TIL_MEDIUM" entries).
+    const std::vector<std::pair<std::string, int>> teams = {
+        {"Vorta Racing", 2000}, {"Kestrel Factory", 800}, {"Orsk Privateers", 1200}};
+    for (size_t i = 0; i < teams.size(); ++i) {
+      const auto& [name, hiring] = teams[i];
+      const std::string row = "team interest " + std::to_string(i + 1) + ": " + name + ", ";
+      const size_t at = second.errors.find(row, page);
+      ASSERT_NE(at, std::string::npos) << row << "\n" << second.errors.substr(page, 600);
+      const int expected = static_cast<int>(std::lround(100.0 * std::min(reputation, hiring) / hiring));
+      EXPECT_EQ(std::atoi(second.errors.c_str() + at + row.size()), expected) << name << " at reputation " << reputation;
+    }
+  }
   EXPECT_EQ(second.errors.find("CareerTV entered"), std::string::npos) << second.errors;
   EXPECT_EQ(second.errors.find("CareerMagazine entered"), std::string::npos) << second.errors;
   // The event's rewards raise the rider's reputation: every place of the class's five pays.
