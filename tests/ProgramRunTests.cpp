@@ -4635,7 +4635,7 @@ TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
   const ProgramResult run =
       PlayQa(game.Path(), 18000,
              "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/HUD/DRAW,/GAME/MACRO_CONTROLLER,/GAME/RACE,"
-                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS,/UI/Controller/SessionInfo",
+                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS,/UI/Controller/SessionInfo,/UI/LIST",
              appData.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string& log = run.errors;
@@ -4650,6 +4650,37 @@ TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
     EXPECT_EQ(lineAt(box), "session list: 2 session(s), the current one 0");
     ExpectFrom(log, box, {"session recap: "});
     EXPECT_EQ(lineAt(box), "session recap: 2 session(s), the current one 0");
+    // The pad on the session list: right to the second race, which is still to come and may not
+    // be skipped to (X does nothing), left back to the running race, whose recap shows its top
+    // three and the player in their grid places, live; X opens its results, OK comes back with the
+    // focus on it.
+    size_t walk = at;
+    ExpectFrom(log, walk, {"QuickRace: state QuickRaceBox entered", "session button 1: Race 1, current", "session button 2: Race 2, to come, locked",
+                           "list \"SessionInfoList\" ITEM_CHANGED 1", "session recap: session 1 is still to come",
+                           "list \"SessionInfoList\" ITEM_SELECTED 1", "list \"SessionInfoList\" ITEM_CHANGED 0",
+                           "session recap: session 0, 4 row(s), live"});
+    const size_t selectedLocked = log.find("ITEM_SELECTED 1", at);
+    const std::string nextMove = "[/UI/LIST] info: list \"SessionInfoList\" ITEM_CHANGED 0";
+    EXPECT_EQ(log.compare(log.find('\n', selectedLocked) + 1, nextMove.size(), nextMove), 0)
+        << "nothing follows the locked session's X\n" << log.substr(selectedLocked, 400);
+    int places[4] = {0, 0, 0, 0};
+    for (int row = 0; row < 4; ++row) {
+      const std::string head = "session recap row " + std::to_string(row + 1) + ": ";
+      ExpectFrom(log, walk, {head.c_str()});
+      const std::string line = lineAt(walk);
+      places[row] = std::atoi(line.c_str() + head.size());
+      EXPECT_EQ(line.find(", the player") != std::string::npos, row == 3) << line;
+    }
+    EXPECT_EQ(places[0], 1);
+    EXPECT_EQ(places[1], 2);
+    EXPECT_EQ(places[2], 3);
+    EXPECT_GT(places[3], 3) << "the player starts from the back of the grid";
+    ExpectFrom(log, walk, {"list \"SessionInfoList\" ITEM_SELECTED 0", "session list: the results of session 0",
+                           "QuickRace: state QuickRaceBoxSessionResults entered", "PROCEED to the controller",
+                           "QuickRace: state QuickRaceBox entered", "session list: the focus back on session 0",
+                           "QuickRace: state QuickRaceBoxPause entered"});
+    EXPECT_EQ(log.find("GO_TO_BIKE to the controller", box), log.find("GO_TO_BIKE to the controller", walk))
+        << "the results page's OK is its own, not the box's";
   }
   // Into the box from the crash page, its pause menu and back, then out through the bike.
   ExpectFrom(log, at, {"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRaceWreck entered",

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "career/CareerModuleInterfaces.h"
 #include "db/RaceLookups.h"
@@ -18,6 +19,7 @@
 #include "genericlib/text/TextEntry.h"
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
+#include "screens/common/SmallHelpers.h"
 #include "screens/race/StartingGridController.h"
 #include "widgets/dataview/IArrayModel.h"
 #include "widgets/dataview/IModel.h"
@@ -129,6 +131,7 @@ void SessionInfoContentController::OnAction(const ActionName& name, const KIV::G
     Widgets::DataView::ModelCommitGuard commit(view);
     view->SetStringAt("Session", KIV::TString<char>("Next"));
     Screens::SetValue(view, "SessionText", RecapKeyText("FUTURE_SESSION"));
+    SessionRecapLog().Info("session recap: session %d is still to come", m_iFocusedIndex);
     return;
   }
   if (view != nullptr) {
@@ -242,8 +245,10 @@ void SessionInfoContentController::WriteRows(const KIV::CGrowableArray<RecapRow>
     if (item == nullptr || result == nullptr) continue;
     const ParticipantId& participant = result->GetParticipant();
     const CObjectId riderId = m_pParticipants != nullptr ? m_pParticipants->GetRiderId(participant) : CObjectId();
+    std::string shownName = "?";
     if (const DB::IPilot* rider = GameData::FindPilot(riderId)) {
       Screens::SetValue(item, "Name", rider->GetCompleteName());
+      shownName = Screens::ShownTextUtf8(rider->GetCompleteName());
       if (const DB::Nation* nation = DB::FindNation(rider->GetNationId())) {
         Screens::SetValue(item, "Nation", nation->m_Name);
         item->SetStringAt("Flag", nation->m_BigImage);
@@ -297,5 +302,8 @@ void SessionInfoContentController::WriteRows(const KIV::CGrowableArray<RecapRow>
     } else {
       Screens::SetValue(item, "Position", static_cast<unsigned>(rows[r].first));
     }
+    SessionRecapLog().Info("session recap row %d: %s, %s%s", r + 1,
+                           unclassified ? "NC" : std::to_string(rows[r].first).c_str(), shownName.c_str(),
+                           player ? ", the player" : "");
   }
 }

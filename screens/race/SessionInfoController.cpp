@@ -9,6 +9,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/GVariant.h"
 #include "modules/ModuleInterfaces.h"
+#include "screens/common/SmallHelpers.h"
 #include "widgets/dataview/IArrayModel.h"
 #include "widgets/dataview/IModel.h"
 
@@ -80,6 +81,10 @@ void SessionInfoController::FillButtons() {
       Screens::SetValue(item, "Text", later && skippable ? session->m_NameToSkip : session->m_Name);
       item->SetStringAt("Session", KIV::TString<char>(i == m_iCurrentIndex ? "Current" : (later ? "Next" : "Prev")));
       item->SetBoolAt("IsEnabled", true);
+      SessionInfoLog().Info("session button %d: %s, %s%s", i + 1,
+                            Screens::ShownTextUtf8(later && skippable ? session->m_NameToSkip : session->m_Name).c_str(),
+                            i == m_iCurrentIndex ? "current" : (later ? "to come" : "earlier"),
+                            !later || skippable ? "" : ", locked");
     }
   }
   // Back from a session's results, the focus returns to that session's button.
@@ -88,6 +93,7 @@ void SessionInfoController::FillButtons() {
   if (selections != nullptr && selections->GetValue(kFocusValue, focus) && focus.GetType() == KIV::kVariantInt) {
     Screens::SetValue(view, "CurrentIndex", static_cast<int>(focus.GetInt()));
     selections->RemoveValue(kFocusValue);
+    SessionInfoLog().Info("session list: the focus back on session %d", static_cast<int>(focus.GetInt()));
   }
 }
 
