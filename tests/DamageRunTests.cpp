@@ -261,7 +261,7 @@ TEST(DamageRun, ThePlayersBikeBreaksPaintsAndWeakensWithItsDamageAndIsOfferedARe
 // A race that ends in the parc ferme (the player on the podium of a session with the end cut-scene)
 // keeps the bike damage of its first three classified, place by place, before its results page,
 // its replay and the repair; any other race goes straight to its results and keeps nothing, and
-// nothing puts kept damage back on the next race's bikes.
+// nothing puts kept damage back (only the parc ferme's page does, which no demo race reaches).
 TEST(DamageRun, OnlyARaceEndingInTheParcFermeKeepsTheBikeDamageOfItsFirstThree) {
 #ifdef ZEPH_SANITIZED_BUILD
   GTEST_SKIP() << "the whole weekend runs in the normal build only";
@@ -312,7 +312,7 @@ TEST(DamageRun, OnlyARaceEndingInTheParcFermeKeepsTheBikeDamageOfItsFirstThree) 
     // The final results name their places from 0; the first three are kept in that order.
     EXPECT_EQ(race.kept, race.parcFerme == 1 ? race.podium : std::vector<unsigned long long>{}) << log;
   }
-  EXPECT_EQ(restores, 0) << "no parc ferme cut-scene in the quick race's machine: the next race starts repaired";
+  EXPECT_EQ(restores, 0) << "the demo's player is never on the podium, so no parc ferme puts kept damage back";
 }
 
 // The bikes' brakes, levers and stop lights in the same first 4000 frames: every MX250 binds its two

@@ -4620,6 +4620,101 @@ TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
   EXPECT_EQ(summary.reason, "quit") << log;
 }
 
+// A quick race weekend of three riders, the player's among them: whichever place he takes he is on
+// the podium of each race, whose session has the end cut-scene, so each race ends in the parc ferme:
+// the podium's bike damage kept before the results, put back after them with the podium's riders
+// named, then the parc ferme's page (the podium's cut-scene asked for) beside the player's panel (his
+// place and points in the weekend so far: a race's own points join the weekend when the race is
+// left), whose OK leaves the race.
+TEST_F(GameProgram, APodiumRaceEndsInTheParcFermeShowingThePlayersWeekendPlaceAndPoints) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the weekend's races run in the normal build only";
+#endif
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
+  // The MX1 field cut to three riders.
+  const std::string data = m_scratch.Path() + "/data";
+  std::ofstream(m_scratch.Path() + "/rosters.xml")
+      << "<Rosters><Roster Key=\"ROSTER_MX1\"><TotalParticipantCount_Val>3</TotalParticipantCount_Val>"
+         "<RosterItem Pilot_Key=\"PIL_01\" Fixed_Val=\"yes\"/><RosterItem Pilot_Key=\"PIL_02\" Fixed_Val=\"yes\"/>"
+         "<RosterItem Pilot_Key=\"PIL_03\" Fixed_Val=\"yes\"/></Roster>"
+         "<Roster Key=\"ROSTER_MX2\"><TotalParticipantCount_Val>6</TotalParticipantCount_Val>"
+         "<RosterItem Pilot_Key=\"PIL_21\" Fixed_Val=\"yes\"/><RosterItem Pilot_Key=\"PIL_22\" Fixed_Val=\"yes\"/>"
+         "<RosterItem Pilot_Key=\"PIL_23\" Fixed_Val=\"yes\"/><RosterItem Pilot_Key=\"PIL_27\" Fixed_Val=\"yes\"/>"
+         "</Roster></Rosters>";
+  ASSERT_EQ(RunProgram(kBmlMake, {m_scratch.Path() + "/rosters.xml", data + "/Data/DB/DB_Rosters.bml"}, {},
+                       m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  const auto step = [](const char* state, const char* transition) {
+    return qa::OnEnter(state, qa::Sequence(qa::Transition(transition)));
+  };
+  const auto press = [](const char* state, const char* button) {
+    return qa::OnEnter(state, qa::Sequence(qa::Press(button, "1.0")));
+  };
+  std::string weekend;
+  for (const char* state : {"QuickRaceSelection", "RiderModeSelection", "OfficialRiderSelection", "TrackSelection",
+                            "PreRaceOptions", "NextSession", "WeekendEnd"}) {
+    weekend += step(state, "ACCEPT");
+  }
+  weekend += press("NextSessionLevelUp", "ZL_BUTTON_OK") + press("WeekendEndLevelUp", "ZL_BUTTON_OK");
+  const std::string race = press("QuickRaceResults", "ZL_BUTTON_OK") + step("QuickRaceBikeRepair", "PROCEED") +
+                           press("QuickRaceParcFerme", "ZL_BUTTON_OK");
+  ASSERT_TRUE(InstallAutomations(game.Path(), {{"ParcFerme", "<Automations>" + qa::MainMenuThenQuit({"QUICKRACE"}) +
+                                                                 qa::Automation("QuickRaceGameModeConf", weekend) +
+                                                                 qa::Automation("QuickRace", race) + "</Automations>"}}));
+  const ProgramResult run =
+      Run({"--frames", "60000", "--fixed-step", "--input-script", ConnectedPad("pad.txt")},
+          {{"ZEPH_LOG", "/FSM/Menu/States,/GAME/STAGE,/GAME/MACRO_CONTROLLER/RACE,/GAME/FLOW/STATES,/UI/RESULTS,"
+                        "/UI/Controller/ParcFerme,/GAME/MODULES/BIKE_DAMAGE,/GAME/MODULES/CUT_SCENE,/GAME/RACE/SESSION"}},
+          game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  // The first race's session has no end cut-scene: its end goes straight out of the race.
+  size_t at = 0;
+  ASSERT_TRUE(ExpectFrom(log, at, {"the parc ferme: no (the session has no end cut-scene, the player on the podium)",
+                                    "QuickRace: state QuickRaceResults entered", "race results: 3 row(s)",
+                                    "QuickRace: state QuickRaceBikeCheck entered", "QuickRace: state QuickRaceExit entered"}));
+  const size_t firstRace = log.rfind("QuickRace: state QuickRaceResults entered", at);
+  EXPECT_EQ(log.find("QuickRaceParcFerme", firstRace), log.find("QuickRaceParcFerme", at)) << log.substr(firstRace);
+  // The player's place in it: with three riders, the weekend's standings after it.
+  const size_t playerRow = log.find(", the player\n", firstRace);
+  ASSERT_NE(playerRow, std::string::npos) << log.substr(firstRace);
+  const size_t rowStart = log.rfind("race results row ", playerRow);
+  int row = 0, place = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + rowStart, "race results row %d: %d", &row, &place), 2);
+  ASSERT_GE(place, 1);
+  ASSERT_LE(place, 3);
+  // The second ends in the parc ferme: the podium's damage kept as they came in, the results, then
+  // the damage back on the same three bikes and their riders named, the page and its cut-scene,
+  // the player's panel; OK leaves the race for the weekend's end.
+  ASSERT_TRUE(ExpectFrom(log, at, {"the parc ferme: yes (the session has the end cut-scene, the player on the podium)",
+                                   "QuickRace: state QuickRaceKeepBikeDamage entered", "place 3: the damage of vehicle ",
+                                   "QuickRace: state QuickRaceResults entered", "QuickRace: state QuickRaceBikeCheck entered",
+                                   "QuickRace: state QuickRaceParcFermePrepare entered"}));
+  for (int kept = 1; kept <= 3; ++kept) {
+    int vehicle = -1;
+    const std::string keptLine = "place " + std::to_string(kept) + ": the damage of vehicle ";
+    const size_t keptAt = log.rfind(keptLine, at);
+    ASSERT_NE(keptAt, std::string::npos);
+    ASSERT_EQ(std::sscanf(log.c_str() + keptAt + keptLine.size(), "%d", &vehicle), 1);
+    const std::string back = "place " + std::to_string(kept) + ": vehicle " + std::to_string(vehicle) + " takes the kept damage back";
+    EXPECT_NE(log.find(back, at), std::string::npos) << back << "\n" << log.substr(at, 800);
+  }
+  const int points[] = {25, 22, 20};  // the shipped points of the first three places
+  const std::string panel = "the parc ferme panel: the player's rider " + std::to_string(place) + ". of the weekend with " +
+                            std::to_string(points[place - 1]) + " point(s)";
+  EXPECT_TRUE(ExpectFrom(log, at, {"the kept bike damage is back, 3 podium rider(s) named",
+                                   "QuickRace: state QuickRaceParcFerme entered", "cut scene \"CUTSCENE_",
+                                   "the parc ferme: 3 classified, the podium cut-scene plays", panel.c_str(),
+                                   "QuickRace: state QuickRaceExit entered", "QuickRaceGameModeConf: state WeekendEnd entered",
+                                   "stage: quit"}));
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+
 // The pit box and the quick restart in the quick race. The QA automation's stand-in wreck at 20 s opens
 // the crash page, whose select (the pad's B, pressed on the pad) takes the rider to his box; the box's pause menu (start) and
 // the pad's B (back there, never the quick restart) return to the box, whose OK takes him to his bike and out on the track.
