@@ -460,6 +460,27 @@ class GameProgram : public ::testing::Test {
   }
   // A pad script `file` in the scratch folder that plugs pad 0 in at the first frame: the automation
   // presses its buttons.
+  // A QA copy of the game whose MX1 field is cut to three riders, the player's among them: he is on
+  // the podium of every race he rides.
+  ::testing::AssertionResult MakeThreeRiderQaCopy(const std::string& folder) {
+    if (::testing::AssertionResult copied = MakeQaGameCopy(folder); !copied) return copied;
+    const std::string data = m_scratch.Path() + "/data";
+    std::ofstream(m_scratch.Path() + "/rosters.xml")
+        << "<Rosters><Roster Key=\"ROSTER_MX1\"><TotalParticipantCount_Val>3</TotalParticipantCount_Val>"
+           "<RosterItem Pilot_Key=\"PIL_01\" Fixed_Val=\"yes\"/><RosterItem Pilot_Key=\"PIL_02\" Fixed_Val=\"yes\"/>"
+           "<RosterItem Pilot_Key=\"PIL_03\" Fixed_Val=\"yes\"/></Roster>"
+           "<Roster Key=\"ROSTER_MX2\"><TotalParticipantCount_Val>6</TotalParticipantCount_Val>"
+           "<RosterItem Pilot_Key=\"PIL_21\" Fixed_Val=\"yes\"/><RosterItem Pilot_Key=\"PIL_22\" Fixed_Val=\"yes\"/>"
+           "<RosterItem Pilot_Key=\"PIL_23\" Fixed_Val=\"yes\"/><RosterItem Pilot_Key=\"PIL_27\" Fixed_Val=\"yes\"/>"
+           "</Roster></Rosters>";
+    ProgramResult step = RunProgram(kBmlMake, {m_scratch.Path() + "/rosters.xml", data + "/Data/DB/DB_Rosters.bml"}, {},
+                                    m_scratch.Path(), m_scratch.Path());
+    if (step.exitCode != 0) return ::testing::AssertionFailure() << "rosters: " << step.errors;
+    step = RunProgram(kMixPack, {folder + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
+    if (step.exitCode != 0) return ::testing::AssertionFailure() << "pack: " << step.errors;
+    return ::testing::AssertionSuccess();
+  }
+
   std::string ConnectedPad(const std::string& file) {
     const std::string pad = m_scratch.Path() + "/" + file;
     std::ofstream(pad) << "frame 1: connect pad0\n";
@@ -4621,8 +4642,8 @@ TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
 }
 
 // A quick race weekend of three riders, the player's among them: whichever place he takes he is on
-// the podium of each race, whose session has the end cut-scene, so each race ends in the parc ferme:
-// the podium's bike damage kept before the results, put back after them with the podium's riders
+// the podium of each race. The first race's session has no end cut-scene; the second's has, so it
+// ends in the parc ferme: the podium's bike damage kept before the results, put back after them with the podium's riders
 // named, then the parc ferme's page (the podium's cut-scene asked for) beside the player's panel (his
 // place and points in the weekend so far: a race's own points join the weekend when the race is
 // left), whose OK leaves the race.
@@ -4632,22 +4653,7 @@ TEST_F(GameProgram, APodiumRaceEndsInTheParcFermeShowingThePlayersWeekendPlaceAn
 #endif
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
-  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-  // The MX1 field cut to three riders.
-  const std::string data = m_scratch.Path() + "/data";
-  std::ofstream(m_scratch.Path() + "/rosters.xml")
-      << "<Rosters><Roster Key=\"ROSTER_MX1\"><TotalParticipantCount_Val>3</TotalParticipantCount_Val>"
-         "<RosterItem Pilot_Key=\"PIL_01\" Fixed_Val=\"yes\"/><RosterItem Pilot_Key=\"PIL_02\" Fixed_Val=\"yes\"/>"
-         "<RosterItem Pilot_Key=\"PIL_03\" Fixed_Val=\"yes\"/></Roster>"
-         "<Roster Key=\"ROSTER_MX2\"><TotalParticipantCount_Val>6</TotalParticipantCount_Val>"
-         "<RosterItem Pilot_Key=\"PIL_21\" Fixed_Val=\"yes\"/><RosterItem Pilot_Key=\"PIL_22\" Fixed_Val=\"yes\"/>"
-         "<RosterItem Pilot_Key=\"PIL_23\" Fixed_Val=\"yes\"/><RosterItem Pilot_Key=\"PIL_27\" Fixed_Val=\"yes\"/>"
-         "</Roster></Rosters>";
-  ASSERT_EQ(RunProgram(kBmlMake, {m_scratch.Path() + "/rosters.xml", data + "/Data/DB/DB_Rosters.bml"}, {},
-                       m_scratch.Path(), m_scratch.Path())
-                .exitCode,
-            0);
-  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  ASSERT_TRUE(MakeThreeRiderQaCopy(game.Path()));
   const auto step = [](const char* state, const char* transition) {
     return qa::OnEnter(state, qa::Sequence(qa::Transition(transition)));
   };
@@ -4711,6 +4717,54 @@ TEST_F(GameProgram, APodiumRaceEndsInTheParcFermeShowingThePlayersWeekendPlaceAn
                                    "the parc ferme: 3 classified, the podium cut-scene plays", panel.c_str(),
                                    "QuickRace: state QuickRaceExit entered", "QuickRaceGameModeConf: state WeekendEnd entered",
                                    "stage: quit"}));
+  EXPECT_EQ(log.find("error"), std::string::npos) << log;
+}
+
+
+// The championship's race machine ends a podium race in the parc ferme too: a three-rider season's
+// first weekend, its race ridden to the end, the parc ferme's page with the player's panel, whose OK
+// leaves the race for the standings between the weekends.
+TEST_F(GameProgram, AChampionshipPodiumRaceEndsInTheParcFerme) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the season's races run in the normal build only";
+#endif
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  ASSERT_TRUE(MakeThreeRiderQaCopy(game.Path()));
+  const auto step = [](const char* state, const char* transition) {
+    return qa::OnEnter(state, qa::Sequence(qa::Transition(transition)));
+  };
+  std::string mode;
+  for (const char* state : {"ChampionshipSelection", "ChampRiderModeSelection", "ChampOfficialRiderSelection",
+                            "ChampionshipCalendar", "ChampionshipPreRace"}) {
+    mode += step(state, "ACCEPT");
+  }
+  const std::string race = step("ChampRaceResults", "PROCEED_XP") + step("ChampRaceBikeRepair", "PROCEED") +
+                           qa::OnEnter("ChampRaceParcFerme", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0")));
+  ASSERT_TRUE(InstallAutomations(game.Path(), {{"Champ", "<Automations>" + qa::MainMenuThenQuit({"CHAMPIONSHIP"}) +
+                                                             qa::Automation("ChampionshipGameModeConf", mode) +
+                                                             qa::Automation("ChampQuickRace", race) + "</Automations>"}}));
+  const ProgramResult run =
+      Run({"--frames", "45000", "--fixed-step", "--input-script", ConnectedPad("pad.txt")},
+          {{"ZEPH_LOG", "/FSM/Menu/States,/GAME/MACRO_CONTROLLER/RACE,/GAME/FLOW/STATES,/UI/Controller/ParcFerme,"
+                        "/GAME/MODULES/CUT_SCENE,/UI/RESULTS"}},
+          game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  // The player's bike comes back damaged: the parc ferme follows its repair page.
+  size_t at = 0;
+  EXPECT_TRUE(ExpectFrom(log, at, {"the parc ferme: yes (the session has the end cut-scene, the player on the podium)",
+                                   "ChampQuickRace: state ChampRaceKeepBikeDamage entered",
+                                   "ChampQuickRace: state ChampRaceResults entered", "race results: 3 row(s)",
+                                   "ChampQuickRace: state ChampRaceBikeCheck entered",
+                                   "ChampQuickRace: state ChampRaceBikeRepair entered",
+                                   "ChampQuickRace: state ChampRaceParcFermePrepare entered",
+                                   "the kept bike damage is back, 3 podium rider(s) named",
+                                   "ChampQuickRace: state ChampRaceParcFerme entered", "cut scene \"CUTSCENE_",
+                                   "the parc ferme: 3 classified, the podium cut-scene plays",
+                                   "the parc ferme panel: the player's rider ", "ChampQuickRace: state ChampRaceExit entered",
+                                   "ChampionshipGameModeConf: state NextWeekend entered"}))
+      << log;
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
