@@ -356,6 +356,13 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
       EXPECT_EQ(order[static_cast<size_t>(r.iPos)], -1) << "one rider a place";
       order[static_cast<size_t>(r.iPos)] = i;
     }
+    // Riders still out when the host finished get the rest of their lap at a generated pace and are
+    // closed out in index order, each placed for the moment; the table is the time order all the same.
+    for (int place = 1; place < riders; ++place) {
+      const CAbsVehicleResults& ahead = *race->GetVehicleData(order[static_cast<size_t>(place - 1)])->Results;
+      const CAbsVehicleResults& behind = *race->GetVehicleData(order[static_cast<size_t>(place)])->Results;
+      EXPECT_LE(ahead.fRaceTime, behind.fRaceTime) << "place " << place << " is rider " << order[static_cast<size_t>(place)];
+    }
     const CAbsVehicleResults& winner = *race->GetVehicleData(order[0])->Results;
     EXPECT_EQ(winner.iLap, 1);
     EXPECT_GT(winner.fRaceTime, 30.0f) << "a lap of the 1.2 km track";
