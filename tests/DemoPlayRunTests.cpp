@@ -776,6 +776,26 @@ TEST_F(DemoPlay, TheMenusWorldAndItsRiderAreBackAtTheMainMenuAfterTheWeekend) {
   EXPECT_EQ(story, expected) << log.substr(0, 4000);
 }
 
+// Each race of the weekend tells the pages its player's finish: the event converter raises player 0's
+// finish event once, as he takes the flag, before the race's own end; the computer riders' finishes
+// raise none. (Offline, the player record's local flag is never set: the finish must be told by the
+// rider's controller flags.)
+TEST_F(DemoPlay, EachRaceTellsThePagesThePlayersFinishOnce) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& play = demorunlog::SharedDemoRun(demorunlog::EDemoRun::First);
+  ASSERT_EQ(play.exitCode, 0);
+  const std::string log = demorunlog::DemoLogText(play, 0, "/GAME/STAGE,/GAME/MODULES/EVENT_CONVERTER");
+  std::vector<std::string> story;
+  for (const std::string& line : DemoLines(log, "[/GAME/MODULES/EVENT_CONVERTER] info: ")) {
+    if (line.find("FinishRace") != std::string::npos || line == "RACE_FINISHED") story.push_back(line);
+  }
+  const std::vector<std::string> expected = {"UI/Player/0/FinishRace", "RACE_FINISHED", "UI/Player/0/FinishRace",
+                                             "RACE_FINISHED"};
+  EXPECT_EQ(story, expected) << log.substr(0, 4000);
+}
+
 // The riders' animation as the race plays it: the project's kit files (the rider's two geometry
 // levels with the face's blink target, the wavelet-compressed jump), every state of the blend setup
 // reached by someone (a fall played out leaves its rider "Down", the put-back leaves the fall through

@@ -70,6 +70,8 @@ const char* const kFirstRunContexts[] = {
     "/UI/Controller/StartingGrid",
     // the level-up page back from each race
     "/UI/SCREENS/LEVEL_UP",
+    // the race moments the pages hear by name
+    "/GAME/MODULES/EVENT_CONVERTER",
 };
 // The second play is compared with the first by the tests that check two plays alike; it logs their
 // contexts only, so those comparisons also show that the other contexts' logging leaves the race

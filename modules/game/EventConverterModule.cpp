@@ -79,9 +79,11 @@ void EventConverterModule::OnVehicleFinished(const CAbsRace::VehicleEventParams&
   for (int i = 0; i < CAbsRace::kMaxVehicles; ++i) {
     const CAbsVehicleData* data = race->GetVehicleData(i);
     if (data == nullptr || data->GetParticipantHashId() != params.m_ParticipantId) continue;
-    // Only a human player of this machine whose player index is known.
-    const int player = data->m_pConfig != nullptr ? data->m_pConfig->PlayerIndex : -1;
-    if (!data->IsLocalHuman() || player < 0) return;
+    // Only a human player of this machine whose player index is known, told by the participant's
+    // controller flags: the player record's local flag is set by the online riders' records alone.
+    const CVehicleCfg* config = data->m_pConfig;
+    if (config == nullptr || !config->IsLocalHuman() || config->PlayerIndex < 0) return;
+    const int player = config->PlayerIndex;
     char path[64];
     std::snprintf(path, sizeof path, kFinishPathFormat, player);
     ConverterLog().Info("%s", path);

@@ -345,14 +345,14 @@ TEST_F(GameModulesRaceTest, TheRaceNotifiersEndSequenceAndEndSceneAreNamed) {
   EXPECT_EQ(heard.names.size(), 3u) << "nothing once stopped";
 }
 
-// A local human player's finish is announced under the player's index; a computer rider's is not.
+// A local human player's finish is announced under the player's index, as an offline race's rider
+// set-up leaves him (controller flags and player index; the player record's local flag only online
+// records set); a remote human's and a computer rider's are not.
 TEST_F(GameModulesRaceTest, ALocalPlayersFinishRaisesItsPlayerEventOnce) {
-  Make({{elementtest::kHuman, 0}, {elementtest::kAI, 0}});
-  // The race set-up marks the human rider as local player 0.
-  CAbsVehicleData* human = m_race->GetVehicleData(0);
+  Make({{elementtest::kHuman, 0}, {elementtest::kAI, -1}, {elementtest::kHuman | CVehicleCfg::kFlagRemote, 1}});
+  const CAbsVehicleData* human = m_race->GetVehicleData(0);
   ASSERT_TRUE(human != nullptr && human->m_pConfig != nullptr);
-  human->m_pConfig->m_PlayerInfo.LocalPlayer = true;
-  human->m_pConfig->PlayerIndex = 0;
+  EXPECT_FALSE(human->IsLocalHuman()) << "an offline rider's player record is not marked local";
   EventConverterModule converter;
   converter.Start(m_race.get());
   Heard zero;
@@ -363,7 +363,7 @@ TEST_F(GameModulesRaceTest, ALocalPlayersFinishRaisesItsPlayerEventOnce) {
   playerZero.Subscribe("UI/Player/0/FinishRace");
   playerOne.Bind(&one, &Heard::OnVoid);
   playerOne.Subscribe("UI/Player/1/FinishRace");
-  for (int vehicle : {1, 0}) {
+  for (int vehicle : {1, 2, 0}) {
     const CAbsVehicleData* data = m_race->GetVehicleData(vehicle);
     ASSERT_NE(data, nullptr);
     CAbsRace::VehicleEventParams params(vehicle, data->GetParticipantHashId());
@@ -371,7 +371,7 @@ TEST_F(GameModulesRaceTest, ALocalPlayersFinishRaisesItsPlayerEventOnce) {
                                              &params);
   }
   EXPECT_EQ(zero.names.size(), 1u) << "the human rider is player 0";
-  EXPECT_TRUE(one.names.empty());
+  EXPECT_TRUE(one.names.empty()) << "the remote human's index is another machine's";
 }
 
 TEST(ChallengesModuleTest, TheListIsReadFromTheServiceBlockAndADamagedBlockLeavesNoChallenges) {
