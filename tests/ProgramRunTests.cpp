@@ -4592,26 +4592,48 @@ TEST_F(GameProgram, TheQuitDialogOpensOverTheRaceAndItsAnswersEndTheGameOrGiveTh
   }
 }
 
+// The crash page's pad press that reaches its movie and what the page sends for it: the tester's
+// back there first, which must change nothing (no race to go back to, and no retirement a player
+// backing out did not ask for), then his choice `press`, for which the page sends `action`. `from` is
+// left at the action.
+void ExpectTheCrashPageIgnoresBackThenTakes(const std::string& log, size_t& from, const std::string& press,
+                                            const std::string& action) {
+  ExpectFrom(log, from, {"QuickRace: state QuickRaceWreck entered", "WreckMainController entered", "pad 0: ZL_BUTTON_BACK\n"});
+  const size_t back = from;
+  const std::string pressed = "pad 0: " + press + "\n";
+  const std::string sent = action + " to the controller";
+  ExpectFrom(log, from, {pressed.c_str()});
+  const std::string between = log.substr(back, from - back);
+  ExpectFrom(log, from, {sent.c_str()});
+  EXPECT_EQ(between.find(" to the controller"), std::string::npos) << "back sent an action: " << between;
+  EXPECT_EQ(between.find("QuickRace: state "), std::string::npos) << "back left the crash page: " << between;
+}
+
 // The crash page in the quick race, told of a wreck by the QA automation after 20 s of riding (the
-// sample bikes never pass the damage threshold): the race stops under the page, the HUD hidden, and
-// the tester's OK on the page restarts the race: the HUD comes back, every rider goes back to lap 0,
-// and the start lights count again. The next pause retires, and the results count from the restart.
+// sample bikes never pass the damage threshold): the race stops under the page, the HUD hidden; the
+// tester's back there changes nothing, and his A (OK) restarts the race: the HUD comes back, every
+// rider goes back to lap 0, and the start lights count again. The next pause retires, and the results
+// count from the restart.
 TEST_F(GameProgram, TheCrashPageStopsTheQuickRaceAndItsOkRestartsIt) {
   TempFolder appData;
   ASSERT_FALSE(appData.Path().empty());
   GameFolder game;
   ASSERT_FALSE(game.Path().empty());
   ASSERT_TRUE(MakeQaGameCopy(game.Path()));
-  ASSERT_TRUE(InstallAutomationTemplate(game.Path(), "QuickRaceWreck", {{"@RACE_SECONDS@", "20"}}));
+  ASSERT_TRUE(InstallAutomationTemplate(game.Path(), "QuickRaceWreck", {{"@RACE_SECONDS@", "20"}, {"@WRECK_BUTTON@", "PAD_A"}}));
   const ProgramResult run =
       PlayQa(game.Path(), 16000,
              "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/HUD/DRAW,/GAME/MACRO_CONTROLLER,/GAME/RACE/SESSION,"
-                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS",
+                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS,/LIBS/FLINXPLAYER/INPUT",
              appData.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string& log = run.errors;
   size_t at = log.find("MainMenu: state MainMenuRoot entered");
   ASSERT_NE(at, std::string::npos) << log;
+  {
+    size_t page = at;
+    ExpectTheCrashPageIgnoresBackThenTakes(log, page, "ZL_BUTTON_OK", "CONFIRM_RESTART");
+  }
   ExpectFrom(log, at, {"QuickRace: state QuickRaceRunning entered", "QuickRace: state QuickRaceWreck entered",
                  "WreckMainController entered", "the HUD is hidden (draw counter 0)",
                  "CONFIRM_RESTART to the controller", "the HUD is shown (draw counter 1)",
@@ -4768,6 +4790,42 @@ TEST_F(GameProgram, AChampionshipPodiumRaceEndsInTheParcFerme) {
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
+
+// The crash page's X retires the rider, as the pause menu's does (its back does nothing): the race is
+// over for him at once, the results page shows the field, and the weekend goes on to its second race
+// and its end.
+TEST_F(GameProgram, TheCrashPagesXRetiresTheRider) {
+  TempFolder appData;
+  ASSERT_FALSE(appData.Path().empty());
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  ASSERT_TRUE(MakeQaGameCopy(game.Path()));
+  ASSERT_TRUE(InstallAutomationTemplate(game.Path(), "QuickRaceWreck", {{"@RACE_SECONDS@", "20"}, {"@WRECK_BUTTON@", "PAD_X"}}));
+  const ProgramResult run =
+      PlayQa(game.Path(), 16000,
+             "/FSM/Menu/States,/UI/RACE/PAGES,/GAME/MACRO_CONTROLLER,/UI/Behaviour/ControllerActionBehaviour,"
+             "/UI/RESULTS,/LIBS/FLINXPLAYER/INPUT,/FSM/LayerGroup,/FSM/LayeredViewState",
+             appData.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  size_t at = log.find("MainMenu: state MainMenuRoot entered");
+  ASSERT_NE(at, std::string::npos) << log;
+  // The page shows its own movie, whose texts tell these choices (not the pause menu's).
+  EXPECT_NE(log.find("QuickRaceWreck: 2 of 2 layers shown"), std::string::npos) << log;
+  EXPECT_EQ(log.find("page \"RaceWreckPage\" shows nothing"), std::string::npos) << log;
+  ExpectTheCrashPageIgnoresBackThenTakes(log, at, "ZL_BUTTON1", "CONFIRM_RETIRE");
+  const size_t retired = at;
+  ExpectFrom(log, at, {"the player retires from the race", "QuickRace: state QuickRaceResults entered",
+                       "race results: 22 row(s)"});
+  const std::string after = log.substr(retired, at - retired);
+  for (const char* elsewhere : {"QuickRaceRestart entered", "QuickRaceBox entered", "QuickRaceRunning entered"}) {
+    EXPECT_EQ(after.find(elsewhere), std::string::npos) << elsewhere << ":\n" << after;
+  }
+  ExpectFrom(log, at, {"QuickRace: state QuickRaceRunning entered", "QuickRaceGameModeConf: state WeekendEnd entered"});
+  const RunSummary summary = ReadRunSummary(log);
+  ASSERT_TRUE(summary.found) << log;
+  EXPECT_EQ(summary.reason, "quit") << log;
+}
 
 // The pit box and the quick restart in the quick race. The QA automation's stand-in wreck at 20 s opens
 // the crash page, whose select (the pad's B, pressed on the pad) takes the rider to his box; the box's pause menu (start) and
