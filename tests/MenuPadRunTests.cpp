@@ -745,8 +745,9 @@ TEST_F(MenuPadRun, ThePadOpensTheOfficialModesAndThePlayersOwnRiderAndComesBack)
 }
 
 // The name dialog answers the pad: its back button gives the dialog up at the first press (the
-// name stays), and A enters the name shown.
-TEST_F(MenuPadRun, ThePadGivesUpTheNameDialogAtOnceAndEntersTheNameWithA) {
+// name stays), so does B; then the pad types a name on the keyboard's keys (its focus moved over
+// them by the d-pad, A typing the focused key, Y taking one back) and start enters it.
+TEST_F(MenuPadRun, ThePadGivesUpTheNameDialogAtOnceAndTypesANameOnTheKeys) {
   m_closeOnceSeen = "state MainMenuCustomRiderSave entered";
   const PadRun run = PlayAutomation("CustomRiderNameByPad", 3000,
                                     kPadLog + std::string(",/FSM/Menu/States,/UI/SCREENS/RIDER_EDIT,/GAME/DIALOGS/VIEWS"));
@@ -768,9 +769,9 @@ TEST_F(MenuPadRun, ThePadGivesUpTheNameDialogAtOnceAndEntersTheNameWithA) {
                                           // So does B.
                                           "Menu\\virtualkeyboard.kzf closes without a choice",
                                           open,
-                                          // A enters the name.
+                                          // The name typed on the keys, entered with start.
                                           "Menu\\virtualkeyboard.kzf closes without a choice",
-                                          "custom rider's name edited",
+                                          "custom rider's name edited: \"ACE\"",
                                           "MainMenu: state MainMenuCustomRiderSave entered"};
   EXPECT_EQ(walk, expected) << run.errors.substr(rider);
 }

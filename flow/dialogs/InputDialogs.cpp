@@ -2,20 +2,30 @@
 
 #include <strings.h>
 
+#include <cstdio>
+
 #include "kiv/engine/Engine.h"
 #include "kiv/engine/EngineParams.h"
 #include "kiv/engine/VirtualWindow.h"
 #include "kiv/meta/GVariant.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "widgets/input/TextEdit.h"
 
 namespace {
 
 const CObjectId& InputDialogEventId(int which) {
-  static const CObjectId s_ids[] = {CObjectId("PCBTN_BACK"), CObjectId("PCBTN_CONFIRM"), CObjectId("PCBTN_EXTRA1")};
+  static const CObjectId s_ids[] = {CObjectId("PCBTN_BACK"), CObjectId("PCBTN_CONFIRM"), CObjectId("PCBTN_EXTRA1"),
+                                    CObjectId("PCBTN_EXTRA2")};
   return s_ids[which];
 }
-enum { kEventBack, kEventConfirm, kEventExtra1 };
+enum { kEventBack, kEventConfirm, kEventExtra1, kEventExtra2 };
+
+// The pad codes whose movie shortcuts the keyboard moves: A presses the focused key, so the text
+// is entered with start; Y (the second extra button) takes a character back.
+constexpr KIV::int32 kPadOk = 22;
+constexpr KIV::int32 kPadStart = 24;
+constexpr KIV::int32 kPadSecondExtra = 28;
 
 }  // namespace
 
@@ -87,8 +97,8 @@ void InputDialogBase::SelectChoice(int index) {
 
 int InputDialogBase::OnNamedMovieEvent(const char* name) {
   // The dialog's own events are matched whatever the case of the clip's name.
-  static const char* const kNames[] = {"PCBTN_BACK", "PCBTN_CONFIRM", "PCBTN_EXTRA1"};
-  for (int i = 0; name != nullptr && i < 3; ++i) {
+  static const char* const kNames[] = {"PCBTN_BACK", "PCBTN_CONFIRM", "PCBTN_EXTRA1", "PCBTN_EXTRA2"};
+  for (int i = 0; name != nullptr && i < 4; ++i) {
     if (strcasecmp(name, kNames[i]) == 0) return OnMovieEvent(InputDialogEventId(i));
   }
   return Widgets::DialogView::OnNamedMovieEvent(name);
@@ -110,6 +120,14 @@ InputDialogKeyboard::InputDialogKeyboard(CZL_ZFlashFile* file, KIV::CEngine* eng
   m_textEdit = std::make_unique<Widgets::Utils::TextEdit>("TXT_text_input", u"", "TXT_text");
   m_back = std::make_unique<Widgets::OldButton>("PCBTN_back", nullptr, "TXT_menu");
   m_back->SetResponse("BACK");
+  m_clear = std::make_unique<Widgets::OldButton>("PCBTN_EXTRA1", nullptr, "TXT_menu");
+  m_delete = std::make_unique<Widgets::OldButton>("PCBTN_EXTRA2", nullptr, "TXT_menu");
+  m_keys.reserve(kKeyCount);
+  for (int i = 0; i < kKeyCount; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "KEY_%03d", i);
+    m_keys.push_back(std::make_unique<Widgets::OldButton>(name, nullptr, "TXT_menu"));
+  }
   m_textEdit->Clear();
   m_textEdit->SetCaseSensitive(false);
   m_textEdit->SetMinLength(0);
@@ -123,15 +141,49 @@ InputDialogKeyboard::InputDialogKeyboard(CZL_ZFlashFile* file, KIV::CEngine* eng
   m_back->GetIcon().Rename("IMG_icon");
   m_back->SetImage("icon_back");
   m_back->GetIcon().SetVisible(true);
-  // The keys are pointed at; the two buttons stay out of the pad navigation.
+  // The pad's focus walks the keys; the buttons stay out of it and answer their pad buttons.
   m_confirm->SetCanHaveFocus(false);
   m_back->SetCanHaveFocus(false);
+  m_clear->SetCanHaveFocus(false);
+  m_delete->SetCanHaveFocus(false);
+  if (CZL_ZFlashFile* movie = GetFlashFile()) {
+    if (CZL_ZNavigationMng* navigation = movie->GetNavigationManager()) {
+      navigation->EraseShortcut(kPadOk);
+      navigation->GetShortcut(kPadStart) = "PCBTN_CONFIRM";
+      navigation->GetShortcut(kPadSecondExtra) = "PCBTN_EXTRA2";
+    }
+  }
   ClearText();
+  LabelKeys();
   m_textEdit->AddObserver(this);
+}
+
+void InputDialogKeyboard::LabelKeys() {
+  const std::vector<char16_t>& characters = m_textEdit->GetAcceptedCharacters();
+  for (int i = 0; i < kKeyCount; ++i) {
+    Widgets::OldButton& key = *m_keys[static_cast<size_t>(i)];
+    if (i < static_cast<int>(characters.size())) {
+      const char16_t shown[2] = {characters[static_cast<size_t>(i)], 0};
+      TextLib::TextEntry text;
+      text.SetLiteral(shown);
+      key.SetText(text);
+      key.Activate();
+    } else {
+      key.Deactivate();
+    }
+  }
+}
+
+int InputDialogKeyboard::GetShownKeyCount() const {
+  const int characters = static_cast<int>(m_textEdit->GetAcceptedCharacters().size());
+  return characters < kKeyCount ? characters : kKeyCount;
 }
 
 InputDialogKeyboard::~InputDialogKeyboard() {
   m_textEdit->RemoveObserver(this);
+  m_keys.clear();
+  m_delete.reset();
+  m_clear.reset();
   m_back.reset();
   m_textEdit.reset();
   m_confirm.reset();
@@ -172,6 +224,9 @@ bool InputDialogKeyboard::IsGameWindowActive() const {
 
 void InputDialogKeyboard::Update(float dt) {
   InputDialogBase::Update(dt);
+  if (!m_keyFocusGiven && GetShownKeyCount() > 0 && m_keys[0]->GetPlacedObject() != nullptr) {
+    m_keyFocusGiven = m_keys[0]->RequestFocus();
+  }
   m_textEdit->SetKeyboardInputEnabled(IsGameWindowActive());
   m_textEdit->OnFrame(dt);
 }
@@ -179,12 +234,28 @@ void InputDialogKeyboard::Update(float dt) {
 bool InputDialogKeyboard::BindPlacedObj(CZL_ZPlacedObj* object) {
   if (m_textEdit->GetPlacedObject() == nullptr && m_textEdit->LinkPlacedObj(object)) return true;
   if (m_back->GetPlacedObject() == nullptr && m_back->LinkPlacedObj(object)) return true;
+  for (auto& key : m_keys) {
+    if (key->GetPlacedObject() == nullptr && key->LinkPlacedObj(object)) return true;
+  }
+  if (m_clear->GetPlacedObject() == nullptr && m_clear->LinkPlacedObj(object)) return true;
+  if (m_delete->GetPlacedObject() == nullptr && m_delete->LinkPlacedObj(object)) return true;
   return InputDialogBase::BindPlacedObj(object);
 }
 
 int InputDialogKeyboard::OnMovieEvent(const KIV::CObjectId& event) {
   const int result = InputDialogBase::OnMovieEvent(event);
-  if (event == InputDialogEventId(kEventExtra1)) ClearText();
+  if (event == InputDialogEventId(kEventExtra1)) {
+    ClearText();
+  } else if (event == InputDialogEventId(kEventExtra2)) {
+    m_textEdit->Backspace();
+  } else {
+    const std::vector<char16_t>& characters = m_textEdit->GetAcceptedCharacters();
+    for (int i = 0; i < GetShownKeyCount(); ++i) {
+      if (event != m_keys[static_cast<size_t>(i)]->GetElementId()) continue;
+      m_textEdit->Type(characters[static_cast<size_t>(i)]);
+      return 0;
+    }
+  }
   return result;
 }
 
@@ -228,4 +299,5 @@ void InputDialogKeyboard::Layout(const TextLib::TextEntry& textParams, IMessageD
   }
   m_textEdit->SetMasked(m_masked != 0);
   m_textEdit->SetMaskCharacter(kMaskCharacter);
+  LabelKeys();
 }

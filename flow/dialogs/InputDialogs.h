@@ -7,6 +7,7 @@
 // game window has the focus. The application's dialog-view creator makes one for the movie
 // "Menu\virtualkeyboard.kzf".
 #include <memory>
+#include <vector>
 
 #include "genericlib/IObject.h"
 #include "widgets/controls/OldButton.h"
@@ -73,11 +74,14 @@ class InputDialogKeyboard : public InputDialogBase, public IObject {
   KIV::uint8 GetMinLength() const override;
   KIV::uint8 GetMaxLength() const override;
 
-  // The dialog's update; then the PC keyboard is read while the game window is the active one.
+  // The dialog's update; the pad's focus goes to the first key once the keys stand; then the PC
+  // keyboard is read while the game window is the active one.
   void Update(float dt) override;
-  // The text edit, the back button, the confirm button, then the dialog view.
+  // The text edit, the back button, the keys, the extra buttons, the confirm button, then the
+  // dialog view.
   bool BindPlacedObj(CZL_ZPlacedObj* object) override;
-  // As the base; "PCBTN_EXTRA1" then empties the text.
+  // As the base; "PCBTN_EXTRA1" then empties the text, "PCBTN_EXTRA2" takes its last character
+  // back, a key types its character.
   int OnMovieEvent(const KIV::CObjectId& event) override;
   // The dialog's settings, then "IsTextMasked", "MinLength", "InputText", "Title", "MaxLength",
   // "CaseSensitive" and "LangSpecific" of the request's parameters, in their order.
@@ -85,6 +89,11 @@ class InputDialogKeyboard : public InputDialogBase, public IObject {
 
   Widgets::Utils::TextEdit& GetTextEdit() { return *m_textEdit; }
   Widgets::OldButton& GetBack() { return *m_back; }
+  // The keys on screen ("KEY_000" on): key i types the i-th accepted character; the keys past the
+  // last character are switched off.
+  static constexpr int kKeyCount = 120;
+  Widgets::OldButton& GetKey(int index) { return *m_keys[static_cast<size_t>(index)]; }
+  int GetShownKeyCount() const;
   bool IsMasked() const { return m_masked != 0; }
   bool IsCaseSensitive() const;
   // A number's decimal text; anything else counts as 0, and values are kept within 0..255.
@@ -92,10 +101,15 @@ class InputDialogKeyboard : public InputDialogBase, public IObject {
 
  private:
   bool IsGameWindowActive() const;
+  void LabelKeys();
 
   KIV::uint8 m_masked = 0;
   bool m_caseSensitiveSet = false;
   std::unique_ptr<Widgets::Utils::TextEdit> m_textEdit;
   std::unique_ptr<Widgets::OldButton> m_back;
+  std::unique_ptr<Widgets::OldButton> m_clear;
+  std::unique_ptr<Widgets::OldButton> m_delete;
+  std::vector<std::unique_ptr<Widgets::OldButton>> m_keys;
+  bool m_keyFocusGiven = false;
   KIV::CEngine* m_pEngine;
 };

@@ -4,6 +4,7 @@
 
 #include "flow/dialogs/DialogManager.h"
 #include "gamedata/profile/DynamicPilot.h"
+#include "genericlib/TextHelpers.h"
 #include "genericlib/text/TextEntry.h"
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
@@ -101,8 +102,11 @@ void RiderEditController::Update(float frameTime) {
   } else {
     return;
   }
-  RiderEditLog().Info("custom rider's %s edited", m_editedDialog == CObjectId(kNameDialog) ? "name"
-                                                  : m_editedDialog == CObjectId(kSurnameDialog) ? "surname"
-                                                                                               : "nickname");
+  char shown[256];
+  if (WStrToMultiByte255(text.c_str(), shown) < 0) shown[0] = '\0';
+  RiderEditLog().Info("custom rider's %s edited: \"%s\"", m_editedDialog == CObjectId(kNameDialog) ? "name"
+                                                          : m_editedDialog == CObjectId(kSurnameDialog) ? "surname"
+                                                                                                       : "nickname",
+                      shown);
   Refresh();
 }

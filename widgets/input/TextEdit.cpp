@@ -156,18 +156,19 @@ void TextEdit::ApplyScroll() {
 
 void TextEdit::OnNotify(IObject* sender, int kind, int /*key*/) {
   if (sender != m_keyboard.get() || kind != CZL_PCKeyboard::kCharTyped) return;
-  char16_t ch = m_keyboard->GetChar();
+  Type(m_keyboard->GetChar());
+}
+
+bool TextEdit::Type(char16_t ch) {
   if (m_caseSensitive == 0 && ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
   if (ch == 8) {
     Backspace();
-    return;
+    return true;
   }
   for (char16_t accepted : m_accepted) {
-    if (accepted == ch) {
-      AppendChar(ch);
-      return;
-    }
+    if (accepted == ch) return AppendChar(ch);
   }
+  return false;
 }
 
 void TextEdit::OnFrame(float dt) {

@@ -61,6 +61,10 @@ class TextEdit : public Widget, public IObject {
   void SetKeyboardInputEnabled(bool on) { m_keyboardEnabled = on ? 1 : 0; }
   void SetAlignment(KIV::int32 alignment) { m_alignment = alignment; }
 
+  // One typed character, from the PC keyboard or a key on screen: letters upper-cased unless case
+  // sensitive, backspace (8) always taken, any other character only when accepted and within the
+  // limits. False when nothing was typed.
+  bool Type(char16_t ch);
   // The keyboard's character notifications.
   void OnNotify(IObject* sender, int kind, int key) override;
   // The keyboard poll, then the caret countdown.

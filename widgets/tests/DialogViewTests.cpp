@@ -458,6 +458,8 @@ TEST_F(DialogMovieTest, TheDialogManagerOpensAnswersAndWithdrawsThroughTheViews)
 
 // ---- the on-screen keyboard, over the shipped keyboard movie
 #include "flow/dialogs/InputDialogs.h"
+#include "movieplayer/navigation/IZL_ZNavigable.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "widgets/input/TextEdit.h"
 
 namespace dialog_view_tests {
@@ -575,6 +577,66 @@ TEST_F(KeyboardDialogTest, ConfirmSendsTheTextAndBackAborts) {
   EXPECT_EQ(again->OnNamedMovieEvent("PCBTN_BACK"), 0);
   CloseAll();
   EXPECT_EQ(second.GetResponseId(), InputDialogBase::AbortId());
+}
+
+// The keys on screen: one per character the text takes, in its order, each bound to its clip and
+// showing its character; the keys past the last one are off. The pad's focus starts on the first
+// key; a pressed key types its character as the PC keyboard would, the second extra button takes
+// one back, and the pad's A presses the focused key while start enters the text.
+TEST_F(KeyboardDialogTest, TheKeysShowTheCharactersTheTextTakesAndTypeThem) {
+  struct Case {
+    const char* name;
+    TextLib::TextEntry params;
+    int keys;
+  } cases[] = {{"letters, digits and symbols", Params({}), 26 + 26 + 10 + 35},
+               {"and the accented letters", Params({{u"LangSpecific", u""}, {u"CaseSensitive", u""}}), 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputDialogKeyboard* view = Open(c.params);
+    ASSERT_NE(view, nullptr);
+    Frame();  // "FRM_NAV_EN"
+    EXPECT_EQ(view->GetShownKeyCount(), c.keys);
+    const std::vector<char16_t>& characters = view->GetTextEdit().GetAcceptedCharacters();
+    for (int i = 0; i < InputDialogKeyboard::kKeyCount; ++i) {
+      SCOPED_TRACE(i);
+      Widgets::OldButton& key = view->GetKey(i);
+      ASSERT_NE(key.GetPlacedObject(), nullptr);
+      EXPECT_EQ(key.IsDeactivated(), i >= c.keys);
+      if (i < c.keys) {
+        EXPECT_EQ(std::u16string(key.GetLabel().GetText().GetText(nullptr)),
+                  std::u16string(1, characters[static_cast<size_t>(i)]));
+      }
+    }
+    CZL_ZNavigationMng* navigation = view->GetFlashFile()->GetNavigationManager();
+    ASSERT_NE(navigation, nullptr);
+    ASSERT_NE(navigation->GetFocus(), nullptr);
+    EXPECT_EQ(navigation->GetFocus()->GetPlacedObject(), view->GetKey(0).GetPlacedObject()) << "the focus on the first key";
+    EXPECT_EQ(navigation->FindShortcut(22), nullptr) << "A presses the focused key only";
+    ASSERT_NE(navigation->FindShortcut(24), nullptr);
+    EXPECT_EQ(*navigation->FindShortcut(24), "PCBTN_CONFIRM");
+    ASSERT_NE(navigation->FindShortcut(28), nullptr);
+    EXPECT_EQ(*navigation->FindShortcut(28), "PCBTN_EXTRA2");
+
+    // Keys 17 ('R'), 40 ('o' or 'O'), 52 ('0'); the last shown key; one past it types nothing.
+    for (const char* key : {"KEY_017", "KEY_040", "KEY_052"}) EXPECT_EQ(view->OnNamedMovieEvent(key), 0);
+    const std::u16string typed = std::u16string(1, u'R') + (c.keys == 120 ? u'o' : u'O') + u'0';
+    EXPECT_EQ(std::u16string(view->GetText()), typed) << "letters upper-cased unless the text is case sensitive";
+    char last[16];
+    std::snprintf(last, sizeof last, "KEY_%03d", c.keys - 1);
+    view->OnNamedMovieEvent(last);
+    EXPECT_EQ(std::u16string(view->GetText()), typed + characters[static_cast<size_t>(c.keys - 1)]);
+    if (c.keys < InputDialogKeyboard::kKeyCount) {
+      std::snprintf(last, sizeof last, "KEY_%03d", c.keys);
+      view->OnNamedMovieEvent(last);
+      EXPECT_EQ(view->GetTextEdit().GetLength(), 4) << "a key that is off types nothing";
+    }
+    view->OnNamedMovieEvent("PCBTN_EXTRA2");
+    view->OnNamedMovieEvent("pcbtn_extra2");
+    EXPECT_EQ(std::u16string(view->GetText()), typed.substr(0, 2));
+    EXPECT_FALSE(view->IsAnswered());
+    view->OnNamedMovieEvent("PCBTN_BACK");
+    CloseAll();
+  }
 }
 
 // The keyboard's listed choices (the pad's back answers the default one): entering the text gives
