@@ -1661,11 +1661,13 @@ TEST_F(GameProgram, ATimeAttackRidesOutOfItsBoxTimesItsLapsAndSavesItsResults) {
   const std::string pad = ConnectedPad("pad.script");
   const std::string logs =
       "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER/RACE,/FSM/Menu/States,/GAME/RACE/SESSION,/GAME/AI/COMPONENT,"
-      "/UI/Controller/TimeAttackBox,/SaveSystem,/GAME/MODULES/MAIN_MENU,/UI/Behaviour,/GAME/RACE/SPLITS";
+      "/UI/Controller/TimeAttackBox,/SaveSystem,/GAME/MODULES/MAIN_MENU,/UI/Behaviour,/GAME/RACE/SPLITS,/FSM/LayerGroup";
   const ProgramResult run = Run({"--frames", "20000", "--fixed-step", "--input-script", pad}, {{"ZEPH_LOG", logs}},
                                 game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("ended by quit, exit code 0"), std::string::npos) << run.errors;
+  // The box page shows its own movie (its choices, not the pause menu's).
+  EXPECT_EQ(run.errors.find("page \"TimeAttackBoxPage\" shows nothing"), std::string::npos) << run.errors;
   size_t at = run.errors.find("enter MainMenu");
   ASSERT_NE(at, std::string::npos) << run.errors;
   for (const char* text : {"game-mode controller: TimeAttackMacroController",
@@ -4842,10 +4844,14 @@ TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
   const ProgramResult run =
       PlayQa(game.Path(), 18000,
              "/FSM/Menu/States,/UI/RACE/PAGES,/UI/RACE/HUD/DRAW,/GAME/MACRO_CONTROLLER,/GAME/RACE,"
-                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS,/UI/Controller/SessionInfo,/UI/LIST",
+                    "/UI/Behaviour/ControllerActionBehaviour,/UI/RESULTS,/UI/Controller/SessionInfo,/UI/LIST,/FSM/LayerGroup",
              appData.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string& log = run.errors;
+  // The crash page and the box page show their own movies, whose texts tell their choices.
+  for (const char* page : {"RaceWreckPage", "RaceBoxPage"}) {
+    EXPECT_EQ(log.find("page \"" + std::string(page) + "\" shows nothing"), std::string::npos) << page;
+  }
   size_t at = log.find("MainMenu: state MainMenuRoot entered");
   ASSERT_NE(at, std::string::npos) << log;
   {
