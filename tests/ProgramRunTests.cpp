@@ -1450,7 +1450,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   // The first race's resources bring the riders', teams', bikes' and helmets' graphic variants along with
   // the tracks', read once for the whole weekend.
   for (const char* list : {"rider graphics from Data\\Graphic\\GfxKiv\\Pilots.xml: 23 entries",
-                           "team graphics from Data\\Graphic\\GfxKiv\\Teams.xml: 4 entries",
+                           "team graphics from Data\\Graphic\\GfxKiv\\Teams.xml: 7 entries",
                            "bike graphics from Data\\Graphic\\GfxKiv\\Vehicles.xml: 2 entries",
                            "helmet graphics from Data\\Graphic\\GfxKiv\\Helmets.xml: 2 entries"}) {
     SCOPED_TRACE(list);
@@ -2124,7 +2124,8 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
         game.Path(), {{"Career", "<Automations>" + (menu.empty() ? mainMenu : menu) + mode + race + "</Automations>"}}));
   };
   const std::string logs =
-      "/GAME/DIRECTOR,/GAME/MODES/CAREER,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,/UI/RESULTS,/UI/CAREER,/GAME/MODULES/MAIN_MENU";
+      "/GAME/DIRECTOR,/GAME/MODES/CAREER,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,/UI/RESULTS,/UI/CAREER,/GAME/MODULES/MAIN_MENU,"
+      "/GAME/MODULES/RESOURCES3D/CUSTOMIZATION,/ComposedTexture";
   const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
     ExpectInOrder(log, texts, "\n" + log);
   };
@@ -2156,6 +2157,10 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                          "the player's session start: 0", "CareerPreRace entered", "career pre-race: track ",
                          "to the race of event 1: EXIT_TO_RACE_SESSION_CAREER",
                          "enter Race label \"RACE_SESSION_CAREER\" menu \"CareerChampQuickRace\"",
+                         // The player-made rider's suit: nickname, number and pattern composed before the race.
+                         "suit of \"The Rookie\": composed, working texture 1024, CompressedSuitTexture made",
+                         "composed into 1024x1024: 4 of 4 layer(s) drawn over the base texture",
+                         "CareerChampQuickRace: state CareerRaceRunning entered",
                          "back from the race (FromRace): GoToNextSession", "SaveCareerSession entered",
                          "ends: PROCEED_MC", "CareerPreRace entered", "MainMenu: state MainMenuRoot entered",
                          "ended by quit, exit code 0"});

@@ -547,6 +547,10 @@ void CComposedTexture::Update(CComposedTextureRender* renderer, bool skipExpansi
   states.Close();
   targets.Close();
   device->EndScene();
+  int enabled = 0;
+  for (int i = 0; i < m_layers.Count(); ++i) enabled += m_layers[i] != nullptr && m_layers[i]->m_enabled ? 1 : 0;
+  ComposerLog().Info("composed into %ux%u: %d of %d layer(s) drawn over %s", m_output->GetWidth(), m_output->GetHeight(),
+                     enabled, m_layers.Count(), m_base != nullptr ? "the base texture" : "a cleared target");
 }
 
 void CComposedTexture::FlushBatch(KIV::CRenderDeviceTargetContext& targets, KIV::CRenderDeviceStateContext& states,
