@@ -2125,7 +2125,7 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   };
   const std::string logs =
       "/GAME/DIRECTOR,/GAME/MODES/CAREER,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,/UI/RESULTS,/UI/CAREER,/GAME/MODULES/MAIN_MENU,"
-      "/GAME/MODULES/RESOURCES3D/CUSTOMIZATION,/ComposedTexture";
+      "/GAME/MODULES/RESOURCES3D/CUSTOMIZATION,/ComposedTexture,/UI/FONTS";
   const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
     ExpectInOrder(log, texts, "\n" + log);
   };
@@ -2159,6 +2159,8 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                          "enter Race label \"RACE_SESSION_CAREER\" menu \"CareerChampQuickRace\"",
                          // The player-made rider's suit: nickname, number and pattern composed before the race.
                          "suit of \"The Rookie\": composed, working texture 1024, CompressedSuitTexture made",
+                         // His nickname whole: the font has every letter of it.
+                         "text written into 256x64: 10 of 10 character(s)",
                          "composed into 1024x1024: 4 of 4 layer(s) drawn over the base texture",
                          "CareerChampQuickRace: state CareerRaceRunning entered",
                          "back from the race (FromRace): GoToNextSession", "SaveCareerSession entered",

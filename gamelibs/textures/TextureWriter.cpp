@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "gamelibs/GameLibraryLogs.h"
 #include "gamelibs/textures/DrawTexturedQuad.h"
 #include "gamelibs/textures/GfxFont.h"
 #include "gamelibs/textures/RenderAccess.h"
@@ -263,9 +264,11 @@ bool TextureWriter::Write() {
   const float y = m_startY - H / 2;
   const KIV::uint32 colour = static_cast<KIV::uint32>(m_colour[0]) | (static_cast<KIV::uint32>(m_colour[1]) << 8) |
                              (static_cast<KIV::uint32>(m_colour[2]) << 16) | (static_cast<KIV::uint32>(m_colour[3]) << 24);
+  int drawn = 0;
   for (int i = 0; i < n; ++i) {
     const CGfxFont::Glyph* glyph = m_font->FindGlyph(codes[i]);
     if (glyph == nullptr) continue;
+    ++drawn;
     const Measure m = MeasureOf(*m_font, *glyph);
     float u0 = glyph->texCoords[0][0], u1 = glyph->texCoords[3][0];
     float v0 = glyph->texCoords[0][1], v1 = glyph->texCoords[3][1];
@@ -285,6 +288,9 @@ bool TextureWriter::Write() {
   }
   device->Resolve(0x10002);
   device->ConvertTexture(device->GetRenderTarget(0), m_destination);
+  // Characters the font lacks are left out: the count shows a font that does not cover the text.
+  GfxFontLog().Info("text written into %ux%u: %d of %d character(s) at size %.2f", m_destination->GetWidth(),
+                    m_destination->GetHeight(), drawn, n, static_cast<double>(s));
   targets.Close();
   states.Close();
   if (camera != nullptr) camera->EndUpdate(device);
