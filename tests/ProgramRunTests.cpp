@@ -1468,6 +1468,13 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     ASSERT_NE(particles, std::string::npos) << race << "\n" << segment;
     ++particles;
   }
+  // Each race's requests take in what the graphic scripts ask for (their "getParamsForRace").
+  size_t asked = 0;
+  for (int race = 0; race < 2; ++race) {
+    asked = segment.find("resources for 22 participant(s), 1 of them from the scripts", asked);
+    ASSERT_NE(asked, std::string::npos) << race << "\n" << segment;
+    ++asked;
+  }
   EXPECT_NE(run.errors.find("statistics: game mode QuickRace", mainMenu), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("MainMenu: state MainMenuRoot entered", back), std::string::npos) << run.errors;
   EXPECT_EQ(segment.find("error"), std::string::npos) << segment;

@@ -1,11 +1,13 @@
 #include "gamelibs/loading/Resources3dModule.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kiv/render/Particle.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/ZL_App.h"
@@ -468,19 +470,50 @@ void ZeReadGraphicLists(ResourceManagement::GraphicResourceManagerBase& manager)
 
 namespace {
 
-// The race's requests (track, event sounds, each participant's bike, rider and rider textures), made
-// here on the main thread before the set is applied: the loading on the worker never needs scripts.
-// The loading step keeps each participant's pair and the track's resource to find them once built.
-ResourceManagement::ResourceRequestList ZeRaceRequestsOf(const CAbsRaceSettings& settings, Ze_LoadingStep& loading) {
+// The graphic scripts' own requests for a race: what their "getParamsForRace" returns, read as
+// "changeSet" reads a request table. Nothing when the function is missing, fails or returns no table.
+class ZeScriptRaceRequests : public ILuaModule::CallArguments {
+ public:
+  int Push(lua_State*) override { return 0; }
+  int GetResultCount() const override { return 1; }
+  void ReadResults(lua_State* state, int) override {
+    std::string failure;
+    if (!LuaForKiv::ReadRequestList(state, -1, m_Requests, &failure)) {
+      ResourcesLog().Warning("the script's race requests cannot be read: %s", failure.c_str());
+    }
+  }
+  ResourceManagement::ResourceRequestList m_Requests;
+};
+
+ResourceManagement::ResourceRequestList ZeScriptRequestsOf(ILuaModule* lua) {
+  ZeScriptRaceRequests call;
+  if (lua != nullptr) lua->GetFunction("getParamsForRace")(call);
+  return call.m_Requests;
+}
+
+// The race's requests (track, event sounds, the scripts' own, each participant's bike, rider and
+// rider textures), made here on the main thread before the set is applied: the loading on the worker
+// never needs scripts. The loading step keeps each participant's pair and the track's resource to
+// find them once built.
+ResourceManagement::ResourceRequestList ZeRaceRequestsOf(const CAbsRaceSettings& settings, Ze_LoadingStep& loading,
+                                                         ILuaModule* lua) {
   Ze_LoadingStep::RaceRequests requests;
+  int scripted = 0;
   if (ResourceManagement::GraphicResourceManagerBase* manager = CZL_App::GetGraphicResourceManager()) {
     ZeReadGraphicLists(*manager);
     // A challenge's races hear the challenge's event sounds.
     const int eventType = settings.ChallengeSettings != nullptr ? 4 : 0;
     Ze_LoadingStep::BuildRaceRequests(settings, eventType, *manager, requests);
+    // The scripts' requests come after the track and its event sounds, before the participants.
+    const ResourceManagement::ResourceRequestList fromScripts = ZeScriptRequestsOf(lua);
+    scripted = static_cast<int>(fromScripts.size());
+    const size_t at = std::min<size_t>(2, requests.requests.size());
+    requests.requests.insert(requests.requests.begin() + static_cast<std::ptrdiff_t>(at), fromScripts.begin(),
+                             fromScripts.end());
   }
-  ResourcesLog().Info("the race asks for %d resources for %d participant(s)", static_cast<int>(requests.requests.size()),
-                      static_cast<int>(requests.participants.size()));
+  ResourcesLog().Info("the race asks for %d resources for %d participant(s), %d of them from the scripts",
+                      static_cast<int>(requests.requests.size()), static_cast<int>(requests.participants.size()),
+                      scripted);
   loading.SetRaceRequests(requests);
   return requests.requests;
 }
@@ -691,7 +724,7 @@ void Resources3dModule::CreateRaceData() {
   }
   KIV::MetadataRegistry::AddEntry(kRaceDataEntry, m_pRaceData, ZeRaceData::GetMetadata());
   // The race's requests are made here, on the main thread, and applied by the loading step.
-  ZeRaceRequestsOf(*m_pSettings, m_LoadingStep);
+  ZeRaceRequestsOf(*m_pSettings, m_LoadingStep, FindModuleOf<ILuaModule>(handler));
   m_Factory.SetupRaceData(m_pSelection != nullptr ? *m_pSelection : RenderLib::WorldSelection(), *m_pSettings, this,
                           CObjectId(), m_pRaceData);
   m_pRaceData->m_iPriority = 200;

@@ -351,6 +351,33 @@ GraphicResourceManagerBase* GetGraphicResources(lua_State* L) {
   return static_cast<GraphicResourceManagerBase*>(RegistryPointer(L, kGraphicResourcesKey));
 }
 
+namespace {
+// The protected half of ReadRequestList: the table at 1, the list to fill as light userdata at 2.
+int ReadRequestsProtected(lua_State* L) {
+  auto* list = static_cast<ResourceManagement::ResourceRequestList*>(lua_touserdata(L, 2));
+  if (list != nullptr && lua_type(L, 1) == LUA_TTABLE) ReadRequestTable(L, 1, *list);
+  return 0;
+}
+}  // namespace
+
+bool ReadRequestList(lua_State* L, int index, ResourceManagement::ResourceRequestList& out, std::string* error) {
+  if (L == nullptr) return false;
+  index = lua_absindex(L, index);
+  if (!lua_checkstack(L, 3)) return false;
+  ResourceManagement::ResourceRequestList read;
+  lua_pushcfunction(L, ReadRequestsProtected);
+  lua_pushvalue(L, index);
+  lua_pushlightuserdata(L, &read);
+  if (lua_pcall(L, 2, 0, 0) != LUA_OK) {
+    const char* message = lua_tostring(L, -1);
+    if (error != nullptr) *error = message != nullptr ? message : "(no message)";
+    lua_pop(L, 1);
+    return false;
+  }
+  out.insert(out.end(), read.begin(), read.end());
+  return true;
+}
+
 void ReadParamTable(lua_State* L, int index, ResourceParam& out) {
   luaL_checktype(L, index, LUA_TTABLE);
   ReadParamLevel(L, index, out, 1);

@@ -6,6 +6,9 @@
 // Resources reach scripts as "ResourceManagement::Resource" userdata holding one counted reference;
 // identifiers as "KIV.UInt64". A set change with a Lua function learns its end through a
 // CallBackAdapter, which calls the function on the main thread at the synchronisation point.
+#include <string>
+
+#include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkingThread.h"
 
 struct lua_State;
@@ -74,6 +77,10 @@ ResourceManagement::Resource* TestResource(lua_State* L, int index);
 // as components); Lua error for a value that is not a table and when tables nest deeper than
 // kMaxParamDepth.
 void ReadParamTable(lua_State* L, int index, ResourceManagement::ResourceParam& out);
+// A request table ({resourceType = name, resourceParams = table} per element, as "changeSet" takes it)
+// at index, appended to out. Read under protection: a table that cannot be read (nesting too deep)
+// adds nothing, answers false and leaves its message in error; the stack is as it was.
+bool ReadRequestList(lua_State* L, int index, ResourceManagement::ResourceRequestList& out, std::string* error = nullptr);
 // A parameter as a table: attributes under their identifier's hexadecimal text, components under
 // a "KIV.UInt64" of their identifier.
 void PushParamTable(lua_State* L, const ResourceManagement::ResourceParam& param);

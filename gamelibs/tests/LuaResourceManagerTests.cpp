@@ -133,6 +133,42 @@ TEST_F(LuaResourceTest, ParameterTablesBecomeAttributesAndComponents) {
   EXPECT_NE(error.find("table expected"), std::string::npos) << error;
 }
 
+// What a script function returns for the race's loading: requests appended in their order, what is
+// no request skipped; a table that cannot be read adds nothing and leaves the stack as it was.
+TEST_F(LuaResourceTest, RequestListsAreReadUnderProtection) {
+  ResourceRequestList requests(1);
+  requests[0].typeId = CObjectId("Track");
+  std::string error;
+  lua_settop(L, 0);
+  ASSERT_EQ(luaL_dostring(L, "return {{resourceType = 'AnimKitResource', resourceParams = {}}, 'not a request', "
+                             "{resourceType = 'Texture', resourceParams = {TextureName = 'Sky'}}}"),
+            LUA_OK);
+  ASSERT_TRUE(LuaForKiv::ReadRequestList(L, -1, requests, &error)) << error;
+  EXPECT_EQ(lua_gettop(L), 1);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].typeId, CObjectId("Track"));
+  EXPECT_EQ(requests[1].typeId, CObjectId("AnimKitResource"));
+  EXPECT_EQ(requests[1].param.GetAttributeCount(), 0);
+  EXPECT_EQ(requests[2].typeId, CObjectId("Texture"));
+  EXPECT_STREQ(requests[2].param.GetAttribute(CObjectId("TextureName")).c_str(), "Sky");
+
+  // A parameter that holds itself: refused whole, the request before it included.
+  lua_settop(L, 0);
+  ASSERT_EQ(luaL_dostring(L, "local t = {} t.self = t "
+                             "return {{resourceType = 'Texture', resourceParams = {TextureName = 'A'}}, "
+                             "{resourceType = 'Texture', resourceParams = t}}"),
+            LUA_OK);
+  EXPECT_FALSE(LuaForKiv::ReadRequestList(L, 1, requests, &error));
+  EXPECT_NE(error.find("nest deeper than 32"), std::string::npos) << error;
+  EXPECT_EQ(requests.size(), 3u);
+  EXPECT_EQ(lua_gettop(L), 1);
+  // Anything but a table is an empty list.
+  lua_pushnumber(L, 4);
+  EXPECT_TRUE(LuaForKiv::ReadRequestList(L, -1, requests, &error));
+  EXPECT_EQ(requests.size(), 3u);
+  lua_settop(L, 0);
+}
+
 TEST_F(LuaResourceTest, LookupsAndTheResourceUserdata) {
   ASSERT_EQ(Exec("ResourceManager.changeSet('Menu', {"
                 "  {resourceType = 'Texture', resourceParams = {TextureName = 'A'}},"

@@ -49,3 +49,12 @@ raceCameraSubscription = Event.subscribe("Race/FSM/StateChanged", function()
   local index = Resource3dModule.getRaceCamera()
   if index ~= nil then print("race state changed; the race camera in use is camera " .. index) end
 end, true)
+
+-- What the race needs besides its track, its sounds and its riders' bikes and looks: asked for by
+-- the race's loading with its other resources. The riders' animation project animates every rider
+-- of the race as it does the menu rider.
+function getParamsForRace()
+  return {
+    { resourceType = "AnimKitResource", resourceParams = {} },
+  }
+end
