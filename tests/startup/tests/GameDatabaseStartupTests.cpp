@@ -86,7 +86,9 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
   EXPECT_EQ(DB::FindCategory(CObjectId("MX1"))->m_Championship, CObjectId("CHAMP_MX1"));
   EXPECT_EQ(DB::GetAiDifficultyCount(), 3);
   EXPECT_EQ(DB::CountRecords(*database->m_pGameEntityPilotList), 23);
-  EXPECT_EQ(DB::CountRecords(*database->m_pGameEntityTeamList), 4);
+  EXPECT_EQ(DB::CountRecords(*database->m_pGameEntityTeamList), 7);
+  // The career's starting team has its graphic team: a player-made rider on it gets his suit.
+  EXPECT_EQ(DB::GetTeamGameEntity(CObjectId("MX2_Riga_Motocross_Team")), CObjectId("GFX_TEAM_RIGA_MX2"));
   EXPECT_EQ(DB::FindGameEntityVehicle(CObjectId("VEH_KESTREL_450"))->m_AudioKit, CObjectId("KIT_KESTREL_450"));
   const DB::ContentListBase* pairs[] = {database->m_pAudioKitList,       database->m_pAutoBrakesPresetList,
                                         database->m_pBikeDamagePresetList,
