@@ -5,6 +5,8 @@
 
 #include "kiv/render/Particle.h"
 
+#include <lua.hpp>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -486,9 +488,18 @@ class ZeScriptRaceRequests : public ILuaModule::CallArguments {
 };
 
 ResourceManagement::ResourceRequestList ZeScriptRequestsOf(ILuaModule* lua) {
-  ZeScriptRaceRequests call;
-  if (lua != nullptr) lua->GetFunction("getParamsForRace")(call);
-  return call.m_Requests;
+  ZeScriptRaceRequests arguments;
+  if (lua == nullptr) return arguments.m_Requests;
+  ILuaModule::FunctionCall call = lua->GetFunction("getParamsForRace");
+  lua_State* state = call.GetState();
+  if (state == nullptr) return arguments.m_Requests;
+  // Scripts that ask for nothing need not define the function.
+  if (!lua_isfunction(state, -1)) {
+    lua_pop(state, 1);
+    return arguments.m_Requests;
+  }
+  call(arguments);
+  return arguments.m_Requests;
 }
 
 // The race's requests (track, event sounds, the scripts' own, each participant's bike, rider and
