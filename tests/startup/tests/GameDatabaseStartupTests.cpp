@@ -85,7 +85,13 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
   EXPECT_EQ(DB::FindCategory(CObjectId("MX2"))->m_Championship, CObjectId("CHAMP_MX2"));
   EXPECT_EQ(DB::FindCategory(CObjectId("MX1"))->m_Championship, CObjectId("CHAMP_MX1"));
   EXPECT_EQ(DB::GetAiDifficultyCount(), 3);
-  EXPECT_EQ(DB::CountRecords(*database->m_pGameEntityPilotList), 23);
+  EXPECT_EQ(DB::CountRecords(*database->m_pGameEntityPilotList), 27);
+  // Every rider has his graphic rider: one without rides a race on no bike and with no looks.
+  for (int i = 0; i < DB::GetPilotCount(); ++i) {
+    const DB::IPilot* pilot = DB::GetPilotAt(static_cast<KIV::uint32>(i));
+    ASSERT_NE(pilot, nullptr) << i;
+    EXPECT_FALSE(DB::GetPilotGameEntity(pilot->GetId()).IsEmpty()) << "rider " << i << " (" << std::hex << pilot->GetId().ToUInt64() << std::dec << ")";
+  }
   EXPECT_EQ(DB::CountRecords(*database->m_pGameEntityTeamList), 7);
   // The career's starting team has its graphic team: a player-made rider on it gets his suit.
   EXPECT_EQ(DB::GetTeamGameEntity(CObjectId("MX2_Riga_Motocross_Team")), CObjectId("GFX_TEAM_RIGA_MX2"));
