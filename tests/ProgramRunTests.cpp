@@ -1475,6 +1475,8 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     ASSERT_NE(asked, std::string::npos) << race << "\n" << segment;
     ++asked;
   }
+  // The official riders wear their own looks: none has a player-made suit to put on.
+  EXPECT_EQ(segment.find("of his set worn"), std::string::npos) << segment;
   EXPECT_NE(run.errors.find("statistics: game mode QuickRace", mainMenu), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("MainMenu: state MainMenuRoot entered", back), std::string::npos) << run.errors;
   EXPECT_EQ(segment.find("error"), std::string::npos) << segment;
@@ -2132,7 +2134,7 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
   };
   const std::string logs =
       "/GAME/DIRECTOR,/GAME/MODES/CAREER,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,/UI/RESULTS,/UI/CAREER,/GAME/MODULES/MAIN_MENU,"
-      "/GAME/MODULES/RESOURCES3D/CUSTOMIZATION,/ComposedTexture,/UI/FONTS";
+      "/GAME/MODULES/RESOURCES3D/CUSTOMIZATION,/ComposedTexture,/UI/FONTS,/GAME/MODULES/RESOURCES3D/GRAPHICS";
   const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
     ExpectInOrder(log, texts, "\n" + log);
   };
@@ -2169,6 +2171,8 @@ TEST_F(GameProgram, ACareerIsSavedInsideAndAfterItsEventAndLoadedAtTheNextStarts
                          // His nickname whole: the font has every letter of it.
                          "text written into 256x64: 10 of 10 character(s)",
                          "composed into 1024x1024: 4 of 4 layer(s) drawn over the base texture",
+                         // ... and worn in the race.
+                         "1 of 1 texture(s) of his set worn",
                          "CareerChampQuickRace: state CareerRaceRunning entered",
                          "back from the race (FromRace): GoToNextSession", "SaveCareerSession entered",
                          "ends: PROCEED_MC", "CareerPreRace entered", "MainMenu: state MainMenuRoot entered",

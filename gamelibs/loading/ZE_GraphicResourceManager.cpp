@@ -679,12 +679,15 @@ bool ZE_GraphicResourceManager::CreateRaceRider(GraphicResourceManagerBase* mana
   if (Resource* textures = FindComponentDependency(resource, param, "RiderTextures")) {
     ResourceTextureCollection collection(manager, textures, param);
     if (rider != nullptr) {
+      int applied = 0;
       for (int i = 0; i < collection.GetCount(); ++i) {
         CObjectId id;
         KIV::ITexture* texture = nullptr;
         collection.GetEntry(i, id, texture);
-        if (texture != nullptr) rider->SetTexture(id.ToUInt64(), texture);
+        if (texture != nullptr && rider->SetTexture(id.ToUInt64(), texture)) ++applied;
       }
+      ZeGraphicLog().Info("race rider of participant %s: %d of %d texture(s) of his set worn",
+                          param.GetAttribute(CObjectId("ParticipantId")).c_str(), applied, collection.GetCount());
     }
   }
   float tint[4];
