@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "app/director/DirectorTables.h"
+#include "app/director/GDController.h"
 #include "flow/dialogs/DialogManager.h"
 #include "flow/dialogs/DialogStates.h"
 #include "flow/factory/FSMFactory.h"
@@ -204,6 +206,98 @@ TEST_F(GameFolderFSMTest, TheTimeAttackAndTheSplitScreenWalkTheQuickRacesRiderAn
     }
     MemDelete(machine);
   }
+}
+
+// The target of the state's transition on the label ("" when it has none).
+std::string TargetOf(State* state, const char* label) {
+  if (state == nullptr) return "";
+  for (const State::TransitionRecord& t : state->GetTransitions()) {
+    if (t.label == label) return t.target.c_str();
+  }
+  return "";
+}
+
+// An online quick race on the shipped machines: each label the mode's controller sends as the host's
+// lobby state moves shows its page; the wait for the race leaves for it, the director's race for
+// the quick race's race label runs its own machine from the loading to the race's exit, and back
+// from the race the counters' page hands the lobby's state the choice of the next page.
+TEST_F(GameFolderFSMTest, AnOnlineQuickRaceGoesFromItsLobbyThroughItsRaceAndBackOnTheShippedMachines) {
+  CGDController director;
+  director.RegisterStatesAndBehaviours();
+  ASSERT_TRUE(LoadShippedMachines());
+  CFSMFactory* factory = CFSMFactory::GetInstance();
+  MenuFSM* mode = factory->CreateMenuFSM(factory->FindFSM("OnlineQuickRaceGMConf"), nullptr, nullptr);
+  ASSERT_NE(mode, nullptr);
+  struct Page {
+    const char* label;  // what the mode's controller sends
+    const char* state;
+    bool menuMusic;
+  };
+  const Page pages[] = {{"LobbyLabel", "OnlineLobby", false},
+                        {"TrackSelectionLabel", "OnlineTrackVotingSelection", true},
+                        {"TrackRandomLabel", "OnlineTrackVotingRandom", true},
+                        {"LobbyPreRaceLabel", "OnlineLobbyPreRace", true},
+                        {"GotoRaceExitLabel", "OnlineGoingToRace", false},
+                        {"BackLevelUPLabel", "OnlineRaceRecap", true}};
+  const CObjectId menuMusic("MenuMusic");
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.label);
+    const FSMLabel* label = mode->FindLabel(page.label);
+    ASSERT_NE(label, nullptr);
+    State* state = mode->FindState(label->m_szStateName.c_str());
+    ASSERT_NE(state, nullptr) << label->m_szStateName.c_str();
+    EXPECT_STREQ(state->GetName(), page.state);
+    bool named = false;
+    for (const CObjectId& tag : state->GetTags()) named = named || tag == menuMusic;
+    if (page.menuMusic) {
+      EXPECT_TRUE(named) << page.state << " plays no menu music after the race";
+    }
+    // Every page of the match leaves the online menus when the match-making is lost.
+    EXPECT_NE(mode->FindState(TargetOf(state, "ErrorMMLeave").c_str()), nullptr) << page.state;
+  }
+  // The wait leaves for the race; the counters' page leaves the next page to the lobby's state.
+  EXPECT_EQ(TargetOf(mode->FindState("OnlineGoingToRace"), "PROCEED"), "EXIT_TO_RACE");
+  EXPECT_TRUE(mode->IsExitTransition("EXIT_TO_RACE"));
+  for (const char* label : {"PROCEED", "ONTIMEOUT"}) {
+    EXPECT_EQ(TargetOf(mode->FindState("OnlineRaceRecap"), label), "DECIDE_TRANS_AFT_L_LOAD") << label;
+  }
+  EXPECT_TRUE(mode->IsExitTransition("DECIDE_TRANS_AFT_L_LOAD"));
+  MemDelete(mode);
+
+  // The race: what the race's states and pages answer, in the order they come.
+  const char* raceMenu = DirectorRaceMenuName("ONLINE_QR_RACE");
+  ASSERT_TRUE(factory->HasFSM(CObjectId(raceMenu))) << raceMenu;
+  MenuFSM* race = factory->CreateMenuFSM(factory->FindFSM(raceMenu), nullptr, nullptr);
+  ASSERT_NE(race, nullptr) << raceMenu;
+  struct Step {
+    const char* label;
+    const char* to;  // the state it leads to, or the machine's exit
+  };
+  const Step steps[] = {{"PROCEED", "OnlineRaceLoadingPage"}, {"PROCEED", "OnlineRaceSetup"},
+                        {"PROCEED", "OnlineRaceLoad"},        {"INIT_PHASE_1", "OnlineRacePrepare"},
+                        {"PROCEED", "OnlineRaceLoaded"},      {"PROCEED", "OnlineRaceLoadingEnd"},
+                        {"PROCEED", "OnlineRaceGrid"},        {"START_STAGE", "OnlineRaceLights"},
+                        {"START_RACE", "OnlineRaceRunning"},  {"FINISHED", "OnlineRaceResults"},
+                        {"PROCEED", "OnlineRaceExit"},        {"PROCEED", "EXIT_LEAVE_RACE"}};
+  State* at = race->FindStateById(race->GetEntryPoint());
+  ASSERT_NE(at, nullptr);
+  EXPECT_STREQ(at->GetName(), "OnlineRaceStart");
+  for (const Step& step : steps) {
+    ASSERT_NE(at, nullptr);
+    const std::string to = TargetOf(at, step.label);
+    EXPECT_EQ(to, step.to) << at->GetName() << " " << step.label;
+    at = race->FindState(to.c_str());
+  }
+  EXPECT_TRUE(race->IsExitTransition("EXIT_LEAVE_RACE"));
+  // The host settling the results of a player still on the track shows them as well.
+  EXPECT_EQ(TargetOf(race->FindState("OnlineRaceRunning"), "RESULTS"), "OnlineRaceResults");
+  // The online errors the race's controller sends end the race through its exit.
+  for (const char* error : {"ErrorMMLeave", "ErrorSessionLeave"}) {
+    const FSMLabel* label = race->FindLabel(error);
+    ASSERT_NE(label, nullptr) << error;
+    EXPECT_STREQ(label->m_szStateName.c_str(), "OnlineRaceExit") << error;
+  }
+  MemDelete(race);
 }
 
 #endif
