@@ -85,6 +85,7 @@
 #include "renderlib/world/WorldSettings.h"
 #include "modules/options/OptionsAccess.h"
 #include "modules/online/SprintSeasonPagesAccess.h"
+#include "modules/online/OnlineLobbyPagesAccess.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/player/ZL_FlinxPreloader.h"
 #include "movieplayer/player/ZL_MenuPreloadQueue.h"
@@ -142,6 +143,7 @@ class StartPadToProfiles : public IStartPagePadAccess {
 };
 StartPadToProfiles g_startPad;
 SprintSeasonPagesAccess g_sprintSeasonPages;
+OnlineLobbyPagesAccess g_onlineLobbyPages;
 
 // The player's application-data folder as the launcher gives it; empty when it gives none.
 std::string LauncherApplicationDataPath() {
@@ -339,6 +341,7 @@ CZL_App::~CZL_App() {
   if (Screens::GetOnlinePagesAccess() == &g_onlinePages) Screens::SetOnlinePagesAccess(nullptr);
   if (GetStartPagePadAccess() == &g_startPad) SetStartPagePadAccess(nullptr);
   if (Screens::GetOnlineSprintSeasonAccess() == &g_sprintSeasonPages) Screens::SetOnlineSprintSeasonAccess(nullptr);
+  if (Screens::GetOnlineLobbyAccess() == &g_onlineLobbyPages) Screens::SetOnlineLobbyAccess(nullptr);
   if (ONLINE::GetLoginOnlineManager() == ONLINE::CZL_OnlineManager::GetInstance()) ONLINE::SetLoginOnlineManager(nullptr);
   if (m_bOnlineManagerCreated) ONLINE::CZL_OnlineManager::Destroy();
   if (m_bBackEndCreated) RakNet::CRN_System::Destroy();
@@ -502,6 +505,7 @@ void CZL_App::Start() {
     ONLINE::SetLoginOnlineManager(online);
     Screens::SetOnlinePagesAccess(&g_onlinePages);
     Screens::SetOnlineSprintSeasonAccess(&g_sprintSeasonPages);
+    Screens::SetOnlineLobbyAccess(&g_onlineLobbyPages);
     ZLAppLog().Info("the login and the online pages reach the online manager");
   }
   ZLAppLog().Info("application started");

@@ -26,6 +26,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "modules/Module.h"
 #include "modules/ModuleInterfaces.h"
+#include "online/session/OnlineSession.h"
 #include "modules/errors/BlockingDialogErrorHandler.h"
 #include "online/CZL_OnlineManager.h"
 #include "online/OnlineMacroController.h"
@@ -376,6 +377,8 @@ void OnlineGameModeMacroController::OnReturnFromRace(const char* label) {
     configuration->m_bRaceOver = false;
     configuration->m_ReservedIndex = -1;
   }
+  // Back in the menus: the next wait for a race waits for the next race start.
+  if (auto* online = FindModuleOf<IOnlineModule>(this)) online->SetState(0);
   if (ModeLabelIs(label, "FromRace") || ModeLabelIs(label, "FromRace_ErrorHostAlone")) RefreshLobbyChoices();
   if (ModeLabelIs(label, "FromRace_Forced")) {
     SendLabel("BackMainPageLabel");
@@ -484,10 +487,25 @@ void OnlineGameModeMacroController::RaceEndStep() {
 }
 
 void OnlineGameModeMacroController::ProceedToRace() {
+  if (auto* music = FindModuleOf<IMusicGame>(this)) music->Resume();
   m_RaceResultStep = 2;
   SetFSMParameter("IsLocalPlayerHost", IsHost() ? 1 : 0);
   if (m_pSession == nullptr) return;
+  // The barrier the race's loading confirms: every machine has loaded before the grid.
+  if (auto* session = dynamic_cast<ONLINE::OnlineSession*>(m_pSession)) session->StartGoToRaceTask();
+  auto* online = FindModuleOf<IOnlineModule>(this);
+  if (online != nullptr) {
+    if (auto* choices = FindModuleOf<IPlayerChoices>(this)) {
+      online->SelectTrack(choices->GetTrackId().GetHash());
+      if (const CObjectId* category = choices->GetCategoryId()) online->SelectCategory(category->GetHash());
+    }
+  }
   if (ZEPHStats::StatsContainer* stats = ZEPHStats::FindStatsContainer()) ++stats->m_oOnlineStats.m_uiHeader1;
+  // The started race counts in the saved statistics; the wait for the race may go on.
+  if (online != nullptr) {
+    online->UploadPlayerStats();
+    online->SetState(1);
+  }
   OnlineGameModeLog().Info("race start confirmed: the race follows");
 }
 

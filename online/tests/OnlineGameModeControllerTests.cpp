@@ -34,6 +34,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/TimerClockRegistry.h"
 #include "net/BitStream.h"
+#include "modules/online/OnlineLobbyPagesAccess.h"
 #include "modules/online/OnlineModule.h"
 #include "modules/errors/BlockingDialogErrorHandler.h"
 #include "modules/errors/ErrorModule.h"
@@ -71,6 +72,9 @@
 #include "gamedata/results/ItemResults.h"
 #include "online/tests/SessionLoopback.h"
 #include "screens/online/OL_BaseVotingController.h"
+#include "screens/online/OnlineLobbyAccess.h"
+#include "screens/online/OnlinePagesAccess.h"
+#include "screens/tests/PageTestSupport.h"
 #include "modules/online/SprintSeasonPagesAccess.h"
 
 namespace online_game_mode_tests {
@@ -564,6 +568,143 @@ void ConfigureFromMatch(ModePeer& peer, const std::vector<std::pair<const char*,
   }
   peer.controller->GetSessionTemplate()->ConfigureFromMatch(*peer.session, match);
 }
+
+// The pages of one machine at a time: the session and the manager of the machine whose page acts.
+class PeerPagesAccess : public Screens::IOnlinePagesAccess {
+ public:
+  ONLINE::OnlineSessionBase* GetSession() override { return session; }
+  ONLINE::SearchManagerBase* GetSearchManager() override { return nullptr; }
+  ONLINE::OnlineManagerBase* GetOnlineManager() override { return manager; }
+  ONLINE::OnlineSessionBase* session = nullptr;
+  ONLINE::OnlineManagerBase* manager = nullptr;
+};
+
+// Two players in the quick race's lobby: the client's "START" only says he is ready, the host's
+// starts the match; the lobby state the host writes takes both machines through the track vote
+// (its page shown to the winner) and the rider recap, whose clock sends everybody to the race; once
+// the match-making service has both machines in game, each one's wait for the race goes on and its
+// menus leave for the online quick race's race.
+TEST_F(OnlineModeTest, TheHostsStartWithAClientInTheLobbyTakesBothMachinesToTheRace) {
+  StartMode(Mode::kQuickRace);
+  Run(5);
+  for (ModePeer* peer : {host.get(), client.get()}) {
+    ConfigureFromMatch(*peer, {{"category", GameDataIds::kMX1.GetHash()}, {"qualifying", 0}, {"racelength", 3}});
+  }
+  // Each machine's online module, which the online menus' controller holds in the game.
+  OnlineModule hostOnline, clientOnline;
+  ASSERT_TRUE(Of(*host).AddModule(&hostOnline));
+  ASSERT_TRUE(Of(*client).AddModule(&clientOnline));
+  PeerPagesAccess access;
+  Screens::SetOnlinePagesAccess(&access);
+  // The game's view of the mode for the lobby's pages.
+  OnlineLobbyPagesAccess lobbyPages;
+  Screens::SetOnlineLobbyAccess(&lobbyPages);
+  auto on = [&](ModePeer& peer) {
+    access.session = peer.session.get();
+    access.manager = &peer.manager;
+  };
+  Of(*host).SetLobbyState(OnlineGameModeMacroController::kLobby);
+  Run(2);
+  pagetest::LabelSink hostSink, clientSink;
+  on(*host);
+  pagetest::PagePtr hostLobby = pagetest::MakePage("OL_LobbyMainController", host->controller.get(), &hostSink);
+  ASSERT_NE(hostLobby, nullptr);
+  hostLobby->OnEnter();
+  on(*client);
+  pagetest::PagePtr clientLobby = pagetest::MakePage("OL_LobbyMainController", client->controller.get(), &clientSink);
+  ASSERT_NE(clientLobby, nullptr);
+  clientLobby->OnEnter();
+
+  pagetest::Act(*clientLobby, "START");
+  Run(2);
+  EXPECT_EQ(host->session->GetPlayerStatus(kClientId), ONLINE::kStatusReady);
+  EXPECT_EQ(host->HostStep(), OnlineGameModeMacroController::kLobby) << "a client starts nothing";
+  EXPECT_EQ(client->matchMaker.m_startRequests, 0);
+  on(*host);
+  pagetest::Act(*hostLobby, "START");
+  pagetest::Act(*hostLobby, "START");
+  EXPECT_EQ(host->matchMaker.m_startRequests, 1) << "one start";
+  Run(2);
+  EXPECT_EQ(host->HostStep(), OnlineGameModeMacroController::kLobbyTrackVoteStart);
+
+  // The vote opens on both machines; its clock runs out and the host's page shows the winner.
+  RunMs(OnlineGameModeMacroController::kVoteAnnounceMs + 100);
+  for (ModePeer* peer : {host.get(), client.get()}) {
+    EXPECT_EQ(TakeLabels(*peer), std::vector<std::string>{"TrackSelectionLabel"}) << std::hex << peer->Id();
+  }
+  RunMs(OnlineGameModeMacroController::kVoteTimeMs + 200);
+  const CObjectId voted = Of(*host).GetLobbyChoice().TrackId;
+  EXPECT_FALSE(voted.IsEmpty()) << "the vote's winner is the lobby's track";
+  on(*host);
+  pagetest::PagePtr vote = pagetest::MakePage("OL_TrackVotingSelectionController", host->controller.get(), &hostSink);
+  ASSERT_NE(vote, nullptr);
+  vote->OnEnter();
+  pagetest::Act(*vote, "WINNER_END");
+  Run(2);
+  for (ModePeer* peer : {host.get(), client.get()}) {
+    EXPECT_EQ(TakeLabels(*peer), std::vector<std::string>{"LobbyPreRaceLabel"}) << std::hex << peer->Id();
+    EXPECT_EQ(StateOf(*peer), ONLINE::LobbyPreRaceSessionState::kId);
+  }
+
+  // The rider recap's clock runs out on the host, whose session goes to the race first.
+  RunMs(ONLINE::SessionTemplate::kRiderSelectionMs - 1000);
+  EXPECT_TRUE(TakeLabels(*host).empty()) << "not before the recap's clock has run out";
+  RunMs(1500);
+  EXPECT_EQ(TakeLabels(*host), std::vector<std::string>{"GotoRaceExitLabel"});
+  EXPECT_EQ(host->matchMaker.m_startRequests, 2) << "the match is started again for the race";
+  // The service has both machines start the game: the client follows, the host confirms the
+  // start once he has both riders' race data. The race's loading gets half a minute before a
+  // machine that never confirms it is kicked.
+  struct LoadingTimeout {
+    KIV::uint32 kept = ONLINE::OnlineSession::s_GoToRaceTimeout;
+    ~LoadingTimeout() { ONLINE::OnlineSession::s_GoToRaceTimeout = kept; }
+  } loadingTimeout;
+  ONLINE::OnlineSession::s_GoToRaceTimeout = 30000;
+  SetState(ONLINE::kMMStartSent);
+  host->session->OnGameStarting();
+  client->session->OnGameStarting();
+  Run(2);
+  EXPECT_EQ(TakeLabels(*client), std::vector<std::string>{"GotoRaceExitLabel"});
+  SetState(ONLINE::kMMInGame);
+
+  // Each machine's wait for the race goes on, and its menus leave for the quick race's race.
+  for (ModePeer* peer : {host.get(), client.get()}) {
+    SCOPED_TRACE(peer == host.get() ? "host" : "client");
+    on(*peer);
+    pagetest::LabelSink sink;
+    pagetest::PagePtr wait = pagetest::MakePage("OL_GoingToRaceMainController", peer->controller.get(), &sink);
+    ASSERT_NE(wait, nullptr);
+    wait->Update(1.0f / 60.0f);
+    EXPECT_EQ(sink.labels, pagetest::Labels{"PROCEED"});
+    EXPECT_NE(peer->session->FindSyncTask(ONLINE::OnlineSession::kGoToRaceTask), nullptr)
+        << "the barrier the race's loading confirms";
+    EXPECT_TRUE(peer->controller->IsConfigurationEventOpen()) << "the rider recap opened the race's event";
+    FSMText64 out;
+    out.Assign("EXIT_TO_RACE");
+    EXPECT_TRUE(peer->controller->HandleMenuLabel("EXIT_TO_RACE", out));
+    EXPECT_STREQ(out.c_str(), "EXIT_TO_RACE_ONLINE_QR_RACE");
+  }
+  Run(2);
+  EXPECT_EQ(host->HostStep(), OnlineGameModeMacroController::kLobbyRace);
+  for (ModePeer* peer : {host.get(), client.get()}) EXPECT_EQ(StateOf(*peer), ONLINE::RaceSessionState::kId);
+  EXPECT_EQ(loop.refused, 0);
+  // Back from the race the next wait waits for the next race start.
+  on(*host);
+  Of(*host).OnEnterLabel("FromRace");
+  EXPECT_EQ(TakeLabels(*host), std::vector<std::string>{"BackLevelUPLabel"});
+  pagetest::LabelSink after;
+  pagetest::PagePtr nextWait = pagetest::MakePage("OL_GoingToRaceMainController", host->controller.get(), &after);
+  nextWait->Update(1.0f / 60.0f);
+  EXPECT_TRUE(after.labels.empty());
+  nextWait.reset();
+  vote.reset();
+  hostLobby.reset();
+  clientLobby.reset();
+  Screens::SetOnlinePagesAccess(nullptr);
+  Screens::SetOnlineLobbyAccess(nullptr);
+  StopMode();
+}
+
 
 std::vector<KIV::uint64> AIKeys(const GameData::ParticipantsList& list) {
   std::vector<KIV::uint64> keys;
