@@ -249,6 +249,7 @@ void OnlineGameModeMacroController::AddLobbyModules() {
   m_RaceEvents.SetTarget(this);
   AddModule(&m_RaceEvents);
   AddModule(&m_InRaceResults);
+  AddModule(&m_Participants);
 }
 
 void OnlineGameModeMacroController::Start() {
@@ -256,6 +257,7 @@ void OnlineGameModeMacroController::Start() {
   GameData::OLRaceGameModeConf* configuration = GetConfiguration();
   m_Lobby.SetConfiguration(configuration);
   m_RaceEvents.SetParticipants(configuration != nullptr ? configuration->GetParticipantsList() : nullptr);
+  m_Participants.SetParticipantsList(configuration != nullptr ? configuration->GetParticipantsList() : nullptr);
   m_InRaceResults.SetEventContainer(configuration != nullptr ? configuration->GetEventContainer() : nullptr);
   SetFSMParameter("IsOnlineSkipMenu", 0);
   SetFSMParameter("IsOnlineSkipMenuHost", 0);

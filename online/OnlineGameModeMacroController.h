@@ -26,6 +26,7 @@
 #include "modules/online/OnlineLobbyModule.h"
 #include "modules/online/OnlineRaceEventModule.h"
 #include "modules/results/OnlineInRaceResultsModule.h"
+#include "modules/services/ParticipantsModule.h"
 #include "online/SessionTemplateOwnerAccess.h"
 #include "online/session/SessionDataSessionModule.h"
 #include "online/stats/OnlineSprintSeasonStatUpload.h"
@@ -296,4 +297,6 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   OnlineLobbyModule m_Lobby;
   OnlineRaceEventModule m_RaceEvents;
   OnlineInRaceResultsModule m_InRaceResults;
+  // The configuration's participants, as the lobby's, the race's and the results' pages ask for them.
+  ParticipantsModule m_Participants;
 };

@@ -79,6 +79,7 @@ class LayeredViewState : public SavedState, public Layers::IEnterLayeredStateLis
   void SetUnfocusedLayers(const CsvStringList<64>& values);
   void SetExitLayersTransitions(const CsvStringList<64>& values);
   void SetMainController(const CObjectId& id) { m_oMainControllerClass = id; }
+  const CObjectId& GetMainControllerClass() const { return m_oMainControllerClass; }
   void AddControllerBehaviour(const CObjectId& id) { m_ControllerBehaviours.PushBack(id); }
   void SetModalTransition(const CsvStringList<64>& values);
   void SetTransitionEnterAnimation(const CsvStringList<128>& values) { AddAnimations(m_EnterAnimations, values); }

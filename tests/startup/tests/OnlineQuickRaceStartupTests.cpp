@@ -14,7 +14,12 @@
 #include <vector>
 
 #include "ai/AIComponent.h"
+#include "app/director/DirectorTables.h"
 #include "app/director/GDController.h"
+#include "flow/factory/FSMFactory.h"
+#include "flow/layers/LayerManager.h"
+#include "flow/menu/MenuFSM.h"
+#include "flow/states/LayeredViewState.h"
 #include "db/DataBaseMng.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
@@ -56,10 +61,14 @@
 #include "online/session/TimerClockModule.h"
 #include "online/tests/FakeMatchMaker.h"
 #include "online/tests/SessionLoopback.h"
+#include "screens/online/OnlinePagesAccess.h"
+#include "screens/tests/PageTestSupport.h"
 #include "tests/startup/tests/AIRaceFixture.h"
 #include "tests/startup/tests/EngineFrames.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "widgets/descriptors/PageFactory.h"
+#include "widgets/descriptors/WidgetClasses.h"
 
 namespace online_quick_race_startup {
 
@@ -112,6 +121,63 @@ void SetElement(ONLINE::MatchData& match, const char* name, KIV::uint32 value) {
   element->value.SetUInt(value);
 }
 
+// The target of the state's transition on the label ("" when it has none).
+std::string TargetOf(State* state, const char* label) {
+  if (state == nullptr) return "";
+  for (const State::TransitionRecord& t : state->GetTransitions()) {
+    if (t.label == label) return t.target.c_str();
+  }
+  return "";
+}
+
+// The action sink of a page: what the page sends its state.
+class PageSink : public IFSMTransitionHandler {
+ public:
+  void PostLabel(const char* label) override { labels.emplace_back(label); }
+  void ProcessLabel(const char* label) override { labels.emplace_back(label); }
+  void SendAction(const char* action) override { labels.emplace_back(action); }
+  std::vector<std::string> labels;
+};
+
+struct PageDeleter {
+  void operator()(ViewController* page) const { MemDelete(page); }
+};
+using Page = std::unique_ptr<ViewController, PageDeleter>;
+
+Page MakePage(const CObjectId& className, CMacroController* context, IFSMTransitionHandler* sink) {
+  ViewControllerCreationArgs args;
+  args.macroController = context;
+  args.actionSink = sink;
+  Page page(CFSMFactory::GetInstance()->CreateViewController(className, args));
+  if (page != nullptr) page->OnEnter();
+  return page;
+}
+
+// The controllers of a page state of the shipped menus: its root, then its layers'.
+std::vector<CObjectId> ControllersOf(State* state) {
+  std::vector<CObjectId> names;
+  auto* layered = dynamic_cast<LayeredViewState*>(state);
+  if (layered == nullptr) return names;
+  names.push_back(layered->GetMainControllerClass());
+  for (const Layers::LayerRecord& layer : layered->GetDeclaredLayers()) {
+    if (!layer.controllerName.IsEmpty()) names.emplace_back(layer.controllerName.c_str());
+  }
+  return names;
+}
+
+// The online pages reach the host's manager and its session, as the application lets them reach
+// the game's.
+class ManagerPages : public Screens::IOnlinePagesAccess {
+ public:
+  explicit ManagerPages(ONLINE::OnlineManagerBase* manager) : m_pManager(manager) {}
+  ONLINE::OnlineSessionBase* GetSession() override { return m_pManager->GetSession(); }
+  ONLINE::SearchManagerBase* GetSearchManager() override { return nullptr; }
+  ONLINE::OnlineManagerBase* GetOnlineManager() override { return m_pManager; }
+
+ private:
+  ONLINE::OnlineManagerBase* m_pManager;
+};
+
 class OnlineQuickRaceTest : public ai_race::AIRaceFixture {
  protected:
   void SetUp() override {
@@ -130,6 +196,12 @@ class OnlineQuickRaceTest : public ai_race::AIRaceFixture {
     TextLib::SetTextsManager(&m_texts);
   }
   void TearDown() override {
+    Screens::SetOnlinePagesAccess(nullptr);
+    for (const char* view : {"OL_ResultsDataView", "OL_OnlineRacesInfoDataView"}) {
+      Layers::LayerManager::GetInstance()->ReleaseSharedDataView(CObjectId(view), CObjectId("OnlineQuickRaceTest"));
+    }
+    KIV::TSingleton<CFSMFactory>::DestroyInstance();
+    KIV::TSingleton<Widgets::Descriptors::CPageFactory>::DestroyInstance();
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("OnlineContent"));
     CZL_AIComponent::SetIdlePlayerAutopilot(false);
     if (m_db) {
@@ -259,6 +331,10 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
   manager.Reach(ONLINE::kMMInGame);
   menuFrames(2);
 
+  struct MachineDeleter {
+    void operator()(MenuFSM* machine) const { MemDelete(machine); }
+  };
+  std::unique_ptr<MenuFSM, MachineDeleter> raceMenus;
   // The director's race state: the online race controller takes the race's settings from the
   // configuration's event.
   {
@@ -412,6 +488,74 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
           << "place " << place;
     }
 
+    // The race's table as the shipped race menus show it: the results state's pages, made by the
+    // names the state gives them with the race's controller as their context, list every rider in
+    // the order of the line, the winner first with his time; once the statistics are saved and
+    // the page's clock has run out, the root goes on to the race's exit.
+    ManagerPages pagesAccess(&manager);
+    Screens::SetOnlinePagesAccess(&pagesAccess);
+    Widgets::RegisterWidgetClasses();
+    MenuFSM::RegisterStateProperties();
+    director.RegisterStatesAndBehaviours();
+    director.RegisterViewControllers();
+    CFSMFactory* menus = CFSMFactory::GetInstance();
+    ASSERT_TRUE(menus->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
+    ASSERT_TRUE(Widgets::Descriptors::CPageFactory::GetInstance()->LoadDescriptorList("Data\\UI\\DescriptorList.xml"));
+    const CObjectId pageOwner("OnlineQuickRaceTest");
+    for (const char* view : {"OL_ResultsDataView", "OL_OnlineRacesInfoDataView"}) {
+      ASSERT_NE(Layers::LayerManager::GetInstance()->AcquireSharedDataView(CObjectId(view), pageOwner), nullptr) << view;
+    }
+    raceMenus.reset(menus->CreateMenuFSM(menus->FindFSM(DirectorRaceMenuName("ONLINE_QR_RACE")), nullptr, nullptr));
+    ASSERT_NE(raceMenus, nullptr) << menus->FindUnmadeMachine(DirectorRaceMenuName("ONLINE_QR_RACE"));
+    State* resultsState = raceMenus->FindState(TargetOf(raceMenus->FindState("OnlineRaceRunning"), "FINISHED").c_str());
+    ASSERT_NE(resultsState, nullptr) << "the race's end shows no page";
+    PageSink resultsSink;
+    std::vector<Page> resultsPages;
+    for (const CObjectId& name : ControllersOf(resultsState)) {
+      resultsPages.push_back(MakePage(name, &raceController, &resultsSink));
+      ASSERT_NE(resultsPages.back(), nullptr);
+    }
+    EXPECT_EQ(resultsPages.size(), 2u) << "the root and the table";
+    Widgets::DataView::IModel* shown = Layers::LayerManager::GetInstance()->FindSharedDataViewOf(CObjectId("OL_ResultsDataView"));
+    ASSERT_EQ(pagetest::RowsOf(shown, "Sources"), static_cast<unsigned>(riders)) << "a row for every rider";
+    EXPECT_FALSE(pagetest::ValueAt<bool>(shown, "ProceedEnabled")) << "not while the statistics are being saved";
+    std::set<std::u16string> names;
+    for (int place = 0; place < riders; ++place) {
+      SCOPED_TRACE(place);
+      const std::string at = "Sources/" + std::to_string(place) + "/";
+      EXPECT_EQ(pagetest::ValueAt<int>(shown, (at + "Position").c_str()), place + 1);
+      const TextLib::TextEntry name = pagetest::ValueAt<TextLib::TextEntry>(shown, (at + "Name").c_str());
+      const char16_t* text = name.GetText(nullptr);
+      ASSERT_NE(text, nullptr);
+      EXPECT_TRUE(names.insert(text).second) << "one row a rider";
+      const std::string state = pagetest::ValueAt<KIV::TString<char>>(shown, (at + "State").c_str()).c_str();
+      if (order[static_cast<size_t>(place)] == player) {
+        EXPECT_EQ(state, place == 0 ? "P_First_" : "Player_") << "the host's own row";
+      } else {
+        EXPECT_EQ(state, place == 0 ? "First_" : "") << "another rider's row";
+      }
+    }
+    EXPECT_TRUE(names.count(u"Hosting Harry")) << "the host by his name";
+    // The online storage takes the statistics the race's end saved; the root counts down.
+    EventRegistry::GetInstance()->RaiseEvent("Online/TUS/WriteEnded/Success", nullptr, nullptr);
+    auto resultFrames = [&](int count) {
+      for (int i = 0; i < count && resultsSink.labels.empty(); ++i) {
+        menuFrames(1);
+        for (Page& page : resultsPages) page->Update(kFrame);
+      }
+    };
+    resultFrames(2);
+    EXPECT_TRUE(pagetest::ValueAt<bool>(shown, "ProceedEnabled"));
+    resultFrames(60 * 19);
+    EXPECT_TRUE(resultsSink.labels.empty()) << "the table stays for its countdown";
+    resultFrames(60 * 2);
+    ASSERT_EQ(resultsSink.labels, std::vector<std::string>{"PROCEED"});
+    State* exitState = raceMenus->FindState(TargetOf(resultsState, "PROCEED").c_str());
+    ASSERT_NE(exitState, nullptr);
+    EXPECT_EQ(TargetOf(exitState, "PROCEED"), "EXIT_LEAVE_RACE") << "the race's exit hands the game mode its return";
+    resultsPages.clear();
+    Screens::SetOnlinePagesAccess(nullptr);
+
     // The race is left: the game mode is told the race's end.
     raceController.RaceExitStep();
     EXPECT_FALSE(mode.IsConfigurationEventOpen()) << "the race's exit ends the configuration's event";
@@ -424,7 +568,9 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
 
   // The director's game-mode state again: the event closes; the match's game ends and the host's
   // lobby comes back.
+  menu.labels.clear();
   mode.OnEnterLabel("FromRace");
+  ASSERT_EQ(menu.labels, std::vector<std::string>{"BackLevelUPLabel"});
   EXPECT_EQ(mode.GetRaceRecord(), nullptr) << "the race's record goes with the race";
   EXPECT_EQ(GetCurrentInRaceResultsSlot(), nullptr);
   manager.Reach(ONLINE::kMMEnded);
@@ -435,6 +581,34 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
   menuFrames(60);
   EXPECT_EQ(mode.GetPreviousLobbyState(), OnlineGameModeMacroController::kLobby);
   EXPECT_EQ(loop.refused, 0);
+
+  // The mode's menus take the return's label to the player's counters, whose OK leaves the next
+  // page to the lobby's state: the host's lobby again.
+  CFSMFactory* menus = CFSMFactory::GetInstance();
+  std::unique_ptr<MenuFSM, MachineDeleter> modeMenus(menus->CreateMenuFSM(menus->FindFSM("OnlineQuickRaceGMConf"), nullptr, nullptr));
+  ASSERT_NE(modeMenus, nullptr);
+  const FSMLabel* back = modeMenus->FindLabel("BackLevelUPLabel");
+  ASSERT_NE(back, nullptr);
+  State* recap = modeMenus->FindState(back->m_szStateName.c_str());
+  ASSERT_NE(recap, nullptr);
+  PageSink recapSink;
+  std::vector<Page> recapPages;
+  for (const CObjectId& name : ControllersOf(recap)) {
+    recapPages.push_back(MakePage(name, &mode, &recapSink));
+    ASSERT_NE(recapPages.back(), nullptr);
+  }
+  EXPECT_FALSE(recapPages.empty());
+  const std::string next = TargetOf(recap, "PROCEED");
+  ASSERT_TRUE(modeMenus->IsExitTransition(next.c_str())) << next;
+  menu.labels.clear();
+  FSMText64 decided;
+  decided.Assign(next.c_str());
+  mode.HandleMenuLabel(next.c_str(), decided);
+  ASSERT_EQ(menu.labels, std::vector<std::string>{"LobbyLabel"});
+  const FSMLabel* lobby = modeMenus->FindLabel("LobbyLabel");
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_STREQ(lobby->m_szStateName.c_str(), "OnlineLobby");
+  recapPages.clear();
 }
 
 }  // namespace online_quick_race_startup
