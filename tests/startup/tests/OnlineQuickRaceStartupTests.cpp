@@ -335,6 +335,8 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
     void operator()(MenuFSM* machine) const { MemDelete(machine); }
   };
   std::unique_ptr<MenuFSM, MachineDeleter> raceMenus;
+  ManagerPages pagesAccess(&manager);
+  Screens::SetOnlinePagesAccess(&pagesAccess);
   // The director's race state: the online race controller takes the race's settings from the
   // configuration's event.
   {
@@ -492,8 +494,6 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
     // names the state gives them with the race's controller as their context, list every rider in
     // the order of the line, the winner first with his time; once the statistics are saved and
     // the page's clock has run out, the root goes on to the race's exit.
-    ManagerPages pagesAccess(&manager);
-    Screens::SetOnlinePagesAccess(&pagesAccess);
     Widgets::RegisterWidgetClasses();
     MenuFSM::RegisterStateProperties();
     director.RegisterStatesAndBehaviours();
@@ -554,7 +554,6 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
     ASSERT_NE(exitState, nullptr);
     EXPECT_EQ(TargetOf(exitState, "PROCEED"), "EXIT_LEAVE_RACE") << "the race's exit hands the game mode its return";
     resultsPages.clear();
-    Screens::SetOnlinePagesAccess(nullptr);
 
     // The race is left: the game mode is told the race's end.
     raceController.RaceExitStep();
@@ -575,13 +574,6 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
   EXPECT_EQ(GetCurrentInRaceResultsSlot(), nullptr);
   manager.Reach(ONLINE::kMMEnded);
   menuFrames(2);
-  // The lobby page's entry: the host stays and confirms he is back.
-  session->LeaveAfterEnd();
-  session->ConfirmSyncTask(ONLINE::OnlineSession::kGoToLobbyTask);
-  menuFrames(60);
-  EXPECT_EQ(mode.GetPreviousLobbyState(), OnlineGameModeMacroController::kLobby);
-  EXPECT_EQ(loop.refused, 0);
-
   // The mode's menus take the return's label to the player's counters, whose OK leaves the next
   // page to the lobby's state: the host's lobby again.
   CFSMFactory* menus = CFSMFactory::GetInstance();
@@ -609,6 +601,18 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
   ASSERT_NE(lobby, nullptr);
   EXPECT_STREQ(lobby->m_szStateName.c_str(), "OnlineLobby");
   recapPages.clear();
+  // The lobby's pages come up: the host stays in the match and confirms he is back, and his lobby
+  // state follows.
+  PageSink lobbySink;
+  std::vector<Page> lobbyPages;
+  for (const CObjectId& name : ControllersOf(modeMenus->FindState(lobby->m_szStateName.c_str()))) {
+    lobbyPages.push_back(MakePage(name, &mode, &lobbySink));
+    ASSERT_NE(lobbyPages.back(), nullptr);
+  }
+  menuFrames(60);
+  EXPECT_EQ(mode.GetPreviousLobbyState(), OnlineGameModeMacroController::kLobby);
+  EXPECT_EQ(loop.refused, 0);
+  lobbyPages.clear();
 }
 
 }  // namespace online_quick_race_startup
