@@ -11,6 +11,7 @@
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/menu/MenuInterfaces.h"
+#include "flow/states/LayeredViewState.h"
 #include "flow/states/State.h"
 #include "genericlib/MemoryHelpers.h"
 #include "savesystem/menu/SaveSystemState.h"
@@ -219,8 +220,9 @@ std::string TargetOf(State* state, const char* label) {
 
 // An online quick race on the shipped machines: each label the mode's controller sends as the host's
 // lobby state moves shows its page; the wait for the race leaves for it, the director's race for
-// the quick race's race label runs its own machine from the loading to the race's exit, and back
-// from the race the counters' page hands the lobby's state the choice of the next page.
+// the quick race's qualifying and race labels runs its own machine from the loading to the race's
+// exit, and back from the race the counters' page hands the lobby's state the choice of the next
+// page.
 TEST_F(GameFolderFSMTest, AnOnlineQuickRaceGoesFromItsLobbyThroughItsRaceAndBackOnTheShippedMachines) {
   CGDController director;
   director.RegisterStatesAndBehaviours();
@@ -264,40 +266,53 @@ TEST_F(GameFolderFSMTest, AnOnlineQuickRaceGoesFromItsLobbyThroughItsRaceAndBack
   EXPECT_TRUE(mode->IsExitTransition("DECIDE_TRANS_AFT_L_LOAD"));
   MemDelete(mode);
 
-  // The race: what the race's states and pages answer, in the order they come.
-  const char* raceMenu = DirectorRaceMenuName("ONLINE_QR_RACE");
-  ASSERT_TRUE(factory->HasFSM(CObjectId(raceMenu))) << raceMenu;
-  MenuFSM* race = factory->CreateMenuFSM(factory->FindFSM(raceMenu), nullptr, nullptr);
-  ASSERT_NE(race, nullptr) << raceMenu;
-  struct Step {
-    const char* label;
-    const char* to;  // the state it leads to, or the machine's exit
+  // The qualifying and the race: what their states and pages answer, in the order they come; each
+  // shows its own table.
+  struct Race {
+    const char* label;  // the director's entry label
+    const char* table;  // the results state's table page
   };
-  const Step steps[] = {{"PROCEED", "OnlineRaceLoadingPage"}, {"PROCEED", "OnlineRaceSetup"},
-                        {"PROCEED", "OnlineRaceLoad"},        {"INIT_PHASE_1", "OnlineRacePrepare"},
-                        {"PROCEED", "OnlineRaceLoaded"},      {"PROCEED", "OnlineRaceLoadingEnd"},
-                        {"PROCEED", "OnlineRaceGrid"},        {"START_STAGE", "OnlineRaceLights"},
-                        {"START_RACE", "OnlineRaceRunning"},  {"FINISHED", "OnlineRaceResults"},
-                        {"PROCEED", "OnlineRaceExit"},        {"PROCEED", "EXIT_LEAVE_RACE"}};
-  State* at = race->FindStateById(race->GetEntryPoint());
-  ASSERT_NE(at, nullptr);
-  EXPECT_STREQ(at->GetName(), "OnlineRaceStart");
-  for (const Step& step : steps) {
+  for (const Race& r : {Race{"ONLINE_QR_QUAL", "OL_QualifyResultController"}, Race{"ONLINE_QR_RACE", "OL_RaceResultController"}}) {
+    SCOPED_TRACE(r.label);
+    const char* raceMenu = DirectorRaceMenuName(r.label);
+    ASSERT_TRUE(factory->HasFSM(CObjectId(raceMenu))) << raceMenu;
+    MenuFSM* race = factory->CreateMenuFSM(factory->FindFSM(raceMenu), nullptr, nullptr);
+    ASSERT_NE(race, nullptr) << raceMenu;
+    struct Step {
+      const char* label;
+      const char* to;  // the state it leads to, or the machine's exit
+    };
+    const Step steps[] = {{"PROCEED", "OnlineRaceLoadingPage"}, {"PROCEED", "OnlineRaceSetup"},
+                          {"PROCEED", "OnlineRaceLoad"},        {"INIT_PHASE_1", "OnlineRacePrepare"},
+                          {"PROCEED", "OnlineRaceLoaded"},      {"PROCEED", "OnlineRaceLoadingEnd"},
+                          {"PROCEED", "OnlineRaceGrid"},        {"START_STAGE", "OnlineRaceLights"},
+                          {"START_RACE", "OnlineRaceRunning"},  {"FINISHED", "OnlineRaceResults"},
+                          {"PROCEED", "OnlineRaceExit"},        {"PROCEED", "EXIT_LEAVE_RACE"}};
+    State* at = race->FindStateById(race->GetEntryPoint());
     ASSERT_NE(at, nullptr);
-    const std::string to = TargetOf(at, step.label);
-    EXPECT_EQ(to, step.to) << at->GetName() << " " << step.label;
-    at = race->FindState(to.c_str());
+    EXPECT_STREQ(at->GetName(), "OnlineRaceStart");
+    for (const Step& step : steps) {
+      ASSERT_NE(at, nullptr);
+      const std::string to = TargetOf(at, step.label);
+      EXPECT_EQ(to, step.to) << at->GetName() << " " << step.label;
+      at = race->FindState(to.c_str());
+    }
+    EXPECT_TRUE(race->IsExitTransition("EXIT_LEAVE_RACE"));
+    auto* results = dynamic_cast<LayeredViewState*>(race->FindState("OnlineRaceResults"));
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->GetMainControllerClass(), CObjectId("OL_RaceResultsMainController"));
+    ASSERT_EQ(results->GetDeclaredLayers().Count(), 1);
+    EXPECT_STREQ(results->GetDeclaredLayers()[0].controllerName.c_str(), r.table);
+    // The host settling the results of a player still on the track shows them as well.
+    EXPECT_EQ(TargetOf(race->FindState("OnlineRaceRunning"), "RESULTS"), "OnlineRaceResults");
+    // The online errors the race's controller sends end the race through its exit.
+    for (const char* error : {"ErrorMMLeave", "ErrorSessionLeave"}) {
+      const FSMLabel* label = race->FindLabel(error);
+      ASSERT_NE(label, nullptr) << error;
+      EXPECT_STREQ(label->m_szStateName.c_str(), "OnlineRaceExit") << error;
+    }
+    MemDelete(race);
   }
-  EXPECT_TRUE(race->IsExitTransition("EXIT_LEAVE_RACE"));
-  // The host settling the results of a player still on the track shows them as well.
-  EXPECT_EQ(TargetOf(race->FindState("OnlineRaceRunning"), "RESULTS"), "OnlineRaceResults");
-  // The online errors the race's controller sends end the race through its exit.
-  for (const char* error : {"ErrorMMLeave", "ErrorSessionLeave"}) {
-    const FSMLabel* label = race->FindLabel(error);
-    ASSERT_NE(label, nullptr) << error;
-    EXPECT_STREQ(label->m_szStateName.c_str(), "OnlineRaceExit") << error;
-  }
-  MemDelete(race);
 }
 
 #endif
