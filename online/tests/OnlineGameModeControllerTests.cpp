@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "app/director/GDController.h"
 #include "career/stats/ZEPHStats.h"
 #include "db/statistics/StatisticsRegistry.h"
+#include "db/DBLookups.h"
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
 #include "db/records/KitRecords.h"
@@ -31,6 +33,7 @@
 #include "gamedata/GameDataIds.h"
 #include "gamedata/online/OLSessionData.h"
 #include "gamedata/options/ParticipantsList.h"
+#include "gamedata/options/RaceOptions.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/TimerClockRegistry.h"
 #include "net/BitStream.h"
@@ -712,6 +715,45 @@ std::vector<KIV::uint64> AIKeys(const GameData::ParticipantsList& list) {
     if (list.GetParticipant(i)->HasAllFlagBits(GameData::OLGameModeConf::kFlagAI)) keys.push_back(list.GetParticipant(i)->GetId().GetKey());
   }
   return keys;
+}
+
+// What the lobby pages read of the mode in the game: the match's settings as the configuration took
+// them (mode, category, laps, qualifying, collisions, the computer riders and their level), the
+// session's record of the mode and the race event's riders; nothing without a mode.
+TEST_F(OnlineModeTest, TheLobbyPagesReadTheMatchSettingsTheModesConfigurationTook) {
+  StartMode(Mode::kQuickRace);
+  Run(5);
+  // The race options the online menus' controller hands the mode in the game (the main menu's).
+  GameData::RaceOptions raceOptions;
+  // The mode goes before the options it was handed.
+  struct AtEnd {
+    std::function<void()> run;
+    ~AtEnd() { run(); }
+  } modeGoesFirst{[this] { StopMode(); }};
+  host->controller->GetConfiguration()->m_pRaceOptions = &raceOptions;
+  ConfigureFromMatch(*host, {{"category", GameDataIds::kMX1.GetHash()}, {"ai", CObjectId("AI_MEDIUM").GetHash()},
+                             {"qualifying", 1}, {"collisions", 0}, {"racelength", 4}});
+  OnlineLobbyPagesAccess access;
+  const Screens::OnlineLobbyConfiguration* config = access.GetLobbyConfiguration(host->controller.get());
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->m_GameModeId, GameDataIds::kOnlineQuickRace);
+  EXPECT_EQ(config->m_CategoryId, GameDataIds::kMX1);
+  EXPECT_EQ(config->m_RaceLength, 4u);
+  EXPECT_EQ(config->m_Laps, 4u);
+  EXPECT_TRUE(config->m_Qualifying);
+  EXPECT_FALSE(config->m_Collisions);
+  EXPECT_TRUE(config->m_AiEnabled);
+  const DB::AiDifficulty* level = DB::FindAiDifficulty(config->m_AiLevelId);
+  ASSERT_NE(level, nullptr) << "a level the header can name";
+  EXPECT_EQ(level->m_Value, DB::FindAiDifficulty(CObjectId("AI_MEDIUM"))->m_Value);
+  GameData::ParticipantsList* riders = host->controller->GetConfiguration()->GetParticipantsList();
+  EXPECT_EQ(config->m_pParticipants, riders);
+  EXPECT_EQ(config->m_NumAIRiders, static_cast<KIV::uint32>(AIKeys(*riders).size()));
+  EXPECT_GT(config->m_NumAIRiders, 0u);
+  EXPECT_EQ(access.GetSessionData(host->session.get()), host->DataModule()->GetSessionData().Get());
+  EXPECT_EQ(access.GetRaceEventParticipants(host->controller.get()), riders);
+  EXPECT_EQ(access.GetLobbyConfiguration(nullptr), nullptr);
+  EXPECT_EQ(access.GetSessionData(nullptr), nullptr);
 }
 
 TEST_F(OnlineModeTest, TheQuickRaceFillsItsFieldWithTheRostersAIRidersAndTheHostsGridOfThemReachesTheClient) {
