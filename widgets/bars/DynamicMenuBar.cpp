@@ -664,7 +664,8 @@ void DynamicModelContainer::RequestData(void* request) {
   Plugin::RequestData(request);
   if (request == nullptr || m_dataSource.empty()) return;
   QueryResultHolder rows;
-  if (!ExecuteMetadataQuery(static_cast<const MetadataRegistryHandle*>(request), m_dataSource.c_str(), rows)) {
+  const MetadataRegistryHandle source = DataSourceHandle(request);
+  if (!ExecuteMetadataQuery(&source, m_dataSource.c_str(), rows)) {
     DynamicBarLog().Warning("Container \"%s\": query \"%s\" gave no rows", GetName(), m_dataSource.c_str());
     return;
   }

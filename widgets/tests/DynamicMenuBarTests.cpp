@@ -667,16 +667,15 @@ TEST(DynamicMenuBarViewTest, TheControllersPictureLibrariesAreTakenOnce) {
   KIV::MetadataRegistryContext context{&KIV::MetadataRegistry::s_oSingleton};
   BarLibrariesController controller;
   ASSERT_TRUE(context.AddEntry("Controller", &controller, BarLibrariesController::GetMetadata()));
-  const MetadataRegistryHandle handle{&context};
-  view.RequestData(const_cast<MetadataRegistryHandle*>(&handle));
+  view.RequestData(&context);
   EXPECT_EQ(view.GetTextureLibraries().Count(), 0) << "no names, nothing loaded";
   EXPECT_EQ(view.GetTextureSets().Count(), 0);
 
   controller.InitialFocus = "2";
   controller.DynMenuBarLibrary = "GfxPak\\Tracks\\Tracks.lib";
   controller.DynMenuBarLibrarySet = "TracksSet";
-  view.RequestData(const_cast<MetadataRegistryHandle*>(&handle));
-  view.RequestData(const_cast<MetadataRegistryHandle*>(&handle));
+  view.RequestData(&context);
+  view.RequestData(&context);
   ASSERT_EQ(view.GetTextureLibraries().Count(), 1);
   EXPECT_STREQ(view.GetTextureLibraries()[0].c_str(), "GfxPak\\Tracks\\Tracks.lib");
   ASSERT_EQ(view.GetTextureSets().Count(), 1);

@@ -30,7 +30,8 @@ namespace {
 // The text the provider holds at path; false when it has none.
 bool MenuBarViewQueryText(void* provider, const char* path, std::string* out) {
   QueryResultHolder holder;
-  if (!ExecuteMetadataQuery(static_cast<const MetadataRegistryHandle*>(provider), path, holder)) return false;
+  const MetadataRegistryHandle source = DataSourceHandle(provider);
+  if (!ExecuteMetadataQuery(&source, path, holder)) return false;
   const KIV::Metadata::Property* property = holder.GetResult().GetProperty();
   const void* value = holder.GetResult().GetResult(0);
   char text[256];
@@ -170,7 +171,8 @@ void DynamicMenuBarView::RequestData(void* provider) {
   std::string query;
   if (provider != nullptr && MenuBarViewQueryText(provider, "Controller/MenuBarQuery", &query) && !query.empty()) {
     QueryResultHolder rows;
-    if (ExecuteMetadataQuery(static_cast<const MetadataRegistryHandle*>(provider), query.c_str(), rows)) {
+    const MetadataRegistryHandle source = DataSourceHandle(provider);
+    if (ExecuteMetadataQuery(&source, query.c_str(), rows)) {
       Fill(rows.GetResult());
     }
   }

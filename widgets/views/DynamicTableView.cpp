@@ -26,7 +26,8 @@ const KIV::LogContext& TableViewLog() {
 // The text the provider holds at path; false when it has none.
 bool TableViewQueryText(void* provider, const char* path, std::string* out) {
   QueryResultHolder holder;
-  if (!ExecuteMetadataQuery(static_cast<const MetadataRegistryHandle*>(provider), path, holder)) return false;
+  const MetadataRegistryHandle source = DataSourceHandle(provider);
+  if (!ExecuteMetadataQuery(&source, path, holder)) return false;
   const KIV::Metadata::Property* property = holder.GetResult().GetProperty();
   const void* value = holder.GetResult().GetResult(0);
   char text[256];
@@ -86,7 +87,8 @@ void DynamicTableView::RequestData(void* provider) {
   std::string query;
   if (provider != nullptr && TableViewQueryText(provider, "Controller/MenuBarQuery", &query) && !query.empty()) {
     QueryResultHolder rows;
-    ExecuteMetadataQuery(static_cast<const MetadataRegistryHandle*>(provider), query.c_str(), rows);
+    const MetadataRegistryHandle source = DataSourceHandle(provider);
+    ExecuteMetadataQuery(&source, query.c_str(), rows);
     m_model.SetQueryResult(rows.GetResult());
     m_table.Refresh();
   }

@@ -119,7 +119,8 @@ namespace {
 
 // The flag the source's "Controller" entry holds under property; false when it has none.
 bool NavBarControllerFlag(void* provider, const char* property, bool* out) {
-  const auto* handle = static_cast<const MetadataRegistryHandle*>(provider);
+  const MetadataRegistryHandle source = DataSourceHandle(provider);
+  const MetadataRegistryHandle* handle = &source;
   if (!MetadataRegistryHasProperty(handle, "Controller", property)) return false;
   char path[64];
   std::snprintf(path, sizeof(path), "Controller/%s", property);

@@ -14,6 +14,7 @@
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
 #include "genericlib/modules/ModuleInterfaces.h"
+#include "genericlib/queries/QueryResultHolder.h"
 #include "kiv/core/FixedArray.h"
 #include "kiv/meta/GVariant.h"
 #include "movieplayer/views/ZL_ZPluginView.h"
@@ -30,6 +31,12 @@ class Class;
 }
 
 namespace Widgets {
+
+// The data source that RequestData and RefreshData receive is the page's registry context (the page
+// controller's, as the layers and the controller hand it on): its queries run over that context.
+inline MetadataRegistryHandle DataSourceHandle(void* provider) {
+  return MetadataRegistryHandle{static_cast<KIV::MetadataRegistryContext*>(provider)};
+}
 
 class Behaviour;
 class FastWidget;
