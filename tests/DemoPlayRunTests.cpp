@@ -1299,6 +1299,77 @@ TEST_F(DemoPlay, TheResultsPageShowsEachRaceAsTheGameClassifiedIt) {
   EXPECT_EQ(shown, std::vector<bool>(saved.size(), true)) << "each race's results page shows its rows";
 }
 
+// The results page's list shows the first eight rows of the classification the page was given (place,
+// rider, number and time, as the page's view holds them) and leaves none of its rows empty; nothing
+// past the eighth rider is on screen until the list is scrolled.
+TEST_F(DemoPlay, TheResultsPagesListShowsTheClassificationsFirstEightRows) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the whole weekend runs in the normal build only";
+#endif
+  const demorunlog::DemoRunLog& play = demorunlog::SharedDemoRun();
+  const std::string log = demorunlog::DemoLogText(play, 0, "/UI/RESULTS,/UI/WIDGETS/TABLE");
+  constexpr size_t kRows = 8;
+  // Per page: its rows as the controller wrote them ("place, rider, time"), and what each of the
+  // list's rows shows once the page has its data (the list fills as the page's view is committed,
+  // before the controller's count line).
+  struct Page {
+    std::vector<std::string> rows;
+    std::vector<std::string> shown;
+  };
+  std::vector<Page> pages;
+  std::vector<std::string> onScreen(kRows);
+  bool writing = false;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const std::string row = "[/UI/RESULTS] info: race results row ";
+    const std::string shows = "[/UI/WIDGETS/TABLE] info: table \"MOV_table\" row ";
+    if (line.rfind(row, 0) == 0) {
+      if (!writing) pages.emplace_back();
+      writing = true;
+      std::string fields = line.substr(line.find(": ", row.size()) + 2);
+      if (const size_t player = fields.find(", the player"); player != std::string::npos) fields.erase(player);
+      pages.back().rows.push_back(fields);
+    } else if (line.rfind(shows, 0) == 0) {
+      size_t index = 0;
+      std::istringstream at(line.substr(shows.size()));
+      at >> index;
+      ASSERT_LT(index, kRows) << line;
+      onScreen[index] = line.substr(line.find(" shows ") + 7);
+    } else if (line.rfind("[/UI/RESULTS] info: race results: ", 0) == 0 && !pages.empty()) {
+      writing = false;
+      pages.back().shown = onScreen;
+    }
+  }
+  ASSERT_GE(pages.size(), 2u) << log;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE("results page " + std::to_string(p + 1));
+    ASSERT_GT(pages[p].rows.size(), kRows);
+    for (size_t j = 0; j < kRows; ++j) {
+      // "place, rider, time" against "item j: place | rider | number | time".
+      std::istringstream fields(pages[p].rows[j]);
+      std::string place, rider, time;
+      std::getline(fields, place, ',');
+      std::getline(fields >> std::ws, rider, ',');
+      std::getline(fields >> std::ws, time);
+      ASSERT_EQ(pages[p].shown.size(), kRows);
+      const std::string& shown = pages[p].shown[j];
+      ASSERT_EQ(shown.rfind("item " + std::to_string(j) + ": ", 0), 0u) << shown;
+      std::vector<std::string> columns;
+      std::istringstream cells(shown.substr(shown.find(": ") + 2));
+      for (std::string cell; std::getline(cells, cell, '|');) {
+        cell.erase(0, cell.find_first_not_of(' '));
+        cell.erase(cell.find_last_not_of(' ') + 1);
+        columns.push_back(cell);
+      }
+      ASSERT_EQ(columns.size(), 4u) << shown;
+      EXPECT_EQ(columns[0], place);
+      EXPECT_EQ(columns[1], rider);
+      EXPECT_GT(std::atoi(columns[2].c_str()), 0) << "the rider's number: " << shown;
+      EXPECT_EQ(columns[3], time);
+    }
+  }
+}
+
 TEST_F(DemoPlay, TheTableToolRefusesAMissingSaveFolder) {
   const std::string command = std::string(ZEPH_BUILD_DIR) + "/tools/raceresults/raceresults '" + m_scratch +
                               "/none' 2>'" + m_scratch + "/err.txt'";

@@ -64,8 +64,8 @@ const char* const kFirstRunContexts[] = {
     "/GCLib/Behaviours/Antenna", "/GCLib/Behaviours/Vibration",
     // the menus' world and its rider, back after the weekend
     "/GAME/MODULES/RESOURCES3D", "/Lua",
-    // the results pages' rows
-    "/UI/RESULTS",
+    // the results pages' rows, and the rows their list shows
+    "/UI/RESULTS", "/UI/WIDGETS/TABLE",
     // the starting grid page
     "/UI/Controller/StartingGrid",
     // the level-up page back from each race

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/core/TString.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/navigation/ZL_ZNavigationObj.h"
@@ -17,6 +20,25 @@ namespace {
 const KIV::LogContext& TableLog() {
   static const KIV::LogContext s_log("/UI/WIDGETS/TABLE");
   return s_log;
+}
+
+// The text a label shows, as its clip draws it: the entry built with its parameters.
+std::string ShownLabelText(Widgets::Label* label) {
+  if (label == nullptr || !label->IsVisible()) return std::string();
+  const TextLib::TextEntry& entry = label->GetText();
+  TextLib::TextEntry built = entry;
+  TextsManager* texts = TextLib::GetTextsManager();
+  const char16_t* text = texts != nullptr ? texts->GetBuiltText(&built) : nullptr;
+  if (text == nullptr || *text == 0 || TextLib::IsUndefinedText(text)) {
+    // A literal or a plain key: its own text, or the key's.
+    if (entry.HasText()) {
+      text = entry.GetOwnText()->c_str();
+    } else if (texts != nullptr) {
+      text = texts->GetStringById(entry.GetKey().m_low, entry.GetKey().m_high, entry.GetRow());
+    }
+  }
+  if (text == nullptr || *text == 0 || TextLib::IsUndefinedText(text)) return std::string();
+  return KIV::TStringW(text).ToUtf8().c_str();
 }
 
 }  // namespace
@@ -302,6 +324,25 @@ void ZTK_Table::Refresh() {
       set->Fill(m_pModel, item, m_pHook);
       if (m_pTransform != nullptr) m_pTransform->ApplyByIndex(0, item, set);
     }
+  }
+  LogShownRows();
+}
+
+void ZTK_Table::LogShownRows() {
+  if (!TableLog().IsEnabled()) return;
+  m_shownRows.resize(m_rows.size());
+  for (size_t j = 0; j < m_rows.size(); ++j) {
+    // What the row's clip shows: its item and its labels' texts, or nothing.
+    std::string line;
+    if (ZTK_TableObjectSet* set = m_rows[j].GetVisibleSet()) {
+      line = "item " + std::to_string(ItemOfRow(static_cast<int>(j)));
+      for (int c = 0; c < set->GetLabelCount(); ++c) line += (c == 0 ? ": " : " | ") + ShownLabelText(set->GetLabel(c));
+    } else {
+      line = "empty";
+    }
+    if (line == m_shownRows[j]) continue;
+    m_shownRows[j] = line;
+    TableLog().Info("table \"%s\" row %zu shows %s", GetName() != nullptr ? GetName() : "", j, line.c_str());
   }
 }
 

@@ -5,6 +5,7 @@
 // labels, images and nested sets show the columns of one item; the table asks the model for the
 // row's state and each column's content, and refreshes when the model reports a change.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "genericlib/IObject.h"
@@ -169,6 +170,8 @@ class ZTK_Table : public CZL_ZMovieInterface, public IObject {
  private:
   enum ColumnKind { kWidgetColumn, kLabelColumn, kImageColumn, kNestedColumn };
   void RefreshColumn(ColumnKind kind, int column);
+  // Logs each row whose shown item or texts changed since it was last logged.
+  void LogShownRows();
   void ForgetModel();
   template <class T>
   void NameElements(std::vector<std::unique_ptr<T>>& elements, int count, int index, const char* name);
@@ -194,4 +197,5 @@ class ZTK_Table : public CZL_ZMovieInterface, public IObject {
   std::vector<std::unique_ptr<Widgets::Label>> m_labels;
   std::vector<std::unique_ptr<Widgets::Bitmap>> m_images;
   std::vector<std::unique_ptr<ZTK_TableObjectSet>> m_nestedSets;
+  std::vector<std::string> m_shownRows;
 };

@@ -270,4 +270,134 @@ TEST_F(ScrollBarSamplePageTest, ThePadPagesTheRowsAndThePicturesFollowTheFocus) 
   Frames(3);
 }
 
+// The shipped results page (its descriptor in Data\UI\MenuPages.xml, its movie Menu\RaceResults.kzf)
+// in the real movie player: the list's eight rows show the first eight riders of 22 with the
+// counter at the first; the pad's down and up scroll it a rider a step through the table clip's
+// swap, and it stops at the last rider.
+class ResultsRows : public ZTK_ListModel {
+ public:
+  int GetFirstIndex() const override { return 0; }
+  int GetLastIndex() const override { return 21; }
+  int GetNextIndex(int i) const override { return i + 1; }
+  int GetPrevIndex(int i) const override { return i - 1; }
+  int GetItemState(int) override { return 0; }
+  bool GetWidgetColumn(int, int) override { return false; }
+  bool GetImageColumn(int, int, CObjectId*) override { return false; }
+  bool GetText(int item, int column, TextLib::TextEntry* out) override {
+    if (item < 0 || item > 21 || column < 0 || column > 3) return false;
+    const std::string text = column == 0 ? std::to_string(item + 1) : column == 1 ? "Rider " + std::to_string(item + 1)
+                             : column == 2                          ? std::to_string(100 + item)
+                                                                    : "+" + std::to_string(item) + ".000";
+    const std::u16string wide(text.begin(), text.end());
+    out->SetLiteral(wide.c_str());
+    return true;
+  }
+};
+
+class ResultsPageTest : public movietest::PlayTest {
+ protected:
+  static std::string Shipped(const std::string& path) {
+    std::ifstream in(std::string(ZEPH_WIDGETS_TEST_DATA) + "/../../../data/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  void SetUp() override {
+    PlayTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    ASSERT_TRUE(MakeMovie("Menu/RaceResults.kzf", Shipped("Menu/RaceResults.kzf.txt")));
+    const std::string pages = Shipped("Data/UI/MenuPages.xml");
+    ASSERT_FALSE(pages.empty());
+    std::ofstream("MenuPages.xml") << pages;
+    std::ofstream("list.xml") << "<List><Descriptor file=\"MenuPages.xml\"/></List>";
+    Widgets::RegisterWidgetClasses();
+    m_factory = CPageFactory::GetInstance();
+    m_factory->SetPlayer(m_player);
+    m_player->SetNavigationInput(&m_pad);
+    m_player->SetTransitionBehaviour(&m_transitions);
+    ASSERT_TRUE(m_factory->LoadDescriptorList("list.xml"));
+  }
+  void TearDown() override {
+    if (m_view != nullptr && m_view->GetFlashFile() != nullptr) m_player->CloseFlashFile(m_view->GetFlashFile()->GetFileNumber());
+    Frames(3);
+    m_player->SetTransitionBehaviour(nullptr);
+    m_player->SetNavigationInput(nullptr);
+    m_factory->SetPlayer(nullptr);
+    PlayTest::TearDown();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) m_player->Update(1.0f / 60.0f);
+  }
+  void Press(int code) {
+    SInputMessage message;
+    message.pad = 0;
+    message.code = static_cast<KIV::uint8>(code);
+    message.value = 127;
+    m_pad.messages = {message};
+    Frames(1);
+    message.value = 0;
+    message.released = 1;
+    m_pad.messages = {message};
+    Frames(1);
+    m_pad.messages.clear();
+    Frames(30);
+  }
+  static std::string Shown(Widgets::Label* label) {
+    const char16_t* text = label != nullptr && label->IsVisible() ? label->GetText().GetText(nullptr) : nullptr;
+    return text != nullptr ? std::string(text, text + std::char_traits<char16_t>::length(text)) : std::string("-");
+  }
+  // Each row's place and rider, "-" for a row that shows nothing; then the counter.
+  std::string Screen(Widgets::DynamicMenuBar* bar) {
+    std::string out;
+    for (int row = 0; row < bar->GetTable().GetRowCount(); ++row) {
+      ZTK_TableObjectSet* set = bar->GetTable().GetRow(row)->GetVisibleSet();
+      out += set != nullptr ? Shown(set->GetLabel(0)) + ":" + Shown(set->GetLabel(1)) : std::string("-");
+      out += " ";
+    }
+    ScrolledTable& scroll = bar->GetScrolledTable();
+    return out + Shown(&scroll.GetItemLabel()) + "/" + Shown(&scroll.GetItemOfLabel());
+  }
+
+  CZL_ZDefaultTransitionBehaviour m_transitions;
+  CPageFactory* m_factory = nullptr;
+  sample_page::ScriptedPad m_pad;
+  Widgets::View* m_view = nullptr;
+};
+
+TEST_F(ResultsPageTest, TheListShowsEightRidersAndThePadScrollsItToTheLast) {
+  m_view = m_factory->CreateViewByName("RaceResultsPage");
+  ASSERT_NE(m_view, nullptr);
+  auto* view = dynamic_cast<Widgets::DynamicMenuBarView*>(m_view);
+  ASSERT_NE(view, nullptr);
+  for (int frame = 0; frame < 120 && m_view->GetFlashFile()->GetNavigationManager()->IsNavigationDisabled(); ++frame) Frames(1);
+  Frames(3);
+  Widgets::DynamicMenuBar* bar = view->GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->IsScrolling());
+  ASSERT_EQ(bar->GetTable().GetRowCount(), 8);
+  ResultsRows rows;
+  bar->SetData(&rows);
+  Frames(2);
+  EXPECT_EQ(Screen(bar), "1:Rider 1 2:Rider 2 3:Rider 3 4:Rider 4 5:Rider 5 6:Rider 6 7:Rider 7 8:Rider 8 1/22");
+  ZTK_TableObjectSet* first = bar->GetTable().GetRow(0)->GetVisibleSet();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Shown(first->GetLabel(2)), "100") << "the number column";
+  EXPECT_EQ(Shown(first->GetLabel(3)), "+0.000") << "the time column";
+
+  for (int step = 0; step < 3; ++step) Press(ZL_POV_DOWN);
+  EXPECT_EQ(bar->GetFocusedIndex(), 3u);
+  EXPECT_EQ(Screen(bar), "4:Rider 4 5:Rider 5 6:Rider 6 7:Rider 7 8:Rider 8 9:Rider 9 10:Rider 10 11:Rider 11 4/22");
+  Press(ZL_POV_UP);
+  EXPECT_EQ(bar->GetFocusedIndex(), 2u);
+  EXPECT_EQ(Screen(bar), "3:Rider 3 4:Rider 4 5:Rider 5 6:Rider 6 7:Rider 7 8:Rider 8 9:Rider 9 10:Rider 10 3/22");
+
+  // Down past the last rider leaves it at the top, the rows after it empty.
+  for (int step = 0; step < 25; ++step) Press(ZL_POV_DOWN);
+  EXPECT_EQ(bar->GetFocusedIndex(), 21u);
+  EXPECT_EQ(Screen(bar), "22:Rider 22 - - - - - - - 22/22");
+  m_player->CloseFlashFile(m_view->GetFlashFile()->GetFileNumber());
+  m_view = nullptr;
+  Frames(3);
+}
+
 }  // namespace dynamic_bar_sample_page_tests
