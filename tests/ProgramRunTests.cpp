@@ -1844,7 +1844,8 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
                                                                "</Automations>"}}));
   };
   const std::string logs = "/GAME/DIRECTOR,/GAME/MODES/CHAMPIONSHIP,/FSM/Menu/States,/SaveSystem,/GAME/STAGE,"
-                           "/GAME/MODULES/MAIN_MENU,/UI/RESULTS,/UI/SCREENS/CHAMPIONSHIP,/GAME/RACE/SPLITS";
+                           "/GAME/MODULES/MAIN_MENU,/UI/RESULTS,/UI/SCREENS/CHAMPIONSHIP,/GAME/RACE/SPLITS,"
+                           "/UI/WIDGETS/TABLE";
   const auto inOrder = [](const std::string& log, std::initializer_list<const char*> texts) {
     ExpectInOrder(log, texts);
   };
@@ -1871,11 +1872,14 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
   struct StandingsPage {
     std::vector<StandingsRow> rows;
     std::string summary;
+    // What the page's list shows in each of its eight rows ("item i: place | rider | points | gap").
+    std::vector<std::string> shown = std::vector<std::string>(8);
   };
   const auto standingsOf = [](const std::string& log, const std::string& state) {
     StandingsPage page;
     size_t at = log.find("ChampionshipGameModeConf: state " + state + " entered");
     if (at == std::string::npos) return page;
+    const size_t entered = at;
     const std::string summary = "championship standings: ";
     const size_t end = log.find(summary, at);
     if (end == std::string::npos) return page;
@@ -1904,6 +1908,14 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
       }
       page.rows.push_back(row);
     }
+    // The list fills as the page's data is committed, until the next state.
+    const size_t next = log.find("ChampionshipGameModeConf: state ", end);
+    const std::string shows = "[/UI/WIDGETS/TABLE] info: table \"MOV_table\" row ";
+    for (at = log.find(shows, entered); at != std::string::npos && at < next; at = log.find(shows, at + 1)) {
+      const std::string line = log.substr(at + shows.size(), log.find('\n', at) - at - shows.size());
+      const size_t index = static_cast<size_t>(std::atoi(line.c_str()));
+      if (index < page.shown.size()) page.shown[index] = line.substr(line.find(" shows ") + 7);
+    }
     return page;
   };
   // What any standings page shows: a row per rider in place order, the points falling, the leader
@@ -1925,6 +1937,14 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
       players += row.player ? 1 : 0;
     }
     EXPECT_EQ(players, 1);
+    // Its list shows the first eight riders as the rows read: the leader's gap left empty.
+    for (size_t i = 0; i < page.shown.size() && i < page.rows.size(); ++i) {
+      const StandingsRow& row = page.rows[i];
+      std::string expected = "item " + std::to_string(i) + ": " + std::to_string(row.place) + " | " + row.rider + " | " +
+                             std::to_string(row.points) + " | ";
+      if (row.hasGap) expected += std::to_string(row.gap);
+      EXPECT_EQ(page.shown[i], expected);
+    }
   };
 
   // The first play: the first weekend's race, then the season waits between its weekends.
