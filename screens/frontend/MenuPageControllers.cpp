@@ -25,7 +25,6 @@
 MENU_PAGE_CLASS(BkgController, "BkgController")
 MENU_PAGE_CLASS(CustomRiderItemGridController, "CustomRiderItemGridController")
 MENU_PAGE_CLASS(CustomRiderPersonalDataController, "CustomRiderPersonalDataController")
-MENU_PAGE_CLASS(DynamicNavBarController, "DynamicNavBarController")
 MENU_PAGE_CLASS(GrandPrixResultController, "GrandPrixResultController")
 MENU_PAGE_CLASS(MyZEMainMenuController, "MyZEMainMenuController")
 MENU_PAGE_CLASS(MyZEPicturesController, "MyZEPicturesController")
@@ -116,10 +115,6 @@ void CustomRiderPersonalDataController::OnItemChanged(const CObjectId& item) {
     if (item == CObjectId(kept)) return;
   }
   ++m_refreshes;
-}
-
-DynamicNavBarController::~DynamicNavBarController() {
-  if (m_pRegistryContext != nullptr) m_pRegistryContext->RemoveEntry("Controller");
 }
 
 // ---- the photo page

@@ -10,6 +10,7 @@
 #include "kiv/core/TString.h"
 #include "screens/common/PageContract.h"
 #include "screens/frontend/BikeSettingsControllers.h"
+#include "screens/frontend/DynamicNavBarController.h"
 #include "screens/frontend/MotorhomeIntroController.h"
 #include "screens/results/ChampRaceResultController.h"
 #include "screens/results/ContentReportController.h"
@@ -94,15 +95,6 @@ class CustomRiderPersonalDataController : public ViewController {
   bool m_backAllowed = true;
   bool m_backRequested = false;
   int m_refreshes = 0;
-};
-
-// The dynamic navigation bar's controller: its registry entry "Controller" goes with it.
-class DynamicNavBarController : public ViewController {
- public:
-  static const ClassID& StaticClassId();  // "DynamicNavBarController"
-  explicit DynamicNavBarController(const ViewControllerCreationArgs& args) : ViewController(args) {}
-  ~DynamicNavBarController() override;
-  const ClassID& GetClassID() const override { return StaticClassId(); }
 };
 
 // The grand prix results: "IsInChamp", when it is a flag.
