@@ -596,7 +596,7 @@ TEST_F(GameProgram, TheMenuWorldShowsItsCameraWithTheMenuAfterEffects) {
 // controller's view configurator sends the navigation bar its input switch.
 TEST_F(GameProgram, TheMainMenuRootConfiguresItsNavigationBarFromTheDatabase) {
   const ProgramResult run = Run({"--frames", "1200", "--fixed-step"},
-                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/UI/Modules/ViewConfiguratorModule"}});
+                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/UI/Modules/ViewConfiguratorModule,/UI/WIDGETS/NAVBAR"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t menu = run.errors.find("enter MainMenu");
   ASSERT_NE(menu, std::string::npos) << run.errors;
@@ -607,6 +607,12 @@ TEST_F(GameProgram, TheMainMenuRootConfiguresItsNavigationBarFromTheDatabase) {
             std::string::npos)
       << run.errors;
   EXPECT_EQ(run.errors.find("answers the action"), std::string::npos) << run.errors;
+  // The bar along the bottom shows the prompts of the main menu's button list, one a slot.
+  const size_t select = run.errors.find("\"MainMenuNavigationBar\": slot 1 shows PCBTN_confirm \"Select\"\n", menu);
+  EXPECT_NE(select, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("\"MainMenuNavigationBar\": slot 2 shows PCBTN_back \"Back\"\n", select), std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.errors.find("has no prompt"), std::string::npos) << run.errors;
 }
 
 TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
+#include "kiv/core/TString.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/texts/ZL_ZEditText.h"
 #include "widgets/dataview/UIProperty.h"
@@ -41,6 +44,23 @@ void Label::UnlinkPlacedObj() {
     if (m_pPlacedObj->GetExtraMatrix() == &m_textMatrix) m_pPlacedObj->SetExtraMatrix(nullptr);
   }
   Widget::UnlinkPlacedObj();
+}
+
+std::string Label::GetShownText() const {
+  if (!IsVisible()) return std::string();
+  TextLib::TextEntry built = m_text;
+  TextsManager* texts = TextLib::GetTextsManager();
+  const char16_t* text = texts != nullptr ? texts->GetBuiltText(&built) : nullptr;
+  if (text == nullptr || *text == 0 || TextLib::IsUndefinedText(text)) {
+    // A literal or a plain key: its own text, or the key's.
+    if (m_text.HasText()) {
+      text = m_text.GetOwnText()->c_str();
+    } else if (texts != nullptr) {
+      text = texts->GetStringById(m_text.GetKey().m_low, m_text.GetKey().m_high, m_text.GetRow());
+    }
+  }
+  if (text == nullptr || *text == 0 || TextLib::IsUndefinedText(text)) return std::string();
+  return KIV::TStringW(text).ToUtf8().c_str();
 }
 
 DataView::IModelBinder* Label::CreateProperty(const CObjectId& id) {

@@ -2,6 +2,8 @@
 // Label: a localised, parameterised text drawn into its clip's edit-text field, with the field's
 // alignment, glyph mode, scale-if-too-big and a scrolling of texts that do not fit. Observers hear
 // the ends of each scrolling run: (1, d) when the text reached the end, (0, d) when it starts over.
+#include <string>
+
 #include "genericlib/IObject.h"
 #include "genericlib/text/TextEntry.h"
 #include "widgets/core/Widget.h"
@@ -31,6 +33,9 @@ class Label : public Widget, public IObject {
   // Writes the text into the clip's edit text.
   void Refresh() override;
   TextLib::TextEntry& GetText() { return m_text; }
+  // The text the clip draws, in UTF-8: the entry built with its parameters; empty for a hidden
+  // label or one without text.
+  std::string GetShownText() const;
 
   void SetTextAlignment(const char* text);
   int GetTextAlignment() const { return m_alignment; }

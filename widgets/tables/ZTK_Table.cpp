@@ -5,10 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "genericlib/text/TextLib.h"
-#include "genericlib/text/TextsManager.h"
 #include "kiv/core/LogContext.h"
-#include "kiv/core/TString.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/navigation/ZL_ZNavigationObj.h"
@@ -20,25 +17,6 @@ namespace {
 const KIV::LogContext& TableLog() {
   static const KIV::LogContext s_log("/UI/WIDGETS/TABLE");
   return s_log;
-}
-
-// The text a label shows, as its clip draws it: the entry built with its parameters.
-std::string ShownLabelText(Widgets::Label* label) {
-  if (label == nullptr || !label->IsVisible()) return std::string();
-  const TextLib::TextEntry& entry = label->GetText();
-  TextLib::TextEntry built = entry;
-  TextsManager* texts = TextLib::GetTextsManager();
-  const char16_t* text = texts != nullptr ? texts->GetBuiltText(&built) : nullptr;
-  if (text == nullptr || *text == 0 || TextLib::IsUndefinedText(text)) {
-    // A literal or a plain key: its own text, or the key's.
-    if (entry.HasText()) {
-      text = entry.GetOwnText()->c_str();
-    } else if (texts != nullptr) {
-      text = texts->GetStringById(entry.GetKey().m_low, entry.GetKey().m_high, entry.GetRow());
-    }
-  }
-  if (text == nullptr || *text == 0 || TextLib::IsUndefinedText(text)) return std::string();
-  return KIV::TStringW(text).ToUtf8().c_str();
 }
 
 }  // namespace
@@ -336,7 +314,10 @@ void ZTK_Table::LogShownRows() {
     std::string line;
     if (ZTK_TableObjectSet* set = m_rows[j].GetVisibleSet()) {
       line = "item " + std::to_string(ItemOfRow(static_cast<int>(j)));
-      for (int c = 0; c < set->GetLabelCount(); ++c) line += (c == 0 ? ": " : " | ") + ShownLabelText(set->GetLabel(c));
+      for (int c = 0; c < set->GetLabelCount(); ++c) {
+        Widgets::Label* label = set->GetLabel(c);
+        line += (c == 0 ? ": " : " | ") + (label != nullptr ? label->GetShownText() : std::string());
+      }
     } else {
       line = "empty";
     }

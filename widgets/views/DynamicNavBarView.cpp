@@ -1,6 +1,7 @@
 #include "widgets/views/DynamicNavBarView.h"
 
 #include "flow/properties/SetPropertyFunctor.h"
+#include "kiv/core/LogContext.h"
 #include "movieplayer/characters/ZL_ZButton.h"
 #include "widgets/bars/DynamicNavBar.h"
 #include "widgets/controls/OldButton.h"
@@ -42,6 +43,11 @@ bool DynamicNavRecordFlag(DataView::IModel* record, const char* child, bool fall
   DataView::IModel* value = record != nullptr ? record->FindByPath(child) : nullptr;
   if (value != nullptr) DataView::ReadAs<bool>(value, &on);
   return on;
+}
+
+const KIV::LogContext& DynamicNavLog() {
+  static const KIV::LogContext s_log("/UI/WIDGETS/NAVBAR");
+  return s_log;
 }
 
 KIV::GVariant DynamicNavIntegerZero() {
@@ -98,7 +104,10 @@ bool DynamicNavBarView::OnButtonsChanged(DataView::IModel* list) {
   for (unsigned i = 0; i < count; ++i) {
     DataView::IModel* record = records->GetItem(i);
     OldButton* button = bar->ShowSlotButton(i, DynamicNavRecordText(record, "Name"));
-    if (button == nullptr) continue;
+    if (button == nullptr) {
+      DynamicNavLog().Warning("\"%s\": slot %u has no prompt \"%s\"", GetName(), i + 1, DynamicNavRecordText(record, "Name"));
+      continue;
+    }
     if (firstLayout && DynamicNavRecordFlag(record, "New", false)) bar->PlaySlotFadeIn(i);
     button->QueueEnable(DynamicNavRecordFlag(record, "Visible", false));
     TextLib::TextEntry text;
@@ -116,6 +125,8 @@ bool DynamicNavBarView::OnButtonsChanged(DataView::IModel* list) {
       // A mode name and an optional text, comma-separated.
       button->GetLabel().SetTextMode(DataView::property_detail::StringArrayRule<256>::Parse(mode));
     }
+    DynamicNavLog().Info("\"%s\": slot %u shows %s \"%s\"%s", GetName(), i + 1, button->GetName(),
+                         button->GetLabel().GetShownText().c_str(), DynamicNavRecordFlag(record, "Visible", false) ? "" : ", off");
   }
   if (auto* processed = dynamic_cast<DataView::WrappedProperty<bool>*>(list->FindByPath("EnableAnimation"))) {
     processed->value = false;
