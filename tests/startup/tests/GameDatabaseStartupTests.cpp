@@ -106,9 +106,15 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
 
   // The platform's pause menu stands in for the common one, at its place.
   const DB::ButtonListGroup& lists = *database->m_pButtonListGroup;
-  ASSERT_EQ(DB::CountRecords(lists), 2);
+  ASSERT_EQ(DB::CountRecords(lists), 3);
   EXPECT_EQ(lists.GetAt(1)->m_Key, CObjectId("BL_PAUSE"));
   EXPECT_STREQ(lists.GetAt(1)->m_Buttons[2]->m_Response.c_str(), "QUIT_TO_MENU");
+  // The main menu's navigation bar: its two prompts.
+  const DB::ButtonList* navigation = DB::FindButtonList(CObjectId("BL_NAV_MAIN_MENU"));
+  ASSERT_NE(navigation, nullptr);
+  ASSERT_EQ(navigation->m_Buttons.Count(), 2);
+  EXPECT_STREQ(navigation->m_Buttons[0]->m_Name.c_str(), "PCBTN_confirm");
+  EXPECT_TRUE(navigation->m_Buttons[1]->m_Visible);
 }
 
 TEST_F(GameStartupTest, TheSampleAchievementsAndNewsConditionsAreLoaded) {
