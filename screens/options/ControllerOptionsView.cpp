@@ -10,6 +10,8 @@
 #include "kiv/input/InputTypes.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
+#include "movieplayer/navigation/ZL_ZNavigationObj.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "screens/options/ControllerOptionsController.h"
 #include "screens/options/OptionLists.h"
@@ -79,7 +81,20 @@ const ClassID& ControllerOptionsView::StaticClassId() {
 }
 
 ControllerOptionsView::ControllerOptionsView(CZL_ZFlashFile* file, const char* name, Widgets::View* parent)
-    : View(file, name, parent) {}
+    : View(file, name, parent) {
+  m_DeviceButton.SetButtonName("BTN_Device");
+  m_DeviceButton.SetLabelName("TXT_menu");
+  m_DeviceSwitch.SetClipNames("BTN_next", "BTN_prev", "TXT_Value");
+  m_DeviceSwitch.SetRange(0, 99);
+  m_DeviceButton.AppendToChain(&m_DeviceSwitch);
+  AddPluginChain(&m_DeviceButton);
+}
+
+// The plug-ins are members: they leave the view's list before they go.
+ControllerOptionsView::~ControllerOptionsView() {
+  RemovePlugin(&m_DeviceSwitch);
+  RemovePlugin(&m_DeviceButton);
+}
 
 KIV::uint32 ControllerOptionsView::VirtualKeyOfInputCode(int code) {
   if (code < 0 || code >= KIV::kInputCodeCount) return 0;
@@ -245,10 +260,20 @@ void ControllerOptionsView::ApplyToWidgets() {
   if (auto* logo = dynamic_cast<Widgets::Bitmap*>(ControllerViewFind(*this, "MOV_PadPreview.IMG_icon"))) {
     if (!m_Logo.IsEmpty()) logo->SetImageByName(m_Logo.c_str());
   }
-  // The selector's label is the page's own "TXT_Value", not one of the rows' value labels.
-  if (auto* selector = dynamic_cast<Widgets::Label*>(FindChild("TXT_Value", false))) {
-    if (m_iSelectorPosition >= 0) selector->SetTextEntry(m_DeviceTexts[m_iSelectorPosition % kDeviceTexts]);
-    selector->SetEnabled(m_iSelectorPosition >= 0);
+  // The selector: the five device names at the chosen position, or disabled without devices.
+  if (m_iSelectorPosition >= 0) {
+    m_DeviceButton.SetState(CZL_ZOMultiStateObject::DEFAULT);
+    m_DeviceSwitch.SetTextList(m_DeviceTexts, kDeviceTexts, m_iSelectorPosition % kDeviceTexts, false);
+  } else {
+    m_DeviceButton.SetState(CZL_ZOMultiStateObject::DISABLED);
+  }
+  m_DeviceSwitch.GetLabel().SetEnabled(m_iSelectorPosition >= 0);
+  const std::string device = m_DeviceSwitch.GetLabel().GetShownText();
+  if (device != m_ShownDevice) {
+    m_ShownDevice = device;
+    Screens::OptionsPageLog().Info("the controller view's device selector shows \"%s\"%s%s", device.c_str(),
+                                   m_DeviceSwitch.GetPreviousArrow().IsVisibleFlag() ? ", a device before" : "",
+                                   m_DeviceSwitch.GetNextArrow().IsVisibleFlag() ? ", a device after" : "");
   }
   if (auto* hint = dynamic_cast<Widgets::Label*>(ControllerViewFind(*this, "TXT_Hint"))) {
     hint->SetTextKey("OPTIONS_CTRL_ASSIGNING", 0);
@@ -265,8 +290,7 @@ void ControllerOptionsView::ApplyToWidgets() {
   }
   // The focus comes back to the row only when the pad left the rows (a rebuild hid its row, or the
   // page opens): the pad's own moves and the device selector's focus are kept.
-  auto* device = dynamic_cast<Widgets::Button*>(ControllerViewFind(*this, "BTN_Device"));
-  const bool deviceFocused = device != nullptr && device->HasPadFocus();
+  const bool deviceFocused = DeviceHasPadFocus();
   if (m_iFocus >= 0 && !deviceFocused && PadFocusRow() != m_iFocus) {
     if (Widgets::Button* row = RowButton(m_iFocus)) row->RequestFocus();
   }
@@ -277,6 +301,13 @@ void ControllerOptionsView::ShowDescription() {
   if (auto* text = dynamic_cast<Widgets::Label*>(ControllerViewFind(*this, "MOV_Description.TXT_Description"))) {
     text->SetTextKey(GetFocusedDescription().c_str(), 0);
   }
+}
+
+bool ControllerOptionsView::DeviceHasPadFocus() {
+  CZL_ZPlacedObj* clip = m_DeviceButton.GetPlacedObj();
+  CZL_ZNavigationObj* navigation = clip != nullptr ? clip->AsNavigationObj() : nullptr;
+  CZL_ZNavigationMng* manager = navigation != nullptr ? navigation->GetNavigationManager() : nullptr;
+  return manager != nullptr && manager->GetFocus() == static_cast<IZL_ZNavigable*>(navigation);
 }
 
 Widgets::Button* ControllerOptionsView::RowButton(int i) {
@@ -347,8 +378,7 @@ int ControllerOptionsView::OnMovieEventRecord(const ZMovieEvent& event) {
 }
 
 void ControllerOptionsView::OnFocusChanged(const ZNavigationFocus* focus) {
-  auto* device = dynamic_cast<Widgets::Button*>(ControllerViewFind(*this, "BTN_Device"));
-  if (device != nullptr && device->HasPadFocus()) {
+  if (DeviceHasPadFocus()) {
     SetHelp("INPUT_DEVICE_SEL");
   } else {
     for (int i = 0; i < kListItems; ++i) {

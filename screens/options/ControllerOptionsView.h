@@ -7,9 +7,11 @@
 //
 // Widgets (inside "LIST_OpControllerPC"): "ITEM_%02u.BTN_Controller" with its value labels
 // "State_Default.TXT_Value", "State_Dis.TXT_Value", "State_Sel.TXT_Value"; "MOV_dropdown",
-// "MOV_Description", "MOV_PadPreview.IMG_icon"; the device selector's "TXT_Value", and the hint
-// "TXT_Hint", the help label "TXT_Help" and the device selector's button "BTN_Device". A widget the
-// movie lacks is skipped; what the view decided is kept and readable.
+// "MOV_Description", "MOV_PadPreview.IMG_icon"; the hint "TXT_Hint" and the help label "TXT_Help". The
+// device selector is the view's own: a label switch ("TXT_Value" between the arrows "BTN_prev" and
+// "BTN_next") over a multi-state button "BTN_Device" (label "TXT_menu"); the switch takes no input
+// of its own (its button is bound), the page's left and right choose the device. A widget the movie
+// lacks is skipped; what the view decided is kept and readable.
 //
 // A row's reassign button is pressed: every row button has the same name, so the event's clip tells
 // which row starts an edit ("START_EDIT" with the row). The help label follows the focus.
@@ -18,6 +20,8 @@
 
 #include "genericlib/text/TextEntry.h"
 #include "kiv/core/TString.h"
+#include "widgets/controls/LabelSwitch.h"
+#include "widgets/controls/MultiStateTextButton.h"
 #include "widgets/views/View.h"
 
 struct ControllerOptionsInputInfo;
@@ -51,6 +55,7 @@ class ControllerOptionsView : public Widgets::View {
   static const ClassID& StaticClassId();  // "ControllerOptionsView", parent View
 
   ControllerOptionsView(CZL_ZFlashFile* file, const char* name, Widgets::View* parent);
+  ~ControllerOptionsView() override;
   const ClassID& GetClassID() const override { return StaticClassId(); }
 
   // Reads the controller's record through the registry context and refreshes; then asks again.
@@ -84,6 +89,8 @@ class ControllerOptionsView : public Widgets::View {
   const KIV::TString<char>& GetFocusedDescription() const;
   // The help label's text key (empty: none set yet).
   const KIV::TString<char>& GetHelpTextKey() const { return m_HelpKey; }
+  CVEK_ZOLabelSwitch& GetDeviceSwitch() { return m_DeviceSwitch; }
+  CZL_ZOMultiStateTextButton& GetDeviceButton() { return m_DeviceButton; }
 
  private:
   void LoadLibrary(const KIV::TString<char>& name);
@@ -95,6 +102,8 @@ class ControllerOptionsView : public Widgets::View {
   void SetHelp(const char* key);
   // The focused row's description in "MOV_Description".
   void ShowDescription();
+  // The device selector's button holds the pad focus.
+  bool DeviceHasPadFocus();
 
   ShownRow m_Rows[kListItems];
   TextLib::TextEntry m_DeviceTexts[kDeviceTexts];
@@ -111,4 +120,8 @@ class ControllerOptionsView : public Widgets::View {
   int m_iFocus = -1;
   int m_iResetRow = -1;
   int m_iSelectorPosition = -1;
+  // The button first: the switch follows it in the view's plug-in chain.
+  CZL_ZOMultiStateTextButton m_DeviceButton;
+  CVEK_ZOLabelSwitch m_DeviceSwitch;
+  std::string m_ShownDevice;
 };

@@ -15,6 +15,7 @@
 #include "movieplayer/input/ZL_ZInputCodes.h"
 #include "movieplayer/navigation/IZL_ZNavigationInput.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
+#include "movieplayer/navigation/ZL_ZNavigationObj.h"
 #include "movieplayer/navigation/ZL_ZTransitionMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/tests/PlayTestSupport.h"
@@ -264,24 +265,72 @@ TEST_F(ControllerPageMovieTest, TheEventsClipTellsTheRowAndThePagesOwnEventsAreK
   EXPECT_EQ(m_actions.heard, (std::vector<std::string>{"START_EDIT 3"}));
 }
 
+// The selector's button holds the movie's pad focus.
+bool DeviceFocused(ControllerOptionsView& view) {
+  CZL_ZPlacedObj* clip = view.GetDeviceButton().GetPlacedObj();
+  CZL_ZNavigationObj* navigation = clip != nullptr ? clip->AsNavigationObj() : nullptr;
+  return navigation != nullptr && navigation->GetNavigationManager() != nullptr &&
+         navigation->GetNavigationManager()->GetFocus() == static_cast<IZL_ZNavigable*>(navigation);
+}
+
 TEST_F(ControllerPageMovieTest, TheHelpLineFollowsTheFocusBetweenTheDeviceAndTheRows) {
   m_view->Show(FourRows());
   Frames(2);
-  auto* device = dynamic_cast<Widgets::Button*>(m_view->FindChild("BTN_Device", false));
-  ASSERT_NE(device, nullptr);
+  ASSERT_NE(m_view->GetDeviceButton().GetPlacedObj(), nullptr) << "the selector's button has its clip";
   ASSERT_TRUE(Row(0)->HasPadFocus());
   Press(ZL_POV_UP);
-  ASSERT_NE(device->GetPlacedObject(), nullptr);
-  ASSERT_TRUE(device->HasPadFocus());
+  ASSERT_TRUE(DeviceFocused(*m_view));
   EXPECT_EQ(m_view->GetHelpTextKey(), KIV::TString<char>("INPUT_DEVICE_SEL"));
   auto* help = dynamic_cast<Widgets::Label*>(m_view->FindChild("TXT_Help", false));
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->GetText().GetKey(), CObjectId("INPUT_DEVICE_SEL"));
   m_view->Show(FourRows());
-  EXPECT_TRUE(device->HasPadFocus()) << "a refresh keeps the selector's focus";
+  EXPECT_TRUE(DeviceFocused(*m_view)) << "a refresh keeps the selector's focus";
   Press(ZL_POV_DOWN);
   EXPECT_TRUE(Row(0)->HasPadFocus());
   EXPECT_EQ(help->GetText().GetKey(), CObjectId("INPUT_BTN_REASSIGN"));
+}
+
+// The selector shows the chosen device's name between its arrows, an arrow only where a device
+// lies that way, and leaves the page's left and right to the page; without devices it is disabled.
+TEST_F(ControllerPageMovieTest, TheSelectorShowsTheChosenDeviceBetweenItsArrows) {
+  ControllerOptionsInputInfo pads = FourRows();
+  pads.selectedDevice = 1;  // the second pad: position 2 of the five
+  for (int key = 0; key < 3; ++key) {
+    ControllerDeviceRow pad;
+    pad.deviceKey = key;
+    pad.position = key + 1;
+    pad.nameTextKey = "INPUT_DEVICES_NAMES";
+    pad.nameTextIndex = key + 1;
+    pads.deviceRows.PushBack(pad);
+  }
+  m_view->Show(pads);
+  Frames(2);
+  CVEK_ZOLabelSwitch& selector = m_view->GetDeviceSwitch();
+  ASSERT_NE(selector.GetLabel().GetPlacedObject(), nullptr) << "the page's own name field, not a row's";
+  EXPECT_EQ(selector.GetLabel().GetPlacedObject()->GetParent(), m_view->GetDeviceButton().GetPlacedObj()->GetParent());
+  EXPECT_EQ(selector.GetIndex(), 2);
+  EXPECT_EQ(selector.GetLabel().GetText().GetKey(), CObjectId("INPUT_DEVICES_NAMES"));
+  EXPECT_EQ(selector.GetLabel().GetText().GetRow(), 2);
+  ASSERT_NE(selector.GetPreviousArrow().GetPlacedObj(), nullptr);
+  ASSERT_NE(selector.GetNextArrow().GetPlacedObj(), nullptr);
+  EXPECT_TRUE(selector.GetPreviousArrow().IsVisibleFlag());
+  EXPECT_TRUE(selector.GetNextArrow().IsVisibleFlag());
+
+  // The keyboard is the first place: nothing before it.
+  m_view->Show(FourRows());
+  EXPECT_EQ(selector.GetIndex(), 0);
+  EXPECT_FALSE(selector.GetPreviousArrow().IsVisibleFlag());
+  EXPECT_TRUE(selector.GetNextArrow().IsVisibleFlag());
+  // The pad's right is the page's: the switch itself does not step.
+  Press(ZL_POV_RIGHT);
+  EXPECT_EQ(selector.GetIndex(), 0);
+
+  ControllerOptionsInputInfo none = FourRows();
+  none.deviceRows.Clear();
+  m_view->Show(none);
+  EXPECT_EQ(m_view->GetDeviceButton().GetState(), CZL_ZOMultiStateObject::DISABLED);
+  EXPECT_FALSE(selector.GetLabel().IsEnabled());
 }
 
 }  // namespace controller_page_movie_tests
