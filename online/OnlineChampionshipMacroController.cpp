@@ -22,6 +22,11 @@ void OnlineChampionshipMacroController::Start() {
   PublishSessionEntry(*this);
 }
 
+void OnlineChampionshipMacroController::SetParameterHandler(IFSMParameterHandler* handler) {
+  OnlineGameModeMacroController::SetParameterHandler(handler);
+  if (handler != nullptr) PublishSessionEntry(*this);
+}
+
 void OnlineChampionshipMacroController::ApplyMatchSettings(const ONLINE::RaceMatchSettings& settings) {
   if (m_pConfiguration == nullptr) return;
   constexpr KIV::uint32 kNotStored = 0xffffffffu;

@@ -15,6 +15,8 @@ class OnlineChampionshipMacroController : public OnlineGameModeMacroController {
   ~OnlineChampionshipMacroController() override { DropRaceRecord(); }
   const ClassID& GetClassID() const override { return s_ClassID; }
   void Start() override;
+  // The menu machine is attached after the start: the session entry reaches it then.
+  void SetParameterHandler(IFSMParameterHandler* handler) override;
   bool HandleMenuLabel(const char* label, FSMText64& out) override;
   void ExitToRace(FSMText64& out) override;
   void SetLobbyState(KIV::int32 state) override { WriteLobbyState(state); }

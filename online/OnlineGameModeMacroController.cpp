@@ -422,7 +422,9 @@ void OnlineGameModeMacroController::OnSessionReached(ONLINE::OnlineSessionBase* 
   if (session == nullptr) return;
   SetFSMParameter("IsLocalPlayerHost", session->IsHost() ? 1 : 0);
   if (asClient) DB::CheckAchievements("IN_LOBBY", true);
-  OnlineGameModeLog().Info("session reached as %s", asClient ? "client" : "host");
+  const ONLINE::ISessionMatchMakerAccess* matchMaker = session->GetMatchMaker();
+  OnlineGameModeLog().Info("session reached as %s: %d player(s) in the match-maker's list", asClient ? "client" : "host",
+                           matchMaker != nullptr ? matchMaker->GetPlayerCount() : 0);
   if (auto* gameData = session->Find<ONLINE::IPlayerGameDataSessionModule>()) gameData->FillLocalPlayerData();
   session->BroadcastLocalPlayerData();
 }

@@ -167,6 +167,8 @@ class IOnlineMatchMakerAccess : public ISessionMatchMakerAccess {
   // The quick join came to its end: it holds a found session, or is about to create one, and waits
   // for the game to go on.
   virtual bool IsQuickJoinWaiting() const { return false; }
+  // Lets a waiting quick join go on: it joins its candidate, or makes its own session.
+  virtual void QuickJoinProceed() {}
   // Gives up the running quick join (the state falls back to idle).
   virtual void CancelQuickJoin() {}
   // The quick-match page's two flags the match-maker keeps for the quick-join flow: the page raises

@@ -1,8 +1,14 @@
 #include "online/OnlineNetMatchMaker.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string>
+
 #include "kiv/core/LogContext.h"
 #include "net/ZL_ProfileMng.h"
 #include "net/lobby/CNetPlayerBase.h"
+#include "net/lobby/LobbyMessages.h"
+#include "net/session/CRN_NetHost.h"
 #include "net/session/CRN_NetHostList.h"
 #include "net/session/CRN_Session.h"
 #include "net/session/INetHost.h"
@@ -79,6 +85,21 @@ void OnlineNetMatchMaker::ToFoundSession(const NET::INetHost& host, FoundSession
   attributes.Set("TOTALPUBLIC", NET::NetAttribute(host.GetTotalPublic()));
   attributes.Set("TOTALPRIVATE", NET::NetAttribute(host.GetTotalPrivate()));
   attributes.Set("m_bStarted", NET::NetAttribute(host.IsStarted() ? 1 : 0));
+  // The row's published attributes, as the match converter reads them: the service keeps numbers
+  // without their width, so a number that fits 32 bits (signed or unsigned) is read as one.
+  const auto* row = dynamic_cast<const NET::CRN_NetHost*>(&host);
+  if (row == nullptr) return;
+  for (const std::string& name : row->GetAttributeNames()) {
+    NET::NetAttribute value;
+    host.GetAttribute(value, name.c_str());
+    if (value.GetType() == NET::NetAttribute::kInt64) {
+      const KIV::int64 number = value.GetInt64Value();
+      if (number >= INT32_MIN && number <= static_cast<KIV::int64>(UINT32_MAX)) {
+        value = NET::NetAttribute(static_cast<KIV::int32>(static_cast<KIV::uint32>(number)));
+      }
+    }
+    if (value.HasValue()) attributes.Set(name.c_str(), value);
+  }
 }
 
 SessionPlayerEntry* OnlineNetMatchMaker::EntryOf(const NET::CNetPlayerBase* player) {
@@ -122,7 +143,29 @@ bool OnlineNetMatchMaker::SendToAll(NET::BitStream& stream, int mode, int a, int
 
 const NET::BitStream* OnlineNetMatchMaker::GetWelcomeStream() {
   const NET::BitStream& data = m_matchMaker->GetLobbyData();
-  return data.GetLength() != 0 ? &data : nullptr;
+  if (data.GetLength() == 0) {
+    m_welcome.Reset();
+    return nullptr;
+  }
+  // The match-maker keeps the host's welcome without its own message byte, which the manager and
+  // the session skip before they read: the welcome is kept here with it, and made again only when
+  // the host's data changed (the readers rewind it between them).
+  const KIV::uint32 count = data.GetByteLength();
+  const bool same = m_welcome.GetByteLength() == count + 1 &&
+                    std::memcmp(m_welcome.GetData() + 1, data.GetData(), count) == 0;
+  if (!same) {
+    m_welcome.Reset();
+    m_welcome.WriteUInt8(NET::kMatchLobbyData);
+    m_welcome.WriteBytes(data.GetData(), count);
+    // Read from its start: the writes left the position at the end.
+    m_welcome.SetPosition(0);
+  }
+  return &m_welcome;
+}
+
+void OnlineNetMatchMaker::ReleaseWelcomeStream() {
+  m_matchMaker->ClearLobbyData();
+  m_welcome.Reset();
 }
 
 bool OnlineNetMatchMaker::Kick(KIV::uint64 id, KIV::uint32 reason) {
@@ -254,16 +297,26 @@ void OnlineNetMatchMaker::OnLobbyDataRequested(NET::CNetPlayerBase& player, NET:
 }
 
 void OnlineNetMatchMaker::OnMemberReady(NET::CNetPlayerBase& player) {
+  LogMember("is in the match", player);
   if (m_callback != nullptr) m_callback->OnPlayerJoined(EntryOf(&player));
 }
 
 void OnlineNetMatchMaker::OnMemberAdded(NET::CNetPlayerBase& player) {
+  LogMember("is known", player);
   if (m_callback != nullptr) m_callback->OnPlayerAdded(EntryOf(&player));
 }
 
 void OnlineNetMatchMaker::OnMemberRemoved(NET::CNetPlayerBase& player) {
+  LogMember("left", player);
   if (m_callback != nullptr) m_callback->OnPlayerRemoved(EntryOf(&player));
   m_entries.erase(player.GetPlayerId());
+}
+
+void OnlineNetMatchMaker::LogMember(const char* what, const NET::CNetPlayerBase& player) const {
+  std::string name;
+  for (char16_t unit : player.GetNameView()) name.push_back(unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?');
+  BridgeLog().Info("player \"%s\" (%016llx) %s: %d player(s) in the match-maker's list", name.c_str(),
+                   static_cast<unsigned long long>(player.GetPlayerId()), what, m_matchMaker->GetMemberCount());
 }
 
 void OnlineNetMatchMaker::OnStateChanged(int32_t state) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "net/BitStream.h"
 #include "net/matchmaker/CNetMatchMakingCallback.h"
 #include "net/matchmaker/CRN_NetMatchMaker.h"
 #include "net/session/CRN_NetSessionCreateFormat.h"
@@ -54,7 +55,8 @@ class OnlineNetMatchMaker : public IOnlineMatchMakerAccess,
   bool SendToPlayer(const SessionPlayerEntry& entry, NET::BitStream& stream, int mode, int a, int b) override;
   bool SendToAll(NET::BitStream& stream, int mode, int a, int b) override;
   const NET::BitStream* GetWelcomeStream() override;
-  void ReleaseWelcomeStream() override { m_matchMaker->ClearLobbyData(); }
+  // The host's welcome as the session reads it: the match-maker's message byte first.
+  void ReleaseWelcomeStream() override;
   void StartGame() override { m_matchMaker->Start(); }
   void EndGame() override { m_matchMaker->End(); }
   void ReturnToLobby() override { m_matchMaker->BackToLobby(); }
@@ -81,6 +83,7 @@ class OnlineNetMatchMaker : public IOnlineMatchMakerAccess,
   void SetUser(KIV::int32 user) override;
   const FoundSession* GetQuickJoinSession() const override;
   bool IsQuickJoinWaiting() const override { return m_matchMaker->IsQuickJoinWaiting(); }
+  void QuickJoinProceed() override { m_matchMaker->QuickJoinProceed(); }
   void CancelQuickJoin() override { m_matchMaker->CancelQuickJoin(); }
   void SendJoinAck() override { m_matchMaker->SendLobbyLoaded(); }
   bool UpdateSessionProperty(const std::string& name, const NET::NetAttribute& value) override;
@@ -107,6 +110,7 @@ class OnlineNetMatchMaker : public IOnlineMatchMakerAccess,
   // The entry of a player, made (and kept up to date) from the member record.
   SessionPlayerEntry* EntryOf(const NET::CNetPlayerBase* player);
   void DropHosts();
+  void LogMember(const char* what, const NET::CNetPlayerBase& player) const;
 
   std::unique_ptr<NET::NetMatchMakerBase> m_matchMaker;
   IMatchMakingCallback* m_callback = nullptr;
@@ -118,6 +122,7 @@ class OnlineNetMatchMaker : public IOnlineMatchMakerAccess,
   // The hosts of the last search, kept so that a found session can be joined.
   NET::CNetHostListBase* m_hosts = nullptr;
   mutable FoundSession m_quickJoinSession;
+  NET::BitStream m_welcome;
   KIV::int32 m_peerOption = 0;
   KIV::int32 m_transportOption = 0;
 };

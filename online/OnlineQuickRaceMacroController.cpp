@@ -31,6 +31,11 @@ void OnlineQuickRaceMacroController::Start() {
   PublishSessionEntry(*this);
 }
 
+void OnlineQuickRaceMacroController::SetParameterHandler(IFSMParameterHandler* handler) {
+  OnlineGameModeMacroController::SetParameterHandler(handler);
+  if (handler != nullptr) PublishSessionEntry(*this);
+}
+
 bool OnlineQuickRaceMacroController::HandleMenuLabel(const char* label, FSMText64& out) {
   if (label != nullptr && std::strcmp(label, "DECIDE_TRANS_AFT_L_LOAD") == 0) DecideAfterLobbyLoad();
   return OnlineGameModeMacroController::HandleMenuLabel(label, out);

@@ -18,6 +18,8 @@ class OnlineQuickRaceMacroController : public OnlineGameModeMacroController {
   // The mode's configuration is made and activated; also "IsCreatingSession", "IsJoiningSession",
   // "IsQuickJoiningSession" from how the session was entered.
   void Start() override;
+  // The menu machine is attached after the start: the session entry reaches it then.
+  void SetParameterHandler(IFSMParameterHandler* handler) override;
   // "DECIDE_TRANS_AFT_L_LOAD" (the lobby pages loaded) picks the lobby's label, then the base.
   bool HandleMenuLabel(const char* label, FSMText64& out) override;
   void ExitToRace(FSMText64& out) override;

@@ -24,6 +24,7 @@ bool SearchManagerBase::StartSearch(bool dropResults, SessionOrder order) {
 bool SearchManagerBase::JoinSelected() {
   const FoundSession* session = GetResult(m_SelectedIndex);
   if (session == nullptr || m_pMatchMaker == nullptr) return false;
+  SearchLog().Info("joining found session %d of %d", m_SelectedIndex, GetResultCount());
   m_JoinedIndex = m_SelectedIndex;
   return m_pMatchMaker->Join(*session);
 }

@@ -16,7 +16,11 @@
 #include <ctime>
 #include <fstream>
 #include <algorithm>
+#include <chrono>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <sstream>
 #include <set>
 #include <string>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "net/tests/LoopbackServer.h"
+#include "net/tests/PunchthroughServer.h"
 
 namespace {
 
@@ -376,16 +381,22 @@ class GameProgram : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  // The launcher's settings record of a first run, with the account's user id "rider" stored: the
-  // player of the signed-in online walks.
-  ::testing::AssertionResult StoreLauncherAccount() {
-    if (Run({"--frames", "10", "--fixed-step"}).exitCode != 0) return ::testing::AssertionFailure() << "first run";
-    const std::string settings = m_appData.Path() + "/Corvane/Trelmo/Settings.dat";
+  // The launcher's settings record of a first run, with the account's user id `user` stored (by
+  // default "rider", the player of the signed-in online walks) in the application-data folder
+  // `appData` (by default the test's own).
+  ::testing::AssertionResult StoreLauncherAccount(const std::string& user = "rider", std::string appData = "") {
+    if (appData.empty()) appData = m_appData.Path();
+    if (user.empty() || user.size() > 64) return ::testing::AssertionFailure() << "user id \"" << user << "\"";
+    if (RunProgram(kProgram, {"--frames", "10", "--fixed-step"}, {{"ZEPH_APPDATA", appData}}, kGameDir, m_scratch.Path())
+            .exitCode != 0) {
+      return ::testing::AssertionFailure() << "first run";
+    }
+    const std::string settings = appData + "/Corvane/Trelmo/Settings.dat";
     std::string record = ReadFile(settings);
     if (record.size() < 109u) return ::testing::AssertionFailure() << "settings record of " << record.size() << " bytes";
     constexpr size_t kIdOffset = 44, kTextSize = 65;
     std::string stored(kTextSize, '\0');
-    std::memcpy(stored.data(), "rider", 5);
+    std::memcpy(stored.data(), user.data(), user.size());
     for (size_t i = 0; i + 1 < kTextSize; ++i) stored[i] = static_cast<char>(~stored[i]);
     stored[kTextSize - 1] = 1;
     record.replace(kIdOffset, kTextSize, stored);
@@ -393,15 +404,17 @@ class GameProgram : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
   // A QA copy of the game in `game` whose back-end names the local statistics and match-making
-  // hosts, on a peer port of its own (another game on the machine may hold the shipped one).
+  // hosts (and the NAT punch-through server, when given), on a peer port of its own (another game on
+  // the machine may hold the shipped one).
   ::testing::AssertionResult MakeOnlineQaCopy(const std::string& game, const std::string& statsHost,
-                                              const std::string& matchMakingHost) {
+                                              const std::string& matchMakingHost, const std::string& punchHost = "") {
     std::string named = ReadFile(kShippedBackEnd);
-    for (const char* key : {"STATS_HOST =", "MATCHMAKING_HOST =", "PEER_PORT = 61111"}) {
+    for (const char* key : {"STATS_HOST =", "MATCHMAKING_HOST =", "NATPUNCH_HOST =", "PEER_PORT = 61111"}) {
       if (named.find(key) == std::string::npos) return ::testing::AssertionFailure() << "no " << key;
     }
     ReplaceAll(named, "STATS_HOST =", "STATS_HOST = " + statsHost);
     ReplaceAll(named, "MATCHMAKING_HOST =", "MATCHMAKING_HOST = " + matchMakingHost);
+    if (!punchHost.empty()) ReplaceAll(named, "NATPUNCH_HOST =", "NATPUNCH_HOST = " + punchHost);
     ReplaceAll(named, "PEER_PORT = 61111", "PEER_PORT = " + std::to_string(FreeUdpPort()));
     return MakeQaPatchedCopy(game, {{"Data/BackEnd.ini", named}});
   }
@@ -1048,7 +1061,7 @@ TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainM
 }
 
 // The same signed-in player walks the online main page's other buttons by pad, each page and back:
-// the quick match (no session is open: it makes one, whose loading page he leaves), the match
+// the quick match (no session is open: it makes one, whose lobby he leaves), the match
 // search (OK searches and shows the sessions found; BACK goes back to the search, whose BACK shows
 // the main page), the friends and the leaderboards; then BACK leaves the online menus and the main
 // menu quits.
@@ -1067,10 +1080,12 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
     NetTests::LoopbackServer::Write(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     return true;
   });
-  // The match-making host lists no open session and confirms no session row: the quick match makes
-  // a session that is never hosted.
+  // The match-making host lists no open session and confirms the session row: the quick match makes
+  // its own session.
   NetTests::LoopbackServer matchMaking([](int s, const std::string& request) {
-    const std::string body = request.rfind("GET ", 0) == 0 ? R"({"GET":[]})" : "";
+    const std::string body = request.rfind("GET ", 0) == 0    ? R"({"GET":[]})"
+                             : request.rfind("POST ", 0) == 0 ? R"({"POST":{"ok":1}})"
+                                                               : "";
     NetTests::LoopbackServer::Write(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     return true;
   });
@@ -1100,7 +1115,7 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
           // runs in fixed steps): BACK again until it is taken.
           qa::OnEnter("OnlineLeaderboards", qa::Sequence(backs)));
   const std::string mode =
-      qa::Automation("OnlineQuickRaceGMConf", qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))));
+      qa::Automation("OnlineQuickRaceGMConf", qa::OnEnter("OnlineLobby", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))));
   ASSERT_TRUE(InstallAutomations(
       game.Path(),
       {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + mode + "</Automations>"}}));
@@ -1117,13 +1132,17 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
                           "quick match: looking for an open session, else making one of game mode 101"}));
   // The quick match's search is answered in real time, the page's BACK comes in the game's steps:
   // either BACK cancels the match-making (the page goes back once the match-maker has stopped), or
-  // the search found no open session and the quick match made one: the online menus leave for the
-  // quick race's own menus, whose lobby loads and whose BACK gives the match up.
-  const size_t loading = run.errors.find("OnlineQuickRaceGMConf: state OnlineLobbyLoad entered", at);
+  // the search found no open session and the quick join waits to make one: the online menus leave
+  // for the quick race's own menus, where the quick join goes on on its loading page and makes the
+  // session, whose lobby shows with the player as its host; BACK there leaves the match.
+  const size_t loading = run.errors.find("OnlineQuickRaceGMConf: state OnlineQRQuickJoin entered", at);
   if (loading != std::string::npos && loading < run.errors.find("OnlineMenu: state OnlineMainPage entered", at)) {
     ASSERT_TRUE(ExpectFrom(run.errors, at,
                            {"game-mode controller: OnlineQuickRaceMacroController",
-                            "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered", "lobby loading: the match is given up"}));
+                            "OnlineQuickRaceGMConf: state OnlineQRQuickJoin entered",
+                            "quick join: the match-maker waits, given its go-ahead", "session reached as host",
+                            "OnlineQuickRaceGMConf: state OnlineLobby entered",
+                            "OnlineQuickRaceGMConf: state OnlineLobbyUnload entered"}));
   } else {
     ASSERT_TRUE(ExpectFrom(run.errors, at,
                            {"quick match: given up, the match-making is cancelled",
@@ -1147,9 +1166,9 @@ TEST_F(GameProgram, ASignedInPlayerWalksEachOnlinePageAndBack) {
                           "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
   // The session list showed its three layers: the list, its settings header and the page's root.
   EXPECT_NE(run.errors.find("OnlineLobbyList: 3 of 3 layers shown"), std::string::npos) << run.errors;
-  // No match was created on its page, nor a lobby entered; the quick race's lobby is never the
-  // online menus' own.
-  for (const char* state : {"OnlineCreateMatch entered", "OnlineLobby entered", "OnlineMenu: state OnlineLobbyLoad entered"}) {
+  // No match was created on its page; the quick race's lobby is never the online menus' own.
+  for (const char* state : {"OnlineCreateMatch entered", "OnlineMenu: state OnlineLobby entered",
+                            "OnlineMenu: state OnlineLobbyLoad entered"}) {
     EXPECT_EQ(run.errors.find(state), std::string::npos) << state << "\n" << run.errors;
   }
 }
@@ -1203,6 +1222,193 @@ TEST_F(GameProgram, MatchCreationMakesTheMatchOfTheChosenLobbyMode) {
                             c.listed, c.created, c.loading,
                             "lobby loading: the match is given up", "exit code 0"}));
   }
+}
+
+// The match-making host of games on this machine, as the session and the search ask it: it keeps
+// the row each host posts (by its row id, a newer post replacing it), lists the kept rows to a
+// search, and drops a row on its host's removal.
+class MatchMakingRows {
+ public:
+  NetTests::LoopbackServer::Answer Answer() {
+    return [this](int s, const std::string& request) {
+      std::string body;
+      const size_t bodyAt = request.find("\r\n\r\n");
+      if (request.rfind("POST ", 0) == 0 && bodyAt != std::string::npos) {
+        const std::string row = request.substr(bodyAt + 4);
+        const std::string id = Field(row, "\"__rowId\":");
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!id.empty()) m_rows[RowId(id)] = row;
+        body = R"({"POST":{"__rowId":)" + (id.empty() ? std::string("0") : id) + "}}";
+      } else if (request.rfind("GET ", 0) == 0) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        body = R"({"GET":[)";
+        for (auto at = m_rows.begin(); at != m_rows.end(); ++at) body += (at == m_rows.begin() ? "" : ",") + at->second;
+        body += "]}";
+      } else if (request.rfind("DELETE ", 0) == 0) {
+        const std::string id = Field(request.substr(0, request.find("\r\n")), "__rowId=");
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!id.empty()) m_rows.erase(RowId(id));
+        ++m_removals;
+        body = R"({"DELETE":{}})";
+      }
+      NetTests::LoopbackServer::Write(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+      return true;
+    };
+  }
+  size_t Rows() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_rows.size();
+  }
+  int Removals() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_removals;
+  }
+  // The last kept row with the id's text: the host's row as a searcher reads it.
+  std::string AnyRow() {
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_rows.empty() ? std::string() : m_rows.begin()->second;
+  }
+
+ private:
+  // A row's id as its 64 bits: the row names it as a signed integer, the removal as an unsigned one.
+  static uint64_t RowId(const std::string& text) {
+    return text[0] == '-' ? static_cast<uint64_t>(std::strtoll(text.c_str(), nullptr, 10))
+                          : std::strtoull(text.c_str(), nullptr, 10);
+  }
+  // The integer after `key` (spaces skipped), as text; empty when there is none.
+  static std::string Field(const std::string& text, const std::string& key) {
+    size_t at = text.find(key);
+    if (at == std::string::npos) return "";
+    at += key.size();
+    while (at < text.size() && text[at] == ' ') ++at;
+    size_t end = at;
+    if (end < text.size() && text[end] == '-') ++end;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) != 0) ++end;
+    return end > at ? text.substr(at, end - at) : "";
+  }
+
+  std::mutex m_lock;
+  std::map<uint64_t, std::string> m_rows;
+  int m_removals = 0;
+};
+
+// Two players on this machine, each with his own game folder, application data and launcher
+// account, meet in an online quick race: the host creates the match on his online main page and
+// waits in its lobby; the match-making host keeps the session's row and lists it to the other
+// player's match search, whose session list joins it (OK on the list). The client reaches the host
+// over UDP (the punch-through server tells both where the other is), both lobbies hold the two
+// players, the client leaves first, back to his online main page and the main menu, and quits; the
+// host, later, the same way. Each game runs in fixed steps, the services answer in wall time: the
+// client starts once the host's row is posted, and the host waits in his lobby far longer than the
+// client needs.
+TEST_F(GameProgram, ASecondPlayerJoinsTheHostsQuickRaceFromTheSessionList) {
+  if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
+  TempFolder clientAppData;
+  TempFolder clientScratch;
+  ASSERT_FALSE(clientAppData.Path().empty());
+  ASSERT_FALSE(clientScratch.Path().empty());
+  ASSERT_TRUE(StoreLauncherAccount("rider"));
+  ASSERT_TRUE(StoreLauncherAccount("ace", clientAppData.Path()));
+  NetTests::LoopbackServer service(NetTests::Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"));
+  MatchMakingRows rows;
+  NetTests::LoopbackServer matchMaking(rows.Answer());
+  NetTests::PunchthroughServer punch;
+  GameFolder hostGame;
+  GameFolder clientGame;
+  ASSERT_FALSE(hostGame.Path().empty());
+  ASSERT_FALSE(clientGame.Path().empty());
+  ASSERT_TRUE(MakeOnlineQaCopy(hostGame.Path(), service.Host(), matchMaking.Host(), punch.Host()));
+  ASSERT_TRUE(MakeOnlineQaCopy(clientGame.Path(), service.Host(), matchMaking.Host(), punch.Host()));
+  const std::string title =
+      qa::Automation("InitFlow", qa::OnEnter("PressStart", qa::Sequence(qa::Press("ZL_BUTTON_OK", "0.2"), true)));
+  // The host: match creation (the main page's third button) makes the quick race; he waits in its
+  // lobby, then leaves it; the main page's next visit leaves the online menus.
+  const std::string hostOnline = qa::Automation(
+      "OnlineMenu", qa::OnEnter("OnlineMainPage", qa::Sequence(qa::Presses({"ZL_POV_DOWN", "ZL_POV_DOWN"}) +
+                                                                   qa::Press("ZL_BUTTON_OK", "1.0"),
+                                                               true) +
+                                                      qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+                        qa::OnEnter("OnlineCreateMatch", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                                             qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))));
+  const std::string hostMode = qa::Automation(
+      "OnlineQuickRaceGMConf", qa::OnEnter("OnlineLobby", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1200.0"))));
+  ASSERT_TRUE(InstallAutomations(hostGame.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) +
+                                                                   hostOnline + hostMode + "</Automations>"}}));
+  // The client: the match search (the main page's second button) searches the quick races; OK on
+  // the session list joins the one found; a few seconds in the lobby, then he leaves it.
+  const std::string clientOnline = qa::Automation(
+      "OnlineMenu",
+      qa::OnEnter("OnlineMainPage", qa::Sequence(qa::Press("ZL_POV_DOWN") + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                        qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+          qa::OnEnter("OnlineSearchMatch", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                               qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+          // Half a minute of game time is far more than the host's answer takes in wall time.
+          qa::OnEnter("OnlineLobbyList", qa::Sequence(qa::Press("ZL_BUTTON_OK", "30.0"), true)));
+  const std::string clientMode = qa::Automation(
+      "OnlineQuickRaceGMConf", qa::OnEnter("OnlineLobby", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "30.0"))));
+  ASSERT_TRUE(InstallAutomations(clientGame.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) +
+                                                                     clientOnline + clientMode + "</Automations>"}}));
+  const std::string logs =
+      "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/UI/ONLINE,/LIBS/NETWORK/LOBBY";
+  const std::string pad = ConnectedPad("qa-pad.txt");
+  auto play = [&](const std::string& game, const std::string& appData, const std::string& scratch, int frames) {
+    return RunProgram(game + "/zeph", {"--frames", std::to_string(frames), "--fixed-step", "--input-script", pad},
+                      {{"ZEPH_LOG", logs}, {"ZEPH_APPDATA", appData}}, game, scratch);
+  };
+  ProgramResult host;
+  std::thread hostRun([&] { host = play(hostGame.Path(), m_appData.Path(), m_scratch.Path(), 200000); });
+  // The client starts once the host's session row is kept (the host's own start takes seconds).
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (rows.Rows() == 0 && std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const bool posted = rows.Rows() > 0;
+  ProgramResult client;
+  if (posted) client = play(clientGame.Path(), clientAppData.Path(), clientScratch.Path(), 20000);
+  hostRun.join();
+  ASSERT_TRUE(posted) << "the host's row was never posted:\n" << host.errors;
+  EXPECT_EQ(client.exitCode, 0) << client.errors;
+  EXPECT_EQ(host.exitCode, 0) << host.errors;
+  // The client: the search lists the host's session, OK on the list joins it, the mode's menus join
+  // the chosen session and its loading page takes him into the lobby as a client, with the host and
+  // himself in the match-maker's list; he leaves, and quits from the main menu.
+  size_t at = 0;
+  EXPECT_TRUE(ExpectFrom(client.errors, at,
+                         {"the profile is signed in online", "OnlineMenu: state OnlineSearchMatch entered",
+                          "match search: looking for matches of game mode 101", "OnlineMenu: state OnlineLobbyList entered",
+                          "match list: the search found 1 session(s)",
+                          "game-mode controller: OnlineQuickRaceMacroController",
+                          "OnlineQuickRaceGMConf: state OnlineQRJoinSession entered", "joining found session 0 of 1",
+                          "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered",
+                          "player \"rider\"", "session reached as client",
+                          "OnlineQuickRaceGMConf: state OnlineLobby entered",
+                          "OnlineQuickRaceGMConf: state OnlineLobbyUnload entered",
+                          "OnlineMenu: state OnlineMainPage entered", "online controller destroyed",
+                          "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
+  EXPECT_EQ(client.errors.find("no session could be built"), std::string::npos) << client.errors;
+  EXPECT_EQ(client.errors.find("does not read"), std::string::npos) << client.errors;
+  EXPECT_EQ(client.errors.find("ERROR/Online"), std::string::npos) << client.errors;
+  // The host: his lobby hears the client arrive (two players in the list); later he leaves, his
+  // row is removed from the match-making host, and he quits. (The client's leave does not always
+  // reach the host's transport: it is not asserted here.)
+  at = 0;
+  EXPECT_TRUE(ExpectFrom(host.errors, at,
+                         {"match creation: the session of game mode 101 is being created",
+                          "OnlineQuickRaceGMConf: state OnlineQREnterMatch entered",
+                          "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered",
+                          "session reached as host: 1 player(s) in the match-maker's list",
+                          "OnlineQuickRaceGMConf: state OnlineLobby entered", "accepted as number 1",
+                          "player \"ace\"", "is in the match: 2 player(s) in the match-maker's list",
+                          "OnlineQuickRaceGMConf: state OnlineLobbyUnload entered",
+                          "OnlineMenu: state OnlineMainPage entered", "online controller destroyed",
+                          "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
+  EXPECT_EQ(host.errors.find("OnlineQRJoinSession entered"), std::string::npos) << "the host joins nothing";
+  EXPECT_EQ(host.errors.find("ERROR/Online"), std::string::npos) << host.errors;
+  // The client's own lobby lists two players: the host and himself.
+  EXPECT_NE(client.errors.find("session reached as client: 2 player(s) in the match-maker's list"), std::string::npos)
+      << client.errors;
+  EXPECT_EQ(rows.Rows(), 0u) << "the host's row outlived his session: " << rows.AnyRow();
+  EXPECT_GE(rows.Removals(), 1);
 }
 
 // The player on the main menu's root page (reached by frame 800 of the fixed-step start) goes down to

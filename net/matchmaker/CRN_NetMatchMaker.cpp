@@ -4,6 +4,7 @@
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +112,14 @@ int CRN_NetMatchMaker::SetLocalProfile(CZL_Profile* profile) {
   return profile != nullptr && KIV::Hash64(profile->GetUserId()) == KIV::Hash64(GetProfile()->GetUserId()) ? 0 : -1;
 }
 
+int32_t CRN_NetMatchMaker::IdentityNumber(int64_t clockSeconds, uint32_t processId) {
+  // A generator of its own: seeding the run-time library's would move every other user of rand().
+  std::seed_seq seed{static_cast<uint32_t>(clockSeconds), static_cast<uint32_t>(static_cast<uint64_t>(clockSeconds) >> 32),
+                     processId};
+  std::mt19937 random(seed);
+  return static_cast<int32_t>(random() & 0x7FFFFFFF);
+}
+
 void CRN_NetMatchMaker::InitLocalPlayer() {
   const CZL_Profile* profile = GetProfile();
   if (profile == nullptr) return;
@@ -120,9 +129,7 @@ void CRN_NetMatchMaker::InitLocalPlayer() {
   }
   uint8_t adapter[6] = {};
   const bool hasAdapter = ReadAdapterAddress(adapter);
-  // A generator of its own: seeding the run-time library's would move every other user of rand().
-  std::minstd_rand random(static_cast<std::minstd_rand::result_type>(std::time(nullptr)));
-  const auto drawn = static_cast<int32_t>(random() & 0x7FFFFFFF);
+  const int32_t drawn = IdentityNumber(static_cast<int64_t>(std::time(nullptr)), static_cast<uint32_t>(::getpid()));
   const std::string identity = IdentityText(hasAdapter ? adapter : nullptr, drawn);
   GetLobby().SetLocalIdentity(m_ownGuid, KIV::Hash64(identity.c_str()), name.c_str());
   GetLocalPlayer()->SetSlotNumber(profile->m_iUserIndex);

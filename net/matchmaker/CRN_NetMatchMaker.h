@@ -57,6 +57,9 @@ class CRN_NetMatchMaker : public NetMatchMakerBase, public CZL_ProfileNotify {
   // hexadecimal, "_" and the hash of the random number's decimal text; without an adapter the random
   // number's decimal text alone.
   static std::string IdentityText(const uint8_t* adapterAddress, int32_t random);
+  // The random number of the identity, drawn from the clock second and the process: two programs of
+  // one machine (one adapter) that sign in within the same second must not become one player.
+  static int32_t IdentityNumber(int64_t clockSeconds, uint32_t processId);
   // The hardware address of the first network adapter that is not the loopback; false without one.
   static bool ReadAdapterAddress(uint8_t (&address)[6]);
   int32_t GetStatsResult() const { return m_statsResult; }

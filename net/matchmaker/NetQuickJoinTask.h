@@ -26,7 +26,8 @@ class NetQuickJoinTask : public NetSessionOperation {
   void Reset() override;
   void Cancel() override { m_cancelled = true; }
   const INetHost* GetCandidate() const override;
-  bool IsWaiting() const override { return m_waiting; }
+  // Given its go-ahead, it no longer waits for one (only, perhaps, for a busy session).
+  bool IsWaiting() const override { return m_waiting && !m_proceed; }
   void Proceed() override { m_proceed = true; }
   void SetGiveUpSilently(bool silent) { m_silent = silent; }
 

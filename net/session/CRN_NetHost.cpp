@@ -178,6 +178,17 @@ int64_t CRN_NetHost::GetAttributeInt64(const char* name) const {
   return AttributeAsInt64(value);
 }
 
+std::vector<std::string> CRN_NetHost::GetAttributeNames() const {
+  std::vector<std::string> names;
+  const char* key = nullptr;
+  json_t* value = nullptr;
+  json_object_foreach(m_row, key, value) {
+    (void)value;
+    if (std::strncmp(key, "__", 2) != 0) names.emplace_back(key);
+  }
+  return names;
+}
+
 uint64_t CRN_NetHost::GetRowId() const { return static_cast<uint64_t>(Integer("__rowId")); }
 
 }  // namespace NET

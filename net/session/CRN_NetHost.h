@@ -4,6 +4,7 @@
 // hold.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kiv/core/TString.h"
 #include "net/session/INetHost.h"
@@ -53,6 +54,8 @@ class CRN_NetHost : public INetHost {
   uint64_t GetRowId() const override;
 
   const json_t* GetRow() const { return m_row; }
+  // The names of the row's members in the row's order, but for the service's own ("__" first).
+  std::vector<std::string> GetAttributeNames() const;
 
  private:
   int64_t Integer(const char* name) const;

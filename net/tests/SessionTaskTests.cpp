@@ -480,6 +480,16 @@ TEST(LocalIdentity, IsTheAdapterAddressAndTheRandomNumbersHash) {
   EXPECT_EQ(CRN_NetMatchMaker::IdentityText(nullptr, INT32_MIN), "2147483648");
 }
 
+// Two programs of one machine share its adapter: signed in within the same second, they still draw
+// different numbers, and a program draws the same one again only for the same second.
+TEST(LocalIdentity, TwoProgramsOfOneSecondDrawDifferentNumbers) {
+  const int64_t second = 1767225600;
+  EXPECT_NE(CRN_NetMatchMaker::IdentityNumber(second, 4100), CRN_NetMatchMaker::IdentityNumber(second, 4101));
+  EXPECT_NE(CRN_NetMatchMaker::IdentityNumber(second, 4100), CRN_NetMatchMaker::IdentityNumber(second + 1, 4100));
+  EXPECT_EQ(CRN_NetMatchMaker::IdentityNumber(second, 4100), CRN_NetMatchMaker::IdentityNumber(second, 4100));
+  for (uint32_t process : {0u, 1u, 0xFFFFFFFFu}) EXPECT_GE(CRN_NetMatchMaker::IdentityNumber(second, process), 0);
+}
+
 // The online service's match-maker in a folder whose "Data/BackEnd.ini" names the loopback HTTP
 // server as the match-making host and the loopback punch-through server: its own tasks search the
 // service for real.

@@ -91,6 +91,11 @@ class FakeMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
   void SetUser(KIV::int32 user) override { m_user = user; }
   const ONLINE::FoundSession* GetQuickJoinSession() const override { return m_quickFound.get(); }
   bool IsQuickJoinWaiting() const override { return m_quickWaiting; }
+  // The go-ahead ends the wait, as the match-maker's quick join then joins or creates.
+  void QuickJoinProceed() override {
+    ++m_quickProceeds;
+    m_quickWaiting = false;
+  }
   // The test moves the state on, as the match-maker would a few frames later.
   void CancelQuickJoin() override { ++m_quickCancels; }
   void SendJoinAck() override { ++m_acks; }
@@ -116,6 +121,7 @@ class FakeMatchMaker : public ONLINE::IOnlineMatchMakerAccess {
   bool m_quickWaiting = false;
   ONLINE::SessionFormat m_lastQuickCreate;
   int m_quickCancels = 0;
+  int m_quickProceeds = 0;
   // What the match-maker does while it resets (it may report errors of its own).
   std::function<void()> m_onReset;
   std::vector<ONLINE::SessionPlayerEntry> m_players;
