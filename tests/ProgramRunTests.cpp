@@ -1295,13 +1295,13 @@ class MatchMakingRows {
 // Two players on this machine, each with his own game folder, application data and launcher
 // account, meet in an online quick race: the host creates the match on his online main page and
 // waits in its lobby; the match-making host keeps the session's row and lists it to the other
-// player's match search, whose session list joins it (OK on the list). The client reaches the host
-// over UDP (the punch-through server tells both where the other is), both lobbies hold the two
-// players, the client leaves first, back to his online main page and the main menu, and quits; the
-// host, later, the same way. Each game runs in fixed steps, the services answer in wall time: the
-// client starts once the host's row is posted, and the host waits in his lobby far longer than the
-// client needs.
-TEST_F(GameProgram, ASecondPlayerJoinsTheHostsQuickRaceFromTheSessionList) {
+// player, who finds it by the match search (OK on the session list joins it) or by the quick match
+// (which joins the open session it finds). The client reaches the host over UDP (the punch-through
+// server tells both where the other is), both lobbies hold the two players, the client leaves
+// first, back to his online main page and the main menu, and quits; the host, later, the same way.
+// Each game runs in fixed steps, the services answer in wall time: the client starts once the
+// host's row is posted, and the host waits in his lobby far longer than the client needs.
+TEST_F(GameProgram, ASecondPlayerJoinsTheHostsQuickRace) {
   if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
   TempFolder clientAppData;
   TempFolder clientScratch;
@@ -1309,16 +1309,6 @@ TEST_F(GameProgram, ASecondPlayerJoinsTheHostsQuickRaceFromTheSessionList) {
   ASSERT_FALSE(clientScratch.Path().empty());
   ASSERT_TRUE(StoreLauncherAccount("rider"));
   ASSERT_TRUE(StoreLauncherAccount("ace", clientAppData.Path()));
-  NetTests::LoopbackServer service(NetTests::Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"));
-  MatchMakingRows rows;
-  NetTests::LoopbackServer matchMaking(rows.Answer());
-  NetTests::PunchthroughServer punch;
-  GameFolder hostGame;
-  GameFolder clientGame;
-  ASSERT_FALSE(hostGame.Path().empty());
-  ASSERT_FALSE(clientGame.Path().empty());
-  ASSERT_TRUE(MakeOnlineQaCopy(hostGame.Path(), service.Host(), matchMaking.Host(), punch.Host()));
-  ASSERT_TRUE(MakeOnlineQaCopy(clientGame.Path(), service.Host(), matchMaking.Host(), punch.Host()));
   const std::string title =
       qa::Automation("InitFlow", qa::OnEnter("PressStart", qa::Sequence(qa::Press("ZL_BUTTON_OK", "0.2"), true)));
   // The host: match creation (the main page's third button) makes the quick race; he waits in its
@@ -1332,22 +1322,40 @@ TEST_F(GameProgram, ASecondPlayerJoinsTheHostsQuickRaceFromTheSessionList) {
                                                              qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))));
   const std::string hostMode = qa::Automation(
       "OnlineQuickRaceGMConf", qa::OnEnter("OnlineLobby", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1200.0"))));
-  ASSERT_TRUE(InstallAutomations(hostGame.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) +
-                                                                   hostOnline + hostMode + "</Automations>"}}));
-  // The client: the match search (the main page's second button) searches the quick races; OK on
-  // the session list joins the one found; a few seconds in the lobby, then he leaves it.
-  const std::string clientOnline = qa::Automation(
-      "OnlineMenu",
-      qa::OnEnter("OnlineMainPage", qa::Sequence(qa::Press("ZL_POV_DOWN") + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
-                                        qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
-          qa::OnEnter("OnlineSearchMatch", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
-                                               qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
-          // Half a minute of game time is far more than the host's answer takes in wall time.
-          qa::OnEnter("OnlineLobbyList", qa::Sequence(qa::Press("ZL_BUTTON_OK", "30.0"), true)));
+  // The client, some seconds in the lobby, then out of it.
   const std::string clientMode = qa::Automation(
       "OnlineQuickRaceGMConf", qa::OnEnter("OnlineLobby", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "30.0"))));
-  ASSERT_TRUE(InstallAutomations(clientGame.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) +
-                                                                     clientOnline + clientMode + "</Automations>"}}));
+  struct Case {
+    const char* way;
+    std::string online;  // the client's online menus
+    std::initializer_list<const char*> found;
+  };
+  const Case cases[] = {
+      // The match search (the main page's second button) searches the quick races; OK on the
+      // session list joins the one found, in the quick race's menus.
+      {"session list",
+       qa::Automation("OnlineMenu",
+                      qa::OnEnter("OnlineMainPage", qa::Sequence(qa::Press("ZL_POV_DOWN") + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                                        qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+                          qa::OnEnter("OnlineSearchMatch", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                                               qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+                          // Half a minute of game time is far more than the host's answer takes in wall time.
+                          qa::OnEnter("OnlineLobbyList", qa::Sequence(qa::Press("ZL_BUTTON_OK", "30.0"), true))),
+       {"OnlineMenu: state OnlineSearchMatch entered", "match search: looking for matches of game mode 101",
+        "OnlineMenu: state OnlineLobbyList entered", "match list: the search found 1 session(s)",
+        "game-mode controller: OnlineQuickRaceMacroController", "OnlineQuickRaceGMConf: state OnlineQRJoinSession entered",
+        "joining found session 0 of 1", "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered"}},
+      // The quick match (the main page's first button) finds the open session and waits at it; the
+      // quick race's menus let it go on.
+      {"quick match",
+       qa::Automation("OnlineMenu",
+                      qa::OnEnter("OnlineMainPage", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                                        qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0")))),
+       {"OnlineMenu: state OnlineQuickMatch entered",
+        "quick match: looking for an open session, else making one of game mode 101",
+        "game-mode controller: OnlineQuickRaceMacroController", "OnlineQuickRaceGMConf: state OnlineQRQuickJoin entered",
+        "quick join: the match-maker waits, given its go-ahead"}},
+  };
   const std::string logs =
       "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/UI/ONLINE,/LIBS/NETWORK/LOBBY";
   const std::string pad = ConnectedPad("qa-pad.txt");
@@ -1355,60 +1363,70 @@ TEST_F(GameProgram, ASecondPlayerJoinsTheHostsQuickRaceFromTheSessionList) {
     return RunProgram(game + "/zeph", {"--frames", std::to_string(frames), "--fixed-step", "--input-script", pad},
                       {{"ZEPH_LOG", logs}, {"ZEPH_APPDATA", appData}}, game, scratch);
   };
-  ProgramResult host;
-  std::thread hostRun([&] { host = play(hostGame.Path(), m_appData.Path(), m_scratch.Path(), 200000); });
-  // The client starts once the host's session row is kept (the host's own start takes seconds).
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (rows.Rows() == 0 && std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    NetTests::LoopbackServer service(NetTests::Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"));
+    MatchMakingRows rows;
+    NetTests::LoopbackServer matchMaking(rows.Answer());
+    NetTests::PunchthroughServer punch;
+    GameFolder hostGame;
+    GameFolder clientGame;
+    ASSERT_FALSE(hostGame.Path().empty());
+    ASSERT_FALSE(clientGame.Path().empty());
+    ASSERT_TRUE(MakeOnlineQaCopy(hostGame.Path(), service.Host(), matchMaking.Host(), punch.Host()));
+    ASSERT_TRUE(MakeOnlineQaCopy(clientGame.Path(), service.Host(), matchMaking.Host(), punch.Host()));
+    ASSERT_TRUE(InstallAutomations(hostGame.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) +
+                                                                     hostOnline + hostMode + "</Automations>"}}));
+    ASSERT_TRUE(InstallAutomations(clientGame.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) +
+                                                                       c.online + clientMode + "</Automations>"}}));
+    ProgramResult host;
+    std::thread hostRun([&] { host = play(hostGame.Path(), m_appData.Path(), m_scratch.Path(), 200000); });
+    // The client starts once the host's session row is kept (the host's own start takes seconds).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (rows.Rows() == 0 && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool posted = rows.Rows() > 0;
+    ProgramResult client;
+    if (posted) client = play(clientGame.Path(), clientAppData.Path(), clientScratch.Path(), 20000);
+    hostRun.join();
+    ASSERT_TRUE(posted) << "the host's row was never posted:\n" << host.errors;
+    EXPECT_EQ(client.exitCode, 0) << client.errors;
+    EXPECT_EQ(host.exitCode, 0) << host.errors;
+    // The client finds the host's session his way; its loading page takes him into the lobby as a
+    // client, with the host and himself in the match-maker's list; he leaves, and quits from the
+    // main menu.
+    size_t at = 0;
+    EXPECT_TRUE(ExpectFrom(client.errors, at, {"the profile is signed in online"}) && ExpectFrom(client.errors, at, c.found) &&
+                ExpectFrom(client.errors, at,
+                           {"player \"rider\"", "session reached as client: 2 player(s) in the match-maker's list",
+                            "OnlineQuickRaceGMConf: state OnlineLobby entered",
+                            "OnlineQuickRaceGMConf: state OnlineLobbyUnload entered",
+                            "OnlineMenu: state OnlineMainPage entered", "online controller destroyed",
+                            "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
+    for (const char* never : {"no session could be built", "does not read", "ERROR/Online", "session reached as host"}) {
+      EXPECT_EQ(client.errors.find(never), std::string::npos) << never << "\n" << client.errors;
+    }
+    // The host: his lobby hears the client arrive (two players in the list); later he leaves, his
+    // row is removed from the match-making host, and he quits. (The client's leave does not always
+    // reach the host's transport: it is not asserted here.)
+    at = 0;
+    EXPECT_TRUE(ExpectFrom(host.errors, at,
+                           {"match creation: the session of game mode 101 is being created",
+                            "OnlineQuickRaceGMConf: state OnlineQREnterMatch entered",
+                            "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered",
+                            "session reached as host: 1 player(s) in the match-maker's list",
+                            "OnlineQuickRaceGMConf: state OnlineLobby entered", "accepted as number 1",
+                            "player \"ace\"", "is in the match: 2 player(s) in the match-maker's list",
+                            "OnlineQuickRaceGMConf: state OnlineLobbyUnload entered",
+                            "OnlineMenu: state OnlineMainPage entered", "online controller destroyed",
+                            "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
+    for (const char* never : {"OnlineQRJoinSession entered", "OnlineQRQuickJoin entered", "ERROR/Online"}) {
+      EXPECT_EQ(host.errors.find(never), std::string::npos) << never << "\n" << host.errors;
+    }
+    EXPECT_EQ(rows.Rows(), 0u) << "the host's row outlived his session: " << rows.AnyRow();
+    EXPECT_GE(rows.Removals(), 1);
   }
-  const bool posted = rows.Rows() > 0;
-  ProgramResult client;
-  if (posted) client = play(clientGame.Path(), clientAppData.Path(), clientScratch.Path(), 20000);
-  hostRun.join();
-  ASSERT_TRUE(posted) << "the host's row was never posted:\n" << host.errors;
-  EXPECT_EQ(client.exitCode, 0) << client.errors;
-  EXPECT_EQ(host.exitCode, 0) << host.errors;
-  // The client: the search lists the host's session, OK on the list joins it, the mode's menus join
-  // the chosen session and its loading page takes him into the lobby as a client, with the host and
-  // himself in the match-maker's list; he leaves, and quits from the main menu.
-  size_t at = 0;
-  EXPECT_TRUE(ExpectFrom(client.errors, at,
-                         {"the profile is signed in online", "OnlineMenu: state OnlineSearchMatch entered",
-                          "match search: looking for matches of game mode 101", "OnlineMenu: state OnlineLobbyList entered",
-                          "match list: the search found 1 session(s)",
-                          "game-mode controller: OnlineQuickRaceMacroController",
-                          "OnlineQuickRaceGMConf: state OnlineQRJoinSession entered", "joining found session 0 of 1",
-                          "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered",
-                          "player \"rider\"", "session reached as client",
-                          "OnlineQuickRaceGMConf: state OnlineLobby entered",
-                          "OnlineQuickRaceGMConf: state OnlineLobbyUnload entered",
-                          "OnlineMenu: state OnlineMainPage entered", "online controller destroyed",
-                          "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
-  EXPECT_EQ(client.errors.find("no session could be built"), std::string::npos) << client.errors;
-  EXPECT_EQ(client.errors.find("does not read"), std::string::npos) << client.errors;
-  EXPECT_EQ(client.errors.find("ERROR/Online"), std::string::npos) << client.errors;
-  // The host: his lobby hears the client arrive (two players in the list); later he leaves, his
-  // row is removed from the match-making host, and he quits. (The client's leave does not always
-  // reach the host's transport: it is not asserted here.)
-  at = 0;
-  EXPECT_TRUE(ExpectFrom(host.errors, at,
-                         {"match creation: the session of game mode 101 is being created",
-                          "OnlineQuickRaceGMConf: state OnlineQREnterMatch entered",
-                          "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered",
-                          "session reached as host: 1 player(s) in the match-maker's list",
-                          "OnlineQuickRaceGMConf: state OnlineLobby entered", "accepted as number 1",
-                          "player \"ace\"", "is in the match: 2 player(s) in the match-maker's list",
-                          "OnlineQuickRaceGMConf: state OnlineLobbyUnload entered",
-                          "OnlineMenu: state OnlineMainPage entered", "online controller destroyed",
-                          "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
-  EXPECT_EQ(host.errors.find("OnlineQRJoinSession entered"), std::string::npos) << "the host joins nothing";
-  EXPECT_EQ(host.errors.find("ERROR/Online"), std::string::npos) << host.errors;
-  // The client's own lobby lists two players: the host and himself.
-  EXPECT_NE(client.errors.find("session reached as client: 2 player(s) in the match-maker's list"), std::string::npos)
-      << client.errors;
-  EXPECT_EQ(rows.Rows(), 0u) << "the host's row outlived his session: " << rows.AnyRow();
-  EXPECT_GE(rows.Removals(), 1);
 }
 
 // The player on the main menu's root page (reached by frame 800 of the fixed-step start) goes down to

@@ -626,6 +626,29 @@ TEST(OnlineFlowBehaviours, TheQuickJoinWaitsForTheMatchMakerAndAnswersWhereItEnd
     EXPECT_EQ(quick.labels.posted, c.labels);
     ONLINE::SetLoginOnlineManager(nullptr);
   }
+  // A quick join that waits for the game (at the session it found, or before making its own) is
+  // given its go-ahead once, without an answer yet; waiting again (its candidate refused), again.
+  {
+    QuickManager manager(new onlinetest::FakeMatchMaker(onlinetest::kClientId));
+    ONLINE::SetLoginOnlineManager(&manager);
+    Held quick(OL_QuickJoinStateBehaviour::Create(), &controller);
+    quick->OnEnter();
+    manager.Reach(ONLINE::kMMQuickJoining);
+    manager.fake->m_quickWaiting = true;
+    for (int i = 0; i < 3; ++i) quick->Update();
+    EXPECT_EQ(manager.fake->m_quickProceeds, 1);
+    manager.fake->m_quickWaiting = true;
+    quick->Update();
+    EXPECT_EQ(manager.fake->m_quickProceeds, 2);
+    EXPECT_TRUE(quick.labels.posted.empty());
+    // Failed meanwhile: the answer comes, and no go-ahead.
+    manager.fake->m_quickWaiting = true;
+    manager.fake->m_state = ONLINE::kMMFailed;
+    quick->Update();
+    EXPECT_EQ(manager.fake->m_quickProceeds, 2);
+    EXPECT_EQ(quick.labels.posted, std::vector<std::string>{"BACK_TO_ONLINE_MENU"});
+    ONLINE::SetLoginOnlineManager(nullptr);
+  }
   Held bare(OL_QuickJoinStateBehaviour::Create(), &controller);
   bare->OnEnter();
   bare->Update();

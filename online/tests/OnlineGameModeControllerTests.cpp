@@ -934,6 +934,39 @@ TEST_F(OnlineModeTest, TheGamesOnlineManagerBuildsWithTheTemplateOfTheLivingCont
   EXPECT_EQ(manager->GetTemplate(), quickRace.GetSessionTemplate()) << "another controller's going keeps it";
 }
 
+// The director starts a mode's controller before it builds the mode's menu machine: how the match
+// was entered still reaches the machine once it is attached, for the quick race and the
+// championship ("IsJoiningSession" after the session list, "IsQuickJoiningSession" after the quick
+// match, "IsCreatingSession" after match creation).
+TEST_F(OnlineModeTest, TheSessionEntryReachesTheMenusAttachedAfterTheStart) {
+  NET::MessageListenerTable table;
+  NET::SetMessageListenerTableForTests(&table);
+  auto manager = std::make_unique<ONLINE::CZL_OnlineManager>(new onlinetest::FakeMatchMaker(onlinetest::kClientId));
+  NET::SetMessageListenerTableForTests(nullptr);
+  struct Case {
+    KIV::int32 kind;
+    const char* set;
+  };
+  for (Mode mode : {Mode::kQuickRace, Mode::kChampionship}) {
+    for (const Case& c : {Case{ONLINE::OnlineManagerBase::kEntrySearchResults, "IsJoiningSession"},
+                          Case{ONLINE::OnlineManagerBase::kEntryQuickMatch, "IsQuickJoiningSession"},
+                          Case{ONLINE::OnlineManagerBase::kEntryCreated, "IsCreatingSession"}}) {
+      SCOPED_TRACE(std::string(ModeName(mode)) + " " + c.set);
+      manager->SetEntryKind(c.kind);
+      auto controller = MakeController(mode);
+      controller->Start();
+      flowtest::FakeMenu menu;
+      controller->SetParameterHandler(&menu);
+      for (const char* name : {"IsJoiningSession", "IsQuickJoiningSession", "IsCreatingSession"}) {
+        const FSMParameter* parameter = menu.GetParameters().Find(name);
+        ASSERT_NE(parameter, nullptr) << name;
+        EXPECT_EQ(parameter->Value, std::string(name) == c.set) << name;
+      }
+      controller->SetParameterHandler(nullptr);
+    }
+  }
+}
+
 // The host's machine goes: the client's session loses its host and the error module posts the lost
 // connection to the controller there.
 TEST_F(OnlineModeTest, TheHostLeavingSendsTheClientOut) {

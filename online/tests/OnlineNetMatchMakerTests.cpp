@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <jansson.h>
+
+#include "net/session/CRN_NetHost.h"
 #include "net/tests/MatchMakerTestSupport.h"
 #include "online/OnlineNetMatchMaker.h"
 
@@ -98,6 +101,46 @@ TEST(OnlineMatchMakerFormats, SessionFormatsBecomeTheMatchMakersFormats) {
   EXPECT_EQ(query.GetCount(), 1);
 }
 
+// A session row found on the service: its published attributes reach the found session, numbers
+// that fit 32 bits as 32-bit values (the service keeps no width), wider ones as 64-bit, texts as
+// texts; the service's own members stay out.
+TEST(OnlineMatchMakerFormats, AFoundRowHandsItsPublishedAttributesOn) {
+  json_error_t error;
+  json_t* row = json_loads(R"({"__rowId": -5046140696367902919, "__gameId": "Trelmo", "mi_eSessionMatchType": 1,
+      "mi_uiGameMode": 0, "TOTALPUBLIC": 12, "FILLEDPUBLIC": 1, "CATEGORY": -1425399942, "TRACK_POLICY": 4043590043,
+      "WIDE": 8589934592, "GS_SYS_KEY_MAPNAME": "UNDEFINED STAGE", "m_bStarted": false})",
+                           0, &error);
+  ASSERT_NE(row, nullptr) << error.text;
+  std::string why;
+  ASSERT_TRUE(NET::CRN_NetHost::CheckRow(row, why)) << why;
+  NET::CRN_NetHost host(row);
+  json_decref(row);
+  ONLINE::FoundSession found;
+  OnlineNetMatchMaker::ToFoundSession(host, found);
+  EXPECT_EQ(found.m_Value64, static_cast<KIV::uint64>(-5046140696367902919ll));
+  struct Expected {
+    const char* name;
+    NET::NetAttribute::EType type;
+    KIV::int64 value;
+  };
+  for (const Expected& e : {Expected{"mi_eSessionMatchType", NET::NetAttribute::kInt32, 1},
+                            Expected{"mi_uiGameMode", NET::NetAttribute::kInt32, 0},
+                            Expected{"CATEGORY", NET::NetAttribute::kInt32, -1425399942},
+                            Expected{"TRACK_POLICY", NET::NetAttribute::kInt32, static_cast<KIV::int32>(4043590043u)},
+                            Expected{"WIDE", NET::NetAttribute::kInt64, 8589934592ll}}) {
+    SCOPED_TRACE(e.name);
+    const NET::NetAttribute* attribute = found.m_Attributes.Find(e.name);
+    ASSERT_NE(attribute, nullptr);
+    ASSERT_EQ(attribute->GetType(), e.type);
+    EXPECT_EQ(e.type == NET::NetAttribute::kInt32 ? attribute->GetInt32Value() : attribute->GetInt64Value(), e.value);
+  }
+  const NET::NetAttribute* map = found.m_Attributes.Find("GS_SYS_KEY_MAPNAME");
+  ASSERT_NE(map, nullptr);
+  ASSERT_NE(map->GetText(), nullptr);
+  EXPECT_STREQ(map->GetText(), "UNDEFINED STAGE");
+  for (const char* own : {"__rowId", "__gameId"}) EXPECT_EQ(found.m_Attributes.Find(own), nullptr) << own;
+}
+
 TEST_F(OnlineMatchMaker, AJoinedSessionListsItsPlayersAndTheHostLeavingIsReported) {
   Machine host(11, u"Host");
   Machine ana(12, u"Ana");
@@ -114,9 +157,17 @@ TEST_F(OnlineMatchMaker, AJoinedSessionListsItsPlayersAndTheHostLeavingIsReporte
 
   EXPECT_EQ(host.manager.calls, (std::vector<std::string>{"state 2", "state 6", "join request 1012", "added 1012"}));
   EXPECT_EQ(ana.manager.calls, (std::vector<std::string>{"state 3", "added 1011", "state 6"}));
+  // The host's welcome as the manager and the session read it: the match-maker's message byte
+  // first, from its start; a second look finds it where its reader left it.
   const NET::BitStream* welcome = ana.online.GetWelcomeStream();
   ASSERT_NE(welcome, nullptr);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(welcome->GetData()), welcome->GetByteLength()), "welcome");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(welcome->GetData()), welcome->GetByteLength()), "\x03welcome");
+  EXPECT_EQ(welcome->GetPosition(), 0u);
+  EXPECT_EQ(welcome->ReadUInt8(), 3u);
+  EXPECT_EQ(welcome->ReadUInt8(), static_cast<KIV::uint8>('w'));
+  EXPECT_FALSE(welcome->HasFailed());
+  EXPECT_EQ(ana.online.GetWelcomeStream(), welcome);
+  EXPECT_EQ(welcome->GetPosition(), 16u);
   ana.online.ReleaseWelcomeStream();
   EXPECT_EQ(ana.online.GetWelcomeStream(), nullptr);
 
