@@ -122,7 +122,8 @@ class OnlineNetMatchMaker : public IOnlineMatchMakerAccess,
   // The hosts of the last search, kept so that a found session can be joined.
   NET::CNetHostListBase* m_hosts = nullptr;
   mutable FoundSession m_quickJoinSession;
-  NET::BitStream m_welcome;
+  // Room for the largest lobby data the match-maker keeps, and its message byte.
+  NET::BitStream m_welcome = NET::BitStream::BitStreamSized(NET::NetMatchMakerBase::kStreamBytes + 1);
   KIV::int32 m_peerOption = 0;
   KIV::int32 m_transportOption = 0;
 };

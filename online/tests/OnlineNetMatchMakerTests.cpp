@@ -144,6 +144,8 @@ TEST(OnlineMatchMakerFormats, AFoundRowHandsItsPublishedAttributesOn) {
 TEST_F(OnlineMatchMaker, AJoinedSessionListsItsPlayersAndTheHostLeavingIsReported) {
   Machine host(11, u"Host");
   Machine ana(12, u"Ana");
+  // A welcome of a full lobby's size: more than a stream's inline buffer holds.
+  host.manager.welcome = "welcome" + std::string(3000, 'x');
   ASSERT_TRUE(host.online.IsInitialised());
   SessionFormat create;
   create.m_PlayerLimit = 4;
@@ -161,7 +163,8 @@ TEST_F(OnlineMatchMaker, AJoinedSessionListsItsPlayersAndTheHostLeavingIsReporte
   // first, from its start; a second look finds it where its reader left it.
   const NET::BitStream* welcome = ana.online.GetWelcomeStream();
   ASSERT_NE(welcome, nullptr);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(welcome->GetData()), welcome->GetByteLength()), "\x03welcome");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(welcome->GetData()), welcome->GetByteLength()),
+            "\x03" + host.manager.welcome);
   EXPECT_EQ(welcome->GetPosition(), 0u);
   EXPECT_EQ(welcome->ReadUInt8(), 3u);
   EXPECT_EQ(welcome->ReadUInt8(), static_cast<KIV::uint8>('w'));
