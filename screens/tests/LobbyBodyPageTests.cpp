@@ -1,8 +1,12 @@
-// The online lobby's player list over two or three loopback sessions: players joining, leaving and
-// changing status shown in order, the score column and its title per mode, the drop-down with the
-// kick offered to the host only, the focus kept on the list as it shrinks.
+// The online lobby's player list, on the table the game ships, over two or three loopback
+// sessions: players joining, leaving and changing status shown in order, the score column and its
+// title per mode, the drop-down with the kick offered to the host only, the focus kept on the list
+// as it shrinks.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "gamedata/results/EventResult.h"
 #include "gamedata/results/ItemResults.h"
 #include "genericlib/events/Publisher.h"
+#include "genericlib/files/MixerFileSystem.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/choices/UIPlayerSelectionsModule.h"
 #include "modules/online/OnlineModule.h"
@@ -25,20 +30,14 @@
 #include "screens/online/OnlineLobbyAccess.h"
 #include "screens/online/OnlinePagesAccess.h"
 #include "screens/tests/PageTestSupport.h"
+#include "screens/tests/ShippedPageViews.h"
+#include "xmllib/ZL_XmlDoc.h"
 
 namespace lobby_body_tests {
 
 using SessionLoopback::kClientId;
 using SessionLoopback::kHostId;
 using SessionLoopback::kThirdId;
-
-constexpr const char* kBodyView =
-    "IsWaiting:bool,Hostname:text,GameMode:id,Category:text,Session:text,ChampionshipCurrentRace:uint,"
-    "ChampionshipNumRaces:uint,NumPlayers:uint,MaxPlayers:uint,LastColumnTitle:text,DropDownEnabled:bool,"
-    "StartingIndex:int,FocusIndex:int,"
-    "Players:[PlayerIsLocal:bool,PlayerName:text,PlayerLevel:uint,PlayerRetireRate:uint,PlayerSimulationLevel:text,"
-    "PlayerVoiceIconEnabled:bool,PlayerVoiceIcon:string,PlayerNum:uint,PlayerConnectionQuality:uint,PlayerScore:text],"
-    "DropDown_Model:{ButtonNumberName:string,ItemData:[Text:text]},Dictionary:{Stats:text,Kick:text}";
 
 class FakePagesAccess : public Screens::IOnlinePagesAccess {
  public:
@@ -131,9 +130,22 @@ class LobbyBodyTest : public SessionLoopback::LoopbackSessionTest {
     lobby.config = &config;
     macro.AddModule(&online);
     macro.AddModule(&selections);
-    view = views.Add(OL_LobbyBodyController::kDataView, kBodyView);
-    Screens::SetValue(view, "Dictionary/Stats", TextLib::TextEntry::FromKey("LOBBY_STATS", 0));
-    Screens::SetValue(view, "Dictionary/Kick", TextLib::TextEntry::FromKey("LOBBY_KICK", 0));
+    // The table the game's lobby shows (its drop-down's texts among its defaults), read from a
+    // copy of the shipped page files.
+    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+    SetDefaultFileDevice(kFileDeviceFolders);
+    SetPatchRoot("");
+    SetLocalisationFolder("");
+    m_savedOptions = CZL_XmlMng::GetInstance()->GetOptions();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    std::string folder = "/tmp/zeph_lobby_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    m_folder = folder;
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder);
+    ASSERT_TRUE(views.Load());
+    view = views.Add(OL_LobbyBodyController::kDataView);
+    ASSERT_NE(view, nullptr);
     hostJoins = host->Embed<JoinModule>();
     host->Embed<ONLINE::RTTModule>();
   }
@@ -142,6 +154,12 @@ class LobbyBodyTest : public SessionLoopback::LoopbackSessionTest {
     Screens::SetOnlinePagesAccess(nullptr);
     Screens::SetOnlineLobbyAccess(nullptr);
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
+    CZL_XmlMng::GetInstance()->SetOptions(m_savedOptions);
+    if (!m_folder.empty()) {
+      std::error_code ec;
+      std::filesystem::current_path(m_previous, ec);
+      std::filesystem::remove_all(m_folder, ec);
+    }
     SessionLoopback::LoopbackSessionTest::TearDown();
   }
 
@@ -196,7 +214,10 @@ class LobbyBodyTest : public SessionLoopback::LoopbackSessionTest {
   FakeOnlineModule online;
   UIPlayerSelectionsModule selections;
   CMacroController macro{nullptr};
-  pagetest::DataViews views;
+  std::string m_folder;
+  std::filesystem::path m_previous;
+  KIV::uint32 m_savedOptions = 0;
+  pagetest::ShippedDataViews views;
   Widgets::DataView::IModel* view = nullptr;
   pagetest::LabelSink sink;
   JoinModule* hostJoins = nullptr;
