@@ -1060,6 +1060,62 @@ TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainM
   EXPECT_NE(requests.front().find("\"rider\""), std::string::npos) << requests.front();
 }
 
+// The same signed-in player creates a championship match (right on the mode switch): the online
+// menus leave for the championship's own menus, whose controller hands the manager the
+// championship's session template, so the created session is built and its lobby shows with the
+// player as its host: the settings header, the players' table, the buttons and the page. BACK
+// leaves the match through the leaving page, back to the online main page; its BACK leaves the
+// online menus and the main menu quits.
+TEST_F(GameProgram, ASignedInPlayerHostsAChampionshipLobbyAndLeavesItForTheMainMenu) {
+  if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
+  ASSERT_TRUE(StoreLauncherAccount());
+  NetTests::LoopbackServer service(NetTests::Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"));
+  NetTests::LoopbackServer matchMaking([](int s, const std::string& request) {
+    const std::string body = request.rfind("POST ", 0) == 0 ? R"({"POST":{"ok":1}})" : "";
+    NetTests::LoopbackServer::Write(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return true;
+  });
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  ASSERT_TRUE(MakeOnlineQaCopy(game.Path(), service.Host(), matchMaking.Host()));
+  const std::string title =
+      qa::Automation("InitFlow", qa::OnEnter("PressStart", qa::Sequence(qa::Press("ZL_BUTTON_OK", "0.2"), true)));
+  const std::string online = qa::Automation(
+      "OnlineMenu",
+      qa::OnEnter("OnlineMainPage",
+                  qa::Sequence(qa::Presses({"ZL_POV_DOWN", "ZL_POV_DOWN"}) + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                      qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+          qa::OnEnter("OnlineCreateMatch", qa::Sequence(qa::Presses({"ZL_POV_RIGHT"}) + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                               qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))));
+  const std::string mode = qa::Automation("OnlineChampionshipGMConf",
+                                          qa::OnEnter("OnlineLobby", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))));
+  ASSERT_TRUE(InstallAutomations(
+      game.Path(),
+      {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + mode + "</Automations>"}}));
+  const ProgramResult run =
+      PlayQa(game.Path(), 6000,
+             "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/FSM/LayeredViewState,/UI/ONLINE,/UI/LIST",
+             m_appData.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  size_t at = 0;
+  EXPECT_TRUE(ExpectFrom(run.errors, at,
+                         {"the profile is signed in online", "OnlineMenu: state OnlineMainPage entered",
+                          "OnlineMenu: state OnlineCreateMatch entered", "list \"MainSwitch\" ITEM_CHANGED 1",
+                          "match creation: the session of game mode 102 is being created",
+                          "game-mode controller: OnlineChampionshipMacroController",
+                          "OnlineChampionshipGMConf: state OnlineLobbyLoad entered", "session reached as host",
+                          "OnlineChampionshipGMConf: state OnlineLobby entered", "OnlineLobby: 4 of 4 layers shown",
+                          "OnlineChampionshipGMConf: state OnlineLobbyUnload entered",
+                          "OnlineMenu: state OnlineMainPage entered", "online controller destroyed", "enter MainMenu",
+                          "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));
+  EXPECT_EQ(run.errors.find("no session could be built"), std::string::npos) << run.errors;
+  // The championship's lobby is its game mode's, never the online menus' own, nor the quick race's.
+  for (const char* foreign : {"OnlineMenu: state OnlineLobbyLoad entered", "OnlineMenu: state OnlineLobby entered",
+                              "OnlineQuickRaceGMConf"}) {
+    EXPECT_EQ(run.errors.find(foreign), std::string::npos) << foreign << "\n" << run.errors;
+  }
+}
+
 // The same signed-in player walks the online main page's other buttons by pad, each page and back:
 // the quick match (no session is open: it makes one, whose lobby he leaves), the match
 // search (OK searches and shows the sessions found; BACK goes back to the search, whose BACK shows
@@ -1186,11 +1242,11 @@ TEST_F(GameProgram, MatchCreationMakesTheMatchOfTheChosenLobbyMode) {
     std::initializer_list<const char*> moves;
     const char* listed;
     const char* created;
-    const char* loading;  // a quick race goes on in its game mode's menus
+    const char* loading;  // each mode goes on in its own menus
   };
   for (const Case& c : {Case{{"ZL_POV_RIGHT"}, "list \"MainSwitch\" ITEM_CHANGED 1",
                              "match creation: the session of game mode 102 is being created",
-                             "OnlineMenu: state OnlineLobbyLoad entered"},
+                             "OnlineChampionshipGMConf: state OnlineLobbyLoad entered"},
                         Case{{"ZL_POV_RIGHT", "ZL_POV_LEFT"}, "list \"MainSwitch\" ITEM_CHANGED 0",
                              "match creation: the session of game mode 101 is being created",
                              "OnlineQuickRaceGMConf: state OnlineLobbyLoad entered"}}) {
@@ -1207,10 +1263,11 @@ TEST_F(GameProgram, MatchCreationMakesTheMatchOfTheChosenLobbyMode) {
                         qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
             qa::OnEnter("OnlineCreateMatch",
                         qa::Sequence(qa::Presses(c.moves) + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
-                            qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
-            qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))));
-    const std::string mode = qa::Automation(
-        "OnlineQuickRaceGMConf", qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))));
+                            qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))));
+    std::string mode;
+    for (const char* machine : {"OnlineQuickRaceGMConf", "OnlineChampionshipGMConf"}) {
+      mode += qa::Automation(machine, qa::OnEnter("OnlineLobbyLoad", qa::Sequence(qa::Press("ZL_BUTTON_BACK", "0.5"))));
+    }
     ASSERT_TRUE(InstallAutomations(
         game.Path(),
         {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) + online + mode + "</Automations>"}}));
