@@ -1082,7 +1082,8 @@ TEST_F(RiderBehaviourOnSample, AFallenRiderPlaysTheFallAndRidesAgainOncePutBack)
   frames(15);
   EXPECT_EQ(State(*rider), "Fall");
   AnimKit::BlendSetupInstance* blend = rider->GetActorObject().GetBlendSetupInstance();
-  const auto* fall = static_cast<const AnimKit::BlendTreeMotionNode*>(blend->GetBlendSetup()->FindNodeByName("Fall"));
+  // "Fall" is a state machine of its own: its entry state plays the fall's motion.
+  const auto* fall = dynamic_cast<const AnimKit::BlendTreeMotionNode*>(blend->GetBlendSetup()->FindNodeByName("Falling"));
   ASSERT_NE(fall, nullptr);
   const AnimKit::MotionInstance* playing = fall->GetMotionInstance(blend);
   ASSERT_NE(playing, nullptr) << "the fall's motion is found and plays";
