@@ -1063,7 +1063,8 @@ TEST_F(GameProgram, ASignedInPlayerReachesTheOnlinePagesAndLeavesThemForTheMainM
 // The same signed-in player creates a championship match (right on the mode switch): the online
 // menus leave for the championship's own menus, whose controller hands the manager the
 // championship's session template, so the created session is built and its lobby shows with the
-// player as its host: the settings header, the players' table, the buttons and the page. BACK
+// player as its host: the settings header, the players' table (the host in it, scored by the
+// championship's points), the buttons and the page. BACK
 // leaves the match through the leaving page, back to the online main page; its BACK leaves the
 // online menus and the main menu quits.
 TEST_F(GameProgram, ASignedInPlayerHostsAChampionshipLobbyAndLeavesItForTheMainMenu) {
@@ -1104,7 +1105,9 @@ TEST_F(GameProgram, ASignedInPlayerHostsAChampionshipLobbyAndLeavesItForTheMainM
                           "match creation: the session of game mode 102 is being created",
                           "game-mode controller: OnlineChampionshipMacroController",
                           "OnlineChampionshipGMConf: state OnlineLobbyLoad entered", "session reached as host",
-                          "OnlineChampionshipGMConf: state OnlineLobby entered", "OnlineLobby: 4 of 4 layers shown",
+                          "OnlineChampionshipGMConf: state OnlineLobby entered",
+                          // The host alone in the table, whose last column is the championship's points.
+                          "lobby table: 1 of 12 player(s) listed, score column points", "OnlineLobby: 4 of 4 layers shown",
                           "OnlineChampionshipGMConf: state OnlineLobbyUnload entered",
                           "OnlineMenu: state OnlineMainPage entered", "online controller destroyed", "enter MainMenu",
                           "quit dialog \"QuitDialog\" answered YES", "ended by quit, exit code 0"}));

@@ -1,5 +1,7 @@
 #include "screens/online/OL_LobbyBodyController.h"
 
+#include "screens/online/OnlinePages.h"
+
 #include <algorithm>
 
 #include "db/RaceLookups.h"
@@ -88,6 +90,9 @@ void OL_LobbyBodyController::RefreshPlayerList() {
   GetLastColumnTitle(title);
   Screens::SetValue(view, "LastColumnTitle", title);
   view->Commit();
+  const char* column = title.GetKey() == CObjectId("POINTS") ? "points" : title.GetKey() == CObjectId("TIME") ? "times" : "empty";
+  OnlinePagesLog().Info("lobby table: %u of %u player(s) listed, score column %s", static_cast<unsigned>(m_RowCount),
+                        config != nullptr ? static_cast<unsigned>(config->m_MaxPlayers) : 12u, column);
 }
 
 void OL_LobbyBodyController::GetLastColumnTitle(TextLib::TextEntry& title) {
