@@ -5,7 +5,8 @@
 // or several when the second byte says so (each after a length byte). Every rider is replicated, so
 // state batches are read into the riders' objects. Checks: every rider's record
 // holds finite times and a lap within its history, the finished list holds each entry at most once,
-// and results are final only when every entry finished or the host said so.
+// results are final only when every entry finished or the host said so, and a player's own rider
+// stays with his machine (only AI riders change hands).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -128,6 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 16; ++i) RaceFuzzCheck(std::isfinite(results.fLapTimeHistory[i]));
     for (int i = 0; i < 3; ++i) RaceFuzzCheck(std::isfinite(results.fPartialRaceTime[i]));
     RaceFuzzCheck(results.iLap >= 0 && results.iLap <= 255);
+  }
+  for (int i = 0; i < manager->GetEntryCount(); ++i) {
+    const ONLINE::NetRaceMng::Entry* entry = manager->GetEntry(i);
+    if (entry != nullptr && !entry->IsAI()) RaceFuzzCheck(manager->OwnerOf(*entry) == entry->m_SyncKey.m_uOwnerId);
   }
   const auto& finished = manager->GetFinished();
   RaceFuzzCheck(static_cast<int>(finished.size()) <= manager->GetEntryCount());

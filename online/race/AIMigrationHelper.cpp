@@ -174,6 +174,18 @@ bool AIMigrationHelper::OnOwnershipTable(const NetAIOwnershipTable& table) {
       allTaken = false;
       continue;
     }
+    // Only AI riders change hands: a player's own rider taken from him would stop following his machine.
+    const NetRaceMng::Entry* rider = nullptr;
+    for (int e = 0; e < m_Manager.GetEntryCount() && rider == nullptr; ++e) {
+      const NetRaceMng::Entry* candidate = m_Manager.GetEntry(e);
+      if (candidate != nullptr && candidate->m_SyncKey == object->GetKey()) rider = candidate;
+    }
+    if (rider == nullptr || !rider->IsAI()) {
+      MigrationLog().Warning("AI ownership row %d refused: rider %llx/%u is no AI rider", i,
+                             MigrationHex(row.m_CreationOwner), static_cast<unsigned>(row.m_Serial));
+      allTaken = false;
+      continue;
+    }
     if (driver == nullptr || driver->IsAI() || !driver->IsConnected()) {
       MigrationLog().Warning("AI ownership row %d refused: owner %llx is not a racing player", i,
                              MigrationHex(row.m_NewOwner));

@@ -954,18 +954,20 @@ TEST_F(AIMigrationTest, OwnershipRowsNoHostWouldSendAreRefused) {
   StartRace({kHostId, kClientId, AIRider(1), AIRider(2)});
   RacePeer& carla = RacerOf(kClientId);
   const SynchronizableKey first = carla.manager->GetEntry(2)->m_SyncKey;
+  const SynchronizableKey hostRider = carla.manager->GetEntry(carla.VehicleOf(kHostId))->m_SyncKey;
   struct Case {
     const char* name;
     KIV::uint64 from;
-    KIV::uint64 creator;
+    SynchronizableKey rider;
     KIV::uint64 owner;
     const char* logged;
   };
   const Case cases[] = {
-      {"from a machine that does not host", kClientId, first.m_uOwnerId, kClientId, "AI ownership"},
-      {"a rider not in the race", kHostId, 0xBAD, kClientId, "no rider"},
-      {"an owner who is not racing", kHostId, first.m_uOwnerId, 0x7777, "is not a racing player"},
-      {"an AI rider as owner", kHostId, first.m_uOwnerId, AIRider(2), "is not a racing player"},
+      {"from a machine that does not host", kClientId, first, kClientId, "AI ownership"},
+      {"a rider not in the race", kHostId, SynchronizableKey{0xBAD, first.m_uSerialWord}, kClientId, "no rider"},
+      {"an owner who is not racing", kHostId, first, 0x7777, "is not a racing player"},
+      {"an AI rider as owner", kHostId, first, AIRider(2), "is not a racing player"},
+      {"a player's own rider", kHostId, hostRider, kClientId, "is no AI rider"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -973,8 +975,8 @@ TEST_F(AIMigrationTest, OwnershipRowsNoHostWouldSendAreRefused) {
     ONLINE::NetAIOwnershipTable table;
     table.m_Count = 4;
     table.m_Rows[2].m_AI = true;
-    table.m_Rows[2].m_CreationOwner = c.creator;
-    table.m_Rows[2].m_Serial = static_cast<KIV::uint8>(first.m_uSerialWord);
+    table.m_Rows[2].m_CreationOwner = c.rider.m_uOwnerId;
+    table.m_Rows[2].m_Serial = static_cast<KIV::uint8>(c.rider.m_uSerialWord);
     table.m_Rows[2].m_NewOwner = c.owner;
     NET::BitStream stream;
     ASSERT_TRUE(ONLINE::WriteRaceMessage(ONLINE::kMsgRaceAIOwnership, table, stream));
@@ -988,6 +990,8 @@ TEST_F(AIMigrationTest, OwnershipRowsNoHostWouldSendAreRefused) {
     const std::string log = capture.Take();
     EXPECT_FALSE(taken);
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    // The host's own rider still follows the host's machine.
+    EXPECT_EQ(Drivers(carla, {kHostId}), (std::vector<KIV::uint64>{kHostId}));
     ExpectDrivers({AIRider(1), AIRider(2)}, {kHostId, kHostId});
   }
 }
