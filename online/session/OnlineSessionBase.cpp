@@ -753,6 +753,17 @@ bool OnlineSessionBase::FromHost(KIV::uint64 sender, const char* message) const 
   return false;
 }
 
+bool OnlineSessionBase::PeekPlayerDataKey(const NET::BitStream& stream, KIV::uint64& id) const {
+  const KIV::uint32 start = stream.GetPosition();
+  PlayerData probe;
+  probe.Deserialize(stream);
+  // A record that does not read leaves the stream failed: the reader then refuses it with its line.
+  if (stream.HasFailed()) return false;
+  stream.SetPosition(start);
+  id = probe.Key;
+  return true;
+}
+
 bool OnlineSessionBase::ReadPlayerDataMessage(const NET::BitStream& stream, KIV::uint64& id, bool& existed) {
   if (m_pPlayerDataModule->ReadPlayerData(stream, id, existed)) return true;
   SessionLog().Warning("player data of %u bytes does not read: refused", stream.GetByteLength());
@@ -790,6 +801,25 @@ bool OnlineSessionBase::OnPlayerData(const NET::BitStream& stream, KIV::uint64 s
   }
   KIV::uint64 id = 0;
   bool existed = false;
+  // A player speaks for himself and the host for everybody; another member hands a joiner its
+  // copies, which count only while this machine holds no record of that player.
+  KIV::uint64 about = 0;
+  const bool fromHost = !IsHost() && sender != 0 && sender == GetHostId();
+  if (PeekPlayerDataKey(stream, about) && about != sender && !fromHost) {
+    if (about == GetLocalPeerId()) {
+      PlayerData skipped;
+      skipped.Deserialize(stream);
+      SessionLog().Warning("player data of %016llx (the local player) from %016llx: refused", Hex(about), Hex(sender));
+      return false;
+    }
+    if (GetPlayerData(about)) {
+      PlayerData skipped;
+      skipped.Deserialize(stream);
+      SessionLog().Info("player data of %016llx from %016llx, neither that player nor the host: the held record is kept",
+                        Hex(about), Hex(sender));
+      return true;
+    }
+  }
   if (!ReadPlayerDataMessage(stream, id, existed)) return false;
   ISessionMatchMakerAccess* matchMaker = GetMatchMaker();
   const SessionPlayerEntry* entry = matchMaker != nullptr ? matchMaker->GetEntry(id) : nullptr;
@@ -813,6 +843,23 @@ bool OnlineSessionBase::OnPlayerData(const NET::BitStream& stream, KIV::uint64 s
 bool OnlineSessionBase::OnPlayerDataFull(const NET::BitStream& stream, KIV::uint64 sender) {
   KIV::uint64 id = 0;
   bool existed = false;
+  // Race data goes from each client to the host about himself, and from the host to all: a record
+  // about another would rewrite his choices and count him as ready for the race.
+  KIV::uint64 about = 0;
+  if (PeekPlayerDataKey(stream, about)) {
+    const char* refusal = nullptr;
+    if (IsHost() && about != sender) {
+      refusal = "is not the sender's own";
+    } else if (!IsHost() && (sender == 0 || sender != GetHostId())) {
+      refusal = "does not come from the host";
+    }
+    if (refusal != nullptr) {
+      PlayerData skipped;
+      skipped.Deserialize(stream);
+      SessionLog().Warning("race data of %016llx from %016llx %s: refused", Hex(about), Hex(sender), refusal);
+      return false;
+    }
+  }
   if (!ReadPlayerDataMessage(stream, id, existed)) return false;
   ISessionMatchMakerAccess* matchMaker = GetMatchMaker();
   const SessionPlayerEntry* entry = matchMaker != nullptr ? matchMaker->GetEntry(id) : nullptr;

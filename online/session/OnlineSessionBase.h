@@ -314,6 +314,8 @@ class OnlineSessionBase : public IModuleHandler, public IObject, public NET::Mes
   bool CheckJoinSnapshot(const NET::BitStream& stream);
   void ApplyAllAgainInLobby(KIV::uint8 spectator);
   bool FromHost(KIV::uint64 sender, const char* message) const;
+  // The player id of the record at the stream's position (position kept); false when it does not read.
+  bool PeekPlayerDataKey(const NET::BitStream& stream, KIV::uint64& id) const;
   void NotifyPlayer(int code, KIV::uint64 id);
   void SetActivity(KIV::int32 activity);
   void SetError(KIV::int32 code, KIV::int32 detail);

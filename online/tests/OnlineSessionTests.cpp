@@ -276,6 +276,69 @@ TEST_F(OnlineSessionTest, DamagedOrForeignMessagesAreRefusedAndChangeNoPlayer) {
   EXPECT_FALSE(client->table.Dispatch(fromHost[0], fromHost.data() + 1, 7, kHostId));  // 500 riders for 2 players
 }
 
+// A player's record is his own and the host's to send: another member's copy is for a joiner who
+// holds none, and race data counts a rider as ready only when his own machine sent it.
+TEST_F(OnlineSessionTest, PlayerRecordsComeFromTheirPlayerOrTheHost) {
+  Join(*client);
+  Join(AddThird(), u"Third Thea");
+  // Every member handed the joiner its copies, which he had from the welcome: passed over.
+  EXPECT_EQ(loop.refused, 0);
+  ASSERT_TRUE(third->session->GetPlayerData(kClientId));
+
+  struct Case {
+    const char* name;
+    Peer* to;
+    Bytes bytes;
+    KIV::uint64 sender;
+    bool passedOver;  // read and kept out, not refused
+  };
+  const ONLINE::PlayerStatus ready = ONLINE::kStatusReady;
+  const Case cases[] = {
+      {"a member rewriting another's record on the host", host.get(),
+       PlayerDataBytes(ONLINE::kMsgPlayerData, kClientId, ready), kThirdId, true},
+      {"a member rewriting the host's own record", host.get(), PlayerDataBytes(ONLINE::kMsgPlayerData, kHostId, ready),
+       kClientId, false},
+      {"a member rewriting a client's own record", client.get(),
+       PlayerDataBytes(ONLINE::kMsgPlayerData, kClientId, ready), kThirdId, false},
+      {"a member rewriting the host's record on a client", client.get(),
+       PlayerDataBytes(ONLINE::kMsgPlayerData, kHostId, ready), kThirdId, true},
+      {"race data of another rider to the host", host.get(),
+       PlayerDataBytes(ONLINE::kMsgPlayerRaceData, kThirdId, ready), kClientId, false},
+      {"race data of the host to the host", host.get(), PlayerDataBytes(ONLINE::kMsgPlayerRaceData, kHostId, ready),
+       kClientId, false},
+      {"race data from a member to a client", client.get(),
+       PlayerDataBytes(ONLINE::kMsgPlayerRaceData, kThirdId, ready), kThirdId, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.to->recorder.notes.clear();
+    EXPECT_EQ(c.to->table.Dispatch(c.bytes[0], c.bytes.data() + 1, static_cast<KIV::uint32>(c.bytes.size() - 1),
+                                   c.sender),
+              c.passedOver);
+    EXPECT_TRUE(c.to->recorder.notes.empty());
+    for (KIV::uint64 id : {kHostId, kClientId, kThirdId}) {
+      EXPECT_EQ(c.to->session->GetPlayerStatus(id), ONLINE::kStatusLobby) << std::hex << id;
+    }
+  }
+
+  // On the way to the race, a client's race data in the third's name does not count him as ready.
+  host->session->GoToRace();
+  SetState(ONLINE::kMMStartSent);
+  host->session->OnGameStarting();
+  client->session->OnGameStarting();
+  loop.Pump();
+  const Bytes forged = PlayerDataBytes(ONLINE::kMsgPlayerRaceData, kThirdId, ONLINE::kStatusGoingToRace);
+  EXPECT_FALSE(host->table.Dispatch(forged[0], forged.data() + 1, static_cast<KIV::uint32>(forged.size() - 1),
+                                    kClientId));
+  EXPECT_TRUE(host->session->IsStartPending());
+  EXPECT_EQ(client->session->m_initEnded, 0);
+  third->session->OnGameStarting();
+  loop.Pump();
+  EXPECT_FALSE(host->session->IsStartPending());
+  EXPECT_EQ(client->session->m_initEnded, 1);
+  EXPECT_EQ(third->session->m_initEnded, 1);
+}
+
 // The match's settings are the host's: a client speaking as host to the host or to a client that has
 // the host's, or a message whose real is not a number, changes no one's match data.
 TEST_F(OnlineSessionTest, MatchDataIsTakenFromTheHostOnlyAndWhole) {
