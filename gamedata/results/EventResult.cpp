@@ -245,8 +245,16 @@ void EventResult::Deserialize(const NET::BitStream& stream) {
     stream.MarkFailed();
     return;
   }
+  // Whole or not at all: a record cut short or refused puts the held results back.
+  NET::BitStream held;
+  Serialize(held);
   m_usedItems = count;
   for (int i = 0; i < count && !stream.HasFailed(); ++i) m_Results[i]->Deserialize(stream);
+  if (!stream.HasFailed() || held.HasFailed()) return;
+  held.SetPosition(0);
+  const KIV::uint8 before = held.ReadUInt8();
+  m_usedItems = before;
+  for (int i = 0; i < before && i < m_Results.Count() && !held.HasFailed(); ++i) m_Results[i]->Deserialize(held);
 }
 
 bool EventResult::SetItemFromRace(int, const CAbsVehicleData&) { return false; }

@@ -1,5 +1,6 @@
 #include "gamedata/results/ItemResults.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "db/RaceLookups.h"
@@ -127,6 +128,8 @@ void QuickRaceItemResults::Deserialize(const NET::BitStream& stream) {
   Position = static_cast<KIV::int8>(stream.ReadUInt8());
   TotalTime = stream.ReadFloat();
   IsTimeValid = stream.ReadBit();
+  // Results come from the host's machine: a time that is not a number would reach the tables and their order.
+  if (!std::isfinite(TotalTime)) stream.MarkFailed();
 }
 
 void QuickRaceItemResults::Accumulate(const EventResult& source) {
@@ -218,6 +221,7 @@ void BaseQualifyingItemResults::Deserialize(const NET::BitStream& stream) {
   ItemResults::Deserialize(stream);
   BestLapTime = stream.ReadFloat();
   BlackFlag = stream.ReadBit();
+  if (!std::isfinite(BestLapTime)) stream.MarkFailed();
 }
 
 void BaseQualifyingItemResults::SetFromVehicleResults(const ParticipantId& participant,

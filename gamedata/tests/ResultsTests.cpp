@@ -1,7 +1,10 @@
 // Item results, event results and their wire form.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/RaceLookups.h"
@@ -500,6 +503,75 @@ TEST(EventResultTest, WireRoundTripAndOversizedCounts) {
   bare.Deserialize(in);
   EXPECT_TRUE(in.HasFailed());
   EXPECT_EQ(bare.GetUsedCount(), 0);
+}
+
+// Results from another machine are taken whole: a time that is not a number or a record cut short
+// leaves the table as it was.
+TEST(EventResultTest, AResultThatIsNotANumberOrCutShortLeavesTheTableAsItWas) {
+  const auto sent = [](float time, float bestLap) {
+    EventResult source;
+    source.InitQuickRaceResults(2);
+    for (int i = 0; i < 2; ++i) source.AddParticipant(Rider(10 + i));
+    source.GetQuickRaceItemResults(0)->TotalTime = 80.0f;
+    source.GetQuickRaceItemResults(1)->TotalTime = time;
+    NET::BitStream out;
+    source.Serialize(out);
+    EventResult qualifying;
+    qualifying.InitUniqueQualifyingResults(1);
+    qualifying.AddParticipant(Rider(10));
+    static_cast<BaseQualifyingItemResults*>(qualifying.GetItem(0))->BestLapTime = bestLap;
+    NET::BitStream lap;
+    qualifying.Serialize(lap);
+    return std::make_pair(BytesOf(out), BytesOf(lap));
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    float time;
+    float bestLap;
+    size_t cut;  // bytes taken off the race table's end
+  };
+  const Case cases[] = {
+      {"a race time that is not a number", nan, 30.0f, 0},
+      {"an infinite race time", -inf, 30.0f, 0},
+      {"a best lap that is not a number", 95.0f, nan, 0},
+      {"a race table cut short", 95.0f, 30.0f, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [raceBytes, lapBytes] = sent(c.time, c.bestLap);
+    raceBytes.resize(raceBytes.size() - c.cut);
+    EventResult race;
+    race.InitQuickRaceResults(1);
+    race.AddParticipant(Rider(1));
+    race.GetQuickRaceItemResults(0)->TotalTime = 70.0f;
+    EventResult qualifying;
+    qualifying.InitUniqueQualifyingResults(1);
+    qualifying.AddParticipant(Rider(1));
+    static_cast<BaseQualifyingItemResults*>(qualifying.GetItem(0))->BestLapTime = 33.0f;
+    const NET::BitStream raceIn = NET::BitStream::BitStreamOnBuffer(raceBytes.data(), static_cast<KIV::uint32>(raceBytes.size()));
+    race.Deserialize(raceIn);
+    const NET::BitStream lapIn = NET::BitStream::BitStreamOnBuffer(lapBytes.data(), static_cast<KIV::uint32>(lapBytes.size()));
+    qualifying.Deserialize(lapIn);
+    const bool raceBroken = c.cut != 0 || !std::isfinite(c.time);
+    EXPECT_EQ(raceIn.HasFailed(), raceBroken);
+    EXPECT_EQ(lapIn.HasFailed(), !std::isfinite(c.bestLap));
+    if (raceBroken) {
+      ASSERT_EQ(race.GetUsedCount(), 1);
+      EXPECT_EQ(race.GetItem(0)->GetParticipant(), ParticipantId(Rider(1).GetGuid()));
+      EXPECT_EQ(race.GetQuickRaceItemResults(0)->TotalTime, 70.0f);
+    } else {
+      EXPECT_EQ(race.GetUsedCount(), 2);
+      EXPECT_EQ(race.GetQuickRaceItemResults(1)->TotalTime, 95.0f);
+    }
+    ASSERT_EQ(qualifying.GetUsedCount(), 1);
+    const float bestLap = static_cast<BaseQualifyingItemResults*>(qualifying.GetItem(0))->BestLapTime;
+    EXPECT_EQ(bestLap, std::isfinite(c.bestLap) ? c.bestLap : 33.0f);
+    if (!std::isfinite(c.bestLap)) {
+      EXPECT_EQ(qualifying.GetItem(0)->GetParticipant(), ParticipantId(Rider(1).GetGuid()));
+    }
+  }
 }
 
 TEST(RaceResultTest, ItemsFromTheRaceAndBack) {
