@@ -12,21 +12,40 @@
 #     finish line, time attack with its rewind, the real events, the split-screen weekend, the
 #     instant action's weekend;
 #   - scripts/reach/: the online menus to the refused login, and four career starts on one save (a
-#     new career's first race, its event going on, the season's end, the next season's weekend).
-# Each runs in a QA copy of the game folder under BUILD/reach/, its log in BUILD/reach/logs/; a line
-# per play tells its exit code and whether its log shows where it should end. The counts of the
-# build itself and of the data tools that make the copies are left out. ZEPH_REACH_JOBS plays at once
-# (default 3); ZEPH_REACH_PLAYS="name ..." plays only those (demo, menu, a walk's automation name;
-# CareerFirstStart: the four career starts). About ten minutes of building at 3 jobs, five of plays.
+#     new career's first race, its event going on, the season's end, the next season's weekend);
+#   - the program tests (tests/, game_tests): every program they start, with their own automations,
+#     pad scripts, patched data and loopback services. They are built in BUILD-tests/ beside BUILD, a
+#     plain build (RelWithDebInfo, no counts; with a warm compiler cache it mostly links) whose
+#     program tests play BUILD's program and game folders (-DZEPH_PROGRAM_TESTS_BUILD=BUILD): the
+#     test program and the data tools it runs are that build's, so BUILD's counts hold only what the
+#     programs ran. Their CTest log goes to BUILD/reach/logs/program-tests.txt.
+# Each play runs in a QA copy of the game folder under BUILD/reach/, its log in BUILD/reach/logs/; a
+# line per play tells its exit code and whether its log shows where it should end, a last line the
+# program tests' passes. The counts of the build itself and of the data tools that make the copies
+# are left out. ZEPH_REACH_JOBS plays (and program tests) at once (default 3); ZEPH_REACH_BUILD_JOBS
+# compile jobs (default 3); ZEPH_REACH_PLAYS="name ..." plays only those (demo, menu, a walk's
+# automation name; CareerFirstStart: the four career starts); ZEPH_REACH_TESTS=0 leaves the program
+# tests out (the plays alone, the quicker measure), ZEPH_REACH_TESTS=REGEX runs only the program tests
+# whose CTest name matches. About ten minutes of building at 3 jobs, five of plays, and about
+# PROGRAMTESTSTIME of program tests.
 set -uo pipefail
 source="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(mkdir -p "${1:-$source/build-cov}" && cd "${1:-$source/build-cov}" && pwd)"
 jobs="${ZEPH_REACH_JOBS:-3}"
+build_jobs="${ZEPH_REACH_BUILD_JOBS:-3}"
+tests="${ZEPH_REACH_TESTS:-^game_tests\.}"
+tests_build="$build-tests"
 
 cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZEPH_PGO=OFF -DZEPH_TESTS=OFF -DZEPH_BENCH=OFF \
   -DCMAKE_CXX_FLAGS=--coverage -DCMAKE_C_FLAGS=--coverage -DCMAKE_EXE_LINKER_FLAGS=--coverage \
   -DCMAKE_SHARED_LINKER_FLAGS=--coverage >"$build/reach-configure.txt" || { cat "$build/reach-configure.txt"; exit 1; }
-cmake --build "$build" -j 3 || exit 1
+cmake --build "$build" -j "$build_jobs" || exit 1
+if [ "$tests" != 0 ]; then
+  cmake -S "$source" -B "$tests_build" -G Ninja -DZEPH_PGO=OFF -DZEPH_BENCH=OFF -DZEPH_TEST_SHARDS=0 \
+    -DZEPH_PROGRAM_TESTS_BUILD="$build" -DZEPH_PROGRAM_TESTS_TIMEOUT=3600 >"$build/reach-tests-configure.txt" ||
+    { cat "$build/reach-tests-configure.txt"; exit 1; }
+  cmake --build "$tests_build" -j "$build_jobs" --target game_tests || exit 1
+fi
 
 reach="$build/reach"
 rm -rf "$reach"
@@ -121,8 +140,10 @@ for next in CareerSeasonEnd CareerSecondSeason; do
   tool "$bmlmake" "$source/scripts/reach/$next.xml" "$reach/Career-scratch/$next.bml" >/dev/null 2>&1 || exit 1
 done
 
-# From here on only the plays count.
+# From here on only the plays count. The program tests' shared plays are kept in BUILD/test-runs and
+# played again only when their folder changes: gone, they are played anew.
 find "$build" -name '*.gcda' -delete
+rm -rf "$build/test-runs"
 
 plays=()
 for p in demo scenario crash slide; do
@@ -167,6 +188,19 @@ for p in "${plays[@]}"; do
   fi
 done
 wait
+
+# The program tests: each a CTest test of its own, the costliest first (CTest's costs).
+if [ "$tests" != 0 ]; then
+  started=$SECONDS
+  ctest --test-dir "$tests_build" -R "$tests" -j "$jobs" --output-on-failure >"$reach/logs/program-tests.txt" 2>&1
+  code=$?
+  passes="$(grep -E '^[0-9]+% tests passed' "$reach/logs/program-tests.txt" || echo "no test ran")"
+  printf '%-26s exit %d, %4d s, %s\n' program-tests "$code" "$((SECONDS - started))" "$passes"
+  if [ "$code" -ne 0 ] || [ "$passes" = "no test ran" ]; then
+    echo program-tests >>"$reach/failed.txt"
+    sed -n '/The following tests FAILED/,$p' "$reach/logs/program-tests.txt"
+  fi
+fi
 
 python3 "$source/scripts/reach/report.py" "$build" "$source" "$reach/files.txt" || exit 1
 if [ -s "$reach/failed.txt" ]; then

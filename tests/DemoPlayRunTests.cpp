@@ -1371,7 +1371,7 @@ TEST_F(DemoPlay, TheResultsPagesListShowsTheClassificationsFirstEightRows) {
 }
 
 TEST_F(DemoPlay, TheTableToolRefusesAMissingSaveFolder) {
-  const std::string command = std::string(ZEPH_BUILD_DIR) + "/tools/raceresults/raceresults '" + m_scratch +
+  const std::string command = std::string(ZEPH_RACERESULTS) + " '" + m_scratch +
                               "/none' 2>'" + m_scratch + "/err.txt'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -1421,7 +1421,7 @@ TEST_F(DemoPlay, TheSavedProfileCountsTheWeekendsRacesOnItsTrack) {
     if (place >= 1 && place <= 3) ++podium[place - 1];
   }
   std::string out;
-  ASSERT_EQ(DemoCommand(std::string(ZEPH_BUILD_DIR) + "/tools/raceresults/raceresults --profile --game " + ZEPH_BUILD_DIR +
+  ASSERT_EQ(DemoCommand(std::string(ZEPH_RACERESULTS) + " --profile --game " + ZEPH_BUILD_DIR +
                             "/demo " + run.saveFolder + " 2>&1",
                         out),
             0)

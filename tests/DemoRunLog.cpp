@@ -203,7 +203,7 @@ fs::file_time_type NewestInput(const RunSetup& setup) {
   take(demo);
   for (fs::recursive_directory_iterator it(demo, ec), end; !ec && it != end; it.increment(ec)) take(it->path());
   take(ZEPH_DEMO_PLAY);
-  take(fs::path(ZEPH_BUILD_DIR) / "tools/raceresults/raceresults");
+  take(ZEPH_RACERESULTS);
   return newest;
 }
 
@@ -212,7 +212,8 @@ fs::file_time_type NewestInput(const RunSetup& setup) {
 std::string RunCommand(const RunSetup& setup, const std::string& folder) {
   const std::string save = folder + "/save";
   if (setup.frames == 0) {
-    return "ZEPH_DEMO_LOG='" + std::string(kAlwaysContexts) + "," + setup.contexts + "' bash '" + ZEPH_DEMO_PLAY +
+    return "ZEPH_DEMO_LOG='" + std::string(kAlwaysContexts) + "," + setup.contexts + "' ZEPH_RACERESULTS='" +
+           ZEPH_RACERESULTS + "' bash '" + ZEPH_DEMO_PLAY +
            "' '" + ZEPH_BUILD_DIR + "' '" + save + "' '" + setup.play + "' >'" + folder + "/out.txt'";
   }
   return "rm -rf '" + save + "' && mkdir -p '" + save + "' && cd '" + ZEPH_BUILD_DIR + "/" + setup.play + "' && ZEPH_APPDATA='" + save +

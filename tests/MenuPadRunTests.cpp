@@ -1931,7 +1931,7 @@ TEST_F(MenuPadRun, TheInstantActionRidesItsDrawnWeekendToItsEndAndSavesIt) {
   EXPECT_EQ(PadFinalOrder(log).size(), 44u) << "both races classify the whole field";
   // The saved weekend read back, as the table tool reads it.
   const std::string tables = m_root + "/tables.txt";
-  const std::string command = std::string(ZEPH_BUILD_DIR) + "/tools/raceresults/raceresults --game '" + kPadGameDir +
+  const std::string command = std::string(ZEPH_RACERESULTS) + " --game '" + kPadGameDir +
                               "' '" + appdata + "' > '" + tables + "' 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream in(tables);

@@ -4,7 +4,8 @@
 # the stage lines on standard error, then the saved classification read back by
 # BUILD/tools/raceresults/raceresults from SAVE_FOLDER (default: BUILD/PLAY-save/; emptied first).
 # FRAMES ends a run that would not quit (default 72000). $ZEPH_DEMO_LOG adds log contexts to the
-# stage lines. Ends with the program's exit code when it failed, else with the table tool's.
+# stage lines; $ZEPH_RACERESULTS, another table tool (the program tests run their own build's on
+# another build's play). Ends with the program's exit code when it failed, else with the table tool's.
 set -euo pipefail
 build="$(cd "${1:-$(dirname "$0")/../../build}" && pwd)"
 play="${3:-demo}"
@@ -22,4 +23,4 @@ set -e
 if [ "$code" -ne 0 ]; then
   exit "$code"
 fi
-exec "$build/tools/raceresults/raceresults" --game "$build/$play" "$save"
+exec "${ZEPH_RACERESULTS:-$build/tools/raceresults/raceresults}" --game "$build/$play" "$save"
