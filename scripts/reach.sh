@@ -13,21 +13,22 @@
 #     instant action's weekend;
 #   - scripts/reach/: the online menus to the refused login, and four career starts on one save (a
 #     new career's first race, its event going on, the season's end, the next season's weekend);
-#   - the program tests (tests/, game_tests): every program they start, with their own automations,
-#     pad scripts, patched data and loopback services. They are built in BUILD-tests/ beside BUILD, a
-#     plain build (RelWithDebInfo, no counts; with a warm compiler cache it mostly links) whose
-#     program tests play BUILD's program and game folders (-DZEPH_PROGRAM_TESTS_BUILD=BUILD): the
-#     test program and the data tools it runs are that build's, so BUILD's counts hold only what the
-#     programs ran. Their CTest log goes to BUILD/reach/logs/program-tests.txt.
+#   - the program tests (tests/*RunTests.cpp, game_tests): every program they start, with the
+#     automations they write in code, their pad scripts, patched data and loopback online services.
+#     The test program is built in BUILD-tests/ beside BUILD, a plain build (no counts; with a warm
+#     compiler cache it mostly links) configured with -DZEPH_PROGRAM_TESTS_BUILD=BUILD: its tests play
+#     BUILD's program and game folders, while the test program and the data tools it runs are its
+#     own, so BUILD's counts hold only what the programs ran. Their CTest log:
+#     BUILD/reach/logs/program-tests.txt.
 # Each play runs in a QA copy of the game folder under BUILD/reach/, its log in BUILD/reach/logs/; a
-# line per play tells its exit code and whether its log shows where it should end, a last line the
-# program tests' passes. The counts of the build itself and of the data tools that make the copies
-# are left out. ZEPH_REACH_JOBS plays (and program tests) at once (default 3); ZEPH_REACH_BUILD_JOBS
-# compile jobs (default 3); ZEPH_REACH_PLAYS="name ..." plays only those (demo, menu, a walk's
-# automation name; CareerFirstStart: the four career starts); ZEPH_REACH_TESTS=0 leaves the program
-# tests out (the plays alone, the quicker measure), ZEPH_REACH_TESTS=REGEX runs only the program tests
-# whose CTest name matches. About ten minutes of building at 3 jobs, five of plays, and about
-# PROGRAMTESTSTIME of program tests.
+# line per play tells its exit code and whether its log shows where it should end, and the last one
+# how many program tests passed. The counts of the build itself and of the data tools that make the
+# copies are left out. ZEPH_REACH_JOBS plays (and program tests) at once (default 3);
+# ZEPH_REACH_BUILD_JOBS compile jobs (default 3); ZEPH_REACH_PLAYS="name ..." plays only those (demo,
+# menu, a walk's automation name; CareerFirstStart: the four career starts); ZEPH_REACH_TESTS=0 leaves
+# the program tests out (the plays alone: the quicker, smaller measure); ZEPH_REACH_TESTS=REGEX runs
+# only the program tests whose CTest name matches. About ten minutes of building at 3 jobs, five of
+# plays and twenty of program tests.
 set -uo pipefail
 source="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(mkdir -p "${1:-$source/build-cov}" && cd "${1:-$source/build-cov}" && pwd)"

@@ -4,8 +4,10 @@
 Reads every unit's counts of the coverage build BUILD (gcov's JSON of each .gcno, with its .gcda when
 the unit ran) and prints, per top folder of SOURCE, the share of its lines that ran and the files of
 which no line ran. A line of a header that many units compile is counted once, as run when one of
-them ran it. tools/ and registrations/ are printed but kept out of the total. DETAILS (optional): a
-file that gets, per folder, each file's lines run and lines, least reached first.
+them ran it. tools/ and registrations/ are printed but kept out of the total; the tests' own code (a
+folder's tests/ and fuzz/ subfolders: support libraries the build makes for the tests) is not the
+program's and is left out. DETAILS (optional): a file that gets, per folder, each file's lines run and
+lines, least reached first.
 """
 import concurrent.futures
 import json
@@ -14,6 +16,7 @@ import subprocess
 import sys
 
 OUTSIDE_TOTAL = {"tools", "registrations"}
+TEST_FOLDERS = {"tests", "fuzz"}
 
 
 def unit_lines(gcno, scratch):
@@ -74,7 +77,10 @@ def main():
         if not seen:
             continue
         relative = os.path.relpath(path, source)
-        folder = relative.split(os.sep, 1)[0]
+        parts = relative.split(os.sep)
+        if TEST_FOLDERS.intersection(parts[:-1]):
+            continue
+        folder = parts[0]
         entry = folders.setdefault(folder, {"run": 0, "lines": 0, "dead": 0, "files": []})
         run = sum(1 for r in seen.values() if r)
         entry["run"] += run
