@@ -100,6 +100,7 @@ void CRaceOnline::SetUp() {
   m_bExtraTimeRan = false;
   m_bEnding = false;
   s_OnlinePauseState = 0;
+  m_OnlinePauseType = ePAUSETYPE_NOPAUSE;
   TakeClockReading();
   if (m_pNetRaceMng != nullptr && m_pSettings != nullptr) m_pNetRaceMng->Start(*m_pSettings);
 }
@@ -236,7 +237,8 @@ void CRaceOnline::SetPause(bool on, PauseType type) {
   s_OnlinePauseState = state;
   CAbsVehicleData* first = GetVehicleData(0);
   if (on) {
-    m_PauseType = type;
+    m_OnlinePauseType = type;
+    if (type != ePAUSETYPE_INRACE) m_PauseType = type;
     if (type == ePAUSETYPE_INBOX) {
       const KIV::uint32 raceType = m_pSettings != nullptr ? static_cast<KIV::uint32>(m_pSettings->RaceType) : 0;
       if ((raceType & kRaceTypeBoxStops) != 0) Pause = true;
@@ -251,15 +253,25 @@ void CRaceOnline::SetPause(bool on, PauseType type) {
     Notify(217, 0);
     OnPause();
   } else {
-    if ((static_cast<KIV::uint32>(m_PauseType) & ePAUSETYPE_INRACE) != 0 && m_pNetRaceMng != nullptr) {
+    if ((static_cast<KIV::uint32>(m_OnlinePauseType) & ePAUSETYPE_INRACE) != 0 && m_pNetRaceMng != nullptr) {
       m_pNetRaceMng->ResumeLocal();
     }
     Pause = false;
     m_PauseType = ePAUSETYPE_NOPAUSE;
+    m_OnlinePauseType = ePAUSETYPE_NOPAUSE;
     Notify(218, 0);
     OnResume();
   }
   SetGraphicPauseState(false);
+}
+
+void CRaceOnline::SetLocalHalted(bool halted) {
+  StopRumble = halted;
+  if (halted) StopAllRumble();
+  CZL_BaseVehicleManager* vehicles = GetVehicleManager();
+  if (CZL_BaseVehicle* player = vehicles != nullptr ? vehicles->FindFirstLocalVehicle() : nullptr) {
+    player->SetInputEnabled(!halted);
+  }
 }
 
 void CRaceOnline::StopRace() {

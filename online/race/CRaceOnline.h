@@ -113,7 +113,8 @@ class CRaceOnline : public CRace, public ONLINE::INetRaceOnlineAccess {
   void SelectFinisherCameras(int) override {}
   void DeactivateVehicle(int vehicle) override;
   void SetVehicleCollisions(int, bool) override {}
-  void SetLocalHalted(bool halted) override { StopRumble = halted; }
+  // The local player's bike stops taking his input while he is halted (his menu); no rumble meanwhile.
+  void SetLocalHalted(bool halted) override;
   void TakeIntoBox(int vehicle) override;
   void BringBackOnTrack(int vehicle, int mode) override;
   bool IsInStartSequence() override { return CAbsRace::IsInStartSequence(); }
@@ -159,6 +160,9 @@ class CRaceOnline : public CRace, public ONLINE::INetRaceOnlineAccess {
   bool m_bResultsComplete = false;
   bool m_bPendingFirstFinish = false;
   bool m_bLeavePause = false;
+  // The type of the online pause under way. The race's own pause type stays "no pause" for the
+  // player's menu: its pause table would stop every rider's frame, not his alone.
+  PauseType m_OnlinePauseType = ePAUSETYPE_NOPAUSE;
   bool m_bExtraTimeRan = false;
   bool m_bEnding = false;
   RegistryMethodHandler<CRaceOnline, CAbsRace::EndLapEventParams> m_PostEndLapHandler;

@@ -22,6 +22,7 @@
 #include "gamelib/race/VehicleData.h"
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
+#include "online/race/CRaceOnline.h"
 #include "widgets/dataview/IModel.h"
 
 namespace {
@@ -70,9 +71,10 @@ PauseDialogController::PauseDialogController(const ViewControllerCreationArgs& a
     events->AssignNode(m_pResumeNode, "UI/Race/Pause/Resume");
   }
   // The race state usually paused the race before it opened the page: a second pause would withdraw
-  // a second grant of the HUD's draw counter that the one resume never gives back.
+  // a second grant of the HUD's draw counter that the one resume never gives back. An online race
+  // runs on while its player is paused: its pause state tells.
   const CAbsRace* race = GetCurrentRace();
-  if (race == nullptr || !race->IsPaused()) PauseGame(1);
+  if ((race == nullptr || !race->IsPaused()) && CRaceOnline::GetOnlinePauseState() == 0) PauseGame(1);
   if (m_pRace != nullptr) m_pRace->UsePauseCamera();
   FirePauseNode(m_pEnterNode);
 }
