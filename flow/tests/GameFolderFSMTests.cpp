@@ -6,6 +6,7 @@
 
 #include "app/director/DirectorTables.h"
 #include "app/director/GDController.h"
+#include "flow/dialogs/DialogHelper.h"
 #include "flow/dialogs/DialogManager.h"
 #include "flow/dialogs/DialogStates.h"
 #include "flow/factory/FSMFactory.h"
@@ -313,6 +314,80 @@ TEST_F(GameFolderFSMTest, AnOnlineQuickRaceGoesFromItsLobbyThroughItsRaceAndBack
     }
     MemDelete(race);
   }
+}
+
+// The player's menu during an online race and his way out of it: the menu stands over the race
+// (which goes on for the others, so its end takes him to the table), back returns him to his bike,
+// and on the grid, in the menu and on the table he leaves only through the leave-race confirmation,
+// whose "YES" the page turns into the race's exit.
+TEST_F(GameFolderFSMTest, AnOnlineRacesPlayerPausesComesBackOrLeavesAfterTheConfirmation) {
+  CGDController director;
+  director.RegisterStatesAndBehaviours();
+  ASSERT_TRUE(LoadShippedMachines());
+  CFSMFactory* factory = CFSMFactory::GetInstance();
+  for (const char* entry : {"ONLINE_QR_QUAL", "ONLINE_QR_RACE"}) {
+    SCOPED_TRACE(entry);
+    MenuFSM* race = factory->CreateMenuFSM(factory->FindFSM(DirectorRaceMenuName(entry)), nullptr, nullptr);
+    ASSERT_NE(race, nullptr);
+    const std::string pauseName = TargetOf(race->FindState("OnlineRaceRunning"), "GOTO_PAUSE");
+    auto* pause = dynamic_cast<LayeredViewState*>(race->FindState(pauseName.c_str()));
+    ASSERT_NE(pause, nullptr) << "the race has no menu for its player";
+    bool menuPage = false;
+    for (const Layers::LayerRecord& layer : pause->GetDeclaredLayers()) {
+      menuPage = menuPage || (layer.pageName.Equals("OnlineRacePausePage") && layer.controllerName.Equals("PauseDialogController"));
+    }
+    EXPECT_TRUE(menuPage) << "the online pause page under the pause menu's controller";
+    struct Step {
+      const char* label;
+      const char* to;
+    };
+    for (const Step& step : {Step{"BACK", "OnlineRaceRunning"}, Step{"RESULTS", "OnlineRaceResults"},
+                             Step{"LEAVE_RACE_CONFIRMED", "OnlineRaceExit"}}) {
+      EXPECT_EQ(TargetOf(pause, step.label), step.to) << step.label;
+    }
+    EXPECT_EQ(TargetOf(race->FindState("OnlineRaceResults"), "CONFIRM_LEAVE_RACE"), "OnlineRaceExit");
+    EXPECT_EQ(TargetOf(race->FindState("OnlineRaceGrid"), "LEAVE_RACE_CONFIRMED"), "OnlineRaceExit");
+    // The confirmation: the grid's and the menu's pages ask on their "EXIT", the table's root sends
+    // "LEAVE_RACE_DIALOG"; each asks the shipped leave-race dialog, whose "YES" goes back to the
+    // page as "CONFIRM_LEAVE_RACE" and whose "NO" leaves him where he was.
+    struct Asking {
+      const char* state;
+      bool pageTrigger;  // the page's "EXIT" opens it, else the root's label
+    };
+    for (const Asking& a : {Asking{"OnlineRaceGrid", true}, Asking{pauseName.c_str(), true}, Asking{"OnlineRaceResults", false}}) {
+      SCOPED_TRACE(a.state);
+      auto* state = dynamic_cast<LayeredViewState*>(race->FindState(a.state));
+      ASSERT_NE(state, nullptr);
+      const DialogHelper& dialogs = state->GetDialogs();
+      const DialogHelper::Entry* asked = nullptr;
+      if (a.pageTrigger) {
+        const CObjectId* key = dialogs.FindByTrigger("EXIT");
+        ASSERT_NE(key, nullptr) << "\"EXIT\" asks nothing";
+        asked = dialogs.FindEntry(*key);
+      } else {
+        const std::string key = TargetOf(state, "LEAVE_RACE_DIALOG");
+        EXPECT_TRUE(state->IsDeclaredName(key.c_str())) << "\"LEAVE_RACE_DIALOG\" leads to " << key;
+        asked = dialogs.FindEntry(CObjectId(key.c_str()));
+      }
+      ASSERT_NE(asked, nullptr);
+      EXPECT_TRUE(asked->dialog.Equals("LeaveRaceDialog"));
+      const DialogHelper::ResponseBinding* yes = asked->responses.Find(CObjectId("YES"));
+      ASSERT_NE(yes, nullptr);
+      EXPECT_EQ(yes->kind, DialogHelper::kResultAction) << "the answer goes to the page, which sets the race's exit";
+      EXPECT_TRUE(yes->target.Equals("CONFIRM_LEAVE_RACE"));
+      EXPECT_EQ(asked->responses.Find(CObjectId("NO")), nullptr);
+    }
+    MemDelete(race);
+  }
+  // The dialog is shipped: yes or no, no by default.
+  DialogManager* dialogs = DialogManager::GetInstance();
+  ASSERT_NE(dialogs, nullptr);
+  ASSERT_TRUE(dialogs->LoadDialogList("Data\\GenericDialogs.xml"));
+  const DialogManager::DialogEntry* leave = dialogs->FindDialog(CObjectId("LeaveRaceDialog"));
+  ASSERT_NE(leave, nullptr);
+  ASSERT_EQ(leave->dialog.buttons.Count(), 2);
+  EXPECT_EQ(leave->dialog.buttons[0].response, CObjectId("YES"));
+  EXPECT_EQ(leave->dialog.buttons[leave->dialog.defaultButton].response, CObjectId("NO"));
 }
 
 #endif
