@@ -16,6 +16,7 @@
 #include "ai/AIComponent.h"
 #include "app/director/DirectorTables.h"
 #include "app/director/GDController.h"
+#include "flow/dialogs/DialogHelper.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/layers/LayerManager.h"
 #include "flow/menu/MenuFSM.h"
@@ -613,6 +614,307 @@ TEST_F(OnlineQuickRaceTest, AHostAloneWithTheRostersAIRidersRidesTheRaceToHisFin
   EXPECT_EQ(mode.GetPreviousLobbyState(), OnlineGameModeMacroController::kLobby);
   EXPECT_EQ(loop.refused, 0);
   lobbyPages.clear();
+}
+
+// The host's own menu during the race: only his rider is halted (the session's peers are told, his
+// bike takes no input) while the others ride on; back on his bike he rides again. Opened again, it
+// stays until the others have finished and the host has settled the table, which takes him to the
+// results; there he leaves before the table's countdown, once he confirms, and the game mode takes
+// him back to the online menus.
+TEST_F(OnlineQuickRaceTest, AHostsMenuHaltsOnlyHisRiderAndHeLeavesTheTableOnceHeConfirms) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  if (IsSkipped() || HasFatalFailure()) return;
+  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("OnlineContent"));
+  racetest::LoadedRaceConfigs configs;
+  ASSERT_TRUE(configs.IsLoaded());
+
+  // The host's machine: its loopback match-maker and the game's online manager over it.
+  SessionLoopback::Loopback loop;
+  SessionLoopback::PeerCore machine(&loop, kHostId);
+  loop.m_peers = {&machine};
+  machine.matchMaker.AddPlayer(kHostId, u"Hosting Harry");
+  auto* service = new onlinetest::FakeMatchMaker(kHostId, false);
+  HostManager manager(service, &machine.matchMaker);
+  ASSERT_EQ(ONLINE::OnlineManagerBase::GetCurrent(), &manager);
+
+  // The online menus' controller with the options and race options the main menu hands it, then
+  // the online quick race's controller, which hands its template to the manager.
+  GameData::Options options;
+  GameData::RaceOptions raceOptions;
+  DynamicMetadataClass package{"MainMenuPackage"};
+  DeclarePackageRecord(&package, "Options", GameData::Options::GetMetadata());
+  DeclarePackageRecord(&package, "RaceOptions", GameData::RaceOptions::GetMetadata());
+  package.Allocate();
+  StorePackageRecord(&package, "Options", &options);
+  StorePackageRecord(&package, "RaceOptions", &raceOptions);
+  flowtest::FakeMenu menu;
+  OnlineMacroController online(&package);
+  online.SetParameterHandler(&menu);
+  online.Start();
+  OnlineQuickRaceMacroController mode(nullptr);
+  mode.SetLabelHandler(&menu);
+  mode.SetParameterHandler(&menu);
+  mode.Start();
+  mode.HandTemplateTo(manager);
+
+  // The create page's match: MX2 on the sample track, one lap, no qualifying, AI riders.
+  ONLINE::MatchData match;
+  match.Assign(manager.GetMatchData());
+  SetElement(match, "category", CObjectId("MX2").GetHash());
+  SetElement(match, "track", CObjectId("SampleTrack").GetHash());
+  SetElement(match, "racelength", 1);
+  SetElement(match, "qualifying", 0);
+  SetElement(match, "collisions", 1);
+  SetElement(match, "ai", CObjectId("AI_MEDIUM").GetHash());
+  manager.SetMatchData(match);
+  ASSERT_TRUE(manager.CreateSession());
+  NET::SetMessageListenerTableForTests(&machine.table);
+  manager.Reach(ONLINE::kMMCreating);
+  manager.Reach(ONLINE::kMMInSession);
+  NET::SetMessageListenerTableForTests(nullptr);
+  ONLINE::OnlineSessionBase* session = manager.GetSession();
+  ASSERT_NE(session, nullptr) << "the manager builds the template's session for the created match";
+  ASSERT_TRUE(session->IsHost());
+  TimerClockRegistry clocks;
+  if (auto* timer = dynamic_cast<ONLINE::TimerClockModule*>(session->Find<ONLINE::ITimerClockModule>())) {
+    timer->SetClockList(&clocks);
+  }
+  mode.OnSessionReached(session, false);
+
+  auto* conf = dynamic_cast<GameData::OLQuickRaceGameModeConf*>(mode.GetConfiguration());
+  ASSERT_NE(conf, nullptr);
+
+  // Frames of the host's machine: the match clock, the session, the mode's controller.
+  KIV::uint32 matchTime = 1000;
+  auto menuFrames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      matchTime += i % 3 == 0 ? 16u : 17u;
+      machine.matchMaker.m_matchTime = matchTime;
+      mode.Update(kFrame);
+      manager.Update(kFrame);
+      clocks.Advance(kFrame);
+      loop.Pump();
+    }
+  };
+
+  // The lobby, straight to rider selection (no vote: the match names its track), and the race.
+  mode.SetLobbyState(OnlineGameModeMacroController::kLobby);
+  menuFrames(2);
+  mode.SetLobbyState(OnlineGameModeMacroController::kLobbyRiderSelection);
+  menuFrames(2);
+  ASSERT_TRUE(mode.IsConfigurationEventOpen());
+  ASSERT_NE(conf->m_pCurrentRaceEvent, nullptr);
+  FSMText64 out;
+  out.Assign("EXIT_TO_RACE");
+  ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE", out));
+  EXPECT_STREQ(out.c_str(), "EXIT_TO_RACE_ONLINE_QR_RACE");
+  ASSERT_NE(mode.GetRaceRecord(), nullptr);
+  manager.Reach(ONLINE::kMMStartSent);
+  manager.Reach(ONLINE::kMMInGame);
+  menuFrames(2);
+
+  struct MachineDeleter {
+    void operator()(MenuFSM* machine) const { MemDelete(machine); }
+  };
+  ManagerPages pagesAccess(&manager);
+  Screens::SetOnlinePagesAccess(&pagesAccess);
+  Widgets::RegisterWidgetClasses();
+  MenuFSM::RegisterStateProperties();
+  CGDController director;
+  director.RegisterStatesAndBehaviours();
+  director.RegisterViewControllers();
+  CFSMFactory* menus = CFSMFactory::GetInstance();
+  ASSERT_TRUE(menus->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
+  ASSERT_TRUE(Widgets::Descriptors::CPageFactory::GetInstance()->LoadDescriptorList("Data\\UI\\DescriptorList.xml"));
+  const CObjectId pageOwner("OnlineQuickRaceTest");
+  for (const char* view : {"OL_ResultsDataView", "OL_OnlineRacesInfoDataView"}) {
+    ASSERT_NE(Layers::LayerManager::GetInstance()->AcquireSharedDataView(CObjectId(view), pageOwner), nullptr) << view;
+  }
+  std::unique_ptr<MenuFSM, MachineDeleter> raceMenus(
+      menus->CreateMenuFSM(menus->FindFSM(DirectorRaceMenuName("ONLINE_QR_RACE")), nullptr, nullptr));
+  ASSERT_NE(raceMenus, nullptr);
+  auto* running = dynamic_cast<LayeredViewState*>(raceMenus->FindState("OnlineRaceRunning"));
+  ASSERT_NE(running, nullptr);
+  {
+    OnlineRaceMacroController raceController(nullptr);
+    raceController.Start();
+    const CAbsRaceSettings& settings = GetRaceSettingsRecord();
+    KIV::CEngine engine;
+    WorkingThread worker;
+    ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+    HostResources resources(&engine);
+    Ze_LoadingStep loading;
+    RaceConstruction::TransferStep transfer;
+    Ze_SetupStep setup;
+    Ze_RestorePhysicsPositionStep restore;
+    RaceConstruction::DestroyStep destroy;
+    RaceConstruction::RaceFactory factory;
+    factory.SetWorker(&worker);
+    factory.AddBuildStep(&loading);
+    factory.AddBuildStep(&transfer);
+    factory.AddBuildStep(&setup);
+    factory.AddDestroyStep(&restore);
+    factory.AddDestroyStep(&destroy);
+    auto* data = MemNew<RaceConstruction::RaceData>();
+    factory.SetupRaceData(RenderLib::WorldSelection(), settings, &resources, CObjectId(), data);
+    factory.Build(data);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kFrame, [&] { return data->m_bIsFinalized; }));
+    auto* race = dynamic_cast<CRaceOnline*>(data->m_pRace);
+    ASSERT_NE(race, nullptr);
+    ONLINE::NetRaceMng* network = race->GetNetworkManager();
+    ASSERT_NE(network, nullptr);
+    const int riders = race->GetParticipantCount();
+    raceController.PrepareRace();
+    CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
+    ASSERT_NE(vehicles, nullptr);
+    CZL_BaseVehicle* bike = vehicles->FindFirstLocalVehicle();
+    ASSERT_NE(bike, nullptr);
+    // The autopilot stands in for the player's hands.
+    auto* ai = dynamic_cast<CZL_AIComponent*>(bike->GetAIComponent());
+    ASSERT_NE(ai, nullptr);
+    ai->TakeOverByAI();
+    ai->ResumeDriving();
+    const ONLINE::NetRaceMng::Entry* entry = network->GetLocalEntry();
+    ASSERT_NE(entry, nullptr);
+
+    session->Notify(ONLINE::NetRaceMng::kNoteOnGrid, 0);
+    director.SetRacePhase(1);
+    float time = 0.0f;
+    int frame = 0;
+    bool started = false;
+    auto raceFrames = [&](int count) {
+      for (int i = 0; i < count && !(race->EndRace && !race->UpdateRaceResults); ++i, ++frame) {
+        time += kFrame;
+        matchTime += frame % 3 == 0 ? 16u : 17u;
+        machine.matchMaker.m_matchTime = matchTime;
+        manager.Update(kFrame);
+        director.Update(time, kFrame);
+        director.UpdatePresentation(time, kFrame);
+        loop.Pump();
+        if (!started && race->RaceStarted) {
+          started = true;
+          raceController.StartRace();
+        }
+      }
+    };
+    for (int i = 0; i < 60 * 10 && !started; ++i) raceFrames(1);
+    ASSERT_TRUE(started);
+    raceFrames(60 * 5);
+    auto distances = [&] {
+      std::vector<float> out;
+      for (int i = 0; i < riders; ++i) out.push_back(ai_race::RaceDistance(*vehicles->GetItem(i)));
+      return out;
+    };
+
+    // The race's page hears the pause key and names the race's menu.
+    PageSink raceSink;
+    Page racePage = MakePage(running->GetMainControllerClass(), &raceController, &raceSink);
+    ASSERT_NE(racePage, nullptr);
+    // The layers enter the page's tree as they show it: the page hears the converted keys.
+    racePage->EnterTree();
+    const char* pauseKey = "RACE_REQUEST_PAUSE_0";
+    EventRegistry::GetInstance()->RaiseEvent("UI/EventConverted", nullptr, &pauseKey);
+    ASSERT_EQ(raceSink.labels, std::vector<std::string>{"GOTO_PAUSE"});
+    State* pauseState = raceMenus->FindState(TargetOf(running, "GOTO_PAUSE").c_str());
+    ASSERT_NE(pauseState, nullptr);
+    PageSink pauseSink;
+    std::vector<Page> pausePages;
+    for (const CObjectId& name : ControllersOf(pauseState)) {
+      pausePages.push_back(MakePage(name, &raceController, &pauseSink));
+      ASSERT_NE(pausePages.back(), nullptr);
+    }
+    racePage.reset();
+    ViewController* pausePage = nullptr;
+    for (Page& page : pausePages) {
+      if (page->GetClassID().IsA(CObjectId("PauseDialogController"))) pausePage = page.get();
+    }
+    ASSERT_NE(pausePage, nullptr);
+
+    // Five seconds in his menu: the race runs on for the others, his rider alone is halted.
+    const float clockBefore = static_cast<float>(race->RaceTime);
+    std::vector<float> before = distances();
+    EXPECT_TRUE(entry->Has(ONLINE::NetRaceMng::kFlagHalted)) << "the peers are told that he stopped";
+    EXPECT_FALSE(bike->IsInputEnabled()) << "his bike takes no input under the menu";
+    raceFrames(60 * 5);
+    EXPECT_FALSE(race->IsPaused());
+    EXPECT_NEAR(static_cast<float>(race->RaceTime) - clockBefore, 5.0f, 0.2f) << "the race's clock runs on";
+    std::vector<float> after = distances();
+    for (int i = 0; i < riders; ++i) {
+      if (vehicles->GetItem(i) == bike) continue;
+      EXPECT_GT(after[static_cast<size_t>(i)], before[static_cast<size_t>(i)] + 20.0f) << "rider " << i << " rides on";
+    }
+
+    // Back on his bike: he rides again, the peers are told.
+    pagetest::Act(*pausePage, "BACK");
+    ASSERT_EQ(pauseSink.labels, std::vector<std::string>{"BACK"});
+    EXPECT_EQ(TargetOf(pauseState, "BACK"), "OnlineRaceRunning");
+    pausePages.clear();
+    EXPECT_FALSE(entry->Has(ONLINE::NetRaceMng::kFlagHalted));
+    EXPECT_TRUE(bike->IsInputEnabled());
+    raceSink.labels.clear();
+    racePage = MakePage(running->GetMainControllerClass(), &raceController, &raceSink);
+    ASSERT_NE(racePage, nullptr);
+    racePage->EnterTree();
+    raceFrames(60);
+
+    // His menu again, until the race is over: the others reach the line and the host settles the
+    // table meanwhile, which the menu's state answers with the results.
+    EventRegistry::GetInstance()->RaiseEvent("UI/EventConverted", nullptr, &pauseKey);
+    ASSERT_EQ(raceSink.labels, std::vector<std::string>{"GOTO_PAUSE"});
+    racePage.reset();
+    pauseSink.labels.clear();
+    for (const CObjectId& name : ControllersOf(pauseState)) pausePages.push_back(MakePage(name, &raceController, &pauseSink));
+    raceFrames(60 * 300);
+    ASSERT_TRUE(race->EndRace && !race->UpdateRaceResults) << "the race did not end in " << frame << " frames";
+    pausePages.clear();
+    State* resultsState = raceMenus->FindState(TargetOf(pauseState, "RESULTS").c_str());
+    ASSERT_NE(resultsState, nullptr) << "the race's end leaves him in his menu";
+    int finished = 0;
+    for (int i = 0; i < riders; ++i) {
+      const CAbsVehicleResults& r = *race->GetVehicleData(i)->Results;
+      if (vehicles->GetItem(i) != bike && r.bFinish && r.iLap == 1) ++finished;
+    }
+    EXPECT_EQ(finished, riders - 1) << "every other rider rode his lap to the line";
+
+    // The table, then "EXIT": the root asks first; "NO" leaves him on the table, "YES" leaves the
+    // race before the countdown.
+    PageSink resultsSink;
+    std::vector<Page> resultsPages;
+    for (const CObjectId& name : ControllersOf(resultsState)) resultsPages.push_back(MakePage(name, &raceController, &resultsSink));
+    Widgets::DataView::IModel* shown = Layers::LayerManager::GetInstance()->FindSharedDataViewOf(CObjectId("OL_ResultsDataView"));
+    EXPECT_EQ(pagetest::RowsOf(shown, "Sources"), static_cast<unsigned>(riders)) << "the table lists every rider, him too";
+    ViewController* root = resultsPages.front().get();
+    ASSERT_EQ(root->GetClassID().GetId(), CObjectId("OL_RaceResultsMainController"));
+    pagetest::Act(*root, "EXIT");
+    ASSERT_EQ(resultsSink.labels, std::vector<std::string>{"LEAVE_RACE_DIALOG"});
+    auto* layered = dynamic_cast<LayeredViewState*>(resultsState);
+    ASSERT_NE(layered, nullptr);
+    const std::string asked = TargetOf(resultsState, "LEAVE_RACE_DIALOG");
+    ASSERT_TRUE(resultsState->IsDeclaredName(asked.c_str())) << "the label opens the state's dialog";
+    const DialogHelper::Entry* dialog = layered->GetDialogs().FindEntry(CObjectId(asked.c_str()));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->responses.Find(CObjectId("NO")), nullptr) << "no leaves him where he is";
+    const DialogHelper::ResponseBinding* yes = dialog->responses.Find(CObjectId("YES"));
+    ASSERT_NE(yes, nullptr);
+    EXPECT_EQ(raceController.GetExitReason(), 0);
+    resultsSink.labels.clear();
+    pagetest::Act(*root, yes->target.c_str());
+    ASSERT_EQ(resultsSink.labels, std::vector<std::string>{"CONFIRM_LEAVE_RACE"});
+    EXPECT_EQ(TargetOf(resultsState, "CONFIRM_LEAVE_RACE"), "OnlineRaceExit");
+    EXPECT_EQ(raceController.GetExitReason(), BaseRaceMacroController::kExitForced);
+    resultsPages.clear();
+
+    menu.labels.clear();
+    raceController.RaceExitStep();
+    EXPECT_EQ(menu.labels, std::vector<std::string>{"BackMainPageLabel"}) << "back to the online menus";
+    EXPECT_FALSE(mode.IsConfigurationEventOpen());
+    factory.Destroy(data);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kFrame, [&] { return !factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kFrame);
+    engine.GetThreadManager()->RunSyncPoint();
+    raceController.Stop();
+  }
+  EXPECT_EQ(loop.refused, 0);
 }
 
 }  // namespace online_quick_race_startup
