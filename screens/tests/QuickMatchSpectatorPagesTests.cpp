@@ -152,6 +152,8 @@ class QuickMatchTest : public ::testing::Test {
     Screens::SetOnlinePagesAccess(nullptr);
     manager.reset();
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
+    // The match records written above must not outlive the test: later suites read the sample's.
+    NamedXmlDataRegistry::GetInstance().Clear();
   }
   OL_QuickMatchMainController* Enter() {
     if (page == nullptr) page = pagetest::MakePage("OL_QuickMatchMainController", nullptr, &sink);
