@@ -5066,6 +5066,82 @@ TEST_F(GameProgram, APodiumRaceEndsInTheParcFermeShowingThePlayersWeekendPlaceAn
 }
 
 
+// In the pit box of a weekend's second race the session list opens the first race's results: the
+// classification the first race ended with, row for row, not an empty page.
+TEST_F(GameProgram, TheSecondRacesBoxShowsTheFirstRacesClassification) {
+#ifdef ZEPH_SANITIZED_BUILD
+  GTEST_SKIP() << "the weekend's races run in the normal build only";
+#endif
+  GameFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  ASSERT_TRUE(MakeThreeRiderQaCopy(game.Path()));
+  const auto step = [](const char* state, const char* transition) {
+    return qa::OnEnter(state, qa::Sequence(qa::Transition(transition)));
+  };
+  const auto press = [](const char* state, const char* button) {
+    return qa::OnEnter(state, qa::Sequence(qa::Press(button, "1.0")));
+  };
+  std::string weekend;
+  for (const char* state : {"QuickRaceSelection", "RiderModeSelection", "OfficialRiderSelection", "TrackSelection",
+                            "PreRaceOptions", "NextSession", "WeekendEnd"}) {
+    weekend += step(state, "ACCEPT");
+  }
+  weekend += press("NextSessionLevelUp", "ZL_BUTTON_OK") + press("WeekendEndLevelUp", "ZL_BUTTON_OK");
+  const std::string padB =
+      "<Action Name=\"B\" Type=\"AutomationInputAction\"><Property Name=\"InputType\" Value=\"PAD\"/>"
+      "<Property Name=\"Action\" Value=\"PAD_B\"/><Property Name=\"Device\" Value=\"0\"/>"
+      "<Property Name=\"ActionPressTime\" Value=\"0.1\"/><Property Name=\"Delay\" Value=\"1.0\"/></Action>";
+  // The first race is ridden to its end (the menus' pad does nothing in a race); the second is
+  // wrecked early, the crash page's select takes the rider to his box, whose session list goes
+  // left to the first race and opens it; OK comes back, and he retires from the box's pause menu.
+  const std::string race =
+      qa::OnEnter("QuickRaceRunning", qa::Sequence(qa::Press("ZL_POV_UP", "1.0"), 1) +
+                                          qa::Sequence(qa::Transition("GO_WRECK_PROBLEM", "5.0"), 1)) +
+      qa::OnEnter("QuickRaceWreck", qa::Sequence(padB)) +
+      qa::OnEnter("QuickRaceBox", qa::Sequence(qa::Press("ZL_POV_LEFT", "2.0") + qa::Press("ZL_BUTTON1", "1.0"), 1) +
+                                      qa::Sequence(qa::Press("ZL_BUTTON_START", "2.0"))) +
+      step("QuickRaceBoxPause", "RETIRE_CONFIRMED") + press("QuickRaceBoxSessionResults", "ZL_BUTTON_OK") +
+      press("QuickRaceResults", "ZL_BUTTON_OK") + step("QuickRaceBikeRepair", "PROCEED") +
+      press("QuickRaceParcFerme", "ZL_BUTTON_OK");
+  ASSERT_TRUE(InstallAutomations(game.Path(), {{"BoxResults", "<Automations>" + qa::MainMenuThenQuit({"QUICKRACE"}) +
+                                                                  qa::Automation("QuickRaceGameModeConf", weekend) +
+                                                                  qa::Automation("QuickRace", race) + "</Automations>"}}));
+  const ProgramResult run =
+      Run({"--frames", "60000", "--fixed-step", "--input-script", ConnectedPad("pad.txt")},
+          {{"ZEPH_LOG", "/FSM/Menu/States,/UI/RESULTS,/UI/Controller/SessionInfo,/UI/LIST"}}, game.Path(),
+          game.Path() + "/zeph");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string& log = run.errors;
+  const auto lineAt = [&log](size_t from) { return log.substr(from, log.find('\n', from) - from); };
+  // The first race's classification as its results page showed it.
+  size_t at = 0;
+  ASSERT_TRUE(ExpectFrom(log, at, {"QuickRace: state QuickRaceResults entered", "race results: 3 row(s)"}));
+  std::vector<std::string> firstRace;
+  for (size_t row = log.rfind("QuickRace: state QuickRaceResults entered", at);
+       (row = log.find("race results row ", row)) != std::string::npos && row < at; ++row) {
+    firstRace.push_back(lineAt(row));
+  }
+  ASSERT_EQ(firstRace.size(), 3u) << log.substr(0, at);
+  // The second race's box: the list stands on it, left goes to the first, X opens its results.
+  ASSERT_TRUE(ExpectFrom(log, at, {"QuickRace: state QuickRaceBox entered", "session list: 2 session(s), the current one 1",
+                                   "list \"SessionInfoList\" ITEM_CHANGED 0", "session list: the results of session 0",
+                                   "QuickRace: state QuickRaceBoxSessionResults entered",
+                                   "race results in the box: session "}));
+  std::vector<std::string> inBox;
+  const size_t boxPage = at;
+  ASSERT_TRUE(ExpectFrom(log, at, {"race results: 3 row(s)"})) << log.substr(boxPage, 2000);
+  for (size_t row = boxPage; (row = log.find("race results row ", row)) != std::string::npos && row < at; ++row) {
+    inBox.push_back(lineAt(row));
+  }
+  EXPECT_EQ(inBox, firstRace);
+  EXPECT_TRUE(ExpectFrom(log, at, {"QuickRace: state QuickRaceBox entered", "QuickRace: state QuickRaceBoxPause entered",
+                                   "QuickRace: state QuickRaceResults entered", "QuickRaceGameModeConf: state WeekendEnd entered"}));
+  const RunSummary summary = ReadRunSummary(log);
+  ASSERT_TRUE(summary.found) << log;
+  EXPECT_EQ(summary.reason, "quit") << log;
+}
+
+
 // The championship's race machine ends a podium race in the parc ferme too: a three-rider season's
 // first weekend, its race ridden to the end, the parc ferme's page with the player's panel, whose OK
 // leaves the race for the standings between the weekends.
@@ -5210,7 +5286,19 @@ TEST_F(GameProgram, TheCrashPageLeadsToThePitBoxAndThePauseMenuQuickRestarts) {
     EXPECT_EQ(places[2], 3);
     EXPECT_GT(places[3], 3) << "the player starts from the back of the grid";
     ExpectFrom(log, walk, {"list \"SessionInfoList\" ITEM_SELECTED 0", "session list: the results of session 0",
-                           "QuickRace: state QuickRaceBoxSessionResults entered", "PROCEED to the controller",
+                           "QuickRace: state QuickRaceBoxSessionResults entered"});
+    // The running race has no classification yet: its results page in the box lists its grid,
+    // numbered in grid order, the player at the back.
+    {
+      size_t grid = walk;
+      ExpectFrom(log, grid, {"starting grid row 1: 1, "});
+      ExpectFrom(log, grid, {"starting grid row 22: 22, "});
+      EXPECT_NE(lineAt(grid).find(", the player"), std::string::npos) << lineAt(grid);
+      ExpectFrom(log, grid, {"race results in the box: the starting grid, 22 row(s)"});
+      EXPECT_EQ(log.find(", the player", walk), log.find(", the player", log.rfind("starting grid row 22: ", grid)))
+          << "the player in one grid row only";
+    }
+    ExpectFrom(log, walk, {"PROCEED to the controller",
                            "QuickRace: state QuickRaceBox entered", "session list: the focus back on session 0",
                            "QuickRace: state QuickRaceBoxPause entered"});
     EXPECT_EQ(log.find("GO_TO_BIKE to the controller", box), log.find("GO_TO_BIKE to the controller", walk))

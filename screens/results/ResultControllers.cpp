@@ -20,7 +20,10 @@
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/options/WeekendSessionSets.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/RaceFsm.h"
+#include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/text/TextEntry.h"
@@ -133,6 +136,8 @@ void WriteRows(const ResultRows::Rows& rows, CMacroController* macro, const char
     const ResultRows::Row& row = rows[i];
     Widgets::DataView::IModel* item = sources->GetItem(static_cast<unsigned>(i));
     if (item == nullptr) continue;
+    // A grid slot without its vehicle stays as the page made it.
+    if (row.participant == GetEmptyParticipant() && !row.hasPosition) continue;
     if (row.participant != GetEmptyParticipant()) WriteRider(item, row.participant, participants, queries);
     item->SetStringAt("State", KIV::TString<char>(row.state));
     if (row.hasPosition) {
@@ -202,6 +207,39 @@ bool IsLocalPlayerParticipant(CMacroController* macro, const ParticipantId& part
   return false;
 }
 
+// The running race's starting grid as result rows: one per grid slot, those whose vehicle races
+// numbered from 1 in grid order, with an empty time.
+void BuildGridRows(CMacroController* macro, ResultRows::Rows& out) {
+  out.Clear();
+  const CAbsRace* race = GetCurrentRace();
+  RaceFsm* fsm = race != nullptr ? race->GetRaceFsm() : nullptr;
+  const auto* grid =
+      fsm != nullptr ? dynamic_cast<const StartingGridRaceElement*>(fsm->GetElements().FindElement(CObjectId("StartingGrid")))
+                     : nullptr;
+  if (grid == nullptr) return;
+  KIV::uint32 number = 0;
+  for (const StartingGridRaceElement::StartingOrderEntry* entry : grid->GetSlots()) {
+    ResultRows::Row row;
+    const CAbsVehicleData* vehicle = nullptr;
+    for (int i = 0; entry != nullptr && i < race->GetParticipantCount() && vehicle == nullptr; ++i) {
+      const CAbsVehicleData* data = race->GetVehicleData(i);
+      if (data != nullptr && data->ParticipantHash.GetId() == entry->Participant) vehicle = data;
+    }
+    if (vehicle != nullptr) {
+      row.participant = vehicle->ParticipantHash;
+      row.player = IsLocalPlayerParticipant(macro, row.participant);
+      const bool leading = vehicle->Results != nullptr && vehicle->Results->iPos == 0;
+      row.state = row.player ? (leading ? "P_First_" : "Player_") : (leading ? "First_" : "");
+      row.hasPosition = true;
+      row.position = ++number;
+      row.timeKind = ResultRows::Row::kTimeKey;
+      row.timeKey = "EMPTY_STRING";
+      row.timeKeyIndex = 6;
+    }
+    out.PushBack(row);
+  }
+}
+
 }  // namespace
 
 const ClassID& RaceResultControllerClassId() {
@@ -264,7 +302,32 @@ void RaceResultController::OnEnter() {
       FillRows(result);
     }
     DB::CheckAchievements("RACE_FINISHED", false);
+  } else {
+    FillBoxRows();
   }
+}
+
+void RaceResultController::FillBoxRows() {
+  CMacroController* macro = GetMacroController();
+  auto* choices = macro != nullptr ? FindModuleOf<IPlayerChoices>(macro) : nullptr;
+  if (choices == nullptr) return;
+  // The running session has no classification yet: the box shows the grid it started from.
+  if (m_SelectedSession == choices->GetCurrentWeekendSessionId()) {
+    BuildGridRows(macro, m_Rows);
+    m_iWinningPlayer = -1;
+    WriteRows(m_Rows, macro, "starting grid");
+    ResultsLog().Info("race results in the box: the starting grid, %d row(s)", m_Rows.Count());
+    return;
+  }
+  // An earlier race of the weekend: its classification as the weekend keeps it.
+  auto* results = macro != nullptr ? FindModuleOf<IResultsModule>(macro) : nullptr;
+  const int index = GameData::GetEnabledWeekendSessionIndex(choices->GetWeekendSessionSequenceId(),
+                                                            CObjectId("SESSION_SET_FULL"), m_SelectedSession);
+  GameData::EventResult result;
+  result.InitQuickRaceResults(ResultRows::kMaxRows);
+  if (results != nullptr && index >= 0) results->GetSessionResult(GameData::ContainerClass::WeekendContainer, &result, index);
+  ResultsLog().Info("race results in the box: session %d of the weekend", index);
+  FillRows(result);
 }
 
 void RaceResultController::FillRows(const GameData::EventResult& result) {

@@ -34,6 +34,9 @@ class RaceResultController : public ViewController {
   bool IsReplayAvailable() const { return m_bReplayAvailable; }
 
  private:
+  // In the box: the grid of the running session, or the classification of an earlier one.
+  void FillBoxRows();
+
   bool m_bInBox = false;
   bool m_bQuickRace = false;
   bool m_bInChamp = false;
