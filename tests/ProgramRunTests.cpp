@@ -5054,9 +5054,50 @@ TEST_F(GameProgram, APodiumRaceEndsInTheParcFermeShowingThePlayersWeekendPlaceAn
     const std::string back = "place " + std::to_string(kept) + ": vehicle " + std::to_string(vehicle) + " takes the kept damage back";
     EXPECT_NE(log.find(back, at), std::string::npos) << back << "\n" << log.substr(at, 800);
   }
-  const int points[] = {25, 22, 20};  // the shipped points of the first three places
-  const std::string panel = "the parc ferme panel: the player's rider " + std::to_string(place) + ". of the weekend with " +
-                            std::to_string(points[place - 1]) + " point(s)";
+  // The panel shows the weekend with the race just ridden: each rider's points of both races (the
+  // shipped points of the three places), the player ranked by them, a tie going to the better
+  // place in the second race.
+  const int points[] = {25, 22, 20};
+  const auto raceRows = [&log](size_t results) {
+    std::vector<std::pair<std::string, int>> rows;  // name, place
+    for (int r = 1; r <= 3; ++r) {
+      const std::string head = "race results row " + std::to_string(r) + ": ";
+      const size_t line = log.find(head, results);
+      if (line == std::string::npos) break;
+      const std::string text = log.substr(line + head.size(), log.find('\n', line) - line - head.size());
+      const size_t comma = text.find(", ");
+      const size_t nameEnd = text.find(", ", comma + 2);
+      rows.emplace_back(text.substr(comma + 2, nameEnd - comma - 2), std::atoi(text.c_str()));
+    }
+    return rows;
+  };
+  const auto first = raceRows(firstRace);
+  const auto second = raceRows(log.rfind("QuickRace: state QuickRaceResults entered", at));
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(second.size(), 3u);
+  for (const auto& rows : {first, second}) {
+    for (const auto& [name, p] : rows) ASSERT_TRUE(p >= 1 && p <= 3) << name << " placed " << p;
+  }
+  std::map<std::string, int> total, lastPlace;
+  for (const auto& [name, p] : first) total[name] += points[p - 1];
+  for (const auto& [name, p] : second) {
+    total[name] += points[p - 1];
+    lastPlace[name] = p;
+  }
+  std::string player;
+  const size_t secondResults = log.rfind("QuickRace: state QuickRaceResults entered", at);
+  for (size_t r = 0; r < second.size(); ++r) {
+    const std::string head = "race results row " + std::to_string(r + 1) + ": ";
+    const size_t line = log.find(head, secondResults);
+    if (log.substr(line, log.find('\n', line) - line).find(", the player") != std::string::npos) player = second[r].first;
+  }
+  ASSERT_FALSE(player.empty());
+  int weekendPlace = 1;
+  for (const auto& [name, sum] : total) {
+    if (name != player && (sum > total[player] || (sum == total[player] && lastPlace[name] < lastPlace[player]))) ++weekendPlace;
+  }
+  const std::string panel = "the parc ferme panel: the player's rider " + std::to_string(weekendPlace) + ". of the weekend with " +
+                            std::to_string(total[player]) + " point(s)";
   EXPECT_TRUE(ExpectFrom(log, at, {"the kept bike damage is back, 3 podium rider(s) named",
                                    "QuickRace: state QuickRaceParcFerme entered", "cut scene \"CUTSCENE_",
                                    "the parc ferme: 3 classified, the podium cut-scene plays", panel.c_str(),
@@ -5186,6 +5227,18 @@ TEST_F(GameProgram, AChampionshipPodiumRaceEndsInTheParcFerme) {
                                    "the parc ferme panel: the player's rider ", "ChampQuickRace: state ChampRaceExit entered",
                                    "ChampionshipGameModeConf: state NextWeekend entered"}))
       << log;
+  // The season's first race: the panel's weekend is that race alone, the player's place with its
+  // points (the shipped points of the three places), not the empty weekend before it.
+  const size_t results = log.find("ChampQuickRace: state ChampRaceResults entered");
+  const size_t playerRow = log.find(", the player\n", results);
+  ASSERT_NE(playerRow, std::string::npos) << log.substr(results);
+  int row = 0, place = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + log.rfind("race results row ", playerRow), "race results row %d: %d", &row, &place), 2);
+  ASSERT_TRUE(place >= 1 && place <= 3) << place;
+  const int points[] = {25, 22, 20};
+  const std::string panel = "the parc ferme panel: the player's rider " + std::to_string(place) + ". of the weekend with " +
+                            std::to_string(points[place - 1]) + " point(s)";
+  EXPECT_NE(log.find(panel, results), std::string::npos) << panel << "\n" << log.substr(results, 3000);
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 

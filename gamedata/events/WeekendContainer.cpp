@@ -423,6 +423,23 @@ void WeekendContainer::OnSubEventEnded() {
   SetNextSession(CurrentEvent + 1);
 }
 
+void WeekendContainer::ProjectRunningSession(EventResult& standings) const {
+  if (CurrentState != FSM_EVENT || EventInProgress == nullptr || !EventInProgress->IsA(ContainerClass::RaceEventContainer)) return;
+  // The same race sessions as the session's end counts.
+  if (m_pPlayerChoice == nullptr || !DB::IsARaceSession(m_pPlayerChoice->CurrentWeekendSessionId)) return;
+  KIV::CGrowableArray<CObjectId> enabled;
+  GetEnabledSessions(enabled);
+  const bool counted = WeekendListHolds(enabled, m_pPlayerChoice->CurrentWeekendSessionId);
+  enabled.Free();
+  const EventHistoryItem* row = History.GetItem(CurrentEvent);
+  if (!counted || row == nullptr) return;
+  standings.Merge(row->GetResults());
+  HistoryItems items;
+  for (int r = 0; r <= CurrentEvent; ++r) items.PushBack(History.GetItem(r));
+  WeekendStandings(&items, CurrentEvent, &standings);
+  items.Free();
+}
+
 void WeekendContainer::OnEventEnded() { ComputeWeekendResult(GetSessionCount() - 1); }
 
 void WeekendContainer::OnRefresh() {

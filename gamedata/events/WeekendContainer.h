@@ -69,6 +69,9 @@ class WeekendContainer : public EventContainer {
   void SimulateSessionResult(RaceResult& result);
   // The weekend standings over the history rows 0 to lastIndex.
   void ComputeWeekendResult(int lastIndex);
+  // While one of its race sessions is ridden: `standings` (a copy of the weekend's results) as
+  // the session's end will leave them, its row counted. Nothing otherwise.
+  void ProjectRunningSession(EventResult& standings) const;
 
   // On the weekend found from root: the sessions before sessionId simulated / every session
   // simulated. Nothing without a weekend.

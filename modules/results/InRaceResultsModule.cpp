@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "gamedata/events/EventContainer.h"
+#include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/InRaceResults.h"
+#include "gamedata/events/WeekendContainer.h"
 #include "gamedata/results/EventResult.h"
 #include "kiv/core/LogContext.h"
 #include "modules/results/ResultsModule.h"
@@ -124,7 +126,13 @@ bool InRaceResultsModule::RunResultGenerator(const ClassID& eventId, GameData::E
 
 bool InRaceResultsModule::GetEventResult(const ClassID& eventId, GameData::EventResult* out, bool) {
   const GameData::EventContainer* container = Find(eventId);
-  return container != nullptr && ResultsAccess::CopyResult(container->Results, out);
+  if (container == nullptr || !ResultsAccess::CopyResult(container->Results, out)) return false;
+  // The copy's weekend takes a race's points only as the session ends, after the race is left:
+  // the pages over the race (the parc ferme's) read it as that end will leave it.
+  if (container->IsA(GameData::ContainerClass::WeekendContainer)) {
+    static_cast<const GameData::WeekendContainer*>(container)->ProjectRunningSession(*out);
+  }
+  return true;
 }
 
 void InRaceResultsModule::AdvanceSessions() {
