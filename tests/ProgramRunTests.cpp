@@ -5098,8 +5098,9 @@ TEST_F(GameProgram, APodiumRaceEndsInTheParcFermeShowingThePlayersWeekendPlaceAn
   }
   const std::string panel = "the parc ferme panel: the player's rider " + std::to_string(weekendPlace) + ". of the weekend with " +
                             std::to_string(total[player]) + " point(s)";
+  const std::string scene = std::string("cut scene \"") + (lastPlace[player] == 1 ? "CUTSCENE_PODIUM" : "CUTSCENE_FINISH") + "\"";
   EXPECT_TRUE(ExpectFrom(log, at, {"the kept bike damage is back, 3 podium rider(s) named",
-                                   "QuickRace: state QuickRaceParcFerme entered", "cut scene \"CUTSCENE_",
+                                   "QuickRace: state QuickRaceParcFerme entered", scene.c_str(),
                                    "the parc ferme: 3 classified, the podium cut-scene plays", panel.c_str(),
                                    "QuickRace: state QuickRaceExit entered", "QuickRaceGameModeConf: state WeekendEnd entered",
                                    "stage: quit"}));
@@ -5239,6 +5240,9 @@ TEST_F(GameProgram, AChampionshipPodiumRaceEndsInTheParcFerme) {
   const std::string panel = "the parc ferme panel: the player's rider " + std::to_string(place) + ". of the weekend with " +
                             std::to_string(points[place - 1]) + " point(s)";
   EXPECT_NE(log.find(panel, results), std::string::npos) << panel << "\n" << log.substr(results, 3000);
+  // The podium's cut-scene follows the race just ridden: its winner sees the podium scene.
+  const std::string scene = std::string("cut scene \"") + (place == 1 ? "CUTSCENE_PODIUM" : "CUTSCENE_FINISH") + "\"";
+  EXPECT_NE(log.find(scene, results), std::string::npos) << scene << "\n" << log.substr(results, 3000);
   EXPECT_EQ(log.find("error"), std::string::npos) << log;
 }
 
