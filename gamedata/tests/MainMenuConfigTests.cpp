@@ -102,7 +102,7 @@ TEST_F(MainMenuConfigTest, ConstructionPublishesAndFillsTheProfile) {
     EXPECT_EQ(pilot.Height, 175);
     EXPECT_EQ(pilot.Age, 20);
     EXPECT_EQ(pilot.Color, CObjectId("COL_RED"));
-    EXPECT_EQ(pilot.Font, CObjectId("FONT_BLOCK"));
+    EXPECT_EQ(pilot.Font, CObjectId("CustomFont001"));
     EXPECT_EQ(std::u16string(pilot.NickName), u"The Rookie");
     EXPECT_EQ(ConfigLiteral(pilot.GetCompleteName()), u"Alex Rider");
     EXPECT_EQ(ConfigLiteral(pilot.GetShortName()), u"A. Rider");
@@ -179,7 +179,7 @@ TEST_F(MainMenuConfigTest, AfterALoadTheProfileIsWorkedOutAgain) {
               "<DynamicPresetAddon><Addons><Data Key=\"CUSTOM_PRESET_00\" Name=\"Mud line\" Empty=\"0\"/></Addons>"
               "<Addons><Data Key=\"CUSTOM_PRESET_01\" Empty=\"1\"/></Addons>"
               "<Addons><Data Key=\"TempPreset\" Empty=\"0\"/></Addons></DynamicPresetAddon>"
-              "<MyZEProfileData><CustomPilot TeamKey=\"TEAM_VORTA\" Font=\"FONT_BLOCK\" RaceNumber=\"12\""
+              "<MyZEProfileData><CustomPilot TeamKey=\"TEAM_VORTA\" Font=\"CustomFont002\" RaceNumber=\"12\""
               " Name=\"Mia\" Surname=\"Stone\" NickName=\"Stoney\" ShortName=\"M. Stone\"/></MyZEProfileData>"
               "<VoiceOverData><Items Id=\"VO_WELCOME\" Count=\"6\"/></VoiceOverData>"
               "</MainMenuConfig>");
@@ -194,7 +194,7 @@ TEST_F(MainMenuConfigTest, AfterALoadTheProfileIsWorkedOutAgain) {
   EXPECT_EQ(ConfigLiteral(pilot.GetShortName()), u"M. Stone");
   EXPECT_STREQ(pilot.GetRidersBikeSmallImage().c_str(), DB::FindTeam(CObjectId("TEAM_VORTA"))->m_BikeSmall.c_str());
   KIV::TString<char> number;
-  DB::FormatRiderFontImagePath(number, CObjectId("FONT_BLOCK"), 12);
+  DB::FormatRiderFontImagePath(number, CObjectId("CustomFont002"), 12);
   EXPECT_STREQ(pilot.GetNumberImage().c_str(), number.c_str());
 
   // Every slot's display name is worked out again.

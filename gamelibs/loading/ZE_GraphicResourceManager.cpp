@@ -13,6 +13,7 @@
 #include "gamelibs/resources/ResourcesManager.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "gamelibs/textures/ComposedTexture.h"
+#include "gamelibs/textures/GfxFont.h"
 #include "gamelibs/textures/TextureWriter.h"
 #include "gclib/component/ComponentBuild.h"
 #include "gclib/component/GraphicComponent.h"
@@ -813,6 +814,8 @@ bool ZE_GraphicResourceManager::LoadTextureWriter(GraphicResourceManagerBase* ma
   if (writer == nullptr) return false;
   writer->SetFont(font);
   const char* config = files.GetPath("WriterConfig");
+  // The player's choice of font shows here: each writer names the face it writes with.
+  ZeGraphicLog().Info("texture writer \"%s\": font \"%s\"", config, font->GetName());
   if (config[0] != '\0' && !writer->LoadConfig(config)) {
     ZeGraphicLog().Warning("texture writer: its \"WriterConfig\" file \"%s\" does not read: it keeps the default format",
                            config);

@@ -67,14 +67,14 @@ TEST_F(SuitCompositionTest, NumberAndNicknameAreComposedIntoTheSuit) {
   for (const char* picture : {"SuitPattern", "NickPlaceholder", "NumberPlaceholder", "ChestLogo", "ChestMask"}) {
     Build(custom + "Suit/" + picture + ".tga");
   }
-  Copy("Data/Graphic/Fonts/RiderNumbers.fnt");
-  Build("Data/Graphic/Fonts/RiderNumbers_0.dds");
+  Copy("Data/Graphic/Fonts/SerpentineSerifEF-BoldIta20.fnt");
+  Build("Data/Graphic/Fonts/SerpentineSerifEF-BoldIta20_0.dds");
   for (const char* shader : {"CTProjectUV.fx", "CTExpand.fx", "CTBlend.fx"}) Copy(std::string("Media/Shaders/") + shader);
 
   KIV::CEngine engine;
   KIV::CRenderDevice* device = KIV::CRenderDevice::GetDefault();
   device->SetCooperativeStatus(0);
-  CGfxFont* font = KIV::NewObject<CGfxFont>(device, "Data/Graphic/Fonts/", "RiderNumbers");
+  CGfxFont* font = KIV::NewObject<CGfxFont>(device, "Data/Graphic/Fonts/", "SerpentineSerifEF-BoldIta20");
   ASSERT_NE(font->FindGlyph('7'), nullptr);
   ASSERT_NE(font->GetMainTexture(), nullptr);
 

@@ -270,11 +270,11 @@ def seeds():
                                             text("Data/Env/SampleTrack_ENV.xml"))}
     t["composed_texture_fuzz"] = {"suit": joined(text("Data/Graphic/Customization/SuitLayers.xml"),
                                                  text("Media/Shaders/CTBlend.fx"))}
-    t["gfx_font_fuzz"] = {"riders": text("Data/Graphic/Fonts/RiderNumbers.fnt"),
-                          "trio": joined(text("Data/Graphic/Fonts/RiderNumbers.fnt"), RAMP[:64], RAMP[64:96])}
+    t["gfx_font_fuzz"] = {"riders": text("Data/Graphic/Fonts/SerpentineSerifEF-BoldIta20.fnt"),
+                          "trio": joined(text("Data/Graphic/Fonts/SerpentineSerifEF-BoldIta20.fnt"), RAMP[:64], RAMP[64:96])}
     t["input_item_fuzz"] = {"cheats": text("Data/Cheats.xml"), "cheats-keys": joined(text("Data/Cheats.xml"), RAMP[:48])}
     t["ui_font_fuzz"] = {"flinx-text": b"\x00" + shares(text("Menu/Font/FlinxDefaultFont.fnt"), b"", b""),
-                         "riders-image": b"\x01" + shares(image("Data/Graphic/Fonts/RiderNumbers.fnt"), RAMP[:64], RAMP[:32])}
+                         "riders-image": b"\x01" + shares(image("Data/Graphic/Fonts/SerpentineSerifEF-BoldIta20.fnt"), RAMP[:64], RAMP[:32])}
     t["ui_sprite_table_fuzz"] = {"main-menu": b"\x00" + text("GfxPak/MainMenu/MainMenu.lib"),
                                  "txt1": b"\x01" + text("GfxPak/MainMenu/MainMenu.lib")}
     page_list = b'<List><Descriptor file="a.xml"/></List>'

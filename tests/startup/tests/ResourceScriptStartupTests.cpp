@@ -29,6 +29,7 @@
 #include "gamelibs/resources/WorkingThread.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/files/FileSystem.h"
+#include "kiv/tests/LogCapture.h"
 #include "kiv/threads/ThreadManager.h"
 #include "modules/InitPhaseMacroController.h"
 #include "net/SteamAchievementWrapper.h"
@@ -225,6 +226,7 @@ TEST_F(ResourceScriptStartupTest, APlayerMadeRiderGetsHisSuitBeforeTheRaceLoads)
   Resources3dModule& module = controller.GetResources3d();
   module.SetRaceSetup(*settings, RenderLib::WorldSelection());
   Loaded loaded;
+  kivtest::LogCapture writers("/GAME/MODULES/RESOURCES3D/GRAPHICS,/UI/FONTS");
   module.LoadRaceAsync(&loaded);
   EXPECT_TRUE(module.IsCustomizing()) << "the suit comes first";
   EXPECT_EQ(module.GetCustomizationCount(), 1);
@@ -236,6 +238,14 @@ TEST_F(ResourceScriptStartupTest, APlayerMadeRiderGetsHisSuitBeforeTheRaceLoads)
     m_engine->GetThreadManager()->RunSyncPoint();
   }
   EXPECT_EQ(loaded.statuses, std::vector<int>{0});
+  // Written in the font he chose, not the first one: its small face for the nickname, its large
+  // face for the number, every character of each.
+  const std::string written = writers.Take();
+  EXPECT_NE(written.find("NickWriter.xml\": font \"Octin_College_Free26\""), std::string::npos) << written;
+  EXPECT_NE(written.find("NumberWriter.xml\": font \"Octin_College_Free350\""), std::string::npos) << written;
+  EXPECT_NE(written.find("text written into 256x64: 6 of 6 character(s)"), std::string::npos) << written;
+  EXPECT_NE(written.find("text written into 128x128: 2 of 2 character(s)"), std::string::npos) << written;
+  EXPECT_EQ(written.find("SerpentineSerifEF"), std::string::npos) << written;
   EXPECT_FALSE(module.IsCustomizing());
   EXPECT_EQ(module.GetCustomizationCount(), 0) << "the records go once the race's set is applied";
 
