@@ -425,6 +425,51 @@ TEST_F(MenuPadRun, ThePadChoosesThePlayersOwnRiderOnTheRiderModePage) {
   EXPECT_NE(run.errors.find(": lap 1 in ", settings), std::string::npos) << run.errors.substr(settings);
 }
 
+// The player's own rider looked at on his pages, then raced: his pages' change of looks has the
+// graphic script build his preview rider for those looks; in the quick race, outside any career
+// and so on no team, he wears the suit made for him, its nickname and number written in the small
+// and the large face of his font.
+TEST_F(MenuPadRun, ThePlayersOwnRiderIsPreviewedOnHisPagesAndWearsHisSuitInAQuickRace) {
+  const std::string log = kChoiceLog + std::string(",/FSM/Menu/States,/Lua,/GAME/MODULES/RESOURCES3D/CUSTOMIZATION,"
+                                                   "/ComposedTexture,/UI/FONTS,/GAME/MODULES/RESOURCES3D/GRAPHICS");
+  const PadRun run = PlayAutomation("CustomRiderQuickRaceByPad", 6600, log);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t pages = run.errors.find("state MainMenuCustomRider entered");
+  ASSERT_NE(pages, std::string::npos) << run.errors;
+  const size_t saved = run.errors.find("state MainMenuCustomRiderSave entered", pages);
+  ASSERT_NE(saved, std::string::npos) << run.errors.substr(pages);
+  EXPECT_NE(run.errors.substr(pages, saved - pages).find("custom rider preview 1: "), std::string::npos)
+      << run.errors.substr(pages);
+  // The rider is built on the resource thread: he may be ready after the pages have gone.
+  const size_t team = run.errors.find("state TeamSelection entered", saved);
+  ASSERT_NE(team, std::string::npos) << run.errors.substr(saved);
+  const std::string menus = run.errors.substr(pages, team - pages);
+  EXPECT_NE(menus.find("[/Lua] info: custom rider preview: rider built for \"The Rookie\", number 7, colour "),
+            std::string::npos)
+      << menus;
+  EXPECT_EQ(menus.find("rider not built"), std::string::npos) << menus;
+
+  EXPECT_EQ(PadIdAfter(run.errors, "its first rider ", team), PadIdText("CUSTOM_PILOT", true));
+  // His font's two faces: the small one for the nickname, the large one for the number.
+  const size_t suit = run.errors.find("suit of \"The Rookie\": composed, working texture 1024, CompressedSuitTexture made", team);
+  ASSERT_NE(suit, std::string::npos) << run.errors.substr(team);
+  const std::string loading = run.errors.substr(team, suit - team);
+  EXPECT_NE(loading.find("texture writer \"Data\\Graphic\\Customization\\NickWriter.xml\": font \"SerpentineSerifEF-BoldIta20\""),
+            std::string::npos)
+      << loading;
+  EXPECT_NE(loading.find("texture writer \"Data\\Graphic\\Customization\\NumberWriter.xml\": font \"SerpentineSerifEF-BoldIta300\""),
+            std::string::npos)
+      << loading;
+  size_t at = suit;
+  for (const char* text : {"text written into 256x64: 10 of 10 character(s)",
+                           "composed into 1024x1024: 4 of 4 layer(s) drawn over the base texture",
+                           "1 of 1 texture(s) of his set worn", ": lap 1 in "}) {
+    const size_t next = run.errors.find(text, at);
+    ASSERT_NE(next, std::string::npos) << text << "\n" << run.errors.substr(at);
+    at = next;
+  }
+}
+
 // Y on the rider page shows the focused rider in the showroom: his own bike, its picture and maker;
 // BACK comes back to the rider page on the rider shown, so the automation's down and Y on its next
 // entry show the rider after him. On the team page the player's own rider is shown on the focused

@@ -35,6 +35,13 @@ menuRiderSubscription = Event.subscribe("MenuWorld/WorldRunning", function()
   reportMenuRider(startMenuRider())
 end, true)
 
+-- The player's own rider, built again whenever his pages change his looks.
+local previewLoaded, previewFailure = pcall(dofile, "data/graphic/scripts/CustomRiderPreview.lua")
+if not previewLoaded then print("custom rider preview: not available (" .. tostring(previewFailure) .. ")") end
+customRiderSubscription = Event.subscribe("CutScene/CustomRider/RiderChanged", function()
+  if previewLoaded then CustomRiderPreview.show() end
+end, true)
+
 -- The race camera in use whenever the race's state changes (start lights, race, finish ...): the
 -- race functions of Resource3dModule answer only while a race with its cameras runs. The cameras
 -- take their first camera on the race's first shown frame, when they publish the vehicle they
