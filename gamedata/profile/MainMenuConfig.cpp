@@ -134,6 +134,13 @@ void MainMenuConfig::OnPostLoad() {
   m_HVRRallyStats.RecomputeAll();
   m_HVRChampStats.OnPostLoad();
   DynamicPilot& pilot = m_MyZEProfileData.GetCustomPilot();
+  // A saved font the database does not list has no faces: his suit would be written with none.
+  const DB::MyRQDefaults* defaults = DB::GetMyRQDefaults();
+  if (DB::FindRiderFont(pilot.Font) == nullptr && defaults != nullptr && DB::FindRiderFont(defaults->m_Font) != nullptr) {
+    GameDataLog().Warning("the profile's custom rider \"Font\" %016llx is not a rider font: he takes the default one",
+                          static_cast<unsigned long long>(pilot.Font.ToUInt64()));
+    pilot.SetFont(defaults->m_Font);
+  }
   pilot.RefreshImages();
   pilot.RefreshNameTexts();
   pilot.SetVehicleId(GetTeamVehicleId(pilot.GetTeamId()));

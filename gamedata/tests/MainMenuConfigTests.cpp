@@ -217,6 +217,24 @@ TEST_F(MainMenuConfigTest, AfterALoadTheProfileIsWorkedOutAgain) {
   EXPECT_FALSE(config.HasChangedOptions());
 }
 
+// A saved rider whose font the database does not list (a font key of an older database) takes the
+// default font, whose faces his suit is written in; a listed font is kept.
+TEST_F(MainMenuConfigTest, ASavedFontTheDatabaseDoesNotListGivesWayToTheDefaultFont) {
+  LoadDatabase();
+  for (const auto& [saved, kept] : {std::pair<const char*, const char*>{"FONT_BLOCK", "CustomFont001"},
+                                    {"CustomFont002", "CustomFont002"}}) {
+    MainMenuConfig config(nullptr);
+    LoadProfile(config, std::string("<MainMenuConfig FirstTimeDone=\"1\"><MyZEProfileData><CustomPilot TeamKey=\"TEAM_VORTA\" "
+                                    "Font=\"") + saved + "\" RaceNumber=\"12\"/></MyZEProfileData></MainMenuConfig>");
+    const DynamicPilot& pilot = config.GetMyZEProfileData().CustomPilot;
+    EXPECT_EQ(pilot.Font, CObjectId(kept)) << saved;
+    KIV::TString<char> number;
+    DB::FormatRiderFontImagePath(number, CObjectId(kept), 12);
+    EXPECT_STREQ(pilot.GetNumberImage().c_str(), number.c_str()) << saved;
+    EXPECT_NE(pilot.GetNumberImage().c_str()[0], '\0') << saved;
+  }
+}
+
 // Moves every plain value of the object's saved tree away from what it holds, growing empty arrays
 // by one element first, so that a member the save skips cannot read back equal by chance.
 class ProfileWalker {
