@@ -357,16 +357,17 @@ TEST_F(GameGraphicTest, TheSampleListsHoldEveryDatabaseKey) {
     const char* table;
     const char* attribute;
     GfxKivXml* list;
+    const char* extra;  // an entity no record names, that the database gives of its own
   };
   const List lists[] = {
       {"Data/Graphic/GfxKiv/Pilots.xml", "GfxKivPilotsXml", "Data/DB/DB_GameEntityPilots.xml", "GfxKiv_PilotEntity_Key",
-       ZE_GfxKivPilotXml::GetInstance()},
+       ZE_GfxKivPilotXml::GetInstance(), nullptr},
       {"Data/Graphic/GfxKiv/Teams.xml", "GfxKivTeamsXml", "Data/DB/DB_GameEntityTeams.xml", "GfxKiv_TeamEntity_Key",
-       ZE_GfxKivTeamXml::GetInstance()},
+       ZE_GfxKivTeamXml::GetInstance(), "GFX_Tarvex_No_Team"},
       {"Data/Graphic/GfxKiv/Vehicles.xml", "GfxKivVehicleXml", "Data/DB/DB_GameEntityVehicles.xml",
-       "GfxKiv_VehicleEntity_Key", ZE_GfxKivVehicleXml::GetInstance()},
+       "GfxKiv_VehicleEntity_Key", ZE_GfxKivVehicleXml::GetInstance(), nullptr},
       {"Data/Graphic/GfxKiv/Helmets.xml", "GfxKivHelmetXml", "Data/DB/MyZE/DB_Helmets.xml", "Key",
-       ZE_GfxKivHelmetXml::GetInstance()},
+       ZE_GfxKivHelmetXml::GetInstance(), nullptr},
   };
   ResourceFiles files;
   for (const List& l : lists) {
@@ -390,6 +391,11 @@ TEST_F(GameGraphicTest, TheSampleListsHoldEveryDatabaseKey) {
       EXPECT_NE(entity, nullptr) << name;
     }
     EXPECT_GE(keys, 2);
+    if (l.extra != nullptr) {
+      // The team of a player-made rider outside the career.
+      EXPECT_NE(l.list->FindEntry(CObjectId(l.extra)), nullptr) << l.extra;
+      ++keys;
+    }
     EXPECT_EQ(static_cast<int>(l.list->GetAllEntries().size()), keys) << "one entity per key";
   }
   // Every rider has a category: the categories are the rosters' two.
