@@ -1733,7 +1733,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   // The first race's resources bring the riders', teams', bikes' and helmets' graphic variants along with
   // the tracks', read once for the whole weekend.
   for (const char* list : {"rider graphics from Data\\Graphic\\GfxKiv\\Pilots.xml: 27 entries",
-                           "team graphics from Data\\Graphic\\GfxKiv\\Teams.xml: 7 entries",
+                           "team graphics from Data\\Graphic\\GfxKiv\\Teams.xml: 8 entries",
                            "bike graphics from Data\\Graphic\\GfxKiv\\Vehicles.xml: 2 entries",
                            "helmet graphics from Data\\Graphic\\GfxKiv\\Helmets.xml: 2 entries"}) {
     SCOPED_TRACE(list);
