@@ -65,6 +65,13 @@ DynamicNavBarView::DynamicNavBarView(CZL_ZFlashFile* file, const char* name, Vie
 
 DynamicNavBarView::~DynamicNavBarView() { Unbind(); }
 
+// The page's layer lets go of the bar's data view before the movie lets go of the view, and the data
+// view takes its button list with it: the list is forgotten with the model, never touched after.
+void DynamicNavBarView::OnModelCleared() {
+  Unbind();
+  View::OnModelCleared();
+}
+
 void DynamicNavBarView::Unbind() {
   if (m_pList != nullptr) m_pList->RemoveBinder(&m_buttonsChanged);
   m_pList = nullptr;

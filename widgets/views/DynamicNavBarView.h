@@ -20,6 +20,7 @@ class DynamicNavBarView : public View {
 
   const KIV::GVariant& OnMovieAction(const CObjectId& action, const KIV::GVariant& value) override;
   bool OnModelChanged(DataView::IModel* model) override;
+  void OnModelCleared() override;
   // The view's data request, then "Controller/Visible" and "Controller/Enabled" when present.
   void RequestData(void* provider) override;
 
