@@ -418,6 +418,12 @@ void IModel::SetValueAtIndex(unsigned index, const T* value) {
 inline void IModel::SetStringAt(const char* path, KIV::TString<char> value) {
   IModel* target = FindByPath(path);
   if (target == nullptr) return;
+  // The string dies with this call, so a text model cannot view it: it keeps its own copy.
+  if (target->GetValueTypeId() == ValueTraits<const char*>::TypeId()) {
+    target->SetFromString(value.c_str());
+    target->SetChanged(true);
+    return;
+  }
   WrappedProperty<KIV::TString<char>*> carrier(&value);
   carrier.SetChanged(true);
   target->Assign(&carrier);

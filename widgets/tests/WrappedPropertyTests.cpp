@@ -255,6 +255,8 @@ TEST_F(ConverterTest, PathSettersConvertIntoTheTargetAndDeliverAtTheCommit) {
   auto* name = new WrappedProperty<TStr>();
   auto* ready = new WrappedProperty<bool>();
   auto* team = new WrappedProperty<CObjectId>();
+  auto* picture = new WrappedProperty<const char*>();
+  rider->AddChildByName("Picture", picture);
   rider->AddChildByName("Number", number);
   rider->AddChildByName("Name", name);
   rider->AddChildByName("Ready", ready);
@@ -267,6 +269,11 @@ TEST_F(ConverterTest, PathSettersConvertIntoTheTargetAndDeliverAtTheCommit) {
   root.SetValueAt<unsigned int>("Rider/Number", &value);
   root.SetStringAt("Rider/Name", TStr("Ann"));
   root.SetBoolAt("/Rider//Ready", true);
+  {
+    std::string file = "Ann.dds";
+    root.SetStringAt("Rider/Picture", TStr(file.c_str()));
+    file.assign("XXXXXXX");
+  }
   const CObjectId id("TEAM");
   root.SetValueAt<CObjectId>("Rider/Team", &id);
   root.SetValueAt<unsigned int>("Rider/Missing", &value);
@@ -274,7 +281,10 @@ TEST_F(ConverterTest, PathSettersConvertIntoTheTargetAndDeliverAtTheCommit) {
   EXPECT_STREQ(name->value.c_str(), "Ann");
   EXPECT_TRUE(ready->value);
   EXPECT_EQ(team->value, id);
-  EXPECT_EQ(rider->GetChildren().Count(), 4) << "no carrier left behind";
+  ASSERT_NE(picture->value, nullptr) << "a text field takes the written string";
+  EXPECT_STREQ(picture->value, "Ann.dds") << "its own copy, not the gone argument's";
+  EXPECT_TRUE(picture->IsChanged());
+  EXPECT_EQ(rider->GetChildren().Count(), 5) << "no carrier left behind";
   EXPECT_TRUE(r.told.empty());
   root.Commit();
   EXPECT_EQ(r.told, (std::vector<IModel*>{rider}));
