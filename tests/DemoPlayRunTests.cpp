@@ -1314,6 +1314,7 @@ TEST_F(DemoPlay, TheResultsPagesListShowsTheClassificationsFirstEightRows) {
   // before the controller's count line).
   struct Page {
     std::vector<std::string> rows;
+    std::vector<bool> players;
     std::vector<std::string> shown;
   };
   std::vector<Page> pages;
@@ -1327,8 +1328,10 @@ TEST_F(DemoPlay, TheResultsPagesListShowsTheClassificationsFirstEightRows) {
       if (!writing) pages.emplace_back();
       writing = true;
       std::string fields = line.substr(line.find(": ", row.size()) + 2);
-      if (const size_t player = fields.find(", the player"); player != std::string::npos) fields.erase(player);
+      const size_t player = fields.find(", the player");
+      if (player != std::string::npos) fields.erase(player);
       pages.back().rows.push_back(fields);
+      pages.back().players.push_back(player != std::string::npos);
     } else if (line.rfind(shows, 0) == 0) {
       size_t index = 0;
       std::istringstream at(line.substr(shows.size()));
@@ -1352,8 +1355,21 @@ TEST_F(DemoPlay, TheResultsPagesListShowsTheClassificationsFirstEightRows) {
       std::getline(fields >> std::ws, rider, ',');
       std::getline(fields >> std::ws, time);
       ASSERT_EQ(pages[p].shown.size(), kRows);
-      const std::string& shown = pages[p].shown[j];
+      std::string shown = pages[p].shown[j];
       ASSERT_EQ(shown.rfind("item " + std::to_string(j) + ": ", 0), 0u) << shown;
+      // The row's look, named after its labels: the winner's, the player's, a retired rider's.
+      std::string look;
+      if (shown.back() == ']') {
+        const size_t open = shown.rfind(" [");
+        ASSERT_NE(open, std::string::npos) << shown;
+        look = shown.substr(open + 2, shown.size() - open - 3);
+        shown.erase(open);
+      }
+      if (place != "NS") {
+        const bool player = pages[p].players[j], first = place == "1", out = place == "NC";
+        const char* expected = player ? (out ? "P_Out_" : first ? "P_First_" : "Player_") : (out ? "Out_" : first ? "First_" : "");
+        EXPECT_EQ(look, expected) << pages[p].rows[j];
+      }
       std::vector<std::string> columns;
       std::istringstream cells(shown.substr(shown.find(": ") + 2));
       for (std::string cell; std::getline(cells, cell, '|');) {

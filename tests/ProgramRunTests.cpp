@@ -2226,6 +2226,9 @@ TEST_F(GameProgram, AChampionshipSeasonIsPlayedFromTheMainMenuToItsEndAcrossASav
       std::string expected = "item " + std::to_string(i) + ": " + std::to_string(row.place) + " | " + row.rider + " | " +
                              std::to_string(row.points) + " | ";
       if (row.hasGap) expected += std::to_string(row.gap);
+      // The row's look: the leader's, the player's, both or none.
+      const char* look = row.player ? (i == 0 ? "P_First_" : "Player_") : (i == 0 ? "First_" : "");
+      if (look[0] != '\0') expected += std::string(" [") + look + "]";
       EXPECT_EQ(page.shown[i], expected);
     }
   };

@@ -121,6 +121,7 @@ class FastWidget : public UIElementCommon, public CZL_ZMovieInterface {
   void SetSkinningEnabled(bool on);
   void SetUseFrameStateTransition(bool on);
   void SetFrameStatePrefix(const char* prefix);
+  const KIV::TString<char>& GetFrameStatePrefix() const { return m_frameStatePrefix; }
   void SetFrameState(const char* name);
   const KIV::TString<char>& GetFrameState() const { return m_frameState; }
   void SetEventName(const char* name) { m_eventName = name != nullptr ? name : ""; }

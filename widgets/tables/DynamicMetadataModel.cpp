@@ -303,6 +303,19 @@ int DynamicMetadataModel::GetItemState(int item) {
   return state != nullptr ? state(Source(), m_stateQuery.query.c_str(), item) : 0;
 }
 
+bool DynamicMetadataModel::GetItemStateName(int item, std::string* name) {
+  if (name == nullptr || (m_modelMode && m_pSourceModel == nullptr)) return false;
+  if (m_stateQuery.function != CObjectId("State") || item < 0 || item >= GetCount()) return false;
+  std::string text;
+  if (!ModelQueryFunctions::ReadQueryText(Source(), m_stateQuery.query.c_str(), item, &text)) return false;
+  // A numeric text is the numbered state GetItemState answers.
+  char* end = nullptr;
+  (void)std::strtod(text.c_str(), &end);
+  if (!text.empty() && end != text.c_str() && *end == '\0') return false;
+  *name = text;
+  return true;
+}
+
 const ModelQueryEntry* DynamicMetadataModel::EntryFor(const Queries& queries, int item, int column) const {
   if (m_modelMode && m_pSourceModel == nullptr) return nullptr;
   if (item < 0 || item >= GetCount() || column < 0) return nullptr;

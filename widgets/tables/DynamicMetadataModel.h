@@ -78,6 +78,8 @@ class DynamicMetadataModel : public ZTK_ListModel {
   int GetPrevIndex(int index) const override;
 
   int GetItemState(int item) override;
+  // "State" over a text that is no number: the text is the row's state name.
+  bool GetItemStateName(int item, std::string* name) override;
   bool GetWidgetColumn(int item, int column) override;
   bool GetText(int item, int column, TextLib::TextEntry* out) override;
   bool GetImageColumn(int item, int column, CObjectId* image) override;

@@ -3,6 +3,8 @@
 // column, whether the column's widget is shown, its text, its image and a nested list for nested
 // rows. Observers hear kChanged when the list changed (a table refreshes on it) and kGone when the
 // list is being destroyed (a table forgets it: it may go before or after its tables).
+#include <string>
+
 #include "genericlib/CObjectId.h"
 #include "genericlib/IObject.h"
 #include "genericlib/text/TextEntry.h"
@@ -35,6 +37,13 @@ class ZTK_ListModel : public IObject, public ListIterationInterface, public Text
   ~ZTK_ListModel() override { Notify(kGone, 0); }
 
   virtual int GetItemState(int item) = 0;
+  // A state the item gives by name ("Player_", "Out_", ...) rather than by number: the look its row
+  // takes; false when the item's state is a number only.
+  virtual bool GetItemStateName(int item, std::string* name) {
+    (void)item;
+    (void)name;
+    return false;
+  }
   bool IsValidItem(int item) const { return item >= GetFirstIndex() && item <= GetLastIndex(); }
   // Column -1 is no column: false.
   virtual bool GetWidgetColumn(int item, int column) = 0;

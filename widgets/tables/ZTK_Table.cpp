@@ -298,10 +298,7 @@ void ZTK_Table::Refresh() {
       continue;
     }
     row.SetState(m_pModel->GetItemState(item));
-    if (ZTK_TableObjectSet* set = row.GetVisibleSet()) {
-      set->Fill(m_pModel, item, m_pHook);
-      if (m_pTransform != nullptr) m_pTransform->ApplyByIndex(0, item, set);
-    }
+    FillRow(row, item);
   }
   LogShownRows();
 }
@@ -318,6 +315,7 @@ void ZTK_Table::LogShownRows() {
         Widgets::Label* label = set->GetLabel(c);
         line += (c == 0 ? ": " : " | ") + (label != nullptr ? label->GetShownText() : std::string());
       }
+      if (!m_rows[j].GetStateName().empty()) line += " [" + m_rows[j].GetStateName() + "]";
     } else {
       line = "empty";
     }
@@ -336,10 +334,20 @@ void ZTK_Table::RefreshItem(int item) {
     return;
   }
   row->SetState(m_pModel->GetItemState(item));
-  if (ZTK_TableObjectSet* set = row->GetVisibleSet()) {
-    set->Fill(m_pModel, item, m_pHook);
-    if (m_pTransform != nullptr) m_pTransform->ApplyByIndex(0, item, set);
+  FillRow(*row, item);
+}
+
+void ZTK_Table::FillRow(ZTK_TableRow& row, int item) {
+  ZTK_TableObjectSet* set = row.GetVisibleSet();
+  if (set == nullptr) return;
+  std::string name;
+  if (m_pModel->GetItemStateName(item, &name) || !row.GetStateName().empty()) {
+    // The row's clip shows another rider now: a name it no longer has is taken back.
+    set->SetFrameStatePrefix(name.c_str());
+    row.SetStateName(name);
   }
+  set->Fill(m_pModel, item, m_pHook);
+  if (m_pTransform != nullptr) m_pTransform->ApplyByIndex(0, item, set);
 }
 
 void ZTK_Table::RefreshColumn(ColumnKind kind, int column) {

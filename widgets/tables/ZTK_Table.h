@@ -89,10 +89,14 @@ class ZTK_TableRow : public CZL_ZOMultiStateObject {
   // The set the state shows; null for the empty row.
   ZTK_TableObjectSet* GetVisibleSet() const;
   static int VariantOfState(int state);
+  // The named state of the row's item (its clips' frame-state prefix); empty when it has none.
+  const std::string& GetStateName() const { return m_stateName; }
+  void SetStateName(const std::string& name) { m_stateName = name; }
 
  private:
   ZTK_TableObjectSet* m_sets[kVariantCount] = {nullptr, nullptr, nullptr, nullptr};
   int m_state = DEFAULT;
+  std::string m_stateName;
 };
 
 class ZTK_Table : public CZL_ZMovieInterface, public IObject {
@@ -170,6 +174,8 @@ class ZTK_Table : public CZL_ZMovieInterface, public IObject {
  private:
   enum ColumnKind { kWidgetColumn, kLabelColumn, kImageColumn, kNestedColumn };
   void RefreshColumn(ColumnKind kind, int column);
+  // Fills the row's shown set from the item: its state name, its columns, its colours.
+  void FillRow(ZTK_TableRow& row, int item);
   // Logs each row whose shown item or texts changed since it was last logged.
   void LogShownRows();
   void ForgetModel();

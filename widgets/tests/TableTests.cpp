@@ -10,7 +10,11 @@
 #include "kiv/meta/MetadataQueryResult.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
+#include "widgets/dataview/DataViewConverterMap.h"
+#include "widgets/dataview/GenericDataView.h"
+#include "widgets/dataview/GenericDataViewArray.h"
 #include "widgets/dataview/MenuDataObjects.h"
+#include "widgets/dataview/WrappedProperty.h"
 #include "widgets/tables/DynamicMetadataModel.h"
 #include "widgets/tables/ZTK_Table.h"
 #include "widgets/views/DynamicTableView.h"
@@ -279,6 +283,53 @@ TEST(DynamicMetadataModel, ArrayItemsAnswerThroughTheRegisteredFunctions) {
   EXPECT_FALSE(model.GetWidgetColumn(0, 2));
   model.ResetStateQuery();
   EXPECT_EQ(model.GetItemState(0), 0);
+}
+
+// Result rows name their looks ("P_First_" the player's win, "Out_" a retired rider, "" a plain
+// row); a numeric text names none. Each row's clip takes its item's name as its
+// frame-state prefix, and a row scrolled onto an item without one gives the old name back.
+TEST(DynamicMetadataModel, StateNamesOfArrayItemsBecomeTheRowsLooks) {
+  Widgets::DataView::RegisterDataViewConverters();
+  auto* prototype = new Widgets::DataView::GenericDataView();
+  prototype->AddChildByName("State", new Widgets::DataView::WrappedProperty<KIV::TString<char>>());
+  Widgets::DataView::GenericDataViewArray rows(prototype);
+  const char* states[] = {"P_First_", "Player_", "Out_", "", "1"};
+  rows.Resize(5);
+  for (unsigned i = 0; i < 5; ++i) rows.GetItem(i)->SetStringAt("State", KIV::TString<char>(states[i]));
+
+  ModelQuerySet set;
+  ASSERT_TRUE(set.SetStateQuery("State,State"));
+  DynamicMetadataModel model;
+  set.ApplyTo(&model);
+  ASSERT_TRUE(model.SetSourceModel(&rows));
+  std::string name = "untouched";
+  EXPECT_FALSE(model.GetItemStateName(4, &name)) << "a number is no name";
+  EXPECT_FALSE(model.GetItemStateName(5, &name));
+  EXPECT_EQ(name, "untouched");
+  DynamicMetadataModel byNumber;
+  ASSERT_TRUE(byNumber.SetSourceModel(&rows));
+  byNumber.SetStateQuery("State", CObjectId("Disableable"));
+  EXPECT_FALSE(byNumber.GetItemStateName(0, &name)) << "only the \"State\" kind names states";
+
+  ZTK_Table table;
+  table.Setup(3, "MOV_table", true);
+  ASSERT_TRUE(table.Create("BTN_row", 0, 1, 0, 0, ZTK_Table::kDisabledVariant, ""));
+  table.SetModel(&model);
+  auto shown = [&](int j) {
+    ZTK_TableObjectSet* clip = table.GetRow(j)->GetVisibleSet();
+    return clip != nullptr ? std::string(clip->GetFrameStatePrefix().c_str()) : std::string("no clip");
+  };
+  for (int j = 0; j < 3; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_EQ(table.GetRow(j)->GetState(), 0);
+    EXPECT_EQ(table.GetRow(j)->GetStateName(), states[j]);
+    EXPECT_EQ(shown(j), states[j]);
+  }
+  table.SetFirstItem(2);
+  EXPECT_EQ(shown(0), "Out_");
+  EXPECT_EQ(shown(1), "") << "the plain row no longer looks retired";
+  EXPECT_EQ(shown(2), "") << "item 4 names no look: the row's old one is taken back";
+  EXPECT_EQ(table.GetRow(2)->GetStateName(), "");
 }
 
 TEST(DynamicMetadataModel, ModelModeWithoutAModelAnswersNothingButKeepsTheHeldResults) {
