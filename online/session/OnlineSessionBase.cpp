@@ -936,7 +936,10 @@ bool OnlineSessionBase::OnGameInitEnd(const MsgGameInitEnd& message, KIV::uint64
 }
 
 bool OnlineSessionBase::OnSessionEndRequest(KIV::uint64 sender) {
-  SessionLog().Info("session end asked by %016llx", Hex(sender));
+  // It ends the match for everyone, so only the host may ask: a member leaves through his own
+  // match-maker, and the host ends its own session without a message.
+  if (!FromHost(sender, "session end request")) return false;
+  SessionLog().Info("session end asked by the host %016llx", Hex(sender));
   SetError(kSessionErrorEnded, 0);
   return true;
 }

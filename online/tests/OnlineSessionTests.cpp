@@ -149,6 +149,40 @@ TEST_F(OnlineSessionTest, PlayersAndTheHostLeaving) {
   EXPECT_EQ(host->owner.m_errorDetail, 0);
 }
 
+// The session end request ends the match for everyone who hears it: a member's own one ends nothing
+// anywhere, the host's ends it on every other machine.
+TEST_F(OnlineSessionTest, OnlyTheHostEndsTheSessionForAll) {
+  Join(*client);
+  Peer& third = AddThird();
+  Join(third, u"Third Theo");
+  SetState(ONLINE::kMMInGame);
+  auto sendEnd = [](Peer& from) {
+    NET::BitStream stream;
+    stream.WriteUInt8(ONLINE::kMsgSessionEndRequest);
+    from.session->SendToAll(stream);
+  };
+
+  SessionLogCapture log;
+  sendEnd(*client);
+  loop.Pump();
+  const std::string lines = log.Take();
+  EXPECT_EQ(loop.refused, 2) << "the host and the third member both refuse it";
+  EXPECT_NE(lines.find("session end request from 2000000000000002, which does not host the session"),
+            std::string::npos)
+      << lines;
+  for (Peer* peer : {host.get(), client.get(), &third}) {
+    EXPECT_EQ(peer->owner.m_errorCode, ONLINE::kSessionErrorNone) << std::hex << peer->Id();
+  }
+  EXPECT_EQ(host->session->GetPlayerCount(), 3) << "nobody was dropped";
+
+  sendEnd(*host);
+  loop.Pump();
+  EXPECT_EQ(loop.refused, 2);
+  EXPECT_EQ(client->owner.m_errorCode, ONLINE::kSessionErrorEnded);
+  EXPECT_EQ(third.owner.m_errorCode, ONLINE::kSessionErrorEnded);
+  EXPECT_EQ(host->owner.m_errorCode, ONLINE::kSessionErrorNone) << "the host does not hear its own";
+}
+
 TEST_F(OnlineSessionTest, ChatLinesAreKeptFortyDeepAndOnlyFromListedPlayers) {
   Join(*client);
   for (int i = 0; i < 42; ++i) {
