@@ -4,6 +4,7 @@
 
 #include "career/stats/ZEPHStats.h"
 #include "db/CrossLookups.h"
+#include "gamedata/GameDataLog.h"
 #include "gamedata/common/EventTreeQueries.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/EventContainer.h"
@@ -37,6 +38,31 @@ void CopyResult(const EventResult& from, EventResult& to) {
   to.Deserialize(stream);
 }
 
+constexpr const ClassID* kTreeKinds[] = {&ContainerClass::OnlineQuickRaceContainer,
+                                         &ContainerClass::OLUniqueQualifyingContainer, &ContainerClass::WeekendContainer,
+                                         &ContainerClass::ChampionshipContainer};
+
+// A joiner's standings and event tree are read into scratch copies first: a stream cut short or
+// damaged midway would otherwise leave the held tree half overwritten or reset. The stream is put
+// back where it was.
+bool StandingsAndTreeRead(const NET::BitStream& stream, int resultItems) {
+  const KIV::uint32 start = stream.GetPosition();
+  EventPool pool;
+  for (const ClassID* kind : kTreeKinds) pool.AddEventType(*kind, 1, 0);
+  EventResult standings;
+  standings.InitForChampionship(resultItems);
+  EventContainer* root = pool.Acquire(ContainerClass::ChampionshipContainer);
+  if (root == nullptr) return false;
+  root->SetPool(&pool);
+  root->SetResults(&standings);
+  standings.Deserialize(stream);
+  if (!stream.HasFailed()) root->Deserialize(stream);
+  const bool whole = !stream.HasFailed();
+  pool.Release(root);
+  stream.SetPosition(start);
+  return whole;
+}
+
 }  // namespace
 
 OLChampionshipGameModeConf::OLChampionshipGameModeConf() {
@@ -45,10 +71,7 @@ OLChampionshipGameModeConf::OLChampionshipGameModeConf() {
   m_oSessionInfo.GameModeId = CObjectId("Online_Championship");
   m_oSessionInfo.SetCurrentRace(0);
   m_oSessionInfo.SetRaceCount(1);
-  for (const ClassID* kind : {&ContainerClass::OnlineQuickRaceContainer, &ContainerClass::OLUniqueQualifyingContainer,
-                              &ContainerClass::WeekendContainer, &ContainerClass::ChampionshipContainer}) {
-    m_oEventPool.AddEventType(*kind, 1, 0);
-  }
+  for (const ClassID* kind : kTreeKinds) m_oEventPool.AddEventType(*kind, 1, 0);
   m_oChampionshipResult.InitForChampionship(kResultItems);
   m_oQualifyingResult.InitUniqueQualifyingResults(kResultItems);
   m_oRaceResult.InitQuickRaceResults(kResultItems);
@@ -370,6 +393,11 @@ bool OLChampionshipGameModeConf::ReadState(const NET::BitStream& stream) {
   const bool attached = stream.ReadBit();
   if (stream.HasFailed()) return false;
   if (!attached) return true;
+  if (!StandingsAndTreeRead(stream, kResultItems)) {
+    GameDataLog().Warning("championship standings and event tree in the join stream do not read: the held ones are kept");
+    stream.MarkFailed();
+    return false;
+  }
   if (m_pChampionshipContainer == nullptr) {
     m_pChampionshipContainer = m_oEventPool.Acquire(ContainerClass::ChampionshipContainer);
     if (m_pChampionshipContainer == nullptr) return false;

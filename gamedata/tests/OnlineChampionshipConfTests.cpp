@@ -2,7 +2,9 @@
 // championship, the grid order that waits for the race event and the results stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "db/RaceLookups.h"
@@ -181,6 +183,63 @@ TEST_F(OnlineChampionshipConfTest, ResultsOfAChampionshipNotRunningAreOneClearBi
   cut.WriteBit(true);
   cut.SetPosition(0);
   EXPECT_FALSE(client.ReadResults(cut)) << "the second bit is missing";
+}
+
+// What a joiner holds of the championship: its standings and event tree, as bytes.
+std::vector<KIV::uint8> HeldTree(const OLChampionshipGameModeConf& conf) {
+  NET::BitStream stream;
+  conf.m_oChampionshipResult.Serialize(stream);
+  if (conf.m_pChampionshipContainer != nullptr) conf.m_pChampionshipContainer->Serialize(stream);
+  return std::vector<KIV::uint8>(stream.GetData(), stream.GetData() + stream.GetByteLength());
+}
+
+TEST_F(OnlineChampionshipConfTest, AJoinStreamThatDoesNotReadLeavesTheHeldTreeAsItWas) {
+  OLChampionshipGameModeConf host;
+  host.SetRaceCount(3);
+  host.PrepareNextEvent();
+  NET::BitStream whole;
+  host.WriteState(whole);
+  const std::vector<KIV::uint8> bytes(whole.GetData(), whole.GetData() + whole.GetByteLength());
+  ASSERT_GT(bytes.size(), 16u);
+
+  std::vector<KIV::uint8> corrupted = bytes;
+  // The tree's last history row names a class no pool has: the read fails after the sub-events
+  // were read.
+  std::fill(corrupted.end() - 8, corrupted.end(), 0xAB);
+  const std::vector<std::pair<const char*, std::vector<KIV::uint8>>> damaged = {
+      {"cut in the tree", std::vector<KIV::uint8>(bytes.begin(), bytes.end() - 5)},
+      {"last history row corrupted", corrupted},
+  };
+  OLChampionshipGameModeConf client;
+  client.SetRaceCount(3);
+  client.PrepareNextEvent();
+  ASSERT_NE(client.m_pChampionshipContainer, nullptr);
+  client.m_pChampionshipContainer->NextEvent = 2;  // a step the host's tree is not at
+  GameData::EventContainer* const root = client.m_pChampionshipContainer;
+  GameData::EventContainer* const weekend = root->EventInProgress;
+  const std::vector<KIV::uint8> held = HeldTree(client);
+  for (const auto& [name, data] : damaged) {
+    SCOPED_TRACE(name);
+    NET::BitStream stream;
+    stream.WriteBytes(data.data(), static_cast<KIV::uint32>(data.size()));
+    stream.SetPosition(0);
+    EXPECT_FALSE(client.ReadState(stream));
+    EXPECT_EQ(client.m_pChampionshipContainer, root);
+    EXPECT_EQ(root->EventInProgress, weekend) << "the running weekend stays where it was";
+    EXPECT_EQ(HeldTree(client), held);
+  }
+  // A fresh joiner that holds no tree is left without one.
+  OLChampionshipGameModeConf fresh;
+  NET::BitStream cut;
+  cut.WriteBytes(bytes.data(), static_cast<KIV::uint32>(bytes.size() - 5));
+  cut.SetPosition(0);
+  EXPECT_FALSE(fresh.ReadState(cut));
+  EXPECT_EQ(fresh.m_pChampionshipContainer, nullptr);
+
+  // The whole stream is taken.
+  whole.SetPosition(0);
+  EXPECT_TRUE(client.ReadState(whole));
+  EXPECT_EQ(HeldTree(client), HeldTree(host));
 }
 
 // A running weekend's tree, the qualifying or the race in progress.
