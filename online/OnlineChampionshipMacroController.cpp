@@ -4,6 +4,7 @@
 
 #include "gamedata/GameDataIds.h"
 #include "gamedata/online/OLRaceGameModeConf.h"
+#include "modules/ModuleInterfaces.h"
 #include "online/SessionTemplateOwnerAccess.h"
 
 const ClassID OnlineChampionshipMacroController::s_ClassID("OnlineChampionshipMacroController",
@@ -17,9 +18,32 @@ OnlineChampionshipMacroController::OnlineChampionshipMacroController(DynamicMeta
 }
 
 void OnlineChampionshipMacroController::Start() {
-  if (m_pConfiguration != nullptr) HandOptionsTo(*m_pConfiguration);
+  if (m_pConfiguration != nullptr) {
+    HandOptionsTo(*m_pConfiguration);
+    if (!m_bActivated) m_pConfiguration->Activate();
+    m_bActivated = true;
+  }
   OnlineGameModeMacroController::Start();
   PublishSessionEntry(*this);
+}
+
+void OnlineChampionshipMacroController::Stop() {
+  // The tree dies with the configuration: the online module, which outlives this mode, lets go.
+  auto* online = FindModuleOf<IOnlineModule>(this);
+  if (online != nullptr && m_pConfiguration != nullptr &&
+      online->GetCurrentEventContainer() == m_pConfiguration->GetEventContainer()) {
+    online->SetCurrentEventContainer(nullptr);
+  }
+  OnlineGameModeMacroController::Stop();
+}
+
+void OnlineChampionshipMacroController::Update(float elapsed) {
+  OnlineGameModeMacroController::Update(elapsed);
+  // The configuration makes its tree anew at a new championship: the module follows it.
+  auto* online = m_pConfiguration != nullptr ? FindModuleOf<IOnlineModule>(this) : nullptr;
+  if (online != nullptr && online->GetCurrentEventContainer() != m_pConfiguration->GetEventContainer()) {
+    online->SetCurrentEventContainer(m_pConfiguration->GetEventContainer());
+  }
 }
 
 void OnlineChampionshipMacroController::SetParameterHandler(IFSMParameterHandler* handler) {

@@ -14,7 +14,12 @@ class OnlineChampionshipMacroController : public OnlineGameModeMacroController {
   explicit OnlineChampionshipMacroController(DynamicMetadataClass* descriptor);
   ~OnlineChampionshipMacroController() override { DropRaceRecord(); }
   const ClassID& GetClassID() const override { return s_ClassID; }
+  // Activates the configuration once: the session info follows the session, the championship's
+  // tree takes the configuration's lists.
   void Start() override;
+  // The online module's current event is the championship's tree, which orders the lobby's table.
+  void Stop() override;
+  void Update(float elapsed) override;
   // The menu machine is attached after the start: the session entry reaches it then.
   void SetParameterHandler(IFSMParameterHandler* handler) override;
   bool HandleMenuLabel(const char* label, FSMText64& out) override;
@@ -41,4 +46,5 @@ class OnlineChampionshipMacroController : public OnlineGameModeMacroController {
  private:
   std::unique_ptr<GameData::OLChampionshipGameModeConf> m_pConfiguration;
   ONLINE::ChampionshipSessionTemplate m_Template;
+  bool m_bActivated = false;
 };

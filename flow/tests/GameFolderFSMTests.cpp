@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "app/director/DirectorTables.h"
 #include "app/director/GDController.h"
@@ -219,100 +220,131 @@ std::string TargetOf(State* state, const char* label) {
   return "";
 }
 
-// An online quick race on the shipped machines: each label the mode's controller sends as the host's
-// lobby state moves shows its page; the wait for the race leaves for it, the director's race for
-// the quick race's qualifying and race labels runs its own machine from the loading to the race's
-// exit, and back from the race the counters' page hands the lobby's state the choice of the next
-// page.
-TEST_F(GameFolderFSMTest, AnOnlineQuickRaceGoesFromItsLobbyThroughItsRaceAndBackOnTheShippedMachines) {
+// An online quick race and an online championship on the shipped machines: each label the mode's
+// controller sends as the host's lobby state moves shows its page; the wait for the race leaves for
+// it, the director's race for the mode's qualifying and race labels runs its own machine from the
+// loading to the race's exit (the championship's race through its standings), and back from the
+// race the counters' page hands the lobby's state the choice of the next page.
+TEST_F(GameFolderFSMTest, EachOnlineRaceModeGoesFromItsLobbyThroughItsRaceAndBackOnTheShippedMachines) {
   CGDController director;
   director.RegisterStatesAndBehaviours();
   ASSERT_TRUE(LoadShippedMachines());
   CFSMFactory* factory = CFSMFactory::GetInstance();
-  MenuFSM* mode = factory->CreateMenuFSM(factory->FindFSM("OnlineQuickRaceGMConf"), nullptr, nullptr);
-  ASSERT_NE(mode, nullptr);
-  struct Page {
-    const char* label;  // what the mode's controller sends
-    const char* state;
-    bool menuMusic;
-  };
-  const Page pages[] = {{"LobbyLabel", "OnlineLobby", false},
-                        {"TrackSelectionLabel", "OnlineTrackVotingSelection", true},
-                        {"TrackRandomLabel", "OnlineTrackVotingRandom", true},
-                        {"LobbyPreRaceLabel", "OnlineLobbyPreRace", true},
-                        {"GotoRaceExitLabel", "OnlineGoingToRace", false},
-                        {"BackLevelUPLabel", "OnlineRaceRecap", true}};
-  const CObjectId menuMusic("MenuMusic");
-  for (const Page& page : pages) {
-    SCOPED_TRACE(page.label);
-    const FSMLabel* label = mode->FindLabel(page.label);
-    ASSERT_NE(label, nullptr);
-    State* state = mode->FindState(label->m_szStateName.c_str());
-    ASSERT_NE(state, nullptr) << label->m_szStateName.c_str();
-    EXPECT_STREQ(state->GetName(), page.state);
-    bool named = false;
-    for (const CObjectId& tag : state->GetTags()) named = named || tag == menuMusic;
-    if (page.menuMusic) {
-      EXPECT_TRUE(named) << page.state << " plays no menu music after the race";
-    }
-    // Every page of the match leaves the online menus when the match-making is lost.
-    EXPECT_NE(mode->FindState(TargetOf(state, "ErrorMMLeave").c_str()), nullptr) << page.state;
-  }
-  // The wait leaves for the race; the counters' page leaves the next page to the lobby's state.
-  EXPECT_EQ(TargetOf(mode->FindState("OnlineGoingToRace"), "PROCEED"), "EXIT_TO_RACE");
-  EXPECT_TRUE(mode->IsExitTransition("EXIT_TO_RACE"));
-  for (const char* label : {"PROCEED", "ONTIMEOUT"}) {
-    EXPECT_EQ(TargetOf(mode->FindState("OnlineRaceRecap"), label), "DECIDE_TRANS_AFT_L_LOAD") << label;
-  }
-  EXPECT_TRUE(mode->IsExitTransition("DECIDE_TRANS_AFT_L_LOAD"));
-  MemDelete(mode);
-
-  // The qualifying and the race: what their states and pages answer, in the order they come; each
-  // shows its own table.
   struct Race {
     const char* label;  // the director's entry label
     const char* table;  // the results state's table page
+    bool standings;     // the championship's standings follow the table
   };
-  for (const Race& r : {Race{"ONLINE_QR_QUAL", "OL_QualifyResultController"}, Race{"ONLINE_QR_RACE", "OL_RaceResultController"}}) {
-    SCOPED_TRACE(r.label);
-    const char* raceMenu = DirectorRaceMenuName(r.label);
-    ASSERT_TRUE(factory->HasFSM(CObjectId(raceMenu))) << raceMenu;
-    MenuFSM* race = factory->CreateMenuFSM(factory->FindFSM(raceMenu), nullptr, nullptr);
-    ASSERT_NE(race, nullptr) << raceMenu;
-    struct Step {
-      const char* label;
-      const char* to;  // the state it leads to, or the machine's exit
+  struct Mode {
+    const char* machine;
+    Race qualifying;
+    Race race;
+  };
+  const Mode modes[] = {
+      {"OnlineQuickRaceGMConf", {"ONLINE_QR_QUAL", "OL_QualifyResultController", false},
+       {"ONLINE_QR_RACE", "OL_RaceResultController", false}},
+      {"OnlineChampionshipGMConf", {"ONLINE_CH_QUAL", "OL_QualifyResultController", false},
+       {"ONLINE_CH_RACE", "OL_RaceResultController", true}},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.machine);
+    MenuFSM* mode = factory->CreateMenuFSM(factory->FindFSM(m.machine), nullptr, nullptr);
+    ASSERT_NE(mode, nullptr);
+    struct Page {
+      const char* label;  // what the mode's controller sends
+      const char* state;
+      bool menuMusic;
     };
-    const Step steps[] = {{"PROCEED", "OnlineRaceLoadingPage"}, {"PROCEED", "OnlineRaceSetup"},
-                          {"PROCEED", "OnlineRaceLoad"},        {"INIT_PHASE_1", "OnlineRacePrepare"},
-                          {"PROCEED", "OnlineRaceLoaded"},      {"PROCEED", "OnlineRaceLoadingEnd"},
-                          {"PROCEED", "OnlineRaceGrid"},        {"START_STAGE", "OnlineRaceLights"},
-                          {"START_RACE", "OnlineRaceRunning"},  {"FINISHED", "OnlineRaceResults"},
-                          {"PROCEED", "OnlineRaceExit"},        {"PROCEED", "EXIT_LEAVE_RACE"}};
-    State* at = race->FindStateById(race->GetEntryPoint());
-    ASSERT_NE(at, nullptr);
-    EXPECT_STREQ(at->GetName(), "OnlineRaceStart");
-    for (const Step& step : steps) {
+    const Page pages[] = {{"LobbyLabel", "OnlineLobby", false},
+                          {"TrackSelectionLabel", "OnlineTrackVotingSelection", true},
+                          {"TrackRandomLabel", "OnlineTrackVotingRandom", true},
+                          {"LobbyPreRaceLabel", "OnlineLobbyPreRace", true},
+                          {"GotoRaceExitLabel", "OnlineGoingToRace", false},
+                          {"BackLevelUPLabel", "OnlineRaceRecap", true}};
+    const CObjectId menuMusic("MenuMusic");
+    for (const Page& page : pages) {
+      SCOPED_TRACE(page.label);
+      const FSMLabel* label = mode->FindLabel(page.label);
+      ASSERT_NE(label, nullptr);
+      State* state = mode->FindState(label->m_szStateName.c_str());
+      ASSERT_NE(state, nullptr) << label->m_szStateName.c_str();
+      EXPECT_STREQ(state->GetName(), page.state);
+      bool named = false;
+      for (const CObjectId& tag : state->GetTags()) named = named || tag == menuMusic;
+      if (page.menuMusic) {
+        EXPECT_TRUE(named) << page.state << " plays no menu music after the race";
+      }
+      // Every page of the match leaves the online menus when the match-making is lost.
+      EXPECT_NE(mode->FindState(TargetOf(state, "ErrorMMLeave").c_str()), nullptr) << page.state;
+    }
+    // The wait leaves for the race; the counters' page leaves the next page to the lobby's state.
+    EXPECT_EQ(TargetOf(mode->FindState("OnlineGoingToRace"), "PROCEED"), "EXIT_TO_RACE");
+    EXPECT_TRUE(mode->IsExitTransition("EXIT_TO_RACE"));
+    for (const char* label : {"PROCEED", "ONTIMEOUT"}) {
+      EXPECT_EQ(TargetOf(mode->FindState("OnlineRaceRecap"), label), "DECIDE_TRANS_AFT_L_LOAD") << label;
+    }
+    EXPECT_TRUE(mode->IsExitTransition("DECIDE_TRANS_AFT_L_LOAD"));
+    MemDelete(mode);
+
+    // The qualifying and the race: what their states and pages answer, in the order they come; each
+    // shows its own table.
+    for (const Race& r : {m.qualifying, m.race}) {
+      SCOPED_TRACE(r.label);
+      const char* raceMenu = DirectorRaceMenuName(r.label);
+      ASSERT_TRUE(factory->HasFSM(CObjectId(raceMenu))) << raceMenu;
+      MenuFSM* race = factory->CreateMenuFSM(factory->FindFSM(raceMenu), nullptr, nullptr);
+      ASSERT_NE(race, nullptr) << raceMenu;
+      struct Step {
+        const char* label;
+        const char* to;  // the state it leads to, or the machine's exit
+      };
+      std::vector<Step> steps = {{"PROCEED", "OnlineRaceLoadingPage"}, {"PROCEED", "OnlineRaceSetup"},
+                                 {"PROCEED", "OnlineRaceLoad"},        {"INIT_PHASE_1", "OnlineRacePrepare"},
+                                 {"PROCEED", "OnlineRaceLoaded"},      {"PROCEED", "OnlineRaceLoadingEnd"},
+                                 {"PROCEED", "OnlineRaceGrid"},        {"START_STAGE", "OnlineRaceLights"},
+                                 {"START_RACE", "OnlineRaceRunning"},  {"FINISHED", "OnlineRaceResults"}};
+      if (r.standings) {
+        steps.push_back({"PROCEED", "OnlineChampStandings"});
+        steps.push_back({"SKIP_CONSTRUCTOR", "OnlineRaceExit"});
+      } else {
+        steps.push_back({"PROCEED", "OnlineRaceExit"});
+      }
+      steps.push_back({"PROCEED", "EXIT_LEAVE_RACE"});
+      State* at = race->FindStateById(race->GetEntryPoint());
       ASSERT_NE(at, nullptr);
-      const std::string to = TargetOf(at, step.label);
-      EXPECT_EQ(to, step.to) << at->GetName() << " " << step.label;
-      at = race->FindState(to.c_str());
+      EXPECT_STREQ(at->GetName(), "OnlineRaceStart");
+      for (const Step& step : steps) {
+        ASSERT_NE(at, nullptr);
+        const std::string to = TargetOf(at, step.label);
+        EXPECT_EQ(to, step.to) << at->GetName() << " " << step.label;
+        at = race->FindState(to.c_str());
+      }
+      EXPECT_TRUE(race->IsExitTransition("EXIT_LEAVE_RACE"));
+      auto* results = dynamic_cast<LayeredViewState*>(race->FindState("OnlineRaceResults"));
+      ASSERT_NE(results, nullptr);
+      EXPECT_EQ(results->GetMainControllerClass(), CObjectId("OL_RaceResultsMainController"));
+      ASSERT_EQ(results->GetDeclaredLayers().Count(), 1);
+      EXPECT_STREQ(results->GetDeclaredLayers()[0].controllerName.c_str(), r.table);
+      auto* standings = dynamic_cast<LayeredViewState*>(race->FindState("OnlineChampStandings"));
+      EXPECT_EQ(standings != nullptr, r.standings);
+      if (standings != nullptr) {
+        ASSERT_EQ(standings->GetDeclaredLayers().Count(), 1);
+        EXPECT_STREQ(standings->GetDeclaredLayers()[0].controllerName.c_str(), "OL_ChampRaceResultController");
+        // Neither the constructors' choice nor a player who waits keeps the race from its exit.
+        for (const char* label : {"PROCEED_TO_CONSTRUCTOR", "ONTIMEOUT"}) {
+          EXPECT_EQ(TargetOf(standings, label), "OnlineRaceExit") << label;
+        }
+      }
+      // The host settling the results of a player still on the track shows them as well.
+      EXPECT_EQ(TargetOf(race->FindState("OnlineRaceRunning"), "RESULTS"), "OnlineRaceResults");
+      // The online errors the race's controller sends end the race through its exit.
+      for (const char* error : {"ErrorMMLeave", "ErrorSessionLeave"}) {
+        const FSMLabel* label = race->FindLabel(error);
+        ASSERT_NE(label, nullptr) << error;
+        EXPECT_STREQ(label->m_szStateName.c_str(), "OnlineRaceExit") << error;
+      }
+      MemDelete(race);
     }
-    EXPECT_TRUE(race->IsExitTransition("EXIT_LEAVE_RACE"));
-    auto* results = dynamic_cast<LayeredViewState*>(race->FindState("OnlineRaceResults"));
-    ASSERT_NE(results, nullptr);
-    EXPECT_EQ(results->GetMainControllerClass(), CObjectId("OL_RaceResultsMainController"));
-    ASSERT_EQ(results->GetDeclaredLayers().Count(), 1);
-    EXPECT_STREQ(results->GetDeclaredLayers()[0].controllerName.c_str(), r.table);
-    // The host settling the results of a player still on the track shows them as well.
-    EXPECT_EQ(TargetOf(race->FindState("OnlineRaceRunning"), "RESULTS"), "OnlineRaceResults");
-    // The online errors the race's controller sends end the race through its exit.
-    for (const char* error : {"ErrorMMLeave", "ErrorSessionLeave"}) {
-      const FSMLabel* label = race->FindLabel(error);
-      ASSERT_NE(label, nullptr) << error;
-      EXPECT_STREQ(label->m_szStateName.c_str(), "OnlineRaceExit") << error;
-    }
-    MemDelete(race);
   }
 }
 

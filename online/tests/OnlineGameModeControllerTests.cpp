@@ -1156,6 +1156,36 @@ TEST_F(OnlineModeTest, TheRiderSelectionStartsTheConfigurationsEventAndTheReturn
   }
 }
 
+// The championship's tree is the online module's current event, which the lobby's table and its
+// points column read, from the rider selection on; the mode's end lets the module go of it, and a
+// quick race sets none.
+TEST_F(OnlineModeTest, TheChampionshipsTreeIsTheOnlineModulesCurrentEventUntilTheModeStops) {
+  for (Mode mode : {Mode::kChampionship, Mode::kQuickRace}) {
+    SCOPED_TRACE(ModeName(mode));
+    StartMode(mode);
+    Run(5);
+    for (ModePeer* peer : {host.get(), client.get()}) {
+      ConfigureFromMatch(*peer, {{"category", GameDataIds::kMX1.GetHash()}, {"qualifying", 0}, {"racelength", 3}});
+    }
+    OnlineModule hostOnline, clientOnline;
+    ASSERT_TRUE(Of(*host).AddModule(&hostOnline));
+    ASSERT_TRUE(Of(*client).AddModule(&clientOnline));
+    PlayLobbyToRiderSelection(mode);
+    Run(1);
+    for (auto [peer, online] : {std::pair{host.get(), &hostOnline}, std::pair{client.get(), &clientOnline}}) {
+      SCOPED_TRACE(peer == host.get() ? "host" : "client");
+      GameData::EventContainer* tree = Of(*peer).GetConfiguration()->GetEventContainer();
+      if (mode == Mode::kChampionship) {
+        ASSERT_NE(tree, nullptr) << "the rider selection made the championship's tree";
+        EXPECT_EQ(online->GetCurrentEventContainer(), tree);
+        Of(*peer).Stop();
+      }
+      EXPECT_EQ(online->GetCurrentEventContainer(), nullptr);
+    }
+    StopMode();
+  }
+}
+
 // After a finished race in game the quick race and championship save the player's statistics: a
 // write that succeeds leaves no result pending, one that fails keeps it pending and unsaved.
 TEST_F(OnlineModeTest, AFinishedRaceSavesTheStatisticsAndAFailedWriteKeepsTheResultPending) {
