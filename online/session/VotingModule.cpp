@@ -113,6 +113,7 @@ void VotingStage::StartVoting() {
     message.m_VotingTime = m_VotingTime;
     message.m_Options = m_Options;
     Send(m_pSession, message, 0);
+    VoteLog().Info("voting %u: open to %zu voter(s) on %zu option(s)", m_VotingId, m_Eligible.size(), m_Options.size());
     Note(VotingModule::kOpened);
     m_pVotingClock->SetRunning(true);
   }
@@ -155,6 +156,7 @@ void VotingStage::Finish(KIV::uint8 winner) {
   message.m_VotingId = m_VotingId;
   message.m_WinningIndex = winner;
   Send(m_pSession, message, 0);
+  VoteLog().Info("voting %u: option %u wins with %zu vote(s) cast", m_VotingId, static_cast<unsigned>(winner), m_Votes.size());
   Note(VotingModule::kResults);
 }
 
@@ -308,6 +310,7 @@ bool VotingStage::OnResults(const MsgVotingResults& message) {
   m_State = kFinished;
   m_Winner = winner;
   m_Reserved = 0;
+  VoteLog().Info("voting %u: the host's result is option %u", m_VotingId, static_cast<unsigned>(winner));
   Note(VotingModule::kResults);
   return true;
 }

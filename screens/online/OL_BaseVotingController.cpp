@@ -12,6 +12,7 @@
 #include "screens/common/PageContract.h"
 #include "screens/online/OL_VotingControllerTemplate.h"
 #include "screens/online/OnlineLobbyAccess.h"
+#include "screens/online/OnlinePages.h"
 
 KIV::Metadata::Class* VotingEndedParam::GetMetadata() {
   using R = VotingEndedParam;
@@ -167,7 +168,10 @@ void OL_BaseVotingController::SetVotingState(KIV::uint32 position, const char* s
 void OL_BaseVotingController::SendBehaviour(const char* action) {
   static const CObjectId request("SendBehaviourAction");
   ActionRequest sent = QueryDefaultProvider(request);
-  if (!sent.IsValid()) return;
+  if (!sent.IsValid()) {
+    OnlinePagesLog().Warning("vote page: no view takes \"%s\"", action);
+    return;
+  }
   KIV::GVariant text;
   text.SetString(action);
   sent.AddArgument(text);

@@ -2,6 +2,7 @@
 
 #include "online/session/OnlineSessionBase.h"
 #include "online/session/VotingModule.h"
+#include "screens/online/OnlinePages.h"
 
 const ClassID& OL_BaseVotingSelectionController::StaticClassId() {
   static const Screens::PageClassId id("OL_BaseVotingSelectionController", OL_BaseVotingController::StaticClassId());
@@ -48,6 +49,7 @@ void OL_BaseVotingSelectionController::OnAction(const ActionName& name, const KI
   } else if (name.Equals("TICK")) {
     Tick();
   } else if (name.Equals("WINNER_END")) {
+    OnlinePagesLog().Info("vote page: the winner's flash is over (voting %u)", static_cast<unsigned>(GetVotingId()));
     RaiseVotingEnded();
   }
 }
@@ -75,6 +77,8 @@ void OL_BaseVotingSelectionController::OnNotify(IObject* source, int code, int v
     const KIV::uint32 count = items != nullptr ? items->GetCount() : 0;
     for (KIV::uint32 i = 0; i < count; ++i) SetVotingState(i, "State_Dis");
     for (KIV::uint8 position : m_Highlight) SetVotingState(position, "State_Default");
+    OnlinePagesLog().Info("vote page: the results, %zu option(s) tied, the winner at row %u", m_Highlight.size(),
+                          static_cast<unsigned>(m_WinnerPosition));
     StartHighlight();
   }
 }

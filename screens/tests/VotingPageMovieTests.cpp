@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -45,6 +46,7 @@ class VoteActions : public IActionController {
  public:
   bool OnAction(const ActionName& action, const KIV::GVariant&, const CObjectId&) override {
     heard.emplace_back(action.c_str());
+    if (onAction) onAction(heard.back());
     return true;
   }
   void OnBehaviourAction(const ActionName&, const KIV::GVariant&, const CObjectId&) override {}
@@ -54,6 +56,7 @@ class VoteActions : public IActionController {
     return n;
   }
   std::vector<std::string> heard;
+  std::function<void(const std::string&)> onAction;
 };
 
 class VotingPageMovieTest : public movietest::PlayTest {
@@ -126,6 +129,32 @@ TEST_F(VotingPageMovieTest, TheCounterTicksUntilStoppedAndTheWinnersFlashEndsThe
     Frames(120);
     EXPECT_EQ(m_actions.Count("TICK"), stopped);
     EXPECT_EQ(m_actions.Count("WINNER_END"), 1) << "the flash ends the vote once";
+    m_view->SetController(nullptr);
+    m_player->CloseFlashFile(m_view->GetFlashFile()->GetFileNumber());
+    m_view = nullptr;
+    m_actions.heard.clear();
+    Frames(3);
+  }
+}
+
+// The page answers its counter's tick as it comes: the tick that passes the highlight's target stops
+// the counter and starts the winner's flash from within the tick, and the flash still ends the vote.
+TEST_F(VotingPageMovieTest, ATickThatStopsTheCounterFromWithinItselfStillEndsTheVote) {
+  for (const char* page : {"OnlineTrackVotingPage", "OnlineTrackDrawPage"}) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(Open(page));
+    int ticks = 0;
+    m_actions.onAction = [&](const std::string& action) {
+      if (action == "TICK" && ++ticks == 4) {
+        Behaviour("STOP_COUNTER");
+        Behaviour("START_ANIMATION");
+      }
+    };
+    Behaviour("START_COUNTER");
+    Frames(240);
+    EXPECT_EQ(ticks, 4) << "no tick after the one that stopped the counter";
+    EXPECT_EQ(m_actions.Count("WINNER_END"), 1) << "the flash ends the vote once";
+    m_actions.onAction = nullptr;
     m_view->SetController(nullptr);
     m_player->CloseFlashFile(m_view->GetFlashFile()->GetFileNumber());
     m_view = nullptr;
