@@ -173,6 +173,14 @@ bool OnlineNetMatchMaker::Kick(KIV::uint64 id, KIV::uint32 reason) {
   return m_matchMaker->Kick(id, reason);
 }
 
+void OnlineNetMatchMaker::StartGame() {
+  if (m_matchMaker->GetState() == NET::NetMatchMakerBase::kLobby) {
+    m_matchMaker->SetState8();
+  } else {
+    m_matchMaker->Start();
+  }
+}
+
 void OnlineNetMatchMaker::SetCallback(IMatchMakingCallback* callback, KIV::int32 a, KIV::int32 b) {
   m_callback = callback;
   if (callback == nullptr) {

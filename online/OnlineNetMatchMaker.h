@@ -57,7 +57,9 @@ class OnlineNetMatchMaker : public IOnlineMatchMakerAccess,
   const NET::BitStream* GetWelcomeStream() override;
   // The host's welcome as the session reads it: the match-maker's message byte first.
   void ReleaseWelcomeStream() override;
-  void StartGame() override { m_matchMaker->Start(); }
+  // The lobby's start closes the session to joins (state 8); the start for the race, from there,
+  // runs the match-maker's start, which takes every member into the game.
+  void StartGame() override;
   void EndGame() override { m_matchMaker->End(); }
   void ReturnToLobby() override { m_matchMaker->BackToLobby(); }
   bool Kick(KIV::uint64 id, KIV::uint32 reason) override;

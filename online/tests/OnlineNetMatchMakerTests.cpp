@@ -205,4 +205,34 @@ TEST_F(OnlineMatchMaker, AJoinedSessionListsItsPlayersAndTheHostLeavingIsReporte
   EXPECT_TRUE(left.empty());
 }
 
+// The lobby's start only closes the session to joins: the other players stay in the lobby (they go
+// on to the track vote, not the race); the start for the race, from there, takes everybody in game.
+TEST_F(OnlineMatchMaker, TheLobbysStartClosesTheSessionAndTheNextStartTakesEverybodyInGame) {
+  Machine host(11, u"Host");
+  Machine ana(12, u"Ana");
+  SessionFormat create;
+  create.m_PlayerLimit = 4;
+  ASSERT_TRUE(host.online.CreateSession(create));
+  Frames({&host, &ana}, 2);
+  ana.mm->JoinSession(*host.mm);
+  Frames({&host, &ana}, 12);
+  ana.online.SendJoinAck();
+  Frames({&host, &ana}, 4);
+  ASSERT_EQ(ana.online.GetState(), 6u);
+
+  host.online.StartGame();
+  Frames({&host, &ana}, 20);
+  EXPECT_EQ(host.online.GetState(), 8u);
+  EXPECT_EQ(ana.online.GetState(), 6u) << "nobody leaves the lobby for the game yet";
+  EXPECT_FALSE(ana.manager.Called("state 12"));
+
+  host.online.StartGame();
+  Frames({&host, &ana}, 60);
+  for (Machine* m : {&host, &ana}) {
+    SCOPED_TRACE(m->mm->id);
+    EXPECT_TRUE(m->manager.Called("state 12")) << "the start was sent";
+    EXPECT_EQ(m->online.GetState(), 13u);
+  }
+}
+
 }  // namespace online_net_match_maker_tests
