@@ -754,6 +754,18 @@ void OnlineGameModeMacroController::OnVotingResult(KIV::uint32 votingId) {
     return;
   }
   m_LobbyChoice.TrackId = track->m_Key;
+  ApplyLobbySelections();
+}
+
+void OnlineGameModeMacroController::ApplyLobbySelections() {
+  if (!IsHost() || m_LobbyChoice.TrackId.IsEmpty()) return;
+  // The race is ridden on the lobby's track: the configuration takes it and publishes it to the
+  // session's other machines.
+  GameData::OLRaceGameModeConf* configuration = GetConfiguration();
+  GameData::OLSessionInfo* info = configuration != nullptr ? configuration->GetSessionInfo() : nullptr;
+  if (info == nullptr) return;
+  info->SetTrack(m_LobbyChoice.TrackId);
+  info->PublishTrack();
 }
 
 void OnlineGameModeMacroController::OnVotingEnded(KIV::int32 votingId) {

@@ -172,6 +172,8 @@ class OnlineGameModeMacroController : public GameModeMacroController,
   // Host only: the lobby's track as the session property "track".
   void PublishTrack();
   void ResetLobbyTrack();
+  // The host's configuration takes the lobby's chosen track.
+  void ApplyLobbySelections();
   // The lobby keeps its track only for a race session after qualifying.
   void RefreshTrackChoice();
   // Host only: the tracks of the category's championship put to the vote.

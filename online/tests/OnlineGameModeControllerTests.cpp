@@ -648,6 +648,12 @@ TEST_F(OnlineModeTest, TheHostsStartWithAClientInTheLobbyTakesBothMachinesToTheR
     EXPECT_EQ(TakeLabels(*peer), std::vector<std::string>{"LobbyPreRaceLabel"}) << std::hex << peer->Id();
     EXPECT_EQ(StateOf(*peer), ONLINE::LobbyPreRaceSessionState::kId);
   }
+  // The host's race is ridden on the vote's winner (the clients hear it through the session's data,
+  // whose send asks the process's one online manager whether it hosts: played by the program test).
+  GameData::OLRaceGameModeConf* configuration = host->controller->GetConfiguration();
+  ASSERT_NE(configuration, nullptr);
+  ASSERT_NE(configuration->GetPlayerChoice(), nullptr);
+  EXPECT_EQ(configuration->GetPlayerChoice()->TrackId, voted);
 
   // The rider recap's clock runs out on the host, whose session goes to the race first.
   RunMs(ONLINE::SessionTemplate::kRiderSelectionMs - 1000);
