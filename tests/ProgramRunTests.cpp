@@ -1482,6 +1482,122 @@ TEST_F(GameProgram, ASecondPlayerJoinsTheHostsQuickRace) {
   }
 }
 
+// The two players of the walk above go from the host's lobby to the race: the host's "START"
+// (pressed again and again: it does nothing until the client is in) takes both lobbies through the
+// track vote (nobody votes: the host draws the winner, both pages flash it) and the rider recap to
+// the wait for the race; both machines load the vote's track, show the starting grid and the lights,
+// and the host's race runs. What waits: the client stays at the lights and the host's riders ride
+// no lap (the race's start moment is on the match's clock, in wall time), so both programs end at
+// their frame limits.
+TEST_F(GameProgram, TwoPlayersGoFromTheHostsLobbyThroughTheTrackVoteToTheRace) {
+  if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
+  TempFolder clientAppData;
+  TempFolder clientScratch;
+  ASSERT_FALSE(clientAppData.Path().empty());
+  ASSERT_FALSE(clientScratch.Path().empty());
+  ASSERT_TRUE(StoreLauncherAccount("rider"));
+  ASSERT_TRUE(StoreLauncherAccount("ace", clientAppData.Path()));
+  const std::string title =
+      qa::Automation("InitFlow", qa::OnEnter("PressStart", qa::Sequence(qa::Press("ZL_BUTTON_OK", "0.2"), true)));
+  const std::string hostOnline = qa::Automation(
+      "OnlineMenu", qa::OnEnter("OnlineMainPage", qa::Sequence(qa::Presses({"ZL_POV_DOWN", "ZL_POV_DOWN"}) +
+                                                                   qa::Press("ZL_BUTTON_OK", "1.0"),
+                                                               true) +
+                                                      qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+                        qa::OnEnter("OnlineCreateMatch", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                                             qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))));
+  const std::string clientOnline = qa::Automation(
+      "OnlineMenu",
+      qa::OnEnter("OnlineMainPage", qa::Sequence(qa::Press("ZL_POV_DOWN") + qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                        qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+          qa::OnEnter("OnlineSearchMatch", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"), true) +
+                                               qa::Sequence(qa::Press("ZL_BUTTON_BACK", "1.0"))) +
+          qa::OnEnter("OnlineLobbyList", qa::Sequence(qa::Press("ZL_BUTTON_OK", "30.0"), true)));
+  // In the lobby each player presses OK every few seconds of game time (the host's starts the match
+  // once the client is in, the client's says he is ready); back from the race he leaves it.
+  std::string okAgain;
+  for (int i = 0; i < 1500; ++i) okAgain += qa::Press("ZL_BUTTON_OK", "4.0");
+  const std::string mode = qa::Automation(
+      "OnlineQuickRaceGMConf",
+      qa::OnEnter("OnlineLobby", qa::Sequence(okAgain, true) + qa::Sequence(qa::Press("ZL_BUTTON_BACK", "3.0"))) +
+          qa::OnEnter("OnlineTrackVotingSelection", qa::Sequence(qa::Press("ZL_BUTTON_OK", "1.0"))));
+  const std::string logs =
+      "/GAME/DIRECTOR,/GAME/ONLINE,/GAME/ERRORS,/FSM/Menu/States,/UI/ONLINE,/LIBS/NETWORK/LOBBY,/GAME/RACE,"
+      "/GAME/STAGE";
+  const std::string pad = ConnectedPad("qa-pad.txt");
+  auto play = [&](const std::string& game, const std::string& appData, const std::string& scratch, int frames) {
+    return RunProgram(game + "/zeph", {"--frames", std::to_string(frames), "--fixed-step", "--input-script", pad},
+                      {{"ZEPH_LOG", logs}, {"ZEPH_APPDATA", appData}}, game, scratch);
+  };
+  NetTests::LoopbackServer service(NetTests::Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"));
+  MatchMakingRows rows;
+  NetTests::LoopbackServer matchMaking(rows.Answer());
+  NetTests::PunchthroughServer punch;
+  GameFolder hostGame;
+  GameFolder clientGame;
+  ASSERT_FALSE(hostGame.Path().empty());
+  ASSERT_FALSE(clientGame.Path().empty());
+  ASSERT_TRUE(MakeOnlineQaCopy(hostGame.Path(), service.Host(), matchMaking.Host(), punch.Host()));
+  ASSERT_TRUE(MakeOnlineQaCopy(clientGame.Path(), service.Host(), matchMaking.Host(), punch.Host()));
+  ASSERT_TRUE(InstallAutomations(hostGame.Path(), {{"Online", "<Automations>" + title + qa::MainMenuThenQuit({"ONLINE"}) +
+                                                                   hostOnline + mode + "</Automations>"}}));
+  ASSERT_TRUE(InstallAutomations(clientGame.Path(), {{"Online", "<Automations>" + title +
+                                                                     qa::MainMenuThenQuit({"ONLINE"}) + clientOnline +
+                                                                     mode + "</Automations>"}}));
+  ProgramResult host;
+  std::thread hostRun([&] { host = play(hostGame.Path(), m_appData.Path(), m_scratch.Path(), 500000); });
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (rows.Rows() == 0 && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const bool posted = rows.Rows() > 0;
+  ProgramResult client;
+  if (posted) client = play(clientGame.Path(), clientAppData.Path(), clientScratch.Path(), 100000);
+  hostRun.join();
+  ASSERT_TRUE(posted) << "the host's row was never posted:\n" << host.errors;
+  EXPECT_EQ(client.exitCode, 0) << client.errors;
+  EXPECT_EQ(host.exitCode, 0) << host.errors;
+  // The client stays in the lobby until the vote opens (the host's "START" only closes the match to
+  // joins), hears the host's winner, and rides to the lights.
+  size_t at = 0;
+  EXPECT_TRUE(ExpectFrom(client.errors, at,
+                         {"session reached as client: 2 player(s) in the match-maker's list",
+                          "OnlineQuickRaceGMConf: state OnlineLobby entered",
+                          "OnlineQuickRaceGMConf: state OnlineTrackVotingSelection entered",
+                          "voting 1000: the host's result is option ", "vote page: the results",
+                          "OnlineQuickRaceGMConf: state OnlineLobbyPreRace entered",
+                          "OnlineQuickRaceGMConf: state OnlineGoingToRace entered",
+                          "OnlineRaceQR: state OnlineRaceLoad entered", "OnlineRaceQR: state OnlineRacePrepare entered",
+                          "OnlineRaceQR: state OnlineRaceGrid entered", "the start moment came",
+                          "OnlineRaceQR: state OnlineRaceLights entered"}))
+      << client.errors;
+  // The host starts the match once the client is in, draws the vote's winner, and his race runs.
+  at = 0;
+  EXPECT_TRUE(ExpectFrom(host.errors, at,
+                         {"is in the match: 2 player(s) in the match-maker's list",
+                          "the host starts the match with 2 players",
+                          "voting 1000: open to 2 voter(s) on 2 option(s)",
+                          "OnlineQuickRaceGMConf: state OnlineTrackVotingSelection entered",
+                          "voting 1000: option ", "vote page: the winner's flash is over",
+                          "OnlineQuickRaceGMConf: state OnlineLobbyPreRace entered",
+                          "OnlineQuickRaceGMConf: state OnlineGoingToRace entered",
+                          "OnlineRaceQR: state OnlineRaceLoad entered", "OnlineRaceQR: state OnlineRaceGrid entered",
+                          "start moment ", "OnlineRaceQR: state OnlineRaceLights entered",
+                          "OnlineRaceQR: state OnlineRaceRunning entered"}))
+      << host.errors;
+  // Both ride the same track: the client heard the host's winner.
+  auto winner = [](const std::string& log, const std::string& key) {
+    const size_t found = log.find(key);
+    return found == std::string::npos ? std::string("none") : log.substr(found + key.size(), 1);
+  };
+  EXPECT_EQ(winner(client.errors, "voting 1000: the host's result is option "), winner(host.errors, "voting 1000: option "));
+  for (const ProgramResult* run : {&host, &client}) {
+    for (const char* never : {"the race cannot be ridden", "OnlineRaceExit entered", "ERROR/Online"}) {
+      EXPECT_EQ(run->errors.find(never), std::string::npos) << never << "\n" << run->errors;
+    }
+  }
+}
+
 // The player on the main menu's root page (reached by frame 800 of the fixed-step start) goes down to
 // the quit button and confirms it, and answers the quit dialog "NO" (its focused choice): the main
 // menu comes back with its page and answers the pad again. Its back button asks once more, and
