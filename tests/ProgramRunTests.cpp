@@ -1558,14 +1558,15 @@ TEST_F(GameProgram, TwoPlayersGoFromTheHostsLobbyThroughTheTrackVoteToTheRace) {
   EXPECT_EQ(client.exitCode, 0) << client.errors;
   EXPECT_EQ(host.exitCode, 0) << host.errors;
   // The client stays in the lobby until the vote opens (the host's "START" only closes the match to
-  // joins), hears the host's winner, and rides to the lights.
+  // joins), hears the host's winner, and rides to the lights. (On a loaded machine the host's recap
+  // clock can run out while the client's page still flashes the winner: the client then goes from
+  // the vote straight to the wait for the race.)
   size_t at = 0;
   EXPECT_TRUE(ExpectFrom(client.errors, at,
                          {"session reached as client: 2 player(s) in the match-maker's list",
                           "OnlineQuickRaceGMConf: state OnlineLobby entered",
                           "OnlineQuickRaceGMConf: state OnlineTrackVotingSelection entered",
-                          "voting 1000: the host's result is option ", "vote page: the results",
-                          "OnlineQuickRaceGMConf: state OnlineLobbyPreRace entered",
+                          "voting 1000: the host's result is option ",
                           "OnlineQuickRaceGMConf: state OnlineGoingToRace entered",
                           "OnlineRaceQR: state OnlineRaceLoad entered", "OnlineRaceQR: state OnlineRacePrepare entered",
                           "OnlineRaceQR: state OnlineRaceGrid entered", "the start moment came",

@@ -1453,7 +1453,9 @@ TEST_F(OnlineModeTest, TheQuickRacesResultStepOffersThePlayersBestLapOfTheFinish
     const OnlineTimeStatUpload& upload = Of(*host).GetTimeStatUpload();
     EXPECT_FALSE(upload.IsPending()) << "sent at once";
     if (c.offered) {
-      EXPECT_EQ(upload.GetTrack(), track) << "the track the race ran on";
+      // The lobby's vote chose the track the race ran on, not the match's first one.
+      EXPECT_FALSE(Of(*host).GetLobbyChoice().TrackId.IsEmpty());
+      EXPECT_EQ(upload.GetTrack(), Of(*host).GetLobbyChoice().TrackId) << "the track the race ran on";
       EXPECT_EQ(upload.GetCategory(), GameDataIds::kMX1);
       EXPECT_FLOAT_EQ(ONLINE::TimeOfPackedValue(upload.GetValue()), c.bestLap);
       EXPECT_FALSE(online.HasStatsWriteEnded()) << "the best time goes instead of the statistics blob";
