@@ -1491,6 +1491,11 @@ TEST_F(GameProgram, ASecondPlayerJoinsTheHostsQuickRace) {
 // their frame limits.
 TEST_F(GameProgram, TwoPlayersGoFromTheHostsLobbyThroughTheTrackVoteToTheRace) {
   if (ReadFile("/proc/net/route").find("\t00000000\t") == std::string::npos) GTEST_SKIP() << "no default route";
+#ifdef ZEPH_SANITIZED_BUILD
+  // The match's clocks run on wall time while the programs run in fixed steps: the sanitizer build's
+  // programs are too slow beside them for the vote and the race's start to line up.
+  GTEST_SKIP() << "the two programs' match runs on wall time, which the sanitizer build's programs fall behind";
+#endif
   TempFolder clientAppData;
   TempFolder clientScratch;
   ASSERT_FALSE(clientAppData.Path().empty());
